@@ -1,0 +1,64 @@
+#include "shared/data_folders.h"
+
+#include "shared/runtime_environment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString get_app_data_dir()
+{
+    const QString home = QDir::homePath();
+#if defined(Q_OS_MACOS)
+    return QDir(home).filePath(QStringLiteral("Library/Application Support"));
+#elif defined(Q_OS_WIN)
+    const QString appdata = qEnvironmentVariable("APPDATA");
+    return appdata.isEmpty() ? home : appdata;
+#else
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    return xdg.isEmpty() ? QDir(home).filePath(QStringLiteral(".local/share")) : xdg;
+#endif
+}
+
+QString get_product_data_dir()
+{
+    QString folder = QDir(get_app_data_dir()).filePath(QStringLiteral("Corvella"));
+    if (RuntimeEnvironment::current().packaged)
+        folder = QDir(folder).filePath(QStringLiteral("EXE"));
+    return folder;
+}
+
+QString _get_demo_db_path()
+{
+    return QDir(get_product_data_dir()).filePath(QStringLiteral("Demo Data/bookkeeping_demo.db"));
+}
+
+QString _get_live_db_path()
+{
+    return QDir(get_product_data_dir()).filePath(QStringLiteral("Live Data/bookkeeping.db"));
+}
+
+std::optional<Record> get_email_settings_from_db_path(const QString& db_path, const QString& mode)
+{
+    if (db_path.isEmpty() || !QFileInfo(db_path).isFile())
+        return std::nullopt;
+    try {
+        SqliteConnection connection(db_path, SqliteConnection::OpenMode::ReadWrite);
+        const Records rows = connection.query(
+            QStringLiteral("SELECT * FROM email_settings WHERE mode = ? ORDER BY id DESC LIMIT 1"),
+            {mode});
+        if (rows.isEmpty())
+            return std::nullopt;
+        return rows.first();
+    } catch (const DatabaseError&) {
+        return std::nullopt;
+    }
+}
+
+bool is_demo_database_path(const QString& path)
+{
+    QString name = path;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.section(QLatin1Char('/'), -1);
+    return name.contains(QLatin1String("demo"), Qt::CaseInsensitive);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "shared/sqlite_connection.h"
+
+#include <QString>
+
+#include <optional>
+
+// Where the program's files live.
+
+// The per-user application-data folder (XDG_DATA_HOME or ~/.local/share on Linux).
+QString get_app_data_dir();
+// "Corvella" in the application-data folder, with "EXE" below it in the packaged build.
+QString get_product_data_dir();
+QString _get_demo_db_path();
+QString _get_live_db_path();
+
+// The newest email_settings row of a mode ("live" or "demo") in another database file.
+std::optional<Record> get_email_settings_from_db_path(const QString& db_path, const QString& mode);
+
+// A database is the demo database by its file name only: the last path component, letter case
+// ignored, contains "demo". A folder called "demo" in the path does not count.
+bool is_demo_database_path(const QString& path);

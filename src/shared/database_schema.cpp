@@ -1,0 +1,5 @@
+#include "shared/database.h"
+
+void DatabaseService::init_database() {}
+
+void DatabaseService::migrate_database() {}

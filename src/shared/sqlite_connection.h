@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QVector>
+
+#include <functional>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Every database error of the program: carries the engine's message.
+class DatabaseError : public std::runtime_error {
+public:
+    explicit DatabaseError(const QString& message);
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// A query row as a mapping from column name to value; with two columns of one name the
+// first wins.
+using Record = QVariantMap;
+using Records = QVector<Record>;
+
+// One row of a streamed query; valid only inside the callback that receives it.
+class RowView {
+public:
+    explicit RowView(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    int column_count() const;
+    QString column_name(int column) const;
+    bool is_null(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+    QVariant value(int column) const;
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+// One open SQLite connection with the program's connection settings (foreign keys on,
+// a 5-second busy timeout). Parameters are bound from QVariant: an invalid QVariant is
+// NULL; a QString is always text (so an empty string never becomes NULL); a QDate is
+// "YYYY-MM-DD" text; a QByteArray is a blob; bool is 0 or 1.
+class SqliteConnection {
+public:
+    enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly };
+
+    explicit SqliteConnection(const QString& path, OpenMode mode = OpenMode::ReadWriteCreate);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    Records query(const QString& sql, const QVariantList& params = {});
+    // Streams the rows to `row_fn` without building records: for large aggregations.
+    void query_each(const QString& sql, const QVariantList& params,
+                    const std::function<void(const RowView&)>& row_fn);
+    // Runs one statement; returns the number of rows it changed.
+    qint64 execute(const QString& sql, const QVariantList& params = {});
+    // Runs several statements without parameters.
+    void execute_script(const QString& sql);
+    qint64 last_insert_rowid() const;
+    qint64 total_changes() const;
+    bool in_transaction() const;
+    QString path() const { return path_; }
+    sqlite3* handle() const { return db_; }
+
+private:
+    class Statement;
+    sqlite3_stmt* acquire(const QString& sql);
+    void release(const QString& sql, sqlite3_stmt* stmt);
+    [[noreturn]] void fail(int code) const;
+
+    QString path_;
+    sqlite3* db_ = nullptr;
+    // Prepared statements are kept for reuse; a statement in use by an outer loop is taken out
+    // of the cache, so a nested call with the same text prepares its own.
+    QHash<QString, sqlite3_stmt*> cache_;
+};

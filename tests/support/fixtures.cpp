@@ -1,0 +1,33 @@
+#include "support/fixtures.h"
+
+namespace testing_support {
+
+ConsoleCapture::ConsoleCapture()
+{
+    console::set_sink([this](const QString& line) { lines_.append(line); });
+}
+
+ConsoleCapture::~ConsoleCapture() { console::set_sink({}); }
+
+bool ConsoleCapture::contains(const QString& fragment) const
+{
+    for (const QString& line : lines_) {
+        if (line.contains(fragment))
+            return true;
+    }
+    return false;
+}
+
+TempDatabase::TempDatabase(const QString& name) : name_(name)
+{
+    db_ = std::make_shared<DatabaseService>(name_, dir_.path());
+}
+
+void TempDatabase::reopen()
+{
+    db_->close();
+    db_.reset();
+    db_ = std::make_shared<DatabaseService>(name_, dir_.path());
+}
+
+}  // namespace testing_support

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "shared/console.h"
+#include "shared/database.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testing_support {
+
+// Collects console lines while alive.
+class ConsoleCapture {
+public:
+    ConsoleCapture();
+    ~ConsoleCapture();
+    const QStringList& lines() const { return lines_; }
+    QString text() const { return lines_.join(QLatin1Char('\n')); }
+    bool contains(const QString& fragment) const;
+    void clear() { lines_.clear(); }
+
+private:
+    QStringList lines_;
+};
+
+// A database file of its own in a temporary folder, removed with the object.
+class TempDatabase {
+public:
+    explicit TempDatabase(const QString& name = QStringLiteral("bookkeeping_test.db"));
+    DatabaseService& db() { return *db_; }
+    std::shared_ptr<DatabaseService> shared() { return db_; }
+    QString folder() const { return dir_.path(); }
+    QString path() const { return db_->db_path(); }
+    // Closes and opens the same file again, as the program does at its next start.
+    void reopen();
+
+private:
+    QTemporaryDir dir_;
+    QString name_;
+    std::shared_ptr<DatabaseService> db_;
+};
+
+}  // namespace testing_support
