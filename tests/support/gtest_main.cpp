@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "shared/network_policy.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,6 +28,8 @@ int main(int argc, char** argv)
         QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+
+    network_policy::set_loopback_only(true);
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
