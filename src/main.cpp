@@ -1,14 +1,38 @@
+#include "services/shell/startup_environment.h"
+#include "shared/console.h"
+#include "shared/runtime_environment.h"
+#include "windows/application_setup.h"
 #include "windows/main_window.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 int main(int argc, char* argv[])
 {
+    qInstallMessageHandler(suppress_qt_warnings);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvella"));
-    QApplication::setOrganizationName(QStringLiteral("CorvellaApp"));
 
-    MainWindow window;
-    window.show();
+    // Before anything opens a TLS connection; it needs the executable's folder, which is
+    // known once the application object exists.
+    if (RuntimeEnvironment::current().packaged) {
+        const QString bundle = find_ca_bundle(RuntimeEnvironment::current(), http_client_ca_bundle());
+        if (!bundle.isEmpty())
+            use_ca_bundle(bundle);
+    }
+    configure_application(app);
+
+    std::unique_ptr<MainWindow> window;
+    try {
+        window = std::make_unique<MainWindow>();
+    } catch (const std::exception& error) {
+        const QString text = QString::fromUtf8(error.what());
+        console::print(QStringLiteral("ERROR: Could not start Corvella: ") + text);
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Corvella"),
+                        QStringLiteral("Corvella could not start:\n") + text, QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return 1;
+    }
+    window->show();
     return app.exec();
 }
