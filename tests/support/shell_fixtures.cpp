@@ -1,0 +1,222 @@
+#include "support/shell_fixtures.h"
+
+#include "shared/database.h"
+#include "windows/admin/admin_page.h"
+#include "windows/banking/banking_page.h"
+#include "windows/chart_of_accounts/chart_of_accounts_page.h"
+#include "windows/dashboard/dashboard_page.h"
+#include "windows/developer/developer_page.h"
+#include "windows/inventory_listing/inventory_listing_page.h"
+#include "windows/journals/journals_page.h"
+#include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "windows/reports/reports_page.h"
+#include "windows/sales_ledger/sales_ledger_page.h"
+#include "windows/settings/settings_page.h"
+
+#include <QDir>
+#include <QTabWidget>
+
+namespace testing_support {
+
+ScopedDataHome::ScopedDataHome()
+{
+    had_previous_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    previous_ = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir_.path().toUtf8());
+}
+
+ScopedDataHome::~ScopedDataHome()
+{
+    if (had_previous_)
+        qputenv("XDG_DATA_HOME", previous_);
+    else
+        qunsetenv("XDG_DATA_HOME");
+}
+
+QString ScopedDataHome::demo_db_path() const
+{
+    return QDir(dir_.path()).filePath(QStringLiteral("Corvella/Demo Data/bookkeeping_demo.db"));
+}
+
+QString ScopedDataHome::live_db_path() const
+{
+    return QDir(dir_.path()).filePath(QStringLiteral("Corvella/Live Data/bookkeeping.db"));
+}
+
+void store_app_setting(const QString& db_name, const QString& key, const QString& value)
+{
+    DatabaseService db(db_name);
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS app_settings (setting_key TEXT PRIMARY KEY, "
+                              "setting_value TEXT, updated_at TEXT DEFAULT CURRENT_TIMESTAMP)"));
+    if (!db.set_app_setting(key, value))
+        throw DatabaseError(QStringLiteral("could not store ") + key);
+    db.close();
+}
+
+void PageCallLog::record(const QString& call)
+{
+    calls.append(call);
+    if (call == failing_call)
+        throw DatabaseError(QStringLiteral("database disk image is malformed"));
+}
+
+namespace {
+
+// A page class whose calls go to the log as "<id>.<method>"; a database it is handed is logged
+// by its file name.
+template <typename Page>
+class Recording : public Page {
+public:
+    Recording(std::shared_ptr<DatabaseService> db_service, MainWindow* window, PageCallLog& log, const char* id)
+        : Page(std::move(db_service), window), log_(log), id_(QString::fromLatin1(id))
+    {
+    }
+
+    void set_database(std::shared_ptr<DatabaseService> new_db) override
+    {
+        Page::set_database(new_db);
+        log_.calls.append(id_ + QStringLiteral(".set_database ") + QFileInfo(new_db->db_path()).fileName());
+    }
+
+protected:
+    void note(const char* method) { log_.record(id_ + QLatin1Char('.') + QString::fromLatin1(method)); }
+
+private:
+    PageCallLog& log_;
+    QString id_;
+};
+
+class RecordingDashboardPage : public Recording<DashboardPage> {
+public:
+    using Recording::Recording;
+    void refresh() override { note("refresh"); }
+    void update_summary() override { note("update_summary"); }
+};
+
+class RecordingSettingsPage : public Recording<SettingsPage> {
+public:
+    using Recording::Recording;
+    void refresh() override { note("refresh"); }
+    void load_company_settings() override { note("load_company_settings"); }
+    void load_currencies() override { note("load_currencies"); }
+};
+
+class RecordingBankingPage : public Recording<BankingPage> {
+public:
+    using Recording::Recording;
+    void refresh() override { note("refresh"); }
+    void load_accounts() override { note("load_accounts"); }
+    void load_transactions() override { note("load_transactions"); }
+};
+
+class RecordingChartOfAccountsPage : public Recording<ChartOfAccountsPage> {
+public:
+    using Recording::Recording;
+    void refresh() override { note("refresh"); }
+    void load_accounts() override { note("load_accounts"); }
+};
+
+class RecordingJournalsPage : public Recording<JournalsPage> {
+public:
+    using Recording::Recording;
+    void refresh() override { note("refresh"); }
+    void load_journals() override { note("load_journals"); }
+};
+
+// The ledger pages get three tabs so a test can choose the current one.
+QTabWidget* three_tabs(QWidget* page)
+{
+    auto* tabs = new QTabWidget(page);
+    for (int i = 0; i < 3; ++i)
+        tabs->addTab(new QWidget(tabs), QString::number(i));
+    return tabs;
+}
+
+class RecordingSalesLedgerPage : public Recording<SalesLedgerPage> {
+public:
+    RecordingSalesLedgerPage(std::shared_ptr<DatabaseService> db_service, MainWindow* window, PageCallLog& log,
+                             const char* id)
+        : Recording(std::move(db_service), window, log, id)
+    {
+        tabs = three_tabs(this);
+    }
+    void refresh() override { note("refresh"); }
+    void load_customers() override { note("load_customers"); }
+    void load_invoices() override { note("load_invoices"); }
+};
+
+class RecordingPurchaseLedgerPage : public Recording<PurchaseLedgerPage> {
+public:
+    RecordingPurchaseLedgerPage(std::shared_ptr<DatabaseService> db_service, MainWindow* window, PageCallLog& log,
+                                const char* id)
+        : Recording(std::move(db_service), window, log, id)
+    {
+        tabs = three_tabs(this);
+    }
+    void refresh() override { note("refresh"); }
+    void load_suppliers() override { note("load_suppliers"); }
+    void load_bills() override { note("load_bills"); }
+};
+
+class RecordingInventoryListingPage : public Recording<InventoryListingPage> {
+public:
+    using Recording::Recording;
+    void load_products() override { note("load_products"); }
+    void load_services() override { note("load_services"); }
+};
+
+class RecordingReportsPage : public Recording<ReportsPage> {
+public:
+    using Recording::Recording;
+    void refresh() override { note("refresh"); }
+    void refresh_all() override { note("refresh_all"); }
+};
+
+class RecordingAdminPage : public Recording<AdminPage> {
+public:
+    using Recording::Recording;
+    void refresh() override { note("refresh"); }
+};
+
+class RecordingDeveloperPage : public Recording<DeveloperPage> {
+public:
+    using Recording::Recording;
+    void refresh() override { note("refresh"); }
+    void load_categories() override { note("load_categories"); }
+    void _load_visual_year_end() override { note("_load_visual_year_end"); }
+    void _setup_visual_year_period() override { note("_setup_visual_year_period"); }
+};
+
+}  // namespace
+
+PageFactory recording_page_factory(PageCallLog& log)
+{
+    return [&log](const QString& page_id, std::shared_ptr<DatabaseService> db, MainWindow* window) -> BasePage* {
+        const QByteArray id = page_id.toLatin1();
+        if (page_id == QLatin1String("dashboard"))
+            return new RecordingDashboardPage(std::move(db), window, log, id.constData());
+        if (page_id == QLatin1String("settings"))
+            return new RecordingSettingsPage(std::move(db), window, log, id.constData());
+        if (page_id == QLatin1String("banking"))
+            return new RecordingBankingPage(std::move(db), window, log, id.constData());
+        if (page_id == QLatin1String("coa"))
+            return new RecordingChartOfAccountsPage(std::move(db), window, log, id.constData());
+        if (page_id == QLatin1String("journals"))
+            return new RecordingJournalsPage(std::move(db), window, log, id.constData());
+        if (page_id == QLatin1String("sales"))
+            return new RecordingSalesLedgerPage(std::move(db), window, log, id.constData());
+        if (page_id == QLatin1String("purchase"))
+            return new RecordingPurchaseLedgerPage(std::move(db), window, log, id.constData());
+        if (page_id == QLatin1String("inventory"))
+            return new RecordingInventoryListingPage(std::move(db), window, log, id.constData());
+        if (page_id == QLatin1String("reports"))
+            return new RecordingReportsPage(std::move(db), window, log, id.constData());
+        if (page_id == QLatin1String("admin"))
+            return new RecordingAdminPage(std::move(db), window, log, id.constData());
+        if (page_id == QLatin1String("developer"))
+            return new RecordingDeveloperPage(std::move(db), window, log, id.constData());
+        return nullptr;
+    };
+}
+
+}  // namespace testing_support
