@@ -2,7 +2,7 @@
 
 #include "shared/database.h"
 
-#include <QHash>
+#include <QSet>
 
 #include <stdexcept>
 
