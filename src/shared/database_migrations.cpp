@@ -2,6 +2,7 @@
 
 #include "shared/console.h"
 #include "shared/database_schema.h"
+#include "shared/money.h"
 
 #include <QPair>
 #include <QSet>
@@ -18,6 +19,12 @@ bool add_column(DatabaseService& db, const char* table, const char* column, cons
     if (added && message)
         console::print(QString::fromUtf8(message));
     return added;
+}
+
+bool add_announced_column(DatabaseService& db, const char* table, const char* column)
+{
+    const QByteArray message = QByteArray("Added ") + column + " column to " + table;
+    return add_column(db, table, column, message.constData());
 }
 
 void create_index(DatabaseService& db, const char* name)
@@ -40,6 +47,16 @@ void DatabaseService::migrate_database()
         } catch (const DatabaseError& error) {
             console::print(QString::fromUtf8(error_prefix) + error.message());
         }
+    };
+    // A step that adds one column, announced as "Added <column> column to <table>", and the
+    // index on it when there is one.
+    auto announced_step = [&step, this](const char* error_prefix, const char* table, const char* column,
+                                        const char* index = nullptr) {
+        step(error_prefix, [=] {
+            add_announced_column(*this, table, column);
+            if (index)
+                create_index(*this, index);
+        });
     };
 
     step("Migration error: ", [this] { add_column(*this, "chart_of_accounts", "category"); });
@@ -74,63 +91,35 @@ void DatabaseService::migrate_database()
         add_column(*this, "company_settings", "company_website");
     });
     _migrate_old_exchange_rates();
-    step("Sales receipts migration error: ", [this] {
-        add_column(*this, "sales_receipts", "bank_account_id", "Added bank_account_id column to sales_receipts");
-        create_index(*this, "idx_sales_receipts_bank_account");
-    });
-    step("Purchase payments migration error: ", [this] {
-        add_column(*this, "purchase_payments", "bank_account_id", "Added bank_account_id column to purchase_payments");
-        create_index(*this, "idx_purchase_payments_bank_account");
-    });
-    step("Show logo in header migration error: ", [this] {
-        add_column(*this, "company_settings", "show_logo_in_header",
-                   "Added show_logo_in_header column to company_settings");
-    });
+    announced_step("Sales receipts migration error: ", "sales_receipts", "bank_account_id",
+                   "idx_sales_receipts_bank_account");
+    announced_step("Purchase payments migration error: ", "purchase_payments", "bank_account_id",
+                   "idx_purchase_payments_bank_account");
+    announced_step("Show logo in header migration error: ", "company_settings", "show_logo_in_header");
     step("Logo size settings migration error: ", [this] {
-        for (const char* column : {"header_logo_size", "invoice_logo_height", "invoice_logo_width"}) {
-            const QByteArray message = QByteArray("Added ") + column + " column to company_settings";
-            add_column(*this, "company_settings", column, message.constData());
-        }
+        for (const char* column : {"header_logo_size", "invoice_logo_height", "invoice_logo_width"})
+            add_announced_column(*this, "company_settings", column);
     });
     step("Logo data BLOB migration error: ", [this] {
         add_column(*this, "company_settings", "logo_data", "Added logo_data BLOB column to company_settings");
     });
     step("branding_assets migration error: ",
          [this] { execute(schema::create_table_sql(schema::table(QStringLiteral("branding_assets")))); });
-    step("Sales invoices conversion migration error: ", [this] {
-        add_column(*this, "sales_invoices", "converted_from_estimate_id",
-                   "Added converted_from_estimate_id column to sales_invoices");
-        create_index(*this, "idx_sales_invoices_converted_from_estimate");
-    });
-    step("Purchase bills conversion migration error: ", [this] {
-        add_column(*this, "purchase_bills", "converted_from_po_id", "Added converted_from_po_id column to purchase_bills");
-        create_index(*this, "idx_purchase_bills_converted_from_po");
-    });
-    step("Bank transactions attachment migration error: ", [this] {
-        add_column(*this, "bank_transactions", "attachment_path", "Added attachment_path column to bank_transactions");
-    });
-    step("Sales estimates attachment migration error: ", [this] {
-        add_column(*this, "sales_estimates", "attachment_path", "Added attachment_path column to sales_estimates");
-    });
+    announced_step("Sales invoices conversion migration error: ", "sales_invoices", "converted_from_estimate_id",
+                   "idx_sales_invoices_converted_from_estimate");
+    announced_step("Purchase bills conversion migration error: ", "purchase_bills", "converted_from_po_id",
+                   "idx_purchase_bills_converted_from_po");
+    announced_step("Bank transactions attachment migration error: ", "bank_transactions", "attachment_path");
+    announced_step("Sales estimates attachment migration error: ", "sales_estimates", "attachment_path");
     step("Exchange rates migration error: ", [this] {
-        add_column(*this, "exchange_rates", "source", "Added source column to exchange_rates");
-        add_column(*this, "exchange_rates", "is_manual_override", "Added is_manual_override column to exchange_rates");
+        add_announced_column(*this, "exchange_rates", "source");
+        add_announced_column(*this, "exchange_rates", "is_manual_override");
     });
-    step("Sales invoices exchange_rate migration error: ", [this] {
-        add_column(*this, "sales_invoices", "exchange_rate", "Added exchange_rate column to sales_invoices");
-    });
-    step("Sales receipts exchange_rate migration error: ", [this] {
-        add_column(*this, "sales_receipts", "exchange_rate", "Added exchange_rate column to sales_receipts");
-    });
-    step("Purchase payments exchange_rate migration error: ", [this] {
-        add_column(*this, "purchase_payments", "exchange_rate", "Added exchange_rate column to purchase_payments");
-    });
-    step("Purchase bills attachment migration error: ", [this] {
-        add_column(*this, "purchase_bills", "attachment_path", "Added attachment_path column to purchase_bills");
-    });
-    step("Purchase orders attachment migration error: ", [this] {
-        add_column(*this, "purchase_orders", "attachment_path", "Added attachment_path column to purchase_orders");
-    });
+    announced_step("Sales invoices exchange_rate migration error: ", "sales_invoices", "exchange_rate");
+    announced_step("Sales receipts exchange_rate migration error: ", "sales_receipts", "exchange_rate");
+    announced_step("Purchase payments exchange_rate migration error: ", "purchase_payments", "exchange_rate");
+    announced_step("Purchase bills attachment migration error: ", "purchase_bills", "attachment_path");
+    announced_step("Purchase orders attachment migration error: ", "purchase_orders", "attachment_path");
     step("Notes migration error: ", [this] {
         add_column(*this, "sales_receipts", "notes");
         add_column(*this, "purchase_payments", "notes");
@@ -148,11 +137,7 @@ void DatabaseService::_migrate_old_exchange_rates()
 
     QString home = QStringLiteral("GBP");
     try {
-        const auto company = get_company_settings();
-        const QString currency =
-            company ? company->value(QStringLiteral("default_currency")).toString().trimmed() : QString();
-        if (!currency.isEmpty())
-            home = currency;
+        home = home_currency(*this);
     } catch (const DatabaseError&) {
     }
 

@@ -31,6 +31,120 @@ Table line_table(const char* name, const char* header_column, const char* header
             {}};
 }
 
+// Invoices and bills: one layout, each with its own later columns.
+Table invoice_table(const char* name, const char* number_column, const char* party_column,
+                    const char* party_reference, const char* date_column, std::vector<Column> later_columns)
+{
+    Table t{name,
+            {id_column(),
+             {number_column, "TEXT UNIQUE NOT NULL"},
+             {party_column, "INTEGER NOT NULL", party_reference},
+             {date_column, "TEXT NOT NULL"},
+             {"due_date", "TEXT NOT NULL"},
+             {"reference", "TEXT"},
+             {"subtotal", "REAL DEFAULT 0"},
+             {"total", "REAL DEFAULT 0"},
+             currency_column(),
+             {"status", "TEXT DEFAULT 'Draft'"},
+             {"paid_date", "TEXT"},
+             created_at(),
+             updated_at()},
+            {}};
+    t.columns.insert(t.columns.end(), later_columns.begin(), later_columns.end());
+    return t;
+}
+
+// Estimates and purchase orders: a document that may be converted into an invoice or a bill.
+Table order_table(const char* name, const char* number_column, const char* party_column, const char* party_reference,
+                  const char* date_column, const char* end_date_column, const char* converted_column,
+                  const char* converted_reference)
+{
+    return {name,
+            {id_column(),
+             {number_column, "TEXT UNIQUE NOT NULL"},
+             {party_column, "INTEGER NOT NULL", party_reference},
+             {date_column, "TEXT NOT NULL"},
+             {end_date_column, "TEXT"},
+             {"reference", "TEXT"},
+             {"subtotal", "REAL DEFAULT 0"},
+             {"total", "REAL DEFAULT 0"},
+             currency_column(),
+             {"status", "TEXT DEFAULT 'Draft'"},
+             {converted_column, "INTEGER", converted_reference},
+             {"is_deleted", "BOOLEAN DEFAULT 0"},
+             created_at(),
+             updated_at(),
+             appended("attachment_path", "TEXT")},
+            {}};
+}
+
+// Receipts from customers and payments to suppliers share one layout; the document is null
+// for money on account.
+Table payment_table(const char* name, const char* number_column, const char* document_column,
+                    const char* document_reference, const char* party_column, const char* party_reference,
+                    const char* date_column)
+{
+    return {name,
+            {id_column(),
+             {number_column, "TEXT UNIQUE NOT NULL"},
+             {document_column, "INTEGER", document_reference},
+             {party_column, "INTEGER NOT NULL", party_reference},
+             {date_column, "TEXT NOT NULL"},
+             {"amount", "REAL NOT NULL"},
+             {"payment_method", "TEXT"},
+             {"reference", "TEXT"},
+             currency_column(),
+             created_at(),
+             appended("bank_account_id", "INTEGER"),
+             appended("exchange_rate", "REAL DEFAULT 1.0"),
+             appended("notes", "TEXT")},
+            {}};
+}
+
+// Customers and suppliers differ only in the credit limit.
+Table party_table(const char* name, bool with_credit_limit)
+{
+    Table t{name,
+            {id_column(),
+             {"code", "TEXT UNIQUE NOT NULL"},
+             {"name", "TEXT NOT NULL"},
+             {"contact_name", "TEXT"},
+             {"email", "TEXT"},
+             {"phone", "TEXT"},
+             {"address", "TEXT"}},
+            {}};
+    if (with_credit_limit)
+        t.columns.push_back({"credit_limit", "REAL DEFAULT 0"});
+    t.columns.insert(t.columns.end(), {{"payment_terms", "TEXT"},
+                                       currency_column(),
+                                       {"is_active", "BOOLEAN DEFAULT 1"},
+                                       created_at(),
+                                       updated_at()});
+    return t;
+}
+
+// Credit notes and debit notes share one layout.
+Table note_table(const char* name, const char* number_column, const char* document_column,
+                 const char* document_reference, const char* party_column, const char* party_reference,
+                 const char* date_column)
+{
+    return {name,
+            {id_column(),
+             {number_column, "TEXT UNIQUE NOT NULL"},
+             {document_column, "INTEGER", document_reference},
+             {party_column, "INTEGER NOT NULL", party_reference},
+             {date_column, "TEXT NOT NULL"},
+             {"reference", "TEXT"},
+             {"subtotal", "REAL DEFAULT 0"},
+             {"total", "REAL DEFAULT 0"},
+             currency_column(),
+             {"status", "TEXT DEFAULT 'Draft'"},
+             {"is_deleted", "BOOLEAN DEFAULT 0"},
+             created_at(),
+             updated_at()},
+            {}};
+}
+
 std::vector<Table> build_tables()
 {
     std::vector<Table> t;
@@ -136,71 +250,15 @@ std::vector<Table> build_tables()
                   {"credit", "REAL DEFAULT 0"},
                   {"description", "TEXT"}},
                  {}});
-    t.push_back({"customers",
-                 {id_column(),
-                  {"code", "TEXT UNIQUE NOT NULL"},
-                  {"name", "TEXT NOT NULL"},
-                  {"contact_name", "TEXT"},
-                  {"email", "TEXT"},
-                  {"phone", "TEXT"},
-                  {"address", "TEXT"},
-                  {"credit_limit", "REAL DEFAULT 0"},
-                  {"payment_terms", "TEXT"},
-                  currency_column(),
-                  {"is_active", "BOOLEAN DEFAULT 1"},
-                  created_at(),
-                  updated_at()},
-                 {}});
-    t.push_back({"sales_invoices",
-                 {id_column(),
-                  {"invoice_number", "TEXT UNIQUE NOT NULL"},
-                  {"customer_id", "INTEGER NOT NULL", "customers(id)"},
-                  {"invoice_date", "TEXT NOT NULL"},
-                  {"due_date", "TEXT NOT NULL"},
-                  {"reference", "TEXT"},
-                  {"subtotal", "REAL DEFAULT 0"},
-                  {"total", "REAL DEFAULT 0"},
-                  currency_column(),
-                  {"status", "TEXT DEFAULT 'Draft'"},
-                  {"paid_date", "TEXT"},
-                  created_at(),
-                  updated_at(),
-                  appended("converted_from_estimate_id", "INTEGER"),
-                  appended("exchange_rate", "REAL DEFAULT 1.0")},
-                 {}});
+    t.push_back(party_table("customers", true));
+    t.push_back(invoice_table("sales_invoices", "invoice_number", "customer_id", "customers(id)", "invoice_date",
+                              {appended("converted_from_estimate_id", "INTEGER"),
+                               appended("exchange_rate", "REAL DEFAULT 1.0")}));
     t.push_back(line_table("sales_invoice_lines", "invoice_id", "sales_invoices(id)"));
-    t.push_back({"sales_receipts",
-                 {id_column(),
-                  {"receipt_number", "TEXT UNIQUE NOT NULL"},
-                  {"invoice_id", "INTEGER", "sales_invoices(id)"},
-                  {"customer_id", "INTEGER NOT NULL", "customers(id)"},
-                  {"receipt_date", "TEXT NOT NULL"},
-                  {"amount", "REAL NOT NULL"},
-                  {"payment_method", "TEXT"},
-                  {"reference", "TEXT"},
-                  currency_column(),
-                  created_at(),
-                  appended("bank_account_id", "INTEGER"),
-                  appended("exchange_rate", "REAL DEFAULT 1.0"),
-                  appended("notes", "TEXT")},
-                 {}});
-    t.push_back({"sales_estimates",
-                 {id_column(),
-                  {"estimate_number", "TEXT UNIQUE NOT NULL"},
-                  {"customer_id", "INTEGER NOT NULL", "customers(id)"},
-                  {"estimate_date", "TEXT NOT NULL"},
-                  {"expiry_date", "TEXT"},
-                  {"reference", "TEXT"},
-                  {"subtotal", "REAL DEFAULT 0"},
-                  {"total", "REAL DEFAULT 0"},
-                  currency_column(),
-                  {"status", "TEXT DEFAULT 'Draft'"},
-                  {"converted_to_invoice_id", "INTEGER", "sales_invoices(id)"},
-                  {"is_deleted", "BOOLEAN DEFAULT 0"},
-                  created_at(),
-                  updated_at(),
-                  appended("attachment_path", "TEXT")},
-                 {}});
+    t.push_back(payment_table("sales_receipts", "receipt_number", "invoice_id", "sales_invoices(id)", "customer_id",
+                              "customers(id)", "receipt_date"));
+    t.push_back(order_table("sales_estimates", "estimate_number", "customer_id", "customers(id)", "estimate_date",
+                            "expiry_date", "converted_to_invoice_id", "sales_invoices(id)"));
     t.push_back({"sales_estimate_lines",
                  {id_column(),
                   {"estimate_id", "INTEGER NOT NULL", "sales_estimates(id)"},
@@ -210,21 +268,8 @@ std::vector<Table> build_tables()
                   {"total", "REAL NOT NULL"},
                   {"account_code", "TEXT", "chart_of_accounts(code)"}},
                  {}});
-    t.push_back({"sales_credit_notes",
-                 {id_column(),
-                  {"credit_note_number", "TEXT UNIQUE NOT NULL"},
-                  {"invoice_id", "INTEGER", "sales_invoices(id)"},
-                  {"customer_id", "INTEGER NOT NULL", "customers(id)"},
-                  {"credit_note_date", "TEXT NOT NULL"},
-                  {"reference", "TEXT"},
-                  {"subtotal", "REAL DEFAULT 0"},
-                  {"total", "REAL DEFAULT 0"},
-                  currency_column(),
-                  {"status", "TEXT DEFAULT 'Draft'"},
-                  {"is_deleted", "BOOLEAN DEFAULT 0"},
-                  created_at(),
-                  updated_at()},
-                 {}});
+    t.push_back(note_table("sales_credit_notes", "credit_note_number", "invoice_id", "sales_invoices(id)", "customer_id",
+                           "customers(id)", "credit_note_date"));
     t.push_back(line_table("sales_credit_note_lines", "credit_note_id", "sales_credit_notes(id)"));
     t.push_back({"inventory_items",
                  {id_column(),
@@ -260,86 +305,17 @@ std::vector<Table> build_tables()
                   created_at(),
                   updated_at()},
                  {}});
-    t.push_back({"suppliers",
-                 {id_column(),
-                  {"code", "TEXT UNIQUE NOT NULL"},
-                  {"name", "TEXT NOT NULL"},
-                  {"contact_name", "TEXT"},
-                  {"email", "TEXT"},
-                  {"phone", "TEXT"},
-                  {"address", "TEXT"},
-                  {"payment_terms", "TEXT"},
-                  currency_column(),
-                  {"is_active", "BOOLEAN DEFAULT 1"},
-                  created_at(),
-                  updated_at()},
-                 {}});
-    t.push_back({"purchase_bills",
-                 {id_column(),
-                  {"bill_number", "TEXT UNIQUE NOT NULL"},
-                  {"supplier_id", "INTEGER NOT NULL", "suppliers(id)"},
-                  {"bill_date", "TEXT NOT NULL"},
-                  {"due_date", "TEXT NOT NULL"},
-                  {"reference", "TEXT"},
-                  {"subtotal", "REAL DEFAULT 0"},
-                  {"total", "REAL DEFAULT 0"},
-                  currency_column(),
-                  {"status", "TEXT DEFAULT 'Draft'"},
-                  {"paid_date", "TEXT"},
-                  created_at(),
-                  updated_at(),
-                  appended("converted_from_po_id", "INTEGER"),
-                  appended("attachment_path", "TEXT")},
-                 {}});
+    t.push_back(party_table("suppliers", false));
+    t.push_back(invoice_table("purchase_bills", "bill_number", "supplier_id", "suppliers(id)", "bill_date",
+                              {appended("converted_from_po_id", "INTEGER"), appended("attachment_path", "TEXT")}));
     t.push_back(line_table("purchase_bill_lines", "bill_id", "purchase_bills(id)"));
-    t.push_back({"purchase_payments",
-                 {id_column(),
-                  {"payment_number", "TEXT UNIQUE NOT NULL"},
-                  {"bill_id", "INTEGER", "purchase_bills(id)"},
-                  {"supplier_id", "INTEGER NOT NULL", "suppliers(id)"},
-                  {"payment_date", "TEXT NOT NULL"},
-                  {"amount", "REAL NOT NULL"},
-                  {"payment_method", "TEXT"},
-                  {"reference", "TEXT"},
-                  currency_column(),
-                  created_at(),
-                  appended("bank_account_id", "INTEGER"),
-                  appended("exchange_rate", "REAL DEFAULT 1.0"),
-                  appended("notes", "TEXT")},
-                 {}});
-    t.push_back({"purchase_orders",
-                 {id_column(),
-                  {"po_number", "TEXT UNIQUE NOT NULL"},
-                  {"supplier_id", "INTEGER NOT NULL", "suppliers(id)"},
-                  {"po_date", "TEXT NOT NULL"},
-                  {"expected_date", "TEXT"},
-                  {"reference", "TEXT"},
-                  {"subtotal", "REAL DEFAULT 0"},
-                  {"total", "REAL DEFAULT 0"},
-                  currency_column(),
-                  {"status", "TEXT DEFAULT 'Draft'"},
-                  {"converted_to_bill_id", "INTEGER", "purchase_bills(id)"},
-                  {"is_deleted", "BOOLEAN DEFAULT 0"},
-                  created_at(),
-                  updated_at(),
-                  appended("attachment_path", "TEXT")},
-                 {}});
+    t.push_back(payment_table("purchase_payments", "payment_number", "bill_id", "purchase_bills(id)", "supplier_id",
+                              "suppliers(id)", "payment_date"));
+    t.push_back(order_table("purchase_orders", "po_number", "supplier_id", "suppliers(id)", "po_date", "expected_date",
+                            "converted_to_bill_id", "purchase_bills(id)"));
     t.push_back(line_table("purchase_order_lines", "po_id", "purchase_orders(id)"));
-    t.push_back({"purchase_debit_notes",
-                 {id_column(),
-                  {"debit_note_number", "TEXT UNIQUE NOT NULL"},
-                  {"bill_id", "INTEGER", "purchase_bills(id)"},
-                  {"supplier_id", "INTEGER NOT NULL", "suppliers(id)"},
-                  {"debit_note_date", "TEXT NOT NULL"},
-                  {"reference", "TEXT"},
-                  {"subtotal", "REAL DEFAULT 0"},
-                  {"total", "REAL DEFAULT 0"},
-                  currency_column(),
-                  {"status", "TEXT DEFAULT 'Draft'"},
-                  {"is_deleted", "BOOLEAN DEFAULT 0"},
-                  created_at(),
-                  updated_at()},
-                 {}});
+    t.push_back(note_table("purchase_debit_notes", "debit_note_number", "bill_id", "purchase_bills(id)", "supplier_id",
+                           "suppliers(id)", "debit_note_date"));
     t.push_back(line_table("purchase_debit_note_lines", "debit_note_id", "purchase_debit_notes(id)"));
     t.push_back({"year_end_closings",
                  {id_column(),
