@@ -46,8 +46,6 @@ QString ScopedDataHome::live_db_path() const
 void store_app_setting(const QString& db_name, const QString& key, const QString& value)
 {
     DatabaseService db(db_name);
-    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS app_settings (setting_key TEXT PRIMARY KEY, "
-                              "setting_value TEXT, updated_at TEXT DEFAULT CURRENT_TIMESTAMP)"));
     if (!db.set_app_setting(key, value))
         throw DatabaseError(QStringLiteral("could not store ") + key);
     db.close();
