@@ -1,6 +1,6 @@
-#include "services/shell/startup_environment.h"
 #include "shared/console.h"
 #include "shared/runtime_environment.h"
+#include "shared/tls_options.h"
 #include "windows/application_setup.h"
 #include "windows/main_window.h"
 
@@ -11,14 +11,10 @@ int main(int argc, char* argv[])
 {
     qInstallMessageHandler(suppress_qt_warnings);
     QApplication app(argc, argv);
-
-    // Before anything opens a TLS connection; it needs the executable's folder, which is
-    // known once the application object exists.
-    if (RuntimeEnvironment::current().packaged) {
-        const QString bundle = find_ca_bundle(RuntimeEnvironment::current(), http_client_ca_bundle());
-        if (!bundle.isEmpty())
-            use_ca_bundle(bundle);
-    }
+    // Before anything opens a TLS connection: libcurl reads no CA-bundle variable by itself, so
+    // the packaged build hands its bundle over. It needs the executable's folder, which is known
+    // once the application object exists.
+    tls_defaults::install_packaged_ca_bundle(RuntimeEnvironment::current());
     configure_application(app);
 
     std::unique_ptr<MainWindow> window;

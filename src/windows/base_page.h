@@ -29,7 +29,7 @@ public:
 
     // A mode switch (or a restore) hands the page the other database. Pages that keep service
     // objects on their database (e-mail, exchange rates) override this, call the base first and
-    // then make those objects anew on `db`. Must not throw.
+    // then make those objects anew on `db`; a database error may escape once `db` is set.
     virtual void set_database(std::shared_ptr<DatabaseService> new_db);
 
     MainWindow* parent_window = nullptr;

@@ -141,6 +141,8 @@ private:
     // The loaders the refresh calls by the page's class.
     void _call_page_loaders(QWidget* page);
     void _check_nav_button(const QString& page_id);
+    // Every page of the map gets the window's database (and its services anew).
+    void _hand_database_to_pages();
     QString _settings_button_text() const;
     std::shared_ptr<DatabaseService> _open_mode_database(const QString& mode);
     void _fit_loading_overlay();

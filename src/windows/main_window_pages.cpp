@@ -2,6 +2,7 @@
 #include "windows/main_window.h"
 
 #include "services/shell/startup_settings.h"
+#include "shared/console.h"
 #include "shared/database.h"
 #include "windows/admin/admin_page.h"
 #include "windows/banking/banking_page.h"
@@ -133,6 +134,20 @@ std::shared_ptr<DatabaseService> MainWindow::_open_mode_database(const QString& 
     return opened;
 }
 
+void MainWindow::_hand_database_to_pages()
+{
+    for (const PageMap::Entry& entry : pages.entries()) {
+        if (!entry.second)
+            continue;
+        try {
+            entry.second->set_database(db);
+        } catch (const std::exception& error) {
+            console::print(QStringLiteral("Error updating page ") + entry.first + QStringLiteral(" to the new database: ") +
+                           error_text(error));
+        }
+    }
+}
+
 void MainWindow::toggle_mode()
 {
     const QString new_mode = current_mode == app_mode::demo ? app_mode::live : app_mode::demo;
@@ -161,10 +176,7 @@ void MainWindow::toggle_mode()
         window_manager->close_all_windows();
     db->close();
     db = new_db;
-    for (const PageMap::Entry& entry : pages.entries()) {
-        if (entry.second)
-            entry.second->set_database(db);
-    }
+    _hand_database_to_pages();
     if (QPushButton* settings_button = nav_buttons.value(QStringLiteral("settings")))
         settings_button->setText(_settings_button_text());
 
@@ -197,11 +209,9 @@ void MainWindow::hard_refresh()
         add_pages();
         if (!current_id.isEmpty())
             show_page(current_id);
+        _hand_database_to_pages();
         for (const PageMap::Entry& entry : pages.entries()) {
-            if (!entry.second)
-                continue;
-            entry.second->set_database(db);
-            if (entry.second->has_refresh())
+            if (entry.second && entry.second->has_refresh())
                 entry.second->refresh();
         }
         status_bar->showMessage(QStringLiteral("Application reloaded successfully"), 3000);
