@@ -8,6 +8,9 @@
 
 QString get_app_data_dir()
 {
+    const QString configured = RuntimeEnvironment::current().app_data_dir;
+    if (!configured.isEmpty())
+        return configured;
     const QString home = QDir::homePath();
 #if defined(Q_OS_MACOS)
     return QDir(home).filePath(QStringLiteral("Library/Application Support"));
