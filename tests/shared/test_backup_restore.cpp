@@ -1,0 +1,376 @@
+#include "shared/backup_restore.h"
+#include "shared/coa_validation.h"
+#include "shared/database.h"
+#include "shared/database_files.h"
+#include "shared/demo_database_protection.h"
+
+#include "support/fixtures.h"
+#include "support/packaged_layout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using testing_support::FixedClock;
+using testing_support::PackagedLayout;
+using testing_support::database_label;
+using testing_support::make_chart_database;
+
+namespace {
+
+const QDateTime kBackupTime(QDate(2025, 1, 31), QTime(17, 45, 2));
+const QDateTime kRestoreTime(QDate(2025, 1, 31), QTime(17, 50, 10));
+
+qint64 count_rows(const QString& path, const QString& table)
+{
+    SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+    return connection.query(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table).first().value("n").toLongLong();
+}
+
+QStringList folder_listing(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+class BackupRestoreTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString backups() const { return dir.filePath(QStringLiteral("backups")); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(BackupRestoreTest, ABackupHoldsCommittedRowsStillInTheLog)
+{
+    const QString source = path(QStringLiteral("bookkeeping_demo.db"));
+    make_chart_database(source, 12, QStringLiteral("demo books"));
+    QFile::copy(source, path(QStringLiteral("before.db")));
+    DatabaseService db(QStringLiteral("bookkeeping_demo.db"), dir.path());
+    db.connection().query(QStringLiteral("PRAGMA journal_mode = WAL"));
+    db.execute(QStringLiteral("CREATE TABLE logged (n INTEGER)"));
+    for (int i = 0; i < 25; ++i)
+        db.execute(QStringLiteral("INSERT INTO logged (n) VALUES (?)"), {i});
+    ASSERT_GT(QFileInfo(source + QStringLiteral("-wal")).size(), 0);
+    // What a plain copy of the main file would give.
+    QFile::copy(source, path(QStringLiteral("plain_copy.db")));
+    EXPECT_THROW(count_rows(path(QStringLiteral("plain_copy.db")), QStringLiteral("logged")), DatabaseError);
+
+    FixedClock clock(kBackupTime);
+    const BackupResult result = BackupRestoreService::backup_database(source, backups());
+
+    ASSERT_TRUE(result.success) << qPrintable(result.error);
+    EXPECT_EQ(result.backup_path, backups() + QStringLiteral("/bookkeeping_demo_backup_20250131_174502.db"));
+    EXPECT_EQ(count_rows(result.backup_path, QStringLiteral("logged")), 25);
+    EXPECT_EQ(database_label(result.backup_path), QStringLiteral("demo books"));
+    EXPECT_EQ(QFileInfo(result.backup_path).lastModified(), QFileInfo(source).lastModified());
+    EXPECT_EQ(folder_listing(backups()), QStringList{QStringLiteral("bookkeeping_demo_backup_20250131_174502.db")});
+
+    // A second backup in the same second replaces the first.
+    db.execute(QStringLiteral("INSERT INTO logged (n) VALUES (99)"));
+    ASSERT_TRUE(BackupRestoreService::backup_database(source, backups()).success);
+    EXPECT_EQ(count_rows(result.backup_path, QStringLiteral("logged")), 26);
+    EXPECT_EQ(folder_listing(backups()).size(), 1);
+}
+
+TEST_F(BackupRestoreTest, AGivenBackupNameStaysInTheBackupFolder)
+{
+    const QString source = path(QStringLiteral("bookkeeping.db"));
+    make_chart_database(source, 12);
+    struct Case {
+        const char* name;
+        const char* file;
+    };
+    for (const Case& c : {Case{"monthly", "monthly.db"}, Case{"../../escape", "escape.db"},
+                          Case{"..\\sub\\win", "win.db"}, Case{"..", nullptr}}) {
+        const BackupResult result = BackupRestoreService::backup_database(source, backups(), QString::fromLatin1(c.name));
+        ASSERT_TRUE(result.success) << c.name;
+        EXPECT_EQ(QFileInfo(result.backup_path).absolutePath(), QFileInfo(backups()).absoluteFilePath()) << c.name;
+        if (c.file) {
+            EXPECT_EQ(QFileInfo(result.backup_path).fileName(), QString::fromLatin1(c.file));
+        }
+    }
+    const BackupResult missing = BackupRestoreService::backup_database(path(QStringLiteral("none.db")), backups());
+    EXPECT_FALSE(missing.success);
+    EXPECT_TRUE(missing.backup_path.isEmpty());
+    EXPECT_EQ(missing.error, QStringLiteral("Source database not found: ") + path(QStringLiteral("none.db")));
+}
+
+TEST_F(BackupRestoreTest, ARestoreRefusesBadBackupsAndChangesNothing)
+{
+    const QString target = path(QStringLiteral("live/bookkeeping.db"));
+    make_chart_database(target, 12, QStringLiteral("current"));
+    const QString before_hash = calculate_file_hash(target);
+    const QStringList before_listing = folder_listing(path(QStringLiteral("live")));
+
+    testing_support::write_file(path(QStringLiteral("text.db")), QByteArray("just some text\n"));
+    testing_support::write_file(path(QStringLiteral("empty.db")), QByteArray());
+    make_chart_database(path(QStringLiteral("no_company.db")), 12, QString(), 0, false);
+    SqliteConnection(path(QStringLiteral("no_chart.db"))).execute_script(
+        QStringLiteral("CREATE TABLE company_settings (id INTEGER PRIMARY KEY, business_name TEXT)"));
+    const QString invalid = QStringLiteral("Backup file is not a valid SQLite database");
+    struct Case {
+        const char* backup;
+        QString error;
+    };
+    const Case cases[] = {
+        {"text.db", invalid},
+        {"empty.db", invalid},
+        {"no_company.db", invalid},
+        {"no_chart.db", invalid},
+        {"missing.db", QStringLiteral("Backup file not found: ") + path(QStringLiteral("missing.db"))},
+    };
+    for (const Case& c : cases) {
+        const RestoreResult result =
+            BackupRestoreService::restore_database(path(QString::fromLatin1(c.backup)), target);
+        EXPECT_FALSE(result.success) << c.backup;
+        EXPECT_EQ(result.error, c.error) << c.backup;
+    }
+    EXPECT_EQ(calculate_file_hash(target), before_hash);
+    EXPECT_EQ(folder_listing(path(QStringLiteral("live"))), before_listing);
+}
+
+TEST_F(BackupRestoreTest, ARestoreRefusesATargetStillOpenElsewhere)
+{
+    const QString target = path(QStringLiteral("bookkeeping.db"));
+    make_chart_database(target, 12, QStringLiteral("current"));
+    make_chart_database(path(QStringLiteral("backup.db")), 12, QStringLiteral("backup"));
+    DatabaseService open_elsewhere(QStringLiteral("bookkeeping.db"), dir.path());
+    open_elsewhere.connection().query(QStringLiteral("PRAGMA journal_mode = WAL"));
+    open_elsewhere.query(QStringLiteral("SELECT COUNT(*) FROM chart_of_accounts"));
+
+    const RestoreResult result = BackupRestoreService::restore_database(path(QStringLiteral("backup.db")), target);
+
+    EXPECT_FALSE(result.success);
+    EXPECT_TRUE(result.error.startsWith(QStringLiteral("Cannot restore: the database is still open"))) << qPrintable(result.error);
+    EXPECT_EQ(open_elsewhere.query(QStringLiteral("SELECT business_name FROM company_settings")).first().value("business_name"),
+              QStringLiteral("current"));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.old_*")}).isEmpty());
+}
+
+TEST_F(BackupRestoreTest, AGoodRestoreKeepsASafetyCopyAndLeavesNoStaleLog)
+{
+    const QString target = path(QStringLiteral("bookkeeping.db"));
+    make_chart_database(target, 12, QStringLiteral("current"));
+    testing_support::add_uncheckpointed_rows(target, 7);
+    ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral("-wal")));
+    const QString backup = path(QStringLiteral("backup.db"));
+    make_chart_database(backup, 15, QStringLiteral("from backup"));
+    FixedClock clock(kRestoreTime);
+
+    const RestoreResult result = BackupRestoreService::restore_database(backup, target);
+
+    ASSERT_TRUE(result.success) << qPrintable(result.error);
+    const QString safety = target + QStringLiteral(".old_20250131_175010");
+    EXPECT_EQ(database_label(safety), QStringLiteral("current"));
+    EXPECT_EQ(count_rows(safety, QStringLiteral("wal_rows")), 7);
+    for (const QString& companion : database_companion_paths(target))
+        EXPECT_FALSE(QFileInfo::exists(companion)) << qPrintable(companion);
+    EXPECT_EQ(calculate_file_hash(target), calculate_file_hash(backup));
+    EXPECT_EQ(QFileInfo(target).lastModified(), QFileInfo(backup).lastModified());
+
+    DatabaseService reopened(QStringLiteral("bookkeeping.db"), dir.path());
+    EXPECT_EQ(reopened.query(QStringLiteral("SELECT business_name FROM company_settings")).first().value("business_name"),
+              QStringLiteral("from backup"));
+    EXPECT_TRUE(reopened.query(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'wal_rows'")).isEmpty());
+}
+
+TEST_F(BackupRestoreTest, ARestoreIntoAMissingFileCreatesIt)
+{
+    const QString backup = path(QStringLiteral("backup.db"));
+    make_chart_database(backup, 3, QStringLiteral("from backup"));
+    const QString target = path(QStringLiteral("new/place/bookkeeping.db"));
+    ASSERT_TRUE(BackupRestoreService::restore_database(backup, target).success);
+    EXPECT_EQ(database_label(target), QStringLiteral("from backup"));
+}
+
+TEST(PackagedRestoreTest, TheProtectedDemoAndSmallChartsAreRefused)
+{
+    PackagedLayout layout;
+    make_chart_database(layout.demo_db(), 60, QStringLiteral("demo"));
+    make_chart_database(layout.live_db(), 12, QStringLiteral("live"));
+    make_chart_database(layout.root() + QStringLiteral("/backup.db"), 60, QStringLiteral("backup"));
+    make_chart_database(layout.root() + QStringLiteral("/small.db"), 9, QStringLiteral("small"));
+
+    const RestoreResult demo = BackupRestoreService::restore_database(layout.root() + QStringLiteral("/backup.db"), layout.demo_db());
+    EXPECT_FALSE(demo.success);
+    EXPECT_EQ(demo.error, QStringLiteral("Cannot restore: The demo database is protected and cannot be deleted, "
+                                         "edited, or replaced. Switch to Live Mode to use your own data."));
+    EXPECT_EQ(database_label(layout.demo_db()), QStringLiteral("demo"));
+
+    const RestoreResult small = BackupRestoreService::restore_database(layout.root() + QStringLiteral("/small.db"), layout.live_db());
+    EXPECT_FALSE(small.success);
+    EXPECT_TRUE(small.error.contains(QStringLiteral("fewer than 10 chart of accounts")));
+    EXPECT_EQ(database_label(layout.live_db()), QStringLiteral("live"));
+    EXPECT_TRUE(QDir(QFileInfo(layout.live_db()).path()).entryList({QStringLiteral("*.old_*")}).isEmpty());
+}
+
+TEST(BackupFilesTest, SizesAreShownWithTwoDecimalsAndAUnit)
+{
+    struct Case {
+        qint64 bytes;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "0.00 B"}, Case{500, "500.00 B"}, Case{1023, "1023.00 B"}, Case{1536, "1.50 KB"},
+                          Case{1048576, "1.00 MB"}, Case{5LL * 1024 * 1024 * 1024, "5.00 GB"},
+                          Case{3LL * 1024 * 1024 * 1024 * 1024 * 1024, "3072.00 TB"}})
+        EXPECT_EQ(BackupRestoreService::format_file_size(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+}
+
+TEST(BackupFilesTest, BackupsAreListedNewestFirstWithTheirTotalSize)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(BackupRestoreService::list_backups(dir.filePath(QStringLiteral("none"))).isEmpty());
+    EXPECT_EQ(BackupRestoreService::get_backup_size(dir.filePath(QStringLiteral("none"))), 0);
+    const struct {
+        const char* name;
+        int size;
+        int day;
+    } files[] = {{"old.db", 10, 1}, {"new.db", 20, 3}, {"middle.db", 30, 2}, {"notes.txt", 40, 4}};
+    for (const auto& f : files) {
+        const QString file_path = dir.filePath(QString::fromLatin1(f.name));
+        testing_support::write_file(file_path, QByteArray(f.size, 'x'));
+        QFile file(file_path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        file.setFileTime(QDateTime(QDate(2025, 5, f.day), QTime(12, 0)), QFileDevice::FileModificationTime);
+    }
+    const QVector<BackupFileInfo> backups = BackupRestoreService::list_backups(dir.path());
+    ASSERT_EQ(backups.size(), 3);
+    EXPECT_EQ(backups[0].filename, QStringLiteral("new.db"));
+    EXPECT_EQ(backups[1].filename, QStringLiteral("middle.db"));
+    EXPECT_EQ(backups[2].filename, QStringLiteral("old.db"));
+    EXPECT_EQ(backups[0].size, 20);
+    EXPECT_EQ(backups[0].path, dir.filePath(QStringLiteral("new.db")));
+    EXPECT_EQ(backups[0].modified, QDateTime(QDate(2025, 5, 3), QTime(12, 0)));
+    EXPECT_EQ(BackupRestoreService::get_backup_size(dir.path()), 60);
+}
+
+TEST(BackupFilesTest, TheDatabasePathComesFromTheDataFolderUnlessGiven)
+{
+    PackagedLayout layout;
+    const QString in_data = BackupRestoreService::get_database_path();
+    EXPECT_EQ(in_data, layout.app_data_dir() + QStringLiteral("/Corvella/bookkeeping.db"));
+    EXPECT_TRUE(QFileInfo(QFileInfo(in_data).path()).isDir());
+    EXPECT_EQ(BackupRestoreService::get_database_path(QStringLiteral("x.db"), layout.root() + QStringLiteral("/custom")),
+              layout.root() + QStringLiteral("/custom/x.db"));
+    EXPECT_TRUE(QFileInfo(layout.root() + QStringLiteral("/custom")).isDir());
+}
+
+// Chart validation: the live database's active system defaults must all be in the backup.
+class CoaValidationTest : public ::testing::Test {
+protected:
+    QString live() const { return dir.filePath(QStringLiteral("live.db")); }
+    QString backup() const { return dir.filePath(QStringLiteral("backup.db")); }
+
+    // Categories and accounts, all active system defaults in the live file.
+    static void make_chart(const QString& file_path, int accounts, bool flag_defaults)
+    {
+        SqliteConnection connection(file_path);
+        connection.execute_script(QStringLiteral(
+            "CREATE TABLE coa_categories (id INTEGER PRIMARY KEY, name TEXT UNIQUE, range_from INTEGER, "
+            "range_to INTEGER, is_active INTEGER DEFAULT 1, is_system_default INTEGER DEFAULT 0);"
+            "CREATE TABLE chart_of_accounts (id INTEGER PRIMARY KEY, code TEXT UNIQUE, name TEXT, type TEXT, "
+            "category TEXT, is_active INTEGER DEFAULT 1, is_system_default INTEGER DEFAULT 0);"
+            "INSERT INTO coa_categories (name, range_from, range_to) VALUES ('Income', 1000, 1499), "
+            "('Admin Expenses', 2000, 2499);"));
+        for (int i = 0; i < accounts; ++i)
+            connection.execute(QStringLiteral("INSERT INTO chart_of_accounts (code, name, type, category) VALUES (?, ?, 'Expense', 'Admin Expenses')"),
+                               {QString::number(2000 + i), QStringLiteral("Cost %1").arg(i)});
+        if (flag_defaults)
+            connection.execute_script(QStringLiteral("UPDATE coa_categories SET is_system_default = 1; "
+                                                     "UPDATE chart_of_accounts SET is_system_default = 1"));
+    }
+    CoaValidationResult validate() { return validate_coa_for_restore(backup(), live()); }
+    void on_backup(const QString& sql) { SqliteConnection(backup()).execute_script(sql); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(CoaValidationTest, AMatchingOrLargerBackupPasses)
+{
+    make_chart(live(), 5, true);
+    make_chart(backup(), 5, false);
+    on_backup(QStringLiteral("INSERT INTO chart_of_accounts (code, name) VALUES ('2400', 'Extra'); "
+                             "INSERT INTO coa_categories (name, range_from, range_to) VALUES ('More', 1, 2)"));
+    const CoaValidationResult result = validate();
+    EXPECT_TRUE(result.success);
+    EXPECT_TRUE(result.error.isEmpty());
+}
+
+TEST_F(CoaValidationTest, ChangedOrMissingDefaultsAreListed)
+{
+    make_chart(live(), 3, true);
+    make_chart(backup(), 3, false);
+    on_backup(QStringLiteral("UPDATE chart_of_accounts SET name = 'Renamed' WHERE code = '2001'; "
+                             "DELETE FROM chart_of_accounts WHERE code = '2002'; "
+                             "UPDATE coa_categories SET range_to = 1500 WHERE name = 'Income'; "
+                             "DELETE FROM coa_categories WHERE name = 'Admin Expenses'"));
+    const CoaValidationResult result = validate();
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.error, QStringLiteral("CoA don't match, restore failed.\n\n"
+                                           "Missing system default categories: Income (range mismatch), Admin Expenses\n"
+                                           "Missing system default CoA codes: 2001 - Cost 1 (details mismatch), 2002 - Cost 2"));
+}
+
+TEST_F(CoaValidationTest, MoreThanTenMissingAccountsListTenAndACount)
+{
+    make_chart(live(), 12, true);
+    make_chart(backup(), 0, false);
+    on_backup(QStringLiteral("DELETE FROM coa_categories"));
+    on_backup(QStringLiteral("INSERT INTO coa_categories (name, range_from, range_to) VALUES ('Income', 1000, 1499), "
+                             "('Admin Expenses', 2000, 2499)"));
+    QStringList listed;
+    for (int i = 0; i < 10; ++i)
+        listed << QStringLiteral("%1 - Cost %2").arg(2000 + i).arg(i);
+    const CoaValidationResult result = validate();
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.error, QStringLiteral("CoA don't match, restore failed.\n\nMissing system default CoA codes: ") +
+                                listed.join(QStringLiteral(", ")) + QStringLiteral("\n... and 2 more"));
+}
+
+TEST_F(CoaValidationTest, InactiveDefaultsAndUnflaggedChartsDoNotMatter)
+{
+    make_chart(live(), 4, true);
+    make_chart(backup(), 0, false);
+    SqliteConnection(live()).execute_script(QStringLiteral("UPDATE chart_of_accounts SET is_active = 0"));
+    EXPECT_TRUE(validate().success);
+
+    SqliteConnection(live()).execute_script(QStringLiteral("UPDATE chart_of_accounts SET is_active = 1, is_system_default = 0; "
+                                                           "UPDATE coa_categories SET is_system_default = 0"));
+    EXPECT_TRUE(validate().success);
+
+    QFile::remove(live());
+    SqliteConnection(live()).execute_script(QStringLiteral("CREATE TABLE chart_of_accounts (code TEXT, name TEXT)"));
+    EXPECT_TRUE(validate().success);
+}
+
+TEST_F(CoaValidationTest, MissingFilesAndTablesAreReported)
+{
+    make_chart(live(), 2, true);
+    EXPECT_EQ(validate().error, QStringLiteral("Source database file not found"));
+    SqliteConnection(backup()).execute_script(QStringLiteral("CREATE TABLE other (x)"));
+    const CoaValidationResult no_tables = validate();
+    EXPECT_FALSE(no_tables.success);
+    EXPECT_EQ(no_tables.error, QStringLiteral("Database error during CoA validation: no such table: coa_categories"));
+    EXPECT_TRUE(validate_coa_for_restore(backup(), dir.filePath(QStringLiteral("none.db"))).success);
+}
+
+TEST_F(CoaValidationTest, ALiveRestoreIsRefusedWithTheValidationText)
+{
+    make_chart(live(), 3, true);
+    SqliteConnection(live()).execute_script(QStringLiteral("CREATE TABLE company_settings (id INTEGER PRIMARY KEY)"));
+    make_chart(backup(), 3, false);
+    on_backup(QStringLiteral("CREATE TABLE company_settings (id INTEGER PRIMARY KEY); "
+                             "UPDATE chart_of_accounts SET type = 'Asset' WHERE code = '2000'"));
+    const QString hash = calculate_file_hash(live());
+
+    const RestoreResult result = BackupRestoreService::restore_database(backup(), live());
+
+    EXPECT_FALSE(result.success);
+    EXPECT_TRUE(result.error.endsWith(QStringLiteral("2000 - Cost 0 (details mismatch)"))) << qPrintable(result.error);
+    EXPECT_EQ(calculate_file_hash(live()), hash);
+}
+
+}  // namespace
