@@ -2,7 +2,9 @@
 
 #include "shared/console.h"
 #include "shared/data_folders.h"
+#include "shared/database.h"
 #include "shared/database_files.h"
+#include "shared/demo_database_protection.h"
 #include "shared/runtime_environment.h"
 
 #include <QDir>
@@ -209,4 +211,91 @@ void prepare_packaged_database_file(const QString& db_path, const QString& db_na
         return;
     }
     release_template(source);
+}
+
+namespace {
+
+// The demo database the live chart is copied from: the deployed one first, the shipped
+// template last.
+QString chart_source_demo_database()
+{
+    const QDir product(get_product_data_dir());
+    const RuntimeEnvironment& environment = RuntimeEnvironment::current();
+    const QString bundle = environment.bundle_dir.isEmpty() ? environment.executable_dir : environment.bundle_dir;
+    const QStringList candidates = {product.filePath(QStringLiteral("Demo Data/bookkeeping_demo.db")),
+                                    product.filePath(QStringLiteral("Demo Data/") + kDemoTemplate),
+                                    product.filePath(QStringLiteral("bookkeeping_demo.db")),
+                                    product.filePath(kDemoTemplate), QDir(bundle).filePath(kDemoTemplate)};
+    for (const QString& path : candidates) {
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
+}
+
+// Inserts one row, skipping it when a constraint refuses it (a code or name already there, a
+// category the live file lacks).
+void insert_unless_refused(DatabaseService& db, const QString& sql, const QVariantList& params)
+{
+    try {
+        db.execute(sql, params);
+    } catch (const DatabaseError& error) {
+        if (!error.is_constraint_violation())
+            throw;
+    }
+}
+
+QVariant value_or(const Record& row, const char* column, const QVariant& fallback = QVariant())
+{
+    const QString name = QString::fromLatin1(column);
+    return row.contains(name) ? row.value(name) : fallback;
+}
+
+}  // namespace
+
+bool copy_chart_from_demo_database(DatabaseService& db)
+{
+    const QString demo_path = chart_source_demo_database();
+    if (demo_path.isEmpty())
+        return false;
+    try {
+        DemoWritableGuard writable(demo_path);
+        SqliteConnection demo(demo_path, SqliteConnection::OpenMode::ReadWrite);
+        const auto has_table = [&demo](const char* table) {
+            return !demo.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                               {QString::fromLatin1(table)})
+                        .isEmpty();
+        };
+        if (!has_table("chart_of_accounts"))
+            return false;
+        const Records accounts = demo.query(QStringLiteral("SELECT * FROM chart_of_accounts"));
+        if (accounts.isEmpty())
+            return false;
+        for (const Record& account : accounts) {
+            insert_unless_refused(
+                db,
+                QStringLiteral("INSERT INTO chart_of_accounts (code, name, type, category, parent_code, is_active, "
+                               "is_locked, is_system, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {value_or(account, "code"), value_or(account, "name"), value_or(account, "type"),
+                 value_or(account, "category"), value_or(account, "parent_code"), value_or(account, "is_active", 1),
+                 value_or(account, "is_locked", 0), value_or(account, "is_system", 0),
+                 value_or(account, "created_at")});
+        }
+        if (has_table("coa_categories")) {
+            for (const Record& category : demo.query(QStringLiteral("SELECT * FROM coa_categories"))) {
+                insert_unless_refused(db,
+                                      QStringLiteral("INSERT INTO coa_categories (name, range_from, range_to, "
+                                                     "display_order, is_active, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                                      {value_or(category, "name"), value_or(category, "range_from"),
+                                       value_or(category, "range_to"), value_or(category, "display_order", 0),
+                                       value_or(category, "is_active", 1), value_or(category, "created_at")});
+            }
+        }
+        console::print(QStringLiteral("Copied %1 Chart of Accounts from demo database to live database")
+                           .arg(accounts.size()));
+        return true;
+    } catch (const DatabaseError& error) {
+        console::print(QStringLiteral("Error copying CoA from demo database: ") + error.message());
+        return false;
+    }
 }

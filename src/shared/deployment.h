@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class DatabaseService;
+
 // First-run deployment of the packaged build: the template databases carried with the program
 // are put into the per-user data folder when the databases there are missing or empty.
 
@@ -36,3 +38,9 @@ bool database_needs_template(const QString& db_path);
 // template gets one from the bundle or the executable's folder (a small live template gives
 // way to a saved default), and the user's file is moved aside, never overwritten.
 void prepare_packaged_database_file(const QString& db_path, const QString& db_name);
+
+// A new live database of the packaged build takes its first chart of accounts and categories
+// from a demo database, so both modes start alike. Writes in the caller's transaction; false
+// when no demo database with accounts was found or the copy failed, and the default chart file
+// is to be loaded instead.
+bool copy_chart_from_demo_database(DatabaseService& db);

@@ -74,6 +74,8 @@ DatabaseError::DatabaseError(const QString& message, int code)
 
 bool DatabaseError::is_busy() const { return code_ == SQLITE_BUSY || code_ == SQLITE_LOCKED; }
 
+bool DatabaseError::is_constraint_violation() const { return code_ == SQLITE_CONSTRAINT; }
+
 int RowView::column_count() const { return sqlite3_column_count(stmt_); }
 
 QString RowView::column_name(int column) const

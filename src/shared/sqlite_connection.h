@@ -23,6 +23,8 @@ public:
     int code() const { return code_; }
     // Another connection holds a lock the statement needed (after the busy timeout).
     bool is_busy() const;
+    // A UNIQUE, NOT NULL, CHECK or foreign-key constraint refused the statement.
+    bool is_constraint_violation() const;
 
 private:
     QString message_;

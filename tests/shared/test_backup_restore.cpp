@@ -135,18 +135,16 @@ TEST_F(BackupRestoreTest, ARestoreRefusesBadBackupsAndChangesNothing)
 TEST_F(BackupRestoreTest, ARestoreRefusesATargetStillOpenElsewhere)
 {
     const QString target = path(QStringLiteral("bookkeeping.db"));
-    make_chart_database(target, 12, QStringLiteral("current"));
-    make_chart_database(path(QStringLiteral("backup.db")), 12, QStringLiteral("backup"));
     DatabaseService open_elsewhere(QStringLiteral("bookkeeping.db"), dir.path());
-    open_elsewhere.connection().query(QStringLiteral("PRAGMA journal_mode = WAL"));
-    open_elsewhere.query(QStringLiteral("SELECT COUNT(*) FROM chart_of_accounts"));
+    open_elsewhere.set_app_setting(QStringLiteral("marker"), QStringLiteral("current"));
+    const BackupResult backup = BackupRestoreService::backup_database(target, backups());
+    ASSERT_TRUE(backup.success) << qPrintable(backup.error);
 
-    const RestoreResult result = BackupRestoreService::restore_database(path(QStringLiteral("backup.db")), target);
+    const RestoreResult result = BackupRestoreService::restore_database(backup.backup_path, target);
 
     EXPECT_FALSE(result.success);
     EXPECT_TRUE(result.error.startsWith(QStringLiteral("Cannot restore: the database is still open"))) << qPrintable(result.error);
-    EXPECT_EQ(open_elsewhere.query(QStringLiteral("SELECT business_name FROM company_settings")).first().value("business_name"),
-              QStringLiteral("current"));
+    EXPECT_EQ(open_elsewhere.get_app_setting(QStringLiteral("marker")), QStringLiteral("current"));
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.old_*")}).isEmpty());
 }
 
@@ -258,42 +256,47 @@ TEST(BackupFilesTest, TheDatabasePathComesFromTheDataFolderUnlessGiven)
     EXPECT_TRUE(QFileInfo(layout.root() + QStringLiteral("/custom")).isDir());
 }
 
-// Chart validation: the live database's active system defaults must all be in the backup.
+// Chart validation: the live database's active system defaults must all be in the backup. The
+// live file is a real one with the default chart, every category and account flagged as a
+// system default; the backup starts as its copy.
 class CoaValidationTest : public ::testing::Test {
 protected:
-    QString live() const { return dir.filePath(QStringLiteral("live.db")); }
-    QString backup() const { return dir.filePath(QStringLiteral("backup.db")); }
-
-    // Categories and accounts, all active system defaults in the live file.
-    static void make_chart(const QString& file_path, int accounts, bool flag_defaults)
+    void SetUp() override
     {
-        SqliteConnection connection(file_path);
-        connection.execute_script(QStringLiteral(
-            "CREATE TABLE coa_categories (id INTEGER PRIMARY KEY, name TEXT UNIQUE, range_from INTEGER, "
-            "range_to INTEGER, is_active INTEGER DEFAULT 1, is_system_default INTEGER DEFAULT 0);"
-            "CREATE TABLE chart_of_accounts (id INTEGER PRIMARY KEY, code TEXT UNIQUE, name TEXT, type TEXT, "
-            "category TEXT, is_active INTEGER DEFAULT 1, is_system_default INTEGER DEFAULT 0);"
-            "INSERT INTO coa_categories (name, range_from, range_to) VALUES ('Income', 1000, 1499), "
-            "('Admin Expenses', 2000, 2499);"));
-        for (int i = 0; i < accounts; ++i)
-            connection.execute(QStringLiteral("INSERT INTO chart_of_accounts (code, name, type, category) VALUES (?, ?, 'Expense', 'Admin Expenses')"),
-                               {QString::number(2000 + i), QStringLiteral("Cost %1").arg(i)});
-        if (flag_defaults)
-            connection.execute_script(QStringLiteral("UPDATE coa_categories SET is_system_default = 1; "
-                                                     "UPDATE chart_of_accounts SET is_system_default = 1"));
+        {
+            DatabaseService db(QStringLiteral("bookkeeping.db"), dir.path());
+            db.execute(QStringLiteral("UPDATE coa_categories SET is_system_default = 1"));
+            db.execute(QStringLiteral("UPDATE chart_of_accounts SET is_system_default = 1"));
+            ASSERT_GT(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts")).first().value("n").toInt(), 12);
+        }
+        ASSERT_TRUE(BackupRestoreService::backup_database(live(), dir.path(), QStringLiteral("backup")).success);
     }
+    QString live() const { return dir.filePath(QStringLiteral("bookkeeping.db")); }
+    QString backup() const { return dir.filePath(QStringLiteral("backup.db")); }
     CoaValidationResult validate() { return validate_coa_for_restore(backup(), live()); }
-    void on_backup(const QString& sql) { SqliteConnection(backup()).execute_script(sql); }
+    // Foreign keys off, so a category can go while accounts still name it.
+    static void run(const QString& file, const QString& sql)
+    {
+        SqliteConnection(file).execute_script(QStringLiteral("PRAGMA foreign_keys = OFF; ") + sql);
+    }
+    static QStringList first_accounts(const QString& file, int count)
+    {
+        QStringList labels;
+        SqliteConnection connection(file, SqliteConnection::OpenMode::ReadWrite);
+        for (const Record& row : connection.query(QStringLiteral("SELECT code, name FROM chart_of_accounts LIMIT ?"), {count}))
+            labels << row.value("code").toString() + QStringLiteral(" - ") + row.value("name").toString();
+        return labels;
+    }
 
     QTemporaryDir dir;
 };
 
 TEST_F(CoaValidationTest, AMatchingOrLargerBackupPasses)
 {
-    make_chart(live(), 5, true);
-    make_chart(backup(), 5, false);
-    on_backup(QStringLiteral("INSERT INTO chart_of_accounts (code, name) VALUES ('2400', 'Extra'); "
-                             "INSERT INTO coa_categories (name, range_from, range_to) VALUES ('More', 1, 2)"));
+    EXPECT_TRUE(validate().success);
+    run(backup(), QStringLiteral("INSERT INTO chart_of_accounts (code, name, type, category) "
+                                 "VALUES ('2498', 'Extra', 'Expense', 'Admin Expenses'); "
+                                 "INSERT INTO coa_categories (name, range_from, range_to) VALUES ('More', 8000, 8999)"));
     const CoaValidationResult result = validate();
     EXPECT_TRUE(result.success);
     EXPECT_TRUE(result.error.isEmpty());
@@ -301,44 +304,36 @@ TEST_F(CoaValidationTest, AMatchingOrLargerBackupPasses)
 
 TEST_F(CoaValidationTest, ChangedOrMissingDefaultsAreListed)
 {
-    make_chart(live(), 3, true);
-    make_chart(backup(), 3, false);
-    on_backup(QStringLiteral("UPDATE chart_of_accounts SET name = 'Renamed' WHERE code = '2001'; "
-                             "DELETE FROM chart_of_accounts WHERE code = '2002'; "
-                             "UPDATE coa_categories SET range_to = 1500 WHERE name = 'Income'; "
-                             "DELETE FROM coa_categories WHERE name = 'Admin Expenses'"));
+    run(backup(), QStringLiteral("UPDATE chart_of_accounts SET name = 'FX' WHERE code = '2044'; "
+                                 "DELETE FROM chart_of_accounts WHERE code = '5500'; "
+                                 "UPDATE coa_categories SET range_to = 1500 WHERE name = 'Income'; "
+                                 "DELETE FROM coa_categories WHERE name = 'Taxation(P&L)'"));
     const CoaValidationResult result = validate();
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.error, QStringLiteral("CoA don't match, restore failed.\n\n"
-                                           "Missing system default categories: Income (range mismatch), Admin Expenses\n"
-                                           "Missing system default CoA codes: 2001 - Cost 1 (details mismatch), 2002 - Cost 2"));
+                                           "Missing system default categories: Income (range mismatch), Taxation(P&L)\n"
+                                           "Missing system default CoA codes: 2044 - Foreign Exchange Gains and Losses "
+                                           "(details mismatch), 5500 - Trade Debtors"));
 }
 
 TEST_F(CoaValidationTest, MoreThanTenMissingAccountsListTenAndACount)
 {
-    make_chart(live(), 12, true);
-    make_chart(backup(), 0, false);
-    on_backup(QStringLiteral("DELETE FROM coa_categories"));
-    on_backup(QStringLiteral("INSERT INTO coa_categories (name, range_from, range_to) VALUES ('Income', 1000, 1499), "
-                             "('Admin Expenses', 2000, 2499)"));
-    QStringList listed;
-    for (int i = 0; i < 10; ++i)
-        listed << QStringLiteral("%1 - Cost %2").arg(2000 + i).arg(i);
+    const QStringList missing = first_accounts(live(), 12);
+    run(backup(), QStringLiteral("DELETE FROM chart_of_accounts WHERE code IN (SELECT code FROM chart_of_accounts LIMIT 12)"));
     const CoaValidationResult result = validate();
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.error, QStringLiteral("CoA don't match, restore failed.\n\nMissing system default CoA codes: ") +
-                                listed.join(QStringLiteral(", ")) + QStringLiteral("\n... and 2 more"));
+                                missing.mid(0, 10).join(QStringLiteral(", ")) + QStringLiteral("\n... and 2 more"));
 }
 
 TEST_F(CoaValidationTest, InactiveDefaultsAndUnflaggedChartsDoNotMatter)
 {
-    make_chart(live(), 4, true);
-    make_chart(backup(), 0, false);
-    SqliteConnection(live()).execute_script(QStringLiteral("UPDATE chart_of_accounts SET is_active = 0"));
+    run(backup(), QStringLiteral("DELETE FROM chart_of_accounts; DELETE FROM coa_categories"));
+    run(live(), QStringLiteral("UPDATE chart_of_accounts SET is_active = 0; UPDATE coa_categories SET is_active = 0"));
     EXPECT_TRUE(validate().success);
 
-    SqliteConnection(live()).execute_script(QStringLiteral("UPDATE chart_of_accounts SET is_active = 1, is_system_default = 0; "
-                                                           "UPDATE coa_categories SET is_system_default = 0"));
+    run(live(), QStringLiteral("UPDATE chart_of_accounts SET is_active = 1, is_system_default = 0; "
+                               "UPDATE coa_categories SET is_active = 1, is_system_default = 0"));
     EXPECT_TRUE(validate().success);
 
     QFile::remove(live());
@@ -348,7 +343,7 @@ TEST_F(CoaValidationTest, InactiveDefaultsAndUnflaggedChartsDoNotMatter)
 
 TEST_F(CoaValidationTest, MissingFilesAndTablesAreReported)
 {
-    make_chart(live(), 2, true);
+    QFile::remove(backup());
     EXPECT_EQ(validate().error, QStringLiteral("Source database file not found"));
     SqliteConnection(backup()).execute_script(QStringLiteral("CREATE TABLE other (x)"));
     const CoaValidationResult no_tables = validate();
@@ -359,18 +354,15 @@ TEST_F(CoaValidationTest, MissingFilesAndTablesAreReported)
 
 TEST_F(CoaValidationTest, ALiveRestoreIsRefusedWithTheValidationText)
 {
-    make_chart(live(), 3, true);
-    SqliteConnection(live()).execute_script(QStringLiteral("CREATE TABLE company_settings (id INTEGER PRIMARY KEY)"));
-    make_chart(backup(), 3, false);
-    on_backup(QStringLiteral("CREATE TABLE company_settings (id INTEGER PRIMARY KEY); "
-                             "UPDATE chart_of_accounts SET type = 'Asset' WHERE code = '2000'"));
+    run(backup(), QStringLiteral("UPDATE chart_of_accounts SET type = 'Asset' WHERE code = '1000'"));
     const QString hash = calculate_file_hash(live());
 
     const RestoreResult result = BackupRestoreService::restore_database(backup(), live());
 
     EXPECT_FALSE(result.success);
-    EXPECT_TRUE(result.error.endsWith(QStringLiteral("2000 - Cost 0 (details mismatch)"))) << qPrintable(result.error);
+    EXPECT_TRUE(result.error.endsWith(QStringLiteral("1000 - Sales - Services (details mismatch)"))) << qPrintable(result.error);
     EXPECT_EQ(calculate_file_hash(live()), hash);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.old_*")}).isEmpty());
 }
 
 }  // namespace

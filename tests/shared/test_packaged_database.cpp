@@ -1,3 +1,4 @@
+#include "shared/data_folders.h"
 #include "shared/database.h"
 #include "shared/database_files.h"
 #include "shared/deployment.h"
@@ -142,6 +143,59 @@ TEST_F(PackagedDatabaseTest, OpeningTheDemoDatabaseRestoresItsSampleAndLeavesItR
     EXPECT_EQ(database_label(layout.demo_db()), QStringLiteral("changed"));
     EXPECT_EQ(chart_account_count(layout.demo_db() + QStringLiteral(".replaced_20261214_110000")), 12);
     EXPECT_TRUE(is_read_only(layout.demo_db()));
+}
+
+// The demo database's chart: an account whose category exists only there, and columns the
+// demo file lacks (parent_code, is_system, created_at).
+void make_demo_chart(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    SqliteConnection(path).execute_script(QStringLiteral(
+        "CREATE TABLE coa_categories (name TEXT, range_from INTEGER, range_to INTEGER);"
+        "INSERT INTO coa_categories VALUES ('Income', 1000, 1499), ('Custom', 8000, 8999);"
+        "CREATE TABLE chart_of_accounts (code TEXT, name TEXT, type TEXT, category TEXT, is_active INTEGER, "
+        "is_locked INTEGER);"
+        "INSERT INTO chart_of_accounts VALUES ('1000', 'Demo Sales', 'Income', 'Income', 1, 1), "
+        "('2100', 'Demo Rent', 'Expense', 'Admin Expenses', 0, 0), ('8000', 'Odd', 'Other', 'Custom', 1, 0);"));
+}
+
+TEST_F(PackagedDatabaseTest, ANewPackagedLiveDatabaseTakesItsChartFromTheDemoDatabase)
+{
+    make_demo_chart(layout.demo_db());
+    ConsoleCapture console;
+
+    DatabaseService db(QStringLiteral("bookkeeping.db"));
+
+    EXPECT_EQ(db.db_path(), layout.live_db());
+    EXPECT_TRUE(console.contains(QStringLiteral("Copied 3 Chart of Accounts from demo database to live database")));
+    EXPECT_FALSE(console.contains(QStringLiteral("Loaded default chart of accounts")));
+    const Records accounts = db.query(QStringLiteral(
+        "SELECT code, name, category, is_active, is_locked, is_system, parent_code FROM chart_of_accounts ORDER BY code"));
+    ASSERT_EQ(accounts.size(), 2);
+    EXPECT_EQ(accounts[0].value("name").toString(), QStringLiteral("Demo Sales"));
+    EXPECT_EQ(accounts[0].value("is_locked").toInt(), 1);
+    EXPECT_EQ(accounts[0].value("is_system").toInt(), 0);
+    EXPECT_TRUE(accounts[0].value("parent_code").isNull());
+    EXPECT_EQ(accounts[1].value("code").toString(), QStringLiteral("2100"));
+    EXPECT_EQ(accounts[1].value("is_active").toInt(), 0);
+    // The thirteen categories come first; of the demo's own only the new one is added.
+    EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM coa_categories")).first().value("n").toInt(), 14);
+    EXPECT_EQ(db.query(QStringLiteral("SELECT range_from FROM coa_categories WHERE name = 'Custom'")).first().value("range_from").toInt(), 8000);
+}
+
+TEST_F(PackagedDatabaseTest, WithoutADemoChartTheLiveDatabaseLoadsTheDefaultChart)
+{
+    for (const bool packaged : {true, false}) {
+        SCOPED_TRACE(packaged);
+        layout.set_packaged(packaged);
+        if (!packaged)
+            make_demo_chart(_get_demo_db_path());
+        ConsoleCapture console;
+        DatabaseService db(QStringLiteral("bookkeeping.db"), folder() + (packaged ? QStringLiteral("/a") : QStringLiteral("/b")));
+        EXPECT_TRUE(console.contains(QStringLiteral("Loaded default chart of accounts")));
+        EXPECT_FALSE(console.contains(QStringLiteral("Copied")));
+        EXPECT_GT(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts")).first().value("n").toInt(), 50);
+    }
 }
 
 }  // namespace
