@@ -1,5 +1,6 @@
 #include "shared/data_folders.h"
 
+#include "shared/demo_database_protection.h"
 #include "shared/runtime_environment.h"
 
 #include <QDir>
@@ -46,6 +47,7 @@ std::optional<Record> get_email_settings_from_db_path(const QString& db_path, co
     if (db_path.isEmpty() || !QFileInfo(db_path).isFile())
         return std::nullopt;
     try {
+        DemoWritableGuard writable(db_path);
         SqliteConnection connection(db_path, SqliteConnection::OpenMode::ReadWrite);
         const Records rows = connection.query(
             QStringLiteral("SELECT * FROM email_settings WHERE mode = ? ORDER BY id DESC LIMIT 1"),

@@ -49,6 +49,7 @@ QStringList listed_databases(const QString& folder)
 bool schema_can_be_queried(const QString& path)
 {
     try {
+        DemoWritableGuard writable(path);
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
         connection.query(QStringLiteral("SELECT name FROM sqlite_master"));
         return true;
