@@ -21,63 +21,69 @@ bool has_column(SqliteConnection& connection, const QString& table, const QStrin
     return false;
 }
 
+// The backup's rows by one column; the first row of a value wins.
+QHash<QString, Record> rows_by(SqliteConnection& connection, const QString& sql, const QString& key)
+{
+    QHash<QString, Record> rows;
+    for (const Record& row : connection.query(sql)) {
+        const QString value = row.value(key).toString();
+        if (!rows.contains(value))
+            rows.insert(value, row);
+    }
+    return rows;
+}
+
 bool same_value(const QVariant& a, const QVariant& b)
 {
     return a.isNull() == b.isNull() && a.toString() == b.toString();
 }
 
-QStringList missing_categories(SqliteConnection& live, SqliteConnection& backup)
+// The live file's active system defaults of one table that the backup lacks, or holds with
+// other values in `compared` (noted with `mismatch` after their label).
+QStringList missing_defaults(SqliteConnection& live, SqliteConnection& backup, const QString& table,
+                             const QStringList& columns, const QString& key, const QStringList& compared,
+                             const std::function<QString(const Record&)>& label_of, const QString& mismatch)
 {
-    QHash<QString, Record> in_backup;
-    for (const Record& row : backup.query(QStringLiteral("SELECT name, range_from, range_to FROM coa_categories"))) {
-        const QString name = row.value(QStringLiteral("name")).toString();
-        if (!in_backup.contains(name))
-            in_backup.insert(name, row);
-    }
+    const QString select = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table;
+    const QHash<QString, Record> in_backup = rows_by(backup, select, key);
     QStringList noted;
-    const Records defaults = live.query(QStringLiteral(
-        "SELECT name, range_from, range_to FROM coa_categories WHERE is_system_default = 1 AND is_active = 1"));
-    for (const Record& category : defaults) {
-        const QString name = category.value(QStringLiteral("name")).toString();
-        const auto found = in_backup.constFind(name);
-        if (found == in_backup.constEnd()) {
-            noted.append(name);
-        } else if (!same_value(found->value(QStringLiteral("range_from")), category.value(QStringLiteral("range_from"))) ||
-                   !same_value(found->value(QStringLiteral("range_to")), category.value(QStringLiteral("range_to")))) {
-            noted.append(name + QStringLiteral(" (range mismatch)"));
-        }
-    }
-    return noted;
-}
-
-QStringList missing_accounts(SqliteConnection& live, SqliteConnection& backup)
-{
-    QHash<QString, Record> in_backup;
-    for (const Record& row : backup.query(QStringLiteral("SELECT code, name, type, category FROM chart_of_accounts"))) {
-        const QString code = row.value(QStringLiteral("code")).toString();
-        if (!in_backup.contains(code))
-            in_backup.insert(code, row);
-    }
-    QStringList noted;
-    const Records defaults = live.query(QStringLiteral(
-        "SELECT code, name, type, category FROM chart_of_accounts WHERE is_system_default = 1 AND is_active = 1"));
-    for (const Record& account : defaults) {
-        const QString code = account.value(QStringLiteral("code")).toString();
-        const QString label = code + QStringLiteral(" - ") + account.value(QStringLiteral("name")).toString();
-        const auto found = in_backup.constFind(code);
+    for (const Record& row : live.query(select + QStringLiteral(" WHERE is_system_default = 1 AND is_active = 1"))) {
+        const QString label = label_of(row);
+        const auto found = in_backup.constFind(row.value(key).toString());
         if (found == in_backup.constEnd()) {
             noted.append(label);
             continue;
         }
-        for (const char* field : {"name", "type", "category"}) {
-            const QString key = QString::fromLatin1(field);
-            if (!same_value(found->value(key), account.value(key))) {
-                noted.append(label + QStringLiteral(" (details mismatch)"));
+        for (const QString& column : compared) {
+            if (!same_value(found->value(column), row.value(column))) {
+                noted.append(label + mismatch);
                 break;
             }
         }
     }
     return noted;
+}
+
+QStringList missing_categories(SqliteConnection& live, SqliteConnection& backup)
+{
+    const QString name = QStringLiteral("name");
+    const QStringList ranges = {QStringLiteral("range_from"), QStringLiteral("range_to")};
+    return missing_defaults(
+        live, backup, QStringLiteral("coa_categories"), QStringList{name} + ranges, name, ranges,
+        [&name](const Record& row) -> QString { return row.value(name).toString(); }, QStringLiteral(" (range mismatch)"));
+}
+
+QStringList missing_accounts(SqliteConnection& live, SqliteConnection& backup)
+{
+    const QStringList details = {QStringLiteral("name"), QStringLiteral("type"), QStringLiteral("category")};
+    return missing_defaults(
+        live, backup, QStringLiteral("chart_of_accounts"), QStringList{QStringLiteral("code")} + details,
+        QStringLiteral("code"), details,
+        [](const Record& row) -> QString {
+            return row.value(QStringLiteral("code")).toString() + QStringLiteral(" - ") +
+                   row.value(QStringLiteral("name")).toString();
+        },
+        QStringLiteral(" (details mismatch)"));
 }
 
 }  // namespace

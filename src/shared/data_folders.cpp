@@ -60,6 +60,15 @@ std::optional<Record> get_email_settings_from_db_path(const QString& db_path, co
     }
 }
 
+QString normalised_path(const QString& path)
+{
+    QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+#if defined(Q_OS_WIN)
+    clean = clean.toLower();
+#endif
+    return clean;
+}
+
 bool is_demo_database_path(const QString& path)
 {
     QString name = path;

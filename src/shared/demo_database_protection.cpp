@@ -21,15 +21,6 @@ const QFileDevice::Permissions kReadOnly =
     QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 const QFileDevice::Permissions kWritable = kReadOnly | QFileDevice::WriteOwner | QFileDevice::WriteUser;
 
-QString normalised_path(const QString& path)
-{
-    QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-#if defined(Q_OS_WIN)
-    clean = clean.toLower();
-#endif
-    return clean;
-}
-
 QString first_with_data(const QString& folder, const QStringList& names)
 {
     const QDir dir(folder);

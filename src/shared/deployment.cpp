@@ -25,10 +25,7 @@ std::optional<PortableDeployStatus>& status_storage()
 // "Corvella" in the application-data folder, whatever the build: saved defaults live there.
 QString product_root() { return QDir(get_app_data_dir()).filePath(QStringLiteral("Corvella")); }
 
-bool same_folder(const QString& a, const QString& b)
-{
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
-}
+bool same_folder(const QString& a, const QString& b) { return normalised_path(a) == normalised_path(b); }
 
 bool is_file_of_size(const QString& path, qint64 min_size)
 {

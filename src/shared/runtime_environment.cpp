@@ -1,5 +1,7 @@
 #include "shared/runtime_environment.h"
 
+#include "shared/data_folders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -10,26 +12,17 @@ RuntimeEnvironment& storage()
     static RuntimeEnvironment environment = RuntimeEnvironment::detect();
     return environment;
 }
-
-QString normalised_folder(const QString& folder)
-{
-    QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-#if defined(Q_OS_WIN)
-    path = path.toLower();
-#endif
-    return path;
-}
 }  // namespace
 
 bool RuntimeEnvironment::is_installed_location(const QString& folder) const
 {
     if (folder.isEmpty())
         return false;
-    const QString path = normalised_folder(folder);
+    const QString path = normalised_path(folder);
     for (const QString& prefix : installed_prefixes) {
         if (prefix.isEmpty())
             continue;
-        const QString base = normalised_folder(prefix);
+        const QString base = normalised_path(prefix);
         if (path == base || path.startsWith(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/')))
             return true;
     }

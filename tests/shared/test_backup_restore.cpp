@@ -16,6 +16,7 @@
 
 using testing_support::FixedClock;
 using testing_support::PackagedLayout;
+using testing_support::count_rows;
 using testing_support::database_label;
 using testing_support::make_chart_database;
 
@@ -23,12 +24,6 @@ namespace {
 
 const QDateTime kBackupTime(QDate(2025, 1, 31), QTime(17, 45, 2));
 const QDateTime kRestoreTime(QDate(2025, 1, 31), QTime(17, 50, 10));
-
-qint64 count_rows(const QString& path, const QString& table)
-{
-    SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
-    return connection.query(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table).first().value("n").toLongLong();
-}
 
 QStringList folder_listing(const QString& folder)
 {
@@ -56,7 +51,7 @@ TEST_F(BackupRestoreTest, ABackupHoldsCommittedRowsStillInTheLog)
     ASSERT_GT(QFileInfo(source + QStringLiteral("-wal")).size(), 0);
     // What a plain copy of the main file would give.
     QFile::copy(source, path(QStringLiteral("plain_copy.db")));
-    EXPECT_THROW(count_rows(path(QStringLiteral("plain_copy.db")), QStringLiteral("logged")), DatabaseError);
+    EXPECT_EQ(count_rows(path(QStringLiteral("plain_copy.db")), QStringLiteral("logged")), -1);
 
     FixedClock clock(kBackupTime);
     const BackupResult result = BackupRestoreService::backup_database(source, backups());

@@ -15,16 +15,12 @@ using testing_support::ConsoleCapture;
 using testing_support::FixedClock;
 using testing_support::PackagedLayout;
 using testing_support::database_label;
+using testing_support::is_read_only;
 using testing_support::make_chart_database;
 
 namespace {
 
 constexpr qint64 kMiB = 1048576;
-
-bool is_read_only(const QString& path)
-{
-    return (QFile::permissions(path) & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)) == 0;
-}
 
 class DemoProtectionTest : public ::testing::Test {
 protected:
@@ -108,7 +104,7 @@ TEST_F(DemoProtectionTest, AProtectedFileWithoutCompanySettingsIsReplacedByTheSa
     EXPECT_EQ(result.message, QStringLiteral("Demo database protected"));
     EXPECT_TRUE(console.contains(QStringLiteral("✓ Protected demo database restored from bundle")));
     EXPECT_EQ(database_label(protected_path), QStringLiteral("sample"));
-    EXPECT_EQ(testing_support::chart_account_count(protected_path + QStringLiteral(".replaced_20261214_080000")), 12);
+    EXPECT_EQ(testing_support::count_rows(protected_path + QStringLiteral(".replaced_20261214_080000"), QStringLiteral("chart_of_accounts")), 12);
 }
 
 TEST_F(DemoProtectionTest, AProtectedFileWithCompanySettingsIsKeptWhateverItHolds)

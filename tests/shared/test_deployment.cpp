@@ -14,7 +14,7 @@
 using testing_support::ConsoleCapture;
 using testing_support::FixedClock;
 using testing_support::PackagedLayout;
-using testing_support::chart_account_count;
+using testing_support::count_rows;
 using testing_support::database_label;
 using testing_support::make_chart_database;
 
@@ -129,13 +129,12 @@ TEST_F(DeploymentTest, ALiveDatabaseIsKeptFromTenAccountsAndMovedAsideBelow)
             continue;
         }
         EXPECT_EQ(database_label(fresh.live_db()), QStringLiteral("live template"));
-        EXPECT_EQ(chart_account_count(aside), 9);
+        EXPECT_EQ(count_rows(aside, QStringLiteral("chart_of_accounts")), 9);
         EXPECT_TRUE(console.contains(QStringLiteral("moved aside to ") + aside));
         for (const QString& companion : database_companion_paths(fresh.live_db()))
             EXPECT_FALSE(QFileInfo::exists(companion)) << qPrintable(companion);
         // The rows that sat in the write-ahead log went aside with the file.
-        SqliteConnection moved(aside, SqliteConnection::OpenMode::ReadWrite);
-        EXPECT_EQ(moved.query(QStringLiteral("SELECT COUNT(*) AS n FROM wal_rows")).first().value("n").toInt(), 3);
+        EXPECT_EQ(count_rows(aside, QStringLiteral("wal_rows")), 3);
     }
 }
 
@@ -278,8 +277,7 @@ TEST_F(DatabaseFilesTest, ADatabaseMovesAsideWithItsLog)
     EXPECT_EQ(aside, path("books.db.replaced_20261214_101500"));
     for (const QString& companion : database_companion_paths(path("books.db")))
         EXPECT_FALSE(QFileInfo::exists(companion));
-    SqliteConnection moved(aside, SqliteConnection::OpenMode::ReadWrite);
-    EXPECT_EQ(moved.query(QStringLiteral("SELECT COUNT(*) AS n FROM wal_rows")).first().value("n").toInt(), 5);
+    EXPECT_EQ(count_rows(aside, QStringLiteral("wal_rows")), 5);
 
     make_chart_database(path("books.db"), 1);
     EXPECT_EQ(move_database_aside(path("books.db")), path("books.db.replaced_20261214_101500_2"));
@@ -296,8 +294,7 @@ TEST_F(DatabaseFilesTest, ACopyNeverMeetsTheTargetsOldLog)
     ASSERT_TRUE(copy_database_file(path("source.db"), path("target.db"), &error)) << qPrintable(error);
 
     EXPECT_EQ(database_label(path("target.db")), QStringLiteral("new"));
-    SqliteConnection copy(path("target.db"), SqliteConnection::OpenMode::ReadWrite);
-    EXPECT_TRUE(copy.query(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'wal_rows'")).isEmpty());
+    EXPECT_EQ(count_rows(path("target.db"), QStringLiteral("wal_rows")), -1);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files).size(), 0);
 }
 
@@ -307,8 +304,7 @@ TEST_F(DatabaseFilesTest, ACopyOfADatabaseWithALogHoldsTheLoggedRows)
     testing_support::add_uncheckpointed_rows(path("source.db"), 5);
     QString error;
     ASSERT_TRUE(copy_database_file(path("source.db"), path("copy.db"), &error)) << qPrintable(error);
-    SqliteConnection copy(path("copy.db"), SqliteConnection::OpenMode::ReadWrite);
-    EXPECT_EQ(copy.query(QStringLiteral("SELECT COUNT(*) AS n FROM wal_rows")).first().value("n").toInt(), 5);
+    EXPECT_EQ(count_rows(path("copy.db"), QStringLiteral("wal_rows")), 5);
 }
 
 }  // namespace

@@ -15,18 +15,14 @@
 using testing_support::ConsoleCapture;
 using testing_support::FixedClock;
 using testing_support::PackagedLayout;
-using testing_support::chart_account_count;
+using testing_support::count_rows;
 using testing_support::database_label;
+using testing_support::is_read_only;
 using testing_support::make_chart_database;
 
 namespace {
 
 constexpr qint64 kMiB = 1048576;
-
-bool is_read_only(const QString& path)
-{
-    return (QFile::permissions(path) & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)) == 0;
-}
 
 // Opening a database in the packaged build: the file is checked and a template put in place
 // before the connection is opened.
@@ -141,7 +137,7 @@ TEST_F(PackagedDatabaseTest, OpeningTheDemoDatabaseRestoresItsSampleAndLeavesItR
     }
     EXPECT_TRUE(console.contains(QStringLiteral("✓ Protected demo database restored from bundle")));
     EXPECT_EQ(database_label(layout.demo_db()), QStringLiteral("changed"));
-    EXPECT_EQ(chart_account_count(layout.demo_db() + QStringLiteral(".replaced_20261214_110000")), 12);
+    EXPECT_EQ(count_rows(layout.demo_db() + QStringLiteral(".replaced_20261214_110000"), QStringLiteral("chart_of_accounts")), 12);
     EXPECT_TRUE(is_read_only(layout.demo_db()));
 }
 

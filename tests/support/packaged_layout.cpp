@@ -96,17 +96,23 @@ QString database_label(const QString& path)
     }
 }
 
-qint64 chart_account_count(const QString& path)
+qint64 count_rows(const QString& path, const QString& table)
 {
     try {
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
-        return connection.query(QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts"))
+        return connection.query(QStringLiteral("SELECT COUNT(*) AS n FROM \"%1\"").arg(table))
             .first()
             .value(QStringLiteral("n"))
             .toLongLong();
     } catch (const DatabaseError&) {
         return -1;
     }
+}
+
+bool is_read_only(const QString& path)
+{
+    const auto write_bits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return (QFile::permissions(path) & write_bits) == 0;
 }
 
 void add_uncheckpointed_rows(const QString& path, int rows)

@@ -43,7 +43,10 @@ void make_chart_database(const QString& path, int accounts, const QString& label
                          bool with_company_settings = true);
 // The business_name of the file's company_settings row; empty when unreadable.
 QString database_label(const QString& path);
-qint64 chart_account_count(const QString& path);
+// The rows of a table; -1 when the file or the table cannot be read.
+qint64 count_rows(const QString& path, const QString& table);
+// No write permission for owner, group or others.
+bool is_read_only(const QString& path);
 
 // Leaves committed rows in the database's write-ahead log: WAL mode, `rows` rows inserted into
 // a table "wal_rows", then closed without the usual checkpoint.
