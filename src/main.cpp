@@ -1,4 +1,6 @@
+#include "services/shell/existing_data_notice.h"
 #include "shared/console.h"
+#include "shared/deployment.h"
 #include "shared/runtime_environment.h"
 #include "shared/tls_options.h"
 #include "windows/application_setup.h"
@@ -16,6 +18,15 @@ int main(int argc, char* argv[])
     // once the application object exists.
     tls_defaults::install_packaged_ca_bundle(RuntimeEnvironment::current());
     configure_application(app);
+
+    // A packaged copy puts its template databases in place before anything opens them.
+    deploy_portable_dbs();
+    if (should_show_existing_data_notice(get_portable_deploy_status(), RuntimeEnvironment::current())) {
+        QMessageBox notice(QMessageBox::Information, existing_data_notice_title(), existing_data_notice_text(),
+                           QMessageBox::Ok);
+        notice.setTextFormat(Qt::PlainText);
+        notice.exec();
+    }
 
     std::unique_ptr<MainWindow> window;
     try {

@@ -51,6 +51,29 @@ void store_app_setting(const QString& db_name, const QString& key, const QString
     db.close();
 }
 
+void make_sample_database(const QString& path, const QString& label, int transactions)
+{
+    const QFileInfo info(path);
+    DatabaseService db(info.fileName(), info.absolutePath());
+    db.execute(QStringLiteral("UPDATE company_settings SET business_name = ?"), {label});
+    if (transactions > 0) {
+        const qint64 account = db.execute_return_id(
+            QStringLiteral("INSERT INTO bank_accounts (name, currency) VALUES ('Current', 'GBP')"));
+        for (int i = 0; i < transactions; ++i)
+            db.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, amount) "
+                                      "VALUES (?, '2026-01-05', 12.5)"),
+                       {account});
+    }
+    db.close();
+}
+
+QString company_name_of(const QString& path)
+{
+    SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
+    const Records rows = connection.query(QStringLiteral("SELECT business_name FROM company_settings"));
+    return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("business_name")).toString();
+}
+
 void PageCallLog::record(const QString& call)
 {
     calls.append(call);

@@ -32,6 +32,11 @@ private:
 // Stores an app setting in one of the mode databases before a main window opens it.
 void store_app_setting(const QString& db_name, const QString& key, const QString& value);
 
+// A database at `path` whose company is called `label`, holding `transactions` bank lines.
+void make_sample_database(const QString& path, const QString& label, int transactions);
+// The business_name of the database's company row; empty when there is none.
+QString company_name_of(const QString& path);
+
 // The calls the shell makes on the pages of a RecordingPageFactory, as "page.method".
 struct PageCallLog {
     QStringList calls;

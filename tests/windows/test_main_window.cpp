@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -181,6 +182,28 @@ TEST_F(MainWindowTest, LiveStartupModeStoredInTheLiveDatabaseHasNoEffect)
                                        QStringLiteral("live"));
     MainWindow window;
     EXPECT_EQ(window.current_mode, QStringLiteral("demo"));
+}
+
+TEST_F(MainWindowTest, ADemoStartFillsAnEmptyDemoDatabaseAndALiveStartLeavesItAlone)
+{
+    // The saved default demo database of the per-user product folder.
+    testing_support::make_sample_database(QDir(data_home.path()).filePath("Corvella/bookkeeping_demo_default.db"),
+                                          QStringLiteral("Sample Ltd"), 2);
+    {
+        ScopedDataHome live_home;
+        testing_support::make_sample_database(QDir(live_home.path()).filePath("Corvella/bookkeeping_demo_default.db"),
+                                              QStringLiteral("Sample Ltd"), 2);
+        testing_support::store_app_setting(QStringLiteral("bookkeeping_demo.db"),
+                                           QStringLiteral("default_startup_mode"), QStringLiteral("live"));
+        MainWindow window;
+        EXPECT_EQ(window.current_mode, QStringLiteral("live"));
+        EXPECT_NE(testing_support::company_name_of(live_home.demo_db_path()), QStringLiteral("Sample Ltd"));
+    }
+
+    MainWindow window;
+    EXPECT_EQ(window.db->query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions")).first().value("n").toInt(),
+              2);
+    EXPECT_EQ(testing_support::company_name_of(data_home.demo_db_path()), QStringLiteral("Sample Ltd"));
 }
 
 TEST_F(MainWindowTest, AppTitleOfTheCurrentDatabaseNamesTheWindow)
