@@ -29,5 +29,10 @@ QString home_currency(DatabaseService& db)
 
 bool is_home_currency(DatabaseService& db, const QString& currency_code)
 {
-    return currency_code.trimmed().compare(home_currency(db), Qt::CaseInsensitive) == 0;
+    return is_home_currency(currency_code, home_currency(db));
+}
+
+bool is_home_currency(const QString& currency_code, const QString& home)
+{
+    return currency_code.trimmed().compare(home, Qt::CaseInsensitive) == 0;
 }
