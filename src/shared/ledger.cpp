@@ -13,6 +13,10 @@
 
 #include <cmath>
 
+// A note on the queries: "+" before a date column keeps SQLite off the date index. The ranges
+// asked for usually cover much of a table, and a plain scan in row order is several times faster
+// than walking the index and fetching each row from elsewhere.
+
 namespace {
 
 const QString kYearEndReference = QStringLiteral("YEAR-END-CLOSING");
@@ -78,7 +82,7 @@ double LedgerEngine::_account_balance(CurrencyConverter& converter, const QStrin
     double journal_part = 0.0;
     db_.query_each(QStringLiteral("SELECT l.debit, l.credit FROM journal_entry_lines l "
                                   "JOIN journal_entries e ON e.id = l.journal_entry_id "
-                                  "WHERE l.account_code = ? AND e.entry_date <= ?") +
+                                  "WHERE l.account_code = ? AND +e.entry_date <= ?") +
                        year_end_reference_filter(exclude_year_end_closing),
                    {account_code, as_of_date},
                    [&journal_part](const RowView& row) { journal_part += row.real(0) - row.real(1); });
@@ -91,7 +95,7 @@ double LedgerEngine::_account_balance(CurrencyConverter& converter, const QStrin
     double nominal_part = 0.0;
     db_.query_each(QStringLiteral("SELECT t.transaction_date, t.description, t.amount, a.currency "
                                   "FROM bank_transactions t JOIN bank_accounts a ON a.id = t.bank_account_id "
-                                  "WHERE t.nominal_code = ? AND t.transaction_date <= ?"),
+                                  "WHERE t.nominal_code = ? AND +t.transaction_date <= ?"),
                    {account_code, as_of_date}, [&](const RowView& row) {
                        const QString date = row.text(0);
                        if (exclusion.is_covered(date, row.text(1), account_code))
@@ -106,8 +110,8 @@ double LedgerEngine::_account_balance(CurrencyConverter& converter, const QStrin
     // Money in is a debit to the bank account itself.
     double bank_part = 0.0;
     db_.query_each(QStringLiteral("SELECT t.transaction_date, t.description, t.amount, a.currency "
-                                  "FROM bank_transactions t JOIN bank_accounts a ON a.id = t.bank_account_id "
-                                  "WHERE a.coa_code = ? AND t.transaction_date <= ? "
+                                  "FROM bank_accounts a JOIN bank_transactions t ON t.bank_account_id = a.id "
+                                  "WHERE a.coa_code = ? AND +t.transaction_date <= ? "
                                   "AND t.nominal_code IS NOT NULL AND t.nominal_code <> '") +
                        kTransferCode + QStringLiteral("'"),
                    {account_code, as_of_date}, [&](const RowView& row) {
@@ -146,7 +150,7 @@ FxRevaluations LedgerEngine::calculate_unrealized_fx_adjustments(const QString& 
     // in the home balance, so leaving them out here would report a loss that is not there.
     QHash<qint64, double> foreign_balances;
     db_.query_each(QStringLiteral("SELECT bank_account_id, amount FROM bank_transactions "
-                                  "WHERE transaction_date <= ? AND nominal_code IS NOT NULL"),
+                                  "WHERE +transaction_date <= ? AND nominal_code IS NOT NULL"),
                    {report_date},
                    [&](const RowView& row) { foreign_balances[row.integer(0)] += row.real(1); });
 
@@ -188,7 +192,7 @@ void LedgerEngine::_for_each_posting(CurrencyConverter& converter, const QString
     db_.query_each(QStringLiteral("SELECT e.id, l.account_code, l.debit, l.credit, e.entry_date, "
                                   "l.description, e.reference "
                                   "FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
-                                  "WHERE e.entry_date >= ? AND e.entry_date <= ? "
+                                  "WHERE +e.entry_date >= ? AND +e.entry_date <= ? "
                                   "AND COALESCE(e.is_year_end, 0) = 0") +
                        year_end_reference_filter(exclude_year_end_closing) + QStringLiteral(" ORDER BY l.id"),
                    {from_date, to_date}, [&](const RowView& row) {
@@ -207,24 +211,43 @@ void LedgerEngine::_for_each_posting(CurrencyConverter& converter, const QString
                        sink(posting);
                    });
 
+    // Bank accounts are few: read them once instead of joining them onto every bank line.
+    struct BankAccount {
+        QString coa_code;
+        QString currency;
+        bool is_home;
+    };
+    QHash<qint64, BankAccount> bank_accounts;
+    db_.query_each(QStringLiteral("SELECT id, coa_code, currency FROM bank_accounts"), {}, [&](const RowView& row) {
+        const QString currency = row.text(2);
+        bank_accounts.insert(row.integer(0), {row.text(1), currency, converter.is_home(currency)});
+    });
+
     const ReceiptPaymentExclusion exclusion = ReceiptPaymentExclusion::load(db_, from_date, to_date);
     const QString bank_source = QStringLiteral("bank");
     const QString nominal_source = QStringLiteral("bank_nominal");
-    db_.query_each(QStringLiteral("SELECT t.id, t.transaction_date, t.description, t.amount, t.nominal_code, "
-                                  "a.coa_code, a.currency "
-                                  "FROM bank_transactions t JOIN bank_accounts a ON a.id = t.bank_account_id "
-                                  "WHERE t.transaction_date >= ? AND t.transaction_date <= ? "
+    // The last column lets SQLite pick out the few lines the exclusion may cover, so the others
+    // need neither their description nor, in the home currency, their date.
+    db_.query_each(QStringLiteral("SELECT t.id, t.bank_account_id, t.amount, t.nominal_code, t.transaction_date, "
+                                  "t.description, (t.description LIKE 'Receipt %' OR t.description LIKE 'Payment %') "
+                                  "FROM bank_transactions t "
+                                  "WHERE +t.transaction_date >= ? AND +t.transaction_date <= ? "
                                   "AND t.nominal_code IS NOT NULL AND t.nominal_code <> '") +
                        kTransferCode + QStringLiteral("' ORDER BY t.id"),
                    {from_date, to_date}, [&](const RowView& row) {
-                       const QString date = row.text(1);
-                       const QString description = row.text(2);
-                       const QString bank_code = row.text(5);
-                       if (exclusion.is_covered(date, description, bank_code))
+                       const auto account = bank_accounts.constFind(row.integer(1));
+                       if (account == bank_accounts.constEnd())
+                           return;  // its bank account no longer exists
+                       const bool maybe_covered = row.integer(6) != 0;
+                       const bool need_date = details || maybe_covered || (convert_to_default && !account->is_home);
+                       const QString date = need_date ? row.text(4) : QString();
+                       const QString description = details || maybe_covered ? row.text(5) : QString();
+                       if (maybe_covered && exclusion.is_covered(date, description, account->coa_code))
                            return;
-                       const double amount = convert_to_default ? converter.convert(row.real(3), row.text(6), date)
-                                                                : round_money(row.real(3));
-                       const QString nominal_code = row.text(4);
+                       const double amount = convert_to_default
+                                                 ? converter.convert(row.real(2), account->currency, date)
+                                                 : round_money(row.real(2));
+                       const QString nominal_code = row.text(3);
                        posting.source_id = row.integer(0);
                        if (details) {
                            posting.date = date;
@@ -232,9 +255,9 @@ void LedgerEngine::_for_each_posting(CurrencyConverter& converter, const QString
                        }
                        // A line of a bank without a chart code, or with an empty nominal code, posts
                        // one side only; the reports' balance check shows the difference.
-                       if (!bank_code.isEmpty()) {
+                       if (!account->coa_code.isEmpty()) {
                            posting.source = bank_source;
-                           posting.account_code = bank_code;
+                           posting.account_code = account->coa_code;
                            posting.debit = amount > 0 ? amount : 0.0;
                            posting.credit = amount < 0 ? -amount : 0.0;
                            sink(posting);

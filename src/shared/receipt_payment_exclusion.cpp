@@ -42,7 +42,7 @@ ReceiptPaymentExclusion ReceiptPaymentExclusion::load(DatabaseService& db, const
         "SELECT DISTINCT e.entry_date, l.account_code, e.reference "
         "FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
         "WHERE (e.reference LIKE 'RCP%' OR e.reference LIKE 'PAY%') "
-        "AND e.entry_date >= ? AND e.entry_date <= ?");
+        "AND +e.entry_date >= ? AND +e.entry_date <= ?");  // "+": a scan beats the date index here
     QVariantList params = {from_date, to_date};  // a QString always binds as text
     if (!account_code.isEmpty()) {
         sql += QStringLiteral(" AND l.account_code = ?");
