@@ -295,19 +295,23 @@ TrialBalance LedgerEngine::_trial_balance(CurrencyConverter& converter, const QS
                                           const QString& to_date, bool exclude_year_end_closing,
                                           bool convert_to_default)
 {
+    // Summed under the code as stored, trimmed once per code at the end.
     QHash<QString, TrialBalanceEntry> totals;
     _for_each_posting(converter, from_date, to_date, exclude_year_end_closing, convert_to_default, false,
                       [&totals](const GlPosting& posting) {
-                          const QString code = posting.account_code.trimmed();
-                          if (code.isEmpty())
-                              return;
-                          TrialBalanceEntry& entry = totals[code];
+                          TrialBalanceEntry& entry = totals[posting.account_code];
                           entry.debit += posting.debit;
                           entry.credit += posting.credit;
                       });
     TrialBalance trial_balance;
-    for (auto it = totals.cbegin(); it != totals.cend(); ++it)
-        trial_balance.insert(it.key(), it.value());
+    for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
+        const QString code = it.key().trimmed();
+        if (code.isEmpty())
+            continue;
+        TrialBalanceEntry& entry = trial_balance[code];
+        entry.debit += it.value().debit;
+        entry.credit += it.value().credit;
+    }
     return trial_balance;
 }
 
