@@ -15,7 +15,8 @@
 
 // A note on the queries: "+" before a date column keeps SQLite off the date index. The ranges
 // asked for usually cover much of a table, and a plain scan in row order is several times faster
-// than walking the index and fetching each row from elsewhere.
+// than walking the index and fetching each row from elsewhere. For the same reason CROSS JOIN
+// makes SQLite scan the journals and fetch each one's lines by the index on journal_entry_id.
 
 namespace {
 
@@ -191,10 +192,10 @@ void LedgerEngine::_for_each_posting(CurrencyConverter& converter, const QString
     // stored without it.
     db_.query_each(QStringLiteral("SELECT e.id, l.account_code, l.debit, l.credit, e.entry_date, "
                                   "l.description, e.reference "
-                                  "FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
+                                  "FROM journal_entries e CROSS JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
                                   "WHERE +e.entry_date >= ? AND +e.entry_date <= ? "
                                   "AND COALESCE(e.is_year_end, 0) = 0") +
-                       year_end_reference_filter(exclude_year_end_closing) + QStringLiteral(" ORDER BY l.id"),
+                       year_end_reference_filter(exclude_year_end_closing) + QStringLiteral(" ORDER BY e.id, l.id"),
                    {from_date, to_date}, [&](const RowView& row) {
                        posting.source_id = row.integer(0);
                        posting.account_code = row.text(1);

@@ -37,12 +37,15 @@ ReceiptPaymentExclusion ReceiptPaymentExclusion::load(DatabaseService& db, const
                                                       const QString& to_date,
                                                       const QString& account_code)
 {
-    // LIKE ignores the case of ASCII letters, as the rule wants.
-    QString sql = QStringLiteral(
-        "SELECT DISTINCT e.entry_date, l.account_code, e.reference "
-        "FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
-        "WHERE (e.reference LIKE 'RCP%' OR e.reference LIKE 'PAY%') "
-        "AND +e.entry_date >= ? AND +e.entry_date <= ?");  // "+": a scan beats the date index here
+    // LIKE ignores the case of ASCII letters, as the rule wants. Over all accounts, CROSS JOIN
+    // makes SQLite pick the few receipt and payment journals first and fetch only their lines;
+    // for one account its index on account_code serves better. "+" keeps SQLite off the date
+    // index, which is slower than a scan for the long ranges asked for.
+    QString sql = QStringLiteral("SELECT e.entry_date, l.account_code, e.reference FROM journal_entries e ") +
+                  (account_code.isEmpty() ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN")) +
+                  QStringLiteral(" journal_entry_lines l ON l.journal_entry_id = e.id "
+                                 "WHERE (e.reference LIKE 'RCP%' OR e.reference LIKE 'PAY%') "
+                                 "AND +e.entry_date >= ? AND +e.entry_date <= ?");
     QVariantList params = {from_date, to_date};  // a QString always binds as text
     if (!account_code.isEmpty()) {
         sql += QStringLiteral(" AND l.account_code = ?");
@@ -50,7 +53,10 @@ ReceiptPaymentExclusion ReceiptPaymentExclusion::load(DatabaseService& db, const
     }
     ReceiptPaymentExclusion exclusion;
     db.query_each(sql, params, [&exclusion](const RowView& row) {
-        exclusion.references_[coverage_key(row.text(0), row.text(1))].append(row.text(2));
+        QStringList& references = exclusion.references_[coverage_key(row.text(0), row.text(1))];
+        const QString reference = row.text(2);
+        if (!references.contains(reference))
+            references.append(reference);
     });
     return exclusion;
 }

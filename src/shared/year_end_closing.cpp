@@ -41,13 +41,13 @@ struct ChartAccount {
 
 // Debit-positive movement of each account over the closed period: journal lines of journals not
 // flagged as closing journals, less every bank line on the account as nominal code, converted at
-// its own date's rate. No exclusion applies here and the sums stay unrounded. ("+" keeps SQLite
-// off the date index, as in the ledger engine: a year is a large part of the table.)
+// its own date's rate. No exclusion applies here and the sums stay unrounded. (The query
+// plan follows the ledger engine's, for the same reasons.)
 QHash<QString, double> period_balances(DatabaseService& db, const QString& from_date, const QString& to_date)
 {
     QHash<QString, double> balances;
-    db.query_each(QStringLiteral("SELECT l.account_code, l.debit, l.credit FROM journal_entry_lines l "
-                                 "JOIN journal_entries e ON e.id = l.journal_entry_id "
+    db.query_each(QStringLiteral("SELECT l.account_code, l.debit, l.credit FROM journal_entries e "
+                                 "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
                                  "WHERE +e.entry_date >= ? AND +e.entry_date <= ? AND COALESCE(e.is_year_end, 0) = 0"),
                   {from_date, to_date},
                   [&](const RowView& row) { balances[row.text(0)] += row.real(1) - row.real(2); });

@@ -577,6 +577,7 @@ TEST(LedgerProperty, TrialBalanceOfAGeneratedBookBalances)
         };
         const QStringList bank_codes = {LedgerBook::current_account(), LedgerBook::dollar_account(),
                                         LedgerBook::savings_account()};
+        TransactionScope scope(book.db());  // one commit for the whole book
         auto day = [&random] { return QDate(2025, 1, 1).addDays(random.bounded(365)).toString("yyyy-MM-dd"); };
         auto money = [&random] { return random.bounded(1, 2000000) / 100.0; };
         for (int i = 0; i < 30; ++i) {
@@ -601,6 +602,7 @@ TEST(LedgerProperty, TrialBalanceOfAGeneratedBookBalances)
             book.add_bank_line(banks[random.bounded(banks.size())], day(), amount, codes[random.bounded(codes.size())],
                                descriptions[random.bounded(descriptions.size())].arg(random.bounded(60), 5, 10, QChar('0')));
         }
+        scope.commit();
         for (const auto& [from, to, period] :
              {std::make_tuple("2025-01-01", "2025-12-31", true), std::make_tuple("2025-04-01", "2025-06-30", true),
               std::make_tuple("", "2025-09-30", false)}) {
