@@ -8,9 +8,10 @@
 
 #include <QDate>
 #include <QHash>
-#include <QSet>
+#include <QVector>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 // A note on the queries: "+" before a date column keeps SQLite off the date index. The ranges

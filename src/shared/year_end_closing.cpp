@@ -69,6 +69,20 @@ YearEndClosingResult failure(const QString& error)
     return result;
 }
 
+// Runs `work`, turning any error into a failed result with the error's text; the work's own
+// transaction scope has rolled back by then.
+template <typename Work>
+YearEndClosingResult reporting_failures(Work work)
+{
+    try {
+        return work();
+    } catch (const DatabaseError& error) {
+        return failure(error.message());
+    } catch (const std::exception& error) {
+        return failure(QString::fromUtf8(error.what()));
+    }
+}
+
 }  // namespace
 
 std::optional<Record> YearEndClosingService::get_latest_year_end_closing()
@@ -88,24 +102,12 @@ bool YearEndClosingService::is_period_locked(const QString& date)
 
 YearEndClosingResult YearEndClosingService::perform_year_end_closing(const QString& year_end_date)
 {
-    try {
-        return _perform(year_end_date);
-    } catch (const DatabaseError& error) {
-        return failure(error.message());
-    } catch (const std::exception& error) {
-        return failure(QString::fromUtf8(error.what()));
-    }
+    return reporting_failures([&] { return _perform(year_end_date); });
 }
 
 YearEndClosingResult YearEndClosingService::reverse_year_end_closing(const QString& year_end_date)
 {
-    try {
-        return _reverse(year_end_date);
-    } catch (const DatabaseError& error) {
-        return failure(error.message());
-    } catch (const std::exception& error) {
-        return failure(QString::fromUtf8(error.what()));
-    }
+    return reporting_failures([&] { return _reverse(year_end_date); });
 }
 
 YearEndClosingResult YearEndClosingService::_perform(const QString& year_end_date)
