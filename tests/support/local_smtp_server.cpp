@@ -1,0 +1,105 @@
+#include "support/local_smtp_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+namespace testing_support {
+
+namespace {
+const int kStartTimeoutMs = 30000;
+}
+
+LocalSmtpServer::LocalSmtpServer(Mode mode, const QString& username, const QString& password)
+{
+    if (!dir_.isValid()) {
+        start_error_ = QStringLiteral("no temporary folder");
+        return;
+    }
+    const QString cert = certificate_file();
+    const QString key = dir_.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"),
+                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+    if (!openssl.waitForFinished(kStartTimeoutMs) || openssl.exitCode() != 0) {
+        start_error_ = QStringLiteral("openssl: ") + QString::fromLocal8Bit(openssl.readAll());
+        return;
+    }
+
+    const QString mode_name = mode == Mode::Plain      ? QStringLiteral("plain")
+                              : mode == Mode::StartTls ? QStringLiteral("starttls")
+                                                       : QStringLiteral("implicit");
+    const QString script = QStringLiteral(CORVELLA_SOURCE_ROOT "/tests/support/local_smtp_server.py");
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("-u"), script, mode_name, cert, key, username, password, dir_.path()});
+    if (!process_.waitForStarted(kStartTimeoutMs)) {
+        start_error_ = QStringLiteral("python3 did not start");
+        return;
+    }
+    while (port_ == 0) {
+        if (!process_.canReadLine() && !process_.waitForReadyRead(kStartTimeoutMs)) {
+            start_error_ = QStringLiteral("no port from the server: ") + QString::fromLocal8Bit(output_);
+            return;
+        }
+        while (process_.canReadLine()) {
+            const QByteArray line = process_.readLine();
+            output_ += line;
+            if (line.startsWith("PORT "))
+                port_ = line.mid(5).trimmed().toInt();
+        }
+    }
+}
+
+LocalSmtpServer::~LocalSmtpServer()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+}
+
+QString LocalSmtpServer::certificate_file() const { return dir_.filePath(QStringLiteral("cert.pem")); }
+
+int LocalSmtpServer::message_count() const
+{
+    return QDir(dir_.path()).entryList({QStringLiteral("msg-*.json")}, QDir::Files).size();
+}
+
+QJsonObject LocalSmtpServer::message(int n) const
+{
+    QFile file(dir_.filePath(QStringLiteral("msg-%1.json").arg(n)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QByteArray LocalSmtpServer::raw_message(int n) const
+{
+    QFile file(dir_.filePath(QStringLiteral("msg-%1.eml").arg(n)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int LocalSmtpServer::connection_count() const
+{
+    QFile file(dir_.filePath(QStringLiteral("connections.log")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+}
+
+QByteArray LocalSmtpServer::server_output()
+{
+    output_ += process_.readAll();
+    return output_;
+}
+
+}  // namespace testing_support
