@@ -42,6 +42,8 @@ void append(CurlList& list, const QByteArray& line)
     }
 }
 
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
 size_t collect_reply(char* data, size_t size, size_t count, void* user)
 {
     auto* reply = static_cast<QByteArray*>(user);
@@ -190,6 +192,7 @@ public:
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer_);
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &collect_reply);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &reply_);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &discard);
         if (!server.username.isEmpty()) {
             const QByteArray username = server.username.toUtf8();
             const QByteArray password = server.password.toUtf8();
@@ -318,8 +321,12 @@ SmtpResult SmtpClient::test_login() const
     if (auto refusal = check_server(server_, host))
         return *refusal;
     SmtpSession session(server_, host);
-    if (session.handle())
-        curl_easy_setopt(session.handle(), CURLOPT_CONNECT_ONLY, 1L);
+    if (CURL* h = session.handle()) {
+        // A NOOP after the login, so the session ends with a normal QUIT (a connect-only
+        // handle just drops the connection).
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "NOOP");
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    }
     return session.run();
 }
 

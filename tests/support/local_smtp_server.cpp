@@ -33,9 +33,11 @@ LocalSmtpServer::LocalSmtpServer(Mode mode, const QString& username, const QStri
         return;
     }
 
-    const QString mode_name = mode == Mode::Plain      ? QStringLiteral("plain")
-                              : mode == Mode::StartTls ? QStringLiteral("starttls")
-                                                       : QStringLiteral("implicit");
+    const QString mode_name = mode == Mode::Plain            ? QStringLiteral("plain")
+                              : mode == Mode::StartTls       ? QStringLiteral("starttls")
+                              : mode == Mode::ImplicitTls    ? QStringLiteral("implicit")
+                              : mode == Mode::RefuseGreeting ? QStringLiteral("refuse-greeting")
+                                                             : QStringLiteral("hang-up");
     const QString script = QStringLiteral(CORVELLA_SOURCE_ROOT "/tests/support/local_smtp_server.py");
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(QStringLiteral("/usr/bin/python3"),

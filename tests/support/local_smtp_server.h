@@ -11,7 +11,8 @@ namespace testing_support {
 // certificate for localhost and 127.0.0.1 made when it starts. Stopped with the object.
 class LocalSmtpServer {
 public:
-    enum class Mode { Plain, StartTls, ImplicitTls };
+    // RefuseGreeting greets with 554; HangUp closes every connection at once.
+    enum class Mode { Plain, StartTls, ImplicitTls, RefuseGreeting, HangUp };
 
     LocalSmtpServer(Mode mode, const QString& username, const QString& password);
     ~LocalSmtpServer();

@@ -1,7 +1,8 @@
 """A local SMTP server for the tests: aiosmtpd on 127.0.0.1, on a free port.
 
 Usage: local_smtp_server.py MODE CERT KEY USER PASSWORD OUT_DIR
-MODE is plain, starttls or implicit. Prints "PORT <n>" once it listens. Every message
+MODE is plain, starttls or implicit; refuse-greeting greets with 554 and hang-up closes
+every connection at once (both without SMTP behind them). Prints "PORT <n>" once it listens. Every message
 received is written to OUT_DIR as msg-<n>.json (what a mail reader would see) and
 msg-<n>.eml (the bytes as received); every connection adds a line to connections.log.
 """
@@ -98,8 +99,20 @@ async def main():
             loop=loop,
         )
 
-    server = await loop.create_server(
-        factory, sock=sock, ssl=context if mode == "implicit" else None)
+    async def misbehave(reader, writer):
+        with open(os.path.join(out_dir, "connections.log"), "a") as f:
+            f.write("connection\n")
+        if mode == "refuse-greeting":
+            writer.write(b"554 5.3.2 No service here\r\n")
+            await writer.drain()
+            await reader.read(1024)
+        writer.close()
+
+    if mode in ("refuse-greeting", "hang-up"):
+        server = await asyncio.start_server(misbehave, sock=sock)
+    else:
+        server = await loop.create_server(
+            factory, sock=sock, ssl=context if mode == "implicit" else None)
     print("PORT %d" % sock.getsockname()[1], flush=True)
     async with server:
         await server.serve_forever()
