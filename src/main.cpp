@@ -1,3 +1,5 @@
+#include "shared/runtime_environment.h"
+#include "shared/tls_options.h"
 #include "windows/main_window.h"
 
 #include <QApplication>
@@ -5,6 +7,8 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // libcurl reads no CA-bundle variable by itself: the packaged build hands its bundle over.
+    tls_defaults::install_packaged_ca_bundle(RuntimeEnvironment::current());
     QApplication::setApplicationName(QStringLiteral("Corvella"));
     QApplication::setOrganizationName(QStringLiteral("CorvellaApp"));
 

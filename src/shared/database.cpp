@@ -2,17 +2,12 @@
 
 #include "shared/console.h"
 #include "shared/data_folders.h"
+#include "shared/database_schema.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-
-const char* const kBrandingTableSql =
-    "CREATE TABLE IF NOT EXISTS branding_assets ("
-    "asset_key TEXT PRIMARY KEY, "
-    "blob_data BLOB, "
-    "updated_at TEXT DEFAULT CURRENT_TIMESTAMP)";
 
 const char* const kUpsertSettingSql =
     "INSERT OR REPLACE INTO app_settings (setting_key, setting_value, updated_at) "
@@ -227,27 +222,14 @@ std::optional<Record> DatabaseService::get_company_settings()
 QVariantMap DatabaseService::update_company_settings(const QVariantMap& settings)
 {
     // Older files lack the later columns; add them before writing. Failures here are harmless:
-    // the update below reports any real problem.
-    try {
-        SqliteConnection& connection = _open_connection_or_throw();
-        QSet<QString> columns;
-        for (const Record& column : connection.query(QStringLiteral("PRAGMA table_info(company_settings)")))
-            columns.insert(column.value(QStringLiteral("name")).toString());
-        const QList<QPair<QString, QString>> wanted = {
-            {QStringLiteral("company_address"), QStringLiteral("TEXT")},
-            {QStringLiteral("company_email"), QStringLiteral("TEXT")},
-            {QStringLiteral("company_website"), QStringLiteral("TEXT")},
-            {QStringLiteral("show_logo_in_header"), QStringLiteral("BOOLEAN DEFAULT 1")},
-            {QStringLiteral("header_logo_size"), QStringLiteral("INTEGER DEFAULT 32")},
-            {QStringLiteral("invoice_logo_height"), QStringLiteral("INTEGER DEFAULT 50")},
-            {QStringLiteral("invoice_logo_width"), QStringLiteral("INTEGER DEFAULT 150")},
-        };
-        for (const auto& column : wanted) {
-            if (!columns.contains(column.first))
-                connection.execute(QStringLiteral("ALTER TABLE company_settings ADD COLUMN ") +
-                                   column.first + QLatin1Char(' ') + column.second);
+    // the update below reports any real problem, also that of a closed connection.
+    if (is_open()) {
+        try {
+            for (const char* column : {"company_address", "company_email", "company_website", "show_logo_in_header",
+                                       "header_logo_size", "invoice_logo_height", "invoice_logo_width"})
+                schema::add_column_if_missing(*this, QStringLiteral("company_settings"), QLatin1String(column));
+        } catch (const DatabaseError&) {
         }
-    } catch (const DatabaseError&) {
     }
 
     SqliteConnection& connection = _open_connection_or_throw();
@@ -406,7 +388,7 @@ bool set_branding_to_demo_db(const QString& asset_key, const QByteArray& blob_da
         auto connection = open_demo_db();
         if (!connection)
             return false;
-        connection->execute(QString::fromLatin1(kBrandingTableSql));
+        connection->execute(schema::create_table_sql(schema::table(QStringLiteral("branding_assets"))));
         connection->execute(QString::fromLatin1(kUpsertBrandingSql), {asset_key, blob_data});
         return true;
     } catch (const DatabaseError& error) {

@@ -55,9 +55,26 @@ public:
     std::optional<Record> get_company_settings();
     QVariantMap update_company_settings(const QVariantMap& settings);
 
-    // Schema creation with default data, and migrations of older files.
+    // Schema creation with default data, and migrations of older files. Both run at every
+    // opening and add only what is missing.
     void init_database();
     void migrate_database();
+
+    // Default data: currencies, the company row, the thirteen categories and the default
+    // chart, each only while its table is empty. The loaders below write in the caller's
+    // transaction and do not commit.
+    void _init_default_data();
+    void _load_default_coa_categories();
+    // Reads the default chart file; an empty path means the one in the Assets folder.
+    void _load_default_chart_of_accounts_from_csv(const QString& csv_path = QString());
+    // Fills the category and type of accounts that have no category.
+    void _update_account_categories();
+
+    // The active category whose code range holds the code, lowest display order first; null
+    // when the code is not a whole number or lies outside every range.
+    QString get_category_from_code(const QString& code);
+    // "Revenue", "Expense", "Asset", "Liability" or "Equity"; null for an unknown category.
+    static QString get_type_from_category(const QString& category_name);
 
     bool in_transaction() const { return transaction_depth_ > 0; }
     // The open connection, for work the operations above do not cover (SQL functions,
@@ -74,6 +91,10 @@ private:
     // Demo database: the safeguard before the file is opened, and after construction.
     void _apply_demo_safeguard_before_open();
     void _apply_demo_safeguard_after_open();
+    // Packaged live database: takes the first chart from a demo database; true when it did.
+    bool _copy_chart_from_demo_database();
+    // The old exchange-rate layout (one row per currency pair) to rates into the home currency.
+    void _migrate_old_exchange_rates();
 
     QString db_path_;
     std::unique_ptr<SqliteConnection> connection_;
