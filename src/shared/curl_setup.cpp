@@ -14,8 +14,9 @@ void ensure_global_init()
 
 void apply_tls_options(CURL* handle, const TlsOptions& tls)
 {
-    if (!tls.ca_file.isEmpty())
-        curl_easy_setopt(handle, CURLOPT_CAINFO, QFile::encodeName(tls.ca_file).constData());
+    const QString ca_file = tls_defaults::effective_ca_file(tls);
+    if (!ca_file.isEmpty())
+        curl_easy_setopt(handle, CURLOPT_CAINFO, QFile::encodeName(ca_file).constData());
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, tls.verify_peer ? 1L : 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, tls.verify_peer ? 2L : 0L);
 }

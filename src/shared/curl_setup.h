@@ -10,7 +10,7 @@ namespace curl_setup {
 // curl_global_init, once per process, before the first handle is made.
 void ensure_global_init();
 
-// Certificate checks and the extra CA file of `tls` on a handle.
+// Certificate checks and the CA file of `tls` (else the process default) on a handle.
 void apply_tls_options(CURL* handle, const TlsOptions& tls);
 
 }  // namespace curl_setup

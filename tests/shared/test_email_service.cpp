@@ -22,19 +22,6 @@ namespace {
 const QString kUser = QStringLiteral("books@example.com");
 const QString kPassword = QStringLiteral("Sq7!pass-word-4-smtp");
 
-// TEMPORARY until the schema lands on main.
-void ensure_email_tables(DatabaseService& db)
-{
-    db.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS email_settings (id INTEGER PRIMARY KEY AUTOINCREMENT, mode TEXT DEFAULT 'live', "
-        "smtp_server TEXT, smtp_port INTEGER DEFAULT 587, smtp_username TEXT, smtp_password TEXT, "
-        "use_tls BOOLEAN DEFAULT 1, from_email TEXT, from_name TEXT, created_at TEXT, updated_at TEXT, "
-        "skip_ssl_verify BOOLEAN DEFAULT 0, UNIQUE(mode))"));
-    db.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS email_templates (id INTEGER PRIMARY KEY AUTOINCREMENT, template_type TEXT NOT "
-        "NULL UNIQUE, subject TEXT NOT NULL, body TEXT NOT NULL, created_at TEXT, updated_at TEXT)"));
-}
-
 struct StoredSettings {
     QString mode = QStringLiteral("live");
     QString server = QStringLiteral("127.0.0.1");
@@ -49,7 +36,6 @@ struct StoredSettings {
 
 void store_settings(DatabaseService& db, const StoredSettings& s)
 {
-    ensure_email_tables(db);
     db.execute(QStringLiteral("DELETE FROM email_settings WHERE mode = ?"), {s.mode});
     db.execute(QStringLiteral("INSERT INTO email_settings (mode, smtp_server, smtp_port, smtp_username, "
                               "smtp_password, use_tls, from_email, from_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -80,8 +66,6 @@ QString send_failure(EmailService& service, const QString& to, const QString& su
 
 class EmailServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override { ensure_email_tables(temp_.db()); }
-
     // A service whose live row points at `server`; port and "Use TLS" decide the security.
     EmailService service_for(const LocalSmtpServer& server, bool use_tls, const QString& password = kPassword)
     {
@@ -122,8 +106,8 @@ TEST(EmailTemplates, FillsPlaceholdersLongestNameFirst)
     for (const auto& c : cases) {
         const FilledEmailTemplate filled = EmailService::format_template(
             QString::fromUtf8(c.subject), QString::fromUtf8(c.body), c.values);
-        EXPECT_EQ(filled.subject.toStdString(), c.want_subject) << c.subject;
-        EXPECT_EQ(filled.body.toStdString(), c.want_body) << c.body;
+        EXPECT_EQ(filled.subject, QString::fromUtf8(c.want_subject)) << c.subject;
+        EXPECT_EQ(filled.body, QString::fromUtf8(c.want_body)) << c.body;
     }
 }
 
@@ -153,7 +137,6 @@ TEST_F(EmailServiceTest, ChoosesOwnModeThenOtherModeAndNeverAnIncompleteRow)
 TEST(EmailSettingsChoice, DemoDatabaseWithoutSettingsUsesTheLiveFilesLiveRow)
 {
     TempDatabase demo_db(QStringLiteral("bookkeeping_demo.db"));
-    ensure_email_tables(demo_db.db());
     EmailService service(demo_db.db());
     EXPECT_EQ(service.get_email_settings(), std::nullopt);
     {
@@ -209,8 +192,8 @@ TEST_F(EmailServiceTest, SendsThePartsAMailReaderExpectsOverEachConnectionKind)
                   QStringLiteral("Acme Trading <accounts@example.com>"));
         EXPECT_EQ(received.value(QStringLiteral("to")).toString(), QStringLiteral("customer@example.org"));
         EXPECT_EQ(received.value(QStringLiteral("subject")).toString(), subject);
-        EXPECT_EQ(received.value(QStringLiteral("body")).toString().toStdString(),
-                  "Dear Zoë,\nPlease find attached invoice — £1,250.00.\nThanks");
+        EXPECT_EQ(received.value(QStringLiteral("body")).toString(),
+                  QString::fromUtf8("Dear Zoë,\nPlease find attached invoice — £1,250.00.\nThanks"));
         const QJsonArray attachments = received.value(QStringLiteral("attachments")).toArray();
         ASSERT_EQ(attachments.size(), 1);
         const QJsonObject attachment = attachments[0].toObject();
@@ -258,8 +241,8 @@ TEST_F(EmailServiceTest, TemplateEmailIsFilledAndSent)
         QStringLiteral("customer@example.org"), QStringLiteral("reminder"),
         {{QStringLiteral("customer_name"), QStringLiteral("Ann")}, {QStringLiteral("invoice_number"), QStringLiteral("INV-00009")}}));
     EXPECT_EQ(server.message(1).value(QStringLiteral("subject")).toString(), QStringLiteral("Reminder INV-00009"));
-    EXPECT_EQ(server.message(1).value(QStringLiteral("body")).toString().toStdString(),
-              "Dear Ann,\nInvoice INV-00009 is due.\n");
+    EXPECT_EQ(server.message(1).value(QStringLiteral("body")).toString(),
+              QStringLiteral("Dear Ann,\nInvoice INV-00009 is due.\n"));
 
     try {
         service.send_template_email(QStringLiteral("customer@example.org"), QStringLiteral("x"), {});

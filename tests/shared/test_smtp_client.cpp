@@ -1,6 +1,7 @@
 #include "shared/smtp_client.h"
 
 #include "support/local_smtp_server.h"
+#include "support/qt_printers.h"
 
 #include <QJsonArray>
 
@@ -182,8 +183,8 @@ TEST(SmtpClientSend, EncodesNamesSubjectsAndFileNamesThatAreNotAscii)
               QString::fromUtf8("\"Zoë's Café, Ltd.\" <accounts@example.com>"));
     EXPECT_EQ(received.value(QStringLiteral("to")).toString(), QStringLiteral("customer@example.org"));
     EXPECT_EQ(received.value(QStringLiteral("subject")).toString(), message.subject);
-    EXPECT_EQ(received.value(QStringLiteral("body")).toString().toStdString(),
-              "Line one\nLine two\nLine three\n.\nEnd");
+    EXPECT_EQ(received.value(QStringLiteral("body")).toString(),
+              QStringLiteral("Line one\nLine two\nLine three\n.\nEnd"));
     EXPECT_TRUE(received.value(QStringLiteral("has_date")).toBool());
     const QJsonArray attachments = received.value(QStringLiteral("attachments")).toArray();
     ASSERT_EQ(attachments.size(), 2);

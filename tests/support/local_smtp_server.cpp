@@ -16,20 +16,10 @@ LocalSmtpServer::LocalSmtpServer(Mode mode, const QString& username, const QStri
         start_error_ = QStringLiteral("no temporary folder");
         return;
     }
-    const QString cert = certificate_file();
-    const QString key = dir_.filePath(QStringLiteral("key.pem"));
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                   QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"),
-                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
-    if (!openssl.waitForFinished(kStartTimeoutMs) || openssl.exitCode() != 0) {
-        start_error_ = QStringLiteral("openssl: ") + QString::fromLocal8Bit(openssl.readAll());
+    QString error;
+    certificate_ = make_self_signed_certificate(dir_.path(), &error);
+    if (!certificate_.valid()) {
+        start_error_ = error;
         return;
     }
 
@@ -41,7 +31,8 @@ LocalSmtpServer::LocalSmtpServer(Mode mode, const QString& username, const QStri
     const QString script = QStringLiteral(CORVELLA_SOURCE_ROOT "/tests/support/local_smtp_server.py");
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral("-u"), script, mode_name, cert, key, username, password, dir_.path()});
+                   {QStringLiteral("-u"), script, mode_name, certificate_.certificate_file,
+                    certificate_.key_file, username, password, dir_.path()});
     if (!process_.waitForStarted(kStartTimeoutMs)) {
         start_error_ = QStringLiteral("python3 did not start");
         return;
@@ -70,8 +61,6 @@ LocalSmtpServer::~LocalSmtpServer()
         }
     }
 }
-
-QString LocalSmtpServer::certificate_file() const { return dir_.filePath(QStringLiteral("cert.pem")); }
 
 int LocalSmtpServer::message_count() const
 {

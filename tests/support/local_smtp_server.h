@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/tls_certificate.h"
+
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
@@ -24,7 +26,7 @@ public:
     QString start_error() const { return start_error_; }
     int port() const { return port_; }
     // The certificate to trust (the CA file of the TLS options).
-    QString certificate_file() const;
+    QString certificate_file() const { return certificate_.certificate_file; }
 
     int message_count() const;
     // The n-th received message (1 = first) as a mail reader sees it: from, to, subject,
@@ -37,6 +39,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    TlsCertificate certificate_;
     QProcess process_;
     int port_ = 0;
     QString start_error_;
