@@ -212,6 +212,8 @@ public:
         long reply_code = 0;
         curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &reply_code);
         const QByteArray reply = reply_;
+        const QString curl_error = error_buffer_[0] ? QString::fromUtf8(error_buffer_)
+                                                    : QString::fromUtf8(curl_easy_strerror(code));
         // Ends the session (QUIT) while the message parts it may still refer to are alive.
         handle_.reset();
         result.reply_code = static_cast<int>(reply_code);
@@ -226,8 +228,7 @@ public:
         if (code == CURLE_OK)
             return result;
 
-        result.error_text = error_buffer_[0] ? QString::fromUtf8(error_buffer_)
-                                             : QString::fromUtf8(curl_easy_strerror(code));
+        result.error_text = curl_error;
         const QString last_line = lines.isEmpty() ? QString() : lines.last().trimmed();
         if (result.reply_code >= 400 && !last_line.isEmpty() && !result.error_text.contains(last_line))
             result.error_text += QStringLiteral(" (") + last_line + QLatin1Char(')');
