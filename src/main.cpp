@@ -1,3 +1,4 @@
+#include "shared/deployment.h"
 #include "shared/runtime_environment.h"
 #include "shared/tls_options.h"
 #include "windows/main_window.h"
@@ -11,6 +12,9 @@ int main(int argc, char* argv[])
     tls_defaults::install_packaged_ca_bundle(RuntimeEnvironment::current());
     QApplication::setApplicationName(QStringLiteral("Corvella"));
     QApplication::setOrganizationName(QStringLiteral("CorvellaApp"));
+
+    // A packaged copy puts its template databases in place before anything opens them.
+    deploy_portable_dbs();
 
     MainWindow window;
     window.show();
