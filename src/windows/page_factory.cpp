@@ -12,42 +12,52 @@
 #include "windows/sales_ledger/sales_ledger_page.h"
 #include "windows/settings/settings_page.h"
 
+namespace {
+
+template <typename Page>
+BasePage* make_page(std::shared_ptr<DatabaseService> db, MainWindow* window)
+{
+    return new Page(std::move(db), window);
+}
+
+struct PageClass {
+    const char* page_id;
+    BasePage* (*make)(std::shared_ptr<DatabaseService>, MainWindow*);
+};
+
+// In the order the main window builds them; the developer page last.
+const PageClass kPageClasses[] = {
+    {"dashboard", &make_page<DashboardPage>},
+    {"settings", &make_page<SettingsPage>},
+    {"banking", &make_page<BankingPage>},
+    {"coa", &make_page<ChartOfAccountsPage>},
+    {"journals", &make_page<JournalsPage>},
+    {"sales", &make_page<SalesLedgerPage>},
+    {"purchase", &make_page<PurchaseLedgerPage>},
+    {"inventory", &make_page<InventoryListingPage>},
+    {"reports", &make_page<ReportsPage>},
+    {"admin", &make_page<AdminPage>},
+    {"developer", &make_page<DeveloperPage>},
+};
+
+}  // namespace
+
 QStringList standard_page_ids(bool developer_mode)
 {
-    QStringList ids = {
-        QStringLiteral("dashboard"), QStringLiteral("settings"), QStringLiteral("banking"),
-        QStringLiteral("coa"),       QStringLiteral("journals"), QStringLiteral("sales"),
-        QStringLiteral("purchase"),  QStringLiteral("inventory"), QStringLiteral("reports"),
-        QStringLiteral("admin"),
-    };
-    if (developer_mode)
-        ids.append(QStringLiteral("developer"));
+    QStringList ids;
+    for (const PageClass& page_class : kPageClasses) {
+        const QString page_id = QString::fromLatin1(page_class.page_id);
+        if (page_id != QLatin1String("developer") || developer_mode)
+            ids.append(page_id);
+    }
     return ids;
 }
 
 BasePage* create_standard_page(const QString& page_id, std::shared_ptr<DatabaseService> db, MainWindow* window)
 {
-    if (page_id == QLatin1String("dashboard"))
-        return new DashboardPage(std::move(db), window);
-    if (page_id == QLatin1String("settings"))
-        return new SettingsPage(std::move(db), window);
-    if (page_id == QLatin1String("banking"))
-        return new BankingPage(std::move(db), window);
-    if (page_id == QLatin1String("coa"))
-        return new ChartOfAccountsPage(std::move(db), window);
-    if (page_id == QLatin1String("journals"))
-        return new JournalsPage(std::move(db), window);
-    if (page_id == QLatin1String("sales"))
-        return new SalesLedgerPage(std::move(db), window);
-    if (page_id == QLatin1String("purchase"))
-        return new PurchaseLedgerPage(std::move(db), window);
-    if (page_id == QLatin1String("inventory"))
-        return new InventoryListingPage(std::move(db), window);
-    if (page_id == QLatin1String("reports"))
-        return new ReportsPage(std::move(db), window);
-    if (page_id == QLatin1String("admin"))
-        return new AdminPage(std::move(db), window);
-    if (page_id == QLatin1String("developer"))
-        return new DeveloperPage(std::move(db), window);
+    for (const PageClass& page_class : kPageClasses) {
+        if (page_id == QLatin1String(page_class.page_id))
+            return page_class.make(std::move(db), window);
+    }
     return nullptr;
 }

@@ -208,34 +208,40 @@ public:
     void _setup_visual_year_period() override { note("_setup_visual_year_period"); }
 };
 
+template <typename Page>
+BasePage* make_recording(std::shared_ptr<DatabaseService> db, MainWindow* window, PageCallLog& log, const char* id)
+{
+    return new Page(std::move(db), window, log, id);
+}
+
+struct RecordingClass {
+    const char* page_id;
+    BasePage* (*make)(std::shared_ptr<DatabaseService>, MainWindow*, PageCallLog&, const char*);
+};
+
+const RecordingClass kRecordingClasses[] = {
+    {"dashboard", &make_recording<RecordingDashboardPage>},
+    {"settings", &make_recording<RecordingSettingsPage>},
+    {"banking", &make_recording<RecordingBankingPage>},
+    {"coa", &make_recording<RecordingChartOfAccountsPage>},
+    {"journals", &make_recording<RecordingJournalsPage>},
+    {"sales", &make_recording<RecordingSalesLedgerPage>},
+    {"purchase", &make_recording<RecordingPurchaseLedgerPage>},
+    {"inventory", &make_recording<RecordingInventoryListingPage>},
+    {"reports", &make_recording<RecordingReportsPage>},
+    {"admin", &make_recording<RecordingAdminPage>},
+    {"developer", &make_recording<RecordingDeveloperPage>},
+};
+
 }  // namespace
 
 PageFactory recording_page_factory(PageCallLog& log)
 {
     return [&log](const QString& page_id, std::shared_ptr<DatabaseService> db, MainWindow* window) -> BasePage* {
-        const QByteArray id = page_id.toLatin1();
-        if (page_id == QLatin1String("dashboard"))
-            return new RecordingDashboardPage(std::move(db), window, log, id.constData());
-        if (page_id == QLatin1String("settings"))
-            return new RecordingSettingsPage(std::move(db), window, log, id.constData());
-        if (page_id == QLatin1String("banking"))
-            return new RecordingBankingPage(std::move(db), window, log, id.constData());
-        if (page_id == QLatin1String("coa"))
-            return new RecordingChartOfAccountsPage(std::move(db), window, log, id.constData());
-        if (page_id == QLatin1String("journals"))
-            return new RecordingJournalsPage(std::move(db), window, log, id.constData());
-        if (page_id == QLatin1String("sales"))
-            return new RecordingSalesLedgerPage(std::move(db), window, log, id.constData());
-        if (page_id == QLatin1String("purchase"))
-            return new RecordingPurchaseLedgerPage(std::move(db), window, log, id.constData());
-        if (page_id == QLatin1String("inventory"))
-            return new RecordingInventoryListingPage(std::move(db), window, log, id.constData());
-        if (page_id == QLatin1String("reports"))
-            return new RecordingReportsPage(std::move(db), window, log, id.constData());
-        if (page_id == QLatin1String("admin"))
-            return new RecordingAdminPage(std::move(db), window, log, id.constData());
-        if (page_id == QLatin1String("developer"))
-            return new RecordingDeveloperPage(std::move(db), window, log, id.constData());
+        for (const RecordingClass& page_class : kRecordingClasses) {
+            if (page_id == QLatin1String(page_class.page_id))
+                return page_class.make(std::move(db), window, log, page_class.page_id);
+        }
         return nullptr;
     };
 }
