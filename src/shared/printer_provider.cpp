@@ -1,0 +1,48 @@
+#include "shared/printer_provider.h"
+
+#include "shared/user_interaction.h"
+
+namespace {
+
+class NoPrinterProvider final : public PrinterProvider {
+public:
+    Outcome setup_printer(QPrinter&, QObject*) override { return Outcome::NoPrinter; }
+};
+
+PrinterProvider*& _installed()
+{
+    static PrinterProvider* installed = nullptr;
+    return installed;
+}
+
+}  // namespace
+
+PrinterProvider& printer_provider()
+{
+    static NoPrinterProvider none;
+    PrinterProvider* installed = _installed();
+    return installed ? *installed : none;
+}
+
+PrinterProviderScope::PrinterProviderScope(PrinterProvider& installed)
+    : scope_(_installed(), installed)
+{
+}
+
+bool choose_printer(QPrinter& printer, QObject* parent, const QString& title)
+{
+    switch (printer_provider().setup_printer(printer, parent)) {
+    case PrinterProvider::Outcome::Ready:
+        return true;
+    case PrinterProvider::Outcome::Cancelled:
+        return false;
+    case PrinterProvider::Outcome::NoPrinter:
+        break;
+    }
+    user_interaction().warning(
+        parent, title,
+        QStringLiteral("No printer is installed on this computer.\n\n"
+                       "Install a printer and try again, or export to PDF and print the file "
+                       "from another program."));
+    return false;
+}
