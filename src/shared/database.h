@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/ledger_types.h"
 #include "shared/sqlite_connection.h"
 
 #include <QByteArray>
@@ -7,11 +8,13 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QVector>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class DemoWritableGuard;
 class TransactionScope;
 
 // The one data-access object: one SQLite file and one connection to it. Outside a
@@ -55,9 +58,56 @@ public:
     std::optional<Record> get_company_settings();
     QVariantMap update_company_settings(const QVariantMap& settings);
 
-    // Schema creation with default data, and migrations of older files.
+    // Schema creation with default data, and migrations of older files. Both run at every
+    // opening and add only what is missing.
     void init_database();
     void migrate_database();
+
+    // Default data: currencies, the company row, the thirteen categories and the default
+    // chart, each only while its table is empty. The loaders below write in the caller's
+    // transaction and do not commit.
+    void _init_default_data();
+    void _load_default_coa_categories();
+    // Reads the default chart file; an empty path means the one in the Assets folder.
+    void _load_default_chart_of_accounts_from_csv(const QString& csv_path = QString());
+    // Fills the category and type of accounts that have no category.
+    void _update_account_categories();
+
+    // The active category whose code range holds the code, lowest display order first; null
+    // when the code is not a whole number or lies outside every range.
+    QString get_category_from_code(const QString& code);
+    // "Revenue", "Expense", "Asset", "Liability" or "Equity"; null for an unknown category.
+    static QString get_type_from_category(const QString& category_name);
+
+    // The ledger engine (LedgerEngine, YearEndClosingService and the account lookups), offered
+    // here for the pages. Dates are "YYYY-MM-DD" text; amounts are in the home currency.
+    std::optional<double> get_exchange_rate_to_default(const QString& currency_code,
+                                                       const QString& transaction_date = QString());
+    double convert_to_default_currency(double amount, const QString& currency_code,
+                                       const QString& transaction_date = QString());
+    double get_account_balance(const QString& account_code, const QString& as_of_date,
+                               bool exclude_year_end_closing = false, bool convert_to_default = true,
+                               bool include_bank_account_side = true);
+    FxRevaluations calculate_unrealized_fx_adjustments(const QString& report_date, bool permanent_only = false);
+    QVector<GlPosting> get_gl_postings(const QString& from_date, const QString& to_date,
+                                       bool exclude_year_end_closing = false, bool convert_to_default = true);
+    TrialBalance get_trial_balance(const QString& from_date, const QString& to_date,
+                                   bool period_balances_only = true, bool exclude_year_end_closing = false,
+                                   bool convert_to_default = true);
+    AccountPeriodBalance get_account_period_balance(const QString& account_code, const QString& from_date,
+                                                    const QString& to_date, bool exclude_year_end_closing = false,
+                                                    bool convert_to_default = true);
+    int delete_journals_for_reference(const QString& reference);
+    int update_system_journal_date(const QString& reference, const QString& old_date, const QString& new_date,
+                                   const QString& description);
+    NetIncome calculate_net_income(const QString& from_date, const QString& to_date);
+    double calculate_retained_earnings(const QString& as_of_date);
+    QString get_retained_earnings_account();
+    bool is_control_account(const QString& account_code);
+    std::optional<Record> get_latest_year_end_closing();
+    bool is_period_locked(const QString& date);
+    YearEndClosingResult perform_year_end_closing(const QString& year_end_date);
+    YearEndClosingResult reverse_year_end_closing(const QString& year_end_date);
 
     bool in_transaction() const { return transaction_depth_ > 0; }
     // The open connection, for work the operations above do not cover (SQL functions,
@@ -74,9 +124,15 @@ private:
     // Demo database: the safeguard before the file is opened, and after construction.
     void _apply_demo_safeguard_before_open();
     void _apply_demo_safeguard_after_open();
+    // Packaged live database: takes the first chart from a demo database; true when it did.
+    bool _copy_chart_from_demo_database();
+    // The old exchange-rate layout (one row per currency pair) to rates into the home currency.
+    void _migrate_old_exchange_rates();
 
     QString db_path_;
     std::unique_ptr<SqliteConnection> connection_;
+    // Keeps the protected demo database writable while it is being built and upgraded.
+    std::unique_ptr<DemoWritableGuard> construction_window_;
     bool ever_connected_ = false;
     int transaction_depth_ = 0;
     // Bumped at every close, so a scope that outlives its connection does nothing.

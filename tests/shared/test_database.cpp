@@ -12,20 +12,9 @@ using testing_support::TempDatabase;
 
 namespace {
 
-// The tables these tests touch, as the schema creates them.
+// Two plain tables for the statement tests; the schema has made the others.
 void ensure_tables(DatabaseService& db)
 {
-    db.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS app_settings (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-        "setting_key TEXT UNIQUE NOT NULL, setting_value TEXT, "
-        "created_at TEXT DEFAULT CURRENT_TIMESTAMP, updated_at TEXT DEFAULT CURRENT_TIMESTAMP)"));
-    db.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS company_settings (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-        "business_name TEXT, year_end TEXT, default_currency TEXT DEFAULT 'GBP', logo_path TEXT, logo_data BLOB, "
-        "created_at TEXT DEFAULT CURRENT_TIMESTAMP, updated_at TEXT DEFAULT CURRENT_TIMESTAMP)"));
-    db.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS branding_assets (asset_key TEXT PRIMARY KEY, blob_data BLOB, "
-        "updated_at TEXT DEFAULT CURRENT_TIMESTAMP)"));
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS parent_rows (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT)"));
     db.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS child_rows (id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -34,7 +23,13 @@ void ensure_tables(DatabaseService& db)
 
 class DatabaseServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override { ensure_tables(temp.db()); }
+    void SetUp() override
+    {
+        ensure_tables(temp.db());
+        // These tests start from a file without a company row; the seeded one is removed.
+        db().execute(QStringLiteral("DELETE FROM company_settings"));
+        ASSERT_EQ(count(QStringLiteral("app_settings")), 0);
+    }
     DatabaseService& db() { return temp.db(); }
     qint64 count(const QString& table)
     {
@@ -211,7 +206,7 @@ TEST_F(DatabaseServiceTest, UpdateCompanySettingsWritesTheNewestRowAndKeepsTheLo
     EXPECT_EQ(row.value("invoice_logo_width").toInt(), 150);
     EXPECT_EQ(row.value("show_logo_in_header").toInt(), 1);
     EXPECT_TRUE(row.value("company_address").isNull());
-    EXPECT_EQ(db().query(QStringLiteral("SELECT business_name FROM company_settings WHERE id = 1")).first().value("business_name").toString(),
+    EXPECT_EQ(db().query(QStringLiteral("SELECT business_name FROM company_settings ORDER BY id LIMIT 1")).first().value("business_name").toString(),
               QStringLiteral("Old Ltd"));
 }
 
@@ -395,6 +390,8 @@ TEST(DataFolders, DatabasesLiveInTheUsersDataFolder)
 TEST(DataFolders, EmailSettingsOfAnotherFile)
 {
     TempDatabase temp;
+    // An older file without the one-row-per-mode rule.
+    temp.db().execute(QStringLiteral("DROP TABLE email_settings"));
     temp.db().execute(QStringLiteral("CREATE TABLE email_settings (id INTEGER PRIMARY KEY AUTOINCREMENT, mode TEXT, smtp_server TEXT)"));
     temp.db().execute(QStringLiteral("INSERT INTO email_settings (mode, smtp_server) VALUES ('live', 'old.example')"));
     temp.db().execute(QStringLiteral("INSERT INTO email_settings (mode, smtp_server) VALUES ('live', 'new.example')"));

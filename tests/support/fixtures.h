@@ -2,6 +2,7 @@
 
 #include "shared/console.h"
 #include "shared/database.h"
+#include "support/qt_printers.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class DatabaseService;
+
+// The one description of the database layout. Table creation, the in-place column additions
+// and the migrations all build their SQL from it, so a new file and an upgraded one cannot
+// drift apart.
+namespace schema {
+
+struct Column {
+    const char* name;
+    // Type, constraints and default, as the column is created.
+    const char* definition;
+    // "table(column)" and any action, or nullptr.
+    const char* references = nullptr;
+    // Appended to an existing table by a migration step rather than created with it.
+    bool appended = false;
+};
+
+struct Table {
+    const char* name;
+    std::vector<Column> columns;
+    // Table constraints (UNIQUE pairs).
+    std::vector<const char*> constraints;
+};
+
+struct Index {
+    const char* name;
+    const char* table;
+    const char* columns;
+};
+
+// Every table, in creation order; `branding_assets` (created by a migration) comes last.
+const std::vector<Table>& tables();
+const Table& table(const QString& name);
+const Column& column(const QString& table_name, const QString& column_name);
+
+// CREATE TABLE IF NOT EXISTS with the created columns, or, with `with_appended`, every column.
+// `as_name` creates the layout under another name; `omit` leaves columns out.
+QString create_table_sql(const Table& table, bool with_appended = false, const QString& as_name = QString(),
+                         const QStringList& omit = {});
+
+// The named indexes and the ones the ledger needs to be fast.
+const std::vector<Index>& indexes();
+const Index& index(const QString& name);
+QString create_index_sql(const Index& index);
+
+// The column names of a table as the engine reports them; empty when the table is missing.
+QStringList table_columns(DatabaseService& db, const QString& table_name);
+bool table_exists(DatabaseService& db, const QString& table_name);
+// Appends a column of the layout when the table lacks it; true when it was added. An added
+// column carries its type and default but no foreign key: existing rows may hold values the
+// referenced table lacks.
+bool add_column_if_missing(DatabaseService& db, const QString& table_name, const QString& column_name);
+
+// The seeded e-mail templates: type, subject and body.
+struct EmailTemplate {
+    QString template_type;
+    QString subject;
+    QString body;
+};
+std::vector<EmailTemplate> default_email_templates();
+
+}  // namespace schema

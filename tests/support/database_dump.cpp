@@ -1,0 +1,42 @@
+#include "support/database_dump.h"
+
+namespace testing_support {
+
+QString dump_database(DatabaseService& db)
+{
+    QStringList lines;
+    QStringList tables;
+    for (const Record& row : db.query(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"))) {
+        lines << row.value("type").toString() + QLatin1Char(' ') + row.value("name").toString() + QStringLiteral(": ") +
+                     row.value("sql").toString();
+        if (row.value("type").toString() == QLatin1String("table"))
+            tables << row.value("name").toString();
+    }
+    for (const QString& table : tables) {
+        for (const Record& row : db.query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"))) {
+            QStringList cells;
+            for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+                cells << it.key() + QLatin1Char('=') + (it.value().isNull() ? QStringLiteral("NULL") : it.value().toString());
+            lines << table + QStringLiteral(": ") + cells.join(QStringLiteral(", "));
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QStringList column_layout(DatabaseService& db, const QString& table)
+{
+    QStringList layout;
+    for (const Record& column : db.query(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'))) {
+        QString line = column.value("name").toString() + QLatin1Char(' ') + column.value("type").toString();
+        if (column.value("notnull").toInt())
+            line += QStringLiteral(" NN");
+        if (!column.value("dflt_value").isNull())
+            line += QStringLiteral(" =") + column.value("dflt_value").toString();
+        if (column.value("pk").toInt())
+            line += QStringLiteral(" PK");
+        layout << line;
+    }
+    return layout;
+}
+
+}  // namespace testing_support
