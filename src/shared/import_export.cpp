@@ -36,8 +36,16 @@ QString _generated_stamp()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString _with_suffix(const QString& path, const QString& suffix)
+// The path to write: `filename`, or the one the user picks; ends in `suffix`. Empty when the
+// user cancelled.
+QString _target_path(const QString& filename, QObject* parent, const QString& dialog_title,
+                     const QString& filter, const QString& suffix)
 {
+    QString path = filename;
+    if (path.isEmpty())
+        path = user_interaction().ask_save_path(parent, dialog_title, QString(), filter);
+    if (path.isEmpty())
+        return path;
     return path.endsWith(suffix, Qt::CaseInsensitive) ? path : path + suffix;
 }
 
@@ -280,14 +288,10 @@ bool ImportExportHelper::_export_to_csv(const TableRows& data,
         }
     }
 
-    QString path = filename;
-    if (path.isEmpty()) {
-        path = user_interaction().ask_save_path(parent, QStringLiteral("Export to CSV"), QString(),
-                                                kCsvFilter);
-        if (path.isEmpty())
-            return false;
-    }
-    path = _with_suffix(path, QStringLiteral(".csv"));
+    const QString path = _target_path(filename, parent, QStringLiteral("Export to CSV"),
+                                      kCsvFilter, QStringLiteral(".csv"));
+    if (path.isEmpty())
+        return false;
 
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + format_csv(records).toUtf8();
     _write_file(path, [&bytes](QIODevice& device) { device.write(bytes); });
@@ -414,14 +418,10 @@ bool ImportExportHelper::_export_to_pdf(const TableRows& data, const QStringList
         return false;
     }
 
-    QString path = filename;
-    if (path.isEmpty()) {
-        path = user_interaction().ask_save_path(parent, QStringLiteral("Export to PDF"), QString(),
-                                                kPdfFilter);
-        if (path.isEmpty())
-            return false;
-    }
-    path = _with_suffix(path, QStringLiteral(".pdf"));
+    const QString path = _target_path(filename, parent, QStringLiteral("Export to PDF"),
+                                      kPdfFilter, QStringLiteral(".pdf"));
+    if (path.isEmpty())
+        return false;
 
     const QVector<double> widths = _pdf_column_widths(headers, column_widths);
     _write_file(path, [&](QIODevice& device) {

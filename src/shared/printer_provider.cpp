@@ -9,24 +9,13 @@ public:
     Outcome setup_printer(QPrinter&, QObject*) override { return Outcome::NoPrinter; }
 };
 
-PrinterProvider*& _installed()
-{
-    static PrinterProvider* installed = nullptr;
-    return installed;
-}
-
 }  // namespace
 
 PrinterProvider& printer_provider()
 {
     static NoPrinterProvider none;
-    PrinterProvider* installed = _installed();
+    PrinterProvider* installed = PrinterProviderScope::installed();
     return installed ? *installed : none;
-}
-
-PrinterProviderScope::PrinterProviderScope(PrinterProvider& installed)
-    : scope_(_installed(), installed)
-{
 }
 
 bool choose_printer(QPrinter& printer, QObject* parent, const QString& title)

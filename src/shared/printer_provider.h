@@ -21,13 +21,7 @@ public:
 // The installed provider; with none installed there is no printer.
 PrinterProvider& printer_provider();
 
-class PrinterProviderScope {
-public:
-    explicit PrinterProviderScope(PrinterProvider& installed);
-
-private:
-    InstalledScope<PrinterProvider> scope_;
-};
+using PrinterProviderScope = InstalledScope<PrinterProvider>;
 
 // Lets the user pick and set up a printer; true when printing may go ahead. A machine without
 // a printer is told so in a warning box titled `title`; a cancelled dialog says nothing.

@@ -24,22 +24,11 @@ public:
     }
 };
 
-UserInteraction*& _installed()
-{
-    static UserInteraction* installed = nullptr;
-    return installed;
-}
-
 }  // namespace
 
 UserInteraction& user_interaction()
 {
     static HeadlessUserInteraction headless;
-    UserInteraction* installed = _installed();
+    UserInteraction* installed = UserInteractionScope::installed();
     return installed ? *installed : headless;
-}
-
-UserInteractionScope::UserInteractionScope(UserInteraction& installed)
-    : scope_(_installed(), installed)
-{
 }

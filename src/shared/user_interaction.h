@@ -54,10 +54,4 @@ UserInteraction& user_interaction();
 
 // Installs an implementation for the life of the scope (the program's dialogs at start-up, a
 // test's scripted one).
-class UserInteractionScope {
-public:
-    explicit UserInteractionScope(UserInteraction& installed);
-
-private:
-    InstalledScope<UserInteraction> scope_;
-};
+using UserInteractionScope = InstalledScope<UserInteraction>;
