@@ -1,6 +1,8 @@
 #include "shared/deployment.h"
 #include "shared/runtime_environment.h"
 #include "shared/tls_options.h"
+#include "widgets/dialog_printer_provider.h"
+#include "widgets/qt_user_interaction.h"
 #include "windows/main_window.h"
 
 #include <QApplication>
@@ -12,6 +14,11 @@ int main(int argc, char* argv[])
     tls_defaults::install_packaged_ca_bundle(RuntimeEnvironment::current());
     QApplication::setApplicationName(QStringLiteral("Corvella"));
     QApplication::setOrganizationName(QStringLiteral("CorvellaApp"));
+
+    QtUserInteraction dialogs;
+    const UserInteractionScope dialogs_scope(dialogs);
+    DialogPrinterProvider printers;
+    const PrinterProviderScope printers_scope(printers);
 
     // A packaged copy puts its template databases in place before anything opens them.
     deploy_portable_dbs();
