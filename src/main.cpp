@@ -3,11 +3,13 @@
 #include "shared/deployment.h"
 #include "shared/runtime_environment.h"
 #include "shared/tls_options.h"
+#include "shared/user_interaction.h"
+#include "widgets/dialog_printer_provider.h"
+#include "widgets/qt_user_interaction.h"
 #include "windows/application_setup.h"
 #include "windows/main_window.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 int main(int argc, char* argv[])
 {
@@ -19,14 +21,15 @@ int main(int argc, char* argv[])
     tls_defaults::install_packaged_ca_bundle(RuntimeEnvironment::current());
     configure_application(app);
 
+    QtUserInteraction dialogs;
+    const UserInteractionScope dialogs_scope(dialogs);
+    DialogPrinterProvider printers;
+    const PrinterProviderScope printers_scope(printers);
+
     // A packaged copy puts its template databases in place before anything opens them.
     deploy_portable_dbs();
-    if (should_show_existing_data_notice(get_portable_deploy_status(), RuntimeEnvironment::current())) {
-        QMessageBox notice(QMessageBox::Information, existing_data_notice_title(), existing_data_notice_text(),
-                           QMessageBox::Ok);
-        notice.setTextFormat(Qt::PlainText);
-        notice.exec();
-    }
+    if (should_show_existing_data_notice(get_portable_deploy_status(), RuntimeEnvironment::current()))
+        user_interaction().information(nullptr, existing_data_notice_title(), existing_data_notice_text());
 
     std::unique_ptr<MainWindow> window;
     try {
@@ -34,10 +37,7 @@ int main(int argc, char* argv[])
     } catch (const std::exception& error) {
         const QString text = QString::fromUtf8(error.what());
         console::print(QStringLiteral("ERROR: Could not start Corvella: ") + text);
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Corvella"),
-                        QStringLiteral("Corvella could not start:\n") + text, QMessageBox::Ok);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        user_interaction().critical(nullptr, QStringLiteral("Corvella"), QStringLiteral("Corvella could not start:\n") + text);
         return 1;
     }
     window->show();

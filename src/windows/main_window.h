@@ -75,6 +75,8 @@ public:
     // Login and page permissions (for now: nobody logs in and every page is allowed).
     void check_and_authenticate();
     bool check_page_permission(const QString& page_id);
+    // The warning for a page the permission check refuses.
+    void show_access_denied();
     void update_admin_menu_visibility();
     void restore_ui_after_login();
     void logout_user();
@@ -146,10 +148,6 @@ private:
     QString _settings_button_text() const;
     std::shared_ptr<DatabaseService> _open_mode_database(const QString& mode);
     void _fit_loading_overlay();
-
-    bool _ask_yes_no(const QString& title, const QString& text);
-    void _show_warning(const QString& title, const QString& text);
-    void _show_critical(const QString& title, const QString& text);
 
     PageFactory page_factory_;
     ChromeMetrics metrics_;

@@ -2,6 +2,7 @@
 #include "windows/main_window.h"
 
 #include "services/shell/startup_settings.h"
+#include "shared/user_interaction.h"
 #include "windows/window_manager.h"
 
 #include <QAction>
@@ -315,7 +316,7 @@ void MainWindow::open_page_in_new_window(const QString& page_id)
     if (!pages.contains(page_id))
         return;
     if (!check_page_permission(page_id)) {
-        _show_warning(QStringLiteral("Access Denied"), QStringLiteral("You do not have permission to access this page."));
+        show_access_denied();
         return;
     }
     BasePage* page = create_page_instance(page_id);
@@ -325,8 +326,14 @@ void MainWindow::open_page_in_new_window(const QString& page_id)
         delete page;
 }
 
-void MainWindow::backup_data() { status_bar->showMessage(QStringLiteral("Backup functionality - to be implemented")); }
+void MainWindow::backup_data()
+{
+    status_bar->showMessage(QStringLiteral("Backup functionality - to be implemented"));
+}
 
-void MainWindow::restore_data() { status_bar->showMessage(QStringLiteral("Restore functionality - to be implemented")); }
+void MainWindow::restore_data()
+{
+    status_bar->showMessage(QStringLiteral("Restore functionality - to be implemented"));
+}
 
 void MainWindow::show_settings() { status_bar->showMessage(QStringLiteral("Settings - to be implemented")); }

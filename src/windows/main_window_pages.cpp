@@ -15,6 +15,7 @@
 #include "windows/reports/reports_page.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 #include "windows/settings/settings_page.h"
+#include "shared/user_interaction.h"
 #include "windows/window_manager.h"
 
 #include <QPushButton>
@@ -43,7 +44,7 @@ void MainWindow::show_page(const QString& page_id)
     if (!page)
         return;
     if (!check_page_permission(page_id)) {
-        _show_warning(QStringLiteral("Access Denied"), QStringLiteral("You do not have permission to access this page."));
+        show_access_denied();
         // A click has toggled the refused page's button; the current page stays marked.
         _check_nav_button(pages.id_of(stacked_widget->currentWidget()));
         return;
@@ -53,6 +54,12 @@ void MainWindow::show_page(const QString& page_id)
     refresh_current_page();
     if (zoom_level != 10)
         apply_zoom();
+}
+
+void MainWindow::show_access_denied()
+{
+    user_interaction().warning(this, QStringLiteral("Access Denied"),
+                               QStringLiteral("You do not have permission to access this page."));
 }
 
 void MainWindow::_check_nav_button(const QString& page_id)
@@ -76,7 +83,8 @@ void MainWindow::refresh_current_page()
         status_bar->showMessage(QStringLiteral("✓ Page refreshed - data reloaded from database"), 3000);
     } catch (const std::exception& error) {
         status_bar->showMessage(QStringLiteral("Refresh error: ") + error_text(error), 5000);
-        _show_warning(QStringLiteral("Refresh Error"), QStringLiteral("Error refreshing page:\n") + error_text(error));
+        user_interaction().warning(this, QStringLiteral("Refresh Error"),
+                                   QStringLiteral("Error refreshing page:\n") + error_text(error));
     }
 }
 
@@ -142,8 +150,8 @@ void MainWindow::_hand_database_to_pages()
         try {
             entry.second->set_database(db);
         } catch (const std::exception& error) {
-            console::print(QStringLiteral("Error updating page ") + entry.first + QStringLiteral(" to the new database: ") +
-                           error_text(error));
+            console::print(QStringLiteral("Error updating page ") + entry.first +
+                           QStringLiteral(" to the new database: ") + error_text(error));
         }
     }
 }
@@ -152,7 +160,8 @@ void MainWindow::toggle_mode()
 {
     const QString new_mode = current_mode == app_mode::demo ? app_mode::live : app_mode::demo;
     const QString target = new_mode == app_mode::live ? QStringLiteral("Live") : QStringLiteral("Demo");
-    if (!_ask_yes_no(QStringLiteral("Switch Mode"), QStringLiteral("Switch to ") + target + QStringLiteral(" mode?")))
+    if (!user_interaction().ask_yes_no(this, QStringLiteral("Switch Mode"),
+                                       QStringLiteral("Switch to ") + target + QStringLiteral(" mode?")))
         return;
 
     // The other database is opened before anything changes, so a failure leaves the window
@@ -161,8 +170,9 @@ void MainWindow::toggle_mode()
     try {
         new_db = _open_mode_database(new_mode);
     } catch (const std::exception& error) {
-        _show_critical(QStringLiteral("Error"), QStringLiteral("Could not switch to ") + target +
-                                                    QStringLiteral(" mode:\n") + error_text(error));
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Could not switch to ") + target + QStringLiteral(" mode:\n") +
+                                        error_text(error));
         return;
     }
 
@@ -187,9 +197,9 @@ void MainWindow::toggle_mode()
 
 void MainWindow::hard_refresh()
 {
-    if (!_ask_yes_no(QStringLiteral("Hard Refresh"),
-                     QStringLiteral("This will reload all pages and reconnect to the database.\n"
-                                    "Any unsaved changes may be lost.\n\nContinue?")))
+    if (!user_interaction().ask_yes_no(this, QStringLiteral("Hard Refresh"),
+                                       QStringLiteral("This will reload all pages and reconnect to the database.\n"
+                                                      "Any unsaved changes may be lost.\n\nContinue?")))
         return;
     try {
         if (window_manager)
@@ -216,7 +226,8 @@ void MainWindow::hard_refresh()
         }
         status_bar->showMessage(QStringLiteral("Application reloaded successfully"), 3000);
     } catch (const std::exception& error) {
-        _show_critical(QStringLiteral("Error"), QStringLiteral("Error during hard refresh:\n") + error_text(error));
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Error during hard refresh:\n") + error_text(error));
         status_bar->showMessage(QStringLiteral("Hard refresh failed"), 3000);
     }
 }

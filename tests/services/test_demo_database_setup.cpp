@@ -81,7 +81,8 @@ TEST(DemoDatabaseSetup, ADemoDatabaseWithDataOrWithoutASourceIsLeftAlone)
     auto db = initialize_demo_database(kDemo);
     EXPECT_TRUE(db->is_open());
     EXPECT_EQ(db->db_path(), bare.demo_db_path());
-    EXPECT_FALSE(console.contains(QStringLiteral("WARNING: No demo database found"))) << "only the packaged build warns";
+    // Only the packaged build warns.
+    EXPECT_FALSE(console.contains(QStringLiteral("WARNING: No demo database found")));
 }
 
 TEST(DemoDatabaseSetup, AFailedCopyLeavesTheOldFileInPlace)
@@ -92,7 +93,8 @@ TEST(DemoDatabaseSetup, AFailedCopyLeavesTheOldFileInPlace)
     const QStringList before = files_in(folder.path());
 
     QString error;
-    EXPECT_FALSE(fill_demo_database(target, folder.filePath(QStringLiteral("missing.db")), RuntimeEnvironment(), &error));
+    const QString missing = folder.filePath(QStringLiteral("missing.db"));
+    EXPECT_FALSE(fill_demo_database(target, missing, RuntimeEnvironment(), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(testing_support::company_name_of(target), QStringLiteral("Empty Ltd"));
     EXPECT_EQ(files_in(folder.path()), before);

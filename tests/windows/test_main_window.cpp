@@ -1,6 +1,9 @@
 #include "services/shell/screen_layout.h"
 #include "shared/database.h"
+#include "shared/email_service.h"
+#include "shared/exchange_rate_service.h"
 #include "support/fixtures.h"
+#include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "widgets/loading_overlay.h"
 #include "windows/admin/admin_page.h"
@@ -35,6 +38,7 @@
 using testing_support::PageCallLog;
 using testing_support::recording_page_factory;
 using testing_support::ScopedDataHome;
+using testing_support::ScriptedUserInteraction;
 
 namespace {
 
@@ -479,4 +483,158 @@ TEST_F(MainWindowTest, BusyOverlayCoversExactlyTheContentAreaAfterAResize)
     EXPECT_TRUE(window.loading_overlay->isHidden());
     window.show_loading();
     EXPECT_EQ(window.loading_overlay->message_label->text(), QStringLiteral("Loading..."));
+}
+
+TEST_F(MainWindowTest, AFailingLoaderGivesRefreshErrorAndStopsTheRest)
+{
+    auto window = open_window();
+    ScriptedUserInteraction ui;
+    log.clear();
+    log.failing_call = QStringLiteral("settings.load_company_settings");
+    window->show_page(QStringLiteral("settings"));
+
+    EXPECT_EQ(log.calls, QStringList({"settings.refresh", "settings.load_company_settings"}));
+    ASSERT_EQ(ui.messages().size(), 1) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.messages().first().kind, ScriptedUserInteraction::Kind::Warning);
+    EXPECT_EQ(ui.messages().first().title, QStringLiteral("Refresh Error"));
+    EXPECT_EQ(ui.messages().first().text, QStringLiteral("Error refreshing page:\ndatabase disk image is malformed"));
+    EXPECT_EQ(window->status_bar->currentMessage(), QStringLiteral("Refresh error: database disk image is malformed"));
+    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("settings")));
+}
+
+TEST_F(MainWindowTest, AnsweringYesToSwitchModeRepointsEveryPageAndItsServices)
+{
+    auto window = open_window();
+    window->show_page(QStringLiteral("banking"));
+    const std::shared_ptr<DatabaseService> old_db = window->db;
+    ScriptedUserInteraction ui;
+    ui.answer_yes();
+    log.clear();
+
+    QTest::mouseClick(window->mode_btn, Qt::LeftButton);
+
+    ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.calls().first().kind, ScriptedUserInteraction::Kind::Question);
+    EXPECT_EQ(ui.calls().first().title, QStringLiteral("Switch Mode"));
+    EXPECT_EQ(ui.calls().first().text, QStringLiteral("Switch to Live mode?"));
+    EXPECT_EQ(ui.calls().first().default_answer, UserInteraction::Answer::No);
+
+    EXPECT_EQ(window->current_mode, QStringLiteral("live"));
+    EXPECT_EQ(window->db->db_path(), data_home.live_db_path());
+    EXPECT_TRUE(window->demo_banner->isHidden());
+    EXPECT_EQ(window->mode_btn->text(), QStringLiteral("🔄 Switch to Demo Mode"));
+    EXPECT_EQ(window->nav_buttons.value(QStringLiteral("settings"))->text(), QStringLiteral("⚙️ Settings"));
+
+    // Every page of the map, in map order, gets the new database; then the current page reloads.
+    QStringList expected;
+    for (const QString& page_id : kPageIds)
+        expected.append(page_id + QStringLiteral(".set_database bookkeeping.db"));
+    expected << "banking.refresh" << "banking.load_accounts";
+    EXPECT_EQ(log.calls, expected);
+    for (const PageMap::Entry& entry : window->pages.entries())
+        EXPECT_EQ(entry.second->db, window->db) << entry.first.toStdString();
+    EXPECT_EQ(&window->pages.get<SettingsPage>(QStringLiteral("settings"))->exchange_rate_service->db(),
+              window->db.get());
+    EXPECT_EQ(&window->pages.get<SalesLedgerPage>(QStringLiteral("sales"))->email_service->db(), window->db.get());
+    EXPECT_EQ(&window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"))->email_service->db(),
+              window->db.get());
+    EXPECT_EQ(window->status_bar->currentMessage(), kRefreshed);
+
+    // Whoever still holds the old database keeps a closed but living object.
+    EXPECT_EQ(old_db.use_count(), 1);
+    EXPECT_FALSE(old_db->is_open());
+    EXPECT_EQ(old_db->db_path(), data_home.demo_db_path());
+
+    // And back.
+    ui.answer_yes();
+    window->toggle_mode();
+    EXPECT_EQ(ui.calls().last().text, QStringLiteral("Switch to Demo mode?"));
+    EXPECT_EQ(window->current_mode, QStringLiteral("demo"));
+    EXPECT_EQ(window->db->db_path(), data_home.demo_db_path());
+    EXPECT_FALSE(window->demo_banner->isHidden());
+    EXPECT_EQ(window->mode_btn->text(), QStringLiteral("🔄 Switch to Live Mode"));
+    EXPECT_EQ(window->nav_buttons.value(QStringLiteral("settings"))->text(), QStringLiteral("⚙️ Demo Settings"));
+    EXPECT_EQ(&window->pages.get<SettingsPage>(QStringLiteral("settings"))->exchange_rate_service->db(),
+              window->db.get());
+}
+
+TEST_F(MainWindowTest, AnsweringNoToSwitchModeChangesNothing)
+{
+    auto window = open_window();
+    const std::shared_ptr<DatabaseService> db = window->db;
+    window->status_bar->showMessage(QStringLiteral("before"));
+    ScriptedUserInteraction ui;
+    ui.answer_no();
+    log.clear();
+
+    const QList<QAction*> menus = window->menuBar()->actions();
+    find_action(menus[1]->menu()->actions(), "Switch Mode")->trigger();
+
+    EXPECT_EQ(ui.calls_of(ScriptedUserInteraction::Kind::Question).size(), 1);
+    EXPECT_EQ(window->current_mode, QStringLiteral("demo"));
+    EXPECT_EQ(window->db, db);
+    EXPECT_TRUE(db->is_open());
+    EXPECT_FALSE(window->demo_banner->isHidden());
+    EXPECT_EQ(window->mode_btn->text(), QStringLiteral("🔄 Switch to Live Mode"));
+    EXPECT_EQ(window->status_bar->currentMessage(), QStringLiteral("before"));
+    EXPECT_TRUE(log.calls.isEmpty());
+}
+
+TEST_F(MainWindowTest, ASwitchWhoseDatabaseCannotOpenChangesNothing)
+{
+    auto window = open_window();
+    const std::shared_ptr<DatabaseService> db = window->db;
+    // A folder where the live database file should be: it cannot be opened.
+    QDir().mkpath(data_home.live_db_path());
+    window->status_bar->showMessage(QStringLiteral("before"));
+    ScriptedUserInteraction ui;
+    ui.answer_yes();
+    testing_support::ConsoleCapture console;
+    log.clear();
+
+    window->toggle_mode();
+
+    ASSERT_TRUE(ui.saw(ScriptedUserInteraction::Kind::Critical, QStringLiteral("Error"),
+                       QStringLiteral("Could not switch to Live mode:\n")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(window->current_mode, QStringLiteral("demo"));
+    EXPECT_EQ(window->db, db);
+    EXPECT_TRUE(db->is_open());
+    EXPECT_NO_THROW(db->query(QStringLiteral("SELECT 1")));
+    EXPECT_FALSE(window->demo_banner->isHidden());
+    EXPECT_EQ(window->mode_btn->text(), QStringLiteral("🔄 Switch to Live Mode"));
+    EXPECT_EQ(window->nav_buttons.value(QStringLiteral("settings"))->text(), QStringLiteral("⚙️ Demo Settings"));
+    EXPECT_EQ(window->status_bar->currentMessage(), QStringLiteral("before"));
+    EXPECT_TRUE(log.calls.isEmpty());
+    for (const PageMap::Entry& entry : window->pages.entries())
+        EXPECT_EQ(entry.second->db, db) << entry.first.toStdString();
+}
+
+TEST_F(MainWindowTest, HardRefreshRebuildsEveryPageOnAFreshConnection)
+{
+    auto window = open_window();
+    window->show_page(QStringLiteral("journals"));
+    const std::shared_ptr<DatabaseService> old_db = window->db;
+    ScriptedUserInteraction ui;
+    ui.answer_no();
+    window->hard_refresh();
+    EXPECT_EQ(window->db, old_db);
+    EXPECT_EQ(ui.calls().first().title, QStringLiteral("Hard Refresh"));
+    EXPECT_EQ(ui.calls().first().text, QStringLiteral("This will reload all pages and reconnect to the database.\n"
+                                                      "Any unsaved changes may be lost.\n\nContinue?"));
+
+    QPointer<BasePage> old_journals = window->pages.value(QStringLiteral("journals"));
+    ui.answer_yes();
+    window->hard_refresh();
+    EXPECT_NE(window->db, old_db);
+    EXPECT_EQ(window->db->db_path(), old_db->db_path());
+    EXPECT_EQ(window->pages.ids(), kPageIds);
+    EXPECT_EQ(window->stacked_widget->count(), kPageIds.size());
+    EXPECT_NE(window->pages.value(QStringLiteral("journals")), old_journals.data());
+    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("journals")));
+    for (const PageMap::Entry& entry : window->pages.entries())
+        EXPECT_EQ(entry.second->db, window->db) << entry.first.toStdString();
+    EXPECT_EQ(window->status_bar->currentMessage(), QStringLiteral("Application reloaded successfully"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old_journals.isNull());
 }
