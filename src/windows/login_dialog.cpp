@@ -5,10 +5,12 @@
 #include "shared/user_interaction.h"
 
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,7 +40,6 @@ LoginDialog::LoginDialog(std::shared_ptr<DatabaseService> db_service, QWidget* p
 {
     setWindowTitle(QStringLiteral("Login"));
     setModal(true);
-    setFixedSize(350, 200);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(15);
@@ -51,6 +52,7 @@ LoginDialog::LoginDialog(std::shared_ptr<DatabaseService> db_service, QWidget* p
 
     auto* form = new QFormLayout();
     form->setSpacing(10);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     username_input = new QLineEdit(this);
     username_input->setPlaceholderText(QStringLiteral("Enter username"));
     username_input->setMinimumHeight(35);
@@ -70,11 +72,31 @@ LoginDialog::LoginDialog(std::shared_ptr<DatabaseService> db_service, QWidget* p
     buttons->addWidget(cancel_btn);
     layout->addLayout(buttons);
 
+    // 350 by 200 px, but never lower than the form: at 200 px the two fields and the
+    // buttons would be pressed together.
+    setFixedSize(350, qMax(200, layout->sizeHint().height()));
+
     connect(login_btn, &QPushButton::clicked, this, &LoginDialog::authenticate);
     connect(password_input, &QLineEdit::returnPressed, this, &LoginDialog::authenticate);
     connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
 
     username_input->setFocus();
+}
+
+void LoginDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // At start-up the main window is not shown yet: centring over it would place the dialog
+    // wherever the hidden window happens to lie.
+    QWidget* owner = parentWidget();
+    if (!positioned_ && (!owner || !owner->isVisible())) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    positioned_ = true;
 }
 
 void LoginDialog::authenticate()

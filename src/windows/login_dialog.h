@@ -28,6 +28,12 @@ public:
     QLineEdit* password_input = nullptr;
     QPushButton* login_btn = nullptr;
     QPushButton* cancel_btn = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool positioned_ = false;
 };
 
 // How the program asks for a login: the dialog above, or a test's script while one is

@@ -5,6 +5,7 @@
 #include "windows/login_dialog.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,8 +47,15 @@ TEST_F(LoginDialogTest, ShowsTheLoginFormWithTheFocusOnTheUserName)
 
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Login"));
     EXPECT_TRUE(dialog.isModal());
-    EXPECT_EQ(dialog.minimumSize(), QSize(350, 200));
-    EXPECT_EQ(dialog.maximumSize(), QSize(350, 200));
+    // 350 px wide and fixed; at least 200 px high, as high as the form needs so that nothing
+    // is pressed together.
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_EQ(dialog.width(), 350);
+    EXPECT_GE(dialog.height(), 200);
+    EXPECT_GE(dialog.password_input->y(), dialog.username_input->geometry().bottom() + 10);
+    EXPECT_GE(dialog.login_btn->y(), dialog.password_input->geometry().bottom() + 15);
+    EXPECT_GE(dialog.username_input->height(), 35);
+    EXPECT_GE(dialog.password_input->height(), 35);
     QStringList labels;
     for (const QLabel* label : dialog.findChildren<QLabel*>())
         labels.append(label->text());
@@ -124,4 +132,16 @@ TEST_F(LoginDialogTest, ADatabaseErrorShowsTheAuthenticationErrorAndKeepsTheDial
     EXPECT_TRUE(ui.calls().first().text.startsWith(QStringLiteral("Authentication error:\n")));
     EXPECT_EQ(dialog.password_input->text(), QString());
     EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(LoginDialogTest, BeforeTheMainWindowIsShownItIsCentredOnTheScreen)
+{
+    // The main window at start-up: built and sized, not yet shown or centred.
+    QWidget main_window;
+    main_window.setGeometry(0, 0, 1400, 900);
+    LoginDialog dialog(database.shared(), &main_window);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((dialog.frameGeometry().center() - centre).manhattanLength(), 2);
 }
