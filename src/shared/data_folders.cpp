@@ -1,5 +1,6 @@
 #include "shared/data_folders.h"
 
+#include "shared/demo_database_protection.h"
 #include "shared/runtime_environment.h"
 
 #include <QDir>
@@ -8,6 +9,9 @@
 
 QString get_app_data_dir()
 {
+    const QString configured = RuntimeEnvironment::current().app_data_dir;
+    if (!configured.isEmpty())
+        return configured;
     const QString home = QDir::homePath();
 #if defined(Q_OS_MACOS)
     return QDir(home).filePath(QStringLiteral("Library/Application Support"));
@@ -43,6 +47,7 @@ std::optional<Record> get_email_settings_from_db_path(const QString& db_path, co
     if (db_path.isEmpty() || !QFileInfo(db_path).isFile())
         return std::nullopt;
     try {
+        DemoWritableGuard writable(db_path);
         SqliteConnection connection(db_path, SqliteConnection::OpenMode::ReadWrite);
         const Records rows = connection.query(
             QStringLiteral("SELECT * FROM email_settings WHERE mode = ? ORDER BY id DESC LIMIT 1"),
@@ -53,6 +58,15 @@ std::optional<Record> get_email_settings_from_db_path(const QString& db_path, co
     } catch (const DatabaseError&) {
         return std::nullopt;
     }
+}
+
+QString normalised_path(const QString& path)
+{
+    QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+#if defined(Q_OS_WIN)
+    clean = clean.toLower();
+#endif
+    return clean;
 }
 
 bool is_demo_database_path(const QString& path)

@@ -3,6 +3,8 @@
 #include "shared/console.h"
 #include "shared/data_folders.h"
 #include "shared/database_schema.h"
+#include "shared/demo_database_protection.h"
+#include "shared/deployment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,14 +24,23 @@ bool is_empty_setting(const QVariant& value)
     return !value.isValid() || value.isNull() || value.toString().isEmpty();
 }
 
-// A short-lived connection to the demo database, or nullptr when the file does not exist.
-std::unique_ptr<SqliteConnection> open_demo_db()
-{
-    const QString path = _get_demo_db_path();
-    if (!QFileInfo(path).isFile())
-        return nullptr;
-    return std::make_unique<SqliteConnection>(path, SqliteConnection::OpenMode::ReadWrite);
-}
+// A short-lived connection to the demo database inside its writable window; false when the
+// file does not exist.
+class DemoDbConnection {
+public:
+    DemoDbConnection() : path_(_get_demo_db_path()), writable_(path_)
+    {
+        if (QFileInfo(path_).isFile())
+            connection_ = std::make_unique<SqliteConnection>(path_, SqliteConnection::OpenMode::ReadWrite);
+    }
+    explicit operator bool() const { return connection_ != nullptr; }
+    SqliteConnection* operator->() const { return connection_.get(); }
+
+private:
+    QString path_;
+    DemoWritableGuard writable_;
+    std::unique_ptr<SqliteConnection> connection_;
+};
 
 }  // namespace
 
@@ -70,7 +81,12 @@ bool DatabaseService::is_demo() const { return is_demo_database_path(db_path_); 
 bool DatabaseService::connect()
 {
     try {
+        DemoWritableGuard writable(db_path_);
         auto connection = std::make_unique<SqliteConnection>(db_path_);
+        // SQLite gives its log files the database's permissions when it creates them: create
+        // them while the protected demo file is writable.
+        if (writable.active())
+            connection->query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
         connection_ = std::move(connection);
         transaction_depth_ = 0;
         ever_connected_ = true;
@@ -268,14 +284,29 @@ QVariantMap DatabaseService::update_company_settings(const QVariantMap& settings
 
 void DatabaseService::_prepare_database_file(const QString& db_name)
 {
-    // The packaged build checks an existing file and deploys a template here; the build from
-    // the source tree opens whatever is there.
-    Q_UNUSED(db_name);
+    // The build from the source tree opens whatever is there.
+    prepare_packaged_database_file(db_path_, db_name);
 }
 
-void DatabaseService::_apply_demo_safeguard_before_open() {}
+void DatabaseService::_apply_demo_safeguard_before_open()
+{
+    try {
+        const DemoProtectionResult protection = protect_demo_database();
+        if (protection.success)
+            construction_window_ = std::make_unique<DemoWritableGuard>(db_path_);
+        else
+            console::print(QStringLiteral("Warning: Demo database protection failed: ") + protection.message);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Warning: Could not apply demo database protection: ") +
+                       QString::fromUtf8(error.what()));
+    }
+}
 
-void DatabaseService::_apply_demo_safeguard_after_open() {}
+void DatabaseService::_apply_demo_safeguard_after_open()
+{
+    construction_window_.reset();
+    restore_demo_protection();
+}
 
 TransactionScope::TransactionScope(DatabaseService& db)
     : db_(db), depth_(0), generation_(db.connection_generation_)
@@ -338,7 +369,7 @@ void TransactionScope::_end(bool commit)
 QByteArray get_branding_from_demo_db(const QString& asset_key)
 {
     try {
-        auto connection = open_demo_db();
+        DemoDbConnection connection;
         if (!connection)
             return QByteArray();
         const Records rows = connection->query(
@@ -352,7 +383,7 @@ QByteArray get_branding_from_demo_db(const QString& asset_key)
 QString get_app_setting_from_demo_db(const QString& key, const QString& default_value)
 {
     try {
-        auto connection = open_demo_db();
+        DemoDbConnection connection;
         if (!connection)
             return default_value;
         const Records rows = connection->query(
@@ -369,7 +400,7 @@ QString get_app_setting_from_demo_db(const QString& key, const QString& default_
 bool set_app_setting_to_demo_db(const QString& key, const QVariant& value)
 {
     try {
-        auto connection = open_demo_db();
+        DemoDbConnection connection;
         if (!connection)
             return false;
         const bool blank = is_empty_setting(value) || (value.type() == QVariant::Bool && !value.toBool());
@@ -385,7 +416,7 @@ bool set_app_setting_to_demo_db(const QString& key, const QVariant& value)
 bool set_branding_to_demo_db(const QString& asset_key, const QByteArray& blob_data)
 {
     try {
-        auto connection = open_demo_db();
+        DemoDbConnection connection;
         if (!connection)
             return false;
         connection->execute(schema::create_table_sql(schema::table(QStringLiteral("branding_assets"))));

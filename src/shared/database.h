@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class DemoWritableGuard;
 class TransactionScope;
 
 // The one data-access object: one SQLite file and one connection to it. Outside a
@@ -98,6 +99,8 @@ private:
 
     QString db_path_;
     std::unique_ptr<SqliteConnection> connection_;
+    // Keeps the protected demo database writable while it is being built and upgraded.
+    std::unique_ptr<DemoWritableGuard> construction_window_;
     bool ever_connected_ = false;
     int transaction_depth_ = 0;
     // Bumped at every close, so a scope that outlives its connection does nothing.

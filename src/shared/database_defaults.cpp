@@ -4,6 +4,7 @@
 #include "shared/console.h"
 #include "shared/csv_reader.h"
 #include "shared/database_schema.h"
+#include "shared/deployment.h"
 #include "shared/runtime_environment.h"
 
 #include <QDir>
@@ -69,11 +70,6 @@ bool is_empty_table(DatabaseService& db, const QString& table)
     return db.query(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" LIMIT 1")).isEmpty();
 }
 
-bool is_constraint_violation(const DatabaseError& error)
-{
-    return error.message().contains(QLatin1String("constraint failed"));
-}
-
 QVariant text_or_null(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
 // Where the default chart is looked for: the Assets finder, else Assets beside the folder the
@@ -119,12 +115,7 @@ void DatabaseService::_init_default_data()
     scope.commit();
 }
 
-bool DatabaseService::_copy_chart_from_demo_database()
-{
-    // The packaged live database takes its first chart from a demo database; until the
-    // deployment code provides one, the default chart file serves.
-    return false;
-}
+bool DatabaseService::_copy_chart_from_demo_database() { return copy_chart_from_demo_database(*this); }
 
 void DatabaseService::_load_default_coa_categories()
 {
@@ -169,7 +160,7 @@ void DatabaseService::_load_default_chart_of_accounts_from_csv(const QString& cs
                         {code, name, text_or_null(type), text_or_null(category)});
             } catch (const DatabaseError& error) {
                 // A code already present, or a category the file names that is not in the table.
-                if (!is_constraint_violation(error))
+                if (!error.is_constraint_violation())
                     throw;
             }
         }

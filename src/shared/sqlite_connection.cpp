@@ -67,10 +67,14 @@ void bind_value(sqlite3_stmt* stmt, int index, const QVariant& value)
 }
 }  // namespace
 
-DatabaseError::DatabaseError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message)
+DatabaseError::DatabaseError(const QString& message, int code)
+    : std::runtime_error(message.toStdString()), message_(message), code_(code)
 {
 }
+
+bool DatabaseError::is_busy() const { return code_ == SQLITE_BUSY || code_ == SQLITE_LOCKED; }
+
+bool DatabaseError::is_constraint_violation() const { return code_ == SQLITE_CONSTRAINT; }
 
 int RowView::column_count() const { return sqlite3_column_count(stmt_); }
 
@@ -175,7 +179,7 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) : path_(p
                                     : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw DatabaseError(message);
+        throw DatabaseError(message, rc & 0xff);
     }
     sqlite3_extended_result_codes(db_, 0);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
@@ -200,7 +204,8 @@ SqliteConnection::~SqliteConnection()
 void SqliteConnection::fail(int code) const
 {
     const char* message = sqlite3_errmsg(db_);
-    throw DatabaseError(message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(code)));
+    throw DatabaseError(message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(code)),
+                        code & 0xff);
 }
 
 sqlite3_stmt* SqliteConnection::acquire(const QString& sql)
@@ -273,7 +278,7 @@ void SqliteConnection::execute_script(const QString& sql)
     if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
-        throw DatabaseError(message);
+        throw DatabaseError(message, rc & 0xff);
     }
 }
 

@@ -14,14 +14,21 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// Every database error of the program: carries the engine's message.
+// Every database error of the program: carries the engine's message and, when the engine
+// raised it, its primary result code (0 otherwise).
 class DatabaseError : public std::runtime_error {
 public:
-    explicit DatabaseError(const QString& message);
+    explicit DatabaseError(const QString& message, int code = 0);
     QString message() const { return message_; }
+    int code() const { return code_; }
+    // Another connection holds a lock the statement needed (after the busy timeout).
+    bool is_busy() const;
+    // A UNIQUE, NOT NULL, CHECK or foreign-key constraint refused the statement.
+    bool is_constraint_violation() const;
 
 private:
     QString message_;
+    int code_;
 };
 
 // A query row as a mapping from column name to value; with two columns of one name the

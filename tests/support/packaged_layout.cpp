@@ -1,0 +1,144 @@
+#include "support/packaged_layout.h"
+
+#include "shared/app_clock.h"
+#include "shared/sqlite_connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace testing_support {
+
+PackagedLayout::PackagedLayout(bool separate_bundle) : saved_(RuntimeEnvironment::current())
+{
+    QDir root(dir_.path());
+    root.mkpath(QStringLiteral("exe"));
+    root.mkpath(QStringLiteral("appdata"));
+    if (separate_bundle)
+        root.mkpath(QStringLiteral("bundle"));
+    RuntimeEnvironment environment;
+    environment.packaged = true;
+    environment.executable_dir = root.filePath(QStringLiteral("exe"));
+    environment.bundle_dir = separate_bundle ? root.filePath(QStringLiteral("bundle")) : environment.executable_dir;
+    environment.app_data_dir = root.filePath(QStringLiteral("appdata"));
+    RuntimeEnvironment::set_current(environment);
+}
+
+PackagedLayout::~PackagedLayout()
+{
+    // Read-only files would survive the temporary folder's removal.
+    QDirIterator it(dir_.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QFile::setPermissions(it.next(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    RuntimeEnvironment::set_current(saved_);
+}
+
+QString PackagedLayout::exe_dir() const { return RuntimeEnvironment::current().executable_dir; }
+QString PackagedLayout::bundle_dir() const { return RuntimeEnvironment::current().bundle_dir; }
+QString PackagedLayout::app_data_dir() const { return RuntimeEnvironment::current().app_data_dir; }
+QString PackagedLayout::data_dir() const { return app_data_dir() + QStringLiteral("/Corvella/EXE"); }
+QString PackagedLayout::demo_db() const { return data_dir() + QStringLiteral("/Demo Data/bookkeeping_demo.db"); }
+QString PackagedLayout::live_db() const { return data_dir() + QStringLiteral("/Live Data/bookkeeping.db"); }
+
+void PackagedLayout::set_installed_prefixes(const QStringList& prefixes)
+{
+    RuntimeEnvironment environment = RuntimeEnvironment::current();
+    environment.installed_prefixes = prefixes;
+    RuntimeEnvironment::set_current(environment);
+}
+
+void PackagedLayout::set_packaged(bool packaged)
+{
+    RuntimeEnvironment environment = RuntimeEnvironment::current();
+    environment.packaged = packaged;
+    RuntimeEnvironment::set_current(environment);
+}
+
+void make_chart_database(const QString& path, int accounts, const QString& label, qint64 min_size,
+                         bool with_company_settings)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    SqliteConnection connection(path);
+    connection.execute_script(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS chart_of_accounts (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "code TEXT UNIQUE NOT NULL, name TEXT NOT NULL, type TEXT, category TEXT, parent_code TEXT, "
+        "is_active BOOLEAN DEFAULT 1, is_locked BOOLEAN DEFAULT 0, is_system BOOLEAN DEFAULT 0, "
+        "is_system_default BOOLEAN DEFAULT 0, created_at TEXT DEFAULT CURRENT_TIMESTAMP)"));
+    connection.execute_script(QStringLiteral("BEGIN"));
+    for (int i = 0; i < accounts; ++i) {
+        connection.execute(QStringLiteral("INSERT INTO chart_of_accounts (code, name, type, category) VALUES (?, ?, ?, ?)"),
+                           {QString::number(2100 + i), QStringLiteral("Account %1").arg(i), QStringLiteral("Expense"),
+                            QStringLiteral("Admin Expenses")});
+    }
+    connection.execute_script(QStringLiteral("COMMIT"));
+    if (with_company_settings) {
+        connection.execute_script(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS company_settings (id INTEGER PRIMARY KEY AUTOINCREMENT, business_name TEXT)"));
+        connection.execute(QStringLiteral("INSERT INTO company_settings (business_name) VALUES (?)"), {label});
+    }
+    if (min_size > 0) {
+        connection.execute_script(QStringLiteral("CREATE TABLE IF NOT EXISTS padding (b BLOB)"));
+        connection.execute(QStringLiteral("INSERT INTO padding VALUES (zeroblob(?))"), {min_size});
+    }
+}
+
+QString database_label(const QString& path)
+{
+    try {
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        const Records rows =
+            connection.query(QStringLiteral("SELECT business_name FROM company_settings ORDER BY id DESC LIMIT 1"));
+        return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("business_name")).toString();
+    } catch (const DatabaseError&) {
+        return QString();
+    }
+}
+
+qint64 count_rows(const QString& path, const QString& table)
+{
+    try {
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        return connection.query(QStringLiteral("SELECT COUNT(*) AS n FROM \"%1\"").arg(table))
+            .first()
+            .value(QStringLiteral("n"))
+            .toLongLong();
+    } catch (const DatabaseError&) {
+        return -1;
+    }
+}
+
+bool is_read_only(const QString& path)
+{
+    const auto write_bits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return (QFile::permissions(path) & write_bits) == 0;
+}
+
+void add_uncheckpointed_rows(const QString& path, int rows)
+{
+    SqliteConnection connection(path);
+    sqlite3_db_config(connection.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    connection.query(QStringLiteral("PRAGMA journal_mode = WAL"));
+    connection.execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    connection.execute_script(QStringLiteral("CREATE TABLE IF NOT EXISTS wal_rows (n INTEGER)"));
+    for (int i = 0; i < rows; ++i)
+        connection.execute(QStringLiteral("INSERT INTO wal_rows (n) VALUES (?)"), {i});
+}
+
+FixedClock::FixedClock(const QDateTime& now)
+{
+    app_clock::set_now_function([now]() { return now; });
+}
+
+FixedClock::~FixedClock() { app_clock::set_now_function({}); }
+
+void write_file(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(content);
+}
+
+}  // namespace testing_support

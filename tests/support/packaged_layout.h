@@ -1,0 +1,65 @@
+#pragma once
+
+#include "shared/runtime_environment.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testing_support {
+
+// A packaged copy of the program in a temporary folder: "exe" (the executable's folder),
+// "bundle" (the same folder unless a separate one is asked for) and "appdata" (the per-user
+// application-data folder). The previous runtime environment comes back at the end.
+class PackagedLayout {
+public:
+    explicit PackagedLayout(bool separate_bundle = false);
+    ~PackagedLayout();
+    PackagedLayout(const PackagedLayout&) = delete;
+    PackagedLayout& operator=(const PackagedLayout&) = delete;
+
+    QString root() const { return dir_.path(); }
+    QString exe_dir() const;
+    QString bundle_dir() const;
+    QString app_data_dir() const;
+    // "Corvella/EXE" in the application-data folder.
+    QString data_dir() const;
+    QString demo_db() const;
+    QString live_db() const;
+
+    // Folders under which the executable's folder counts as installed.
+    void set_installed_prefixes(const QStringList& prefixes);
+    void set_packaged(bool packaged);
+
+private:
+    QTemporaryDir dir_;
+    RuntimeEnvironment saved_;
+};
+
+// A small database file with a chart_of_accounts table of `accounts` rows, a company_settings
+// row whose business_name is `label` (so a test can tell which copy landed where) and, when
+// `min_size` is given, padding that makes the file at least that large.
+void make_chart_database(const QString& path, int accounts, const QString& label = QString(), qint64 min_size = 0,
+                         bool with_company_settings = true);
+// The business_name of the file's company_settings row; empty when unreadable.
+QString database_label(const QString& path);
+// The rows of a table; -1 when the file or the table cannot be read.
+qint64 count_rows(const QString& path, const QString& table);
+// No write permission for owner, group or others.
+bool is_read_only(const QString& path);
+
+// Leaves committed rows in the database's write-ahead log: WAL mode, `rows` rows inserted into
+// a table "wal_rows", then closed without the usual checkpoint.
+void add_uncheckpointed_rows(const QString& path, int rows);
+
+// Fixes the program's clock while alive.
+class FixedClock {
+public:
+    explicit FixedClock(const QDateTime& now);
+    ~FixedClock();
+};
+
+// Writes a plain file (for "not a database" cases).
+void write_file(const QString& path, const QByteArray& content);
+
+}  // namespace testing_support
