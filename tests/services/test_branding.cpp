@@ -2,6 +2,7 @@
 #include "shared/database.h"
 #include "shared/runtime_environment.h"
 #include "support/fixtures.h"
+#include "support/packaged_layout.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace branding;
+using testing_support::write_file;
 
 namespace {
 
@@ -25,45 +27,21 @@ QByteArray png_of_width(int width)
     return bytes;
 }
 
-void write_file(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-// A packaged layout with an Assets folder and a data folder of the test's own, so neither the
-// repository's branding files nor another test's demo database take part.
+// A packaged layout of the test's own, so neither the repository's branding files nor another
+// test's demo database take part.
 class PackagedAssets {
 public:
-    PackagedAssets() : previous_data_home_(qgetenv("XDG_DATA_HOME"))
-    {
-        qputenv("XDG_DATA_HOME", (dir_.path() + QStringLiteral("/data")).toUtf8());
-        saved_ = RuntimeEnvironment::current();
-        RuntimeEnvironment environment;
-        environment.packaged = true;
-        environment.executable_dir = dir_.path();
-        RuntimeEnvironment::set_current(environment);
-        QDir(dir_.path()).mkpath(QStringLiteral("Assets"));
-    }
-    ~PackagedAssets()
-    {
-        RuntimeEnvironment::set_current(saved_);
-        qputenv("XDG_DATA_HOME", previous_data_home_);
-    }
-    QString path(const QString& name) const { return dir_.path() + QStringLiteral("/Assets/") + name; }
+    PackagedAssets() { QDir().mkpath(layout_.exe_dir() + QStringLiteral("/Assets")); }
+    QString path(const QString& name) const { return layout_.exe_dir() + QStringLiteral("/Assets/") + name; }
     QString add(const QString& name, const QByteArray& content)
     {
         write_file(path(name), content);
         return path(name);
     }
-    QString folder() const { return dir_.path(); }
+    QString folder() const { return layout_.bundle_dir(); }
 
 private:
-    QTemporaryDir dir_;
-    QByteArray previous_data_home_;
-    RuntimeEnvironment saved_;
+    testing_support::PackagedLayout layout_;
 };
 
 TEST(SoftwareBrandingRules, NameComesFromTheFirstSourceThatHasOneWithTagsRemoved)
