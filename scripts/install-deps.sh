@@ -9,7 +9,7 @@ packages=(
   libhunspell-dev hunspell-en-gb
   libzip-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-noto-color-emoji
   poppler-utils python3 python3-aiosmtpd
   xvfb xauth imagemagick
 )

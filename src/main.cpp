@@ -1,22 +1,45 @@
+#include "services/shell/existing_data_notice.h"
+#include "shared/console.h"
 #include "shared/deployment.h"
 #include "shared/runtime_environment.h"
 #include "shared/tls_options.h"
+#include "shared/user_interaction.h"
+#include "widgets/dialog_printer_provider.h"
+#include "widgets/qt_user_interaction.h"
+#include "windows/application_setup.h"
 #include "windows/main_window.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    qInstallMessageHandler(suppress_qt_warnings);
     QApplication app(argc, argv);
-    // libcurl reads no CA-bundle variable by itself: the packaged build hands its bundle over.
+    // Before anything opens a TLS connection: libcurl reads no CA-bundle variable by itself, so
+    // the packaged build hands its bundle over. It needs the executable's folder, which is known
+    // once the application object exists.
     tls_defaults::install_packaged_ca_bundle(RuntimeEnvironment::current());
-    QApplication::setApplicationName(QStringLiteral("Corvella"));
-    QApplication::setOrganizationName(QStringLiteral("CorvellaApp"));
+    configure_application(app);
+
+    QtUserInteraction dialogs;
+    const UserInteractionScope dialogs_scope(dialogs);
+    DialogPrinterProvider printers;
+    const PrinterProviderScope printers_scope(printers);
 
     // A packaged copy puts its template databases in place before anything opens them.
     deploy_portable_dbs();
+    if (should_show_existing_data_notice(get_portable_deploy_status(), RuntimeEnvironment::current()))
+        user_interaction().information(nullptr, existing_data_notice_title(), existing_data_notice_text());
 
-    MainWindow window;
-    window.show();
+    std::unique_ptr<MainWindow> window;
+    try {
+        window = std::make_unique<MainWindow>();
+    } catch (const std::exception& error) {
+        const QString text = QString::fromUtf8(error.what());
+        console::print(QStringLiteral("ERROR: Could not start Corvella: ") + text);
+        user_interaction().critical(nullptr, QStringLiteral("Corvella"), QStringLiteral("Corvella could not start:\n") + text);
+        return 1;
+    }
+    window->show();
     return app.exec();
 }

@@ -13,8 +13,14 @@
 
 QVector<QStringList> parse_csv(const QString& text);
 
-// Decodes file bytes: UTF-8 with any byte-order mark dropped.
+// Decodes file bytes: UTF-8 (a byte-order mark dropped) when the bytes are valid UTF-8, else
+// Windows-1252, which is what spreadsheets on Windows save; the five bytes Windows-1252 leaves
+// undefined are read as Latin-1 so that no byte is lost.
 QString decode_csv_bytes(const QByteArray& bytes);
+
+// CSV text as written by the program: fields quoted only when they hold a comma, a quote or a
+// line break (quotes doubled), every record ended by CR LF.
+QString format_csv(const QVector<QStringList>& records);
 
 // A header row and the data rows as maps from header to cell; a row shorter than the header
 // gives empty cells, and blank lines are skipped.

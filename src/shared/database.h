@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/ledger_types.h"
 #include "shared/sqlite_connection.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -76,6 +78,36 @@ public:
     QString get_category_from_code(const QString& code);
     // "Revenue", "Expense", "Asset", "Liability" or "Equity"; null for an unknown category.
     static QString get_type_from_category(const QString& category_name);
+
+    // The ledger engine (LedgerEngine, YearEndClosingService and the account lookups), offered
+    // here for the pages. Dates are "YYYY-MM-DD" text; amounts are in the home currency.
+    std::optional<double> get_exchange_rate_to_default(const QString& currency_code,
+                                                       const QString& transaction_date = QString());
+    double convert_to_default_currency(double amount, const QString& currency_code,
+                                       const QString& transaction_date = QString());
+    double get_account_balance(const QString& account_code, const QString& as_of_date,
+                               bool exclude_year_end_closing = false, bool convert_to_default = true,
+                               bool include_bank_account_side = true);
+    FxRevaluations calculate_unrealized_fx_adjustments(const QString& report_date, bool permanent_only = false);
+    QVector<GlPosting> get_gl_postings(const QString& from_date, const QString& to_date,
+                                       bool exclude_year_end_closing = false, bool convert_to_default = true);
+    TrialBalance get_trial_balance(const QString& from_date, const QString& to_date,
+                                   bool period_balances_only = true, bool exclude_year_end_closing = false,
+                                   bool convert_to_default = true);
+    AccountPeriodBalance get_account_period_balance(const QString& account_code, const QString& from_date,
+                                                    const QString& to_date, bool exclude_year_end_closing = false,
+                                                    bool convert_to_default = true);
+    int delete_journals_for_reference(const QString& reference);
+    int update_system_journal_date(const QString& reference, const QString& old_date, const QString& new_date,
+                                   const QString& description);
+    NetIncome calculate_net_income(const QString& from_date, const QString& to_date);
+    double calculate_retained_earnings(const QString& as_of_date);
+    QString get_retained_earnings_account();
+    bool is_control_account(const QString& account_code);
+    std::optional<Record> get_latest_year_end_closing();
+    bool is_period_locked(const QString& date);
+    YearEndClosingResult perform_year_end_closing(const QString& year_end_date);
+    YearEndClosingResult reverse_year_end_closing(const QString& year_end_date);
 
     bool in_transaction() const { return transaction_depth_ > 0; }
     // The open connection, for work the operations above do not cover (SQL functions,

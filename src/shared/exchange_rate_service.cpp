@@ -265,15 +265,9 @@ std::optional<double> ExchangeRateService::get_rate_for_transaction(const QStrin
 {
     if (_is_home(currency_code))
         return 1.0;
-    const Records rows = db_->query(
-        QStringLiteral("SELECT rate_to_default FROM exchange_rates WHERE currency_code = ? AND effective_date <= ? "
-                       "ORDER BY effective_date DESC, created_at DESC, id DESC LIMIT 1"),
-        {currency_code, date_text(transaction_date)});
-    if (!rows.isEmpty()) {
-        const double rate = rows.first().value(QStringLiteral("rate_to_default")).toDouble();
-        if (rate != 0.0)
-            return rate;
-    }
+    // The stored rate follows the ledger's one lookup rule.
+    if (const std::optional<double> stored = db_->get_exchange_rate_to_default(currency_code, date_text(transaction_date)))
+        return stored;
     if (!auto_fetch)
         return std::nullopt;
     const std::optional<double> fetched = fetch_historical_rate(currency_code, transaction_date);

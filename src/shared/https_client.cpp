@@ -1,10 +1,9 @@
 #include "shared/https_client.h"
 
+#include "shared/curl_setup.h"
 #include "shared/network_policy.h"
 
 #include <QUrl>
-
-#include <curl/curl.h>
 
 #include <mutex>
 
@@ -19,12 +18,6 @@ std::shared_ptr<HttpsClient>& installed_client()
 {
     static std::shared_ptr<HttpsClient> client;
     return client;
-}
-
-void ensure_curl_initialised()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 size_t append_body(char* data, size_t size, size_t count, void* target)
@@ -65,7 +58,6 @@ HttpsResponse fetch_once(const HttpsRequest& request, const QUrl& url, QString* 
         return response;
     }
     const QByteArray url_bytes = url.toEncoded();
-    const QByteArray ca_file = QFile::encodeName(tls_defaults::effective_ca_file(request.tls));
     for (const auto& header : request.headers)
         curl.headers = curl_slist_append(curl.headers, QByteArray(header.first + ": " + header.second).constData());
     char error_buffer[CURL_ERROR_SIZE] = {0};
@@ -77,10 +69,9 @@ HttpsResponse fetch_once(const HttpsRequest& request, const QUrl& url, QString* 
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     // HTTPS requests always check the certificate and the host name, whatever the options say.
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!ca_file.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, ca_file.constData());
+    TlsOptions tls = request.tls;
+    tls.verify_peer = true;
+    curl_setup::apply_tls_options(h, tls);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connect_timeout));
     // Less than one byte a second for the stall time-out counts as no data.
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -130,7 +121,7 @@ std::shared_ptr<HttpsClient> HttpsClient::install(std::shared_ptr<HttpsClient> c
 
 HttpsResponse CurlHttpsClient::get(const HttpsRequest& request)
 {
-    ensure_curl_initialised();
+    curl_setup::ensure_global_init();
     QString text = request.url;
     for (int hop = 0;; ++hop) {
         const QUrl url(text, QUrl::StrictMode);

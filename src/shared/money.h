@@ -16,3 +16,5 @@ bool same_money(double a, double b);
 // none or it is empty.
 QString home_currency(DatabaseService& db);
 bool is_home_currency(DatabaseService& db, const QString& currency_code);
+// The same test against a home currency already read, for work that compares many codes.
+bool is_home_currency(const QString& currency_code, const QString& home);

@@ -1,43 +1,190 @@
 #include "windows/main_window.h"
 
+#include "services/shell/demo_database_setup.h"
+#include "services/shell/startup_settings.h"
 #include "shared/console.h"
 #include "shared/database.h"
+#include "widgets/loading_overlay.h"
+#include "windows/window_manager.h"
 
-namespace {
-const char* const kBuiltInTitle = "Corvella App (Non-VAT) by Quillon Brevan Ltd (Accountants)";
-}
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(PageFactory page_factory) : page_factory_(std::move(page_factory))
 {
+    if (!page_factory_)
+        page_factory_ = create_standard_page;
+    developer_mode = DEVELOPER_MODE_ENABLED;
+    current_user.reset();
+
     // The start-up mode always comes from the demo database, whichever mode it names.
-    current_mode = QStringLiteral("demo");
+    current_mode = app_mode::demo;
     try {
-        DatabaseService demo(QStringLiteral("bookkeeping_demo.db"));
-        const QString mode = demo.get_app_setting(QStringLiteral("default_startup_mode"), QStringLiteral("demo"));
-        if (mode == QLatin1String("live"))
-            current_mode = mode;
+        DatabaseService demo(database_name_for_mode(app_mode::demo));
+        current_mode = startup_mode_from_setting(
+            demo.get_app_setting(QStringLiteral("default_startup_mode"), app_mode::demo));
         demo.close();
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error initializing database: ") + QString::fromUtf8(error.what()));
+        current_mode = app_mode::demo;
     }
-    db = std::make_shared<DatabaseService>(current_mode == QLatin1String("demo")
-                                               ? QStringLiteral("bookkeeping_demo.db")
-                                               : QStringLiteral("bookkeeping.db"));
+    db = current_mode == app_mode::demo ? _initialize_demo_database(database_name_for_mode(app_mode::demo))
+                                        : std::make_shared<DatabaseService>(database_name_for_mode(app_mode::live));
+
+    window_manager.reset();
     init_ui();
+    window_manager = std::make_unique<WindowManager>(this);
+    zoom_level = 10;
+    loading_overlay = new LoadingOverlay(content_widget);
+    QTimer::singleShot(0, this, &MainWindow::_fit_loading_overlay);
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::init_ui()
 {
-    QString title;
+    QString app_title;
     try {
-        title = db->get_app_setting(QStringLiteral("app_title"), QString()).trimmed();
+        app_title = db->get_app_setting(QStringLiteral("app_title"));
     } catch (const std::exception&) {
-        title.clear();
+        app_title.clear();
     }
-    if (title.isEmpty() || title == QLatin1String("Corvella App"))
-        title = QString::fromUtf8(kBuiltInTitle);
-    setWindowTitle(title);
-    setMinimumSize(900, 650);
-    resize(1200, 800);
-    setCentralWidget(new QWidget(this));
+    setWindowTitle(window_title_from_setting(app_title));
+
+    setMinimumSize(minimum_window_size());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect screen_rect = screen ? screen->geometry() : QRect(0, 0, 1280, 800);
+    metrics_ = chrome_metrics(screen_rect.width());
+    resize(initial_window_size(screen_rect.size()));
+    QTimer::singleShot(0, this, &MainWindow::center_window);
+
+    auto* central = new QWidget(this);
+    auto* main_layout = new QHBoxLayout(central);
+    main_layout->setContentsMargins(0, 0, 0, 0);
+    main_layout->setSpacing(0);
+    setCentralWidget(central);
+
+    create_sidebar(main_layout);
+
+    content_widget = new QWidget(central);
+    content_widget->setObjectName(QStringLiteral("content_widget"));
+    content_widget->setAttribute(Qt::WA_StyledBackground);
+    content_widget->setStyleSheet(QStringLiteral("#content_widget { background-color: #f5f5f5; }"));
+    content_layout = new QVBoxLayout(content_widget);
+    content_layout->setContentsMargins(0, 0, 0, 0);
+    content_layout->setSpacing(0);
+    main_layout->addWidget(content_widget, 1);
+
+    create_top_header(content_layout);
+
+    zoom_container = new QWidget(content_widget);
+    auto* zoom_layout = new QVBoxLayout(zoom_container);
+    zoom_layout->setContentsMargins(0, 0, 0, 0);
+    stacked_widget = new QStackedWidget(zoom_container);
+    zoom_layout->addWidget(stacked_widget);
+    content_layout->addWidget(zoom_container, 1);
+
+    create_footer();
+
+    status_bar = new QStatusBar(this);
+    setStatusBar(status_bar);
+    status_bar->showMessage(QStringLiteral("Ready"));
+
+    create_menu_bar();
+    create_toolbar();
+
+    pages.clear();
+    add_pages();
+
+    load_software_branding();
+    load_developer_branding();
+}
+
+void MainWindow::add_pages()
+{
+    // current_mode and db are set by now: pages read them while they are built.
+    for (const QString& page_id : standard_page_ids(developer_mode)) {
+        BasePage* page = nullptr;
+        if (page_id == QLatin1String("developer")) {
+            // The developer tools are left out silently when they cannot be built.
+            try {
+                page = create_page_instance(page_id);
+            } catch (const std::exception&) {
+                page = nullptr;
+            }
+        } else {
+            page = create_page_instance(page_id);
+        }
+        if (!page)
+            continue;
+        stacked_widget->addWidget(page);
+        pages.insert(page_id, page);
+    }
+
+    check_and_authenticate();
+    show_page(QStringLiteral("dashboard"));
+    load_company_name();
+    update_mode_button_text();
+    update_admin_menu_visibility();
+    load_default_user_guide_if_missing();
+}
+
+std::shared_ptr<DatabaseService> MainWindow::_initialize_demo_database(const QString& db_name)
+{
+    return initialize_demo_database(db_name);
+}
+
+void MainWindow::center_window()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    _fit_loading_overlay();
+}
+
+void MainWindow::_fit_loading_overlay()
+{
+    if (loading_overlay && content_widget)
+        loading_overlay->setGeometry(0, 0, content_widget->width(), content_widget->height());
+}
+
+void MainWindow::update_mode_button_text()
+{
+    if (!mode_btn)
+        return;
+    mode_btn->setText(current_mode == app_mode::demo ? QStringLiteral("🔄 Switch to Live Mode")
+                                                     : QStringLiteral("🔄 Switch to Demo Mode"));
+}
+
+void MainWindow::create_footer()
+{
+    footer_widget = nullptr;
+    footer_layout = nullptr;
+}
+
+void MainWindow::show_loading(const QString& message)
+{
+    if (!loading_overlay)
+        return;
+    _fit_loading_overlay();
+    loading_overlay->show_loading(message);
+}
+
+void MainWindow::hide_loading()
+{
+    if (loading_overlay)
+        loading_overlay->hide_loading();
 }

@@ -1,19 +1,154 @@
 #pragma once
 
+#include "services/shell/screen_layout.h"
+#include "windows/page_factory.h"
+#include "windows/page_map.h"
+
 #include <QMainWindow>
+#include <QMap>
+#include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 class DatabaseService;
+class LoadingOverlay;
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QStatusBar;
+class QToolBar;
+class QVBoxLayout;
+class WindowManager;
 
+// The developer tools page and its sidebar button; off in the shipped build. Configure with
+// -DCORVELLA_DEVELOPER_MODE=ON to build them in.
+#ifdef CORVELLA_DEVELOPER_MODE
+inline constexpr bool DEVELOPER_MODE_ENABLED = true;
+#else
+inline constexpr bool DEVELOPER_MODE_ENABLED = false;
+#endif
+
+// The program's one main window: sidebar, header, page stack and status bar, the database of
+// the current mode shared by every page, and the switch between the demo and live databases.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow();
+    // `page_factory` builds the pages (the program's own classes when empty); tests pass one
+    // that watches the pages' loaders.
+    explicit MainWindow(PageFactory page_factory = {});
+    ~MainWindow() override;
 
+    // Start-up and frame.
+    void init_ui();
+    void add_pages();
+    std::shared_ptr<DatabaseService> _initialize_demo_database(const QString& db_name);
+    void center_window();
+    void update_mode_button_text();
+    void create_footer();
+
+    // Page map, switching, refresh and mode switch.
+    // A new page object for the id, apart from the page map; null for an unknown id.
+    BasePage* create_page_instance(const QString& page_id);
+    void show_page(const QString& page_id);
+    void refresh_current_page();
+    void toggle_mode();
+    void hard_refresh();
+
+    // Chrome.
+    void create_sidebar(QHBoxLayout* parent_layout);
+    void create_top_header(QVBoxLayout* parent_layout);
+    void create_menu_bar();
+    void create_toolbar();
+    void show_page_context_menu(const QString& page_id, const QPoint& position);
+    void open_page_in_new_window(const QString& page_id);
+    void backup_data();
+    void restore_data();
+    void show_settings();
+
+    // Busy overlay over the page area.
+    void show_loading(const QString& message = QStringLiteral("Loading..."));
+    void hide_loading();
+
+    // Login and page permissions (for now: nobody logs in and every page is allowed).
+    void check_and_authenticate();
+    bool check_page_permission(const QString& page_id);
+    // The warning for a page the permission check refuses.
+    void show_access_denied();
+    void update_admin_menu_visibility();
+    void restore_ui_after_login();
+    void logout_user();
+
+    // Branding and the company header (for now they leave the chrome as built).
+    void load_company_name();
+    void load_company_logo(const QString& logo_path);
+    void load_software_branding();
+    void load_developer_branding();
+    void open_developer_website();
+    void show_about();
+
+    // Zoom and user guide (for now they do nothing).
+    void zoom_in();
+    void zoom_out();
+    void reset_zoom();
+    void apply_zoom();
+    void show_user_guide();
+    void load_default_user_guide_if_missing();
+
+    bool developer_mode = DEVELOPER_MODE_ENABLED;
+    // "demo" or "live".
     QString current_mode;
+    // The open database of the current mode, shared with every page.
     std::shared_ptr<DatabaseService> db;
+    // The logged-in user's record; empty while nobody is logged in.
+    std::optional<QVariantMap> current_user;
+    std::unique_ptr<WindowManager> window_manager;
+    // In tenths: 10 is 100 %.
+    int zoom_level = 10;
+    LoadingOverlay* loading_overlay = nullptr;
+
+    QWidget* sidebar = nullptr;
+    QWidget* title_container = nullptr;
+    QLabel* software_icon_label = nullptr;
+    QLabel* software_name_label = nullptr;
+    QMap<QString, QPushButton*> nav_buttons;
+    QWidget* developer_branding = nullptr;
+    QLabel* developer_logo = nullptr;
+    QLabel* developer_name_label = nullptr;
+    QPushButton* mode_btn = nullptr;
+
+    QWidget* content_widget = nullptr;
+    QVBoxLayout* content_layout = nullptr;
+    QWidget* demo_banner = nullptr;
+    QLabel* company_logo_label = nullptr;
+    QLabel* company_label = nullptr;
+    QPushButton* logout_btn = nullptr;
+    QWidget* zoom_container = nullptr;
+    QStackedWidget* stacked_widget = nullptr;
+    QStatusBar* status_bar = nullptr;
+    QToolBar* toolbar = nullptr;
+    // The window has no footer.
+    QWidget* footer_widget = nullptr;
+    QHBoxLayout* footer_layout = nullptr;
+
+    PageMap pages;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void init_ui();
+    // The loaders the refresh calls by the page's class.
+    void _call_page_loaders(QWidget* page);
+    void _check_nav_button(const QString& page_id);
+    // Every page of the map gets the window's database (and its services anew).
+    void _hand_database_to_pages();
+    QString _settings_button_text() const;
+    std::shared_ptr<DatabaseService> _open_mode_database(const QString& mode);
+    void _fit_loading_overlay();
+
+    PageFactory page_factory_;
+    ChromeMetrics metrics_;
 };

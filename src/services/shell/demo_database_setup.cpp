@@ -1,0 +1,131 @@
+#include "services/shell/demo_database_setup.h"
+
+#include "shared/console.h"
+#include "shared/data_folders.h"
+#include "shared/database.h"
+#include "shared/database_files.h"
+#include "shared/demo_database_protection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+void set_error(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+void remove_with_companions(const QString& path)
+{
+    QFile::remove(path);
+    for (const QString& companion : database_companion_paths(path))
+        QFile::remove(companion);
+}
+
+// Puts a database moved aside back under its old name, companions included.
+void put_back(const QString& moved, const QString& original)
+{
+    QFile::rename(moved, original);
+    const QStringList from = database_companion_paths(moved);
+    const QStringList to = database_companion_paths(original);
+    for (int i = 0; i < from.size(); ++i) {
+        if (QFileInfo::exists(from.at(i)))
+            QFile::rename(from.at(i), to.at(i));
+    }
+}
+
+}  // namespace
+
+bool demo_database_has_data(const QString& folder, const QString& db_name)
+{
+    if (!QFileInfo(QDir(folder).filePath(db_name)).isFile())
+        return false;
+    try {
+        DatabaseService demo(db_name, folder);
+        const Records rows = demo.query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions"));
+        const bool has_data = !rows.isEmpty() && rows.first().value(QStringLiteral("n")).toLongLong() > 0;
+        demo.close();
+        return has_data;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QStringList demo_database_sources(const RuntimeEnvironment& environment)
+{
+    QStringList sources;
+    if (environment.packaged) {
+        const QString shipped = get_original_demo_db_path();
+        if (!shipped.isEmpty())
+            sources << shipped;
+        const QDir bundle(environment.bundle_dir);
+        sources << bundle.filePath(QStringLiteral("bookkeeping_demo_default.db"))
+                << bundle.filePath(QStringLiteral("bookkeeping_demo_packaged.db"));
+    }
+    sources << QDir(get_product_data_dir()).filePath(QStringLiteral("bookkeeping_demo_default.db"));
+    return sources;
+}
+
+bool fill_demo_database(const QString& target, const QString& source, const RuntimeEnvironment& environment,
+                        QString* error)
+{
+    const QString staged = target + QStringLiteral(".incoming");
+    remove_with_companions(staged);
+    if (!copy_database_file(source, staged, error)) {
+        remove_with_companions(staged);
+        return false;
+    }
+    QString moved;
+    if (QFileInfo::exists(target)) {
+        moved = move_database_aside(target);
+        if (moved.isEmpty()) {
+            remove_with_companions(staged);
+            set_error(error, QStringLiteral("could not move ") + target + QStringLiteral(" aside"));
+            return false;
+        }
+    }
+    if (!QFile::rename(staged, target)) {
+        remove_with_companions(staged);
+        if (!moved.isEmpty())
+            put_back(moved, target);
+        set_error(error, QStringLiteral("could not rename ") + staged + QStringLiteral(" to ") + target);
+        return false;
+    }
+
+    const QString executable_dir = environment.executable_dir;
+    if (!executable_dir.isEmpty() &&
+        normalised_path(QFileInfo(source).absolutePath()) == normalised_path(executable_dir) &&
+        !environment.is_installed_location(executable_dir))
+        QFile::remove(source);
+    return true;
+}
+
+std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name)
+{
+    const RuntimeEnvironment& environment = RuntimeEnvironment::current();
+    const QString folder = QDir(get_product_data_dir()).filePath(QStringLiteral("Demo Data"));
+    QDir().mkpath(folder);
+
+    if (!demo_database_has_data(folder, db_name)) {
+        QString source;
+        for (const QString& candidate : demo_database_sources(environment)) {
+            if (QFileInfo(candidate).isFile()) {
+                source = candidate;
+                break;
+            }
+        }
+        if (!source.isEmpty()) {
+            QString error;
+            if (!fill_demo_database(QDir(folder).filePath(db_name), source, environment, &error))
+                console::print(QStringLiteral("ERROR: Could not load demo database: ") + error);
+        } else if (environment.packaged) {
+            console::print(QStringLiteral(
+                "WARNING: No demo database found in EXE bundle. Demo mode will be empty. Rebuild the EXE with "
+                "'Demo data to include in EXE' set to a demo profile or Default."));
+        }
+    }
+    return std::make_shared<DatabaseService>(db_name, folder);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "shared/runtime_environment.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class DatabaseService;
+
+// The demo database the program starts with: the file in the per-user "Demo Data" folder,
+// filled from a saved or shipped sample when it holds no bank transaction.
+
+// True when the file exists, opens as a database and holds at least one bank transaction;
+// false on any error.
+bool demo_database_has_data(const QString& folder, const QString& db_name);
+
+// Where an empty demo database is filled from, in order of preference (the files need not exist).
+QStringList demo_database_sources(const RuntimeEnvironment& environment);
+
+// Puts a copy of `source` in place of the demo file `target`. The copy is made beside the target
+// first; only then is the old file moved aside with its companions and the copy renamed into
+// place, so a failed copy leaves the old file where it was. A source in the executable's folder
+// of a portable copy is handed over (deleted); an installed copy keeps it.
+bool fill_demo_database(const QString& target, const QString& source, const RuntimeEnvironment& environment,
+                        QString* error = nullptr);
+
+// Makes sure the demo file `db_name` holds data, then opens it.
+std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name);

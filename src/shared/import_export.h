@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+class QObject;
+
+// A table handed over by a page: one list of cell values per row.
+using TableRows = QVector<QVariantList>;
+
+// A file could not be written or read; the text names the path and the system's reason.
+class FileAccessError : public std::runtime_error {
+public:
+    explicit FileAccessError(const QString& message);
+};
+
+// Rows as text, padded or cut to the headers; or the reason there are none.
+struct CleanedTable {
+    std::optional<QVector<QStringList>> rows;
+    QString message;
+};
+
+struct CsvImport {
+    QStringList headers;
+    QVector<QStringList> rows;
+};
+
+// Width profiles of the PDF table.
+enum class PdfColumnProfile { ByHeader, VisualCheck };
+
+// The table actions every list page offers: CSV export and import, PDF export and print. Each
+// operation asks for the file it needs, shows its own messages through user_interaction() and
+// reports failures in an "Export Error" box, so pages need no error handling of their own.
+class ImportExportHelper {
+public:
+    // A4 less 1.5 inches, in points: the width the PDF table is fitted to.
+    static constexpr double kPdfAvailableWidth = 595.2756 - 1.5 * 72.0;
+
+    static CleanedTable _validate_and_clean_data(const TableRows& data, const QStringList& headers);
+
+    // Without headers the rows are written as they are and no header row is written.
+    static bool export_to_csv(const TableRows& data, const std::optional<QStringList>& headers,
+                              const QString& filename = QString(), QObject* parent = nullptr);
+    static std::optional<CsvImport> import_from_csv(const QString& filename = QString(),
+                                                    QObject* parent = nullptr);
+    static bool export_to_pdf(const TableRows& data, const QStringList& headers,
+                              const QString& title, const QString& filename = QString(),
+                              QObject* parent = nullptr, const QString& company_name = QString(),
+                              PdfColumnProfile column_widths = PdfColumnProfile::ByHeader);
+    static bool print_data(const TableRows& data, const QStringList& headers,
+                           const QString& title, QObject* parent = nullptr);
+    // `filename` is the suggested name, such as "customers_sample.csv".
+    static bool create_sample_csv(const QStringList& headers, const TableRows& sample_data,
+                                  const QString& filename, QObject* parent = nullptr);
+
+    // Runs an export and turns any exception into a critical "Export Error" box (shown only
+    // when there is a parent) and a false result.
+    static bool safe_export(QObject* parent, const std::function<bool()>& operation);
+
+    // Column widths of the PDF table in points, fitted to kPdfAvailableWidth.
+    static QVector<double> _pdf_column_widths(const QStringList& headers, PdfColumnProfile profile);
+    // The width, in inches, a column gets from its header before the table is fitted.
+    static double _pdf_header_width(const QString& header, int column_count);
+
+private:
+    static bool _export_to_csv(const TableRows& data, const std::optional<QStringList>& headers,
+                               const QString& filename, QObject* parent);
+    static bool _export_to_pdf(const TableRows& data, const QStringList& headers,
+                               const QString& title, const QString& filename, QObject* parent,
+                               const QString& company_name, PdfColumnProfile column_widths);
+    static bool _print_data(const TableRows& data, const QStringList& headers,
+                            const QString& title, QObject* parent);
+};

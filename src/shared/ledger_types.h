@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+#include <vector>
+
+// One general-ledger posting, in the home currency. `source` is "journal" (a journal line),
+// "bank" (the bank-account side of a bank line) or "bank_nominal" (its nominal side);
+// `source_id` is the journal's or the bank line's id.
+struct GlPosting {
+    QString date;
+    QString source;
+    qint64 source_id = 0;
+    QString account_code;
+    double debit = 0.0;
+    double credit = 0.0;
+    QString description;
+};
+
+// Gross, unrounded sums of one account's postings; an account's balance is debit minus credit.
+struct TrialBalanceEntry {
+    double debit = 0.0;
+    double credit = 0.0;
+    double balance() const { return debit - credit; }
+};
+
+// Account code (trimmed) to its totals. A code without postings is absent, and value() of an
+// absent code gives zero on both sides, which is how every reader must treat it.
+using TrialBalance = QMap<QString, TrialBalanceEntry>;
+
+struct AccountPeriodBalance {
+    double opening = 0.0;
+    double period_debit = 0.0;
+    double period_credit = 0.0;
+    double closing = 0.0;
+};
+
+// The revaluation of one foreign-currency bank account on a date. A positive adjustment is a
+// gain, a negative one a loss.
+struct FxRevaluation {
+    QString coa_code;
+    double adjustment = 0.0;
+    QString account_name;
+    QString currency;
+    double foreign_balance = 0.0;
+    double balance_in_default = 0.0;
+    double balance_at_report_rate = 0.0;
+};
+
+// In the order of the bank accounts, one per chart code.
+using FxRevaluations = std::vector<FxRevaluation>;
+
+// Profit of a period: net income = revenue - expenses + foreign-exchange result - taxation.
+struct NetIncome {
+    double net_income = 0.0;
+    double total_revenue = 0.0;
+    double total_expenses = 0.0;
+};
+
+// Outcome of a year-end closing or its reversal; the figures are set by a successful closing.
+struct YearEndClosingResult {
+    bool success = false;
+    QString error;
+    double net_profit = 0.0;
+    double total_revenue = 0.0;
+    double total_expenses = 0.0;
+    qint64 journal_entry_id = 0;
+};

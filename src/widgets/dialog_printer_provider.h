@@ -1,0 +1,9 @@
+#pragma once
+
+#include "shared/printer_provider.h"
+
+// Printing through the system's print dialog.
+class DialogPrinterProvider final : public PrinterProvider {
+public:
+    Outcome setup_printer(QPrinter& printer, QObject* parent) override;
+};

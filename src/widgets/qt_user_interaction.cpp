@@ -1,0 +1,54 @@
+#include "widgets/qt_user_interaction.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+// A page passes itself; anything that is not a widget gets a top-level dialog.
+QWidget* _as_widget(QObject* parent) { return qobject_cast<QWidget*>(parent); }
+
+QMessageBox::Icon _icon_for(UserInteraction::MessageKind kind)
+{
+    switch (kind) {
+    case UserInteraction::MessageKind::Information:
+        return QMessageBox::Information;
+    case UserInteraction::MessageKind::Warning:
+        return QMessageBox::Warning;
+    case UserInteraction::MessageKind::Critical:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+QString QtUserInteraction::ask_save_path(QObject* parent, const QString& title,
+                                         const QString& start_path, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(_as_widget(parent), title, start_path, filter);
+}
+
+QString QtUserInteraction::ask_open_path(QObject* parent, const QString& title,
+                                         const QString& start_path, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(_as_widget(parent), title, start_path, filter);
+}
+
+void QtUserInteraction::show_message(QObject* parent, MessageKind kind, const QString& title,
+                                     const QString& text)
+{
+    QMessageBox box(_icon_for(kind), title, text, QMessageBox::Ok, _as_widget(parent));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+UserInteraction::Answer QtUserInteraction::ask_question(QObject* parent, const QString& title,
+                                                        const QString& text, Answer default_answer)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                    _as_widget(parent));
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(default_answer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "shared/user_interaction.h"
+
+// The program's dialogs: QFileDialog for paths, QMessageBox (plain text) for messages and
+// questions, modal to the calling widget.
+class QtUserInteraction final : public UserInteraction {
+public:
+    QString ask_save_path(QObject* parent, const QString& title, const QString& start_path,
+                          const QString& filter) override;
+    QString ask_open_path(QObject* parent, const QString& title, const QString& start_path,
+                          const QString& filter) override;
+    void show_message(QObject* parent, MessageKind kind, const QString& title,
+                      const QString& text) override;
+    Answer ask_question(QObject* parent, const QString& title, const QString& text,
+                        Answer default_answer) override;
+};

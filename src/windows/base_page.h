@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class DatabaseService;
+class MainWindow;
+
+// What every page of the main window's page map is: a widget built with the database of the
+// current mode and the main window.
+//
+// Pages reach one another only through the main window's page map, cast to the target's class:
+//     if (auto* banking = parent_window->pages.get<BankingPage>(QStringLiteral("banking")))
+//         banking->load_accounts();
+// A null result (no such page, or not that class) skips the call.
+//
+// The loaders that the shell's refresh calls by class (MainWindow::refresh_current_page) are
+// virtual in each page, so the shell's tests can watch the calls through a subclass.
+class BasePage : public QWidget {
+    Q_OBJECT
+public:
+    BasePage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window, QWidget* parent = nullptr);
+
+    // Pages with their own refresh override both; the shell calls refresh() only when
+    // has_refresh() says the class has one.
+    virtual bool has_refresh() const { return false; }
+    virtual void refresh() {}
+
+    // A mode switch (or a restore) hands the page the other database. Pages that keep service
+    // objects on their database (e-mail, exchange rates) override this, call the base first and
+    // then make those objects anew on `db`; a database error may escape once `db` is set.
+    virtual void set_database(std::shared_ptr<DatabaseService> new_db);
+
+    MainWindow* parent_window = nullptr;
+    // Shared with the main window; an object that still holds an older one keeps it alive.
+    std::shared_ptr<DatabaseService> db;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "windows/base_page.h"
+
+// The "Dashboard" page; for now it shows its title only.
+class DashboardPage : public BasePage {
+    Q_OBJECT
+public:
+    DashboardPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
+
+    bool has_refresh() const override { return true; }
+    void refresh() override {}
+    virtual void update_summary() {}
+};

@@ -1,0 +1,9 @@
+#include "windows/inventory_listing/inventory_listing_page.h"
+
+#include "windows/page_placeholder.h"
+
+InventoryListingPage::InventoryListingPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
+    : BasePage(std::move(db_service), parent_window)
+{
+    show_page_title_only(this, QStringLiteral("Inventory"));
+}

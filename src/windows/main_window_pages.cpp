@@ -1,0 +1,233 @@
+// The page map, page switching, the refresh contract and the demo/live switch.
+#include "windows/main_window.h"
+
+#include "services/shell/startup_settings.h"
+#include "shared/console.h"
+#include "shared/database.h"
+#include "windows/admin/admin_page.h"
+#include "windows/banking/banking_page.h"
+#include "windows/chart_of_accounts/chart_of_accounts_page.h"
+#include "windows/dashboard/dashboard_page.h"
+#include "windows/developer/developer_page.h"
+#include "windows/inventory_listing/inventory_listing_page.h"
+#include "windows/journals/journals_page.h"
+#include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "windows/reports/reports_page.h"
+#include "windows/sales_ledger/sales_ledger_page.h"
+#include "windows/settings/settings_page.h"
+#include "shared/user_interaction.h"
+#include "windows/window_manager.h"
+
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+
+namespace {
+
+QString error_text(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+int current_tab(const QTabWidget* tabs) { return tabs ? tabs->currentIndex() : -1; }
+
+}  // namespace
+
+BasePage* MainWindow::create_page_instance(const QString& page_id)
+{
+    if (!standard_page_ids(developer_mode).contains(page_id))
+        return nullptr;
+    return page_factory_(page_id, db, this);
+}
+
+void MainWindow::show_page(const QString& page_id)
+{
+    BasePage* page = pages.value(page_id);
+    if (!page)
+        return;
+    if (!check_page_permission(page_id)) {
+        show_access_denied();
+        // A click has toggled the refused page's button; the current page stays marked.
+        _check_nav_button(pages.id_of(stacked_widget->currentWidget()));
+        return;
+    }
+    stacked_widget->setCurrentWidget(page);
+    _check_nav_button(page_id);
+    refresh_current_page();
+    if (zoom_level != 10)
+        apply_zoom();
+}
+
+void MainWindow::show_access_denied()
+{
+    user_interaction().warning(this, QStringLiteral("Access Denied"),
+                               QStringLiteral("You do not have permission to access this page."));
+}
+
+void MainWindow::_check_nav_button(const QString& page_id)
+{
+    for (auto it = nav_buttons.cbegin(); it != nav_buttons.cend(); ++it)
+        it.value()->setChecked(it.key() == page_id);
+}
+
+void MainWindow::refresh_current_page()
+{
+    QWidget* current = stacked_widget ? stacked_widget->currentWidget() : nullptr;
+    if (!current)
+        return;
+    try {
+        auto* page = qobject_cast<BasePage*>(current);
+        if (page && page->has_refresh())
+            page->refresh();
+        _call_page_loaders(current);
+        load_company_name();
+        load_software_branding();
+        status_bar->showMessage(QStringLiteral("✓ Page refreshed - data reloaded from database"), 3000);
+    } catch (const std::exception& error) {
+        status_bar->showMessage(QStringLiteral("Refresh error: ") + error_text(error), 5000);
+        user_interaction().warning(this, QStringLiteral("Refresh Error"),
+                                   QStringLiteral("Error refreshing page:\n") + error_text(error));
+    }
+}
+
+void MainWindow::_call_page_loaders(QWidget* page)
+{
+    if (auto* dashboard = qobject_cast<DashboardPage*>(page)) {
+        dashboard->update_summary();
+    } else if (auto* settings = qobject_cast<SettingsPage*>(page)) {
+        settings->load_company_settings();
+        settings->load_currencies();
+    } else if (auto* banking = qobject_cast<BankingPage*>(page)) {
+        banking->load_accounts();
+        if (banking->selected_account_id)
+            banking->load_transactions();
+    } else if (auto* coa = qobject_cast<ChartOfAccountsPage*>(page)) {
+        coa->load_accounts();
+    } else if (auto* journals = qobject_cast<JournalsPage*>(page)) {
+        journals->load_journals();
+    } else if (auto* sales = qobject_cast<SalesLedgerPage*>(page)) {
+        const int tab = current_tab(sales->tabs);
+        if (tab == 0)
+            sales->load_customers();
+        else if (tab == 1)
+            sales->load_invoices();
+    } else if (auto* inventory = qobject_cast<InventoryListingPage*>(page)) {
+        inventory->load_products();
+        inventory->load_services();
+    } else if (auto* purchase = qobject_cast<PurchaseLedgerPage*>(page)) {
+        const int tab = current_tab(purchase->tabs);
+        if (tab == 0)
+            purchase->load_suppliers();
+        else if (tab == 1)
+            purchase->load_bills();
+    } else if (auto* reports = qobject_cast<ReportsPage*>(page)) {
+        reports->refresh_all();
+    } else if (auto* admin = qobject_cast<AdminPage*>(page)) {
+        admin->refresh();
+    } else if (auto* developer = qobject_cast<DeveloperPage*>(page)) {
+        developer->load_categories();
+        developer->_load_visual_year_end();
+        developer->_setup_visual_year_period();
+    }
+}
+
+QString MainWindow::_settings_button_text() const
+{
+    return current_mode == app_mode::demo ? QStringLiteral("⚙️ Demo Settings") : QStringLiteral("⚙️ Settings");
+}
+
+std::shared_ptr<DatabaseService> MainWindow::_open_mode_database(const QString& mode)
+{
+    auto opened = std::make_shared<DatabaseService>(database_name_for_mode(mode));
+    if (!opened->is_open())
+        throw DatabaseError(QStringLiteral("Could not open ") + opened->db_path());
+    return opened;
+}
+
+void MainWindow::_hand_database_to_pages()
+{
+    for (const PageMap::Entry& entry : pages.entries()) {
+        if (!entry.second)
+            continue;
+        try {
+            entry.second->set_database(db);
+        } catch (const std::exception& error) {
+            console::print(QStringLiteral("Error updating page ") + entry.first +
+                           QStringLiteral(" to the new database: ") + error_text(error));
+        }
+    }
+}
+
+void MainWindow::toggle_mode()
+{
+    const QString new_mode = current_mode == app_mode::demo ? app_mode::live : app_mode::demo;
+    const QString target = new_mode == app_mode::live ? QStringLiteral("Live") : QStringLiteral("Demo");
+    if (!user_interaction().ask_yes_no(this, QStringLiteral("Switch Mode"),
+                                       QStringLiteral("Switch to ") + target + QStringLiteral(" mode?")))
+        return;
+
+    // The other database is opened before anything changes, so a failure leaves the window
+    // working on the database it had.
+    std::shared_ptr<DatabaseService> new_db;
+    try {
+        new_db = _open_mode_database(new_mode);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Could not switch to ") + target + QStringLiteral(" mode:\n") +
+                                        error_text(error));
+        return;
+    }
+
+    current_mode = new_mode;
+    status_bar->showMessage(QStringLiteral("Mode: ") + current_mode.toUpper());
+    if (demo_banner)
+        demo_banner->setVisible(current_mode == app_mode::demo);
+    update_mode_button_text();
+
+    if (window_manager)
+        window_manager->close_all_windows();
+    db->close();
+    db = new_db;
+    _hand_database_to_pages();
+    if (QPushButton* settings_button = nav_buttons.value(QStringLiteral("settings")))
+        settings_button->setText(_settings_button_text());
+
+    load_software_branding();
+    load_company_name();
+    refresh_current_page();
+}
+
+void MainWindow::hard_refresh()
+{
+    if (!user_interaction().ask_yes_no(this, QStringLiteral("Hard Refresh"),
+                                       QStringLiteral("This will reload all pages and reconnect to the database.\n"
+                                                      "Any unsaved changes may be lost.\n\nContinue?")))
+        return;
+    try {
+        if (window_manager)
+            window_manager->close_all_windows();
+        // Opened before the old one closes, so a failure leaves the window as it was.
+        std::shared_ptr<DatabaseService> new_db = _open_mode_database(current_mode);
+        db->close();
+        db = new_db;
+
+        const QString current_id = pages.id_of(stacked_widget->currentWidget());
+        while (stacked_widget->count() > 0) {
+            QWidget* widget = stacked_widget->widget(0);
+            stacked_widget->removeWidget(widget);
+            widget->deleteLater();
+        }
+        pages.clear();
+        add_pages();
+        if (!current_id.isEmpty())
+            show_page(current_id);
+        _hand_database_to_pages();
+        for (const PageMap::Entry& entry : pages.entries()) {
+            if (entry.second && entry.second->has_refresh())
+                entry.second->refresh();
+        }
+        status_bar->showMessage(QStringLiteral("Application reloaded successfully"), 3000);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Error during hard refresh:\n") + error_text(error));
+        status_bar->showMessage(QStringLiteral("Hard refresh failed"), 3000);
+    }
+}

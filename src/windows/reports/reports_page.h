@@ -1,0 +1,14 @@
+#pragma once
+
+#include "windows/base_page.h"
+
+// The "Reports" page; for now it shows its title only.
+class ReportsPage : public BasePage {
+    Q_OBJECT
+public:
+    ReportsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
+
+    bool has_refresh() const override { return true; }
+    void refresh() override {}
+    virtual void refresh_all() {}
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "support/tls_certificate.h"
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testing_support {
+
+// A real SMTP server on 127.0.0.1 (aiosmtpd run by Debian's Python), on a free port, with a
+// certificate for localhost and 127.0.0.1 made when it starts. Stopped with the object.
+class LocalSmtpServer {
+public:
+    // RefuseGreeting greets with 554; HangUp closes every connection at once.
+    enum class Mode { Plain, StartTls, ImplicitTls, RefuseGreeting, HangUp };
+
+    LocalSmtpServer(Mode mode, const QString& username, const QString& password);
+    ~LocalSmtpServer();
+    LocalSmtpServer(const LocalSmtpServer&) = delete;
+    LocalSmtpServer& operator=(const LocalSmtpServer&) = delete;
+
+    bool is_running() const { return port_ > 0; }
+    // What went wrong while starting, for the test's failure message.
+    QString start_error() const { return start_error_; }
+    int port() const { return port_; }
+    // The certificate to trust (the CA file of the TLS options).
+    QString certificate_file() const { return certificate_.certificate_file; }
+
+    int message_count() const;
+    // The n-th received message (1 = first) as a mail reader sees it: from, to, subject,
+    // body, attachments [{filename, content_type, data (base64)}], tls, authenticated.
+    QJsonObject message(int n) const;
+    QByteArray raw_message(int n) const;
+    int connection_count() const;
+    // Everything the server printed (its own log), for checks that a secret never shows.
+    QByteArray server_output();
+
+private:
+    QTemporaryDir dir_;
+    TlsCertificate certificate_;
+    QProcess process_;
+    int port_ = 0;
+    QString start_error_;
+    QByteArray output_;
+};
+
+}  // namespace testing_support

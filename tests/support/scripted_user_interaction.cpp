@@ -1,0 +1,182 @@
+#include "support/scripted_user_interaction.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sstream>
+
+namespace testing_support {
+
+const char* kind_name(ScriptedUserInteraction::Kind kind)
+{
+    using Kind = ScriptedUserInteraction::Kind;
+    switch (kind) {
+    case Kind::SavePath:
+        return "save dialog";
+    case Kind::OpenPath:
+        return "open dialog";
+    case Kind::Information:
+        return "information";
+    case Kind::Warning:
+        return "warning";
+    case Kind::Critical:
+        return "critical";
+    case Kind::Question:
+        return "question";
+    }
+    return "?";
+}
+
+std::ostream& operator<<(std::ostream& out, const ScriptedUserInteraction::Call& call)
+{
+    out << kind_name(call.kind) << " \"" << call.title.toStdString() << '"';
+    if (!call.text.isEmpty())
+        out << ": \"" << call.text.toStdString() << '"';
+    if (!call.start_path.isEmpty())
+        out << " from \"" << call.start_path.toStdString() << '"';
+    return out;
+}
+
+ScriptedUserInteraction::ScriptedUserInteraction() : scope_(*this) {}
+
+ScriptedUserInteraction::~ScriptedUserInteraction()
+{
+    for (const Scripted& left : script_) {
+        ADD_FAILURE() << "Scripted " << kind_name(left.kind)
+                      << " answer was never asked for. Calls:\n" << transcript().toStdString();
+    }
+}
+
+ScriptedUserInteraction& ScriptedUserInteraction::choose_save_path(const QString& path)
+{
+    script_.push_back({Kind::SavePath, path});
+    return *this;
+}
+
+ScriptedUserInteraction& ScriptedUserInteraction::cancel_save_dialog()
+{
+    return choose_save_path(QString());
+}
+
+ScriptedUserInteraction& ScriptedUserInteraction::choose_open_path(const QString& path)
+{
+    script_.push_back({Kind::OpenPath, path});
+    return *this;
+}
+
+ScriptedUserInteraction& ScriptedUserInteraction::cancel_open_dialog()
+{
+    return choose_open_path(QString());
+}
+
+ScriptedUserInteraction& ScriptedUserInteraction::answer_yes()
+{
+    script_.push_back({Kind::Question, QString(), Answer::Yes});
+    return *this;
+}
+
+ScriptedUserInteraction& ScriptedUserInteraction::answer_no()
+{
+    script_.push_back({Kind::Question, QString(), Answer::No});
+    return *this;
+}
+
+QVector<ScriptedUserInteraction::Call> ScriptedUserInteraction::calls_of(Kind kind) const
+{
+    QVector<Call> found;
+    for (const Call& call : calls_) {
+        if (call.kind == kind)
+            found.append(call);
+    }
+    return found;
+}
+
+QVector<ScriptedUserInteraction::Call> ScriptedUserInteraction::messages() const
+{
+    QVector<Call> found;
+    for (const Call& call : calls_) {
+        if (call.kind == Kind::Information || call.kind == Kind::Warning || call.kind == Kind::Critical)
+            found.append(call);
+    }
+    return found;
+}
+
+bool ScriptedUserInteraction::saw(Kind kind, const QString& title, const QString& text_start) const
+{
+    for (const Call& call : calls_) {
+        if (call.kind == kind && call.title == title && call.text.startsWith(text_start))
+            return true;
+    }
+    return false;
+}
+
+QString ScriptedUserInteraction::transcript() const
+{
+    QStringList lines;
+    for (const Call& call : calls_) {
+        std::ostringstream line;
+        line << call;
+        lines.append(QString::fromStdString(line.str()));
+    }
+    return lines.isEmpty() ? QStringLiteral("(none)") : lines.join(QLatin1Char('\n'));
+}
+
+void ScriptedUserInteraction::clear()
+{
+    calls_.clear();
+    script_.clear();
+}
+
+std::optional<ScriptedUserInteraction::Scripted> ScriptedUserInteraction::_take(Kind kind,
+                                                                                const Call& call)
+{
+    calls_.append(call);
+    if (script_.empty()) {
+        ADD_FAILURE() << "Unscripted " << call << ". Calls so far:\n" << transcript().toStdString();
+        return std::nullopt;
+    }
+    if (script_.front().kind != kind) {
+        ADD_FAILURE() << "Expected a " << kind_name(script_.front().kind) << " but got " << call
+                      << ". Calls so far:\n" << transcript().toStdString();
+        return std::nullopt;
+    }
+    Scripted next = script_.front();
+    script_.pop_front();
+    return next;
+}
+
+QString ScriptedUserInteraction::ask_save_path(QObject*, const QString& title,
+                                               const QString& start_path, const QString& filter)
+{
+    const auto next = _take(Kind::SavePath, {Kind::SavePath, title, QString(), start_path, filter});
+    return next ? next->path : QString();
+}
+
+QString ScriptedUserInteraction::ask_open_path(QObject*, const QString& title,
+                                               const QString& start_path, const QString& filter)
+{
+    const auto next = _take(Kind::OpenPath, {Kind::OpenPath, title, QString(), start_path, filter});
+    return next ? next->path : QString();
+}
+
+void ScriptedUserInteraction::show_message(QObject*, MessageKind kind, const QString& title,
+                                           const QString& text)
+{
+    Kind recorded = Kind::Information;
+    if (kind == MessageKind::Warning)
+        recorded = Kind::Warning;
+    else if (kind == MessageKind::Critical)
+        recorded = Kind::Critical;
+    calls_.append({recorded, title, text, QString(), QString()});
+}
+
+UserInteraction::Answer ScriptedUserInteraction::ask_question(QObject*, const QString& title,
+                                                              const QString& text,
+                                                              Answer default_answer)
+{
+    const auto next =
+        _take(Kind::Question, {Kind::Question, title, text, QString(), QString(), default_answer});
+    return next ? next->answer : Answer::No;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "shared/user_interaction.h"
+
+#include <QStringList>
+#include <QVector>
+
+#include <deque>
+#include <iosfwd>
+#include <optional>
+
+namespace testing_support {
+
+// Stands in for the program's dialogs while alive: records every dialog, message and question
+// and answers from a script. A dialog or question that comes without a scripted answer, or with
+// one of another kind, fails the test (and is cancelled or answered No); answers left unused
+// when the object goes fail it too.
+//
+//     ScriptedUserInteraction ui;
+//     ui.choose_save_path(dir.filePath("out.csv")).answer_yes();
+//     page.export_clicked();
+//     EXPECT_TRUE(ui.saw(Kind::Information, "Success", "CSV exported successfully:"));
+class ScriptedUserInteraction final : public UserInteraction {
+public:
+    enum class Kind { SavePath, OpenPath, Information, Warning, Critical, Question };
+
+    struct Call {
+        Kind kind;
+        QString title;
+        QString text;        // message or question; empty for file dialogs
+        QString start_path;  // file dialogs
+        QString filter;      // file dialogs
+        Answer default_answer = Answer::No;  // questions
+    };
+
+    ScriptedUserInteraction();
+    ~ScriptedUserInteraction() override;
+
+    // The script, answered in order.
+    ScriptedUserInteraction& choose_save_path(const QString& path);
+    ScriptedUserInteraction& cancel_save_dialog();
+    ScriptedUserInteraction& choose_open_path(const QString& path);
+    ScriptedUserInteraction& cancel_open_dialog();
+    ScriptedUserInteraction& answer_yes();
+    ScriptedUserInteraction& answer_no();
+
+    const QVector<Call>& calls() const { return calls_; }
+    QVector<Call> calls_of(Kind kind) const;
+    // Message boxes only (information, warning, critical).
+    QVector<Call> messages() const;
+    // True when a call of that kind and title came whose text begins with `text_start`.
+    bool saw(Kind kind, const QString& title, const QString& text_start = QString()) const;
+    // Every call, one per line, for failure messages: EXPECT_TRUE(...) << ui.transcript().
+    QString transcript() const;
+    int unused_answers() const { return static_cast<int>(script_.size()); }
+    void clear();
+
+    QString ask_save_path(QObject* parent, const QString& title, const QString& start_path,
+                          const QString& filter) override;
+    QString ask_open_path(QObject* parent, const QString& title, const QString& start_path,
+                          const QString& filter) override;
+    void show_message(QObject* parent, MessageKind kind, const QString& title,
+                      const QString& text) override;
+    Answer ask_question(QObject* parent, const QString& title, const QString& text,
+                        Answer default_answer) override;
+
+private:
+    struct Scripted {
+        Kind kind;
+        QString path;  // empty: cancel
+        Answer answer = Answer::No;
+    };
+    std::optional<Scripted> _take(Kind kind, const Call& call);
+
+    UserInteractionScope scope_;
+    QVector<Call> calls_;
+    std::deque<Scripted> script_;
+};
+
+const char* kind_name(ScriptedUserInteraction::Kind kind);
+std::ostream& operator<<(std::ostream& out, const ScriptedUserInteraction::Call& call);
+
+}  // namespace testing_support

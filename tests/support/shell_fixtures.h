@@ -1,0 +1,54 @@
+#pragma once
+
+#include "windows/page_factory.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class DatabaseService;
+
+namespace testing_support {
+
+// Points the per-user data folder (XDG_DATA_HOME) at a fresh temporary folder while alive, so
+// the demo and live databases a main window opens are this test's own.
+class ScopedDataHome {
+public:
+    ScopedDataHome();
+    ~ScopedDataHome();
+    QString path() const { return dir_.path(); }
+    QString demo_db_path() const;
+    QString live_db_path() const;
+
+private:
+    QTemporaryDir dir_;
+    QByteArray previous_;
+    bool had_previous_;
+};
+
+// Stores an app setting in one of the mode databases before a main window opens it.
+void store_app_setting(const QString& db_name, const QString& key, const QString& value);
+
+// A database at `path` whose company is called `label`, holding `transactions` bank lines.
+void make_sample_database(const QString& path, const QString& label, int transactions);
+// The business_name of the database's company row; empty when there is none.
+QString company_name_of(const QString& path);
+
+// The calls the shell makes on the pages of a RecordingPageFactory, as "page.method".
+struct PageCallLog {
+    QStringList calls;
+    // A call of this name throws a database error, as a loader hitting a broken file would.
+    QString failing_call;
+
+    void record(const QString& call);
+    void clear() { calls.clear(); }
+};
+
+// Builds the program's page classes through subclasses that log their loaders, refresh and
+// database changes instead of doing them.
+PageFactory recording_page_factory(PageCallLog& log);
+
+}  // namespace testing_support

@@ -1,0 +1,114 @@
+#include "widgets/dialog_printer_provider.h"
+#include "widgets/qt_user_interaction.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Answer = UserInteraction::Answer;
+
+// Runs `act` on the modal dialog once it is showing.
+template <class Dialog>
+void when_shown(std::function<void(Dialog*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(dialog);
+    });
+}
+
+TEST(QtUserInteraction, MessagesShowStoredTextAsPlainText)
+{
+    QtUserInteraction ui;
+    QWidget page;
+    QString seen_title;
+    QString seen_text;
+    Qt::TextFormat format = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    when_shown<QMessageBox>([&](QMessageBox* box) {
+        seen_title = box->windowTitle();
+        seen_text = box->text();
+        format = box->textFormat();
+        icon = box->icon();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    ui.critical(&page, "Export Error", "<b>Smith & Sons</b>");
+    EXPECT_EQ(seen_title, QStringLiteral("Export Error"));
+    EXPECT_EQ(seen_text, QStringLiteral("<b>Smith & Sons</b>"));
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+TEST(QtUserInteraction, QuestionsHaveTheirDefaultButtonAndReturnTheClickedOne)
+{
+    QtUserInteraction ui;
+    const struct {
+        Answer default_answer;
+        QMessageBox::StandardButton expected_default;
+        QMessageBox::StandardButton click;
+        bool result;
+    } cases[] = {
+        {Answer::No, QMessageBox::No, QMessageBox::Yes, true},
+        {Answer::Yes, QMessageBox::Yes, QMessageBox::No, false},
+    };
+    for (const auto& c : cases) {
+        QAbstractButton* default_button = nullptr;
+        QAbstractButton* expected = nullptr;
+        Qt::TextFormat format = Qt::AutoText;
+        when_shown<QMessageBox>([&](QMessageBox* box) {
+            default_button = box->defaultButton();
+            expected = box->button(c.expected_default);
+            format = box->textFormat();
+            QTest::mouseClick(box->button(c.click), Qt::LeftButton);
+        });
+        EXPECT_EQ(ui.ask_yes_no(nullptr, "Delete", "Delete <i>C001</i>?", c.default_answer), c.result);
+        EXPECT_EQ(default_button, expected);
+        EXPECT_EQ(format, Qt::PlainText);
+    }
+}
+
+TEST(QtUserInteraction, SaveDialogGivesTheChosenPathOrNothingWhenCancelled)
+{
+    QtUserInteraction ui;
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("accounts.csv");
+    QString title;
+    when_shown<QFileDialog>([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->clear();
+        QTest::keyClicks(name, chosen);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    EXPECT_EQ(ui.ask_save_path(nullptr, "Export to CSV", dir.path(), "CSV Files (*.csv);;All Files (*)"), chosen);
+    EXPECT_EQ(title, QStringLiteral("Export to CSV"));
+
+    when_shown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_TRUE(ui.ask_open_path(nullptr, "Import from CSV", dir.path(), "CSV Files (*.csv)").isEmpty());
+}
+
+TEST(DialogPrinterProvider, MachineWithoutPrintersGetsNoDialog)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    DialogPrinterProvider provider;
+    QPrinter printer;
+    EXPECT_EQ(provider.setup_printer(printer, nullptr), PrinterProvider::Outcome::NoPrinter);
+}
+
+}  // namespace

@@ -1,0 +1,640 @@
+#include "services/shell/screen_layout.h"
+#include "shared/database.h"
+#include "shared/email_service.h"
+#include "shared/exchange_rate_service.h"
+#include "support/fixtures.h"
+#include "support/scripted_user_interaction.h"
+#include "support/shell_fixtures.h"
+#include "widgets/loading_overlay.h"
+#include "windows/admin/admin_page.h"
+#include "windows/banking/banking_page.h"
+#include "windows/chart_of_accounts/chart_of_accounts_page.h"
+#include "windows/dashboard/dashboard_page.h"
+#include "windows/developer/developer_page.h"
+#include "windows/inventory_listing/inventory_listing_page.h"
+#include "windows/journals/journals_page.h"
+#include "windows/main_window.h"
+#include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "windows/reports/reports_page.h"
+#include "windows/sales_ledger/sales_ledger_page.h"
+#include "windows/settings/settings_page.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using testing_support::PageCallLog;
+using testing_support::recording_page_factory;
+using testing_support::ScopedDataHome;
+using testing_support::ScriptedUserInteraction;
+
+namespace {
+
+const QString kRefreshed = QStringLiteral("✓ Page refreshed - data reloaded from database");
+
+const QStringList kPageIds = {
+    QStringLiteral("dashboard"), QStringLiteral("settings"), QStringLiteral("banking"),
+    QStringLiteral("coa"),       QStringLiteral("journals"), QStringLiteral("sales"),
+    QStringLiteral("purchase"),  QStringLiteral("inventory"), QStringLiteral("reports"),
+    QStringLiteral("admin"),
+};
+
+// The texts of the sidebar's page buttons, top to bottom.
+QStringList sidebar_button_texts(const MainWindow& window)
+{
+    QStringList texts;
+    QLayout* layout = window.sidebar->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        auto* button = qobject_cast<QPushButton*>(layout->itemAt(i)->widget());
+        if (button && button != window.mode_btn)
+            texts.append(button->text());
+    }
+    return texts;
+}
+
+QStringList action_texts(const QList<QAction*>& actions)
+{
+    QStringList texts;
+    for (const QAction* action : actions)
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+QAction* find_action(const QList<QAction*>& actions, const QString& text)
+{
+    for (QAction* action : actions) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<MainWindow> open_window() { return std::make_unique<MainWindow>(recording_page_factory(log)); }
+
+    ScopedDataHome data_home;
+    PageCallLog log;
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, PageMapHoldsEveryPageInOrderOnTheSharedDatabase)
+{
+    MainWindow window;
+    EXPECT_EQ(window.pages.ids(), kPageIds);
+    EXPECT_EQ(window.stacked_widget->count(), kPageIds.size());
+    EXPECT_FALSE(window.developer_mode);
+    EXPECT_EQ(window.pages.value(QStringLiteral("developer")), nullptr);
+
+    EXPECT_NE(window.pages.get<DashboardPage>(QStringLiteral("dashboard")), nullptr);
+    EXPECT_NE(window.pages.get<SettingsPage>(QStringLiteral("settings")), nullptr);
+    EXPECT_NE(window.pages.get<BankingPage>(QStringLiteral("banking")), nullptr);
+    EXPECT_NE(window.pages.get<ChartOfAccountsPage>(QStringLiteral("coa")), nullptr);
+    EXPECT_NE(window.pages.get<JournalsPage>(QStringLiteral("journals")), nullptr);
+    EXPECT_NE(window.pages.get<SalesLedgerPage>(QStringLiteral("sales")), nullptr);
+    EXPECT_NE(window.pages.get<PurchaseLedgerPage>(QStringLiteral("purchase")), nullptr);
+    EXPECT_NE(window.pages.get<InventoryListingPage>(QStringLiteral("inventory")), nullptr);
+    EXPECT_NE(window.pages.get<ReportsPage>(QStringLiteral("reports")), nullptr);
+    EXPECT_NE(window.pages.get<AdminPage>(QStringLiteral("admin")), nullptr);
+    // A page of another class is no page to call.
+    EXPECT_EQ(window.pages.get<BankingPage>(QStringLiteral("dashboard")), nullptr);
+    EXPECT_EQ(window.pages.get<BankingPage>(QStringLiteral("nope")), nullptr);
+
+    for (const PageMap::Entry& entry : window.pages.entries()) {
+        SCOPED_TRACE(entry.first.toStdString());
+        EXPECT_EQ(entry.second->db, window.db);
+        EXPECT_EQ(entry.second->parent_window, &window);
+        EXPECT_EQ(window.stacked_widget->indexOf(entry.second), kPageIds.indexOf(entry.first));
+    }
+}
+
+TEST_F(MainWindowTest, StartsInDemoModeOnTheDashboardWithTheChromeInOrder)
+{
+    MainWindow window;
+    EXPECT_EQ(window.current_mode, QStringLiteral("demo"));
+    EXPECT_EQ(window.db->db_path(), data_home.demo_db_path());
+    EXPECT_FALSE(window.current_user.has_value());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Corvella App (Non-VAT) by Quillon Brevan Ltd (Accountants)"));
+    EXPECT_EQ(window.minimumSize(), QSize(900, 650));
+    EXPECT_EQ(window.zoom_level, 10);
+    EXPECT_EQ(window.footer_widget, nullptr);
+
+    EXPECT_EQ(window.stacked_widget->currentWidget(), window.pages.value(QStringLiteral("dashboard")));
+    EXPECT_TRUE(window.nav_buttons.value(QStringLiteral("dashboard"))->isChecked());
+    EXPECT_EQ(window.status_bar->currentMessage(), kRefreshed);
+
+    EXPECT_FALSE(window.demo_banner->isHidden());
+    EXPECT_EQ(window.mode_btn->text(), QStringLiteral("🔄 Switch to Live Mode"));
+    EXPECT_EQ(sidebar_button_texts(window),
+              QStringList({QStringLiteral("📊 Dashboard"), QStringLiteral("⚙️ Demo Settings"),
+                           QStringLiteral("🏦 Banking"), QStringLiteral("📋 Chart of Accounts"),
+                           QStringLiteral("📝 Journals"), QStringLiteral("💰 Sales Ledger"),
+                           QStringLiteral("📦 Purchase Ledger"), QStringLiteral("📦 Inventory Listing"),
+                           QStringLiteral("📈 Reports"), QStringLiteral("🛡️ Admin")}));
+    EXPECT_EQ(window.software_name_label->text(), QStringLiteral("Bookkeeping"));
+    EXPECT_EQ(window.software_name_label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(window.company_label->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(window.logout_btn->isHidden());
+    EXPECT_TRUE(window.company_logo_label->isHidden());
+    EXPECT_TRUE(window.loading_overlay->isHidden());
+
+    const int screen_width = QGuiApplication::primaryScreen()->geometry().width();
+    EXPECT_EQ(window.sidebar->width(), chrome_metrics(screen_width).sidebar_width);
+}
+
+TEST_F(MainWindowTest, StartupModeComesFromTheDemoDatabaseAndOnlyExactlyLiveCounts)
+{
+    const struct {
+        const char* stored;
+        const char* mode;
+    } cases[] = {{"live", "live"}, {"Live", "demo"}, {"", "demo"}, {"anything", "demo"}, {"demo", "demo"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ScopedDataHome home;
+        testing_support::store_app_setting(QStringLiteral("bookkeeping_demo.db"),
+                                           QStringLiteral("default_startup_mode"), QString::fromLatin1(c.stored));
+        MainWindow window;
+        const bool live = QLatin1String(c.mode) == QLatin1String("live");
+        EXPECT_EQ(window.current_mode, QString::fromLatin1(c.mode));
+        EXPECT_EQ(window.db->db_path(), live ? home.live_db_path() : home.demo_db_path());
+        EXPECT_EQ(window.demo_banner->isHidden(), live);
+        EXPECT_EQ(window.nav_buttons.value(QStringLiteral("settings"))->text(),
+                  live ? QStringLiteral("⚙️ Settings") : QStringLiteral("⚙️ Demo Settings"));
+        EXPECT_EQ(window.mode_btn->text(),
+                  live ? QStringLiteral("🔄 Switch to Demo Mode") : QStringLiteral("🔄 Switch to Live Mode"));
+        for (const PageMap::Entry& entry : window.pages.entries())
+            EXPECT_EQ(entry.second->db, window.db);
+    }
+}
+
+TEST_F(MainWindowTest, LiveStartupModeStoredInTheLiveDatabaseHasNoEffect)
+{
+    testing_support::store_app_setting(QStringLiteral("bookkeeping.db"), QStringLiteral("default_startup_mode"),
+                                       QStringLiteral("live"));
+    MainWindow window;
+    EXPECT_EQ(window.current_mode, QStringLiteral("demo"));
+}
+
+TEST_F(MainWindowTest, ADemoStartFillsAnEmptyDemoDatabaseAndALiveStartLeavesItAlone)
+{
+    // The saved default demo database of the per-user product folder.
+    testing_support::make_sample_database(QDir(data_home.path()).filePath("Corvella/bookkeeping_demo_default.db"),
+                                          QStringLiteral("Sample Ltd"), 2);
+    {
+        ScopedDataHome live_home;
+        testing_support::make_sample_database(QDir(live_home.path()).filePath("Corvella/bookkeeping_demo_default.db"),
+                                              QStringLiteral("Sample Ltd"), 2);
+        testing_support::store_app_setting(QStringLiteral("bookkeeping_demo.db"),
+                                           QStringLiteral("default_startup_mode"), QStringLiteral("live"));
+        MainWindow window;
+        EXPECT_EQ(window.current_mode, QStringLiteral("live"));
+        EXPECT_NE(testing_support::company_name_of(live_home.demo_db_path()), QStringLiteral("Sample Ltd"));
+    }
+
+    MainWindow window;
+    EXPECT_EQ(window.db->query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions")).first().value("n").toInt(),
+              2);
+    EXPECT_EQ(testing_support::company_name_of(data_home.demo_db_path()), QStringLiteral("Sample Ltd"));
+}
+
+TEST_F(MainWindowTest, AppTitleOfTheCurrentDatabaseNamesTheWindow)
+{
+    testing_support::store_app_setting(QStringLiteral("bookkeeping_demo.db"), QStringLiteral("app_title"),
+                                       QStringLiteral("  Acme Books  "));
+    MainWindow window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Acme Books"));
+}
+
+TEST_F(MainWindowTest, UnknownPageIdChangesNothing)
+{
+    auto window = open_window();
+    window->show_page(QStringLiteral("reports"));
+    window->status_bar->showMessage(QStringLiteral("before"));
+    log.clear();
+
+    window->show_page(QStringLiteral("ledger"));
+    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("reports")));
+    EXPECT_TRUE(window->nav_buttons.value(QStringLiteral("reports"))->isChecked());
+    EXPECT_EQ(window->status_bar->currentMessage(), QStringLiteral("before"));
+    EXPECT_TRUE(log.calls.isEmpty());
+    EXPECT_EQ(window->create_page_instance(QStringLiteral("ledger")), nullptr);
+    EXPECT_EQ(window->create_page_instance(QStringLiteral("developer")), nullptr);
+}
+
+TEST_F(MainWindowTest, ShowingAPageCallsItsRefreshThenItsLoadersOnceEach)
+{
+    auto window = open_window();
+    const struct {
+        const char* page_id;
+        QStringList calls;
+    } cases[] = {
+        {"dashboard", {"dashboard.refresh", "dashboard.update_summary"}},
+        {"settings", {"settings.refresh", "settings.load_company_settings", "settings.load_currencies"}},
+        {"banking", {"banking.refresh", "banking.load_accounts"}},
+        {"coa", {"coa.refresh", "coa.load_accounts"}},
+        {"journals", {"journals.refresh", "journals.load_journals"}},
+        {"sales", {"sales.refresh", "sales.load_customers"}},
+        {"purchase", {"purchase.refresh", "purchase.load_suppliers"}},
+        {"inventory", {"inventory.load_products", "inventory.load_services"}},
+        {"reports", {"reports.refresh", "reports.refresh_all"}},
+        // The admin page's loader is its refresh: it runs twice.
+        {"admin", {"admin.refresh", "admin.refresh"}},
+    };
+    for (const auto& c : cases) {
+        const QString page_id = QString::fromLatin1(c.page_id);
+        SCOPED_TRACE(c.page_id);
+        window->status_bar->clearMessage();
+        log.clear();
+        window->show_page(page_id);
+        EXPECT_EQ(log.calls, c.calls);
+        EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(page_id));
+        for (auto it = window->nav_buttons.cbegin(); it != window->nav_buttons.cend(); ++it)
+            EXPECT_EQ(it.value()->isChecked(), it.key() == page_id) << it.key().toStdString();
+        EXPECT_EQ(window->status_bar->currentMessage(), kRefreshed);
+    }
+
+    // The page already current is refreshed again.
+    log.clear();
+    window->show_page(QStringLiteral("admin"));
+    EXPECT_EQ(log.calls, QStringList({"admin.refresh", "admin.refresh"}));
+}
+
+TEST_F(MainWindowTest, LoadersDependOnTheSelectedAccountAndTheCurrentTab)
+{
+    auto window = open_window();
+    auto* banking = window->pages.get<BankingPage>(QStringLiteral("banking"));
+    banking->selected_account_id = 3;
+    log.clear();
+    window->show_page(QStringLiteral("banking"));
+    EXPECT_EQ(log.calls, QStringList({"banking.refresh", "banking.load_accounts", "banking.load_transactions"}));
+
+    const struct {
+        const char* page_id;
+        int tab;
+        QStringList calls;
+    } cases[] = {
+        {"sales", 1, {"sales.refresh", "sales.load_invoices"}},
+        {"sales", 2, {"sales.refresh"}},
+        {"purchase", 1, {"purchase.refresh", "purchase.load_bills"}},
+        {"purchase", 2, {"purchase.refresh"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.page_id) + " tab " + std::to_string(c.tab));
+        const QString page_id = QString::fromLatin1(c.page_id);
+        QTabWidget* tabs = page_id == QLatin1String("sales")
+                               ? window->pages.get<SalesLedgerPage>(page_id)->tabs
+                               : window->pages.get<PurchaseLedgerPage>(page_id)->tabs;
+        tabs->setCurrentIndex(c.tab);
+        log.clear();
+        window->show_page(page_id);
+        EXPECT_EQ(log.calls, c.calls);
+    }
+}
+
+TEST_F(MainWindowTest, DeveloperPageLoadersRunWhenItIsCurrent)
+{
+    auto window = open_window();
+    BasePage* developer = recording_page_factory(log)(QStringLiteral("developer"), window->db, window.get());
+    window->stacked_widget->addWidget(developer);
+    window->stacked_widget->setCurrentWidget(developer);
+    log.clear();
+    window->refresh_current_page();
+    EXPECT_EQ(log.calls, QStringList({"developer.refresh", "developer.load_categories",
+                                      "developer._load_visual_year_end", "developer._setup_visual_year_period"}));
+}
+
+TEST_F(MainWindowTest, RefreshOfAPlainWidgetOnlyReportsSuccess)
+{
+    auto window = open_window();
+    auto* blank = new QWidget;
+    window->stacked_widget->addWidget(blank);
+    window->stacked_widget->setCurrentWidget(blank);
+    log.clear();
+    window->status_bar->clearMessage();
+    window->refresh_current_page();
+    EXPECT_TRUE(log.calls.isEmpty());
+    EXPECT_EQ(window->status_bar->currentMessage(), kRefreshed);
+}
+
+TEST_F(MainWindowTest, ClickingASidebarButtonShowsItsPage)
+{
+    auto window = open_window();
+    log.clear();
+    QTest::mouseClick(window->nav_buttons.value(QStringLiteral("journals")), Qt::LeftButton);
+    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("journals")));
+    EXPECT_EQ(log.calls, QStringList({"journals.refresh", "journals.load_journals"}));
+    // Clicking the checked button again keeps it checked.
+    QTest::mouseClick(window->nav_buttons.value(QStringLiteral("journals")), Qt::LeftButton);
+    EXPECT_TRUE(window->nav_buttons.value(QStringLiteral("journals"))->isChecked());
+}
+
+TEST_F(MainWindowTest, PageInstancesAreNewObjectsApartFromThePageMap)
+{
+    auto window = open_window();
+    std::unique_ptr<BasePage> page(window->create_page_instance(QStringLiteral("coa")));
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(qobject_cast<ChartOfAccountsPage*>(page.get()), nullptr);
+    EXPECT_NE(page.get(), window->pages.value(QStringLiteral("coa")));
+    EXPECT_EQ(page->db, window->db);
+    EXPECT_EQ(page->parent_window, window.get());
+    EXPECT_EQ(window->pages.ids(), kPageIds);
+    EXPECT_EQ(window->stacked_widget->count(), kPageIds.size());
+}
+
+TEST_F(MainWindowTest, MenusAndToolbarCarryTheirEntriesAndEachKeyOnOneActionOnly)
+{
+    MainWindow window;
+    const QList<QAction*> menus = window.menuBar()->actions();
+    EXPECT_EQ(action_texts(menus), QStringList({"File", "View", "Tools", "Help"}));
+    EXPECT_EQ(action_texts(menus[0]->menu()->actions()), QStringList({"Backup", "Restore", "-", "Exit"}));
+    EXPECT_EQ(action_texts(menus[1]->menu()->actions()),
+              QStringList({"Refresh Page", "-", "Zoom In", "Zoom Out", "Reset Zoom (100%)", "-", "Switch Mode"}));
+    EXPECT_EQ(action_texts(menus[2]->menu()->actions()), QStringList({"Settings"}));
+    EXPECT_EQ(action_texts(menus[3]->menu()->actions()), QStringList({"User Guide / Manual", "About"}));
+
+    const QList<QAction*> view = menus[1]->menu()->actions();
+    EXPECT_EQ(find_action(view, "Zoom In")->shortcut(), QKeySequence(QStringLiteral("Ctrl++")));
+    EXPECT_EQ(find_action(view, "Zoom Out")->shortcut(), QKeySequence(QStringLiteral("Ctrl+-")));
+    EXPECT_EQ(find_action(view, "Reset Zoom (100%)")->shortcut(), QKeySequence(QStringLiteral("Ctrl+0")));
+    EXPECT_EQ(find_action(menus[3]->menu()->actions(), "User Guide / Manual")->shortcut(), QKeySequence(Qt::Key_F1));
+
+    EXPECT_EQ(window.toolbar->windowTitle(), QStringLiteral("Main Toolbar"));
+    EXPECT_FALSE(window.toolbar->isMovable());
+    const QList<QAction*> tools = window.toolbar->actions();
+    EXPECT_EQ(action_texts(tools), QStringList({"🔄 Refresh Page", "-", "🔍➖ Zoom Out", "🔍➕ Zoom In",
+                                                "🔍↺ Reset Zoom", "-", "📖 User Guide"}));
+    QStringList tips;
+    for (const QAction* action : tools) {
+        if (action->isSeparator())
+            continue;
+        tips.append(action->toolTip());
+        EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
+    }
+    EXPECT_EQ(tips, QStringList({"Refresh current page", "Zoom Out (Ctrl + -)", "Zoom In (Ctrl + +)",
+                                 "Reset Zoom to 100% (Ctrl + 0)", "User Guide / Manual (F1)"}));
+}
+
+TEST_F(MainWindowTest, EachShortcutKeyRunsItsActionOnce)
+{
+    MainWindow window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QList<QAction*> menus = window.menuBar()->actions();
+    const struct {
+        QAction* action;
+        QKeySequence key;
+    } cases[] = {
+        {find_action(menus[1]->menu()->actions(), "Zoom In"), QKeySequence(QStringLiteral("Ctrl++"))},
+        {find_action(menus[1]->menu()->actions(), "Zoom Out"), QKeySequence(QStringLiteral("Ctrl+-"))},
+        {find_action(menus[1]->menu()->actions(), "Reset Zoom (100%)"), QKeySequence(QStringLiteral("Ctrl+0"))},
+        {find_action(menus[3]->menu()->actions(), "User Guide / Manual"), QKeySequence(Qt::Key_F1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.toString().toStdString());
+        QSignalSpy triggered(c.action, &QAction::triggered);
+        QTest::keySequence(&window, c.key);
+        EXPECT_EQ(triggered.count(), 1);
+    }
+}
+
+TEST_F(MainWindowTest, FileAndToolsPlaceholdersOnlyWriteTheStatusBar)
+{
+    auto window = open_window();
+    const QList<QAction*> menus = window->menuBar()->actions();
+    const struct {
+        QAction* action;
+        const char* message;
+    } cases[] = {
+        {find_action(menus[0]->menu()->actions(), "Backup"), "Backup functionality - to be implemented"},
+        {find_action(menus[0]->menu()->actions(), "Restore"), "Restore functionality - to be implemented"},
+        {find_action(menus[2]->menu()->actions(), "Settings"), "Settings - to be implemented"},
+    };
+    QWidget* current = window->stacked_widget->currentWidget();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        log.clear();
+        c.action->trigger();
+        EXPECT_EQ(window->status_bar->currentMessage(), QString::fromLatin1(c.message));
+        EXPECT_TRUE(log.calls.isEmpty());
+        EXPECT_EQ(window->stacked_widget->currentWidget(), current);
+    }
+}
+
+TEST_F(MainWindowTest, RightClickOnASidebarButtonOffersOpenInNewWindow)
+{
+    QStringList built;
+    PageFactory counting = [this, &built](const QString& page_id, std::shared_ptr<DatabaseService> db,
+                                          MainWindow* window) {
+        built.append(page_id);
+        return recording_page_factory(log)(page_id, std::move(db), window);
+    };
+    MainWindow window(counting);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    built.clear();
+
+    QPushButton* button = window.nav_buttons.value(QStringLiteral("coa"));
+    QContextMenuEvent right_click(QContextMenuEvent::Mouse, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(button, &right_click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(action_texts(menu->actions()), QStringList({"Open in New Window"}));
+    menu->actions().first()->trigger();
+    menu->close();
+    // A new page object for the id; the main window's own pages stay as they were.
+    EXPECT_EQ(built, QStringList({"coa"}));
+    EXPECT_EQ(window.pages.ids(), kPageIds);
+}
+
+TEST_F(MainWindowTest, BusyOverlayCoversExactlyTheContentAreaAfterAResize)
+{
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.show_loading(QStringLiteral("Building..."));
+    EXPECT_FALSE(window.loading_overlay->isHidden());
+    EXPECT_EQ(window.loading_overlay->message_label->text(), QStringLiteral("Building..."));
+    EXPECT_EQ(window.loading_overlay->parentWidget(), window.content_widget);
+
+    for (const QSize& size : {QSize(1000, 700), QSize(1300, 820), QSize(900, 650)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        EXPECT_EQ(window.loading_overlay->geometry(), window.content_widget->rect());
+        // Beside the sidebar, never over it.
+        EXPECT_EQ(window.loading_overlay->mapTo(&window, QPoint(0, 0)).x(),
+                  window.sidebar->mapTo(&window, QPoint(0, 0)).x() + window.sidebar->width());
+    }
+
+    window.hide_loading();
+    EXPECT_TRUE(window.loading_overlay->isHidden());
+    window.show_loading();
+    EXPECT_EQ(window.loading_overlay->message_label->text(), QStringLiteral("Loading..."));
+}
+
+TEST_F(MainWindowTest, AFailingLoaderGivesRefreshErrorAndStopsTheRest)
+{
+    auto window = open_window();
+    ScriptedUserInteraction ui;
+    log.clear();
+    log.failing_call = QStringLiteral("settings.load_company_settings");
+    window->show_page(QStringLiteral("settings"));
+
+    EXPECT_EQ(log.calls, QStringList({"settings.refresh", "settings.load_company_settings"}));
+    ASSERT_EQ(ui.messages().size(), 1) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.messages().first().kind, ScriptedUserInteraction::Kind::Warning);
+    EXPECT_EQ(ui.messages().first().title, QStringLiteral("Refresh Error"));
+    EXPECT_EQ(ui.messages().first().text, QStringLiteral("Error refreshing page:\ndatabase disk image is malformed"));
+    EXPECT_EQ(window->status_bar->currentMessage(), QStringLiteral("Refresh error: database disk image is malformed"));
+    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("settings")));
+}
+
+TEST_F(MainWindowTest, AnsweringYesToSwitchModeRepointsEveryPageAndItsServices)
+{
+    auto window = open_window();
+    window->show_page(QStringLiteral("banking"));
+    const std::shared_ptr<DatabaseService> old_db = window->db;
+    ScriptedUserInteraction ui;
+    ui.answer_yes();
+    log.clear();
+
+    QTest::mouseClick(window->mode_btn, Qt::LeftButton);
+
+    ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.calls().first().kind, ScriptedUserInteraction::Kind::Question);
+    EXPECT_EQ(ui.calls().first().title, QStringLiteral("Switch Mode"));
+    EXPECT_EQ(ui.calls().first().text, QStringLiteral("Switch to Live mode?"));
+    EXPECT_EQ(ui.calls().first().default_answer, UserInteraction::Answer::No);
+
+    EXPECT_EQ(window->current_mode, QStringLiteral("live"));
+    EXPECT_EQ(window->db->db_path(), data_home.live_db_path());
+    EXPECT_TRUE(window->demo_banner->isHidden());
+    EXPECT_EQ(window->mode_btn->text(), QStringLiteral("🔄 Switch to Demo Mode"));
+    EXPECT_EQ(window->nav_buttons.value(QStringLiteral("settings"))->text(), QStringLiteral("⚙️ Settings"));
+
+    // Every page of the map, in map order, gets the new database; then the current page reloads.
+    QStringList expected;
+    for (const QString& page_id : kPageIds)
+        expected.append(page_id + QStringLiteral(".set_database bookkeeping.db"));
+    expected << "banking.refresh" << "banking.load_accounts";
+    EXPECT_EQ(log.calls, expected);
+    for (const PageMap::Entry& entry : window->pages.entries())
+        EXPECT_EQ(entry.second->db, window->db) << entry.first.toStdString();
+    EXPECT_EQ(&window->pages.get<SettingsPage>(QStringLiteral("settings"))->exchange_rate_service->db(),
+              window->db.get());
+    EXPECT_EQ(&window->pages.get<SalesLedgerPage>(QStringLiteral("sales"))->email_service->db(), window->db.get());
+    EXPECT_EQ(&window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"))->email_service->db(),
+              window->db.get());
+    EXPECT_EQ(window->status_bar->currentMessage(), kRefreshed);
+
+    // Whoever still holds the old database keeps a closed but living object.
+    EXPECT_EQ(old_db.use_count(), 1);
+    EXPECT_FALSE(old_db->is_open());
+    EXPECT_EQ(old_db->db_path(), data_home.demo_db_path());
+
+    // And back.
+    ui.answer_yes();
+    window->toggle_mode();
+    EXPECT_EQ(ui.calls().last().text, QStringLiteral("Switch to Demo mode?"));
+    EXPECT_EQ(window->current_mode, QStringLiteral("demo"));
+    EXPECT_EQ(window->db->db_path(), data_home.demo_db_path());
+    EXPECT_FALSE(window->demo_banner->isHidden());
+    EXPECT_EQ(window->mode_btn->text(), QStringLiteral("🔄 Switch to Live Mode"));
+    EXPECT_EQ(window->nav_buttons.value(QStringLiteral("settings"))->text(), QStringLiteral("⚙️ Demo Settings"));
+    EXPECT_EQ(&window->pages.get<SettingsPage>(QStringLiteral("settings"))->exchange_rate_service->db(),
+              window->db.get());
+}
+
+TEST_F(MainWindowTest, AnsweringNoToSwitchModeChangesNothing)
+{
+    auto window = open_window();
+    const std::shared_ptr<DatabaseService> db = window->db;
+    window->status_bar->showMessage(QStringLiteral("before"));
+    ScriptedUserInteraction ui;
+    ui.answer_no();
+    log.clear();
+
+    const QList<QAction*> menus = window->menuBar()->actions();
+    find_action(menus[1]->menu()->actions(), "Switch Mode")->trigger();
+
+    EXPECT_EQ(ui.calls_of(ScriptedUserInteraction::Kind::Question).size(), 1);
+    EXPECT_EQ(window->current_mode, QStringLiteral("demo"));
+    EXPECT_EQ(window->db, db);
+    EXPECT_TRUE(db->is_open());
+    EXPECT_FALSE(window->demo_banner->isHidden());
+    EXPECT_EQ(window->mode_btn->text(), QStringLiteral("🔄 Switch to Live Mode"));
+    EXPECT_EQ(window->status_bar->currentMessage(), QStringLiteral("before"));
+    EXPECT_TRUE(log.calls.isEmpty());
+}
+
+TEST_F(MainWindowTest, ASwitchWhoseDatabaseCannotOpenChangesNothing)
+{
+    auto window = open_window();
+    const std::shared_ptr<DatabaseService> db = window->db;
+    // A folder where the live database file should be: it cannot be opened.
+    QDir().mkpath(data_home.live_db_path());
+    window->status_bar->showMessage(QStringLiteral("before"));
+    ScriptedUserInteraction ui;
+    ui.answer_yes();
+    testing_support::ConsoleCapture console;
+    log.clear();
+
+    window->toggle_mode();
+
+    ASSERT_TRUE(ui.saw(ScriptedUserInteraction::Kind::Critical, QStringLiteral("Error"),
+                       QStringLiteral("Could not switch to Live mode:\n")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(window->current_mode, QStringLiteral("demo"));
+    EXPECT_EQ(window->db, db);
+    EXPECT_TRUE(db->is_open());
+    EXPECT_NO_THROW(db->query(QStringLiteral("SELECT 1")));
+    EXPECT_FALSE(window->demo_banner->isHidden());
+    EXPECT_EQ(window->mode_btn->text(), QStringLiteral("🔄 Switch to Live Mode"));
+    EXPECT_EQ(window->nav_buttons.value(QStringLiteral("settings"))->text(), QStringLiteral("⚙️ Demo Settings"));
+    EXPECT_EQ(window->status_bar->currentMessage(), QStringLiteral("before"));
+    EXPECT_TRUE(log.calls.isEmpty());
+    for (const PageMap::Entry& entry : window->pages.entries())
+        EXPECT_EQ(entry.second->db, db) << entry.first.toStdString();
+}
+
+TEST_F(MainWindowTest, HardRefreshRebuildsEveryPageOnAFreshConnection)
+{
+    auto window = open_window();
+    window->show_page(QStringLiteral("journals"));
+    const std::shared_ptr<DatabaseService> old_db = window->db;
+    ScriptedUserInteraction ui;
+    ui.answer_no();
+    window->hard_refresh();
+    EXPECT_EQ(window->db, old_db);
+    EXPECT_EQ(ui.calls().first().title, QStringLiteral("Hard Refresh"));
+    EXPECT_EQ(ui.calls().first().text, QStringLiteral("This will reload all pages and reconnect to the database.\n"
+                                                      "Any unsaved changes may be lost.\n\nContinue?"));
+
+    QPointer<BasePage> old_journals = window->pages.value(QStringLiteral("journals"));
+    ui.answer_yes();
+    window->hard_refresh();
+    EXPECT_NE(window->db, old_db);
+    EXPECT_EQ(window->db->db_path(), old_db->db_path());
+    EXPECT_EQ(window->pages.ids(), kPageIds);
+    EXPECT_EQ(window->stacked_widget->count(), kPageIds.size());
+    EXPECT_NE(window->pages.value(QStringLiteral("journals")), old_journals.data());
+    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("journals")));
+    for (const PageMap::Entry& entry : window->pages.entries())
+        EXPECT_EQ(entry.second->db, window->db) << entry.first.toStdString();
+    EXPECT_EQ(window->status_bar->currentMessage(), QStringLiteral("Application reloaded successfully"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old_journals.isNull());
+}
