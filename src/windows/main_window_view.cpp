@@ -130,7 +130,8 @@ void MainWindow::show_user_guide()
         dialog.exec();
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error showing user guide: ") + error_text(error));
-        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to open user guide:\n") + error_text(error));
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to open user guide:\n") + error_text(error));
     }
 }
 
@@ -203,7 +204,9 @@ void MainWindow::check_spelling()
     };
     const QVector<spelling_report::Misspelling> misspellings = spelling_report::find_misspellings(texts, knows);
     if (misspellings.isEmpty())
-        user_interaction().information(this, QStringLiteral("Spell Check"), QStringLiteral("No spelling errors found!"));
+        user_interaction().information(this, QStringLiteral("Spell Check"),
+                                       QStringLiteral("No spelling errors found!"));
     else
-        user_interaction().warning(this, QStringLiteral("Spell Check"), spelling_report::misspellings_message(misspellings));
+        user_interaction().warning(this, QStringLiteral("Spell Check"),
+                                   spelling_report::misspellings_message(misspellings));
 }

@@ -4,7 +4,6 @@
 #include "support/fixtures.h"
 #include "support/packaged_layout.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,16 +15,7 @@ using testing_support::write_file;
 
 namespace {
 
-QByteArray png_of_width(int width)
-{
-    QImage image(width, 10, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png_of_width(int width) { return testing_support::png_bytes(width, 10); }
 
 // A packaged layout of the test's own, so neither the repository's branding files nor another
 // test's demo database take part.

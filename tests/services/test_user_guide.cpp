@@ -57,7 +57,8 @@ TEST(UserGuideHtml, BuiltInGuideIsWellFormedWithItsSectionsInOrder)
 {
     QString error;
     const QString html = user_guide::built_in_html();
-    EXPECT_EQ(element_texts(html, QStringLiteral("h1"), &error), QStringList{QStringLiteral("Corvella App - User Guide")});
+    EXPECT_EQ(element_texts(html, QStringLiteral("h1"), &error),
+              QStringList{QStringLiteral("Corvella App - User Guide")});
     const QStringList sections = element_texts(html, QStringLiteral("h2"), &error);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(sections,

@@ -10,7 +10,6 @@
 #include "windows/user_guide_dialog.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFile>
@@ -56,17 +55,6 @@ public slots:
 private:
     QStringList schemes_;
 };
-
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QString read_guide_file()
 {
@@ -180,7 +168,7 @@ TEST_F(MainWindowBrandingTest, DeveloperNameOpensTheWebAddressWithHttpsInFront)
 TEST_F(MainWindowBrandingTest, CompanyLogoFollowsTheCompanyRow)
 {
     set_company(QStringLiteral("business_name = 'Harbour Lane Bakery', logo_data = ?, show_logo_in_header = 0"),
-                {png(64, 64)});
+                {testing_support::png_bytes(64, 64)});
     window->load_company_name();
     EXPECT_EQ(window->company_label->text(), QStringLiteral("Harbour Lane Bakery"));
     EXPECT_TRUE(window->company_logo_label->isHidden());

@@ -146,16 +146,6 @@ int title_block_spacing(const QString& stored) { return std::max(0, whole_number
 
 int title_block_minimum_height(int top_padding) { return 50 + std::max(0, top_padding); }
 
-Qt::Alignment title_block_alignment(const QString& stored)
-{
-    const QString value = stored.toLower();
-    if (value == QLatin1String("left"))
-        return Qt::AlignLeft | Qt::AlignTop;
-    if (value == QLatin1String("right"))
-        return Qt::AlignRight | Qt::AlignTop;
-    return Qt::AlignCenter;
-}
-
 Qt::Alignment label_alignment(const QString& stored)
 {
     const QString value = stored.toLower();
@@ -164,6 +154,14 @@ Qt::Alignment label_alignment(const QString& stored)
     if (value == QLatin1String("right"))
         return Qt::AlignRight | Qt::AlignVCenter;
     return Qt::AlignCenter;
+}
+
+Qt::Alignment title_block_alignment(const QString& stored)
+{
+    const Qt::Alignment alignment = label_alignment(stored);
+    if (alignment == Qt::AlignCenter)
+        return alignment;
+    return (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
 }
 
 QString software_name(const QString& demo_value, const std::optional<QString>& assets_first_line,

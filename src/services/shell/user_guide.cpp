@@ -38,9 +38,9 @@ QString guide_html(DatabaseService& db)
         const QString content = db.get_app_setting(QStringLiteral("user_guide_content")).trimmed();
         if (content.isEmpty())
             return built_in_html();
-        return QStringLiteral("<html><head><meta charset=\"utf-8\" /><style>") + QString::fromLatin1(kStoredGuideStyle) +
-               QStringLiteral("</style></head><body><h1>") + title.toHtmlEscaped() + QStringLiteral("</h1>") +
-               content + QStringLiteral("</body></html>");
+        return QStringLiteral("<html><head><meta charset=\"utf-8\" /><style>") +
+               QString::fromLatin1(kStoredGuideStyle) + QStringLiteral("</style></head><body><h1>") +
+               title.toHtmlEscaped() + QStringLiteral("</h1>") + content + QStringLiteral("</body></html>");
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading user guide: ") + QString::fromUtf8(error.what()));
         return built_in_html();
