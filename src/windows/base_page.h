@@ -32,6 +32,10 @@ public:
     // then make those objects anew on `db`; a database error may escape once `db` is set.
     virtual void set_database(std::shared_ptr<DatabaseService> new_db);
 
+    // The page's own idea of its selected text, for copying; empty lets the main window look
+    // at the page's fields and tables instead.
+    virtual QString get_selected_text() const { return QString(); }
+
     MainWindow* parent_window = nullptr;
     // Shared with the main window; an object that still holds an older one keeps it alive.
     std::shared_ptr<DatabaseService> db;

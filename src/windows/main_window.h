@@ -23,6 +23,9 @@ class QTimer;
 class QToolBar;
 class QVBoxLayout;
 class WindowManager;
+namespace branding {
+struct CompanyLogo;
+}
 
 // The developer tools page and its sidebar button; off in the shipped build. Configure with
 // -DCORVELLA_DEVELOPER_MODE=ON to build them in.
@@ -91,7 +94,7 @@ public:
     // after the "Access Denied" / "Your role is read-only." warning over `parent`.
     bool ensure_can_modify(QObject* parent = nullptr);
 
-    // Branding and the company header (for now they leave the chrome as built).
+    // Branding and the company header, read afresh at every call.
     void load_company_name();
     void load_company_logo(const QString& logo_path);
     void load_software_branding();
@@ -99,13 +102,17 @@ public:
     void open_developer_website();
     void show_about();
 
-    // Zoom and user guide (for now they do nothing).
+    // Zoom, the user guide and the text tools of the current page.
     void zoom_in();
     void zoom_out();
     void reset_zoom();
     void apply_zoom();
+    void scale_widget_fonts(QWidget* widget, int point_size);
     void show_user_guide();
+    QString get_user_guide_html();
     void load_default_user_guide_if_missing();
+    void copy_selected_text();
+    void check_spelling();
 
     bool developer_mode = DEVELOPER_MODE_ENABLED;
     // "demo" or "live".
@@ -124,6 +131,8 @@ public:
     std::unique_ptr<WindowManager> window_manager;
     // In tenths: 10 is 100 %.
     int zoom_level = 10;
+    // The developer's web address found by the last developer-branding load.
+    QString developer_website_url;
     LoadingOverlay* loading_overlay = nullptr;
 
     QWidget* sidebar = nullptr;
@@ -170,6 +179,7 @@ private:
     // "Login Required", then the program ends.
     void _refuse_login();
     void _fit_loading_overlay();
+    void _show_company_logo(const branding::CompanyLogo& logo);
 
     PageFactory page_factory_;
     ChromeMetrics metrics_;

@@ -1,5 +1,8 @@
 #include "support/fixtures.h"
 
+#include <QBuffer>
+#include <QImage>
+
 namespace testing_support {
 
 ConsoleCapture::ConsoleCapture()
@@ -28,6 +31,17 @@ void TempDatabase::reopen()
     db_->close();
     db_.reset();
     db_ = std::make_shared<DatabaseService>(name_, dir_.path());
+}
+
+QByteArray png_bytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 }  // namespace testing_support

@@ -42,4 +42,7 @@ private:
     std::shared_ptr<DatabaseService> db_;
 };
 
+// The bytes of a PNG picture of one colour, for logos and icons stored in a database or a file.
+QByteArray png_bytes(int width, int height);
+
 }  // namespace testing_support

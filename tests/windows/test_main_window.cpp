@@ -30,6 +30,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -144,7 +145,8 @@ TEST_F(MainWindowTest, StartsInDemoModeOnTheDashboardWithTheChromeInOrder)
                            QStringLiteral("📝 Journals"), QStringLiteral("💰 Sales Ledger"),
                            QStringLiteral("📦 Purchase Ledger"), QStringLiteral("📦 Inventory Listing"),
                            QStringLiteral("📈 Reports"), QStringLiteral("🛡️ Admin")}));
-    EXPECT_EQ(window.software_name_label->text(), QStringLiteral("Bookkeeping"));
+    // The branding has replaced the sidebar's first title with the name in Assets.
+    EXPECT_EQ(window.software_name_label->text(), QStringLiteral("Corvella"));
     EXPECT_EQ(window.software_name_label->textFormat(), Qt::PlainText);
     EXPECT_EQ(window.company_label->textFormat(), Qt::PlainText);
     EXPECT_TRUE(window.logout_btn->isHidden());
@@ -406,6 +408,11 @@ TEST_F(MainWindowTest, EachShortcutKeyRunsItsActionOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key.toString().toStdString());
         QSignalSpy triggered(c.action, &QAction::triggered);
+        // F1 opens the modal user guide; close it once it is up.
+        QTimer::singleShot(0, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
         QTest::keySequence(&window, c.key);
         EXPECT_EQ(triggered.count(), 1);
     }
