@@ -44,21 +44,6 @@ QString stored_hash_of(DatabaseService& db, const QString& username)
     return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("password_hash")).toString();
 }
 
-ScopedConfigHome::ScopedConfigHome()
-{
-    had_previous_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    previous_ = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
-}
-
-ScopedConfigHome::~ScopedConfigHome()
-{
-    if (had_previous_)
-        qputenv("XDG_CONFIG_HOME", previous_);
-    else
-        qunsetenv("XDG_CONFIG_HOME");
-}
-
 void ScopedConfigHome::write_installation_settings(const QByteArray& content)
 {
     const QString path = installation_settings::settings_file_path();

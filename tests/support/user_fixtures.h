@@ -1,8 +1,9 @@
 #pragma once
 
+#include "support/fixtures.h"
+
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
 
 class DatabaseService;
 
@@ -24,14 +25,11 @@ QString stored_hash_of(DatabaseService& db, const QString& username);
 // while alive; `write_installation_settings` fills the installation's settings file there.
 class ScopedConfigHome {
 public:
-    ScopedConfigHome();
-    ~ScopedConfigHome();
+    ScopedConfigHome() : folder_("XDG_CONFIG_HOME") {}
     void write_installation_settings(const QByteArray& content);
 
 private:
-    QTemporaryDir dir_;
-    QByteArray previous_;
-    bool had_previous_;
+    ScopedFolderVariable folder_;
 };
 
 }  // namespace testing_support

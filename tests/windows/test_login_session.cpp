@@ -66,6 +66,20 @@ protected:
 
     std::unique_ptr<MainWindow> open_window() { return std::make_unique<MainWindow>(recording_page_factory(log)); }
 
+    // A main window that `username` signed in to at start-up with the password prepare() gave;
+    // shown when asked, as the program shows it after the login.
+    std::unique_ptr<MainWindow> signed_in_window(ScriptedLogin& login, const QString& username, bool shown)
+    {
+        login.log_in(username, username + QStringLiteral("-pw"));
+        auto window = open_window();
+        if (shown) {
+            window->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        }
+        EXPECT_EQ(username_of(*window), username);
+        return window;
+    }
+
     static QString username_of(const MainWindow& window)
     {
         return window.current_user ? window.current_user->value("username").toString() : QString();
@@ -166,8 +180,7 @@ TEST_F(LoginSessionTest, AReadOnlyUserMayLookButNotChange)
 {
     prepare(kDemo, true, {{"viewer", "Read Only"}, {"clerk", "Standard"}});
     ScriptedLogin login;
-    login.log_in(QStringLiteral("viewer"), QStringLiteral("viewer-pw"));
-    auto window = open_window();
+    auto window = signed_in_window(login, QStringLiteral("viewer"), false);
     ScriptedUserInteraction ui;
 
     EXPECT_FALSE(window->can_modify());
@@ -190,10 +203,7 @@ TEST_F(LoginSessionTest, LogoutAnsweredYesLeavesNothingOpenAndAsksAgain)
 {
     prepare(kDemo, true, {{"boss", "Admin"}});
     ScriptedLogin login;
-    login.log_in(QStringLiteral("boss"), QStringLiteral("boss-pw"));
-    auto window = open_window();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto window = signed_in_window(login, QStringLiteral("boss"), true);
     EXPECT_EQ(visible_buttons(*window), kEveryButton);
     window->open_page_in_new_window(QStringLiteral("coa"));
     ASSERT_TRUE(window->window_manager->has_window(QStringLiteral("coa")));
@@ -239,10 +249,7 @@ TEST_F(LoginSessionTest, CancellingTheLoginAfterALogoutClosesTheWindow)
 {
     prepare(kDemo, true, {{"boss", "Admin"}});
     ScriptedLogin login;
-    login.log_in(QStringLiteral("boss"), QStringLiteral("boss-pw"));
-    auto window = open_window();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto window = signed_in_window(login, QStringLiteral("boss"), true);
     ScriptedUserInteraction ui;
     ui.answer_yes();
     window->logout_user();
@@ -261,10 +268,7 @@ TEST_F(LoginSessionTest, ASwitchIntoADatabaseWithLoginAsksForALoginThere)
     prepare(kDemo, true, {{"demo_clerk", "Standard"}});
     prepare(kLive, true, {{"live_clerk", "Standard"}});
     ScriptedLogin login;
-    login.log_in(QStringLiteral("demo_clerk"), QStringLiteral("demo_clerk-pw"));
-    auto window = open_window();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto window = signed_in_window(login, QStringLiteral("demo_clerk"), true);
     window->show_page(QStringLiteral("journals"));
 
     // The demo user is unknown in the live database.
@@ -293,10 +297,7 @@ TEST_F(LoginSessionTest, RefusingTheLoginAfterASwitchClearsThePreviousUserAndEnd
     prepare(kDemo, true, {{"demo_clerk", "Standard"}});
     prepare(kLive, true, {});
     ScriptedLogin login;
-    login.log_in(QStringLiteral("demo_clerk"), QStringLiteral("demo_clerk-pw"));
-    auto window = open_window();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto window = signed_in_window(login, QStringLiteral("demo_clerk"), true);
     window->open_page_in_new_window(QStringLiteral("sales"));
 
     ScriptedUserInteraction ui;
@@ -316,8 +317,7 @@ TEST_F(LoginSessionTest, ASwitchIntoADatabaseWithoutLoginClearsTheUserAndOpensEv
     const auto ids = prepare(kDemo, true, {{"clerk", "Standard"}});
     forbid(kDemo, ids.value("clerk"), QStringLiteral("Banking"));
     ScriptedLogin login;
-    login.log_in(QStringLiteral("clerk"), QStringLiteral("clerk-pw"));
-    auto window = open_window();
+    auto window = signed_in_window(login, QStringLiteral("clerk"), false);
     window->show_page(QStringLiteral("reports"));
     ASSERT_TRUE(window->nav_buttons.value(QStringLiteral("banking"))->isHidden());
 
