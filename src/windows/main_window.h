@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 #include <QVariantMap>
 
 #include <memory>
@@ -124,8 +125,9 @@ public:
     // A login was refused: the program ends. main() does not show a window whose start-up
     // login was refused; a shown one closes.
     bool login_refused = false;
-    // The blank page while nobody is logged in, made the first time it is needed.
-    QWidget* logout_screen = nullptr;
+    // The blank page while nobody is logged in, made the first time it is needed (and again
+    // after a hard refresh has rebuilt the page stack).
+    QPointer<QWidget> logout_screen;
     // The login 300 ms after a logout.
     QTimer* login_timer = nullptr;
     std::unique_ptr<WindowManager> window_manager;

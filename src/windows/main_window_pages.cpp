@@ -218,6 +218,9 @@ void MainWindow::hard_refresh()
         }
         pages.clear();
         add_pages();
+        // A refused login has closed the window.
+        if (login_refused)
+            return;
         if (!current_id.isEmpty())
             show_page(current_id);
         _hand_database_to_pages();

@@ -49,6 +49,7 @@ void MainWindow::_refuse_login()
     user_interaction().warning(this, QStringLiteral("Login Required"),
                                QStringLiteral("You must log in to access the application."));
     login_refused = true;
+    current_user.reset();
     // At start-up the window is not shown yet and main() never shows it.
     if (isVisible())
         close();
@@ -153,7 +154,7 @@ void MainWindow::logout_user()
 void MainWindow::show_logout_screen()
 {
     try {
-        if (!logout_screen) {
+        if (!logout_screen || stacked_widget->indexOf(logout_screen) < 0) {
             logout_screen = new QWidget(stacked_widget);
             logout_screen->setObjectName(QStringLiteral("logout_screen"));
             logout_screen->setAttribute(Qt::WA_StyledBackground);

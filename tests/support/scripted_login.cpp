@@ -33,6 +33,8 @@ ScriptedLogin& ScriptedLogin::cancel()
 UserRecord ScriptedLogin::ask_login(std::shared_ptr<DatabaseService> db, QWidget* parent)
 {
     asked_on_.append(db->db_path());
+    if (on_prompt_)
+        on_prompt_();
     LoginDialog dialog(std::move(db), parent);
     dialog.show();
     while (!script_.empty()) {

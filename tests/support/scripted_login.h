@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace testing_support {
 
@@ -20,6 +21,8 @@ public:
 
     ScriptedLogin& log_in(const QString& username, const QString& password);
     ScriptedLogin& cancel();
+    // Runs as each prompt opens, to look at the program while it waits for the login.
+    void on_prompt(std::function<void()> look) { on_prompt_ = std::move(look); }
 
     // The database file of each prompt, in order.
     const QStringList& asked_on() const { return asked_on_; }
@@ -36,6 +39,7 @@ private:
     LoginPromptScope scope_;
     std::deque<Step> script_;
     QStringList asked_on_;
+    std::function<void()> on_prompt_;
 };
 
 }  // namespace testing_support

@@ -303,8 +303,17 @@ TEST_F(LoginSessionTest, RefusingTheLoginAfterASwitchClearsThePreviousUserAndEnd
     ScriptedUserInteraction ui;
     ui.answer_yes();
     login.cancel();
+    UserRecord user_at_prompt;
+    QWidget* page_at_prompt = nullptr;
+    login.on_prompt([&] {
+        user_at_prompt = window->current_user;
+        page_at_prompt = window->stacked_widget->currentWidget();
+    });
     window->toggle_mode();
 
+    // While the live database asks for its login, the demo user is gone and no page shows.
+    EXPECT_FALSE(user_at_prompt.has_value());
+    EXPECT_EQ(page_at_prompt, window->logout_screen);
     EXPECT_FALSE(window->current_user.has_value());
     EXPECT_TRUE(window->window_manager->open_windows.isEmpty());
     EXPECT_TRUE(window->login_refused);
@@ -339,4 +348,46 @@ TEST_F(LoginSessionTest, ASwitchIntoADatabaseWithoutLoginClearsTheUserAndOpensEv
     window->show_page(QStringLiteral("banking"));
     EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("banking")));
     EXPECT_EQ(ui.messages().size(), 0) << ui.transcript().toStdString();
+}
+
+TEST_F(LoginSessionTest, AHardRefreshAsksForTheLoginAgainAndLogoutStillWorksAfterIt)
+{
+    prepare(kDemo, true, {{"boss", "Admin"}});
+    ScriptedLogin login;
+    auto window = signed_in_window(login, QStringLiteral("boss"), true);
+    ScriptedUserInteraction ui;
+    ui.answer_yes();
+    login.log_in(QStringLiteral("boss"), QStringLiteral("boss-pw"));
+    window->hard_refresh();
+    // The old page stack, blank screen included, goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(login.asked_on().size(), 2);
+    EXPECT_EQ(username_of(*window), QStringLiteral("boss"));
+
+    ui.answer_yes();
+    window->logout_user();
+    window->login_timer->stop();
+    ASSERT_NE(window->logout_screen, nullptr);
+    EXPECT_EQ(window->stacked_widget->currentWidget(), window->logout_screen);
+}
+
+TEST_F(LoginSessionTest, WhileAHardRefreshAsksForTheLoginNoPageIsShown)
+{
+    prepare(kDemo, true, {{"boss", "Admin"}});
+    ScriptedLogin login;
+    auto window = signed_in_window(login, QStringLiteral("boss"), true);
+    ScriptedUserInteraction ui;
+    ui.answer_yes();
+    login.cancel();
+    window->hard_refresh();
+
+    EXPECT_FALSE(window->current_user.has_value());
+    // The refusal is the last word: no page is offered after it.
+    ASSERT_EQ(ui.messages().size(), 1) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.messages().first().title, QStringLiteral("Login Required"));
+
+    EXPECT_EQ(window->stacked_widget->currentWidget(), window->logout_screen);
+    EXPECT_GE(window->stacked_widget->indexOf(window->logout_screen), 0);
+    EXPECT_TRUE(window->login_refused);
+    EXPECT_FALSE(window->isVisible());
 }
