@@ -40,6 +40,9 @@ int main(int argc, char* argv[])
         user_interaction().critical(nullptr, QStringLiteral("Corvella"), QStringLiteral("Corvella could not start:\n") + text);
         return 1;
     }
+    // A refused start-up login ends the program before the window is ever shown.
+    if (window->login_refused)
+        return 0;
     window->show();
     return app.exec();
 }

@@ -42,6 +42,14 @@ QString _get_live_db_path()
     return QDir(get_product_data_dir()).filePath(QStringLiteral("Live Data/bookkeeping.db"));
 }
 
+QString get_user_config_dir()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir(QDir::homePath()).filePath(QStringLiteral(".config"));
+    return QDir(config).filePath(QStringLiteral("Corvella"));
+}
+
 std::optional<Record> get_email_settings_from_db_path(const QString& db_path, const QString& mode)
 {
     if (db_path.isEmpty() || !QFileInfo(db_path).isFile())

@@ -15,6 +15,10 @@ QString get_product_data_dir();
 QString _get_demo_db_path();
 QString _get_live_db_path();
 
+// "Corvella" in the per-user configuration folder (XDG_CONFIG_HOME, else ~/.config): the
+// installation's settings and the key of the protected secrets.
+QString get_user_config_dir();
+
 // The newest email_settings row of a mode ("live" or "demo") in another database file.
 std::optional<Record> get_email_settings_from_db_path(const QString& db_path, const QString& mode);
 

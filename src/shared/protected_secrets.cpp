@@ -1,5 +1,7 @@
 #include "shared/protected_secrets.h"
 
+#include "shared/data_folders.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -126,10 +128,7 @@ SecretError::SecretError(const QString& message)
 
 QString key_file_path()
 {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty())
-        config = QDir(QDir::homePath()).filePath(QStringLiteral(".config"));
-    return QDir(config).filePath(QStringLiteral("Corvella/secret.key"));
+    return QDir(get_user_config_dir()).filePath(QStringLiteral("secret.key"));
 }
 
 QString protect(const QString& secret)

@@ -127,6 +127,9 @@ void MainWindow::add_pages()
     }
 
     check_and_authenticate();
+    // The program ends: nothing more is shown.
+    if (login_refused)
+        return;
     show_page(QStringLiteral("dashboard"));
     load_company_name();
     update_mode_button_text();

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 #include <QVariantMap>
 
 #include <memory>
@@ -19,6 +20,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QStatusBar;
+class QTimer;
 class QToolBar;
 class QVBoxLayout;
 class WindowManager;
@@ -75,14 +77,23 @@ public:
     void show_loading(const QString& message = QStringLiteral("Loading..."));
     void hide_loading();
 
-    // Login and page permissions (for now: nobody logs in and every page is allowed).
+    // Login, page permissions and logout (main_window_session.cpp). With `login_enabled` "1"
+    // the login is asked at start-up, after a logout and after a mode switch; a refused login
+    // ends the program.
     void check_and_authenticate();
     bool check_page_permission(const QString& page_id);
-    // The warning for a page the permission check refuses.
-    void show_access_denied();
+    // The warning for a page the permission check refuses, over `parent` (this window when null).
+    void show_access_denied(QObject* parent = nullptr);
     void update_admin_menu_visibility();
     void restore_ui_after_login();
     void logout_user();
+    void show_logout_screen();
+    // Whether the signed-in user may change the books or the settings: false for a "Read Only"
+    // user, and while login is on and nobody is signed in.
+    bool can_modify();
+    // Every action a user starts that changes the books or the settings asks this first: false
+    // after the "Access Denied" / "Your role is read-only." warning over `parent`.
+    bool ensure_can_modify(QObject* parent = nullptr);
 
     // Branding and the company header, read afresh at every call.
     void load_company_name();
@@ -111,6 +122,14 @@ public:
     std::shared_ptr<DatabaseService> db;
     // The logged-in user's record; empty while nobody is logged in.
     std::optional<QVariantMap> current_user;
+    // A login was refused: the program ends. main() does not show a window whose start-up
+    // login was refused; a shown one closes.
+    bool login_refused = false;
+    // The blank page while nobody is logged in, made the first time it is needed (and again
+    // after a hard refresh has rebuilt the page stack).
+    QPointer<QWidget> logout_screen;
+    // The login 300 ms after a logout.
+    QTimer* login_timer = nullptr;
     std::unique_ptr<WindowManager> window_manager;
     // In tenths: 10 is 100 %.
     int zoom_level = 10;
@@ -156,6 +175,11 @@ private:
     void _hand_database_to_pages();
     QString _settings_button_text() const;
     std::shared_ptr<DatabaseService> _open_mode_database(const QString& mode);
+    // After a mode switch nobody is signed in; a database with login on asks for one.
+    void _begin_session_after_mode_switch();
+    void _show_every_nav_button();
+    // "Login Required", then the program ends.
+    void _refuse_login();
     void _fit_loading_overlay();
     void _show_company_logo(const branding::CompanyLogo& logo);
 

@@ -1,6 +1,7 @@
 // The page map, page switching, the refresh contract and the demo/live switch.
 #include "windows/main_window.h"
 
+#include "services/shell/access_control.h"
 #include "services/shell/startup_settings.h"
 #include "shared/console.h"
 #include "shared/database.h"
@@ -56,10 +57,10 @@ void MainWindow::show_page(const QString& page_id)
         apply_zoom();
 }
 
-void MainWindow::show_access_denied()
+void MainWindow::show_access_denied(QObject* parent)
 {
-    user_interaction().warning(this, QStringLiteral("Access Denied"),
-                               QStringLiteral("You do not have permission to access this page."));
+    user_interaction().warning(parent ? parent : this, access_control::access_denied_title,
+                               access_control::page_refused_text);
 }
 
 void MainWindow::_check_nav_button(const QString& page_id)
@@ -192,7 +193,7 @@ void MainWindow::toggle_mode()
 
     load_software_branding();
     load_company_name();
-    refresh_current_page();
+    _begin_session_after_mode_switch();
 }
 
 void MainWindow::hard_refresh()
@@ -217,6 +218,9 @@ void MainWindow::hard_refresh()
         }
         pages.clear();
         add_pages();
+        // A refused login has closed the window.
+        if (login_refused)
+            return;
         if (!current_id.isEmpty())
             show_page(current_id);
         _hand_database_to_pages();

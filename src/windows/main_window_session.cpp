@@ -1,17 +1,197 @@
-// Login, page permissions and logout. Until login is built nobody logs in and every page is
-// allowed.
+// Login, page permissions, logout and the read-only role. The rules are in
+// services/shell/access_control; this file applies them to the window.
 #include "windows/main_window.h"
 
-void MainWindow::check_and_authenticate() {}
+#include "services/shell/access_control.h"
+#include "services/shell/user_accounts.h"
+#include "shared/console.h"
+#include "shared/database.h"
+#include "shared/user_interaction.h"
+#include "windows/login_dialog.h"
+#include "windows/window_manager.h"
+
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString error_text(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+bool is_admin_or_developer_button(const QString& page_id)
+{
+    return page_id == QLatin1String("admin") || page_id == QLatin1String("developer");
+}
+
+}  // namespace
+
+void MainWindow::check_and_authenticate()
+{
+    try {
+        if (!access_control::is_login_enabled(*db))
+            return;
+        show_logout_screen();
+        const UserRecord user = ask_for_login(db, this);
+        if (user) {
+            current_user = user;
+            restore_ui_after_login();
+            return;
+        }
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error checking login: ") + error_text(error));
+    }
+    _refuse_login();
+}
+
+void MainWindow::_refuse_login()
+{
+    user_interaction().warning(this, QStringLiteral("Login Required"),
+                               QStringLiteral("You must log in to access the application."));
+    login_refused = true;
+    current_user.reset();
+    // At start-up the window is not shown yet and main() never shows it.
+    if (isVisible())
+        close();
+}
 
 bool MainWindow::check_page_permission(const QString& page_id)
 {
-    Q_UNUSED(page_id);
-    return true;
+    return access_control::check_page_permission(*db, current_user, page_id);
 }
 
-void MainWindow::update_admin_menu_visibility() {}
+bool MainWindow::can_modify() { return access_control::can_modify(*db, current_user); }
 
-void MainWindow::restore_ui_after_login() {}
+bool MainWindow::ensure_can_modify(QObject* parent)
+{
+    if (can_modify())
+        return true;
+    user_interaction().warning(parent ? parent : this, access_control::access_denied_title,
+                               access_control::read_only_text);
+    return false;
+}
 
-void MainWindow::logout_user() {}
+void MainWindow::update_admin_menu_visibility()
+{
+    try {
+        if (QPushButton* developer_button = nav_buttons.value(QStringLiteral("developer")))
+            developer_button->show();
+        const bool login_on = access_control::is_login_enabled(*db);
+        const bool signed_in = current_user.has_value();
+
+        if (QPushButton* admin_button = nav_buttons.value(QStringLiteral("admin"))) {
+            if (signed_in && !access_control::is_admin_role(current_user->value(QStringLiteral("role")).toString()))
+                admin_button->hide();
+            else
+                admin_button->setVisible(check_page_permission(QStringLiteral("admin")));
+        }
+
+        if (login_on && signed_in) {
+            for (auto it = nav_buttons.cbegin(); it != nav_buttons.cend(); ++it) {
+                if (!is_admin_or_developer_button(it.key()))
+                    it.value()->setVisible(check_page_permission(it.key()));
+            }
+        }
+
+        if (logout_btn) {
+            if (login_on && signed_in) {
+                QString name = current_user->value(QStringLiteral("username")).toString();
+                if (name.isEmpty())
+                    name = QStringLiteral("User");
+                logout_btn->setText(QStringLiteral("🚪 Logout (") + name + QStringLiteral(")"));
+                logout_btn->show();
+            } else {
+                logout_btn->hide();
+            }
+        }
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error updating admin menu visibility: ") + error_text(error));
+    }
+}
+
+void MainWindow::_show_every_nav_button()
+{
+    for (QPushButton* button : nav_buttons)
+        button->show();
+}
+
+void MainWindow::restore_ui_after_login()
+{
+    try {
+        _show_every_nav_button();
+        update_admin_menu_visibility();
+        show_page(QStringLiteral("dashboard"));
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error restoring UI after login: ") + error_text(error));
+    }
+}
+
+void MainWindow::logout_user()
+{
+    if (!user_interaction().ask_yes_no(this, QStringLiteral("Logout"), QStringLiteral("Are you sure you want to logout?")))
+        return;
+    try {
+        current_user.reset();
+        // No page of the signed-out user stays open beside the blank screen.
+        if (window_manager)
+            window_manager->close_all_windows();
+        logout_btn->hide();
+        for (QPushButton* button : nav_buttons)
+            button->hide();
+        show_logout_screen();
+        if (!login_timer) {
+            login_timer = new QTimer(this);
+            login_timer->setSingleShot(true);
+            login_timer->setInterval(300);
+            connect(login_timer, &QTimer::timeout, this, &MainWindow::check_and_authenticate);
+        }
+        login_timer->start();
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to logout:\n") + error_text(error));
+    }
+}
+
+void MainWindow::show_logout_screen()
+{
+    try {
+        if (!logout_screen || stacked_widget->indexOf(logout_screen) < 0) {
+            logout_screen = new QWidget(stacked_widget);
+            logout_screen->setObjectName(QStringLiteral("logout_screen"));
+            logout_screen->setAttribute(Qt::WA_StyledBackground);
+            logout_screen->setStyleSheet(QStringLiteral("#logout_screen { background-color: #f5f5f5; }"));
+            auto* layout = new QVBoxLayout(logout_screen);
+            layout->setContentsMargins(0, 0, 0, 0);
+            stacked_widget->addWidget(logout_screen);
+        }
+        stacked_widget->setCurrentWidget(logout_screen);
+        _check_nav_button(QString());
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error showing logout screen: ") + error_text(error));
+    }
+}
+
+void MainWindow::_begin_session_after_mode_switch()
+{
+    // A login belongs to the database it was made on.
+    current_user.reset();
+    if (login_timer)
+        login_timer->stop();
+    update_admin_menu_visibility();
+
+    bool login_on = true;
+    try {
+        login_on = access_control::is_login_enabled(*db);
+    } catch (const std::exception&) {
+        // The login check below reports the error and refuses.
+        login_on = true;
+    }
+    if (login_on) {
+        show_logout_screen();
+        user_accounts::ensure_default_admin_user(*db);
+        check_and_authenticate();
+        return;
+    }
+    _show_every_nav_button();
+    update_admin_menu_visibility();
+    refresh_current_page();
+}

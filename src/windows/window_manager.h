@@ -7,20 +7,48 @@
 
 class BasePage;
 class MainWindow;
+class QPushButton;
+class QStackedWidget;
 
-// Keeps the pop-out windows of pages, at most one per page id. Opening them comes with the
-// pop-out windows themselves; until then nothing opens and the offered page is discarded.
+// A page opened a second time, in a window of its own beside the main window: a sidebar of
+// its own and a stack of page objects built for this window alone. Owned by the main window,
+// so it stays above it and closes with it; deleted when it closes.
+class PopOutWindow : public QDialog {
+    Q_OBJECT
+public:
+    PopOutWindow(MainWindow* main_window, const QString& page_id, BasePage* first_page);
+
+    // A click on the window's sidebar: the page of the id, built for this window the first
+    // time, unless the main window's permission check refuses it.
+    void show_window_page(const QString& page_id);
+
+    const QString page_id;
+    QStackedWidget* page_stack = nullptr;
+    QMap<QString, BasePage*> window_pages;
+    QMap<QString, QPushButton*> sidebar_buttons;
+
+private:
+    void _create_sidebar(QWidget* sidebar);
+
+    MainWindow* main_window_;
+};
+
+// The title of a page's pop-out window.
+QString pop_out_window_title(const QString& page_id);
+
+// Keeps the pop-out windows of pages, at most one per page id.
 class WindowManager {
 public:
     explicit WindowManager(MainWindow* main_window);
 
-    // The window of the page id, or null when none opens.
-    QDialog* open_in_new_window(const QString& page_id, BasePage* page_widget);
+    // The window of the page id. An open one is brought to the front and the offered page
+    // object is discarded; otherwise a new window opens with it as its first page.
+    PopOutWindow* open_in_new_window(const QString& page_id, BasePage* page_widget);
     // Closes and forgets the page id's window, if any.
     void close_window(const QString& page_id);
     void close_all_windows();
     bool has_window(const QString& page_id) const;
 
     MainWindow* main_window;
-    QMap<QString, QPointer<QDialog>> open_windows;
+    QMap<QString, QPointer<PopOutWindow>> open_windows;
 };

@@ -1,4 +1,5 @@
 #include "shared/protected_secrets.h"
+#include "support/fixtures.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,14 +12,9 @@
 namespace {
 
 // Points the configuration folder elsewhere for one test, as another user or computer.
-class OtherConfigFolder {
+class OtherConfigFolder : public testing_support::ScopedFolderVariable {
 public:
-    OtherConfigFolder() : saved_(qgetenv("XDG_CONFIG_HOME")) { qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8()); }
-    ~OtherConfigFolder() { qputenv("XDG_CONFIG_HOME", saved_); }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray saved_;
+    OtherConfigFolder() : ScopedFolderVariable("XDG_CONFIG_HOME") {}
 };
 
 }  // namespace

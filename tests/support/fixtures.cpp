@@ -21,6 +21,20 @@ bool ConsoleCapture::contains(const QString& fragment) const
     return false;
 }
 
+ScopedFolderVariable::ScopedFolderVariable(const char* name)
+    : name_(name), previous_(qgetenv(name)), had_previous_(qEnvironmentVariableIsSet(name))
+{
+    qputenv(name_.constData(), dir_.path().toUtf8());
+}
+
+ScopedFolderVariable::~ScopedFolderVariable()
+{
+    if (had_previous_)
+        qputenv(name_.constData(), previous_);
+    else
+        qunsetenv(name_.constData());
+}
+
 TempDatabase::TempDatabase(const QString& name) : name_(name)
 {
     db_ = std::make_shared<DatabaseService>(name_, dir_.path());

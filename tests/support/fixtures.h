@@ -25,6 +25,23 @@ private:
     QStringList lines_;
 };
 
+// Points an environment variable (XDG_DATA_HOME, XDG_CONFIG_HOME) at a fresh temporary folder
+// while alive, and puts the previous value back afterwards.
+class ScopedFolderVariable {
+public:
+    explicit ScopedFolderVariable(const char* name);
+    ~ScopedFolderVariable();
+    ScopedFolderVariable(const ScopedFolderVariable&) = delete;
+    ScopedFolderVariable& operator=(const ScopedFolderVariable&) = delete;
+    QString path() const { return dir_.path(); }
+
+private:
+    QByteArray name_;
+    QTemporaryDir dir_;
+    QByteArray previous_;
+    bool had_previous_;
+};
+
 // A database file of its own in a temporary folder, removed with the object.
 class TempDatabase {
 public:

@@ -18,29 +18,14 @@
 
 namespace testing_support {
 
-ScopedDataHome::ScopedDataHome()
-{
-    had_previous_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-    previous_ = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", dir_.path().toUtf8());
-}
-
-ScopedDataHome::~ScopedDataHome()
-{
-    if (had_previous_)
-        qputenv("XDG_DATA_HOME", previous_);
-    else
-        qunsetenv("XDG_DATA_HOME");
-}
-
 QString ScopedDataHome::demo_db_path() const
 {
-    return QDir(dir_.path()).filePath(QStringLiteral("Corvella/Demo Data/bookkeeping_demo.db"));
+    return QDir(path()).filePath(QStringLiteral("Corvella/Demo Data/bookkeeping_demo.db"));
 }
 
 QString ScopedDataHome::live_db_path() const
 {
-    return QDir(dir_.path()).filePath(QStringLiteral("Corvella/Live Data/bookkeeping.db"));
+    return QDir(path()).filePath(QStringLiteral("Corvella/Live Data/bookkeeping.db"));
 }
 
 void store_app_setting(const QString& db_name, const QString& key, const QString& value)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "support/fixtures.h"
 #include "windows/page_factory.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -17,16 +17,13 @@ namespace testing_support {
 // the demo and live databases a main window opens are this test's own.
 class ScopedDataHome {
 public:
-    ScopedDataHome();
-    ~ScopedDataHome();
-    QString path() const { return dir_.path(); }
+    ScopedDataHome() : folder_("XDG_DATA_HOME") {}
+    QString path() const { return folder_.path(); }
     QString demo_db_path() const;
     QString live_db_path() const;
 
 private:
-    QTemporaryDir dir_;
-    QByteArray previous_;
-    bool had_previous_;
+    ScopedFolderVariable folder_;
 };
 
 // Stores an app setting in one of the mode databases before a main window opens it.

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// Stored password hashes. New ones are Argon2id strings of libsodium ("$argon2id$..."), made
+// with its interactive limits; older databases hold the unsalted SHA-256 digest of the
+// password's UTF-8 bytes as 64 lowercase hexadecimal characters, which keeps verifying until
+// it is rewritten.
+namespace passwords {
+
+class PasswordError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The stored form of a new password. Throws PasswordError when libsodium cannot hash it (it
+// could not get the memory).
+QString hash_password(const QString& password);
+
+struct Verification {
+    bool matches = false;
+    // The stored form is an old one: write hash_password's form after the login.
+    bool needs_rehash = false;
+};
+
+// Checks a typed password, as typed, against a stored hash of either form. Anything else
+// stored (empty, unknown form) never matches.
+Verification verify_password(const QString& password, const QString& stored_hash);
+
+bool is_legacy_hash(const QString& stored_hash);
+
+// A password nobody knows: 32 random bytes, base64url.
+QString random_password();
+
+}  // namespace passwords
