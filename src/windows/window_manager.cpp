@@ -4,6 +4,7 @@
 #include "windows/main_window.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -113,6 +114,18 @@ void PopOutWindow::show_window_page(const QString& id)
         page_stack->addWidget(page);
     }
     page_stack->setCurrentWidget(page);
+}
+
+void PopOutWindow::keyPressEvent(QKeyEvent* event)
+{
+    // A dialog presses its default button on a Return that a field leaves unused, and any push
+    // button of a page shown here would be one: Return belongs to the pages, as in the main
+    // window. Escape still closes the window.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 WindowManager::WindowManager(MainWindow* main_window) : main_window(main_window) {}
