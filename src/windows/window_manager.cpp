@@ -134,6 +134,9 @@ PopOutWindow* WindowManager::open_in_new_window(const QString& page_id, BasePage
 {
     if (PopOutWindow* open = open_windows.value(page_id)) {
         delete page_widget;
+        // Raising alone leaves a window the window system has minimised out of sight.
+        open->setWindowState(open->windowState() & ~Qt::WindowMinimized);
+        open->show();
         open->raise();
         open->activateWindow();
         return open;

@@ -139,6 +139,13 @@ TEST_F(PopOutWindowTest, OpeningThePageAgainBringsItsWindowToTheFront)
     // The page object offered the second time is thrown away.
     EXPECT_EQ(built, QStringList({"coa", "coa"}));
     EXPECT_EQ(window->findChildren<ChartOfAccountsPage*>().size(), 2);
+
+    // A window the window system has minimised comes back too.
+    first->showMinimized();
+    ASSERT_TRUE(first->isMinimized());
+    EXPECT_EQ(open(QStringLiteral("coa")), first);
+    EXPECT_FALSE(first->isMinimized());
+    EXPECT_TRUE(first->isVisible());
 }
 
 TEST_F(PopOutWindowTest, AWindowClosedByItsCloseButtonIsForgotten)
