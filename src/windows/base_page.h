@@ -22,9 +22,8 @@ class BasePage : public QWidget {
 public:
     BasePage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window, QWidget* parent = nullptr);
 
-    // Pages with their own refresh override both; the shell calls refresh() only when
-    // has_refresh() says the class has one.
-    virtual bool has_refresh() const { return false; }
+    // The page's own reload, called by the shell's refresh before the loaders of its class;
+    // pages without one keep this empty one.
     virtual void refresh() {}
 
     // A mode switch (or a restore) hands the page the other database. Pages that keep service
