@@ -268,6 +268,9 @@ bool copy_chart_from_demo_database(DatabaseService& db)
         const Records accounts = demo.query(QStringLiteral("SELECT * FROM chart_of_accounts"));
         if (accounts.isEmpty())
             return false;
+        // All or nothing: on an error the default chart file is loaded instead, and must not
+        // meet half a copy.
+        TransactionScope scope(db);
         for (const Record& account : accounts) {
             insert_unless_refused(
                 db,
@@ -288,6 +291,7 @@ bool copy_chart_from_demo_database(DatabaseService& db)
                                        value_or(category, "is_active", 1), value_or(category, "created_at")});
             }
         }
+        scope.commit();
         console::print(QStringLiteral("Copied %1 Chart of Accounts from demo database to live database")
                            .arg(accounts.size()));
         return true;
