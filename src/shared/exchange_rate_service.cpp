@@ -86,11 +86,6 @@ ExchangeRateService::ExchangeRateService(std::shared_ptr<DatabaseService> db_ser
         api_base_.chop(1);
 }
 
-bool ExchangeRateService::_is_home(const QString& currency_code) const
-{
-    return currency_code.trimmed().compare(default_currency_, Qt::CaseInsensitive) == 0;
-}
-
 QString ExchangeRateService::_refusal(const QString& base, const std::optional<QDate>& date) const
 {
     // Only the base currency and the date go into the address: nothing else can change it.
@@ -160,7 +155,7 @@ std::optional<double> ExchangeRateService::fetch_historical_rate(const QString& 
                                                                  const std::optional<QString>& base_currency)
 {
     const QString base = base_currency.value_or(default_currency_);
-    if (currency_code.compare(base, Qt::CaseInsensitive) == 0)
+    if (is_home_currency(currency_code, base))
         return 1.0;
     _last_error = QString();
     if (const QString refusal = _refusal(base, target_date); !refusal.isEmpty()) {
@@ -199,7 +194,7 @@ QStringList ExchangeRateService::_foreign_currencies()
     QStringList codes;
     for (const Record& row : db_->query(QStringLiteral("SELECT code FROM currencies ORDER BY code"))) {
         const QString code = row.value(QStringLiteral("code")).toString();
-        if (!_is_home(code))
+        if (!is_home_currency(code, default_currency_))
             codes.append(code);
     }
     return codes;
@@ -212,7 +207,7 @@ QMap<QString, bool> ExchangeRateService::update_rates_for_date(const std::option
     const QDate date = target_date.value_or(today);
     QStringList codes;
     for (const QString& code : currencies ? *currencies : _foreign_currencies()) {
-        if (!_is_home(code))
+        if (!is_home_currency(code, default_currency_))
             codes.append(code);
     }
 
@@ -231,7 +226,7 @@ QMap<QString, bool> ExchangeRateService::update_rates_for_date(const std::option
     const QString day = date_text(date);
     QMap<QString, bool> stored;
     for (auto it = rates.constBegin(); it != rates.constEnd(); ++it) {
-        if (_is_home(it.key()))
+        if (is_home_currency(it.key(), default_currency_))
             continue;
         try {
             TransactionScope scope(*db_);
@@ -263,7 +258,7 @@ QMap<QString, bool> ExchangeRateService::update_rates_for_date(const std::option
 std::optional<double> ExchangeRateService::get_rate_for_transaction(const QString& currency_code,
                                                                     const QDate& transaction_date, bool auto_fetch)
 {
-    if (_is_home(currency_code))
+    if (is_home_currency(currency_code, default_currency_))
         return 1.0;
     // The stored rate follows the ledger's one lookup rule.
     if (const std::optional<double> stored = db_->get_exchange_rate_to_default(currency_code, date_text(transaction_date)))
