@@ -1,6 +1,7 @@
 #include "shared/exchange_rate_service.h"
 
 #include "shared/console.h"
+#include "shared/dates.h"
 #include "shared/database.h"
 #include "shared/https_client.h"
 #include "shared/money.h"
@@ -16,8 +17,6 @@
 namespace {
 
 const QString api_base_setting = QStringLiteral("exchange_rate_api_base");
-
-QString date_text(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // The stored form of a quoted rate (home-currency units per foreign unit). A quote of zero,
 // below zero, not a number or not finite gives nothing rather than a made-up rate.
@@ -164,7 +163,7 @@ std::optional<double> ExchangeRateService::fetch_historical_rate(const QString& 
         return std::nullopt;
     }
 
-    const QString day = date_text(target_date);
+    const QString day = date_to_text(target_date);
     const HttpsResponse response = _get(QStringLiteral("/history/") + base + QLatin1Char('/') + day);
     if (!response.completed) {
         _last_error = response.error;
@@ -223,7 +222,7 @@ QMap<QString, bool> ExchangeRateService::update_rates_for_date(const std::option
         }
     }
 
-    const QString day = date_text(date);
+    const QString day = date_to_text(date);
     QMap<QString, bool> stored;
     for (auto it = rates.constBegin(); it != rates.constEnd(); ++it) {
         if (is_home_currency(it.key(), default_currency_))
@@ -261,7 +260,7 @@ std::optional<double> ExchangeRateService::get_rate_for_transaction(const QStrin
     if (is_home_currency(currency_code, default_currency_))
         return 1.0;
     // The stored rate follows the ledger's one lookup rule.
-    if (const std::optional<double> stored = db_->get_exchange_rate_to_default(currency_code, date_text(transaction_date)))
+    if (const std::optional<double> stored = db_->get_exchange_rate_to_default(currency_code, date_to_text(transaction_date)))
         return stored;
     if (!auto_fetch)
         return std::nullopt;
@@ -270,7 +269,7 @@ std::optional<double> ExchangeRateService::get_rate_for_transaction(const QStrin
         try {
             db_->execute(QStringLiteral("INSERT INTO exchange_rates (currency_code, rate_to_default, effective_date, "
                                         "source) VALUES (?, ?, ?, 'API')"),
-                         {currency_code, *fetched, date_text(transaction_date)});
+                         {currency_code, *fetched, date_to_text(transaction_date)});
         } catch (const DatabaseError&) {
             // The rate still applies to this transaction; the next one asks again.
         }
@@ -280,7 +279,7 @@ std::optional<double> ExchangeRateService::get_rate_for_transaction(const QStrin
 
 QMap<QString, bool> ExchangeRateService::check_and_update_today_rates()
 {
-    const QString today = date_text(QDate::currentDate());
+    const QString today = date_to_text(QDate::currentDate());
     const Records rows = db_->query(
         QStringLiteral("SELECT currency_code, updated_at FROM exchange_rates WHERE effective_date = ? AND source = 'API'"),
         {today});
@@ -314,7 +313,7 @@ QMap<QString, bool> ExchangeRateService::check_and_update_today_rates()
 
 bool ExchangeRateService::manual_override_rate(const QString& currency_code, double rate, const QDate& effective_date)
 {
-    const QString day = date_text(effective_date);
+    const QString day = date_to_text(effective_date);
     try {
         TransactionScope scope(*db_);
         const qint64 updated = db_->execute(
