@@ -30,9 +30,7 @@ const char* const kTooFewAccounts =
 // A caller-given name never leaves the backup folder.
 QString plain_file_name(const QString& name)
 {
-    QString plain = name;
-    plain.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    plain = plain.section(QLatin1Char('/'), -1).trimmed();
+    const QString plain = last_path_component(name).trimmed();
     if (plain == QLatin1String(".") || plain == QLatin1String(".."))
         return QString();
     return plain;

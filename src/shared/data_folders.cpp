@@ -77,10 +77,14 @@ QString normalised_path(const QString& path)
     return clean;
 }
 
-bool is_demo_database_path(const QString& path)
+QString last_path_component(const QString& path)
 {
     QString name = path;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    name = name.section(QLatin1Char('/'), -1);
-    return name.contains(QLatin1String("demo"), Qt::CaseInsensitive);
+    return name.section(QLatin1Char('/'), -1);
+}
+
+bool is_demo_database_path(const QString& path)
+{
+    return last_path_component(path).contains(QLatin1String("demo"), Qt::CaseInsensitive);
 }
