@@ -192,8 +192,7 @@ QString BackupRestoreService::format_file_size(qint64 size_bytes)
 
 QString BackupRestoreService::get_database_path(const QString& db_name, const QString& custom_path)
 {
-    const QString folder =
-        custom_path.isEmpty() ? QDir(get_app_data_dir()).filePath(QStringLiteral("Corvella")) : custom_path;
+    const QString folder = custom_path.isEmpty() ? get_product_root_dir() : custom_path;
     QDir().mkpath(folder);
     return QDir(folder).filePath(db_name);
 }

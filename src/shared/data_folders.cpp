@@ -24,12 +24,12 @@ QString get_app_data_dir()
 #endif
 }
 
+QString get_product_root_dir() { return QDir(get_app_data_dir()).filePath(QStringLiteral("Corvella")); }
+
 QString get_product_data_dir()
 {
-    QString folder = QDir(get_app_data_dir()).filePath(QStringLiteral("Corvella"));
-    if (RuntimeEnvironment::current().packaged)
-        folder = QDir(folder).filePath(QStringLiteral("EXE"));
-    return folder;
+    const QString root = get_product_root_dir();
+    return RuntimeEnvironment::current().packaged ? QDir(root).filePath(QStringLiteral("EXE")) : root;
 }
 
 QString _get_demo_db_path()

@@ -10,7 +10,10 @@
 
 // The per-user application-data folder (XDG_DATA_HOME or ~/.local/share on Linux).
 QString get_app_data_dir();
-// "Corvella" in the application-data folder, with "EXE" below it in the packaged build.
+// "Corvella" in the application-data folder, whatever the build: the saved default databases
+// live there.
+QString get_product_root_dir();
+// The product folder of this build: "EXE" below it in the packaged build, itself otherwise.
 QString get_product_data_dir();
 QString _get_demo_db_path();
 QString _get_live_db_path();
