@@ -2,6 +2,7 @@
 
 #include "shared/account_lookups.h"
 #include "shared/currency_converter.h"
+#include "shared/dates.h"
 #include "shared/ledger.h"
 
 #include <QDate>
@@ -15,7 +16,6 @@ namespace {
 
 const QString kIncomeSummary = QStringLiteral("7002");
 const QString kRetainedEarnings = QStringLiteral("7001");
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 bool is_closed_expense_category(const QString& category)
 {
@@ -118,11 +118,11 @@ YearEndClosingResult YearEndClosingService::_perform(const QString& year_end_dat
         return failure(QStringLiteral("Year ending ") + year_end_date + QStringLiteral(" has already been closed."));
 
     // Only the canonical form: the lock compares dates as text.
-    const QDate year_end = QDate::fromString(year_end_date, kDateFormat);
-    if (!year_end.isValid() || year_end.toString(kDateFormat) != year_end_date)
+    const QDate year_end = date_from_text(year_end_date);
+    if (!year_end.isValid() || date_to_text(year_end) != year_end_date)
         return failure(QStringLiteral("Invalid year-end date: ") + year_end_date);
     // A 29 February year end counts back to 28 February, so its year starts on 1 March.
-    const QString period_start = year_end.addYears(-1).addDays(1).toString(kDateFormat);
+    const QString period_start = date_to_text(year_end.addYears(-1).addDays(1));
 
     const QHash<QString, double> balances = period_balances(db_, period_start, year_end_date);
     QVector<ChartAccount> chart;
