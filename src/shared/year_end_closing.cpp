@@ -62,6 +62,10 @@ QHash<QString, double> period_balances(DatabaseService& db, const QString& from_
     return balances;
 }
 
+// Sums of binary fractions leave noise such as 5.6e-17 where the books hold nothing; any real
+// amount, however small, is far above this.
+bool is_nothing(double amount) { return std::fabs(amount) < 1e-9; }
+
 YearEndClosingResult failure(const QString& error)
 {
     YearEndClosingResult result;
@@ -147,14 +151,14 @@ YearEndClosingResult YearEndClosingService::_perform(const QString& year_end_dat
     };
     for (const ChartAccount& account : chart) {
         const double balance = balances.value(account.code);
-        if (account.category != QLatin1String("Income") || balance == 0.0)
+        if (account.category != QLatin1String("Income") || is_nothing(balance))
             continue;
         close_account(account, balance);
         total_revenue -= balance;  // a credit balance is revenue, a refund's debit reduces it
     }
     for (const ChartAccount& account : chart) {
         const double balance = balances.value(account.code);
-        if (!is_closed_expense_category(account.category) || balance == 0.0)
+        if (!is_closed_expense_category(account.category) || is_nothing(balance))
             continue;
         close_account(account, balance);
         total_expenses += balance;
@@ -178,7 +182,9 @@ YearEndClosingResult YearEndClosingService::_perform(const QString& year_end_dat
         }
     }
 
-    const double net_profit = total_revenue - total_expenses;
+    double net_profit = total_revenue - total_expenses;
+    if (is_nothing(net_profit))
+        net_profit = 0.0;
     if (net_profit != 0.0) {
         const double value = std::fabs(net_profit);
         const QString summary_text = QStringLiteral("Transfer profit to Retained Earnings");
