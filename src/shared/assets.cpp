@@ -1,5 +1,6 @@
 #include "shared/assets.h"
 
+#include "shared/data_folders.h"
 #include "shared/runtime_environment.h"
 
 #include <QDir>
@@ -78,7 +79,7 @@ QString resolve_asset(const QString& rel_path)
             name.remove(0, 1);
     }
     // Only a plain file name directly in Assets can be named.
-    name = name.section(QLatin1Char('/'), -1);
+    name = last_path_component(name);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return QString();
     const QString path = QDir(get_assets_dir()).filePath(name);

@@ -30,9 +30,7 @@ const char* const kTooFewAccounts =
 // A caller-given name never leaves the backup folder.
 QString plain_file_name(const QString& name)
 {
-    QString plain = name;
-    plain.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    plain = plain.section(QLatin1Char('/'), -1).trimmed();
+    const QString plain = last_path_component(name).trimmed();
     if (plain == QLatin1String(".") || plain == QLatin1String(".."))
         return QString();
     return plain;
@@ -194,8 +192,7 @@ QString BackupRestoreService::format_file_size(qint64 size_bytes)
 
 QString BackupRestoreService::get_database_path(const QString& db_name, const QString& custom_path)
 {
-    const QString folder =
-        custom_path.isEmpty() ? QDir(get_app_data_dir()).filePath(QStringLiteral("Corvella")) : custom_path;
+    const QString folder = custom_path.isEmpty() ? get_product_root_dir() : custom_path;
     QDir().mkpath(folder);
     return QDir(folder).filePath(db_name);
 }

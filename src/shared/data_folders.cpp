@@ -24,12 +24,12 @@ QString get_app_data_dir()
 #endif
 }
 
+QString get_product_root_dir() { return QDir(get_app_data_dir()).filePath(QStringLiteral("Corvella")); }
+
 QString get_product_data_dir()
 {
-    QString folder = QDir(get_app_data_dir()).filePath(QStringLiteral("Corvella"));
-    if (RuntimeEnvironment::current().packaged)
-        folder = QDir(folder).filePath(QStringLiteral("EXE"));
-    return folder;
+    const QString root = get_product_root_dir();
+    return RuntimeEnvironment::current().packaged ? QDir(root).filePath(QStringLiteral("EXE")) : root;
 }
 
 QString _get_demo_db_path()
@@ -77,10 +77,14 @@ QString normalised_path(const QString& path)
     return clean;
 }
 
-bool is_demo_database_path(const QString& path)
+QString last_path_component(const QString& path)
 {
     QString name = path;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    name = name.section(QLatin1Char('/'), -1);
-    return name.contains(QLatin1String("demo"), Qt::CaseInsensitive);
+    return name.section(QLatin1Char('/'), -1);
+}
+
+bool is_demo_database_path(const QString& path)
+{
+    return last_path_component(path).contains(QLatin1String("demo"), Qt::CaseInsensitive);
 }

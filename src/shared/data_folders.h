@@ -10,7 +10,10 @@
 
 // The per-user application-data folder (XDG_DATA_HOME or ~/.local/share on Linux).
 QString get_app_data_dir();
-// "Corvella" in the application-data folder, with "EXE" below it in the packaged build.
+// "Corvella" in the application-data folder, whatever the build: the saved default databases
+// live there.
+QString get_product_root_dir();
+// The product folder of this build: "EXE" below it in the packaged build, itself otherwise.
 QString get_product_data_dir();
 QString _get_demo_db_path();
 QString _get_live_db_path();
@@ -25,6 +28,9 @@ std::optional<Record> get_email_settings_from_db_path(const QString& db_path, co
 // A path made comparable: absolute, without "." and ".." parts or doubled separators, and
 // lower-cased on Windows, whose file names ignore letter case.
 QString normalised_path(const QString& path);
+
+// The last component of a path written with slashes or backslashes, whatever the system.
+QString last_path_component(const QString& path);
 
 // A database is the demo database by its file name only: the last path component, letter case
 // ignored, contains "demo". A folder called "demo" in the path does not count.

@@ -139,7 +139,7 @@ bool place_database(const QString& times_from, const QString& target,
     QFile::setPermissions(temporary_path, QFile::permissions(times_from) | QFileDevice::ReadOwner |
                                               QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                               QFileDevice::WriteUser);
-    if (!remove_companions(target, error) || !replace_file(temporary_path, target, error)) {
+    if (!put_database_in_place(temporary_path, target, error)) {
         discard();
         return false;
     }
@@ -192,6 +192,11 @@ QString move_database_aside(const QString& db_path)
     }
     console::print(QStringLiteral("Existing database ") + db_path + QStringLiteral(" moved aside to ") + moved);
     return moved;
+}
+
+bool put_database_in_place(const QString& staged, const QString& target, QString* error)
+{
+    return remove_companions(target, error) && replace_file(staged, target, error);
 }
 
 bool copy_database_file(const QString& source, const QString& target, QString* error)

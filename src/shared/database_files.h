@@ -28,6 +28,10 @@ bool copy_database_file(const QString& source, const QString& target, QString* e
 // The same, reading from a connection that is already open on the source database.
 bool backup_database_file(SqliteConnection& source, const QString& target, QString* error = nullptr);
 
+// Renames the database file `staged` to `target`, removing any companions left beside
+// `target` first. Callers move a user's database aside before.
+bool put_database_in_place(const QString& staged, const QString& target, QString* error = nullptr);
+
 // Sets the modification and access times of `target` to those of `source`.
 bool copy_file_times(const QString& source, const QString& target);
 

@@ -139,7 +139,7 @@ QString get_original_demo_db_path()
     if (found.isEmpty() && !environment.executable_dir.isEmpty())
         found = original_beside_executable(environment.executable_dir);
     if (found.isEmpty()) {
-        const QString product = QDir(get_app_data_dir()).filePath(QStringLiteral("Corvella"));
+        const QString product = get_product_root_dir();
         found = first_with_data(product, {QStringLiteral("EXE/EXE published DB/bookkeeping_demo_default.db"),
                                           QStringLiteral("EXE/EXE published DB/bookkeeping_demo.db"),
                                           QStringLiteral("EXE/bookkeeping_demo_default.db"),

@@ -22,9 +22,6 @@ std::optional<PortableDeployStatus>& status_storage()
     return status;
 }
 
-// "Corvella" in the application-data folder, whatever the build: saved defaults live there.
-QString product_root() { return QDir(get_app_data_dir()).filePath(QStringLiteral("Corvella")); }
-
 bool same_folder(const QString& a, const QString& b) { return normalised_path(a) == normalised_path(b); }
 
 bool is_file_of_size(const QString& path, qint64 min_size)
@@ -114,9 +111,10 @@ void deploy_one(const QString& target, const QString& template_name, const QStri
         return;
     }
     if (template_name == kLiveTemplate && QFileInfo(target).size() < kFullLiveTemplateBytes) {
-        const QString saved = first_of_size({QDir(product_root()).filePath(QStringLiteral("Live Data/bookkeeping.db")),
-                                             QDir(product_root()).filePath(kLiveTemplate)},
-                                            kFullLiveTemplateBytes);
+        const QDir product(get_product_root_dir());
+        const QString saved = first_of_size(
+            {product.filePath(QStringLiteral("Live Data/bookkeeping.db")), product.filePath(kLiveTemplate)},
+            kFullLiveTemplateBytes);
         if (!saved.isEmpty())
             copy_database_file(saved, target);
     }
@@ -148,7 +146,7 @@ std::optional<PortableDeployStatus> get_portable_deploy_status() { return status
 
 QString get_live_db_for_build(const QString& project_root, qint64 min_size)
 {
-    const QDir product(product_root());
+    const QDir product(get_product_root_dir());
     QStringList candidates = {product.filePath(QStringLiteral("Live Data/bookkeeping.db")),
                               product.filePath(kLiveTemplate)};
     if (!project_root.isEmpty()) {
@@ -169,7 +167,7 @@ QString get_demo_db_for_build(const QString& project_root)
                    << root.filePath(QStringLiteral("Assets/DB/") + kDemoTemplate)
                    << root.filePath(QStringLiteral("Assets/DB/bookkeeping_demo.db"));
     }
-    const QDir product(product_root());
+    const QDir product(get_product_root_dir());
     candidates << product.filePath(QStringLiteral("Demo Data/") + kDemoTemplate) << product.filePath(kDemoTemplate);
     return first_of_size(candidates, 0);
 }
@@ -196,7 +194,7 @@ void prepare_packaged_database_file(const QString& db_path, const QString& db_na
     const QString name = live ? kLiveTemplate : kDemoTemplate;
     TemplateSource source = find_template(name, false);
     if (live && !is_file_of_size(source.path, kFullLiveTemplateBytes)) {
-        const QString saved = QDir(product_root()).filePath(kLiveTemplate);
+        const QString saved = QDir(get_product_root_dir()).filePath(kLiveTemplate);
         if (is_file_of_size(saved, kFullLiveTemplateBytes))
             source = {saved, false};
     }
@@ -268,6 +266,9 @@ bool copy_chart_from_demo_database(DatabaseService& db)
         const Records accounts = demo.query(QStringLiteral("SELECT * FROM chart_of_accounts"));
         if (accounts.isEmpty())
             return false;
+        // All or nothing: on an error the default chart file is loaded instead, and must not
+        // meet half a copy.
+        TransactionScope scope(db);
         for (const Record& account : accounts) {
             insert_unless_refused(
                 db,
@@ -288,6 +289,7 @@ bool copy_chart_from_demo_database(DatabaseService& db)
                                        value_or(category, "is_active", 1), value_or(category, "created_at")});
             }
         }
+        scope.commit();
         console::print(QStringLiteral("Copied %1 Chart of Accounts from demo database to live database")
                            .arg(accounts.size()));
         return true;

@@ -40,7 +40,7 @@ bool database_needs_template(const QString& db_path);
 void prepare_packaged_database_file(const QString& db_path, const QString& db_name);
 
 // A new live database of the packaged build takes its first chart of accounts and categories
-// from a demo database, so both modes start alike. Writes in the caller's transaction; false
-// when no demo database with accounts was found or the copy failed, and the default chart file
-// is to be loaded instead.
+// from a demo database, so both modes start alike. Writes in the caller's transaction; false,
+// with nothing written, when no demo database with accounts was found or the copy failed, and
+// the default chart file is to be loaded instead.
 bool copy_chart_from_demo_database(DatabaseService& db);

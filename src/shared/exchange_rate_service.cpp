@@ -1,6 +1,7 @@
 #include "shared/exchange_rate_service.h"
 
 #include "shared/console.h"
+#include "shared/dates.h"
 #include "shared/database.h"
 #include "shared/https_client.h"
 #include "shared/money.h"
@@ -16,8 +17,6 @@
 namespace {
 
 const QString api_base_setting = QStringLiteral("exchange_rate_api_base");
-
-QString date_text(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // The stored form of a quoted rate (home-currency units per foreign unit). A quote of zero,
 // below zero, not a number or not finite gives nothing rather than a made-up rate.
@@ -84,11 +83,6 @@ ExchangeRateService::ExchangeRateService(std::shared_ptr<DatabaseService> db_ser
     api_base_ = db_->get_app_setting(api_base_setting, default_api_base()).trimmed();
     while (api_base_.endsWith(QLatin1Char('/')))
         api_base_.chop(1);
-}
-
-bool ExchangeRateService::_is_home(const QString& currency_code) const
-{
-    return currency_code.trimmed().compare(default_currency_, Qt::CaseInsensitive) == 0;
 }
 
 QString ExchangeRateService::_refusal(const QString& base, const std::optional<QDate>& date) const
@@ -160,7 +154,7 @@ std::optional<double> ExchangeRateService::fetch_historical_rate(const QString& 
                                                                  const std::optional<QString>& base_currency)
 {
     const QString base = base_currency.value_or(default_currency_);
-    if (currency_code.compare(base, Qt::CaseInsensitive) == 0)
+    if (is_home_currency(currency_code, base))
         return 1.0;
     _last_error = QString();
     if (const QString refusal = _refusal(base, target_date); !refusal.isEmpty()) {
@@ -169,7 +163,7 @@ std::optional<double> ExchangeRateService::fetch_historical_rate(const QString& 
         return std::nullopt;
     }
 
-    const QString day = date_text(target_date);
+    const QString day = date_to_text(target_date);
     const HttpsResponse response = _get(QStringLiteral("/history/") + base + QLatin1Char('/') + day);
     if (!response.completed) {
         _last_error = response.error;
@@ -199,7 +193,7 @@ QStringList ExchangeRateService::_foreign_currencies()
     QStringList codes;
     for (const Record& row : db_->query(QStringLiteral("SELECT code FROM currencies ORDER BY code"))) {
         const QString code = row.value(QStringLiteral("code")).toString();
-        if (!_is_home(code))
+        if (!is_home_currency(code, default_currency_))
             codes.append(code);
     }
     return codes;
@@ -212,7 +206,7 @@ QMap<QString, bool> ExchangeRateService::update_rates_for_date(const std::option
     const QDate date = target_date.value_or(today);
     QStringList codes;
     for (const QString& code : currencies ? *currencies : _foreign_currencies()) {
-        if (!_is_home(code))
+        if (!is_home_currency(code, default_currency_))
             codes.append(code);
     }
 
@@ -228,10 +222,10 @@ QMap<QString, bool> ExchangeRateService::update_rates_for_date(const std::option
         }
     }
 
-    const QString day = date_text(date);
+    const QString day = date_to_text(date);
     QMap<QString, bool> stored;
     for (auto it = rates.constBegin(); it != rates.constEnd(); ++it) {
-        if (_is_home(it.key()))
+        if (is_home_currency(it.key(), default_currency_))
             continue;
         try {
             TransactionScope scope(*db_);
@@ -263,10 +257,10 @@ QMap<QString, bool> ExchangeRateService::update_rates_for_date(const std::option
 std::optional<double> ExchangeRateService::get_rate_for_transaction(const QString& currency_code,
                                                                     const QDate& transaction_date, bool auto_fetch)
 {
-    if (_is_home(currency_code))
+    if (is_home_currency(currency_code, default_currency_))
         return 1.0;
     // The stored rate follows the ledger's one lookup rule.
-    if (const std::optional<double> stored = db_->get_exchange_rate_to_default(currency_code, date_text(transaction_date)))
+    if (const std::optional<double> stored = db_->get_exchange_rate_to_default(currency_code, date_to_text(transaction_date)))
         return stored;
     if (!auto_fetch)
         return std::nullopt;
@@ -275,7 +269,7 @@ std::optional<double> ExchangeRateService::get_rate_for_transaction(const QStrin
         try {
             db_->execute(QStringLiteral("INSERT INTO exchange_rates (currency_code, rate_to_default, effective_date, "
                                         "source) VALUES (?, ?, ?, 'API')"),
-                         {currency_code, *fetched, date_text(transaction_date)});
+                         {currency_code, *fetched, date_to_text(transaction_date)});
         } catch (const DatabaseError&) {
             // The rate still applies to this transaction; the next one asks again.
         }
@@ -285,7 +279,7 @@ std::optional<double> ExchangeRateService::get_rate_for_transaction(const QStrin
 
 QMap<QString, bool> ExchangeRateService::check_and_update_today_rates()
 {
-    const QString today = date_text(QDate::currentDate());
+    const QString today = date_to_text(QDate::currentDate());
     const Records rows = db_->query(
         QStringLiteral("SELECT currency_code, updated_at FROM exchange_rates WHERE effective_date = ? AND source = 'API'"),
         {today});
@@ -319,7 +313,7 @@ QMap<QString, bool> ExchangeRateService::check_and_update_today_rates()
 
 bool ExchangeRateService::manual_override_rate(const QString& currency_code, double rate, const QDate& effective_date)
 {
-    const QString day = date_text(effective_date);
+    const QString day = date_to_text(effective_date);
     try {
         TransactionScope scope(*db_);
         const qint64 updated = db_->execute(

@@ -53,7 +53,6 @@ private:
     QString _refusal(const QString& base, const std::optional<QDate>& date) const;
     HttpsResponse _get(const QString& path);
     QStringList _foreign_currencies();
-    bool _is_home(const QString& currency_code) const;
 
     std::shared_ptr<DatabaseService> db_;
     std::optional<Record> settings_;

@@ -2,11 +2,11 @@
 
 #include "shared/currency_converter.h"
 #include "shared/database.h"
+#include "shared/dates.h"
 #include "shared/money.h"
 #include "shared/receipt_payment_exclusion.h"
 #include "shared/reference_match.h"
 
-#include <QDate>
 #include <QHash>
 #include <QVector>
 #include <QStringList>
@@ -43,8 +43,7 @@ QString year_end_reference_filter(bool exclude_year_end_closing)
 
 QString day_before(const QString& date)
 {
-    const QDate day = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
-    return day.isValid() ? day.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    return date_to_text(date_from_text(date).addDays(-1));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "shared/sqlite_connection.h"
 
+#include "shared/dates.h"
+
 #include <QDate>
 #include <QDateTime>
 
@@ -44,7 +46,7 @@ void bind_value(sqlite3_stmt* stmt, int index, const QVariant& value)
         break;
     }
     case QVariant::Date: {
-        const QByteArray text = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        const QByteArray text = date_to_text(value.toDate()).toUtf8();
         rc = sqlite3_bind_text(stmt, index, text.constData(), text.size(), SQLITE_TRANSIENT);
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "shared/account_lookups.h"
 #include "shared/currency_converter.h"
+#include "shared/dates.h"
 #include "shared/ledger.h"
 
 #include <QDate>
@@ -15,7 +16,6 @@ namespace {
 
 const QString kIncomeSummary = QStringLiteral("7002");
 const QString kRetainedEarnings = QStringLiteral("7001");
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 bool is_closed_expense_category(const QString& category)
 {
@@ -61,6 +61,10 @@ QHash<QString, double> period_balances(DatabaseService& db, const QString& from_
                   });
     return balances;
 }
+
+// Sums of binary fractions leave noise such as 5.6e-17 where the books hold nothing; any real
+// amount, however small, is far above this.
+bool is_nothing(double amount) { return std::fabs(amount) < 1e-9; }
 
 YearEndClosingResult failure(const QString& error)
 {
@@ -118,11 +122,11 @@ YearEndClosingResult YearEndClosingService::_perform(const QString& year_end_dat
         return failure(QStringLiteral("Year ending ") + year_end_date + QStringLiteral(" has already been closed."));
 
     // Only the canonical form: the lock compares dates as text.
-    const QDate year_end = QDate::fromString(year_end_date, kDateFormat);
-    if (!year_end.isValid() || year_end.toString(kDateFormat) != year_end_date)
+    const QDate year_end = date_from_text(year_end_date);
+    if (!year_end.isValid() || date_to_text(year_end) != year_end_date)
         return failure(QStringLiteral("Invalid year-end date: ") + year_end_date);
     // A 29 February year end counts back to 28 February, so its year starts on 1 March.
-    const QString period_start = year_end.addYears(-1).addDays(1).toString(kDateFormat);
+    const QString period_start = date_to_text(year_end.addYears(-1).addDays(1));
 
     const QHash<QString, double> balances = period_balances(db_, period_start, year_end_date);
     QVector<ChartAccount> chart;
@@ -147,14 +151,14 @@ YearEndClosingResult YearEndClosingService::_perform(const QString& year_end_dat
     };
     for (const ChartAccount& account : chart) {
         const double balance = balances.value(account.code);
-        if (account.category != QLatin1String("Income") || balance == 0.0)
+        if (account.category != QLatin1String("Income") || is_nothing(balance))
             continue;
         close_account(account, balance);
         total_revenue -= balance;  // a credit balance is revenue, a refund's debit reduces it
     }
     for (const ChartAccount& account : chart) {
         const double balance = balances.value(account.code);
-        if (!is_closed_expense_category(account.category) || balance == 0.0)
+        if (!is_closed_expense_category(account.category) || is_nothing(balance))
             continue;
         close_account(account, balance);
         total_expenses += balance;
@@ -178,7 +182,9 @@ YearEndClosingResult YearEndClosingService::_perform(const QString& year_end_dat
         }
     }
 
-    const double net_profit = total_revenue - total_expenses;
+    double net_profit = total_revenue - total_expenses;
+    if (is_nothing(net_profit))
+        net_profit = 0.0;
     if (net_profit != 0.0) {
         const double value = std::fabs(net_profit);
         const QString summary_text = QStringLiteral("Transfer profit to Retained Earnings");

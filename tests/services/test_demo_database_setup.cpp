@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,26 @@ TEST(DemoDatabaseSetup, AFailedCopyLeavesTheOldFileInPlace)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(testing_support::company_name_of(target), QStringLiteral("Empty Ltd"));
     EXPECT_EQ(files_in(folder.path()), before);
+}
+
+TEST(DemoDatabaseSetup, AFilledDatabaseNeverMeetsALogLeftBehindByAnEarlierFile)
+{
+    // The demo file was deleted while its log stayed: SQLite would replay that log into the
+    // new file.
+    QTemporaryDir folder;
+    const QString target = folder.filePath(kDemo);
+    testing_support::make_chart_database(target, 4, QStringLiteral("Old Ltd"));
+    testing_support::add_uncheckpointed_rows(target, 5);
+    ASSERT_GT(QFileInfo(target + QStringLiteral("-wal")).size(), 0);
+    ASSERT_TRUE(QFile::remove(target));
+
+    const QString source = folder.filePath(QStringLiteral("source.db"));
+    testing_support::make_sample_database(source, QStringLiteral("Sample Ltd"), 1);
+    QString error;
+    ASSERT_TRUE(fill_demo_database(target, source, RuntimeEnvironment(), &error)) << error.toStdString();
+
+    EXPECT_EQ(testing_support::company_name_of(target), QStringLiteral("Sample Ltd"));
+    EXPECT_EQ(testing_support::count_rows(target, QStringLiteral("wal_rows")), -1);
 }
 
 TEST(DemoDatabaseSetup, ASourceBesideTheExecutableIsHandedOverOnlyByAPortableCopy)

@@ -179,6 +179,22 @@ TEST_F(PackagedDatabaseTest, ANewPackagedLiveDatabaseTakesItsChartFromTheDemoDat
     EXPECT_EQ(db.query(QStringLiteral("SELECT range_from FROM coa_categories WHERE name = 'Custom'")).first().value("range_from").toInt(), 8000);
 }
 
+TEST_F(PackagedDatabaseTest, AChartCopyThatFailsHalfWayLeavesNoAccountsForTheDefaultChartToMeet)
+{
+    make_demo_chart(layout.demo_db());
+    DatabaseService db(QStringLiteral("bookkeeping.db"));
+    db.execute(QStringLiteral("DELETE FROM chart_of_accounts"));
+    // The second account fails with an engine error that is no constraint.
+    db.execute(QStringLiteral("CREATE TRIGGER fail_on_rent BEFORE INSERT ON chart_of_accounts "
+                              "WHEN NEW.code = '2100' BEGIN SELECT abs(-9223372036854775808); END"));
+    ConsoleCapture console;
+
+    EXPECT_FALSE(copy_chart_from_demo_database(db));
+
+    EXPECT_TRUE(console.contains(QStringLiteral("Error copying CoA from demo database: ")));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts")).first().value("n").toInt(), 0);
+}
+
 TEST_F(PackagedDatabaseTest, WithoutADemoChartTheLiveDatabaseLoadsTheDefaultChart)
 {
     for (const bool packaged : {true, false}) {

@@ -238,6 +238,27 @@ TEST_F(YearEndClosingTest, YearWithNothingToCloseStillCloses)
     EXPECT_TRUE(db().is_period_locked("2025-12-31"));
 }
 
+TEST_F(YearEndClosingTest, BinaryNoiseIsNotClosedAsMoney)
+{
+    // 0.10 + 0.20 - 0.30 is 5.6e-17 in binary, not a balance to close.
+    book.add_journal("2025-03-01", {{LedgerBook::current_account(), 0.10, 0.0}, {LedgerBook::sales(), 0.0, 0.10}});
+    book.add_journal("2025-03-02", {{LedgerBook::current_account(), 0.20, 0.0}, {LedgerBook::sales(), 0.0, 0.20}});
+    book.add_journal("2025-03-03", {{LedgerBook::sales(), 0.30, 0.0}, {LedgerBook::current_account(), 0.0, 0.30}});
+    // Income 0.10 + 0.20 against expenses of 0.30: no profit, though the difference is not 0.0.
+    book.add_journal("2025-04-01", {{LedgerBook::current_account(), 0.10, 0.0}, {LedgerBook::other_income(), 0.0, 0.10}});
+    book.add_journal("2025-04-02", {{LedgerBook::current_account(), 0.20, 0.0}, {LedgerBook::other_income(), 0.0, 0.20}});
+    book.add_journal("2025-04-03", {{LedgerBook::rent(), 0.30, 0.0}, {LedgerBook::current_account(), 0.0, 0.30}});
+
+    const YearEndClosingResult result = db().perform_year_end_closing("2025-12-31");
+    ASSERT_TRUE(result.success) << result.error.toStdString();
+    EXPECT_EQ(result.net_profit, 0.0);
+    EXPECT_EQ(closing_row_result("2025-12-31"), 0.0);
+    const std::vector<WrittenLine> lines = lines_of(result.journal_entry_id);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].account_code, LedgerBook::other_income());
+    EXPECT_EQ(lines[2].account_code, LedgerBook::rent());
+}
+
 TEST_F(YearEndClosingTest, MissingAccountLeavesNothingBehind)
 {
     struct Case {

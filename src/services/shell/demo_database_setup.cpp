@@ -87,11 +87,10 @@ bool fill_demo_database(const QString& target, const QString& source, const Runt
             return false;
         }
     }
-    if (!QFile::rename(staged, target)) {
+    if (!put_database_in_place(staged, target, error)) {
         remove_with_companions(staged);
         if (!moved.isEmpty())
             put_back(moved, target);
-        set_error(error, QStringLiteral("could not rename ") + staged + QStringLiteral(" to ") + target);
         return false;
     }
 
