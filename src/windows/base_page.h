@@ -22,14 +22,14 @@ class BasePage : public QWidget {
 public:
     BasePage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window, QWidget* parent = nullptr);
 
-    // Pages with their own refresh override both; the shell calls refresh() only when
-    // has_refresh() says the class has one.
-    virtual bool has_refresh() const { return false; }
+    // The page's own reload, called by the shell's refresh before the loaders of its class;
+    // pages without one keep this empty one.
     virtual void refresh() {}
 
     // A mode switch (or a restore) hands the page the other database. Pages that keep service
-    // objects on their database (e-mail, exchange rates) override this, call the base first and
-    // then make those objects anew on `db`; a database error may escape once `db` is set.
+    // objects on their database (e-mail, exchange rates) override this: drop those objects
+    // first (one holding a DatabaseService& must not outlive the old database), call the base,
+    // then make them anew on `db`; a database error may escape once `db` is set.
     virtual void set_database(std::shared_ptr<DatabaseService> new_db);
 
     // The page's own idea of its selected text, for copying; empty lets the main window look

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPixmapCache>
 #include <QScreen>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -108,7 +109,10 @@ void MainWindow::load_developer_branding()
         developer_website_url = brand.website;
         developer_branding->show();
 
-        const QString tooltip = brand.tooltip();
+        // A tooltip that looks like markup is taken as rich text: the stored address is shown as typed.
+        QString tooltip = brand.tooltip();
+        if (Qt::mightBeRichText(tooltip))
+            tooltip = Qt::convertFromPlainText(tooltip, Qt::WhiteSpaceNoWrap);
         if (brand.name.isEmpty()) {
             developer_name_label->setText(QStringLiteral("Name (placeholder)"));
             developer_name_label->setToolTip(QString());

@@ -75,8 +75,7 @@ void MainWindow::refresh_current_page()
     if (!current)
         return;
     try {
-        auto* page = qobject_cast<BasePage*>(current);
-        if (page && page->has_refresh())
+        if (auto* page = qobject_cast<BasePage*>(current))
             page->refresh();
         _call_page_loaders(current);
         load_company_name();
@@ -225,7 +224,7 @@ void MainWindow::hard_refresh()
             show_page(current_id);
         _hand_database_to_pages();
         for (const PageMap::Entry& entry : pages.entries()) {
-            if (entry.second && entry.second->has_refresh())
+            if (entry.second)
                 entry.second->refresh();
         }
         status_bar->showMessage(QStringLiteral("Application reloaded successfully"), 3000);

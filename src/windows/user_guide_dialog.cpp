@@ -46,6 +46,10 @@ UserGuideDialog::UserGuideDialog(const QString& title, const QString& html, QWid
     layout->addWidget(browser_, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    // A dialog presses its first push button on Return in a field: Return in the search field
+    // would clear the search or close the guide.
+    clear_button_->setAutoDefault(false);
+    buttons->button(QDialogButtonBox::Close)->setAutoDefault(false);
     layout->addWidget(buttons);
 
     connect(search_input_, &QLineEdit::textChanged, this, &UserGuideDialog::_search);

@@ -4,6 +4,7 @@
 #include "windows/main_window.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -115,12 +116,27 @@ void PopOutWindow::show_window_page(const QString& id)
     page_stack->setCurrentWidget(page);
 }
 
+void PopOutWindow::keyPressEvent(QKeyEvent* event)
+{
+    // A dialog presses its default button on a Return that a field leaves unused, and any push
+    // button of a page shown here would be one: Return belongs to the pages, as in the main
+    // window. Escape still closes the window.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 WindowManager::WindowManager(MainWindow* main_window) : main_window(main_window) {}
 
 PopOutWindow* WindowManager::open_in_new_window(const QString& page_id, BasePage* page_widget)
 {
     if (PopOutWindow* open = open_windows.value(page_id)) {
         delete page_widget;
+        // Raising alone leaves a window the window system has minimised out of sight.
+        open->setWindowState(open->windowState() & ~Qt::WindowMinimized);
+        open->show();
         open->raise();
         open->activateWindow();
         return open;

@@ -27,6 +27,9 @@ public:
     QMap<QString, BasePage*> window_pages;
     QMap<QString, QPushButton*> sidebar_buttons;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void _create_sidebar(QWidget* sidebar);
 

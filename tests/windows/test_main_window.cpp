@@ -318,6 +318,24 @@ TEST_F(MainWindowTest, DeveloperPageLoadersRunWhenItIsCurrent)
                                       "developer._load_visual_year_end", "developer._setup_visual_year_period"}));
 }
 
+TEST_F(MainWindowTest, APageOfAnyClassHasItsOwnRefreshCalled)
+{
+    // A page built later that only brings its own refresh.
+    class ReloadingPage : public BasePage {
+    public:
+        using BasePage::BasePage;
+        void refresh() override { ++refreshed; }
+        int refreshed = 0;
+    };
+    auto window = open_window();
+    auto* page = new ReloadingPage(window->db, window.get());
+    window->stacked_widget->addWidget(page);
+    window->stacked_widget->setCurrentWidget(page);
+    window->refresh_current_page();
+    EXPECT_EQ(page->refreshed, 1);
+    EXPECT_EQ(window->status_bar->currentMessage(), kRefreshed);
+}
+
 TEST_F(MainWindowTest, RefreshOfAPlainWidgetOnlyReportsSuccess)
 {
     auto window = open_window();

@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -163,6 +164,23 @@ TEST_F(MainWindowBrandingTest, DeveloperNameOpensTheWebAddressWithHttpsInFront)
     QTest::mouseClick(window->developer_logo, Qt::LeftButton);
     EXPECT_EQ(recorder.urls.size(), 1);
     EXPECT_TRUE(console.contains(QStringLiteral("Error opening website: ")));
+}
+
+TEST_F(MainWindowBrandingTest, TheWebAddressTooltipShowsTheStoredTextAsItIs)
+{
+    // What a tooltip shows: the toolkit takes text that looks like markup as rich text.
+    const auto shown = [](const QString& tooltip) {
+        if (!Qt::mightBeRichText(tooltip))
+            return tooltip;
+        QTextDocument document;
+        document.setHtml(tooltip);
+        return document.toPlainText();
+    };
+    const QString stored = QStringLiteral("<b>quillon</b>.example");
+    window->db->set_app_setting(QStringLiteral("developer_website"), stored);
+    window->load_developer_branding();
+    EXPECT_EQ(shown(window->developer_name_label->toolTip()), QStringLiteral("Visit ") + stored);
+    EXPECT_EQ(shown(window->developer_logo->toolTip()), QStringLiteral("Visit ") + stored);
 }
 
 TEST_F(MainWindowBrandingTest, CompanyLogoFollowsTheCompanyRow)

@@ -10,10 +10,13 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,13 @@ TEST_F(PopOutWindowTest, OpeningThePageAgainBringsItsWindowToTheFront)
     // The page object offered the second time is thrown away.
     EXPECT_EQ(built, QStringList({"coa", "coa"}));
     EXPECT_EQ(window->findChildren<ChartOfAccountsPage*>().size(), 2);
+
+    // A window the window system has minimised comes back too.
+    first->showMinimized();
+    ASSERT_TRUE(first->isMinimized());
+    EXPECT_EQ(open(QStringLiteral("coa")), first);
+    EXPECT_FALSE(first->isMinimized());
+    EXPECT_TRUE(first->isVisible());
 }
 
 TEST_F(PopOutWindowTest, AWindowClosedByItsCloseButtonIsForgotten)
@@ -183,6 +193,31 @@ TEST_F(PopOutWindowTest, EachWindowBuildsItsOwnPagesOnceAndLeavesTheMainWindowAl
     QTest::mouseClick(sales->sidebar_buttons.value(QStringLiteral("journals")), Qt::LeftButton);
     EXPECT_EQ(built, QStringList({"journals", "sales", "journals"}));
     EXPECT_NE(sales->window_pages.value(QStringLiteral("journals")), coa->window_pages.value(QStringLiteral("journals")));
+}
+
+TEST_F(PopOutWindowTest, ReturnInAPageFieldStaysOnThatPage)
+{
+    // A page with a button and a search field, as the pages are built; a line edit leaves
+    // Return to its window, and a dialog's Return presses its default button.
+    auto* page = new BasePage(window->db, window.get());
+    auto* add = new QPushButton(QStringLiteral("Add"), page);
+    auto* search = new QLineEdit(page);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(add);
+    layout->addWidget(search);
+    PopOutWindow* coa = window->window_manager->open_in_new_window(QStringLiteral("coa"), page);
+    QApplication::setActiveWindow(coa);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(coa));
+    search->setFocus();
+    QSignalSpy added(add, &QPushButton::clicked);
+
+    QTest::keyClicks(search, QStringLiteral("4000"));
+    QTest::keyClick(search, Qt::Key_Return);
+
+    EXPECT_EQ(coa->page_stack->currentWidget(), page);
+    EXPECT_TRUE(built.isEmpty());
+    EXPECT_EQ(added.count(), 0);
+    EXPECT_TRUE(coa->isVisible());
 }
 
 TEST_F(PopOutWindowTest, TitlesFollowThePageIds)

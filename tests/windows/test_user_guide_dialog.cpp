@@ -57,6 +57,20 @@ TEST(UserGuideDialog, OverlappingMatchesAreBothHighlightedAndBlanksRestoreTheGui
     EXPECT_EQ(dialog.browser()->textCursor().position(), 0);
 }
 
+TEST(UserGuideDialog, ReturnInTheSearchFieldKeepsTheSearch)
+{
+    UserGuideDialog dialog(QStringLiteral("Guide"), QStringLiteral("<p>bank lines</p>"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.search_input()->setFocus();
+    QTest::keyClicks(dialog.search_input(), QStringLiteral("bank"));
+    // Return in a dialog presses its default button: "Clear" must not be one.
+    QTest::keyClick(dialog.search_input(), Qt::Key_Return);
+    EXPECT_EQ(dialog.search_input()->text(), QStringLiteral("bank"));
+    EXPECT_EQ(dialog.match_count(), 1);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
 TEST(UserGuideDialog, TermNotFoundLeavesTheGuideUnhighlighted)
 {
     UserGuideDialog dialog(QStringLiteral("Guide"), QStringLiteral("<p>ledger</p>"));

@@ -13,6 +13,5 @@ public:
     // construction, so before the start-up login asks for it.
     void ensure_default_admin_user();
 
-    bool has_refresh() const override { return true; }
     void refresh() override {}
 };

@@ -10,7 +10,6 @@ class BankingPage : public BasePage {
 public:
     BankingPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
 
-    bool has_refresh() const override { return true; }
     void refresh() override {}
     virtual void load_accounts() {}
     virtual void load_transactions() {}

@@ -8,7 +8,6 @@ class ChartOfAccountsPage : public BasePage {
 public:
     ChartOfAccountsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
 
-    bool has_refresh() const override { return true; }
     void refresh() override {}
     virtual void load_accounts() {}
 };

@@ -8,7 +8,6 @@ class DashboardPage : public BasePage {
 public:
     DashboardPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
 
-    bool has_refresh() const override { return true; }
     void refresh() override {}
     virtual void update_summary() {}
 };

@@ -8,7 +8,6 @@ class DeveloperPage : public BasePage {
 public:
     DeveloperPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
 
-    bool has_refresh() const override { return true; }
     void refresh() override {}
     virtual void load_categories() {}
     virtual void _load_visual_year_end() {}

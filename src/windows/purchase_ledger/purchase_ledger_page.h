@@ -14,7 +14,6 @@ public:
     PurchaseLedgerPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
     ~PurchaseLedgerPage() override;
 
-    bool has_refresh() const override { return true; }
     void refresh() override {}
     virtual void load_suppliers() {}
     virtual void load_bills() {}

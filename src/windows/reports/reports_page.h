@@ -8,7 +8,6 @@ class ReportsPage : public BasePage {
 public:
     ReportsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
 
-    bool has_refresh() const override { return true; }
     void refresh() override {}
     virtual void refresh_all() {}
 };

@@ -14,7 +14,6 @@ public:
     SalesLedgerPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
     ~SalesLedgerPage() override;
 
-    bool has_refresh() const override { return true; }
     void refresh() override {}
     virtual void load_customers() {}
     virtual void load_invoices() {}

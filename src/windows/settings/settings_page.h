@@ -13,7 +13,6 @@ public:
     SettingsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
     ~SettingsPage() override;
 
-    bool has_refresh() const override { return true; }
     void refresh() override {}
     virtual void load_company_settings() {}
     virtual void load_currencies() {}
