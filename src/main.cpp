@@ -1,6 +1,7 @@
 #include "services/shell/existing_data_notice.h"
 #include "shared/console.h"
 #include "shared/deployment.h"
+#include "shared/error_text.h"
 #include "shared/runtime_environment.h"
 #include "shared/tls_options.h"
 #include "shared/user_interaction.h"
@@ -35,7 +36,7 @@ int main(int argc, char* argv[])
     try {
         window = std::make_unique<MainWindow>();
     } catch (const std::exception& error) {
-        const QString text = QString::fromUtf8(error.what());
+        const QString text = error_text(error);
         console::print(QStringLiteral("ERROR: Could not start Corvella: ") + text);
         user_interaction().critical(nullptr, QStringLiteral("Corvella"), QStringLiteral("Corvella could not start:\n") + text);
         return 1;

@@ -6,6 +6,7 @@
 #include "shared/database_files.h"
 #include "shared/demo_database_protection.h"
 #include "shared/deployment.h"
+#include "shared/error_text.h"
 #include "shared/runtime_environment.h"
 #include "shared/sqlite_connection.h"
 
@@ -117,7 +118,7 @@ BackupResult BackupRestoreService::backup_database(const QString& source_db_path
             return {false, QString(), QStringLiteral("Backup file was not created properly")};
         return {true, backup_path, QString()};
     } catch (const std::exception& error) {
-        return {false, QString(), QStringLiteral("Backup failed: ") + QString::fromUtf8(error.what())};
+        return {false, QString(), QStringLiteral("Backup failed: ") + error_text(error)};
     }
 }
 
@@ -155,7 +156,7 @@ RestoreResult BackupRestoreService::restore_database(const QString& backup_path,
             return {false, QStringLiteral("Restore file was not created properly")};
         return {true, QString()};
     } catch (const std::exception& error) {
-        return {false, QStringLiteral("Restore failed: ") + QString::fromUtf8(error.what())};
+        return {false, QStringLiteral("Restore failed: ") + error_text(error)};
     }
 }
 

@@ -1,6 +1,7 @@
 #include "shared/coa_validation.h"
 
 #include "shared/demo_database_protection.h"
+#include "shared/error_text.h"
 #include "shared/sqlite_connection.h"
 
 #include <QFileInfo>
@@ -123,6 +124,6 @@ CoaValidationResult validate_coa_for_restore(const QString& source_db_path, cons
     } catch (const DatabaseError& error) {
         return {false, QStringLiteral("Database error during CoA validation: ") + error.message()};
     } catch (const std::exception& error) {
-        return {false, QStringLiteral("Error validating CoA: ") + QString::fromUtf8(error.what())};
+        return {false, QStringLiteral("Error validating CoA: ") + error_text(error)};
     }
 }

@@ -5,6 +5,7 @@
 #include "shared/database_schema.h"
 #include "shared/demo_database_protection.h"
 #include "shared/deployment.h"
+#include "shared/error_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -298,7 +299,7 @@ void DatabaseService::_apply_demo_safeguard_before_open()
             console::print(QStringLiteral("Warning: Demo database protection failed: ") + protection.message);
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Warning: Could not apply demo database protection: ") +
-                       QString::fromUtf8(error.what()));
+                       error_text(error));
     }
 }
 

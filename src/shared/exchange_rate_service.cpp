@@ -1,8 +1,9 @@
 #include "shared/exchange_rate_service.h"
 
 #include "shared/console.h"
-#include "shared/dates.h"
 #include "shared/database.h"
+#include "shared/dates.h"
+#include "shared/error_text.h"
 #include "shared/https_client.h"
 #include "shared/money.h"
 
@@ -247,7 +248,7 @@ QMap<QString, bool> ExchangeRateService::update_rates_for_date(const std::option
             stored.insert(it.key(), true);
         } catch (const std::exception& e) {
             console::print(QStringLiteral("Error storing rate for ") + it.key() + QStringLiteral(": ")
-                           + QString::fromUtf8(e.what()));
+                           + error_text(e));
             stored.insert(it.key(), false);
         }
     }
@@ -327,7 +328,7 @@ bool ExchangeRateService::manual_override_rate(const QString& currency_code, dou
         scope.commit();
         return true;
     } catch (const std::exception& e) {
-        console::print(QStringLiteral("Error storing manual rate: ") + QString::fromUtf8(e.what()));
+        console::print(QStringLiteral("Error storing manual rate: ") + error_text(e));
         return false;
     }
 }

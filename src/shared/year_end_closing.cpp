@@ -3,6 +3,7 @@
 #include "shared/account_lookups.h"
 #include "shared/currency_converter.h"
 #include "shared/dates.h"
+#include "shared/error_text.h"
 #include "shared/ledger.h"
 
 #include <QDate>
@@ -83,7 +84,7 @@ YearEndClosingResult reporting_failures(Work work)
     } catch (const DatabaseError& error) {
         return failure(error.message());
     } catch (const std::exception& error) {
-        return failure(QString::fromUtf8(error.what()));
+        return failure(error_text(error));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "services/shell/startup_settings.h"
 #include "shared/console.h"
 #include "shared/database.h"
+#include "shared/error_text.h"
 #include "widgets/loading_overlay.h"
 #include "windows/window_manager.h"
 
@@ -30,7 +31,7 @@ MainWindow::MainWindow(PageFactory page_factory) : page_factory_(std::move(page_
             demo.get_app_setting(QStringLiteral("default_startup_mode"), app_mode::demo));
         demo.close();
     } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error initializing database: ") + QString::fromUtf8(error.what()));
+        console::print(QStringLiteral("Error initializing database: ") + error_text(error));
         current_mode = app_mode::demo;
     }
     db = current_mode == app_mode::demo ? _initialize_demo_database(database_name_for_mode(app_mode::demo))

@@ -5,6 +5,7 @@
 #include "services/shell/startup_settings.h"
 #include "shared/console.h"
 #include "shared/database.h"
+#include "shared/error_text.h"
 #include "shared/user_interaction.h"
 
 #include <QDesktopServices>
@@ -16,8 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString error_text(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 qreal device_pixel_ratio()
 {

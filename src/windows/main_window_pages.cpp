@@ -5,6 +5,8 @@
 #include "services/shell/startup_settings.h"
 #include "shared/console.h"
 #include "shared/database.h"
+#include "shared/error_text.h"
+#include "shared/user_interaction.h"
 #include "windows/admin/admin_page.h"
 #include "windows/banking/banking_page.h"
 #include "windows/chart_of_accounts/chart_of_accounts_page.h"
@@ -16,7 +18,6 @@
 #include "windows/reports/reports_page.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 #include "windows/settings/settings_page.h"
-#include "shared/user_interaction.h"
 #include "windows/window_manager.h"
 
 #include <QPushButton>
@@ -25,8 +26,6 @@
 #include <QTabWidget>
 
 namespace {
-
-QString error_text(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 int current_tab(const QTabWidget* tabs) { return tabs ? tabs->currentIndex() : -1; }
 

@@ -6,6 +6,7 @@
 #include "services/shell/user_accounts.h"
 #include "shared/console.h"
 #include "shared/database.h"
+#include "shared/error_text.h"
 #include "shared/user_interaction.h"
 #include "windows/login_dialog.h"
 #include "windows/window_manager.h"
@@ -16,8 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString error_text(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 bool is_admin_or_developer_button(const QString& page_id)
 {

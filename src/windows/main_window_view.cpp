@@ -6,6 +6,7 @@
 #include "services/shell/zoom.h"
 #include "shared/console.h"
 #include "shared/database.h"
+#include "shared/error_text.h"
 #include "shared/spell_check_service.h"
 #include "shared/user_interaction.h"
 #include "windows/base_page.h"
@@ -28,8 +29,6 @@
 #include <QTextEdit>
 
 namespace {
-
-QString error_text(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 void set_point_size(QWidget* widget, int point_size)
 {

@@ -2,6 +2,7 @@
 
 #include "services/shell/user_guide.h"
 #include "shared/console.h"
+#include "shared/error_text.h"
 
 #include <QDesktopServices>
 #include <QDialogButtonBox>
@@ -90,7 +91,7 @@ void UserGuideDialog::_search(const QString& text)
         browser_->setTextCursor(first);
         browser_->ensureCursorVisible();
     } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error searching user guide: ") + QString::fromUtf8(error.what()));
+        console::print(QStringLiteral("Error searching user guide: ") + error_text(error));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "shared/console.h"
 #include "shared/database.h"
+#include "shared/error_text.h"
 
 namespace access_control {
 namespace {
@@ -77,7 +78,7 @@ bool check_page_permission(DatabaseService& db, const UserRecord& user, const QS
     try {
         return _check_page_permission(db, user, page_id);
     } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error checking page permission: ") + QString::fromUtf8(error.what()));
+        console::print(QStringLiteral("Error checking page permission: ") + error_text(error));
         return false;
     }
 }
@@ -90,7 +91,7 @@ bool can_modify(DatabaseService& db, const UserRecord& user)
         return user.has_value() && !is_read_only_role(role_of(*user));
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error checking the right to make changes: ") +
-                       QString::fromUtf8(error.what()));
+                       error_text(error));
         return false;
     }
 }

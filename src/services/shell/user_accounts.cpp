@@ -2,6 +2,7 @@
 
 #include "shared/console.h"
 #include "shared/database.h"
+#include "shared/error_text.h"
 #include "shared/installation_settings.h"
 #include "shared/passwords.h"
 
@@ -35,7 +36,7 @@ void _rewrite_legacy_hash(DatabaseService& db, const Record& row, const QString&
                     row.value(QStringLiteral("password_hash"))});
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Warning: Could not update the stored password of user '") + username +
-                       QStringLiteral("': ") + QString::fromUtf8(error.what()));
+                       QStringLiteral("': ") + error_text(error));
     }
 }
 
@@ -81,7 +82,7 @@ LoginOutcome authenticate(DatabaseService& db, const QString& username_text, con
         return _check_login(db, username, password);
     } catch (const std::exception& error) {
         LoginOutcome outcome =
-            refusal(QStringLiteral("Error"), QStringLiteral("Authentication error:\n") + QString::fromUtf8(error.what()),
+            refusal(QStringLiteral("Error"), QStringLiteral("Authentication error:\n") + error_text(error),
                     true);
         outcome.message_kind = UserInteraction::MessageKind::Critical;
         return outcome;

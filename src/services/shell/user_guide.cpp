@@ -2,6 +2,7 @@
 
 #include "shared/console.h"
 #include "shared/database.h"
+#include "shared/error_text.h"
 #include "shared/runtime_environment.h"
 
 #include <QDir>
@@ -42,7 +43,7 @@ QString guide_html(DatabaseService& db)
                QString::fromLatin1(kStoredGuideStyle) + QStringLiteral("</style></head><body><h1>") +
                title.toHtmlEscaped() + QStringLiteral("</h1>") + content + QStringLiteral("</body></html>");
     } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error loading user guide: ") + QString::fromUtf8(error.what()));
+        console::print(QStringLiteral("Error loading user guide: ") + error_text(error));
         return built_in_html();
     }
 }
@@ -54,7 +55,7 @@ QString dialog_title(DatabaseService& db)
         if (!title.isEmpty())
             return title;
     } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error loading user guide title: ") + QString::fromUtf8(error.what()));
+        console::print(QStringLiteral("Error loading user guide title: ") + error_text(error));
     }
     return QStringLiteral("User Guide / Manual");
 }
