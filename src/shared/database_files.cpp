@@ -175,23 +175,28 @@ QString move_database_aside(const QString& db_path)
         console::print(QStringLiteral("ERROR: Could not move ") + db_path + QStringLiteral(" aside"));
         return QString();
     }
-    QStringList moved_companions;
     for (const char* suffix : kCompanionSuffixes) {
         const QString from = db_path + QString::fromLatin1(suffix);
-        if (!QFileInfo::exists(from))
-            continue;
-        if (!QFile::rename(from, moved + QString::fromLatin1(suffix))) {
+        if (QFileInfo::exists(from) && !QFile::rename(from, moved + QString::fromLatin1(suffix))) {
             // Half a move would separate the database from its log: put everything back.
-            for (const QString& done : moved_companions)
-                QFile::rename(moved + done, db_path + done);
-            QFile::rename(moved, db_path);
+            put_database_back(moved, db_path);
             console::print(QStringLiteral("ERROR: Could not move ") + db_path + QStringLiteral(" aside"));
             return QString();
         }
-        moved_companions.append(QString::fromLatin1(suffix));
     }
     console::print(QStringLiteral("Existing database ") + db_path + QStringLiteral(" moved aside to ") + moved);
     return moved;
+}
+
+void put_database_back(const QString& moved, const QString& original)
+{
+    QFile::rename(moved, original);
+    const QStringList from = database_companion_paths(moved);
+    const QStringList to = database_companion_paths(original);
+    for (int i = 0; i < from.size(); ++i) {
+        if (QFileInfo::exists(from.at(i)))
+            QFile::rename(from.at(i), to.at(i));
+    }
 }
 
 bool put_database_in_place(const QString& staged, const QString& target, QString* error)

@@ -18,6 +18,9 @@ QStringList database_companion_paths(const QString& db_path);
 // could be moved (the file then stays where it was).
 QString move_database_aside(const QString& db_path);
 
+// Undoes a move aside: renames `moved` and whichever companions it has back to `original`.
+void put_database_back(const QString& moved, const QString& original);
+
 // Puts a copy of the database `source` at `target` with the source's file times: written to a
 // temporary file beside the target, the target's companions removed, then renamed into place.
 // A source with a write-ahead log beside it is read through SQLite's online backup, so

@@ -25,18 +25,6 @@ void remove_with_companions(const QString& path)
         QFile::remove(companion);
 }
 
-// Puts a database moved aside back under its old name, companions included.
-void put_back(const QString& moved, const QString& original)
-{
-    QFile::rename(moved, original);
-    const QStringList from = database_companion_paths(moved);
-    const QStringList to = database_companion_paths(original);
-    for (int i = 0; i < from.size(); ++i) {
-        if (QFileInfo::exists(from.at(i)))
-            QFile::rename(from.at(i), to.at(i));
-    }
-}
-
 }  // namespace
 
 bool demo_database_has_data(const QString& folder, const QString& db_name)
@@ -90,7 +78,7 @@ bool fill_demo_database(const QString& target, const QString& source, const Runt
     if (!put_database_in_place(staged, target, error)) {
         remove_with_companions(staged);
         if (!moved.isEmpty())
-            put_back(moved, target);
+            put_database_back(moved, target);
         return false;
     }
 
