@@ -286,6 +286,4 @@ void SqliteConnection::execute_script(const QString& sql)
 
 qint64 SqliteConnection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 
-qint64 SqliteConnection::total_changes() const { return sqlite3_total_changes64(db_); }
-
 bool SqliteConnection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }

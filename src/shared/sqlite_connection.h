@@ -74,7 +74,6 @@ public:
     // Runs several statements without parameters.
     void execute_script(const QString& sql);
     qint64 last_insert_rowid() const;
-    qint64 total_changes() const;
     bool in_transaction() const;
     QString path() const { return path_; }
     sqlite3* handle() const { return db_; }
