@@ -251,7 +251,7 @@ TEST_F(BankRegisterTest, NominalTextAndRateTooltip)
     const RegisterFill eur_fill = load_register(db(), eur_account, {});
     ASSERT_EQ(eur_fill.lines.size(), 1);
     EXPECT_EQ(eur_fill.lines[0].rate_tooltip, "Exchange Rate: 1 EUR = 1.165 GBP");
-    EXPECT_EQ(eur_fill.lines[0].nominal_text, "1000 - Sales");
+    EXPECT_EQ(eur_fill.lines[0].nominal_text(), "1000 - Sales");
     EXPECT_EQ(eur_fill.symbol, "€");
 }
 

@@ -4,7 +4,19 @@
 
 #include <QVector>
 
-#include <utility>
+namespace {
+
+struct StoredLine {
+    qint64 id = 0;
+    QString date;
+    double amount = 0.0;
+    bool has_balance = false;
+    double balance = 0.0;
+};
+
+}  // namespace
+
+Q_DECLARE_TYPEINFO(StoredLine, Q_MOVABLE_TYPE);
 
 void _recalculate_balances_for_account(DatabaseService& db, qint64 account_id)
 {
@@ -16,16 +28,26 @@ void _recalculate_balances_for_account(DatabaseService& db, qint64 account_id)
     double running = account.first().value(QStringLiteral("opening")).toDouble();
 
     TransactionScope scope(db);
-    QVector<std::pair<qint64, double>> balances;
-    db.query_each(QStringLiteral("SELECT id, amount FROM bank_transactions WHERE bank_account_id = ? "
-                                 "ORDER BY transaction_date, id"),
+    QVector<StoredLine> lines;
+    db.query_each(QStringLiteral("SELECT id, transaction_date, amount, balance FROM bank_transactions "
+                                 "WHERE bank_account_id = ? ORDER BY id"),
                   {account_id}, [&](const RowView& row) {
-                      running += row.is_null(1) ? 0.0 : row.real(1);
-                      balances.append({row.integer(0), running});
+                      lines.append({row.integer(0), row.text(1), row.is_null(2) ? 0.0 : row.real(2), !row.is_null(3),
+                                    row.is_null(3) ? 0.0 : row.real(3)});
                   });
-    // One statement text: the connection prepares it once and reuses it for every line.
+    order_by_date_then_id(lines);
+
+    QVector<std::pair<qint64, double>> changed;
+    for (const StoredLine& line : lines) {
+        running += line.amount;
+        // A balance already stored exactly needs no write: after an edit only the lines from it on change.
+        if (!line.has_balance || line.balance != running)
+            changed.append({line.id, running});
+    }
+    // In id order, the order of the table's pages.
+    std::sort(changed.begin(), changed.end());
     const QString update = QStringLiteral("UPDATE bank_transactions SET balance = ? WHERE id = ?");
-    for (const auto& [id, balance] : balances)
+    for (const auto& [id, balance] : changed)
         db.execute(update, {balance, id});
     scope.commit();
 }

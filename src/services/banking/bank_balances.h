@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
+
+#include <algorithm>
 
 class DatabaseService;
 
@@ -15,3 +18,11 @@ class DatabaseService;
 // (DatabaseError) leaves the caller to roll everything back. Called alone it commits all the
 // balances at once or none.
 void _recalculate_balances_for_account(DatabaseService& db, qint64 account_id);
+
+// Lines read in id order (the file's own order, the quick read) put into the order running
+// balances are counted in: date, then id. `Line` has a `date` ("YYYY-MM-DD").
+template <typename Lines>
+void order_by_date_then_id(Lines& lines)
+{
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.date < b.date; });
+}

@@ -1,5 +1,6 @@
 #include "services/banking/bank_register.h"
 
+#include "services/banking/bank_balances.h"
 #include "shared/console.h"
 #include "shared/database.h"
 #include "shared/document_number_trials.h"
@@ -72,6 +73,8 @@ QString RegisterLine::display_description() const
         return description;
     return description + QStringLiteral("  [") + party_label + QLatin1Char(']');
 }
+
+QString RegisterLine::nominal_text() const { return register_nominal_text(nominal_code, nominal_name, description); }
 
 QString register_date_bound(const QString& text)
 {
@@ -157,7 +160,6 @@ QVector<RegisterLine> build_register(QVector<RegisterLine> lines, double opening
         if (!search.isEmpty() && !matches_search(line, search))
             continue;
         line.rate_tooltip = register_rate_tooltip(line.description, context);
-        line.nominal_text = register_nominal_text(line.nominal_code, line.nominal_name, line.description);
         kept.append(std::move(line));
     }
     return kept;
@@ -190,12 +192,21 @@ RegisterFill load_register(DatabaseService& db, qint64 account_id, const Registe
     if (context.currency.isEmpty())
         context.currency = context.home_currency;
 
+    QHash<QString, QString> chart_names;
+    db.query_each(QStringLiteral("SELECT code, name FROM chart_of_accounts"), {},
+                  [&](const RowView& row) { chart_names.insert(row.text(0), row.text(1)); });
+
     QVector<RegisterLine> lines;
+    lines.reserve(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions WHERE bank_account_id = ?"),
+                           {account_id})
+                      .first()
+                      .value(QStringLiteral("n"))
+                      .toInt());
     bool names_documents = false;
-    db.query_each(QStringLiteral("SELECT t.id, t.transaction_date, t.description, t.amount, t.nominal_code, "
-                                 "t.attachment_path, c.name FROM bank_transactions t "
-                                 "LEFT JOIN chart_of_accounts c ON c.code = t.nominal_code "
-                                 "WHERE t.bank_account_id = ? ORDER BY t.transaction_date, t.id"),
+    // Read in the file's order and sorted here: lines entered out of date order would otherwise be
+    // fetched page by page out of order, several times slower on a large account.
+    db.query_each(QStringLiteral("SELECT id, transaction_date, description, amount, nominal_code, attachment_path "
+                                 "FROM bank_transactions WHERE bank_account_id = ? ORDER BY id"),
                   {account_id}, [&](const RowView& row) {
                       RegisterLine line;
                       line.id = row.integer(0);
@@ -204,11 +215,13 @@ RegisterFill load_register(DatabaseService& db, qint64 account_id, const Registe
                       line.amount = row.is_null(3) ? 0.0 : row.real(3);
                       line.nominal_code = row.text(4);
                       line.attachment_path = row.text(5);
-                      line.nominal_name = row.text(6);
+                      if (!line.nominal_code.isEmpty())
+                          line.nominal_name = chart_names.value(line.nominal_code);
                       names_documents = names_documents || line.description.contains(QLatin1String("RCP")) ||
                                         line.description.contains(QLatin1String("PAY"));
                       lines.append(std::move(line));
                   });
+    order_by_date_then_id(lines);
     // Only a register that names a receipt or payment needs their numbers.
     if (names_documents)
         read_party_labels(db, context);

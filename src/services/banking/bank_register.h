@@ -28,11 +28,15 @@ struct RegisterLine {
     QString attachment_path;
     QString party_label;   // "Customer: C001 - Acme", "Supplier: ...", or empty
     QString rate_tooltip;  // "Exchange Rate: 1 EUR = 1.165 GBP", or empty
-    QString nominal_text;  // "2000 - Rent", "5001 - Interbank Transfers" for transfers, or empty
 
     // The description with the party label after it: "Receipt RCP-00012  [Customer: ...]".
     QString display_description() const;
+    // The Nominal column (register_nominal_text).
+    QString nominal_text() const;
 };
+
+// Only values and implicitly shared texts: vectors of lines move them as raw memory.
+Q_DECLARE_TYPEINFO(RegisterLine, Q_MOVABLE_TYPE);
 
 // What the lines are read with: the account's currency and the numbers of receipts and
 // payments with the label each gives (empty when its customer or supplier has neither code nor

@@ -108,7 +108,7 @@ QVariant BankRegisterModel::data(const QModelIndex& index, int role) const
         break;
     case Nominal:
         if (role == Qt::DisplayRole)
-            return line.nominal_text;
+            return line.nominal_text();
         break;
     case Attachment:
         if (line.attachment_path.isEmpty())
@@ -168,31 +168,40 @@ void BankRegisterModel::sort(int column, Qt::SortOrder order)
         ids_before.append(id_at(index.row()));
 
     std::iota(order_.begin(), order_.end(), 0);
-    const auto by = [&](auto less) {
-        // Stable, so equal cells keep the fill's newest-first order in either direction.
+    // Stable, so equal cells keep the fill's newest-first order in either direction.
+    const auto sort_by = [&](const auto& keys) {
         std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-            return order == Qt::AscendingOrder ? less(lines_[a], lines_[b]) : less(lines_[b], lines_[a]);
+            return order == Qt::AscendingOrder ? keys[a] < keys[b] : keys[b] < keys[a];
         });
+    };
+    // Each key is made once, not once per comparison.
+    const auto text_keys = [&](const auto& text_of) {
+        QVector<QString> keys;
+        keys.reserve(lines_.size());
+        for (const RegisterLine& line : lines_)
+            keys.append(text_of(line));
+        return keys;
     };
     switch (column) {
     case Date:
-        by([](const RegisterLine& a, const RegisterLine& b) { return a.date < b.date; });
+        sort_by(text_keys([](const RegisterLine& line) { return line.date; }));
         break;
     case Description:
-        by([](const RegisterLine& a, const RegisterLine& b) {
-            return a.display_description() < b.display_description();
-        });
+        sort_by(text_keys([](const RegisterLine& line) { return line.display_description(); }));
+        break;
+    case Nominal:
+        sort_by(text_keys([](const RegisterLine& line) { return line.nominal_text(); }));
         break;
     case MoneyIn:
     case MoneyOut:
-    case Balance:
-        by([column](const RegisterLine& a, const RegisterLine& b) {
-            return money_key(a, column) < money_key(b, column);
-        });
+    case Balance: {
+        QVector<std::optional<double>> keys;
+        keys.reserve(lines_.size());
+        for (const RegisterLine& line : lines_)
+            keys.append(money_key(line, column));
+        sort_by(keys);
         break;
-    case Nominal:
-        by([](const RegisterLine& a, const RegisterLine& b) { return a.nominal_text < b.nominal_text; });
-        break;
+    }
     default:
         break;
     }
