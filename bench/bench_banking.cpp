@@ -99,7 +99,7 @@ void BM_RecalculateBalances(benchmark::State& state)
         book->execute(QStringLiteral("UPDATE bank_accounts SET opening_balance = opening_balance + 1 WHERE id = ?"),
                       {account_id});
         state.ResumeTiming();
-        _recalculate_balances_for_account(*book, account_id);
+        banking::_recalculate_balances_for_account(*book, account_id);
     }
 }
 BENCHMARK(BM_RecalculateBalances)->Unit(benchmark::kMillisecond);

@@ -91,7 +91,7 @@ TEST_F(BankRegisterTest, RunningBalancesAreCountedOldestFirstAndShownNewestFirst
         EXPECT_DOUBLE_EQ(shown.lines[i].balance, balances[i]) << i;
     EXPECT_EQ(shown.symbol, "£");
 
-    _recalculate_balances_for_account(db(), account);
+    banking::_recalculate_balances_for_account(db(), account);
     const QMap<qint64, double> stored = stored_balances();
     for (const RegisterLine& line : shown.lines)
         EXPECT_EQ(stored.value(line.id), line.balance) << line.id;
@@ -265,7 +265,7 @@ TEST_F(BankRegisterTest, RecomputationNestsInTheCallersTransaction)
 
     {
         TransactionScope outer(db());
-        _recalculate_balances_for_account(db(), account);
+        banking::_recalculate_balances_for_account(db(), account);
         EXPECT_TRUE(db().in_transaction());
         // Dropped: the caller's transaction decides.
     }
@@ -273,7 +273,7 @@ TEST_F(BankRegisterTest, RecomputationNestsInTheCallersTransaction)
 
     {
         TransactionScope outer(db());
-        _recalculate_balances_for_account(db(), account);
+        banking::_recalculate_balances_for_account(db(), account);
         outer.commit();
     }
     const QMap<qint64, double> stored = stored_balances();
@@ -282,7 +282,7 @@ TEST_F(BankRegisterTest, RecomputationNestsInTheCallersTransaction)
     EXPECT_EQ(stored.value(first), 10.0 + 0.1 + 5.0);
     EXPECT_EQ(stored.value(third), 10.0 + 0.1 + 5.0 + 0.2);
 
-    _recalculate_balances_for_account(db(), 424242);  // no such account: nothing happens
+    banking::_recalculate_balances_for_account(db(), 424242);  // no such account: nothing happens
     EXPECT_EQ(stored_balances(), stored);
 }
 

@@ -18,7 +18,7 @@ struct StoredLine {
 
 Q_DECLARE_TYPEINFO(StoredLine, Q_MOVABLE_TYPE);
 
-void _recalculate_balances_for_account(DatabaseService& db, qint64 account_id)
+void banking::_recalculate_balances_for_account(DatabaseService& db, qint64 account_id)
 {
     const Records account =
         db.query(QStringLiteral("SELECT COALESCE(opening_balance, 0) AS opening FROM bank_accounts WHERE id = ?"),

@@ -16,8 +16,10 @@ class DatabaseService;
 // its own TransactionScope after adding, changing or deleting lines. It runs in a scope of its
 // own that nests in the caller's: it never commits the caller's transaction, and a failure
 // (DatabaseError) leaves the caller to roll everything back. Called alone it commits all the
-// balances at once or none.
+// balances at once or none. (In a namespace: a global name may not begin with an underscore.)
+namespace banking {
 void _recalculate_balances_for_account(DatabaseService& db, qint64 account_id);
+}
 
 // Lines read in id order (the file's own order, the quick read) put into the order running
 // balances are counted in: date, then id. `Line` has a `date` ("YYYY-MM-DD").

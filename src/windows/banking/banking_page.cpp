@@ -6,6 +6,7 @@
 #include "shared/database.h"
 #include "shared/dates.h"
 #include "shared/error_text.h"
+#include "shared/money.h"
 #include "shared/money_text.h"
 #include "shared/user_interaction.h"
 #include "windows/banking/bank_account_card.h"
@@ -54,6 +55,7 @@ BankingPage::BankingPage(std::shared_ptr<DatabaseService> db_service, MainWindow
 {
     _build_ui();
     load_accounts();
+    QTimer::singleShot(100, this, &BankingPage::_position_select_all_checkbox);
 }
 
 void BankingPage::_build_ui()
@@ -111,7 +113,7 @@ void BankingPage::_build_ui()
     cards_container = new QWidget(content);
     cards_grid = new QGridLayout(cards_container);
     cards_grid->setContentsMargins(0, 0, 0, 0);
-    cards_grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    cards_grid->setAlignment(Qt::AlignTop);
     layout->addWidget(cards_container);
 
     _build_transaction_section(content);
@@ -288,7 +290,8 @@ void BankingPage::reorganize_bank_cards()
         cards_grid->removeWidget(card);
     cards_grid->setSpacing(shape.spacing);
     for (int i = 0; i < account_cards.size(); ++i) {
-        cards_grid->addWidget(account_cards[i], i / shape.columns, i % shape.columns, Qt::AlignTop | Qt::AlignLeft);
+        // Top-aligned; each card fills its column's width.
+        cards_grid->addWidget(account_cards[i], i / shape.columns, i % shape.columns, Qt::AlignTop);
         account_cards[i]->show();
     }
     // Equal columns; a column count that shrank leaves no stretch behind.
@@ -370,14 +373,16 @@ void BankingPage::show_add_account_dialog(const std::optional<BankAccountCard>& 
     if (!_can_modify())
         return;
     QVector<CurrencyChoice> currencies;
+    QString home;
     try {
         currencies = list_currencies(*db);
+        home = home_currency(*db);
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"), error_text(error));
         return;
     }
     BankAccountDialog dialog(
-        currencies, account,
+        currencies, account, home,
         [this, account](const BankAccountFields& fields) {
             return account ? update_bank_account(*db, account->id, fields) : add_bank_account(*db, fields);
         },

@@ -291,7 +291,7 @@ void BankingPage::recalculate_balances() { _recalculate_balances_for_account(sel
 void BankingPage::_recalculate_balances_for_account(std::optional<qint64> account_id)
 {
     if (account_id)
-        ::_recalculate_balances_for_account(*db, *account_id);
+        banking::_recalculate_balances_for_account(*db, *account_id);
 }
 
 void BankingPage::open_attachment(qint64 trans_id)
