@@ -24,7 +24,8 @@ struct BackupFileInfo {
 
 // Copies a database file to a backup and a backup back over a database file. Knows nothing of
 // pages or connections: the caller closes its own connection before a restore and opens the
-// file again afterwards. No operation throws; failures come back with their text.
+// file again afterwards through open_mode_database. No operation throws; failures come back
+// with their text.
 class BackupRestoreService {
 public:
     // "<name>_backup_YYYYMMDD_HHMMSS.db" in `backup_dir`, or `backup_name` + ".db".

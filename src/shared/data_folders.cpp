@@ -67,24 +67,3 @@ std::optional<Record> get_email_settings_from_db_path(const QString& db_path, co
         return std::nullopt;
     }
 }
-
-QString normalised_path(const QString& path)
-{
-    QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-#if defined(Q_OS_WIN)
-    clean = clean.toLower();
-#endif
-    return clean;
-}
-
-QString last_path_component(const QString& path)
-{
-    QString name = path;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return name.section(QLatin1Char('/'), -1);
-}
-
-bool is_demo_database_path(const QString& path)
-{
-    return last_path_component(path).contains(QLatin1String("demo"), Qt::CaseInsensitive);
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/file_paths.h"
 #include "shared/sqlite_connection.h"
 
 #include <QString>
@@ -24,14 +25,3 @@ QString get_user_config_dir();
 
 // The newest email_settings row of a mode ("live" or "demo") in another database file.
 std::optional<Record> get_email_settings_from_db_path(const QString& db_path, const QString& mode);
-
-// A path made comparable: absolute, without "." and ".." parts or doubled separators, and
-// lower-cased on Windows, whose file names ignore letter case.
-QString normalised_path(const QString& path);
-
-// The last component of a path written with slashes or backslashes, whatever the system.
-QString last_path_component(const QString& path);
-
-// A database is the demo database by its file name only: the last path component, letter case
-// ignored, contains "demo". A folder called "demo" in the path does not count.
-bool is_demo_database_path(const QString& path);

@@ -1,11 +1,8 @@
 #include "shared/database.h"
 
 #include "shared/console.h"
-#include "shared/data_folders.h"
 #include "shared/database_schema.h"
-#include "shared/demo_database_protection.h"
-#include "shared/deployment.h"
-#include "shared/error_text.h"
+#include "shared/file_paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,24 +22,6 @@ bool is_empty_setting(const QVariant& value)
     return !value.isValid() || value.isNull() || value.toString().isEmpty();
 }
 
-// A short-lived connection to the demo database inside its writable window; false when the
-// file does not exist.
-class DemoDbConnection {
-public:
-    DemoDbConnection() : path_(_get_demo_db_path()), writable_(path_)
-    {
-        if (QFileInfo(path_).isFile())
-            connection_ = std::make_unique<SqliteConnection>(path_, SqliteConnection::OpenMode::ReadWrite);
-    }
-    explicit operator bool() const { return connection_ != nullptr; }
-    SqliteConnection* operator->() const { return connection_.get(); }
-
-private:
-    QString path_;
-    DemoWritableGuard writable_;
-    std::unique_ptr<SqliteConnection> connection_;
-};
-
 }  // namespace
 
 QVariant setting_storage_value(const QVariant& value)
@@ -54,25 +33,14 @@ QVariant setting_storage_value(const QVariant& value)
     return value.toString();
 }
 
-DatabaseService::DatabaseService(const QString& db_name, const QString& db_path)
+DatabaseService::DatabaseService(const QString& db_name, const QString& db_path, DatabaseFileHooks hooks)
+    : hooks_(std::move(hooks))
 {
-    QString folder = db_path;
-    if (folder.isEmpty()) {
-        folder = QDir(get_product_data_dir())
-                     .filePath(is_demo_database_path(db_name) ? QStringLiteral("Demo Data")
-                                                              : QStringLiteral("Live Data"));
-    }
-    QDir().mkpath(folder);
-    db_path_ = QDir(folder).filePath(db_name);
-
-    _prepare_database_file(db_name);
-    if (is_demo())
-        _apply_demo_safeguard_before_open();
+    QDir().mkpath(db_path);
+    db_path_ = QDir(db_path).filePath(db_name);
     connect();
     init_database();
     migrate_database();
-    if (is_demo())
-        _apply_demo_safeguard_after_open();
 }
 
 DatabaseService::~DatabaseService() = default;
@@ -82,11 +50,11 @@ bool DatabaseService::is_demo() const { return is_demo_database_path(db_path_); 
 bool DatabaseService::connect()
 {
     try {
-        DemoWritableGuard writable(db_path_);
+        const std::shared_ptr<void> window = hooks_.open_window ? hooks_.open_window(db_path_) : nullptr;
         auto connection = std::make_unique<SqliteConnection>(db_path_);
         // SQLite gives its log files the database's permissions when it creates them: create
-        // them while the protected demo file is writable.
-        if (writable.active())
+        // them while a protected file is writable.
+        if (window)
             connection->query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
         connection_ = std::move(connection);
         transaction_depth_ = 0;
@@ -151,14 +119,36 @@ qint64 DatabaseService::execute_return_id(const QString& sql, const QVariantList
     return connection.last_insert_rowid();
 }
 
-QString DatabaseService::get_app_setting(const QString& key, const QString& default_value)
+QString read_app_setting(SqliteConnection& connection, const QString& key, const QString& default_value)
 {
     const Records rows =
-        query(QStringLiteral("SELECT setting_value FROM app_settings WHERE setting_key = ?"), {key});
+        connection.query(QStringLiteral("SELECT setting_value FROM app_settings WHERE setting_key = ?"), {key});
     if (rows.isEmpty())
         return default_value;
     const QVariant value = rows.first().value(QStringLiteral("setting_value"));
     return is_empty_setting(value) ? default_value : value.toString();
+}
+
+void write_app_setting(SqliteConnection& connection, const QString& key, const QVariant& stored_value)
+{
+    connection.execute(QString::fromLatin1(kUpsertSettingSql), {key, stored_value});
+}
+
+QByteArray read_branding_blob(SqliteConnection& connection, const QString& asset_key)
+{
+    const Records rows = connection.query(
+        QStringLiteral("SELECT blob_data FROM branding_assets WHERE asset_key = ?"), {asset_key});
+    return rows.isEmpty() ? QByteArray() : rows.first().value(QStringLiteral("blob_data")).toByteArray();
+}
+
+void write_branding_blob(SqliteConnection& connection, const QString& asset_key, const QByteArray& blob_data)
+{
+    connection.execute(QString::fromLatin1(kUpsertBrandingSql), {asset_key, blob_data});
+}
+
+QString DatabaseService::get_app_setting(const QString& key, const QString& default_value)
+{
+    return read_app_setting(connection(), key, default_value);
 }
 
 bool DatabaseService::set_app_setting(const QString& key, const QVariant& value)
@@ -166,7 +156,7 @@ bool DatabaseService::set_app_setting(const QString& key, const QVariant& value)
     try {
         SqliteConnection& connection = _open_connection_or_throw();
         const QVariant stored = setting_storage_value(value);
-        connection.execute(QString::fromLatin1(kUpsertSettingSql), {key, stored});
+        write_app_setting(connection, key, stored);
         if (!in_transaction()) {
             // SQLite refuses to change the journal mode inside a transaction.
             try {
@@ -206,11 +196,7 @@ QVariantMap DatabaseService::get_all_app_settings()
 QByteArray DatabaseService::get_branding_blob(const QString& asset_key)
 {
     try {
-        const Records rows = _open_connection_or_throw().query(
-            QStringLiteral("SELECT blob_data FROM branding_assets WHERE asset_key = ?"), {asset_key});
-        if (rows.isEmpty())
-            return QByteArray();
-        return rows.first().value(QStringLiteral("blob_data")).toByteArray();
+        return read_branding_blob(_open_connection_or_throw(), asset_key);
     } catch (const DatabaseError&) {
         return QByteArray();
     }
@@ -219,7 +205,7 @@ QByteArray DatabaseService::get_branding_blob(const QString& asset_key)
 bool DatabaseService::set_branding_blob(const QString& asset_key, const QByteArray& blob_data)
 {
     try {
-        _open_connection_or_throw().execute(QString::fromLatin1(kUpsertBrandingSql), {asset_key, blob_data});
+        write_branding_blob(_open_connection_or_throw(), asset_key, blob_data);
         return true;
     } catch (const DatabaseError& error) {
         console::print(QStringLiteral("set_branding_blob error: ") + error.message());
@@ -283,32 +269,6 @@ QVariantMap DatabaseService::update_company_settings(const QVariantMap& settings
     return {{QStringLiteral("success"), true}};
 }
 
-void DatabaseService::_prepare_database_file(const QString& db_name)
-{
-    // The build from the source tree opens whatever is there.
-    prepare_packaged_database_file(db_path_, db_name);
-}
-
-void DatabaseService::_apply_demo_safeguard_before_open()
-{
-    try {
-        const DemoProtectionResult protection = protect_demo_database();
-        if (protection.success)
-            construction_window_ = std::make_unique<DemoWritableGuard>(db_path_);
-        else
-            console::print(QStringLiteral("Warning: Demo database protection failed: ") + protection.message);
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Warning: Could not apply demo database protection: ") +
-                       error_text(error));
-    }
-}
-
-void DatabaseService::_apply_demo_safeguard_after_open()
-{
-    construction_window_.reset();
-    restore_demo_protection();
-}
-
 TransactionScope::TransactionScope(DatabaseService& db)
     : db_(db), depth_(0), generation_(db.connection_generation_)
 {
@@ -364,67 +324,5 @@ void TransactionScope::_end(bool commit)
         connection.execute_script(QStringLiteral("RELEASE ") + name);
     } else if (connection.in_transaction()) {
         connection.execute_script(QStringLiteral("ROLLBACK TO ") + name + QStringLiteral("; RELEASE ") + name);
-    }
-}
-
-QByteArray get_branding_from_demo_db(const QString& asset_key)
-{
-    try {
-        DemoDbConnection connection;
-        if (!connection)
-            return QByteArray();
-        const Records rows = connection->query(
-            QStringLiteral("SELECT blob_data FROM branding_assets WHERE asset_key = ?"), {asset_key});
-        return rows.isEmpty() ? QByteArray() : rows.first().value(QStringLiteral("blob_data")).toByteArray();
-    } catch (const DatabaseError&) {
-        return QByteArray();
-    }
-}
-
-QString get_app_setting_from_demo_db(const QString& key, const QString& default_value)
-{
-    try {
-        DemoDbConnection connection;
-        if (!connection)
-            return default_value;
-        const Records rows = connection->query(
-            QStringLiteral("SELECT setting_value FROM app_settings WHERE setting_key = ?"), {key});
-        if (rows.isEmpty())
-            return default_value;
-        const QVariant value = rows.first().value(QStringLiteral("setting_value"));
-        return is_empty_setting(value) ? default_value : value.toString();
-    } catch (const DatabaseError&) {
-        return default_value;
-    }
-}
-
-bool set_app_setting_to_demo_db(const QString& key, const QVariant& value)
-{
-    try {
-        DemoDbConnection connection;
-        if (!connection)
-            return false;
-        const bool blank = is_empty_setting(value) || (value.type() == QVariant::Bool && !value.toBool());
-        const QVariant stored = blank ? QVariant(QString()) : setting_storage_value(value);
-        connection->execute(QString::fromLatin1(kUpsertSettingSql), {key, stored});
-        return true;
-    } catch (const DatabaseError& error) {
-        console::print(QStringLiteral("set_app_setting_to_demo_db error: ") + error.message());
-        return false;
-    }
-}
-
-bool set_branding_to_demo_db(const QString& asset_key, const QByteArray& blob_data)
-{
-    try {
-        DemoDbConnection connection;
-        if (!connection)
-            return false;
-        connection->execute(schema::create_table_sql(schema::table(QStringLiteral("branding_assets"))));
-        connection->execute(QString::fromLatin1(kUpsertBrandingSql), {asset_key, blob_data});
-        return true;
-    } catch (const DatabaseError& error) {
-        console::print(QStringLiteral("set_branding_to_demo_db error: ") + error.message());
-        return false;
     }
 }

@@ -14,17 +14,30 @@
 #include <memory>
 #include <optional>
 
-class DemoWritableGuard;
+class DatabaseService;
 class TransactionScope;
+
+// What the installation adds to a plain database file. The one opener of a mode's database
+// (open_mode_database) fills it in; a file opened without it is taken as it is, and a new one
+// gets no chart of accounts.
+struct DatabaseFileHooks {
+    // The chart file loaded into an empty chart of accounts.
+    QString default_chart_csv;
+    // Tried first for an empty chart; true when it filled the chart.
+    std::function<bool(DatabaseService&)> fill_first_chart;
+    // Held while a connection to the file opens (a protected file is writable only inside it);
+    // null when the file needs nothing.
+    std::function<std::shared_ptr<void>(const QString& db_path)> open_window;
+};
 
 // The one data-access object: one SQLite file and one connection to it. Outside a
 // TransactionScope every write commits at once; inside one, nothing commits until the
 // outermost scope does.
 class DatabaseService {
 public:
-    // Without a folder the file goes to the per-user data folder, "Demo Data" or "Live Data".
-    explicit DatabaseService(const QString& db_name = QStringLiteral("bookkeeping.db"),
-                             const QString& db_path = QString());
+    // Opens (creating it when missing) the file `db_name` in the folder `db_path`, creates the
+    // schema and default data and migrates an older file.
+    DatabaseService(const QString& db_name, const QString& db_path, DatabaseFileHooks hooks = {});
     ~DatabaseService();
     DatabaseService(const DatabaseService&) = delete;
     DatabaseService& operator=(const DatabaseService&) = delete;
@@ -68,7 +81,7 @@ public:
     // transaction and do not commit.
     void _init_default_data();
     void _load_default_coa_categories();
-    // Reads the default chart file; an empty path means the one in the Assets folder.
+    // Reads the default chart file; an empty path means the one the opener named.
     void _load_default_chart_of_accounts_from_csv(const QString& csv_path = QString());
     // Fills the category and type of accounts that have no category.
     void _update_account_categories();
@@ -119,20 +132,14 @@ private:
 
     void _ensure_connection();
     SqliteConnection& _open_connection_or_throw();
-    // Packaged build: checks the existing file and deploys a template before it is opened.
-    void _prepare_database_file(const QString& db_name);
-    // Demo database: the safeguard before the file is opened, and after construction.
-    void _apply_demo_safeguard_before_open();
-    void _apply_demo_safeguard_after_open();
-    // Packaged live database: takes the first chart from a demo database; true when it did.
+    // The opener's first chart (a packaged live database takes the demo one); true when it did.
     bool _copy_chart_from_demo_database();
     // The old exchange-rate layout (one row per currency pair) to rates into the home currency.
     void _migrate_old_exchange_rates();
 
     QString db_path_;
+    DatabaseFileHooks hooks_;
     std::unique_ptr<SqliteConnection> connection_;
-    // Keeps the protected demo database writable while it is being built and upgraded.
-    std::unique_ptr<DemoWritableGuard> construction_window_;
     bool ever_connected_ = false;
     int transaction_depth_ = 0;
     // Bumped at every close, so a scope that outlives its connection does nothing.
@@ -159,12 +166,12 @@ private:
     bool done_ = false;
 };
 
-// Settings and branding images of the demo database, whatever the current mode, each through
-// a short-lived connection of its own.
-QByteArray get_branding_from_demo_db(const QString& asset_key);
-QString get_app_setting_from_demo_db(const QString& key, const QString& default_value = QString());
-bool set_app_setting_to_demo_db(const QString& key, const QVariant& value);
-bool set_branding_to_demo_db(const QString& asset_key, const QByteArray& blob_data);
+// The statements behind the settings and branding methods, on a bare connection (another
+// mode's file). Database errors throw.
+QString read_app_setting(SqliteConnection& connection, const QString& key, const QString& default_value);
+void write_app_setting(SqliteConnection& connection, const QString& key, const QVariant& stored_value);
+QByteArray read_branding_blob(SqliteConnection& connection, const QString& asset_key);
+void write_branding_blob(SqliteConnection& connection, const QString& asset_key, const QByteArray& blob_data);
 
 // The text a setting value is stored as: a truth value as 1 or 0, a number as its text.
 QVariant setting_storage_value(const QVariant& value);

@@ -1,19 +1,13 @@
 #include "shared/database.h"
 
-#include "shared/assets.h"
 #include "shared/console.h"
 #include "shared/csv_reader.h"
 #include "shared/database_schema.h"
-#include "shared/deployment.h"
-#include "shared/runtime_environment.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
 namespace {
-
-const char* const kCoaFileName = "Import_CoA_bookkeepig.csv";
 
 struct CategoryDefinition {
     const char* name;
@@ -72,19 +66,6 @@ bool is_empty_table(DatabaseService& db, const QString& table)
 
 QVariant text_or_null(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
-// Where the default chart is looked for: the Assets finder, else Assets beside the folder the
-// program runs from.
-QString default_coa_csv_path()
-{
-    const QString found = get_coa_csv_path();
-    if (!found.isEmpty())
-        return found;
-    const QDir program_dir(RuntimeEnvironment::current().executable_dir);
-    const QString fallback = QDir(program_dir.absoluteFilePath(QStringLiteral("..")))
-                                 .filePath(QStringLiteral("Assets/") + QLatin1String(kCoaFileName));
-    return QFileInfo(fallback).isFile() ? QDir::cleanPath(fallback) : QString();
-}
-
 }  // namespace
 
 void DatabaseService::_init_default_data()
@@ -108,14 +89,17 @@ void DatabaseService::_init_default_data()
     if (is_empty_table(*this, QStringLiteral("coa_categories")))
         _load_default_coa_categories();
     if (is_empty_table(*this, QStringLiteral("chart_of_accounts"))) {
-        const bool copied = RuntimeEnvironment::current().packaged && !is_demo() && _copy_chart_from_demo_database();
+        const bool copied = _copy_chart_from_demo_database();
         if (!copied)
             _load_default_chart_of_accounts_from_csv();
     }
     scope.commit();
 }
 
-bool DatabaseService::_copy_chart_from_demo_database() { return copy_chart_from_demo_database(*this); }
+bool DatabaseService::_copy_chart_from_demo_database()
+{
+    return hooks_.fill_first_chart && hooks_.fill_first_chart(*this);
+}
 
 void DatabaseService::_load_default_coa_categories()
 {
@@ -128,7 +112,7 @@ void DatabaseService::_load_default_coa_categories()
 
 void DatabaseService::_load_default_chart_of_accounts_from_csv(const QString& csv_path)
 {
-    const QString path = csv_path.isEmpty() ? default_coa_csv_path() : csv_path;
+    const QString path = csv_path.isEmpty() ? hooks_.default_chart_csv : csv_path;
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         console::print(QStringLiteral("Assets/Import_CoA_bookkeepig.csv not found. "
                                       "Add CoA to Assets folder for new DBs."));

@@ -1,5 +1,6 @@
 #include "services/shell/branding.h"
 #include "shared/database.h"
+#include "shared/database_opener.h"
 #include "shared/runtime_environment.h"
 #include "support/fixtures.h"
 #include "support/packaged_layout.h"
@@ -177,7 +178,8 @@ TEST(SoftwareBrandingSourcesTest, LiveNameShowsWhenNeitherDemoNorAssetsHaveOne)
     EXPECT_EQ(resolve_software_branding(read_software_branding_sources(live.db()), 1280).name,
               QStringLiteral("Assets Books"));
 
-    DatabaseService demo(QStringLiteral("bookkeeping_demo.db"));
+    const auto opened = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+    DatabaseService& demo = *opened;
     demo.set_app_setting(QStringLiteral("software_name"), QStringLiteral("Demo Books"));
     EXPECT_EQ(resolve_software_branding(read_software_branding_sources(live.db()), 1280).name,
               QStringLiteral("Demo Books"));
@@ -232,7 +234,8 @@ TEST_F(DeveloperBrandingTest, DemoDatabaseComesFirstThenAssetsThenTheCurrentData
     EXPECT_EQ(branding.logo.width(), 50);
     EXPECT_EQ(branding.name, QStringLiteral("Assets Dev"));
 
-    DatabaseService demo(QStringLiteral("bookkeeping_demo.db"));
+    const auto opened = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+    DatabaseService& demo = *opened;
     demo.set_app_setting(QStringLiteral("developer_name"), QStringLiteral("Demo Dev"));
     demo.set_app_setting(QStringLiteral("developer_website"), QStringLiteral("https://demo.example"));
     demo.set_branding_blob(QStringLiteral("developer_logo"), png_of_width(60));

@@ -2,6 +2,7 @@
 #include "shared/coa_validation.h"
 #include "shared/database.h"
 #include "shared/database_files.h"
+#include "shared/database_opener.h"
 #include "shared/demo_database_protection.h"
 
 #include "support/fixtures.h"
@@ -259,7 +260,8 @@ protected:
     void SetUp() override
     {
         {
-            DatabaseService db(QStringLiteral("bookkeeping.db"), dir.path());
+            const auto opened = open_mode_database(QStringLiteral("bookkeeping.db"), dir.path());
+            DatabaseService& db = *opened;
             db.execute(QStringLiteral("UPDATE coa_categories SET is_system_default = 1"));
             db.execute(QStringLiteral("UPDATE chart_of_accounts SET is_system_default = 1"));
             ASSERT_GT(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts")).first().value("n").toInt(), 12);

@@ -2,6 +2,8 @@
 
 #include "shared/data_folders.h"
 #include "shared/database.h"
+#include "shared/database_opener.h"
+#include "shared/demo_database_settings.h"
 
 #include <QFileInfo>
 
@@ -378,7 +380,8 @@ TEST(DemoDatabaseFunctions, AnswerTheDefaultWithoutCreatingAMissingFile)
 
 TEST(DemoDatabaseFunctions, ReadAndWriteTheDemoFileWhateverTheService)
 {
-    DatabaseService demo(QStringLiteral("bookkeeping_demo.db"));
+    const auto opened = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+    DatabaseService& demo = *opened;
     ensure_tables(demo);
     EXPECT_EQ(demo.db_path(), _get_demo_db_path());
 
@@ -401,8 +404,8 @@ TEST(DataFolders, DatabasesLiveInTheUsersDataFolder)
     EXPECT_EQ(_get_live_db_path(), base + QStringLiteral("/Corvella/Live Data/bookkeeping.db"));
     EXPECT_EQ(_get_demo_db_path(), base + QStringLiteral("/Corvella/Demo Data/bookkeeping_demo.db"));
 
-    DatabaseService live;
-    EXPECT_EQ(live.db_path(), _get_live_db_path());
+    const auto live = open_mode_database(QStringLiteral("bookkeeping.db"));
+    EXPECT_EQ(live->db_path(), _get_live_db_path());
     EXPECT_TRUE(QFileInfo::exists(_get_live_db_path()));
 }
 

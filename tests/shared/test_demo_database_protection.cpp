@@ -1,6 +1,7 @@
 #include "shared/data_folders.h"
 #include "shared/database.h"
 #include "shared/demo_database_protection.h"
+#include "shared/demo_database_settings.h"
 
 #include "support/fixtures.h"
 #include "support/packaged_layout.h"

@@ -2,6 +2,7 @@
 
 #include "shared/data_folders.h"
 #include "shared/database.h"
+#include "shared/database_opener.h"
 #include "shared/protected_secrets.h"
 #include "shared/smtp_client.h"
 #include "support/fixtures.h"
@@ -140,7 +141,8 @@ TEST(EmailSettingsChoice, DemoDatabaseWithoutSettingsUsesTheLiveFilesLiveRow)
     EmailService service(demo_db.db());
     EXPECT_EQ(service.get_email_settings(), std::nullopt);
     {
-        DatabaseService live_db;  // the live file in the per-user data folder
+        const auto opened = open_mode_database(QStringLiteral("bookkeeping.db"));
+        DatabaseService& live_db = *opened;  // the live file in the per-user data folder
         ASSERT_EQ(live_db.db_path(), _get_live_db_path());
         StoredSettings live;
         live.server = QStringLiteral("live-file.example.com");

@@ -1,5 +1,6 @@
 #include "shared/data_folders.h"
 #include "shared/database.h"
+#include "shared/database_opener.h"
 #include "shared/database_files.h"
 #include "shared/deployment.h"
 
@@ -29,11 +30,7 @@ constexpr qint64 kMiB = 1048576;
 class PackagedDatabaseTest : public ::testing::Test {
 protected:
     QString folder() const { return layout.root() + QStringLiteral("/books"); }
-    QString open(const QString& name)
-    {
-        DatabaseService db(name, folder());
-        return db.db_path();
-    }
+    QString open(const QString& name) { return open_mode_database(name, folder())->db_path(); }
 
     PackagedLayout layout{true};
     FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(11, 0, 0))};
@@ -129,7 +126,8 @@ TEST_F(PackagedDatabaseTest, OpeningTheDemoDatabaseRestoresItsSampleAndLeavesItR
     make_chart_database(layout.demo_db(), 12, QString(), 0, false);
     ConsoleCapture console;
     {
-        DatabaseService db(QStringLiteral("bookkeeping_demo.db"));
+        const auto opened = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+        DatabaseService& db = *opened;
         EXPECT_EQ(db.db_path(), layout.demo_db());
         EXPECT_TRUE(is_read_only(layout.demo_db()));
         // The connection opened in the writable window keeps writing after it.
@@ -160,7 +158,8 @@ TEST_F(PackagedDatabaseTest, ANewPackagedLiveDatabaseTakesItsChartFromTheDemoDat
     make_demo_chart(layout.demo_db());
     ConsoleCapture console;
 
-    DatabaseService db(QStringLiteral("bookkeeping.db"));
+    const auto opened = open_mode_database(QStringLiteral("bookkeeping.db"));
+    DatabaseService& db = *opened;
 
     EXPECT_EQ(db.db_path(), layout.live_db());
     EXPECT_TRUE(console.contains(QStringLiteral("Copied 3 Chart of Accounts from demo database to live database")));
@@ -182,7 +181,8 @@ TEST_F(PackagedDatabaseTest, ANewPackagedLiveDatabaseTakesItsChartFromTheDemoDat
 TEST_F(PackagedDatabaseTest, AChartCopyThatFailsHalfWayLeavesNoAccountsForTheDefaultChartToMeet)
 {
     make_demo_chart(layout.demo_db());
-    DatabaseService db(QStringLiteral("bookkeeping.db"));
+    const auto opened = open_mode_database(QStringLiteral("bookkeeping.db"));
+    DatabaseService& db = *opened;
     db.execute(QStringLiteral("DELETE FROM chart_of_accounts"));
     // The second account fails with an engine error that is no constraint.
     db.execute(QStringLiteral("CREATE TRIGGER fail_on_rent BEFORE INSERT ON chart_of_accounts "
@@ -203,7 +203,9 @@ TEST_F(PackagedDatabaseTest, WithoutADemoChartTheLiveDatabaseLoadsTheDefaultChar
         if (!packaged)
             make_demo_chart(_get_demo_db_path());
         ConsoleCapture console;
-        DatabaseService db(QStringLiteral("bookkeeping.db"), folder() + (packaged ? QStringLiteral("/a") : QStringLiteral("/b")));
+        const auto opened =
+            open_mode_database(QStringLiteral("bookkeeping.db"), folder() + (packaged ? QStringLiteral("/a") : QStringLiteral("/b")));
+        DatabaseService& db = *opened;
         EXPECT_TRUE(console.contains(QStringLiteral("Loaded default chart of accounts")));
         EXPECT_FALSE(console.contains(QStringLiteral("Copied")));
         EXPECT_GT(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts")).first().value("n").toInt(), 50);

@@ -2,6 +2,7 @@
 
 #include "shared/assets.h"
 #include "shared/database.h"
+#include "shared/demo_database_settings.h"
 #include "shared/runtime_environment.h"
 
 #include <QDir>
