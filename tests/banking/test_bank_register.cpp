@@ -286,6 +286,28 @@ TEST_F(BankRegisterTest, RecomputationNestsInTheCallersTransaction)
     EXPECT_EQ(stored_balances(), stored);
 }
 
+TEST(RegisterOrder, DatesSortAsTheirStoredTextsAndOneDayKeepsItsIdOrder)
+{
+    struct Line {
+        int id;
+        QString date;
+    };
+    QVector<Line> lines = {{1, "2024-01-05"}, {2, ""},           {3, "2024-1-3"},  {4, "2023-12-31"},
+                           {5, "2024-01-05"}, {6, "2024-01-04"}, {7, "garbage"},   {8, "2024-01-04"}};
+    QVector<Line> expected = lines;
+    std::stable_sort(expected.begin(), expected.end(), [](const Line& a, const Line& b) { return a.date < b.date; });
+    order_by_date_then_id(lines);
+    QVector<int> ids, expected_ids;
+    for (int i = 0; i < lines.size(); ++i) {
+        ids << lines[i].id;
+        expected_ids << expected[i].id;
+    }
+    EXPECT_EQ(ids, expected_ids);
+    EXPECT_EQ(ids, (QVector<int>{2, 4, 6, 8, 1, 5, 3, 7}));
+    EXPECT_EQ(date_sort_key("2024-02-29"), 20240229);
+    EXPECT_EQ(date_sort_key("2024-02-2x"), -1);
+}
+
 TEST_F(BankRegisterTest, SelectionTotalsCountEveryTickedLine)
 {
     const qint64 in = book.add_bank_line(account, "2024-01-01", 100.0, LedgerBook::sales());

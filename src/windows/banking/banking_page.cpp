@@ -350,8 +350,14 @@ void BankingPage::highlight_selected_card(std::optional<qint64> account_id)
     }
     if (!account_id || !matched)
         return;
-    const Records rows = db->query(
-        QStringLiteral("SELECT name, account_number, bank_name FROM bank_accounts WHERE id = ?"), {*account_id});
+    Records rows;
+    try {
+        rows = db->query(QStringLiteral("SELECT name, account_number, bank_name FROM bank_accounts WHERE id = ?"),
+                         {*account_id});
+    } catch (const std::exception& error) {
+        // The plain title stays; the cards are what matters here.
+        console::print(QStringLiteral("Banking highlight error: ") + error_text(error));
+    }
     if (rows.isEmpty())
         return;
     const Record& account = rows.first();
