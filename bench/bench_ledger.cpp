@@ -1,8 +1,8 @@
 // Times the ledger engine on a book of 10,000 four-line journals and 50,000 bank lines, a third
 // of them in dollars with a rate for every day. Run: build/bench/bench_ledger
 #include "bench_main.h"
-#include "shared/database.h"
-#include "shared/ledger.h"
+#include "ledger/ledger.h"
+#include "storage/database.h"
 
 #include <QDate>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/database.h"
-#include "shared/database_opener.h"
+#include "installation/database_opener.h"
+#include "storage/database.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

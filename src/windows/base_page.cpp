@@ -1,6 +1,6 @@
 #include "windows/base_page.h"
 
-#include "shared/database.h"
+#include "storage/database.h"
 
 BasePage::BasePage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window, QWidget* parent)
     : QWidget(parent), parent_window(parent_window), db(std::move(db_service))

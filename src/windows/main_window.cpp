@@ -1,11 +1,11 @@
 #include "windows/main_window.h"
 
+#include "core/console.h"
+#include "core/error_text.h"
+#include "installation/database_opener.h"
 #include "services/shell/demo_database_setup.h"
 #include "services/shell/startup_settings.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/database_opener.h"
-#include "shared/error_text.h"
+#include "storage/database.h"
 #include "widgets/loading_overlay.h"
 #include "windows/window_manager.h"
 

@@ -1,13 +1,13 @@
 // The page map, page switching, the refresh contract and the demo/live switch.
 #include "windows/main_window.h"
 
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
+#include "installation/database_opener.h"
 #include "services/shell/access_control.h"
 #include "services/shell/startup_settings.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/database_opener.h"
-#include "shared/error_text.h"
-#include "shared/user_interaction.h"
+#include "storage/database.h"
 #include "windows/admin/admin_page.h"
 #include "windows/banking/banking_page.h"
 #include "windows/chart_of_accounts/chart_of_accounts_page.h"

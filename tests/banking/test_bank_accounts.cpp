@@ -1,10 +1,10 @@
 #include "support/fixtures.h"
 #include "support/ledger_book.h"
 
+#include "core/money_text.h"
 #include "services/banking/bank_accounts.h"
 #include "services/banking/bank_cards.h"
 #include "services/banking/bank_codes.h"
-#include "shared/money_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "support/fixtures.h"
 #include "support/ledger_book.h"
 
+#include "ledger/document_number_trials.h"
 #include "services/banking/bank_balances.h"
 #include "services/banking/bank_register.h"
 #include "services/banking/bank_selection.h"
-#include "shared/document_number_trials.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/fixtures.h"
 
-#include "shared/database_opener.h"
+#include "installation/database_opener.h"
 
 #include <QBuffer>
 #include <QImage>

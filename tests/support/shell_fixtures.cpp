@@ -1,7 +1,7 @@
 #include "support/shell_fixtures.h"
 
-#include "shared/database.h"
-#include "shared/database_opener.h"
+#include "installation/database_opener.h"
+#include "storage/database.h"
 #include "windows/admin/admin_page.h"
 #include "windows/banking/banking_page.h"
 #include "windows/chart_of_accounts/chart_of_accounts_page.h"

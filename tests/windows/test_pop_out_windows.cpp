@@ -1,5 +1,5 @@
-#include "shared/database.h"
-#include "shared/database_opener.h"
+#include "installation/database_opener.h"
+#include "storage/database.h"
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"

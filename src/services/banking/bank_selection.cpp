@@ -1,10 +1,10 @@
 #include "services/banking/bank_selection.h"
 
+#include "core/error_text.h"
+#include "core/money_text.h"
 #include "services/banking/bank_codes.h"
 #include "services/banking/banking_texts.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/money_text.h"
+#include "storage/database.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
 #include "services/shell/demo_database_setup.h"
 
-#include "shared/console.h"
-#include "shared/data_folders.h"
-#include "shared/database.h"
-#include "shared/database_files.h"
-#include "shared/database_opener.h"
-#include "shared/demo_database_protection.h"
+#include "core/console.h"
+#include "installation/data_folders.h"
+#include "installation/database_files.h"
+#include "installation/database_opener.h"
+#include "installation/demo_database_protection.h"
+#include "storage/database.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,15 +1,15 @@
 // The banking page's transaction register: fill, ticks, totals, bulk actions, attachments.
 #include "windows/banking/banking_page.h"
 
+#include "core/error_text.h"
+#include "core/money_text.h"
+#include "documents/attachment_opener.h"
+#include "documents/user_interaction.h"
 #include "services/banking/bank_balances.h"
 #include "services/banking/bank_register.h"
 #include "services/banking/bank_selection.h"
-#include "shared/attachment_opener.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/money.h"
-#include "shared/money_text.h"
-#include "shared/user_interaction.h"
+#include "storage/database.h"
+#include "storage/money.h"
 #include "windows/banking/bank_register_model.h"
 #include "windows/banking/nominal_code_dialog.h"
 

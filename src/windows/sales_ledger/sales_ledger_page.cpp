@@ -1,6 +1,6 @@
 #include "windows/sales_ledger/sales_ledger_page.h"
 
-#include "shared/email_service.h"
+#include "net/email_service.h"
 #include "windows/page_placeholder.h"
 
 SalesLedgerPage::SalesLedgerPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)

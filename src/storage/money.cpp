@@ -1,0 +1,21 @@
+#include "storage/money.h"
+
+#include "storage/database.h"
+
+QString home_currency(DatabaseService& db)
+{
+    const auto settings = db.get_company_settings();
+    const QString code =
+        settings ? settings->value(QStringLiteral("default_currency")).toString().trimmed() : QString();
+    return code.isEmpty() ? QStringLiteral("GBP") : code;
+}
+
+bool is_home_currency(DatabaseService& db, const QString& currency_code)
+{
+    return is_home_currency(currency_code, home_currency(db));
+}
+
+bool is_home_currency(const QString& currency_code, const QString& home)
+{
+    return currency_code.trimmed().compare(home, Qt::CaseInsensitive) == 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/rounding.h"
+
+#include <QString>
+
+class DatabaseService;
+
+// The home currency: default_currency of the newest company_settings row, "GBP" when there is
+// none or it is empty.
+QString home_currency(DatabaseService& db);
+bool is_home_currency(DatabaseService& db, const QString& currency_code);
+// The same test against a home currency already read, for work that compares many codes.
+bool is_home_currency(const QString& currency_code, const QString& home);
