@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -57,12 +58,37 @@ void read_labels(DatabaseService& db, const QString& sql, const QString& role, c
     }
 }
 
-bool matches_search(const RegisterLine& line, const QString& search)
+// The shortest fixed-notation digits of the amount that read back as the same double, ".0" added
+// to a whole number; "" when it cannot be written.
+std::string amount_chars(double amount)
 {
-    const auto has = [&](const QString& text) { return text.contains(search, Qt::CaseInsensitive); };
-    return has(line.description) || has(line.nominal_code) || has(line.nominal_name) ||
-           has(amount_search_text(line.amount)) || has(amount_search_text(std::abs(line.amount))) ||
-           has(line.party_label);
+    char buffer[400];
+    // Fixed notation: never "1e+05".
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::fixed);
+    if (result.ec != std::errc())
+        return std::string();
+    std::string text(buffer, result.ptr);
+    if (text.find('.') == std::string::npos && std::isfinite(amount))
+        text += ".0";
+    return text;
+}
+
+// The search text, trimmed and in lower case, and its Latin-1 form for the amounts (digits, a
+// point and a sign: a search with other characters never finds an amount).
+struct SearchText {
+    QString text;
+    std::string latin1;
+};
+
+bool matches_search(const RegisterLine& line, const SearchText& search)
+{
+    const auto has = [&](const QString& text) { return text.contains(search.text, Qt::CaseInsensitive); };
+    if (has(line.description) || has(line.nominal_code) || has(line.nominal_name) || has(line.party_label))
+        return true;
+    // The amount as written and its size: the same digits without the sign.
+    const std::string amount = amount_chars(line.amount);
+    return amount.find(search.latin1) != std::string::npos ||
+           (!amount.empty() && amount[0] == '-' && amount.find(search.latin1, 1) != std::string::npos);
 }
 
 }  // namespace
@@ -93,15 +119,8 @@ QString register_date_bound(const QString& text)
 
 QString amount_search_text(double amount)
 {
-    char buffer[400];
-    // Fixed notation, shortest digits that read back as the same double: never "1e+05".
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::fixed);
-    if (result.ec != std::errc())
-        return QString::number(amount, 'f', 2);
-    QString text = QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
-    if (!text.contains(QLatin1Char('.')) && std::isfinite(amount))
-        text += QStringLiteral(".0");
-    return text;
+    const std::string text = amount_chars(amount);
+    return text.empty() ? QString::number(amount, 'f', 2) : QString::fromStdString(text);
 }
 
 QString register_party_label(const QString& description, const RegisterContext& context)
@@ -147,7 +166,9 @@ QVector<RegisterLine> build_register(QVector<RegisterLine> lines, double opening
 
     const QString from = register_date_bound(filter.from_text);
     const QString to = register_date_bound(filter.to_text);
-    const QString search = filter.search.trimmed().toLower();
+    SearchText search;
+    search.text = filter.search.trimmed().toLower();
+    search.latin1 = search.text.toLatin1().toStdString();
 
     QVector<RegisterLine> kept;
     kept.reserve(lines.size());
@@ -157,7 +178,7 @@ QVector<RegisterLine> build_register(QVector<RegisterLine> lines, double opening
         if ((!from.isEmpty() && line.date < from) || (!to.isEmpty() && line.date > to))
             continue;
         line.party_label = register_party_label(line.description, context);
-        if (!search.isEmpty() && !matches_search(line, search))
+        if (!search.text.isEmpty() && !matches_search(line, search))
             continue;
         line.rate_tooltip = register_rate_tooltip(line.description, context);
         kept.append(std::move(line));
