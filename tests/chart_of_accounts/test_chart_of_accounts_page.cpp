@@ -7,9 +7,11 @@
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
+#include "support/table_buttons.h"
 #include "support/user_fixtures.h"
 #include "windows/chart_of_accounts/account_dialog.h"
 #include "windows/chart_of_accounts/chart_of_accounts_page.h"
+#include "widgets/action_buttons_delegate.h"
 #include "windows/main_window.h"
 
 #include <QCheckBox>
@@ -34,6 +36,8 @@ using Kind = ScriptedUserInteraction::Kind;
 namespace {
 
 constexpr int kActions = 7;
+constexpr int kEdit = 0;
+constexpr int kDelete = 1;
 
 class ChartOfAccountsPageTest : public ::testing::Test {
 protected:
@@ -56,16 +60,13 @@ protected:
 
     QString cell(const QString& code, int column) { return page().accounts_table->item(row_of(code), column)->text(); }
 
-    QPushButton* button(const QString& code, const QString& text)
+    // The row's button: 0 "Edit", 1 "Delete".
+    QModelIndex actions(const QString& code) { return page().accounts_table->model()->index(row_of(code), kActions); }
+    bool enabled(const QString& code, int button) { return ActionButtonsDelegate::is_enabled(actions(code), button); }
+    QString tip(const QString& code, int button) { return ActionButtonsDelegate::tool_tip(actions(code), button); }
+    void click(const QString& code, int button)
     {
-        const int row = row_of(code);
-        if (row < 0)
-            return nullptr;
-        for (QPushButton* b : page().accounts_table->cellWidget(row, kActions)->findChildren<QPushButton*>()) {
-            if (b->text() == text)
-                return b;
-        }
-        return nullptr;
+        testing_support::click_cell_button(page().accounts_table, row_of(code), kActions, button);
     }
 
     QStringList shown_codes()
@@ -112,33 +113,27 @@ TEST_F(ChartOfAccountsPageTest, RowsShowLocksAndOfferDeletionOnlyAtAZeroBalance)
     EXPECT_EQ(page().pl_list->item(3)->text(), QStringLiteral("Income (2) [1000-1499]"));
     EXPECT_EQ(cell(QStringLiteral("3500"), 4), QStringLiteral("Sales"));
 
-    QPushButton* free_delete = button(QStringLiteral("3500"), QStringLiteral("Delete"));
-    EXPECT_TRUE(free_delete->isEnabled());
-    EXPECT_TRUE(free_delete->styleSheet().contains(QStringLiteral("#e74c3c")));
-
-    QPushButton* owed = button(LedgerBook::rent(), QStringLiteral("Delete"));
-    EXPECT_FALSE(owed->isEnabled());
-    EXPECT_EQ(owed->toolTip(), QStringLiteral("Cannot delete: Account has balance of £100.00"));
-    EXPECT_EQ(button(LedgerBook::creditors(), QStringLiteral("Delete"))->toolTip(),
-              QStringLiteral("Cannot delete: Account has balance of £-100.00"));
+    EXPECT_TRUE(enabled(QStringLiteral("3500"), kDelete));
+    EXPECT_TRUE(tip(QStringLiteral("3500"), kDelete).isEmpty());
+    EXPECT_FALSE(enabled(LedgerBook::rent(), kDelete));
+    EXPECT_EQ(tip(LedgerBook::rent(), kDelete), QStringLiteral("Cannot delete: Account has balance of £100.00"));
+    EXPECT_EQ(tip(LedgerBook::creditors(), kDelete), QStringLiteral("Cannot delete: Account has balance of £-100.00"));
 
     EXPECT_EQ(cell(QStringLiteral("1000"), 6), QStringLiteral("Yes"));
     EXPECT_EQ(page().accounts_table->item(row_of(QStringLiteral("1000")), 6)->foreground().color(), QColor("#e74c3c"));
-    EXPECT_EQ(button(QStringLiteral("1000"), QStringLiteral("Delete"))->toolTip(), QStringLiteral("Cannot delete: Account is locked"));
-    QPushButton* locked_edit = button(QStringLiteral("1000"), QStringLiteral("Edit"));
-    ASSERT_TRUE(locked_edit->isEnabled());
+    EXPECT_EQ(tip(QStringLiteral("1000"), kDelete), QStringLiteral("Cannot delete: Account is locked"));
+    ASSERT_TRUE(enabled(QStringLiteral("1000"), kEdit));
     ScriptedUserInteraction ui;
-    locked_edit->click();
+    click(QStringLiteral("1000"), kEdit);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Account Locked"),
                        QStringLiteral("This account is locked by system and cannot be edited.")))
         << ui.transcript().toStdString();
 
     EXPECT_EQ(cell(QStringLiteral("1100"), 6), QStringLiteral("No"));
-    QPushButton* developer_edit = button(QStringLiteral("1100"), QStringLiteral("Edit"));
-    EXPECT_FALSE(developer_edit->isEnabled());
-    EXPECT_EQ(developer_edit->toolTip(), QStringLiteral("Cannot edit: Account is locked by developer"));
-    EXPECT_EQ(button(QStringLiteral("1100"), QStringLiteral("Delete"))->toolTip(),
-              QStringLiteral("Cannot delete: Account is locked by developer"));
+    EXPECT_FALSE(enabled(QStringLiteral("1100"), kEdit));
+    EXPECT_EQ(tip(QStringLiteral("1100"), kEdit), QStringLiteral("Cannot edit: Account is locked by developer"));
+    EXPECT_FALSE(enabled(QStringLiteral("1100"), kDelete));
+    EXPECT_EQ(tip(QStringLiteral("1100"), kDelete), QStringLiteral("Cannot delete: Account is locked by developer"));
 }
 
 TEST_F(ChartOfAccountsPageTest, CategoryClicksAndSearchTextFilterTheTable)
@@ -205,7 +200,7 @@ TEST_F(ChartOfAccountsPageTest, TheEditDialogRefusesAnEmptyNameAndSavingClearsTh
             dialog.name_input->clear();
             dialog.accept();
         });
-        button(QStringLiteral("1100"), QStringLiteral("Edit"))->click();
+        click(QStringLiteral("1100"), kEdit);
         EXPECT_TRUE(driver.ran());
     }
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Account name cannot be empty.")));
@@ -216,7 +211,7 @@ TEST_F(ChartOfAccountsPageTest, TheEditDialogRefusesAnEmptyNameAndSavingClearsTh
         dialog.active_check->setChecked(false);
         dialog.accept();
     });
-    button(QStringLiteral("1100"), QStringLiteral("Edit"))->click();
+    click(QStringLiteral("1100"), kEdit);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Account updated!")));
     EXPECT_EQ(cell(QStringLiteral("1100"), 1), QStringLiteral("Interest"));
     EXPECT_EQ(cell(QStringLiteral("1100"), 4), QString());
@@ -230,19 +225,18 @@ TEST_F(ChartOfAccountsPageTest, DeletionAsksFirstAndShowsTheDatabasesRefusal)
     ScriptedUserInteraction ui;
     ui.answer_no().answer_yes().answer_yes();
 
-    button(QStringLiteral("3500"), QStringLiteral("Delete"))->click();
+    click(QStringLiteral("3500"), kDelete);
     ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
     EXPECT_EQ(ui.calls_of(Kind::Question).first().title, QStringLiteral("Delete Account"));
     EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::No);
     EXPECT_GE(row_of(QStringLiteral("3500")), 0);
 
-    button(QStringLiteral("3500"), QStringLiteral("Delete"))->click();
+    click(QStringLiteral("3500"), kDelete);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Account deleted!")));
     EXPECT_EQ(row_of(QStringLiteral("3500")), -1);
 
-    QPushButton* netted = button(LedgerBook::purchases(), QStringLiteral("Delete"));
-    ASSERT_TRUE(netted->isEnabled());
-    netted->click();
+    ASSERT_TRUE(enabled(LedgerBook::purchases(), kDelete));
+    click(LedgerBook::purchases(), kDelete);
     EXPECT_TRUE(ui.saw(Kind::Critical, QStringLiteral("Error"), QStringLiteral("Failed to delete account:\nFOREIGN KEY")))
         << ui.transcript().toStdString();
     EXPECT_GE(row_of(LedgerBook::purchases()), 0);

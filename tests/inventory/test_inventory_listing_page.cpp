@@ -4,6 +4,7 @@
 #include "support/modal_dialogs.h"
 #include "support/qt_printers.h"
 #include "support/scripted_user_interaction.h"
+#include "support/table_buttons.h"
 #include "windows/inventory_listing/inventory_listing_page.h"
 #include "windows/inventory_listing/item_dialog.h"
 
@@ -54,13 +55,10 @@ protected:
         return texts;
     }
 
-    static QPushButton* button(QTableWidget* table, int row, const QString& text)
+    // The row's button: 0 "Edit", 1 "Delete".
+    static void click(QTableWidget* table, int row, int button)
     {
-        for (QPushButton* b : table->cellWidget(row, ActionsColumn)->findChildren<QPushButton*>()) {
-            if (b->text() == text)
-                return b;
-        }
-        return nullptr;
+        testing_support::click_cell_button(table, row, ActionsColumn, button);
     }
 
     static int row_of(QTableWidget* table, const QString& code)
@@ -108,7 +106,7 @@ TEST_F(InventoryPage, RowsSortByTheShownTextAndKeepTheirButtons)
             EXPECT_EQ(dialog.code_input->text(), code);
             dialog.reject();
         });
-        button(products, row, QStringLiteral("Edit"))->click();
+        click(products, row, 0);
         EXPECT_TRUE(driver.ran());
     }
 }
@@ -150,7 +148,7 @@ TEST_F(InventoryPage, EditingAnItemOfANonIncomeAccountClearsItsAccount)
         dialog.description_input->setPlainText(QStringLiteral("On site"));
         dialog.accept();
     });
-    button(page().services_table, 0, QStringLiteral("Edit"))->click();
+    click(page().services_table, 0, 0);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Service updated!")));
     EXPECT_EQ(page().services_table->item(0, DescriptionColumn)->text(), QStringLiteral("On site"));
     EXPECT_EQ(page().services_table->item(0, AccountColumn)->text(), QString());
@@ -162,9 +160,9 @@ TEST_F(InventoryPage, DeletingAsksAndTakesTheItemOffTheList)
     add_item("Service", "P9", "Pump", 1.0);
     ScriptedUserInteraction ui;
     ui.answer_no().answer_yes();
-    button(page().products_table, 0, QStringLiteral("Delete"))->click();
+    click(page().products_table, 0, 1);
     EXPECT_EQ(page().products_table->rowCount(), 1);
-    button(page().products_table, 0, QStringLiteral("Delete"))->click();
+    click(page().products_table, 0, 1);
     EXPECT_TRUE(ui.saw(Kind::Question, QStringLiteral("Delete Product"),
                        QStringLiteral("Are you sure you want to delete this product?")));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Product deleted!")));

@@ -7,6 +7,7 @@
 #include "shared/money.h"
 #include "shared/user_interaction.h"
 #include "windows/chart_of_accounts/account_dialog.h"
+#include "widgets/action_buttons_delegate.h"
 #include "windows/page_style.h"
 
 #include <QHBoxLayout>
@@ -26,11 +27,14 @@ const QString kTitle = QStringLiteral("Chart of Accounts");
 const QColor kGrey(QStringLiteral("#999999"));
 const QColor kRed(QStringLiteral("#e74c3c"));
 
+constexpr int kDeleteButton = 1;
+
 enum Column { CodeColumn, NameColumn, CategoryColumn, TypeColumn, ParentColumn, ActiveColumn, LockedColumn, ActionsColumn };
 
 QTableWidgetItem* _cell(const QString& text, bool grey)
 {
     auto* item = new QTableWidgetItem(text);
+    item->setToolTip(text);
     if (grey)
         item->setForeground(kGrey);
     return item;
@@ -159,6 +163,23 @@ void ChartOfAccountsPage::init_ui()
     accounts_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     accounts_table->horizontalHeader()->setStretchLastSection(true);
     accounts_table->verticalHeader()->setVisible(false);
+    auto* actions = new ActionButtonsDelegate(
+        {{QStringLiteral("Edit")}, {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b")}},
+        accounts_table);
+    accounts_table->setItemDelegateForColumn(ActionsColumn, actions);
+    connect(actions, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int button) {
+        const QString code = accounts_table->item(index.row(), CodeColumn)->text();
+        if (button == kDeleteButton) {
+            delete_account(code);
+            return;
+        }
+        for (const Account& account : all_accounts) {
+            if (account.code == code) {
+                edit_account(account);
+                return;
+            }
+        }
+    });
     right->addWidget(accounts_table);
     body->addLayout(right, 1);
     layout->addLayout(body, 1);
@@ -201,6 +222,7 @@ void ChartOfAccountsPage::_fill_category_list(QListWidget* list, const QVector<c
     list->clear();
     for (const chart_of_accounts::CategoryEntry& entry : entries) {
         auto* item = new QListWidgetItem(entry.text, list);
+        item->setToolTip(entry.text);
         item->setData(Qt::UserRole, entry.category);
     }
     // Exactly as tall as its rows: the panel shows both lists without scrolling.
@@ -270,30 +292,28 @@ void ChartOfAccountsPage::display_accounts(const QVector<Account>& accounts)
             locked_item->setForeground(kGrey);
         accounts_table->setItem(row, LockedColumn, locked_item);
 
-        QPushButton* edit_btn = make_action_button(QStringLiteral("Edit"));
-        if (account.locked_by_dev) {
-            edit_btn->setEnabled(false);
-            edit_btn->setToolTip(QStringLiteral("Cannot edit: Account is locked by developer"));
-        } else {
-            connect(edit_btn, &QPushButton::clicked, this, [this, account] { edit_account(account); });
-        }
+        const QString edit_tip =
+            account.locked_by_dev ? QStringLiteral("Cannot edit: Account is locked by developer") : QString();
         const double balance = account_balances.value(account.code, 0.0);
-        QPushButton* delete_btn =
-            make_action_button(QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b"));
-        if (account.locked_by_dev) {
-            delete_btn->setToolTip(QStringLiteral("Cannot delete: Account is locked by developer"));
-        } else if (account.is_locked) {
-            delete_btn->setToolTip(QStringLiteral("Cannot delete: Account is locked"));
-        } else if (!chart_of_accounts::is_zero_balance(balance)) {
-            delete_btn->setToolTip(QStringLiteral("Cannot delete: Account has balance of ") + currency_symbol
-                                   + format_amount(balance));
-        }
-        delete_btn->setEnabled(!locked && chart_of_accounts::is_zero_balance(balance));
-        const QString code = account.code;
-        connect(delete_btn, &QPushButton::clicked, this, [this, code] { delete_account(code); });
-        accounts_table->setCellWidget(row, ActionsColumn, action_cell({edit_btn, delete_btn}));
+        QString delete_tip;
+        if (account.locked_by_dev)
+            delete_tip = QStringLiteral("Cannot delete: Account is locked by developer");
+        else if (account.is_locked)
+            delete_tip = QStringLiteral("Cannot delete: Account is locked");
+        else if (!chart_of_accounts::is_zero_balance(balance))
+            delete_tip = QStringLiteral("Cannot delete: Account has balance of ") + currency_symbol + format_amount(balance);
+        auto* actions = new QTableWidgetItem;
+        ActionButtonsDelegate::set_button_states(actions, {!account.locked_by_dev, delete_tip.isEmpty()},
+                                                 {edit_tip, delete_tip});
+        accounts_table->setItem(row, ActionsColumn, actions);
     }
     accounts_table->resizeColumnsToContents();
+    // Long names and categories are cut short (their tool tips hold them whole), so that the
+    // buttons stay in sight beside the category panel.
+    for (const auto& [column, widest] : {std::pair{NameColumn, 220}, std::pair{CategoryColumn, 170}}) {
+        if (accounts_table->columnWidth(column) > widest)
+            accounts_table->setColumnWidth(column, widest);
+    }
     accounts_table->setUpdatesEnabled(true);
     accounts_count_label->setText(QStringLiteral("Total: %1 account(s)").arg(accounts.size()));
 }
