@@ -21,14 +21,7 @@ class ChartCsv : public ::testing::Test {
 protected:
     DatabaseService& db() { return temp.db(); }
 
-    std::optional<Account> account(const QString& code)
-    {
-        for (const Account& a : load_accounts(db())) {
-            if (a.code == code)
-                return a;
-        }
-        return std::nullopt;
-    }
+    std::optional<Account> account(const QString& code) { return find_account(db(), code); }
 
     // The rows of a file, as the import reads them after its header.
     static QVector<QStringList> rows(std::initializer_list<QStringList> list) { return QVector<QStringList>(list); }

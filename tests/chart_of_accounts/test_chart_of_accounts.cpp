@@ -15,14 +15,7 @@ class ChartOfAccounts : public ::testing::Test {
 protected:
     DatabaseService& db() { return book.db(); }
 
-    std::optional<Account> account(const QString& code)
-    {
-        for (const Account& a : load_accounts(db())) {
-            if (a.code == code)
-                return a;
-        }
-        return std::nullopt;
-    }
+    std::optional<Account> account(const QString& code) { return find_account(db(), code); }
 
     void set_flags(const QString& code, bool locked, bool locked_by_dev)
     {

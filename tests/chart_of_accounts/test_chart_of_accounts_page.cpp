@@ -3,6 +3,7 @@
 #include "support/modal_dialogs.h"
 #include "support/pdf_printer_provider.h"
 #include "support/pdf_tools.h"
+#include "support/packaged_layout.h"
 #include "support/qt_printers.h"
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
@@ -30,6 +31,7 @@
 
 using testing_support::LedgerBook;
 using testing_support::ModalDialogDriver;
+using testing_support::write_file;
 using testing_support::ScriptedUserInteraction;
 using Kind = ScriptedUserInteraction::Kind;
 
@@ -86,13 +88,6 @@ protected:
             }
         }
         ADD_FAILURE() << "No list item for " << category.toStdString();
-    }
-
-    void write_file(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
     }
 
     LedgerBook book;

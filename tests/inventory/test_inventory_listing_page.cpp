@@ -2,6 +2,7 @@
 #include "shared/database.h"
 #include "support/fixtures.h"
 #include "support/modal_dialogs.h"
+#include "support/packaged_layout.h"
 #include "support/qt_printers.h"
 #include "support/scripted_user_interaction.h"
 #include "support/table_buttons.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::ModalDialogDriver;
+using testing_support::write_file;
 using testing_support::ScriptedUserInteraction;
 using testing_support::TempDatabase;
 using Kind = ScriptedUserInteraction::Kind;
@@ -64,13 +66,6 @@ protected:
     static int row_of(QTableWidget* table, const QString& code)
     {
         return column(table, CodeColumn).indexOf(code);
-    }
-
-    void write_file(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
     }
 
     TempDatabase temp;

@@ -2,6 +2,7 @@
 #include "services/inventory/items_csv.h"
 #include "shared/database.h"
 #include "support/fixtures.h"
+#include "support/packaged_layout.h"
 #include "support/qt_printers.h"
 
 #include <QFile>
@@ -38,12 +39,7 @@ protected:
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    void write_file(const QString& name, const QByteArray& bytes)
-    {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    void write_file(const QString& name, const QByteArray& bytes) { testing_support::write_file(path(name), bytes); }
 
     QByteArray read_file(const QString& name)
     {

@@ -5,6 +5,7 @@
 #include "shared/database.h"
 #include "shared/error_text.h"
 #include "shared/money.h"
+#include "shared/money_text.h"
 
 #include <QSet>
 
@@ -47,14 +48,6 @@ const QString kAccountSelect = QStringLiteral(
     "COALESCE(a.locked_by_dev, 0) AS locked_by_dev, p.name AS parent_name "
     "FROM chart_of_accounts a LEFT JOIN chart_of_accounts p ON p.code = a.parent_code");
 
-std::optional<Account> _find_account(DatabaseService& db, const QString& code)
-{
-    const Records rows = db.query(kAccountSelect + QStringLiteral(" WHERE a.code = ?"), {code});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return _account_from(rows.first());
-}
-
 bool _digits_only(const QString& text)
 {
     return !text.isEmpty()
@@ -86,7 +79,7 @@ QHash<QString, double> _balances(DatabaseService& db, const std::optional<QStrin
 
 QString _balance_text(DatabaseService& db, double balance)
 {
-    return home_currency_symbol(db) + format_amount(balance);
+    return format_money(get_currency_symbol(home_currency(db)), balance);
 }
 
 }  // namespace
@@ -99,6 +92,14 @@ QVector<Account> load_accounts(DatabaseService& db)
     for (const Record& row : rows)
         accounts.append(_account_from(row));
     return accounts;
+}
+
+std::optional<Account> find_account(DatabaseService& db, const QString& code)
+{
+    const Records rows = db.query(kAccountSelect + QStringLiteral(" WHERE a.code = ?"), {code});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return _account_from(rows.first());
 }
 
 QHash<QString, double> account_balances(DatabaseService& db) { return _balances(db, std::nullopt); }
@@ -214,7 +215,7 @@ ActionOutcome _add_account(DatabaseService& db, const AccountForm& form)
         code = get_next_available_code(db, category);
     }
     auto duplicate = [&]() -> std::optional<ActionOutcome> {
-        const std::optional<Account> existing = _find_account(db, code);
+        const std::optional<Account> existing = find_account(db, code);
         if (!existing)
             return std::nullopt;
         return ActionOutcome::refused(
@@ -274,7 +275,7 @@ ActionOutcome update_account(DatabaseService& db, const AccountForm& form)
 {
     const QString error_title = QStringLiteral("Error");
     try {
-        const std::optional<Account> account = _find_account(db, form.code);
+        const std::optional<Account> account = find_account(db, form.code);
         if (!account)
             return ActionOutcome::failed(error_title, QStringLiteral("Account %1 no longer exists.").arg(form.code));
         if (const std::optional<UserMessage> refusal = edit_refusal(*account))
@@ -296,7 +297,7 @@ ActionOutcome update_account(DatabaseService& db, const AccountForm& form)
 std::optional<UserMessage> delete_refusal(DatabaseService& db, const QString& code)
 {
     const QString title = QStringLiteral("Cannot Delete");
-    const std::optional<Account> account = _find_account(db, code);
+    const std::optional<Account> account = find_account(db, code);
     if (!account)
         return UserMessage::warning(title, QStringLiteral("Account %1 no longer exists.").arg(code));
     const double balance = calculate_account_balance(db, code);

@@ -2,7 +2,6 @@
 
 #include "shared/database.h"
 #include "shared/error_text.h"
-#include "shared/money.h"
 
 #include <cmath>
 
@@ -61,8 +60,6 @@ std::optional<double> _parse_amount(const QString& text)
         return std::nullopt;
     return value;
 }
-
-QString price_text(double price, const QString& currency_symbol) { return currency_symbol + format_amount(price); }
 
 ActionOutcome save_item(DatabaseService& db, ItemKind kind, const ItemForm& form, std::optional<qint64> id)
 {

@@ -49,9 +49,6 @@ QVector<AccountChoice> income_accounts(DatabaseService& db);
 // only; a comma is read as the decimal point, so "10,50" is 10.5 and "1,234.50" is refused.
 std::optional<double> _parse_amount(const QString& text);
 
-// The price as the lists show it: "£1,234.50".
-QString price_text(double price, const QString& currency_symbol);
-
 // What the item dialog hands over, as typed.
 struct ItemForm {
     QString code;

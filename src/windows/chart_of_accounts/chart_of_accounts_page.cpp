@@ -5,6 +5,7 @@
 #include "shared/database.h"
 #include "shared/error_text.h"
 #include "shared/money.h"
+#include "shared/money_text.h"
 #include "shared/user_interaction.h"
 #include "windows/chart_of_accounts/account_dialog.h"
 #include "widgets/action_buttons_delegate.h"
@@ -191,7 +192,7 @@ void ChartOfAccountsPage::load_accounts()
 {
     all_accounts = chart_of_accounts::load_accounts(*db);
     account_balances = chart_of_accounts::account_balances(*db);
-    currency_symbol = home_currency_symbol(*db);
+    currency_symbol = get_currency_symbol(home_currency(*db));
     load_categories();
     filter_accounts();
     const bool any = !all_accounts.isEmpty();
@@ -301,7 +302,7 @@ void ChartOfAccountsPage::display_accounts(const QVector<Account>& accounts)
         else if (account.is_locked)
             delete_tip = QStringLiteral("Cannot delete: Account is locked");
         else if (!chart_of_accounts::is_zero_balance(balance))
-            delete_tip = QStringLiteral("Cannot delete: Account has balance of ") + currency_symbol + format_amount(balance);
+            delete_tip = QStringLiteral("Cannot delete: Account has balance of ") + format_money(currency_symbol, balance);
         auto* actions = new QTableWidgetItem;
         ActionButtonsDelegate::set_button_states(actions, {!account.locked_by_dev, delete_tip.isEmpty()},
                                                  {edit_tip, delete_tip});
@@ -386,47 +387,45 @@ void ChartOfAccountsPage::delete_account(const QString& code)
         _reload();
 }
 
-std::optional<TableRows> ChartOfAccountsPage::_rows_to_export(const QString& title, const QString& empty_text)
+void ChartOfAccountsPage::_hand_over_rows(const QString& empty_title, const QString& empty_text,
+                                          const QString& error_title, const QString& error_intro,
+                                          const std::function<void(const TableRows&)>& hand_over)
 {
-    TableRows rows = chart_of_accounts::chart_export_rows(*db);
-    if (rows.isEmpty()) {
-        user_interaction().warning(this, title, empty_text);
-        return std::nullopt;
+    try {
+        const TableRows rows = chart_of_accounts::chart_export_rows(*db);
+        if (rows.isEmpty()) {
+            user_interaction().warning(this, empty_title, empty_text);
+            return;
+        }
+        hand_over(rows);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, error_title, error_intro + error_text(error));
     }
-    return rows;
 }
 
 void ChartOfAccountsPage::export_csv()
 {
-    try {
-        if (const auto rows = _rows_to_export(QStringLiteral("Export"), QStringLiteral("No accounts to export.")))
-            ImportExportHelper::export_to_csv(*rows, chart_of_accounts::chart_csv_headers(), QString(), this);
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Export Error"),
-                                    QStringLiteral("Failed to export CSV:\n") + error_text(error));
-    }
+    _hand_over_rows(QStringLiteral("Export"), QStringLiteral("No accounts to export."), QStringLiteral("Export Error"),
+                    QStringLiteral("Failed to export CSV:\n"), [this](const TableRows& rows) {
+                        ImportExportHelper::export_to_csv(rows, chart_of_accounts::chart_csv_headers(), QString(), this);
+                    });
 }
 
 void ChartOfAccountsPage::export_pdf()
 {
-    try {
-        if (const auto rows = _rows_to_export(QStringLiteral("Export"), QStringLiteral("No accounts to export.")))
-            ImportExportHelper::export_to_pdf(*rows, chart_of_accounts::chart_csv_headers(), kTitle, QString(), this);
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Export Error"),
-                                    QStringLiteral("Failed to export PDF:\n") + error_text(error));
-    }
+    _hand_over_rows(QStringLiteral("Export"), QStringLiteral("No accounts to export."), QStringLiteral("Export Error"),
+                    QStringLiteral("Failed to export PDF:\n"), [this](const TableRows& rows) {
+                        ImportExportHelper::export_to_pdf(rows, chart_of_accounts::chart_csv_headers(), kTitle,
+                                                          QString(), this);
+                    });
 }
 
 void ChartOfAccountsPage::print_data()
 {
-    try {
-        if (const auto rows = _rows_to_export(QStringLiteral("Print"), QStringLiteral("No accounts to print.")))
-            ImportExportHelper::print_data(*rows, chart_of_accounts::chart_csv_headers(), kTitle, this);
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Print Error"),
-                                    QStringLiteral("Failed to print:\n") + error_text(error));
-    }
+    _hand_over_rows(QStringLiteral("Print"), QStringLiteral("No accounts to print."), QStringLiteral("Print Error"),
+                    QStringLiteral("Failed to print:\n"), [this](const TableRows& rows) {
+                        ImportExportHelper::print_data(rows, chart_of_accounts::chart_csv_headers(), kTitle, this);
+                    });
 }
 
 void ChartOfAccountsPage::download_sample_csv()

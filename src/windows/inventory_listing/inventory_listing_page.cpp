@@ -4,6 +4,7 @@
 #include "shared/database.h"
 #include "shared/error_text.h"
 #include "shared/money.h"
+#include "shared/money_text.h"
 #include "shared/user_interaction.h"
 #include "windows/inventory_listing/item_dialog.h"
 #include "widgets/action_buttons_delegate.h"
@@ -142,7 +143,7 @@ void InventoryListingPage::_load_items(ItemKind kind)
     QString symbol;
     try {
         items = inventory::load_items(*db, kind);
-        symbol = home_currency_symbol(*db);
+        symbol = get_currency_symbol(home_currency(*db));
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"),
                                     QStringLiteral("Failed to load %1:\n").arg(inventory::kind_plural(kind).toLower())
@@ -166,7 +167,7 @@ void InventoryListingPage::_load_items(ItemKind kind)
         table->setItem(row, CodeColumn, new QTableWidgetItem(item.code));
         table->setItem(row, NameColumn, new QTableWidgetItem(item.name));
         table->setItem(row, DescriptionColumn, new QTableWidgetItem(item.description));
-        table->setItem(row, PriceColumn, new QTableWidgetItem(inventory::price_text(item.unit_price, symbol)));
+        table->setItem(row, PriceColumn, new QTableWidgetItem(format_money(symbol, item.unit_price)));
         table->setItem(row, AccountColumn, new QTableWidgetItem(item.account_name));
 
         table->setItem(row, ActionsColumn, new QTableWidgetItem);
