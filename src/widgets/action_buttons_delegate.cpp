@@ -73,8 +73,7 @@ int ActionButtonsDelegate::button_at(const QRect& cell, const QPoint& position) 
     return -1;
 }
 
-void ActionButtonsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const
+void ActionButtonsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
     painter->save();

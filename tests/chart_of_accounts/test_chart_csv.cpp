@@ -33,17 +33,17 @@ protected:
 
 TEST_F(ChartCsv, CellsAreReadByPositionWithDefaultsFromCodeAndCategory)
 {
-    const ChartImportResult result = import_chart_rows(
-        db(), rows({
-                  {"2300", "Travel"},
-                  {"2301", "Hotels", "", "", "", "ACTIVE", "Locked"},
-                  {"2302", "Meals", "Expense", "", "Admin Expenses", "no", "yes"},
-                  {"2303", "Taxis", "", "", "", "0", "", "ignored", "cells"},
-                  {"  ", "", " "},
-                  {},
-                  {"", "No Code"},
-                  {"2304", ""},
-              }));
+    const ChartImportResult result =
+        import_chart_rows(db(), rows({
+                                    {"2300", "Travel"},
+                                    {"2301", "Hotels", "", "", "", "ACTIVE", "Locked"},
+                                    {"2302", "Meals", "Expense", "", "Admin Expenses", "no", "yes"},
+                                    {"2303", "Taxis", "", "", "", "0", "", "ignored", "cells"},
+                                    {"  ", "", " "},
+                                    {},
+                                    {"", "No Code"},
+                                    {"2304", ""},
+                                }));
     EXPECT_EQ(result.imported, 4);
     EXPECT_EQ(result.skipped, 2);
     EXPECT_EQ(result.errors, QStringList({"Row 8: Missing account code", "Row 9: Missing account name (Code: 2304)"}));
@@ -94,12 +94,13 @@ TEST_F(ChartCsv, ExistingCodesAreUpdatedButNeverDeveloperLockedOnes)
     db().execute(QStringLiteral("UPDATE chart_of_accounts SET is_locked = 1 WHERE code = '1000'"));
     db().execute(QStringLiteral("UPDATE chart_of_accounts SET locked_by_dev = 1 WHERE code = '1010'"));
     const Account before_1010 = *account(QStringLiteral("1010"));
-    const ChartImportResult result = import_chart_rows(db(), rows({
-        {"1000", "Takings", "Income", "", "Income", "Yes", "No"},
-        {"1010", "Renamed", "Income", "", "Income", "No", "No"},
-        {"1100", "Commission", "Income", "", "No Such Category"},
-        {"9100", "Stray", "Income", "", "No Such Category"},
-    }));
+    const ChartImportResult result =
+        import_chart_rows(db(), rows({
+                                    {"1000", "Takings", "Income", "", "Income", "Yes", "No"},
+                                    {"1010", "Renamed", "Income", "", "Income", "No", "No"},
+                                    {"1100", "Commission", "Income", "", "No Such Category"},
+                                    {"9100", "Stray", "Income", "", "No Such Category"},
+                                }));
     EXPECT_EQ(result.imported, 1);
     EXPECT_EQ(result.errors, QStringList({
                                  "Row 3: Account 1010 is locked by developer and cannot be changed",
@@ -118,8 +119,9 @@ TEST_F(ChartCsv, AnExportReadBackByTheImportChangesNothing)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("chart.csv"));
-    db().execute(QStringLiteral("UPDATE chart_of_accounts SET parent_code = '1000', is_locked = 1, is_active = 0 "
-                                "WHERE code = '1010'"));
+    db().execute(
+        QStringLiteral("UPDATE chart_of_accounts SET parent_code = '1000', is_locked = 1, is_active = 0 "
+                       "WHERE code = '1010'"));
     db().execute(QStringLiteral("UPDATE chart_of_accounts SET name = 'Sales, \"Goods\"' WHERE code = '1000'"));
     const QString before = testing_support::dump_database(db());
     const TableRows exported = chart_export_rows(db());
@@ -179,6 +181,7 @@ TEST_F(ChartCsv, TheSummaryGrowsIntoAReportPastTenErrors)
     EXPECT_TRUE(twelve.text.contains(QStringLiteral("Error details:\n")));
 
     const UserMessage many = chart_import_message({0, 0, errors(25)});
-    EXPECT_TRUE(many.text.contains(QStringLiteral("Errors: 25 error(s)\n\nFirst 20 errors:\nRow 2: Missing account code\n")));
+    EXPECT_TRUE(
+        many.text.contains(QStringLiteral("Errors: 25 error(s)\n\nFirst 20 errors:\nRow 2: Missing account code\n")));
     EXPECT_TRUE(many.text.endsWith(QStringLiteral("Row 21: Missing account code\n... and 5 more errors")));
 }

@@ -54,8 +54,9 @@ TEST_F(ChartOfAccounts, NextFreeCodeIsTheFirstGapOfTheCategoryRange)
     {
         TransactionScope scope(db());
         for (int code = 1500; code <= 1999; ++code) {
-            db().execute(QStringLiteral("INSERT OR IGNORE INTO chart_of_accounts (code, name, category) VALUES (?, ?, ?)"),
-                         {QString::number(code), QStringLiteral("Cost"), QStringLiteral("Cost of Sale")});
+            db().execute(
+                QStringLiteral("INSERT OR IGNORE INTO chart_of_accounts (code, name, category) VALUES (?, ?, ?)"),
+                {QString::number(code), QStringLiteral("Cost"), QStringLiteral("Cost of Sale")});
         }
         scope.commit();
     }
@@ -80,19 +81,21 @@ TEST_F(ChartOfAccounts, BalancesComeFromJournalLinesAndBankLinesInTheHomeCurrenc
     const qint64 current = book.add_bank_account(QStringLiteral("Current"), LedgerBook::current_account());
     const qint64 dollars = book.add_bank_account(QStringLiteral("Dollars"), LedgerBook::dollar_account(), "USD");
     book.add_rate(QStringLiteral("USD"), QStringLiteral("2024-01-01"), 0.8);
-    book.add_journal(QStringLiteral("2024-02-01"), {{LedgerBook::rent(), 100.0, 0.0}, {LedgerBook::creditors(), 0.0, 100.0}});
+    book.add_journal(QStringLiteral("2024-02-01"),
+                     {{LedgerBook::rent(), 100.0, 0.0}, {LedgerBook::creditors(), 0.0, 100.0}});
     // Money out of the bank is a debit to its nominal account; money in a credit.
     book.add_bank_line(current, QStringLiteral("2024-02-02"), -50.0, LedgerBook::bank_charges());
     book.add_bank_line(dollars, QStringLiteral("2024-02-03"), 100.0, LedgerBook::other_income());
-    book.add_journal(QStringLiteral("2024-02-04"), {{LedgerBook::purchases(), 30.0, 0.0}, {LedgerBook::purchases(), 0.0, 30.0}});
+    book.add_journal(QStringLiteral("2024-02-04"),
+                     {{LedgerBook::purchases(), 30.0, 0.0}, {LedgerBook::purchases(), 0.0, 30.0}});
 
     struct Case {
         QString code;
         double balance;
     };
     const Case cases[] = {
-        {LedgerBook::rent(), 100.0},       {LedgerBook::creditors(), -100.0}, {LedgerBook::bank_charges(), 50.0},
-        {LedgerBook::other_income(), -80.0}, {LedgerBook::purchases(), 0.0}, {LedgerBook::sales(), 0.0},
+        {LedgerBook::rent(), 100.0},         {LedgerBook::creditors(), -100.0}, {LedgerBook::bank_charges(), 50.0},
+        {LedgerBook::other_income(), -80.0}, {LedgerBook::purchases(), 0.0},    {LedgerBook::sales(), 0.0},
     };
     const QHash<QString, double> all = account_balances(db());
     for (const Case& c : cases) {
@@ -103,15 +106,16 @@ TEST_F(ChartOfAccounts, BalancesComeFromJournalLinesAndBankLinesInTheHomeCurrenc
 
 TEST_F(ChartOfAccounts, CategoryListsCountTheStandardCategoriesInNameOrder)
 {
-    db().execute(QStringLiteral("INSERT INTO coa_categories (name, range_from, range_to) VALUES ('Custom', 8000, 8999)"));
+    db().execute(
+        QStringLiteral("INSERT INTO coa_categories (name, range_from, range_to) VALUES ('Custom', 8000, 8999)"));
     book.add_account(QStringLiteral("8000"), QStringLiteral("Suspense"), QStringLiteral("Custom"));
     const CategoryLists lists = category_lists(load_accounts(db()));
     QStringList pl;
     for (const CategoryEntry& entry : lists.profit_and_loss)
         pl.append(entry.text);
-    EXPECT_EQ(pl, QStringList({"Admin Expenses (2) [2000-2499]", "Cost of Sale (1) [1500-1999]",
-                               "Finance Cost (1) [3000-3499]", "Income (2) [1000-1499]",
-                               "Taxation(P&L) (1) [3500-3999]"}));
+    EXPECT_EQ(pl,
+              QStringList({"Admin Expenses (2) [2000-2499]", "Cost of Sale (1) [1500-1999]",
+                           "Finance Cost (1) [3000-3499]", "Income (2) [1000-1499]", "Taxation(P&L) (1) [3500-3999]"}));
     QStringList bs;
     for (const CategoryEntry& entry : lists.balance_sheet)
         bs.append(entry.category);
@@ -172,8 +176,8 @@ TEST_F(ChartOfAccounts, AddingChecksInTheOrderTheUserIsTold)
 
 TEST_F(ChartOfAccounts, AddedAccountsTakeTheFormOrWhatTheCategoryAndCodeGive)
 {
-    ActionOutcome outcome = add_account(db(), form(QStringLiteral("Cost of Sale"), QString(), QStringLiteral(" Freight "),
-                                                    QStringLiteral("COS")));
+    ActionOutcome outcome = add_account(
+        db(), form(QStringLiteral("Cost of Sale"), QString(), QStringLiteral(" Freight "), QStringLiteral("COS")));
     EXPECT_TRUE(outcome.written);
     EXPECT_EQ(outcome.message.title, QStringLiteral("Success"));
     EXPECT_EQ(outcome.message.text, QStringLiteral("Account added!"));
@@ -205,15 +209,18 @@ TEST_F(ChartOfAccounts, EditingRefusesLockedAccountsAndEmptyNames)
     const std::optional<UserMessage> system = edit_refusal(*account(LedgerBook::rent()));
     ASSERT_TRUE(system);
     EXPECT_EQ(system->title, QStringLiteral("Account Locked"));
-    EXPECT_EQ(system->text, QStringLiteral("This account is locked by system and cannot be edited.\n\nCode: 2000\nName: Rent"));
+    EXPECT_EQ(system->text,
+              QStringLiteral("This account is locked by system and cannot be edited.\n\nCode: 2000\nName: Rent"));
     const std::optional<UserMessage> developer = edit_refusal(*account(LedgerBook::sales()));
     ASSERT_TRUE(developer);
     EXPECT_TRUE(developer->text.startsWith(QStringLiteral("This account is locked by developer")));
     EXPECT_FALSE(edit_refusal(*account(LedgerBook::purchases())));
 
     // The write itself refuses them too, and an empty name.
-    EXPECT_FALSE(update_account(db(), form(QStringLiteral("Income"), LedgerBook::sales(), QStringLiteral("Takings"))).written);
-    const ActionOutcome empty = update_account(db(), form(QStringLiteral("Cost of Sale"), LedgerBook::purchases(), QStringLiteral(" ")));
+    EXPECT_FALSE(
+        update_account(db(), form(QStringLiteral("Income"), LedgerBook::sales(), QStringLiteral("Takings"))).written);
+    const ActionOutcome empty =
+        update_account(db(), form(QStringLiteral("Cost of Sale"), LedgerBook::purchases(), QStringLiteral(" ")));
     EXPECT_FALSE(empty.written);
     EXPECT_EQ(empty.message.text, QStringLiteral("Account name cannot be empty."));
     EXPECT_EQ(account(LedgerBook::sales())->name, QStringLiteral("Sales"));
@@ -222,7 +229,8 @@ TEST_F(ChartOfAccounts, EditingRefusesLockedAccountsAndEmptyNames)
 
 TEST_F(ChartOfAccounts, EditingWritesTheFormClearsTheParentAndReportsFailures)
 {
-    book.add_account(QStringLiteral("1200"), QStringLiteral("Fees"), QStringLiteral("Income"), true, QStringLiteral("Odd"));
+    book.add_account(QStringLiteral("1200"), QStringLiteral("Fees"), QStringLiteral("Income"), true,
+                     QStringLiteral("Odd"));
     db().execute(QStringLiteral("UPDATE chart_of_accounts SET parent_code = '1000' WHERE code = '1200'"));
     ASSERT_EQ(account(QStringLiteral("1200"))->parent_name, QStringLiteral("Sales"));
 
@@ -238,19 +246,22 @@ TEST_F(ChartOfAccounts, EditingWritesTheFormClearsTheParentAndReportsFailures)
     EXPECT_TRUE(after.parent_code.isEmpty());
     EXPECT_FALSE(after.is_active);
 
-    const ActionOutcome failed = update_account(db(), form(QStringLiteral("No Such Category"), QStringLiteral("1200"),
-                                                           QStringLiteral("Fees")));
+    const ActionOutcome failed =
+        update_account(db(), form(QStringLiteral("No Such Category"), QStringLiteral("1200"), QStringLiteral("Fees")));
     EXPECT_FALSE(failed.written);
     EXPECT_EQ(failed.message.kind, Kind::Critical);
     EXPECT_EQ(failed.message.title, QStringLiteral("Error"));
-    EXPECT_TRUE(failed.message.text.startsWith(QStringLiteral("Failed to update account:\nFOREIGN KEY constraint failed")))
+    EXPECT_TRUE(
+        failed.message.text.startsWith(QStringLiteral("Failed to update account:\nFOREIGN KEY constraint failed")))
         << failed.message.text.toStdString();
 }
 
 TEST_F(ChartOfAccounts, DeletionIsRefusedForBalancesAndLocksAndFailsWhileLinesNameTheAccount)
 {
-    book.add_journal(QStringLiteral("2024-03-01"), {{LedgerBook::rent(), 1234.5, 0.0}, {LedgerBook::creditors(), 0.0, 1234.5}});
-    book.add_journal(QStringLiteral("2024-03-02"), {{LedgerBook::purchases(), 10.0, 0.0}, {LedgerBook::purchases(), 0.0, 10.0}});
+    book.add_journal(QStringLiteral("2024-03-01"),
+                     {{LedgerBook::rent(), 1234.5, 0.0}, {LedgerBook::creditors(), 0.0, 1234.5}});
+    book.add_journal(QStringLiteral("2024-03-02"),
+                     {{LedgerBook::purchases(), 10.0, 0.0}, {LedgerBook::purchases(), 0.0, 10.0}});
     set_flags(LedgerBook::sales(), true, false);
     set_flags(LedgerBook::other_income(), false, true);
 

@@ -31,8 +31,8 @@
 
 using testing_support::LedgerBook;
 using testing_support::ModalDialogDriver;
-using testing_support::write_file;
 using testing_support::ScriptedUserInteraction;
+using testing_support::write_file;
 using Kind = ScriptedUserInteraction::Kind;
 
 namespace {
@@ -99,7 +99,8 @@ protected:
 
 TEST_F(ChartOfAccountsPageTest, RowsShowLocksAndOfferDeletionOnlyAtAZeroBalance)
 {
-    book.add_journal(QStringLiteral("2024-01-10"), {{LedgerBook::rent(), 100.0, 0.0}, {LedgerBook::creditors(), 0.0, 100.0}});
+    book.add_journal(QStringLiteral("2024-01-10"),
+                     {{LedgerBook::rent(), 100.0, 0.0}, {LedgerBook::creditors(), 0.0, 100.0}});
     book.db().execute(QStringLiteral("UPDATE chart_of_accounts SET is_locked = 1 WHERE code = '1000'"));
     book.db().execute(QStringLiteral("UPDATE chart_of_accounts SET locked_by_dev = 1 WHERE code = '1100'"));
     book.db().execute(QStringLiteral("UPDATE chart_of_accounts SET parent_code = '1000' WHERE code = '3500'"));
@@ -232,7 +233,8 @@ TEST_F(ChartOfAccountsPageTest, DeletionAsksFirstAndShowsTheDatabasesRefusal)
 
     ASSERT_TRUE(enabled(LedgerBook::purchases(), kDelete));
     click(LedgerBook::purchases(), kDelete);
-    EXPECT_TRUE(ui.saw(Kind::Critical, QStringLiteral("Error"), QStringLiteral("Failed to delete account:\nFOREIGN KEY")))
+    EXPECT_TRUE(
+        ui.saw(Kind::Critical, QStringLiteral("Error"), QStringLiteral("Failed to delete account:\nFOREIGN KEY")))
         << ui.transcript().toStdString();
     EXPECT_GE(row_of(LedgerBook::purchases()), 0);
 }
@@ -245,8 +247,8 @@ TEST_F(ChartOfAccountsPageTest, ThePdfAndThePrintoutHoldTheTitleAndTheRows)
     page().export_pdf_btn->click();
     const QString text = testing_support::pdf_text(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Chart of Accounts"))) << text.toStdString();
-    for (const char* row : {"1000 +Sales +Income +Yes +No", "5500 +Trade Debtors +Current +Yes +No",
-                             "7001 +Retained Earnings +Equity"})
+    for (const char* row :
+         {"1000 +Sales +Income +Yes +No", "5500 +Trade Debtors +Current +Yes +No", "7001 +Retained Earnings +Equity"})
         EXPECT_TRUE(text.contains(QRegularExpression(QString::fromLatin1(row)))) << row << "\n" << text.toStdString();
 
     testing_support::PdfPrinterProvider printer;
@@ -288,9 +290,12 @@ TEST_F(ChartOfAccountsPageTest, ImportShowsItsSummaryInTheBoxTheErrorsCallFor)
     const Case cases[] = {
         {"Code,Name,Type,Parent Code,Category,Active,Locked\r\n", Kind::Warning, QStringLiteral("Import Error"),
          QStringLiteral("No data found in CSV file.")},
-        {bad_rows(3), Kind::Warning, QStringLiteral("Import Complete"), QStringLiteral("Import Complete\n\nImported: 0")},
+        {bad_rows(3), Kind::Warning, QStringLiteral("Import Complete"),
+         QStringLiteral("Import Complete\n\nImported: 0")},
         {bad_rows(12), Kind::Report, QStringLiteral("Import Errors"), QStringLiteral("Import Complete\n\nImported: 0")},
-        {"\xEF\xBB\xBF" "Code,Name\r\n2300,Repairs\r\n", Kind::Information, QStringLiteral("Import Complete"),
+        {"\xEF\xBB\xBF"
+         "Code,Name\r\n2300,Repairs\r\n",
+         Kind::Information, QStringLiteral("Import Complete"),
          QStringLiteral("Import Complete\n\nImported: 1 account(s)\n")},
     };
     for (const Case& c : cases) {
@@ -312,7 +317,8 @@ TEST(ChartOfAccountsPageReadOnly, AReadOnlyUserChangesNothing)
     {
         DatabaseService db(QStringLiteral("bookkeeping_demo.db"));
         db.set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
-        testing_support::add_user(db, QStringLiteral("viewer"), QStringLiteral("viewer-pw"), QStringLiteral("Read Only"));
+        testing_support::add_user(db, QStringLiteral("viewer"), QStringLiteral("viewer-pw"),
+                                  QStringLiteral("Read Only"));
         db.close();
     }
     testing_support::ScriptedLogin login;

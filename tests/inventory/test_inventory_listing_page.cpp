@@ -23,9 +23,9 @@
 #include <gtest/gtest.h>
 
 using testing_support::ModalDialogDriver;
-using testing_support::write_file;
 using testing_support::ScriptedUserInteraction;
 using testing_support::TempDatabase;
+using testing_support::write_file;
 using Kind = ScriptedUserInteraction::Kind;
 
 namespace {
@@ -63,10 +63,7 @@ protected:
         testing_support::click_cell_button(table, row, ActionsColumn, button);
     }
 
-    static int row_of(QTableWidget* table, const QString& code)
-    {
-        return column(table, CodeColumn).indexOf(code);
-    }
+    static int row_of(QTableWidget* table, const QString& code) { return column(table, CodeColumn).indexOf(code); }
 
     TempDatabase temp;
     QTemporaryDir dir;
@@ -171,7 +168,8 @@ TEST_F(InventoryPage, DeletingAsksAndTakesTheItemOffTheList)
         dialog.accept();
     });
     page().show_add_product_dialog();
-    EXPECT_TRUE(ui.saw(Kind::Critical, QStringLiteral("Error"), QStringLiteral("Failed to save product:\nUNIQUE constraint")))
+    EXPECT_TRUE(
+        ui.saw(Kind::Critical, QStringLiteral("Error"), QStringLiteral("Failed to save product:\nUNIQUE constraint")))
         << ui.transcript().toStdString();
 }
 

@@ -62,10 +62,15 @@ TEST_F(Items, TypedPricesAreReadWithACommaAsTheDecimalPoint)
         std::optional<double> value;
     };
     const Case cases[] = {
-        {QString(), std::nullopt},          {QStringLiteral("   "), 0.0},        {QStringLiteral("10,5"), 10.5},
-        {QStringLiteral(" 7.25 "), 7.25},   {QStringLiteral("1,234.50"), std::nullopt},
-        {QStringLiteral("abc"), std::nullopt}, {QStringLiteral("nan"), std::nullopt},
-        {QStringLiteral("inf"), std::nullopt}, {QStringLiteral("-1"), -1.0},
+        {QString(), std::nullopt},
+        {QStringLiteral("   "), 0.0},
+        {QStringLiteral("10,5"), 10.5},
+        {QStringLiteral(" 7.25 "), 7.25},
+        {QStringLiteral("1,234.50"), std::nullopt},
+        {QStringLiteral("abc"), std::nullopt},
+        {QStringLiteral("nan"), std::nullopt},
+        {QStringLiteral("inf"), std::nullopt},
+        {QStringLiteral("-1"), -1.0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(_parse_amount(c.text), c.value) << c.text.toStdString();
@@ -104,40 +109,51 @@ TEST_F(Items, AddingUpperCasesTheCodeAndRefusesBadInput)
     EXPECT_DOUBLE_EQ(widget.unit_price, 10.5);
     EXPECT_EQ(widget.account_name, QStringLiteral("Sales - Services"));
 
-    EXPECT_TRUE(add(ItemKind::Product, form(QStringLiteral(" x1"), QStringLiteral("Spaced"), QStringLiteral("  "))).written);
+    EXPECT_TRUE(
+        add(ItemKind::Product, form(QStringLiteral(" x1"), QStringLiteral("Spaced"), QStringLiteral("  "))).written);
     EXPECT_DOUBLE_EQ(find(ItemKind::Product, QStringLiteral(" X1"))->unit_price, 0.0);
 }
 
 TEST_F(Items, CodesAreUniqueWithinAKindDeletedOrNotAndAcrossKindsByTheDatabase)
 {
-    ASSERT_TRUE(add(ItemKind::Product, form(QStringLiteral("P1"), QStringLiteral("Widget"), QStringLiteral("5"))).written);
+    ASSERT_TRUE(
+        add(ItemKind::Product, form(QStringLiteral("P1"), QStringLiteral("Widget"), QStringLiteral("5"))).written);
     const qint64 id = find(ItemKind::Product, QStringLiteral("P1"))->id;
     const ActionOutcome deleted = delete_item(db(), ItemKind::Product, id);
     EXPECT_TRUE(deleted.written);
     EXPECT_EQ(deleted.message.text, QStringLiteral("Product deleted!"));
     EXPECT_FALSE(find(ItemKind::Product, QStringLiteral("P1")));
     EXPECT_EQ(db().query(QStringLiteral("SELECT is_active FROM inventory_items WHERE id = ?"), {id})
-                  .first().value(QStringLiteral("is_active")).toInt(), 0);
+                  .first()
+                  .value(QStringLiteral("is_active"))
+                  .toInt(),
+              0);
 
-    const ActionOutcome again = add(ItemKind::Product, form(QStringLiteral("p1"), QStringLiteral("Gadget"), QStringLiteral("5")));
+    const ActionOutcome again =
+        add(ItemKind::Product, form(QStringLiteral("p1"), QStringLiteral("Gadget"), QStringLiteral("5")));
     EXPECT_FALSE(again.written);
     EXPECT_EQ(again.message.text, QStringLiteral("Product code already exists!"));
 
-    const ActionOutcome service = add(ItemKind::Service, form(QStringLiteral("P1"), QStringLiteral("Fitting"), QStringLiteral("5")));
+    const ActionOutcome service =
+        add(ItemKind::Service, form(QStringLiteral("P1"), QStringLiteral("Fitting"), QStringLiteral("5")));
     EXPECT_FALSE(service.written);
     EXPECT_EQ(service.message.kind, Kind::Critical);
-    EXPECT_EQ(service.message.text, QStringLiteral("Failed to save service:\nUNIQUE constraint failed: inventory_items.code"));
+    EXPECT_EQ(service.message.text,
+              QStringLiteral("Failed to save service:\nUNIQUE constraint failed: inventory_items.code"));
     EXPECT_EQ(delete_question(ItemKind::Service), QStringLiteral("Are you sure you want to delete this service?"));
 }
 
 TEST_F(Items, EditingWritesTheFormAndTheListsShowActiveItemsByCode)
 {
-    add(ItemKind::Service, form(QStringLiteral("S2"), QStringLiteral("Repair"), QStringLiteral("40"), QStringLiteral("1000")));
+    add(ItemKind::Service,
+        form(QStringLiteral("S2"), QStringLiteral("Repair"), QStringLiteral("40"), QStringLiteral("1000")));
     add(ItemKind::Service, form(QStringLiteral("S1"), QStringLiteral("Install"), QStringLiteral("25")));
-    db().execute(QStringLiteral("INSERT INTO inventory_items (code, name, type, is_active) VALUES ('S0', 'Old', 'Service', NULL)"));
+    db().execute(QStringLiteral(
+        "INSERT INTO inventory_items (code, name, type, is_active) VALUES ('S0', 'Old', 'Service', NULL)"));
     const Item repair = *find(ItemKind::Service, QStringLiteral("S2"));
 
-    ItemForm edited = form(repair.code, QStringLiteral("Repairs"), QStringLiteral("45.5"), QString(), QStringLiteral("On site"));
+    ItemForm edited =
+        form(repair.code, QStringLiteral("Repairs"), QStringLiteral("45.5"), QString(), QStringLiteral("On site"));
     const ActionOutcome outcome = save_item(db(), ItemKind::Service, edited, repair.id);
     EXPECT_TRUE(outcome.written);
     EXPECT_EQ(outcome.message.text, QStringLiteral("Service updated!"));
@@ -167,7 +183,8 @@ TEST_F(Items, OnlyIncomeAccountsAreOffered)
 
 TEST_F(Items, AnExportImportedAgainRestoresTheCatalogue)
 {
-    add(ItemKind::Product, form(QStringLiteral("B2"), QStringLiteral("Bolt, \"large\""), QStringLiteral("12"), QStringLiteral("1010")));
+    add(ItemKind::Product,
+        form(QStringLiteral("B2"), QStringLiteral("Bolt, \"large\""), QStringLiteral("12"), QStringLiteral("1010")));
     add(ItemKind::Product, form(QStringLiteral("A1"), QStringLiteral("Anchor"), QStringLiteral("10.5"), QString(),
                                 QStringLiteral("Steel")));
     add(ItemKind::Service, form(QStringLiteral("S1"), QStringLiteral("Fitting"), QStringLiteral("30")));
@@ -200,7 +217,8 @@ TEST_F(Items, ImportRowsFailOneByOneAndAByteOrderMarkIsDropped)
 {
     add(ItemKind::Service, form(QStringLiteral("S1"), QStringLiteral("Fitting"), QStringLiteral("30")));
     write_file(QStringLiteral("items.csv"),
-               "\xEF\xBB\xBF" "Account Code,Unit Price,Name,Code,Notes\r\n"
+               "\xEF\xBB\xBF"
+               "Account Code,Unit Price,Name,Code,Notes\r\n"
                "1000,5,Nut,n1,ignored\r\n"
                "\r\n"
                ",,Washer,w1\r\n"
@@ -241,7 +259,8 @@ TEST_F(Items, TheImportMessageListsTheFirstTenErrors)
     for (int i = 0; i < 12; ++i)
         result.errors.append(QStringLiteral("Row %1: Code and Name are required").arg(i + 2));
     message = item_import_message(result);
-    EXPECT_TRUE(message.text.startsWith(QStringLiteral("Import completed!\n\nImported: 3\nUpdated: 1\n\nErrors: 12\n"
-                                                       "Row 2: Code and Name are required\n")));
+    EXPECT_TRUE(
+        message.text.startsWith(QStringLiteral("Import completed!\n\nImported: 3\nUpdated: 1\n\nErrors: 12\n"
+                                               "Row 2: Code and Name are required\n")));
     EXPECT_TRUE(message.text.endsWith(QStringLiteral("Row 11: Code and Name are required\n... and 2 more errors")));
 }

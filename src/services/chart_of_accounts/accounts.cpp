@@ -16,15 +16,9 @@ namespace chart_of_accounts {
 
 namespace {
 
-QString _text(const Record& record, const char* column)
-{
-    return record.value(QString::fromLatin1(column)).toString();
-}
+QString _text(const Record& record, const char* column) { return record.value(QString::fromLatin1(column)).toString(); }
 
-bool _flag(const Record& record, const char* column)
-{
-    return record.value(QString::fromLatin1(column)).toInt() != 0;
-}
+bool _flag(const Record& record, const char* column) { return record.value(QString::fromLatin1(column)).toInt() != 0; }
 
 QVariant _text_or_null(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
@@ -50,8 +44,9 @@ const QString kAccountSelect = QStringLiteral(
 
 bool _digits_only(const QString& text)
 {
-    return !text.isEmpty()
-           && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
 }
 
 // Journal lines and bank lines of every account, or of one when `code` is given.
@@ -64,7 +59,8 @@ QHash<QString, double> _balances(DatabaseService& db, const std::optional<QStrin
     const QVariantList params = code ? QVariantList{*code} : QVariantList{};
     db.query_each(QStringLiteral("SELECT bt.nominal_code, bt.amount, bt.transaction_date, ba.currency "
                                  "FROM bank_transactions bt LEFT JOIN bank_accounts ba ON ba.id = bt.bank_account_id "
-                                 "WHERE ") + bank_filter,
+                                 "WHERE ")
+                      + bank_filter,
                   params, [&](const RowView& row) {
                       // Money in (positive) is a credit to the nominal account.
                       balances[row.text(0)] -= converter.convert(row.real(1), row.text(3), row.text(2));
@@ -242,8 +238,9 @@ ActionOutcome _add_account(DatabaseService& db, const AccountForm& form)
             if (auto refused = duplicate())
                 return *refused;
         } else if (reason.contains(QLatin1String("FOREIGN KEY constraint"))) {
-            return ActionOutcome::failed(error_title, QStringLiteral("Invalid category or parent code.\n\n"
-                                                                     "Please ensure the category exists and is valid."));
+            return ActionOutcome::failed(error_title,
+                                         QStringLiteral("Invalid category or parent code.\n\n"
+                                                        "Please ensure the category exists and is valid."));
         }
         return ActionOutcome::failed(error_title, QStringLiteral("Failed to add account:\n") + reason);
     }
@@ -257,7 +254,8 @@ ActionOutcome add_account(DatabaseService& db, const AccountForm& form)
     try {
         return _add_account(db, form);
     } catch (const std::exception& error) {
-        return ActionOutcome::failed(QStringLiteral("Error"), QStringLiteral("Failed to add account:\n") + error_text(error));
+        return ActionOutcome::failed(QStringLiteral("Error"),
+                                     QStringLiteral("Failed to add account:\n") + error_text(error));
     }
 }
 
@@ -266,9 +264,10 @@ std::optional<UserMessage> edit_refusal(const Account& account)
     if (!account.locked())
         return std::nullopt;
     const QString kind = account.locked_by_dev ? QStringLiteral("developer") : QStringLiteral("system");
-    return UserMessage::warning(QStringLiteral("Account Locked"),
-                                QStringLiteral("This account is locked by %1 and cannot be edited.\n\nCode: %2\nName: %3")
-                                    .arg(kind, account.code, account.name));
+    return UserMessage::warning(
+        QStringLiteral("Account Locked"),
+        QStringLiteral("This account is locked by %1 and cannot be edited.\n\nCode: %2\nName: %3")
+            .arg(kind, account.code, account.name));
 }
 
 ActionOutcome update_account(DatabaseService& db, const AccountForm& form)
@@ -307,7 +306,8 @@ std::optional<UserMessage> delete_refusal(DatabaseService& db, const QString& co
                                                .arg(code, _balance_text(db, balance)));
     }
     if (account->locked_by_dev)
-        return UserMessage::warning(title, QStringLiteral("Account %1 is locked by developer and cannot be deleted.").arg(code));
+        return UserMessage::warning(
+            title, QStringLiteral("Account %1 is locked by developer and cannot be deleted.").arg(code));
     if (account->is_locked)
         return UserMessage::warning(title, QStringLiteral("Account %1 is locked and cannot be deleted.").arg(code));
     return std::nullopt;
@@ -315,8 +315,9 @@ std::optional<UserMessage> delete_refusal(DatabaseService& db, const QString& co
 
 QString delete_question(const QString& code)
 {
-    return QStringLiteral("Are you sure you want to delete account %1?\n\n"
-                          "This account has a zero balance and can be safely deleted.")
+    return QStringLiteral(
+               "Are you sure you want to delete account %1?\n\n"
+               "This account has a zero balance and can be safely deleted.")
         .arg(code);
 }
 
@@ -325,7 +326,8 @@ ActionOutcome delete_account(DatabaseService& db, const QString& code)
     try {
         db.execute(QStringLiteral("DELETE FROM chart_of_accounts WHERE code = ?"), {code});
     } catch (const std::exception& error) {
-        return ActionOutcome::failed(QStringLiteral("Error"), QStringLiteral("Failed to delete account:\n") + error_text(error));
+        return ActionOutcome::failed(QStringLiteral("Error"),
+                                     QStringLiteral("Failed to delete account:\n") + error_text(error));
     }
     return ActionOutcome::done(QStringLiteral("Success"), QStringLiteral("Account deleted!"));
 }

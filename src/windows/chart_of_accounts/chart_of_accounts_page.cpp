@@ -30,7 +30,16 @@ const QColor kRed(QStringLiteral("#e74c3c"));
 
 constexpr int kDeleteButton = 1;
 
-enum Column { CodeColumn, NameColumn, CategoryColumn, TypeColumn, ParentColumn, ActiveColumn, LockedColumn, ActionsColumn };
+enum Column {
+    CodeColumn,
+    NameColumn,
+    CategoryColumn,
+    TypeColumn,
+    ParentColumn,
+    ActiveColumn,
+    LockedColumn,
+    ActionsColumn
+};
 
 QTableWidgetItem* _cell(const QString& text, bool grey)
 {
@@ -147,9 +156,8 @@ void ChartOfAccountsPage::init_ui()
     panel_layout->addWidget(bs_list);
     panel_layout->addStretch();
     for (QListWidget* list : {pl_list, bs_list}) {
-        connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-            handle_category_selection(item->data(Qt::UserRole).toString());
-        });
+        connect(list, &QListWidget::itemClicked, this,
+                [this](QListWidgetItem* item) { handle_category_selection(item->data(Qt::UserRole).toString()); });
     }
     body->addWidget(panel, 0, Qt::AlignTop);
 
@@ -157,9 +165,9 @@ void ChartOfAccountsPage::init_ui()
     accounts_count_label = new QLabel;
     right->addWidget(accounts_count_label);
     accounts_table = new QTableWidget(0, 8);
-    accounts_table->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Category"),
-                                               QStringLiteral("Type"), QStringLiteral("Parent"), QStringLiteral("Active"),
-                                               QStringLiteral("Locked"), QStringLiteral("Actions")});
+    accounts_table->setHorizontalHeaderLabels(
+        {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Category"), QStringLiteral("Type"),
+         QStringLiteral("Parent"), QStringLiteral("Active"), QStringLiteral("Locked"), QStringLiteral("Actions")});
     accounts_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     accounts_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     accounts_table->horizontalHeader()->setStretchLastSection(true);
@@ -206,7 +214,8 @@ void ChartOfAccountsPage::_reload()
     try {
         load_accounts();
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to load accounts:\n") + error_text(error));
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to load accounts:\n") + error_text(error));
     }
 }
 
@@ -218,7 +227,8 @@ void ChartOfAccountsPage::load_categories()
     _show_category_selection();
 }
 
-void ChartOfAccountsPage::_fill_category_list(QListWidget* list, const QVector<chart_of_accounts::CategoryEntry>& entries)
+void ChartOfAccountsPage::_fill_category_list(QListWidget* list,
+                                              const QVector<chart_of_accounts::CategoryEntry>& entries)
 {
     list->clear();
     for (const chart_of_accounts::CategoryEntry& entry : entries) {
@@ -284,8 +294,9 @@ void ChartOfAccountsPage::display_accounts(const QVector<Account>& accounts)
         accounts_table->setItem(row, CategoryColumn, _cell(account.category, locked));
         accounts_table->setItem(row, TypeColumn, _cell(account.type, locked));
         accounts_table->setItem(row, ParentColumn, _cell(account.parent_name, locked));
-        accounts_table->setItem(row, ActiveColumn, _cell(account.is_active ? QStringLiteral("Yes") : QStringLiteral("No"),
-                                                         !account.is_active || locked));
+        accounts_table->setItem(
+            row, ActiveColumn,
+            _cell(account.is_active ? QStringLiteral("Yes") : QStringLiteral("No"), !account.is_active || locked));
         auto* locked_item = new QTableWidgetItem(account.is_locked ? QStringLiteral("Yes") : QStringLiteral("No"));
         if (account.is_locked)
             locked_item->setForeground(kRed);
@@ -302,7 +313,8 @@ void ChartOfAccountsPage::display_accounts(const QVector<Account>& accounts)
         else if (account.is_locked)
             delete_tip = QStringLiteral("Cannot delete: Account is locked");
         else if (!chart_of_accounts::is_zero_balance(balance))
-            delete_tip = QStringLiteral("Cannot delete: Account has balance of ") + format_money(currency_symbol, balance);
+            delete_tip =
+                QStringLiteral("Cannot delete: Account has balance of ") + format_money(currency_symbol, balance);
         auto* actions = new QTableWidgetItem;
         ActionButtonsDelegate::set_button_states(actions, {!account.locked_by_dev, delete_tip.isEmpty()},
                                                  {edit_tip, delete_tip});
@@ -345,8 +357,8 @@ void ChartOfAccountsPage::show_add_account_dialog(const std::optional<Account>& 
         user_interaction().critical(this, QStringLiteral("Error"), error_text(error));
         return;
     }
-    AccountDialog dialog(categories, account, [this](const QString& category) { return get_next_available_code(category); },
-                         this);
+    AccountDialog dialog(
+        categories, account, [this](const QString& category) { return get_next_available_code(category); }, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const ActionOutcome outcome = account ? chart_of_accounts::update_account(*db, dialog.form())
@@ -379,7 +391,8 @@ void ChartOfAccountsPage::delete_account(const QString& code)
                                     QStringLiteral("Failed to delete account:\n") + error_text(error));
         return;
     }
-    if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Account"), chart_of_accounts::delete_question(code)))
+    if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Account"),
+                                       chart_of_accounts::delete_question(code)))
         return;
     const ActionOutcome outcome = chart_of_accounts::delete_account(*db, code);
     show_user_message(this, outcome.message);
@@ -407,7 +420,8 @@ void ChartOfAccountsPage::export_csv()
 {
     _hand_over_rows(QStringLiteral("Export"), QStringLiteral("No accounts to export."), QStringLiteral("Export Error"),
                     QStringLiteral("Failed to export CSV:\n"), [this](const TableRows& rows) {
-                        ImportExportHelper::export_to_csv(rows, chart_of_accounts::chart_csv_headers(), QString(), this);
+                        ImportExportHelper::export_to_csv(rows, chart_of_accounts::chart_csv_headers(), QString(),
+                                                          this);
                     });
 }
 
@@ -430,7 +444,8 @@ void ChartOfAccountsPage::print_data()
 
 void ChartOfAccountsPage::download_sample_csv()
 {
-    ImportExportHelper::create_sample_csv(chart_of_accounts::chart_csv_headers(), chart_of_accounts::chart_sample_rows(),
+    ImportExportHelper::create_sample_csv(chart_of_accounts::chart_csv_headers(),
+                                          chart_of_accounts::chart_sample_rows(),
                                           chart_of_accounts::chart_sample_file_name(), this);
 }
 

@@ -102,18 +102,20 @@ QWidget* InventoryListingPage::_make_tab(ItemKind kind)
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->setVisible(false);
     auto* actions = new ActionButtonsDelegate(
-        {{QStringLiteral("Edit")}, {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b")}}, table);
+        {{QStringLiteral("Edit")}, {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b")}},
+        table);
     table->setItemDelegateForColumn(ActionsColumn, actions);
-    connect(actions, &ActionButtonsDelegate::button_clicked, this, [this, kind, table](const QModelIndex& index, int button) {
-        const qint64 id = table->item(index.row(), IdColumn)->text().toLongLong();
-        if (button == kDeleteButton) {
-            _delete_item(kind, id);
-            return;
-        }
-        const QHash<qint64, Item>& shown = items_[kind == ItemKind::Product ? 0 : 1];
-        if (shown.contains(id))
-            _show_item_dialog(kind, shown.value(id));
-    });
+    connect(actions, &ActionButtonsDelegate::button_clicked, this,
+            [this, kind, table](const QModelIndex& index, int button) {
+                const qint64 id = table->item(index.row(), IdColumn)->text().toLongLong();
+                if (button == kDeleteButton) {
+                    _delete_item(kind, id);
+                    return;
+                }
+                const QHash<qint64, Item>& shown = items_[kind == ItemKind::Product ? 0 : 1];
+                if (shown.contains(id))
+                    _show_item_dialog(kind, shown.value(id));
+            });
     // Rows stay in code order until the user picks a column to sort by.
     table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     table->setSortingEnabled(true);
@@ -145,9 +147,9 @@ void InventoryListingPage::_load_items(ItemKind kind)
         items = inventory::load_items(*db, kind);
         symbol = get_currency_symbol(home_currency(*db));
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to load %1:\n").arg(inventory::kind_plural(kind).toLower())
-                                        + error_text(error));
+        user_interaction().critical(
+            this, QStringLiteral("Error"),
+            QStringLiteral("Failed to load %1:\n").arg(inventory::kind_plural(kind).toLower()) + error_text(error));
         return;
     }
 
@@ -234,7 +236,8 @@ void InventoryListingPage::export_csv()
     try {
         inventory::export_items_csv(*db, kind, path);
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to export CSV:\n") + error_text(error));
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to export CSV:\n") + error_text(error));
         return;
     }
     user_interaction().information(this, QStringLiteral("Success"),
@@ -253,7 +256,8 @@ void InventoryListingPage::import_csv()
     try {
         result = inventory::import_items_csv(*db, _current_kind(), path);
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to import CSV:\n") + error_text(error));
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to import CSV:\n") + error_text(error));
         return;
     }
     load_products();
