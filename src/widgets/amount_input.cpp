@@ -1,6 +1,6 @@
 #include "widgets/amount_input.h"
 
-#include "shared/money_text.h"
+#include "shared/money.h"
 
 #include <QDoubleValidator>
 #include <QLocale>
@@ -69,7 +69,7 @@ AmountInput::AmountInput(const QString& placeholder, const QString& initial_valu
 
     if (!initial_value.isEmpty() && initial_value != QLatin1String("0.00")) {
         const std::optional<double> initial = read_amount(clean_amount_text(initial_value));
-        setText(initial ? _formatted(*initial) : initial_value);
+        setText(initial ? format_amount(*initial, _decimals) : initial_value);
     } else {
         setText(QStringLiteral("0.00"));
     }
@@ -115,7 +115,7 @@ void AmountInput::setValue(const QVariant& value)
         number = read_amount(clean_amount_text(value.toString()));
     }
     // Anything else shows zero, brought to the field's limits.
-    set_text_unformatted(_formatted(_clamped(number.value_or(0.0))));
+    set_text_unformatted(format_amount(_clamped(number.value_or(0.0)), _decimals));
 }
 
 void AmountInput::set_text_unformatted(const QString& text)
@@ -131,14 +131,6 @@ void AmountInput::focusInEvent(QFocusEvent* event)
     QLineEdit::focusInEvent(event);
     // The first key typed replaces the amount.
     selectAll();
-}
-
-QString AmountInput::_formatted(double value) const
-{
-    // Two decimals, the money case, exactly as amounts show everywhere else.
-    if (_decimals == 2)
-        return format_amount(value);
-    return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(value, 'f', _decimals);
 }
 
 double AmountInput::_clamped(double value) const
@@ -163,7 +155,7 @@ void AmountInput::_format_text(const QString& text)
     if (!number)
         return;
 
-    const QString formatted = _formatted(_clamped(*number));
+    const QString formatted = format_amount(_clamped(*number), _decimals);
     const int counted = _counted_before(text, cursor);
     _is_formatting = true;
     setText(formatted);

@@ -69,8 +69,6 @@ private:
     // The live formatter, run on every change of the text.
     void _format_text(const QString& text);
     double _clamped(double value) const;
-    // "1,234.50": grouped in threes, with the field's decimals.
-    QString _formatted(double value) const;
 
     double _min_val;
     double _max_val;

@@ -5,7 +5,6 @@
 #include "shared/database.h"
 #include "shared/error_text.h"
 #include "shared/money.h"
-#include "shared/money_text.h"
 
 #include <QSet>
 
@@ -75,7 +74,7 @@ QHash<QString, double> _balances(DatabaseService& db, const std::optional<QStrin
 
 QString _balance_text(DatabaseService& db, double balance)
 {
-    return format_money(get_currency_symbol(home_currency(db)), balance);
+    return home_currency_symbol(db) + format_amount(balance);
 }
 
 }  // namespace

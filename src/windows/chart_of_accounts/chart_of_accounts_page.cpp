@@ -5,7 +5,6 @@
 #include "shared/database.h"
 #include "shared/error_text.h"
 #include "shared/money.h"
-#include "shared/money_text.h"
 #include "shared/user_interaction.h"
 #include "windows/chart_of_accounts/account_dialog.h"
 #include "widgets/action_buttons_delegate.h"
@@ -200,7 +199,7 @@ void ChartOfAccountsPage::load_accounts()
 {
     all_accounts = chart_of_accounts::load_accounts(*db);
     account_balances = chart_of_accounts::account_balances(*db);
-    currency_symbol = get_currency_symbol(home_currency(*db));
+    currency_symbol = home_currency_symbol(*db);
     load_categories();
     filter_accounts();
     const bool any = !all_accounts.isEmpty();
@@ -314,7 +313,7 @@ void ChartOfAccountsPage::display_accounts(const QVector<Account>& accounts)
             delete_tip = QStringLiteral("Cannot delete: Account is locked");
         else if (!chart_of_accounts::is_zero_balance(balance))
             delete_tip =
-                QStringLiteral("Cannot delete: Account has balance of ") + format_money(currency_symbol, balance);
+                QStringLiteral("Cannot delete: Account has balance of ") + currency_symbol + format_amount(balance);
         auto* actions = new QTableWidgetItem;
         ActionButtonsDelegate::set_button_states(actions, {!account.locked_by_dev, delete_tip.isEmpty()},
                                                  {edit_tip, delete_tip});

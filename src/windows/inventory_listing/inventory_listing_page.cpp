@@ -4,7 +4,6 @@
 #include "shared/database.h"
 #include "shared/error_text.h"
 #include "shared/money.h"
-#include "shared/money_text.h"
 #include "shared/user_interaction.h"
 #include "windows/inventory_listing/item_dialog.h"
 #include "widgets/action_buttons_delegate.h"
@@ -145,7 +144,7 @@ void InventoryListingPage::_load_items(ItemKind kind)
     QString symbol;
     try {
         items = inventory::load_items(*db, kind);
-        symbol = get_currency_symbol(home_currency(*db));
+        symbol = home_currency_symbol(*db);
     } catch (const std::exception& error) {
         user_interaction().critical(
             this, QStringLiteral("Error"),
@@ -169,7 +168,7 @@ void InventoryListingPage::_load_items(ItemKind kind)
         table->setItem(row, CodeColumn, new QTableWidgetItem(item.code));
         table->setItem(row, NameColumn, new QTableWidgetItem(item.name));
         table->setItem(row, DescriptionColumn, new QTableWidgetItem(item.description));
-        table->setItem(row, PriceColumn, new QTableWidgetItem(format_money(symbol, item.unit_price)));
+        table->setItem(row, PriceColumn, new QTableWidgetItem(symbol + format_amount(item.unit_price)));
         table->setItem(row, AccountColumn, new QTableWidgetItem(item.account_name));
 
         table->setItem(row, ActionsColumn, new QTableWidgetItem);
