@@ -19,3 +19,11 @@ bool is_home_currency(const QString& currency_code, const QString& home)
 {
     return currency_code.trimmed().compare(home, Qt::CaseInsensitive) == 0;
 }
+
+QString home_currency_symbol(DatabaseService& db)
+{
+    const QString code = home_currency(db);
+    const Records rows = db.query(QStringLiteral("SELECT symbol FROM currencies WHERE code = ?"), {code});
+    const QString symbol = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("symbol")).toString().trimmed();
+    return symbol.isEmpty() ? code + QLatin1Char(' ') : symbol;
+}

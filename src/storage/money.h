@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/amount_text.h"
 #include "core/rounding.h"
 
 #include <QString>
@@ -12,3 +13,6 @@ QString home_currency(DatabaseService& db);
 bool is_home_currency(DatabaseService& db, const QString& currency_code);
 // The same test against a home currency already read, for work that compares many codes.
 bool is_home_currency(const QString& currency_code, const QString& home);
+
+// The home currency's sign from `currencies`; its code and a space when it has none.
+QString home_currency_symbol(DatabaseService& db);

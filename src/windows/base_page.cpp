@@ -1,6 +1,7 @@
 #include "windows/base_page.h"
 
 #include "storage/database.h"
+#include "windows/main_window.h"
 
 BasePage::BasePage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window, QWidget* parent)
     : QWidget(parent), parent_window(parent_window), db(std::move(db_service))
@@ -8,3 +9,5 @@ BasePage::BasePage(std::shared_ptr<DatabaseService> db_service, MainWindow* pare
 }
 
 void BasePage::set_database(std::shared_ptr<DatabaseService> new_db) { db = std::move(new_db); }
+
+bool BasePage::ensure_can_modify() { return parent_window == nullptr || parent_window->ensure_can_modify(this); }
