@@ -2,6 +2,8 @@
 
 #include "shared/database.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +39,22 @@ double round_money(double amount)
     return rounded == 0.0 ? 0.0 : rounded;  // no negative zero
 }
 
+QString format_amount(double amount, int decimals)
+{
+    QString text = QString::number(amount, 'f', decimals);
+    // No "-0.00" for an amount that rounds to nothing.
+    if (text.startsWith(QLatin1Char('-')) && !text.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        text.remove(0, 1);
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const int digits_start = negative ? 1 : 0;
+    int point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        point = text.size();
+    for (int position = point - 3; position > digits_start; position -= 3)
+        text.insert(position, QLatin1Char(','));
+    return text;
+}
+
 bool same_money(double a, double b) { return std::fabs(a - b) < 0.005; }
 
 QString home_currency(DatabaseService& db)
@@ -55,4 +73,14 @@ bool is_home_currency(DatabaseService& db, const QString& currency_code)
 bool is_home_currency(const QString& currency_code, const QString& home)
 {
     return currency_code.trimmed().compare(home, Qt::CaseInsensitive) == 0;
+}
+
+QString currency_symbol(DatabaseService& db, const QString& currency_code)
+{
+    const QString code = currency_code.trimmed().toUpper();
+    if (code.isEmpty() || code == QLatin1String("GBP"))
+        return QStringLiteral("£");
+    const Records rows = db.query(QStringLiteral("SELECT symbol FROM currencies WHERE code = ?"), {code});
+    const QString symbol = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("symbol")).toString().trimmed();
+    return symbol.isEmpty() ? code : symbol;
 }

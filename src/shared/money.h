@@ -9,6 +9,10 @@ class DatabaseService;
 // binary; 0.125 gives 0.12). SQLite's round() and std::round(x * 100) / 100 both differ.
 double round_money(double amount);
 
+// The amount with a comma between each group of three integer digits and exactly `decimals`
+// decimals, rounded as fixed-point output of the double rounds: 1234.5 gives "1,234.50".
+QString format_amount(double amount, int decimals = 2);
+
 // Two amounts are the same money when they differ by less than half a penny.
 bool same_money(double a, double b);
 
@@ -18,3 +22,7 @@ QString home_currency(DatabaseService& db);
 bool is_home_currency(DatabaseService& db, const QString& currency_code);
 // The same test against a home currency already read, for work that compares many codes.
 bool is_home_currency(const QString& currency_code, const QString& home);
+
+// The sign documents and lists put before an amount: "£" for "GBP" (and for an empty code),
+// otherwise the currency's symbol from `currencies`, or the code itself when it has none.
+QString currency_symbol(DatabaseService& db, const QString& currency_code);

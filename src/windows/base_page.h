@@ -32,6 +32,14 @@ public:
     // then make them anew on `db`; a database error may escape once `db` is set.
     virtual void set_database(std::shared_ptr<DatabaseService> new_db);
 
+    // Every write the user starts asks this first: through the main window's check when the
+    // page has one, else by the database's login setting alone (nobody is signed in then).
+    // False after the "Access Denied" warning.
+    bool ensure_can_modify();
+
+    // Who the activity log and similar records name: the signed-in user, or "System".
+    QString current_user_name() const;
+
     // The page's own idea of its selected text, for copying; empty lets the main window look
     // at the page's fields and tables instead.
     virtual QString get_selected_text() const { return QString(); }
