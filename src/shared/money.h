@@ -10,8 +10,13 @@ class DatabaseService;
 double round_money(double amount);
 
 // The amount with a comma between each group of three integer digits and exactly `decimals`
-// decimals, rounded as fixed-point output of the double rounds: 1234.5 gives "1,234.50".
+// decimals after a point, rounded from the exact binary value as fixed-point output of a double
+// rounds (1234.567 gives "1,234.57", -5 gives "-5.00"). Never the machine's locale.
 QString format_amount(double amount, int decimals = 2);
+
+// A number as plain text with a point and at least one decimal, in the fewest digits that read
+// back as the same double: 12 gives "12.0", 10.5 gives "10.5".
+QString number_text(double value);
 
 // Two amounts are the same money when they differ by less than half a penny.
 bool same_money(double a, double b);
@@ -20,6 +25,9 @@ bool same_money(double a, double b);
 // none or it is empty.
 QString home_currency(DatabaseService& db);
 bool is_home_currency(DatabaseService& db, const QString& currency_code);
+// The sign amounts in the home currency are shown with: the `currencies` symbol of the home
+// currency, else its code and a blank ("CHF ").
+QString home_currency_symbol(DatabaseService& db);
 // The same test against a home currency already read, for work that compares many codes.
 bool is_home_currency(const QString& currency_code, const QString& home);
 

@@ -32,9 +32,9 @@ public:
     // then make them anew on `db`; a database error may escape once `db` is set.
     virtual void set_database(std::shared_ptr<DatabaseService> new_db);
 
-    // Every write the user starts asks this first: through the main window's check when the
-    // page has one, else by the database's login setting alone (nobody is signed in then).
-    // False after the "Access Denied" warning.
+    // Every write the user starts asks this first: false, after the main window's "Access
+    // Denied" warning, for a user who may not change the books. A page built without a main
+    // window (a test's) may always write.
     bool ensure_can_modify();
 
     // Who the activity log and similar records name: the signed-in user, or "System".
