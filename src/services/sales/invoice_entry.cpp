@@ -157,26 +157,6 @@ QVector<AccountChoice> load_income_accounts(DatabaseService& db)
     return accounts;
 }
 
-QVector<ItemChoice> load_catalogue_items(DatabaseService& db)
-{
-    QVector<ItemChoice> items;
-    for (const Record& row : db.query(QStringLiteral(
-             "SELECT id, code, name, type, description, unit_price, account_code FROM inventory_items "
-             "WHERE is_active = 1 AND type IN ('Product', 'Service') "
-             "ORDER BY CASE type WHEN 'Product' THEN 0 ELSE 1 END, code"))) {
-        ItemChoice item;
-        item.kind = row.value(QStringLiteral("type")).toString().toLower();
-        item.id = row.value(QStringLiteral("id")).toLongLong();
-        item.code = row.value(QStringLiteral("code")).toString();
-        item.name = row.value(QStringLiteral("name")).toString();
-        item.description = row.value(QStringLiteral("description")).toString();
-        item.unit_price = row.value(QStringLiteral("unit_price")).toDouble();
-        item.account_code = row.value(QStringLiteral("account_code")).toString();
-        items.append(item);
-    }
-    return items;
-}
-
 QString invoice_edit_refusal(DatabaseService& db, qint64 invoice_id)
 {
     const Records rows = db.query(QStringLiteral("SELECT invoice_number, invoice_date FROM sales_invoices WHERE id = ?"),

@@ -27,24 +27,10 @@ struct AccountChoice {
     QString name;
 };
 
-struct ItemChoice {
-    // "product" or "service".
-    QString kind;
-    qint64 id = 0;
-    QString code;
-    QString name;
-    QString description;
-    // In the home currency.
-    double unit_price = 0.0;
-    QString account_code;
-};
-
 // Active customers by code.
 QVector<CustomerChoice> load_invoice_customers(DatabaseService& db);
 // The nominal codes a sales line may take: active "Income" accounts by code.
 QVector<AccountChoice> load_income_accounts(DatabaseService& db);
-// Active catalogue items: products by code, then services by code.
-QVector<ItemChoice> load_catalogue_items(DatabaseService& db);
 
 struct InvoiceLineInput {
     std::optional<qint64> inventory_item_id;
