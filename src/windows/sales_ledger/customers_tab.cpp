@@ -41,6 +41,7 @@ void SalesLedgerPage::filter_customers()
         customers_table->setCellWidget(row, 7, _customer_actions(customer));
     }
     customers_table->resizeColumnsToContents();
+    customers_table->resizeRowsToContents();
     customers_table->setUpdatesEnabled(true);
     export_btn->setEnabled(!shown.isEmpty());
     export_pdf_btn->setEnabled(!shown.isEmpty());

@@ -136,7 +136,14 @@ void InvoiceDialog::_build_form(const std::optional<Record>& invoice)
     lines_table->setHorizontalHeaderLabels({QStringLiteral("N/C"), QStringLiteral("Description"), QStringLiteral("Qty"),
                                             QStringLiteral("Unit Price"), QStringLiteral("Total"),
                                             QStringLiteral("Actions"), QStringLiteral("From Item")});
-    lines_table->horizontalHeader()->setSectionResizeMode(Description, QHeaderView::Stretch);
+    // The description takes what the fixed-width columns leave.
+    QHeaderView* header = lines_table->horizontalHeader();
+    const int widths[ColumnCount] = {120, 0, 60, 95, 75, 60, 130};
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (widths[column] > 0)
+            header->resizeSection(column, widths[column]);
+    }
+    header->setSectionResizeMode(Description, QHeaderView::Stretch);
     lines_table->verticalHeader()->setDefaultSectionSize(36);
     layout->addWidget(lines_table);
 

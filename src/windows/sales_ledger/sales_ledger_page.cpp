@@ -110,12 +110,14 @@ SalesLedgerPage::SalesLedgerPage(std::shared_ptr<DatabaseService> db_service, Ma
     email_service = std::make_unique<EmailService>(*db);
     exchange_rate_service = std::make_unique<ExchangeRateService>(db);
     init_ui();
+    // Before the first fill: setting the default column width resets every column, which would
+    // undo the fill's sizing to the contents.
+    make_tables_responsive();
     try {
         load_customers();
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading customers: ") + error_text(error));
     }
-    make_tables_responsive();
 }
 
 SalesLedgerPage::~SalesLedgerPage() = default;
