@@ -22,7 +22,8 @@ double PrefixedAmountInput::value() const
     QString amount = text();
     if (!_prefix.isEmpty() && amount.startsWith(_prefix))
         amount.remove(0, _prefix.size());
-    for (const QChar sign : {QChar(0x00A3), QChar(QLatin1Char('$')), QChar(0x20AC), QChar(0x00A5), QChar(QLatin1Char(' '))})
+    for (const QChar sign :
+         {QChar(0x00A3), QChar(QLatin1Char('$')), QChar(0x20AC), QChar(0x00A5), QChar(QLatin1Char(' '))})
         amount.remove(sign);
     amount.remove(QLatin1Char(','));
     amount = amount.trimmed();

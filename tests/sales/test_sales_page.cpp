@@ -252,7 +252,8 @@ TEST_F(SalesPageTest, DeletingACustomerIsRefusedWithDocumentsAndAskedOtherwise)
     ui.answer_no();
     page->delete_customer(gbp);
     ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
-    EXPECT_EQ(ui.calls_of(Kind::Question).first().text, QStringLiteral("Are you sure you want to delete this customer?"));
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().text,
+              QStringLiteral("Are you sure you want to delete this customer?"));
     EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::No);
     EXPECT_EQ(book.count(QStringLiteral("customers")), 2);
 
@@ -484,7 +485,8 @@ TEST_F(SalesPageTest, APostedInvoiceInAClosedPeriodDoesNotOpen)
 
 TEST_F(SalesPageTest, AnInactiveCustomersInvoiceOpensWithoutCustomer)
 {
-    const qint64 gone = book.add_customer(QStringLiteral("OLD"), QStringLiteral("Old Ltd"), QStringLiteral("GBP"), false);
+    const qint64 gone =
+        book.add_customer(QStringLiteral("OLD"), QStringLiteral("Old Ltd"), QStringLiteral("GBP"), false);
     const qint64 id = book.add_invoice(QStringLiteral("INV-00001"), gone, QStringLiteral("2025-03-01"),
                                        {{SalesBook::sales(), 1, 100.0}});
     when_dialog_opens<InvoiceDialog>([&](InvoiceDialog& dialog) {
@@ -538,7 +540,8 @@ TEST_F(SalesPageTest, ACopyOpensWithTheNextNumberAndItsLinesAndSavesANewDraft)
     });
     page->show_add_invoice_dialog(copy);
 
-    const Records copies = db().query(QStringLiteral("SELECT * FROM sales_invoices WHERE invoice_number = 'INV-00002'"));
+    const Records copies =
+        db().query(QStringLiteral("SELECT * FROM sales_invoices WHERE invoice_number = 'INV-00002'"));
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(copies.first().value(QStringLiteral("status")).toString(), QStringLiteral("Draft"));
     EXPECT_DOUBLE_EQ(copies.first().value(QStringLiteral("total")).toDouble(), 25.0);
@@ -588,7 +591,8 @@ TEST_F(SalesPageTest, MarkingOneInvoiceAsSentAsksThenPosts)
     ui.clear();
     ui.answer_yes();
     page->mark_invoice_as_sent(shown);
-    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Invoice INV-00001 marked as sent!")));
+    EXPECT_TRUE(
+        ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Invoice INV-00001 marked as sent!")));
     EXPECT_EQ(book.invoice(id).value(QStringLiteral("status")).toString(), QStringLiteral("Invoiced"));
     EXPECT_EQ(book.journal_count(QStringLiteral("INV-00001")), 1);
 }
@@ -622,7 +626,8 @@ TEST_F(SalesPageTest, BulkMarkingMarksOnlyTheDraftsOrNothingWhenOneIsLocked)
     page->bulk_mark_as_sent();
 
     ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
-    EXPECT_TRUE(ui.calls_of(Kind::Question).first().text.startsWith(QStringLiteral("Mark 2 selected invoice(s) as sent?")));
+    EXPECT_TRUE(
+        ui.calls_of(Kind::Question).first().text.startsWith(QStringLiteral("Mark 2 selected invoice(s) as sent?")));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("2 invoice(s) marked as sent.")));
     EXPECT_EQ(book.journal_count(QStringLiteral("INV-00002")), 1);
     EXPECT_EQ(book.journal_count(QStringLiteral("INV-00004")), 1);

@@ -71,8 +71,8 @@ protected:
     qint64 standard_invoice(const QString& currency = QStringLiteral("GBP"), double rate = 1.0,
                             const QString& status = QStringLiteral("Draft"))
     {
-        const qint64 customer = book.add_customer(QStringLiteral("C") + currency, QStringLiteral("Customer ") + currency,
-                                                  currency);
+        const qint64 customer =
+            book.add_customer(QStringLiteral("C") + currency, QStringLiteral("Customer ") + currency, currency);
         return book.add_invoice(QStringLiteral("INV-00001"), customer, QStringLiteral("2025-03-01"),
                                 {{SalesBook::sales(), 2, 10.0}, {SalesBook::other_income(), 1, 5.0}}, currency, rate,
                                 status);
@@ -157,8 +157,8 @@ TEST_F(SalesServiceTest, TheHomeCurrencyIsTheCompanysNotPounds)
     const qint64 pounds = book.add_invoice(QStringLiteral("INV-00002"), customer, QStringLiteral("2025-03-01"),
                                            {{SalesBook::sales(), 1, 100.0}}, QStringLiteral("GBP"), 1.2);
     sales::apply_mark_as_sent(db(), pounds);
-    EXPECT_NEAR(book.journal_lines(QStringLiteral("INV-00002")).first().value(QStringLiteral("debit")).toDouble(), 120.0,
-                1e-9);
+    EXPECT_NEAR(book.journal_lines(QStringLiteral("INV-00002")).first().value(QStringLiteral("debit")).toDouble(),
+                120.0, 1e-9);
 }
 
 TEST_F(SalesServiceTest, LinesWithoutACodeAreCreditedTogetherToSuspense)
@@ -266,8 +266,9 @@ TEST_F(SalesServiceTest, TheEntryRateChainTakesTheFirstAnswer)
         ScopedHttpsClient answering(rate_server(QStringLiteral("2025-03-01"), "{\"USD\":1.25}"));
         auto rates = service();
         EXPECT_DOUBLE_EQ(sales::exchange_rate_for_date(db(), rates.get(), QStringLiteral("USD"), day), 0.8);
-        const Records stored = db().query(QStringLiteral("SELECT source FROM exchange_rates WHERE currency_code = 'USD' "
-                                                         "AND effective_date = '2025-03-01'"));
+        const Records stored =
+            db().query(QStringLiteral("SELECT source FROM exchange_rates WHERE currency_code = 'USD' "
+                                      "AND effective_date = '2025-03-01'"));
         ASSERT_EQ(stored.size(), 1);
         EXPECT_EQ(stored.first().value(QStringLiteral("source")).toString(), QStringLiteral("API"));
     }
@@ -293,6 +294,24 @@ TEST(SalesPrices, ACataloguePriceIsDividedByTheRateToTwoDecimals)
 
 class InvoiceEntryTest : public SalesServiceTest {
 protected:
+    // INV-00001 of 100.00 on sales, posted, in the status given.
+    qint64 posted_invoice(qint64 customer, const QString& status, const QString& date = QStringLiteral("2025-03-01"))
+    {
+        const qint64 id = book.add_invoice(QStringLiteral("INV-00001"), customer, date,
+                                           {{SalesBook::sales(), 1, 100.0}}, QStringLiteral("GBP"), 1.0, status);
+        sales::write_invoice_journal(db(), id, 1.0);
+        return id;
+    }
+
+    // The input that edits the invoice into one line of `amount` on sales.
+    sales::InvoiceInput edit_of(qint64 invoice_id, qint64 customer, double amount)
+    {
+        sales::InvoiceInput in = input(customer);
+        in.invoice_id = invoice_id;
+        in.lines = {{std::nullopt, SalesBook::sales(), QStringLiteral("Consulting"), 1, amount}};
+        return in;
+    }
+
     sales::InvoiceInput input(qint64 customer)
     {
         sales::InvoiceInput in;
@@ -411,15 +430,10 @@ TEST_F(InvoiceEntryTest, AForeignInvoiceTakesTheRateOfItsDateAtSaving)
 TEST_F(InvoiceEntryTest, EditingAnInvoicedInvoiceRepostsItsNewTotal)
 {
     const qint64 customer = book.add_customer(QStringLiteral("A"), QStringLiteral("A Ltd"));
-    const qint64 id = book.add_invoice(QStringLiteral("INV-00001"), customer, QStringLiteral("2025-03-01"),
-                                       {{SalesBook::sales(), 1, 100.0}}, QStringLiteral("GBP"), 1.0,
-                                       QStringLiteral("Invoiced"));
-    sales::write_invoice_journal(db(), id, 1.0);
-    sales::InvoiceInput in = input(customer);
-    in.invoice_id = id;
-    in.lines = {{std::nullopt, SalesBook::sales(), QStringLiteral("Consulting"), 1, 150.0}};
+    const qint64 id = posted_invoice(customer, QStringLiteral("Invoiced"));
 
-    const sales::InvoiceSaveResult saved = sales::save_invoice(db(), in, nullptr, QStringLiteral("System"));
+    const sales::InvoiceSaveResult saved =
+        sales::save_invoice(db(), edit_of(id, customer, 150.0), nullptr, QStringLiteral("System"));
 
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(book.journal_count(QStringLiteral("INV-00001")), 1);
@@ -435,14 +449,9 @@ TEST_F(InvoiceEntryTest, EditingAnInvoicedInvoiceRepostsItsNewTotal)
 TEST_F(InvoiceEntryTest, EditingAPostedPaidInvoiceMovesAndRepostsItsJournal)
 {
     const qint64 customer = book.add_customer(QStringLiteral("A"), QStringLiteral("A Ltd"));
-    const qint64 id = book.add_invoice(QStringLiteral("INV-00001"), customer, QStringLiteral("2025-03-01"),
-                                       {{SalesBook::sales(), 1, 100.0}}, QStringLiteral("GBP"), 1.0,
-                                       QStringLiteral("Paid"));
-    sales::write_invoice_journal(db(), id, 1.0);
-    sales::InvoiceInput in = input(customer);
-    in.invoice_id = id;
+    const qint64 id = posted_invoice(customer, QStringLiteral("Paid"));
+    sales::InvoiceInput in = edit_of(id, customer, 100.0);
     in.invoice_date = QStringLiteral("10/03/2025");
-    in.lines = {{std::nullopt, SalesBook::sales(), QStringLiteral("Consulting"), 1, 100.0}};
 
     ASSERT_TRUE(sales::save_invoice(db(), in, nullptr, QStringLiteral("System")).ok);
 
@@ -456,15 +465,10 @@ TEST_F(InvoiceEntryTest, EditingAPostedPaidInvoiceMovesAndRepostsItsJournal)
 TEST_F(InvoiceEntryTest, EditingAnInvoicedInvoiceWithoutDebtorsAccountLeavesItUnposted)
 {
     const qint64 customer = book.add_customer(QStringLiteral("A"), QStringLiteral("A Ltd"));
-    const qint64 id = book.add_invoice(QStringLiteral("INV-00001"), customer, QStringLiteral("2025-03-01"),
-                                       {{SalesBook::sales(), 1, 100.0}}, QStringLiteral("GBP"), 1.0,
-                                       QStringLiteral("Invoiced"));
-    sales::write_invoice_journal(db(), id, 1.0);
+    const qint64 id = posted_invoice(customer, QStringLiteral("Invoiced"));
     db().execute(QStringLiteral("UPDATE chart_of_accounts SET name = 'Customers' WHERE code = '5500'"));
-    sales::InvoiceInput in = input(customer);
-    in.invoice_id = id;
 
-    ASSERT_TRUE(sales::save_invoice(db(), in, nullptr, QStringLiteral("System")).ok);
+    ASSERT_TRUE(sales::save_invoice(db(), edit_of(id, customer, 120.0), nullptr, QStringLiteral("System")).ok);
 
     EXPECT_EQ(book.journal_count(QStringLiteral("INV-00001")), 0);
     EXPECT_EQ(book.invoice(id).value(QStringLiteral("status")).toString(), QStringLiteral("Invoiced"));
@@ -474,11 +478,8 @@ TEST_F(InvoiceEntryTest, AMissingSuspenseAccountIsToldAndTheSavedInvoiceStaysUnp
 {
     book.remove_account(SalesBook::suspense());
     const qint64 customer = book.add_customer(QStringLiteral("A"), QStringLiteral("A Ltd"));
-    const qint64 id = book.add_invoice(QStringLiteral("INV-00001"), customer, QStringLiteral("2025-03-01"),
-                                       {{SalesBook::sales(), 1, 100.0}}, QStringLiteral("GBP"), 1.0,
-                                       QStringLiteral("Invoiced"));
-    sales::write_invoice_journal(db(), id, 1.0);
-    // An item line saved without a code (the item has none either) needs suspense.
+    const qint64 id = posted_invoice(customer, QStringLiteral("Invoiced"));
+    // A line stored without a code (as an import may leave one) needs suspense.
     sales::InvoiceInput in = input(customer);
     in.invoice_id = id;
     const QString before_journal = book.journal_lines(QStringLiteral("INV-00001")).first().value("debit").toString();
@@ -526,10 +527,7 @@ TEST_F(InvoiceEntryTest, AFailedLineWriteLeavesNothing)
 TEST_F(InvoiceEntryTest, APostedInvoiceInAClosedPeriodCannotBeEditedButAnUnpostedDraftMayMove)
 {
     const qint64 customer = book.add_customer(QStringLiteral("A"), QStringLiteral("A Ltd"));
-    const qint64 posted = book.add_invoice(QStringLiteral("INV-00001"), customer, QStringLiteral("2024-12-20"),
-                                           {{SalesBook::sales(), 1, 100.0}}, QStringLiteral("GBP"), 1.0,
-                                           QStringLiteral("Invoiced"));
-    sales::write_invoice_journal(db(), posted, 1.0);
+    const qint64 posted = posted_invoice(customer, QStringLiteral("Invoiced"), QStringLiteral("2024-12-20"));
     const qint64 draft = book.add_invoice(QStringLiteral("INV-00002"), customer, QStringLiteral("2024-12-21"),
                                           {{SalesBook::sales(), 1, 100.0}});
     book.close_year(QStringLiteral("2024-12-31"));

@@ -31,9 +31,9 @@ public:
     qint64 add_item(const QString& code, const QString& name, const QString& type, double unit_price,
                     const QString& account_code, const QString& description = QString());
     // Header total and subtotal are the sum of the lines.
-    qint64 add_invoice(const QString& number, qint64 customer_id, const QString& date, const QVector<InvoiceLine>& lines,
-                       const QString& currency = QStringLiteral("GBP"), double exchange_rate = 1.0,
-                       const QString& status = QStringLiteral("Draft"));
+    qint64 add_invoice(const QString& number, qint64 customer_id, const QString& date,
+                       const QVector<InvoiceLine>& lines, const QString& currency = QStringLiteral("GBP"),
+                       double exchange_rate = 1.0, const QString& status = QStringLiteral("Draft"));
     // Closes the books on `date` (a year-end closing row, without its journal).
     void close_year(const QString& date);
 

@@ -159,8 +159,8 @@ QVector<AccountChoice> load_income_accounts(DatabaseService& db)
 
 QString invoice_edit_refusal(DatabaseService& db, qint64 invoice_id)
 {
-    const Records rows = db.query(QStringLiteral("SELECT invoice_number, invoice_date FROM sales_invoices WHERE id = ?"),
-                                  {invoice_id});
+    const Records rows =
+        db.query(QStringLiteral("SELECT invoice_number, invoice_date FROM sales_invoices WHERE id = ?"), {invoice_id});
     if (rows.isEmpty())
         return QString();
     const QString number = rows.first().value(QStringLiteral("invoice_number")).toString();
@@ -231,8 +231,8 @@ InvoiceSaveResult save_invoice(DatabaseService& db, const InvoiceInput& input, E
     try {
         const Records customers = db.query(QStringLiteral("SELECT currency FROM customers WHERE id = ?"),
                                            {*input.customer_id});
-        QString currency = customers.isEmpty() ? QString()
-                                               : customers.first().value(QStringLiteral("currency")).toString().trimmed();
+        QString currency =
+            customers.isEmpty() ? QString() : customers.first().value(QStringLiteral("currency")).toString().trimmed();
         if (currency.isEmpty())
             currency = home_currency(db);
         const QString invoice_date = *parse_date_input(input.invoice_date);
@@ -260,8 +260,9 @@ InvoiceSaveResult save_invoice(DatabaseService& db, const InvoiceInput& input, E
                                         ? NumberingHelper::generate_next_number(db, QStringLiteral("invoice"))
                                         : input.invoice_number;
             result.invoice_id = db.execute_return_id(
-                QStringLiteral("INSERT INTO sales_invoices (invoice_number, customer_id, invoice_date, due_date, "
-                               "reference, subtotal, total, currency, exchange_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                QStringLiteral(
+                    "INSERT INTO sales_invoices (invoice_number, customer_id, invoice_date, due_date, "
+                    "reference, subtotal, total, currency, exchange_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {result.invoice_number, *input.customer_id, invoice_date, due_date, input.reference, total, total,
                  currency, rate});
         }

@@ -95,7 +95,8 @@ InvoiceJournalResult write_invoice_journal(DatabaseService& db, qint64 invoice_i
         entry_date = date_to_text(QDate::currentDate());
 
     const qint64 journal_id = db.execute_return_id(
-        QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description, is_system) VALUES (?, ?, ?, 1)"),
+        QStringLiteral(
+            "INSERT INTO journal_entries (entry_date, reference, description, is_system) VALUES (?, ?, ?, 1)"),
         {entry_date, number, QString(QStringLiteral("[System] Sales Invoice ") + number)});
     const QString insert_line = QStringLiteral(
         "INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, description) "

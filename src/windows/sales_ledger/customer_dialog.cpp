@@ -18,7 +18,9 @@ CustomerDialog::CustomerDialog(DatabaseService& db, const std::optional<Record>&
     const bool editing = customer.has_value();
     setWindowTitle(editing ? QStringLiteral("Edit Customer") : QStringLiteral("Add Customer"));
     resize(450, 400);
-    auto field = [&](const char* column) { return editing ? customer->value(QLatin1String(column)).toString() : QString(); };
+    auto field = [&](const char* column) {
+        return editing ? customer->value(QLatin1String(column)).toString() : QString();
+    };
 
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;

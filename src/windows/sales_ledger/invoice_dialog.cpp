@@ -1,6 +1,5 @@
 #include "windows/sales_ledger/invoice_dialog.h"
 
-#include "services/inventory/items.h"
 #include "services/sales/entry_rates.h"
 #include "shared/console.h"
 #include "shared/database.h"
@@ -66,8 +65,7 @@ InvoiceDialog::InvoiceDialog(DatabaseService& db, ExchangeRateService* rate_serv
     accounts_ = sales::load_income_accounts(db_);
     for (const inventory::ItemKind kind : {inventory::ItemKind::Product, inventory::ItemKind::Service}) {
         for (const inventory::Item& item : inventory::load_items(db_, kind)) {
-            items_.insert(item.id, {inventory::kind_word(kind), item.id, item.code, item.name, item.description,
-                                    item.unit_price, item.account_code});
+            items_.insert(item.id, {inventory::kind_word(kind), item});
             item_order_.append(item.id);
         }
     }
@@ -166,7 +164,8 @@ void InvoiceDialog::_build_form(const std::optional<Record>& invoice)
 
 void InvoiceDialog::_load_record(const Record& invoice)
 {
-    const int customer_index = customer_combo->findData(QVariant(invoice.value(QStringLiteral("customer_id")).toLongLong()));
+    const int customer_index =
+        customer_combo->findData(QVariant(invoice.value(QStringLiteral("customer_id")).toLongLong()));
     if (customer_index > 0)
         customer_combo->setCurrentIndex(customer_index);
     const QString invoice_date = format_date_for_display(invoice.value(QStringLiteral("invoice_date")));
@@ -207,7 +206,7 @@ void InvoiceDialog::_put_line(const Record& line)
     }
     QString code = line.value(QStringLiteral("account_code")).toString();
     if (code.isEmpty() && item_index > 0)
-        code = items_.value(item_id).account_code;
+        code = items_.value(item_id).item.account_code;
     _select_nominal_code(row, code);
     description_input(row)->setText(line.value(QStringLiteral("description")).toString());
     quantity_input(row)->setValue(line.value(QStringLiteral("quantity")).toDouble());
@@ -253,8 +252,10 @@ int InvoiceDialog::add_line()
     items->addItem(kSelectItem);
     const QString home_symbol = home_currency_symbol(db_);
     for (const qint64 id : item_order_) {
-        const Item& item = items_.value(id);
-        const QString kind = item.kind == QLatin1String("product") ? QStringLiteral("PROD: ") : QStringLiteral("SERV: ");
+        const Item& entry = items_.value(id);
+        const inventory::Item& item = entry.item;
+        const QString kind =
+            entry.kind == QLatin1String("product") ? QStringLiteral("PROD: ") : QStringLiteral("SERV: ");
         items->addItem(kind + item.code + QStringLiteral(" - ") + item.name + QStringLiteral(" (") + home_symbol +
                            format_amount(item.unit_price) + QLatin1Char(')'),
                        id);
@@ -287,34 +288,16 @@ int InvoiceDialog::_row_of(const QWidget* cell_widget) const
     return -1;
 }
 
-QComboBox* InvoiceDialog::nominal_code_combo(int row) const
-{
-    return qobject_cast<QComboBox*>(lines_table->cellWidget(row, NominalCode));
-}
-QLineEdit* InvoiceDialog::description_input(int row) const
-{
-    return qobject_cast<QLineEdit*>(lines_table->cellWidget(row, Description));
-}
-PrefixedAmountInput* InvoiceDialog::quantity_input(int row) const
-{
-    return qobject_cast<PrefixedAmountInput*>(lines_table->cellWidget(row, Quantity));
-}
+QComboBox* InvoiceDialog::nominal_code_combo(int row) const { return _cell<QComboBox>(row, NominalCode); }
+QLineEdit* InvoiceDialog::description_input(int row) const { return _cell<QLineEdit>(row, Description); }
+PrefixedAmountInput* InvoiceDialog::quantity_input(int row) const { return _cell<PrefixedAmountInput>(row, Quantity); }
 PrefixedAmountInput* InvoiceDialog::unit_price_input(int row) const
 {
-    return qobject_cast<PrefixedAmountInput*>(lines_table->cellWidget(row, UnitPrice));
+    return _cell<PrefixedAmountInput>(row, UnitPrice);
 }
-QLabel* InvoiceDialog::line_total_label(int row) const
-{
-    return qobject_cast<QLabel*>(lines_table->cellWidget(row, LineTotal));
-}
-QPushButton* InvoiceDialog::delete_button(int row) const
-{
-    return qobject_cast<QPushButton*>(lines_table->cellWidget(row, Actions));
-}
-QComboBox* InvoiceDialog::item_combo(int row) const
-{
-    return qobject_cast<QComboBox*>(lines_table->cellWidget(row, FromItem));
-}
+QLabel* InvoiceDialog::line_total_label(int row) const { return _cell<QLabel>(row, LineTotal); }
+QPushButton* InvoiceDialog::delete_button(int row) const { return _cell<QPushButton>(row, Actions); }
+QComboBox* InvoiceDialog::item_combo(int row) const { return _cell<QComboBox>(row, FromItem); }
 
 std::optional<sales::CustomerChoice> InvoiceDialog::_current_customer() const
 {
@@ -381,9 +364,10 @@ void InvoiceDialog::_on_customer_changed()
     for (int row = 0; row < lines_table->rowCount(); ++row) {
         PrefixedAmountInput* price = unit_price_input(row);
         const QComboBox* items = item_combo(row);
-        const double price_value = items->currentIndex() > 0
-                                       ? sales::price_in_currency(items_.value(items->currentData().toLongLong()).unit_price, rate)
-                                       : price->value();
+        const double price_value =
+            items->currentIndex() > 0
+                ? sales::price_in_currency(items_.value(items->currentData().toLongLong()).item.unit_price, rate)
+                : price->value();
         price->_prefix = symbol + QLatin1Char(' ');
         price->setValue(price_value);
         _update_line_total(row);
@@ -408,7 +392,7 @@ void InvoiceDialog::_on_item_picked(int row)
         nominal_code_combo(row)->setCurrentIndex(0);
         return;
     }
-    const Item item = items_.value(items->currentData().toLongLong());
+    const inventory::Item item = items_.value(items->currentData().toLongLong()).item;
     description_input(row)->setText(item.description.isEmpty() ? item.name : item.description);
     double price = item.unit_price;
     if (_current_customer() && !is_home_currency(_current_currency(), home_) && _rate_date())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/inventory/items.h"
 #include "services/sales/invoice_entry.h"
 
 #include <QDialog>
@@ -62,16 +63,16 @@ public slots:
     void accept() override;
 
 private:
+    // A catalogue item of the "From Item" lists and its kind, "product" or "service".
     struct Item {
-        // "product" or "service".
         QString kind;
-        qint64 id = 0;
-        QString code;
-        QString name;
-        QString description;
-        double unit_price = 0.0;
-        QString account_code;
+        inventory::Item item;
     };
+    template <typename Widget>
+    Widget* _cell(int row, Column column) const
+    {
+        return qobject_cast<Widget*>(lines_table->cellWidget(row, column));
+    }
 
     void _build_form(const std::optional<Record>& invoice);
     void _load_record(const Record& invoice);

@@ -259,7 +259,8 @@ QWidget* SalesLedgerPage::_build_invoices_tab()
     amount_filter(QStringLiteral("Balance:"), &invoice_balance_checkbox, &invoice_balance_operator,
                   &invoice_balance_value);
     auto* clear_filters = new QPushButton(QStringLiteral("Clear Filters"));
-    clear_filters->setStyleSheet(QStringLiteral("QPushButton { background-color: #95a5a6; color: white; padding: 4px 10px; }"));
+    clear_filters->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: #95a5a6; color: white; padding: 4px 10px; }"));
     connect(clear_filters, &QPushButton::clicked, this, [this] { clear_invoice_filters(); });
     filters->addWidget(clear_filters);
     filters->addStretch();
@@ -293,60 +294,63 @@ QWidget* SalesLedgerPage::_build_invoices_tab()
     return tab;
 }
 
-QWidget* SalesLedgerPage::_build_estimates_tab()
+// The Estimates and Credit Notes tabs share one layout: "Add ...", a search row, "Enable
+// Filters", the two dates, the running-total strip and the list; the search and both dates
+// refilter on every change.
+struct SalesLedgerPage::DocumentTab {
+    QLineEdit** search;
+    QCheckBox** enable_filters;
+    QLineEdit** date_from;
+    QLineEdit** date_to;
+    QWidget** strip;
+    QLabel** strip_label;
+    QTableWidget** table;
+};
+
+QWidget* SalesLedgerPage::_build_document_tab(const QString& add_text, const QString& search_placeholder,
+                                              const std::function<void()>& add, const std::function<void()>& filter,
+                                              const DocumentTab& parts)
 {
     auto* tab = new QWidget;
     QVBoxLayout* layout = tab_layout(tab);
-    connect(add_button_row(layout, QStringLiteral("Add Estimate")), &QPushButton::clicked, this,
-            [this] { show_add_estimate_dialog(); });
-    estimate_search_input = search_row(layout, QStringLiteral("Search estimates..."));
-    enable_estimate_filters_checkbox = new QCheckBox(QStringLiteral("Enable Filters"));
-    enable_estimate_filters_checkbox->setStyleSheet(QStringLiteral("font-size: 11px; color: #2c3e50;"));
-    layout->addWidget(enable_estimate_filters_checkbox);
+    connect(add_button_row(layout, add_text), &QPushButton::clicked, this, add);
+    *parts.search = search_row(layout, search_placeholder);
+    *parts.enable_filters = new QCheckBox(QStringLiteral("Enable Filters"));
+    (*parts.enable_filters)->setStyleSheet(QStringLiteral("font-size: 11px; color: #2c3e50;"));
+    layout->addWidget(*parts.enable_filters);
     auto* dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("Date From:")));
-    estimate_date_from = make_date_field(tab, 100);
-    dates->addWidget(estimate_date_from);
+    *parts.date_from = make_date_field(tab, 100);
+    dates->addWidget(*parts.date_from);
     dates->addWidget(new QLabel(QStringLiteral("Date To:")));
-    estimate_date_to = make_date_field(tab, 100);
-    dates->addWidget(estimate_date_to);
+    *parts.date_to = make_date_field(tab, 100);
+    dates->addWidget(*parts.date_to);
     dates->addStretch();
     layout->addLayout(dates);
-    for (QLineEdit* field : {estimate_search_input, estimate_date_from, estimate_date_to})
-        connect(field, &QLineEdit::textChanged, this, [this] { filter_estimates(); });
-    estimate_running_total_widget = running_total_strip(&estimate_running_total_label);
-    layout->addWidget(estimate_running_total_widget);
-    estimates_table = list_table();
-    layout->addWidget(estimates_table);
+    for (QLineEdit* field : {*parts.search, *parts.date_from, *parts.date_to})
+        connect(field, &QLineEdit::textChanged, this, filter);
+    *parts.strip = running_total_strip(parts.strip_label);
+    layout->addWidget(*parts.strip);
+    *parts.table = list_table();
+    layout->addWidget(*parts.table);
     return tab;
+}
+
+QWidget* SalesLedgerPage::_build_estimates_tab()
+{
+    return _build_document_tab(QStringLiteral("Add Estimate"), QStringLiteral("Search estimates..."),
+                               [this] { show_add_estimate_dialog(); }, [this] { filter_estimates(); },
+                               {&estimate_search_input, &enable_estimate_filters_checkbox, &estimate_date_from,
+                                &estimate_date_to, &estimate_running_total_widget, &estimate_running_total_label,
+                                &estimates_table});
 }
 
 QWidget* SalesLedgerPage::_build_credit_notes_tab()
 {
-    auto* tab = new QWidget;
-    QVBoxLayout* layout = tab_layout(tab);
-    connect(add_button_row(layout, QStringLiteral("Add Credit Note")), &QPushButton::clicked, this,
-            [this] { show_add_credit_note_dialog(); });
-    credit_note_search_input = search_row(layout, QStringLiteral("Search credit notes..."));
-    enable_cn_filters_checkbox = new QCheckBox(QStringLiteral("Enable Filters"));
-    enable_cn_filters_checkbox->setStyleSheet(QStringLiteral("font-size: 11px; color: #2c3e50;"));
-    layout->addWidget(enable_cn_filters_checkbox);
-    auto* dates = new QHBoxLayout;
-    dates->addWidget(new QLabel(QStringLiteral("Date From:")));
-    cn_date_from = make_date_field(tab, 100);
-    dates->addWidget(cn_date_from);
-    dates->addWidget(new QLabel(QStringLiteral("Date To:")));
-    cn_date_to = make_date_field(tab, 100);
-    dates->addWidget(cn_date_to);
-    dates->addStretch();
-    layout->addLayout(dates);
-    for (QLineEdit* field : {credit_note_search_input, cn_date_from, cn_date_to})
-        connect(field, &QLineEdit::textChanged, this, [this] { filter_credit_notes(); });
-    cn_running_total_widget = running_total_strip(&cn_running_total_label);
-    layout->addWidget(cn_running_total_widget);
-    credit_notes_table = list_table();
-    layout->addWidget(credit_notes_table);
-    return tab;
+    return _build_document_tab(QStringLiteral("Add Credit Note"), QStringLiteral("Search credit notes..."),
+                               [this] { show_add_credit_note_dialog(); }, [this] { filter_credit_notes(); },
+                               {&credit_note_search_input, &enable_cn_filters_checkbox, &cn_date_from, &cn_date_to,
+                                &cn_running_total_widget, &cn_running_total_label, &credit_notes_table});
 }
 
 QWidget* SalesLedgerPage::_build_archives_tab()

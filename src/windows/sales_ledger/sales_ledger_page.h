@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -180,6 +181,10 @@ private:
     void _load_tab(int index);
     QWidget* _build_customers_tab();
     QWidget* _build_invoices_tab();
+    struct DocumentTab;
+    QWidget* _build_document_tab(const QString& add_text, const QString& search_placeholder,
+                                 const std::function<void()>& add, const std::function<void()>& filter,
+                                 const DocumentTab& parts);
     QWidget* _build_estimates_tab();
     QWidget* _build_credit_notes_tab();
     QWidget* _build_archives_tab();
