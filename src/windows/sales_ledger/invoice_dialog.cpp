@@ -330,14 +330,22 @@ std::optional<QDate> InvoiceDialog::_rate_date() const
     return date_from_text(*date);
 }
 
-double InvoiceDialog::_rate_for_rows() const
+double InvoiceDialog::_rate_for_rows()
 {
     const QString currency = _current_currency();
     if (is_home_currency(currency, home_))
         return 1.0;
-    const double rate = sales::exchange_rate_for_date(db_, rate_service_, currency,
-                                                      _rate_date().value_or(QDate::currentDate()));
+    const double rate = _rate(currency, _rate_date().value_or(QDate::currentDate()));
     return rate > 0.0 ? rate : 1.0;
+}
+
+double InvoiceDialog::_rate(const QString& currency, const QDate& date)
+{
+    const QString key = currency + QLatin1Char('@') + date_to_text(date);
+    auto known = rate_cache_.constFind(key);
+    if (known == rate_cache_.constEnd())
+        known = rate_cache_.insert(key, sales::exchange_rate_for_date(db_, rate_service_, currency, date));
+    return *known;
 }
 
 void InvoiceDialog::_update_exchange_rate_label()
@@ -349,7 +357,7 @@ void InvoiceDialog::_update_exchange_rate_label()
         exchange_rate_label->setText(QStringLiteral("Exchange Rate: 1.0000"));
         return;
     }
-    const double rate = sales::exchange_rate_for_date(db_, rate_service_, currency, *date);
+    const double rate = _rate(currency, *date);
     exchange_rate_label->setText(QStringLiteral("Exchange Rate: ") + QString::number(rate, 'f', 4) +
                                  QStringLiteral(" (") + currency + QStringLiteral(" to ") + home_ + QLatin1Char(')'));
 }

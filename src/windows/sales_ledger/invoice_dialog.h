@@ -83,7 +83,10 @@ private:
     // The date prices are converted at: the invoice date, today while the field is incomplete;
     // absent when the field is complete but no date.
     std::optional<QDate> _rate_date() const;
-    double _rate_for_rows() const;
+    // The entry rate of a currency on a date, asked once per dialog: a web service that does
+    // not answer is not asked again at every keystroke.
+    double _rate(const QString& currency, const QDate& date);
+    double _rate_for_rows();
     QString _symbol() const;
     void _on_customer_changed();
     void _on_invoice_date_changed();
@@ -103,6 +106,7 @@ private:
     QVector<sales::AccountChoice> accounts_;
     QHash<qint64, Item> items_;
     QVector<qint64> item_order_;
+    QHash<QString, double> rate_cache_;
     // While the grid is being built, a customer change leaves the rows alone.
     bool building_ = true;
 };
