@@ -27,3 +27,13 @@ QString home_currency_symbol(DatabaseService& db)
     const QString symbol = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("symbol")).toString().trimmed();
     return symbol.isEmpty() ? code + QLatin1Char(' ') : symbol;
 }
+
+QString currency_symbol(DatabaseService& db, const QString& currency_code)
+{
+    const QString code = currency_code.trimmed().toUpper();
+    if (code.isEmpty() || code == QLatin1String("GBP"))
+        return QStringLiteral("£");
+    const Records rows = db.query(QStringLiteral("SELECT symbol FROM currencies WHERE code = ?"), {code});
+    const QString symbol = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("symbol")).toString().trimmed();
+    return symbol.isEmpty() ? code : symbol;
+}

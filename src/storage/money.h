@@ -16,3 +16,7 @@ bool is_home_currency(const QString& currency_code, const QString& home);
 
 // The home currency's sign from `currencies`; its code and a space when it has none.
 QString home_currency_symbol(DatabaseService& db);
+
+// The sign documents and lists put before an amount: "£" for "GBP" (and for an empty code),
+// otherwise the currency's symbol from `currencies`, or the code itself when it has none.
+QString currency_symbol(DatabaseService& db, const QString& currency_code);

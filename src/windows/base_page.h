@@ -37,6 +37,9 @@ public:
     // window (a test's) may always write.
     bool ensure_can_modify();
 
+    // Who the activity log and similar records name: the signed-in user, or "System".
+    QString current_user_name() const;
+
     // The page's own idea of its selected text, for copying; empty lets the main window look
     // at the page's fields and tables instead.
     virtual QString get_selected_text() const { return QString(); }

@@ -65,7 +65,7 @@ TEST(FormatAmount, GroupsThousandsAndRoundsTheBinaryValue)
     const Case cases[] = {
         {1234.567, 2, "1,234.57"}, {0.0, 2, "0.00"},       {-5.0, 2, "-5.00"},          {999999999.0, 2, "999,999,999.00"},
         {100.0, 2, "100.00"},      {1000.0, 0, "1,000"},   {-1234567.891, 3, "-1,234,567.891"},
-        {2.675, 2, "2.67"},        {0.125, 2, "0.12"},     {12345.5, 1, "12,345.5"},
+        {2.675, 2, "2.67"},        {999.999, 2, "1,000.00"},        {0.125, 2, "0.12"},     {12345.5, 1, "12,345.5"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(format_amount(c.amount, c.decimals), QString::fromLatin1(c.text)) << c.amount;
