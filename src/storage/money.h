@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/amount_text.h"
 #include "core/rounding.h"
 
 #include <QString>
@@ -12,3 +13,15 @@ QString home_currency(DatabaseService& db);
 bool is_home_currency(DatabaseService& db, const QString& currency_code);
 // The same test against a home currency already read, for work that compares many codes.
 bool is_home_currency(const QString& currency_code, const QString& home);
+
+// The home currency's sign from `currencies`; its code and a space when it has none.
+QString home_currency_symbol(DatabaseService& db);
+
+// The sign documents and lists put before an amount: "£" for "GBP" (and for an empty code),
+// otherwise the currency's symbol from `currencies`, or the code itself when it has none.
+QString currency_symbol(DatabaseService& db, const QString& currency_code);
+
+// The banking pages' symbol of a currency: a fixed table (GBP "£", USD "$", EUR "€", JPY "¥",
+// AUD "A$", CAD "C$", CHF "CHF", CNY "¥", INR "₹", NZD "NZ$", SGD "S$", HKD "HK$"), not the
+// symbols stored with the currencies; any other code is shown as the code itself.
+QString get_currency_symbol(const QString& currency_code);

@@ -1,6 +1,7 @@
 #include "support/fixtures.h"
 #include "support/ledger_book.h"
 
+#include "core/amount_text.h"
 #include "ledger/document_number_trials.h"
 #include "services/banking/bank_balances.h"
 #include "services/banking/bank_register.h"
@@ -143,7 +144,7 @@ TEST_F(BankRegisterTest, SearchReadsAmountsAsTheirShortestDecimal)
     } texts[] = {{1234.5, "1234.5"}, {100.0, "100.0"}, {-30.0, "-30.0"}, {100000.0, "100000.0"},
                  {0.1, "0.1"},       {1e-5, "0.00001"}, {0.0, "0.0"}, {1150.25, "1150.25"}};
     for (const auto& t : texts)
-        EXPECT_EQ(amount_search_text(t.amount), t.text) << t.amount;
+        EXPECT_EQ(number_text(t.amount), t.text) << t.amount;
 }
 
 TEST_F(BankRegisterTest, ReceiptAndPaymentLinesNameTheirCustomerOrSupplier)

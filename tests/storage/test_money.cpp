@@ -1,5 +1,9 @@
 #include "storage/money.h"
 
+#include "storage/database.h"
+#include "support/fixtures.h"
+#include "support/qt_printers.h"
+
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -49,4 +53,44 @@ TEST(RoundMoney, SameMoneyMeansWithinHalfAPenny)
     EXPECT_TRUE(same_money(0.1 + 0.2, 0.3));
     EXPECT_TRUE(same_money(10.004, 10.0));
     EXPECT_FALSE(same_money(10.01, 10.0));
+}
+
+TEST(FormatAmount, GroupsThousandsAndRoundsTheBinaryValue)
+{
+    struct Case {
+        double amount;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1234.567, 2, "1,234.57"}, {0.0, 2, "0.00"},       {-5.0, 2, "-5.00"},          {999999999.0, 2, "999,999,999.00"},
+        {100.0, 2, "100.00"},      {1000.0, 0, "1,000"},   {-1234567.891, 3, "-1,234,567.891"},
+        {2.675, 2, "2.67"},        {999.999, 2, "1,000.00"},        {0.125, 2, "0.12"},     {12345.5, 1, "12,345.5"},
+        {-0.001, 2, "0.00"},       {-1e-13, 2, "0.00"},    {-0.4, 0, "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(format_amount(c.amount, c.decimals), QString::fromLatin1(c.text)) << c.amount;
+}
+
+TEST(FormatAmount, NumberTextIsTheShortestWithAPoint)
+{
+    EXPECT_EQ(number_text(12.0), QStringLiteral("12.0"));
+    EXPECT_EQ(number_text(10.5), QStringLiteral("10.5"));
+    EXPECT_EQ(number_text(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(number_text(-3.0), QStringLiteral("-3.0"));
+    EXPECT_EQ(number_text(100000.0), QStringLiteral("100000.0"));   // never "1e+05"
+    EXPECT_EQ(number_text(1e-5), QStringLiteral("0.00001"));
+    EXPECT_EQ(number_text(1234.5), QStringLiteral("1234.5"));
+    EXPECT_EQ(number_chars(-30.0), "-30.0");
+}
+
+TEST(FormatAmount, TheHomeCurrencySymbolComesFromTheCurrencyTable)
+{
+    testing_support::TempDatabase temp;
+    EXPECT_EQ(home_currency_symbol(temp.db()), QStringLiteral("£"));
+    temp.db().execute(QStringLiteral("UPDATE company_settings SET default_currency = 'EUR'"));
+    EXPECT_EQ(home_currency_symbol(temp.db()), QStringLiteral("€"));
+    temp.db().execute(QStringLiteral("INSERT INTO currencies (code, name, country) VALUES ('CHF', 'Franc', 'Switzerland')"));
+    temp.db().execute(QStringLiteral("UPDATE company_settings SET default_currency = 'CHF'"));
+    EXPECT_EQ(home_currency_symbol(temp.db()), QStringLiteral("CHF "));
 }

@@ -1,8 +1,8 @@
 #include "services/banking/bank_register.h"
 
+#include "core/amount_text.h"
 #include "core/console.h"
 #include "core/error_text.h"
-#include "core/money_text.h"
 #include "ledger/document_number_trials.h"
 #include "services/banking/bank_balances.h"
 #include "storage/database.h"
@@ -12,8 +12,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <string>
 
 namespace {
@@ -58,21 +56,6 @@ void read_labels(DatabaseService& db, const QString& sql, const QString& role, c
     }
 }
 
-// The shortest fixed-notation digits of the amount that read back as the same double, ".0" added
-// to a whole number; "" when it cannot be written.
-std::string amount_chars(double amount)
-{
-    char buffer[400];
-    // Fixed notation: never "1e+05".
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::fixed);
-    if (result.ec != std::errc())
-        return std::string();
-    std::string text(buffer, result.ptr);
-    if (text.find('.') == std::string::npos && std::isfinite(amount))
-        text += ".0";
-    return text;
-}
-
 // The search text, trimmed and in lower case, and its Latin-1 form for the amounts (digits, a
 // point and a sign: a search with other characters never finds an amount).
 struct SearchText {
@@ -86,7 +69,7 @@ bool matches_search(const RegisterLine& line, const SearchText& search)
     if (has(line.description) || has(line.nominal_code) || has(line.nominal_name) || has(line.party_label))
         return true;
     // The amount as written and its size: the same digits without the sign.
-    const std::string amount = amount_chars(line.amount);
+    const std::string amount = number_chars(line.amount);
     return amount.find(search.latin1) != std::string::npos ||
            (!amount.empty() && amount[0] == '-' && amount.find(search.latin1, 1) != std::string::npos);
 }
@@ -115,12 +98,6 @@ QString register_date_bound(const QString& text)
         return QString();
     const QDate date(year, month, day);
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-}
-
-QString amount_search_text(double amount)
-{
-    const std::string text = amount_chars(amount);
-    return text.empty() ? QString::number(amount, 'f', 2) : QString::fromStdString(text);
 }
 
 QString register_party_label(const QString& description, const RegisterContext& context)

@@ -4,7 +4,6 @@
 #include "core/console.h"
 #include "core/dates.h"
 #include "core/error_text.h"
-#include "core/money_text.h"
 #include "documents/user_interaction.h"
 #include "services/banking/bank_accounts.h"
 #include "storage/database.h"
@@ -87,7 +86,7 @@ void BankingPage::_build_ui()
     account_count_label = plain_label(QStringLiteral("Accounts: 0"), content);
     account_count_label->setStyleSheet(QStringLiteral("font-size: 14px; color: #2c3e50;"));
     header->addWidget(account_count_label);
-    total_label = plain_label(QStringLiteral("Total Cash & Bank: ") + format_money(QStringLiteral("£"), 0), content);
+    total_label = plain_label(QStringLiteral("Total Cash & Bank: £") + format_amount(0), content);
     total_label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: white; "
                                               "background-color: #27ae60; border-radius: 12px; padding: 6px 14px;"));
     header->addWidget(total_label);
@@ -261,7 +260,7 @@ void BankingPage::_update_account_labels(const BankCardsSummary& summary)
 {
     account_count_label->setText(QStringLiteral("Accounts: ") + QString::number(summary.cards.size()));
     total_label->setText(QStringLiteral("Total Cash & Bank: ") +
-                         format_money(get_currency_symbol(summary.home_currency), summary.total));
+                         get_currency_symbol(summary.home_currency) + format_amount(summary.total));
 }
 
 void BankingPage::load_transactions()

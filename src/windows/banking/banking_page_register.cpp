@@ -2,7 +2,6 @@
 #include "windows/banking/banking_page.h"
 
 #include "core/error_text.h"
-#include "core/money_text.h"
 #include "documents/attachment_opener.h"
 #include "documents/user_interaction.h"
 #include "services/banking/bank_balances.h"
