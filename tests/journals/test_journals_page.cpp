@@ -1,0 +1,344 @@
+#include "services/journals/journal_entry.h"
+#include "storage/database.h"
+#include "support/ledger_book.h"
+#include "support/modal_dialogs.h"
+#include "support/packaged_layout.h"
+#include "support/qt_printers.h"
+#include "support/scripted_user_interaction.h"
+#include "widgets/amount_input.h"
+#include "windows/journals/journal_dialog.h"
+#include "windows/journals/journals_page.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using testing_support::LedgerBook;
+using testing_support::ModalDialogDriver;
+using testing_support::ScriptedUserInteraction;
+using Kind = ScriptedUserInteraction::Kind;
+
+namespace {
+
+const QVector<LedgerBook::Line> kRentLines = {{LedgerBook::rent(), 100.0, 0.0, "Rent"},
+                                              {LedgerBook::sales(), 0.0, 100.0, "Sales"}};
+
+class JournalsPageTest : public ::testing::Test {
+protected:
+    void close_books(const QString& date)
+    {
+        book.db().execute(QStringLiteral("INSERT INTO year_end_closings (year_end_date) VALUES (?)"), {date});
+    }
+
+    JournalsPage& page()
+    {
+        if (!page_)
+            page_ = std::make_unique<JournalsPage>(book.shared(), nullptr);
+        return *page_;
+    }
+
+    int row_of(const QString& reference)
+    {
+        for (int row = 0; row < page().journals_table->rowCount(); ++row) {
+            if (page().journals_table->item(row, JournalsPage::ReferenceColumn)->text() == reference)
+                return row;
+        }
+        return -1;
+    }
+
+    QStringList shown_references()
+    {
+        QStringList references;
+        for (int row = 0; row < page().journals_table->rowCount(); ++row)
+            references.append(page().journals_table->item(row, JournalsPage::ReferenceColumn)->text());
+        return references;
+    }
+
+    // The row's action button with that text, or null.
+    QPushButton* button(const QString& reference, const QString& text)
+    {
+        QWidget* cell = page().journals_table->cellWidget(row_of(reference), JournalsPage::ActionsColumn);
+        for (QPushButton* candidate : cell->findChildren<QPushButton*>()) {
+            if (candidate->text() == text)
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    bool has_padlock(const QString& reference)
+    {
+        QWidget* cell = page().journals_table->cellWidget(row_of(reference), JournalsPage::ActionsColumn);
+        for (QLabel* label : cell->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("🔒"))
+                return true;
+        }
+        return false;
+    }
+
+    QTableWidgetItem* item(const QString& reference, int column)
+    {
+        return page().journals_table->item(row_of(reference), column);
+    }
+
+    LedgerBook book;
+    std::unique_ptr<JournalsPage> page_;
+};
+
+}  // namespace
+
+TEST_F(JournalsPageTest, SystemJournalsAreReadOnlyAndHiddenBySwitch)
+{
+    book.add_journal("2024-01-10", kRentLines, "INV-00001", "[System] Sales Invoice INV-00001");
+    book.add_journal("2024-01-11", kRentLines, "Payroll", "January wages");
+    book.add_journal("2024-01-12", kRentLines, "ADJ-1", "Accrual");
+    EXPECT_EQ(shown_references(), QStringList{"ADJ-1"});
+
+    page().hide_system_journals_checkbox->setChecked(false);
+    EXPECT_EQ(shown_references(), (QStringList{"ADJ-1", "Payroll", "INV-00001"}));
+    // Payroll passes the row test as manual even though the switch hid it.
+    EXPECT_NE(button("Payroll", "Edit/View"), nullptr);
+    EXPECT_NE(button("Payroll", "Copy"), nullptr);
+    EXPECT_TRUE(button("Payroll", "Delete")->isEnabled());
+
+    EXPECT_NE(button("INV-00001", "View"), nullptr);
+    EXPECT_EQ(button("INV-00001", "Copy"), nullptr);
+    EXPECT_FALSE(button("INV-00001", "Delete")->isEnabled());
+    EXPECT_EQ(item("INV-00001", JournalsPage::DateColumn)->foreground().color(), QColor(100, 100, 100));
+    EXPECT_EQ(item("INV-00001", JournalsPage::DateColumn)->text(), QStringLiteral("10/01/2024"));
+}
+
+TEST_F(JournalsPageTest, TotalsShowTheHomeSignAndTurnRedWhenUnbalanced)
+{
+    book.add_journal("2024-01-12", {{LedgerBook::rent(), 1234.5, 0.0, "a"}, {LedgerBook::sales(), 0.0, 1234.48, "b"}},
+                     "ODD", "Odd");
+    book.add_journal("2024-01-13", {}, "EMPTY", "No lines");
+    EXPECT_EQ(item("ODD", JournalsPage::DebitColumn)->text(), QStringLiteral("£1,234.50"));
+    EXPECT_EQ(item("ODD", JournalsPage::CreditColumn)->foreground().color(), QColor("#e74c3c"));
+    EXPECT_EQ(item("EMPTY", JournalsPage::DebitColumn)->text(), QStringLiteral("£0.00"));
+    EXPECT_NE(item("EMPTY", JournalsPage::CreditColumn)->foreground().color(), QColor("#e74c3c"));
+}
+
+TEST_F(JournalsPageTest, ClosedPeriodRowsAreLockedWithAPadlock)
+{
+    close_books("2023-12-31");
+    book.add_journal("2023-12-31", kRentLines, "ADJ-0", "On the closing date");
+    book.add_journal("2024-01-01", kRentLines, "ADJ-1", "The day after");
+    EXPECT_TRUE(has_padlock("ADJ-0"));
+    EXPECT_FALSE(has_padlock("ADJ-1"));
+    EXPECT_FALSE(item("ADJ-0", JournalsPage::TickColumn)->flags() & Qt::ItemIsEnabled);
+    EXPECT_EQ(item("ADJ-0", JournalsPage::TickColumn)->toolTip(), QStringLiteral("Locked - period closed"));
+    EXPECT_NE(button("ADJ-0", "View"), nullptr);
+    EXPECT_NE(button("ADJ-0", "Copy"), nullptr);
+    EXPECT_FALSE(button("ADJ-0", "Delete")->isEnabled());
+    EXPECT_EQ(button("ADJ-0", "Delete")->toolTip(), QStringLiteral("Cannot delete - period has been closed"));
+    EXPECT_EQ(item("ADJ-0", JournalsPage::ReferenceColumn)->background().color(), QColor(230, 230, 230));
+    EXPECT_NE(button("ADJ-1", "Edit/View"), nullptr);
+    EXPECT_EQ(page().latest_closing_label->text(), QStringLiteral("Latest Closing: 31/12/2023"));
+
+    // Select All ticks the locked row too, and the export takes it.
+    page().select_all_journals();
+    EXPECT_EQ(page().ticked_journal_ids().size(), 2);
+}
+
+TEST_F(JournalsPageTest, SearchFindsBothDateFormsAndEmptyResultsDisableTheExports)
+{
+    book.add_journal("2024-01-15", kRentLines, "ADJ-1", "Accrual");
+    book.add_journal("2023-01-15", kRentLines, "ADJ-2", "Accrual");
+    book.add_journal("2024-02-01", kRentLines, "ADJ-3", "Other");
+    QTest::keyClicks(page().search_input, "15/01");
+    EXPECT_EQ(shown_references(), (QStringList{"ADJ-1", "ADJ-2"}));
+    page().search_input->setText("2024-01-15");
+    EXPECT_EQ(shown_references(), QStringList{"ADJ-1"});
+    EXPECT_TRUE(page().export_btn->isEnabled());
+    page().search_input->setText("nothing like it");
+    EXPECT_TRUE(shown_references().isEmpty());
+    EXPECT_FALSE(page().export_btn->isEnabled());
+    EXPECT_FALSE(page().export_pdf_btn->isEnabled());
+}
+
+TEST_F(JournalsPageTest, CopyOpensANewJournalWithTheSameLinesAndSavesItApart)
+{
+    const qint64 source = book.add_journal("2024-01-15", kRentLines, "ADJ-7", "Accrual");
+    ScriptedUserInteraction ui;
+    ModalDialogDriver<JournalDialog> driver([](JournalDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Journal Entry"));
+        EXPECT_EQ(dialog.reference_input->text(), QStringLiteral("ADJ-7 (Copy)"));
+        EXPECT_EQ(dialog.date_input->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+        EXPECT_EQ(dialog.line_count(), 2);
+        EXPECT_EQ(dialog.line(0).account->text(), QStringLiteral("2000 - Rent"));
+        EXPECT_EQ(dialog.line(0).debit->text(), QStringLiteral("100.00"));
+        EXPECT_EQ(dialog.line(1).debit->text(), QStringLiteral("0.00"));
+        dialog.ok_button->click();
+    });
+    button("ADJ-7", "Copy")->click();
+    EXPECT_TRUE(driver.ran());
+    EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Journal entry saved!")) << ui.transcript().toStdString();
+    EXPECT_EQ(book.count("journal_entries"), 2);
+    EXPECT_EQ(journals::load_journal_lines(book.db(), source).size(), 2);
+    EXPECT_NE(row_of("ADJ-7 (Copy)"), -1);
+}
+
+TEST_F(JournalsPageTest, TheEntryDialogKeepsOneSideOfALineAndShowsTheTotals)
+{
+    ScriptedUserInteraction ui;
+    ModalDialogDriver<JournalDialog> driver([](JournalDialog& dialog) {
+        QTest::keyClicks(dialog.line(0).account, "2000 - Rent");
+        QTest::keyClicks(dialog.line(0).description, "Rent");
+        dialog.line(0).debit->selectAll();
+        QTest::keyClicks(dialog.line(0).debit, "50");
+        EXPECT_EQ(dialog.totals_label->text(),
+                  QStringLiteral("Total Debit: £50.00 | Total Credit: £0.00 | Difference: £50.00 (Dr)"));
+        dialog.line(0).credit->selectAll();
+        QTest::keyClicks(dialog.line(0).credit, "100");
+        EXPECT_EQ(dialog.line(0).debit->text(), QStringLiteral("0.00"));
+        QTest::keyClicks(dialog.line(1).account, "1000");
+        QTest::keyClicks(dialog.line(1).description, "Sales");
+        dialog.line(1).debit->selectAll();
+        QTest::keyClicks(dialog.line(1).debit, "100");
+        EXPECT_EQ(dialog.totals_label->text(),
+                  QStringLiteral("Total Debit: £100.00 | Total Credit: £100.00 | Balanced ✓"));
+        dialog.reference_input->setText("ADJ-9");
+        dialog.ok_button->click();  // no description yet: refused, stays open
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.description_input->setPlainText("Reversal");
+        // Deleting the second of four lines, then the last, leaves the first and the third.
+        dialog.add_line();
+        dialog.add_line();
+        QTest::keyClicks(dialog.line(2).account, "third");
+        dialog.delete_line(dialog.line(1).delete_button);
+        dialog.delete_line(dialog.line(2).delete_button);
+        ASSERT_EQ(dialog.line_count(), 2);
+        EXPECT_EQ(dialog.line(1).account->text(), QStringLiteral("third"));
+    });
+    page().add_btn->click();
+    EXPECT_TRUE(driver.ran());
+    EXPECT_TRUE(ui.saw(Kind::Warning, "Missing Description")) << ui.transcript().toStdString();
+    EXPECT_EQ(book.count("journal_entries"), 0);
+}
+
+TEST_F(JournalsPageTest, SystemAndLockedJournalsOpenReadOnlyWithTheirBanner)
+{
+    close_books("2023-12-31");
+    book.add_journal("2024-01-10", kRentLines, "INV-00001", "[System] Sales Invoice INV-00001");
+    book.add_journal("2023-06-30", kRentLines, "ADJ-0", "Old");
+    page().hide_system_journals_checkbox->setChecked(false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"INV-00001", "⚠️ This is a system-generated journal."},
+        {"ADJ-0", "⚠️ This journal is locked (period closed). You can view but not edit."},
+    };
+    for (const auto& [reference, banner] : cases) {
+        ModalDialogDriver<JournalDialog> driver([banner = QString::fromUtf8(banner)](JournalDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("View Journal Entry (Read-Only)"));
+            ASSERT_NE(dialog.banner, nullptr);
+            EXPECT_TRUE(dialog.banner->text().startsWith(banner)) << dialog.banner->text().toStdString();
+            EXPECT_EQ(dialog.ok_button, nullptr);
+            EXPECT_NE(dialog.close_button, nullptr);
+            EXPECT_EQ(dialog.spell_check_button, nullptr);
+            EXPECT_FALSE(dialog.add_line_button->isEnabled());
+            EXPECT_FALSE(dialog.line(0).delete_button->isEnabled());
+            EXPECT_TRUE(dialog.reference_input->isReadOnly());
+        });
+        button(reference, "View")->click();
+        EXPECT_TRUE(driver.ran()) << reference;
+    }
+}
+
+TEST_F(JournalsPageTest, TheAccountantJournalNeedsAClosingAndMayBeDatedInIt)
+{
+    {
+        ScriptedUserInteraction ui;
+        page().accountant_btn->click();
+        EXPECT_TRUE(ui.saw(Kind::Warning, "No Year-End Closing", "No year-end closing has been performed yet."));
+    }
+    close_books("2024-12-31");
+    ScriptedUserInteraction ui;
+    ModalDialogDriver<JournalDialog> driver([](JournalDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Accountant YE Journal"));
+        EXPECT_EQ(dialog.date_input->text(), QStringLiteral("30/12/2024"));
+        EXPECT_EQ(dialog.reference_input->text(), QStringLiteral("Accountant YE Adj Jnl"));
+        EXPECT_TRUE(dialog.reference_input->isReadOnly());
+        QTest::keyClicks(dialog.line(0).account, "2000");
+        dialog.line(0).debit->selectAll();
+        QTest::keyClicks(dialog.line(0).debit, "250");
+        QTest::keyClicks(dialog.line(1).account, "1000");
+        dialog.line(1).debit->selectAll();
+        QTest::keyClicks(dialog.line(1).debit, "250");
+        dialog.line(1).credit->selectAll();
+        QTest::keyClicks(dialog.line(1).credit, "250");
+        EXPECT_EQ(dialog.line(1).debit->text(), QStringLiteral("0.00"));
+        dialog.ok_button->click();
+    });
+    page().accountant_btn->click();
+    EXPECT_TRUE(driver.ran());
+    EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Accountant YE Journal created successfully!"))
+        << ui.transcript().toStdString();
+    ASSERT_NE(row_of("Accountant YE Adj Jnl"), -1);
+    EXPECT_TRUE(has_padlock("Accountant YE Adj Jnl"));
+    EXPECT_NE(button("Accountant YE Adj Jnl", "View"), nullptr);
+    EXPECT_FALSE(button("Accountant YE Adj Jnl", "Delete")->isEnabled());
+    EXPECT_NE(button("Accountant YE Adj Jnl", "📤 CSV"), nullptr);
+}
+
+TEST_F(JournalsPageTest, ExportingTickedJournalsWritesOneRecordPerLine)
+{
+    for (const char* reference : {"A", "B", "C", "D"})
+        book.add_journal("2024-01-15", kRentLines, reference, "Accrual");
+    {
+        ScriptedUserInteraction ui;
+        page().export_btn->click();
+        EXPECT_TRUE(ui.saw(Kind::Warning, "Export", "Please select at least one journal entry to export."));
+    }
+    for (const char* reference : {"A", "B", "C"})
+        item(reference, JournalsPage::TickColumn)->setCheckState(Qt::Checked);
+    QTemporaryDir dir;
+    ScriptedUserInteraction ui;
+    ui.choose_save_path(dir.filePath("journals.csv"));
+    page().export_btn->click();
+    EXPECT_TRUE(ui.saw(Kind::Information, "Export Complete", "Exported 3 journal entries with 6 lines."))
+        << ui.transcript().toStdString();
+    QFile file(dir.filePath("journals.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count('\n'), 7);
+}
+
+TEST_F(JournalsPageTest, DeletingAManualJournalAsksAndRemovesItWithItsLines)
+{
+    book.add_journal("2024-01-15", kRentLines, "ADJ-1", "Accrual");
+    {
+        ScriptedUserInteraction ui;
+        ui.answer_no();
+        button("ADJ-1", "Delete")->click();
+        EXPECT_EQ(book.count("journal_entries"), 1);
+    }
+    ScriptedUserInteraction ui;
+    ui.answer_yes();
+    button("ADJ-1", "Delete")->click();
+    EXPECT_TRUE(ui.saw(Kind::Question, "Delete Journal Entry", "Are you sure you want to delete this journal entry?"));
+    EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Journal entry deleted!"));
+    EXPECT_EQ(book.count("journal_entries"), 0);
+    EXPECT_EQ(book.count("journal_entry_lines"), 0);
+    EXPECT_TRUE(shown_references().isEmpty());
+}
+
+TEST_F(JournalsPageTest, ImportingTheSampleOfAnotherBookReportsItsErrors)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.csv");
+    testing_support::write_file(path, "Date,Reference,Description,Account Code,Account Name,Line Description,Debit,Credit\n"
+                                      "15/01/2024,J001,Opening,2000,,Rent,10.00,0.00\n"
+                                      "15/01/2024,J001,Opening,1000,,Sales,0.00,10.00\n");
+    ScriptedUserInteraction ui;
+    ui.choose_open_path(path);
+    page().import_btn->click();
+    EXPECT_TRUE(ui.saw(Kind::Information, "Import Successful", "Imported 1 journal entry.")) << ui.transcript().toStdString();
+    EXPECT_EQ(shown_references(), QStringList{"J001"});
+}
