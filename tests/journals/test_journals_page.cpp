@@ -1,5 +1,12 @@
+#include "installation/database_opener.h"
 #include "services/journals/journal_entry.h"
 #include "storage/database.h"
+#include "support/pdf_printer_provider.h"
+#include "support/pdf_tools.h"
+#include "support/scripted_login.h"
+#include "support/shell_fixtures.h"
+#include "support/user_fixtures.h"
+#include "windows/main_window.h"
 #include "support/ledger_book.h"
 #include "support/modal_dialogs.h"
 #include "support/packaged_layout.h"
@@ -341,4 +348,72 @@ TEST_F(JournalsPageTest, ImportingTheSampleOfAnotherBookReportsItsErrors)
     page().import_btn->click();
     EXPECT_TRUE(ui.saw(Kind::Information, "Import Successful", "Imported 1 journal entry.")) << ui.transcript().toStdString();
     EXPECT_EQ(shown_references(), QStringList{"J001"});
+}
+
+TEST_F(JournalsPageTest, PrintingListsEveryJournalUnderItsTitle)
+{
+    book.add_journal("2024-01-15", kRentLines, "ADJ-1", "Accrual");
+    book.add_journal("2024-01-16", kRentLines, "INV-00001", "[System] Sales Invoice INV-00001");
+    testing_support::PdfPrinterProvider printer;
+    ScriptedUserInteraction ui;
+    page().print_data();
+    ASSERT_EQ(printer.printed_files().size(), 1) << ui.transcript().toStdString();
+    const QString text = testing_support::pdf_text(printer.printed_files().first());
+    EXPECT_TRUE(text.contains("Journal Entries"));
+    EXPECT_TRUE(text.contains("INV-00001"));
+    EXPECT_TRUE(text.contains("ADJ-1"));
+}
+
+namespace {
+
+// A main window on a demo database with login on and the user signed in.
+struct SignedInWindow {
+    explicit SignedInWindow(const QString& role)
+    {
+        {
+            const auto opened = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+            opened->set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
+            testing_support::add_user(*opened, QStringLiteral("someone"), QStringLiteral("someone-pw"), role);
+            opened->close();
+        }
+        login.log_in(QStringLiteral("someone"), QStringLiteral("someone-pw"));
+        window = std::make_unique<MainWindow>();
+    }
+
+    testing_support::ScopedDataHome data_home;
+    testing_support::ScriptedLogin login;
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace
+
+TEST(JournalsPageAccess, AReadOnlyUserChangesNothing)
+{
+    SignedInWindow signed_in(QStringLiteral("Read Only"));
+    auto* page = signed_in.window->pages.get<JournalsPage>(QStringLiteral("journals"));
+    ASSERT_TRUE(page);
+    const qint64 journals_before = page->db->query("SELECT COUNT(*) AS n FROM journal_entries").first().value("n").toLongLong();
+    ScriptedUserInteraction ui;
+    ModalDialogDriver<JournalDialog> driver([](JournalDialog& dialog) { dialog.reject(); });
+    page->add_btn->click();
+    page->accountant_btn->click();
+    page->import_btn->click();
+    EXPECT_FALSE(driver.ran());
+    EXPECT_EQ(ui.calls_of(Kind::Warning).size(), 3) << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Access Denied"), QStringLiteral("Your role is read-only.")));
+    EXPECT_EQ(page->db->query("SELECT COUNT(*) AS n FROM journal_entries").first().value("n").toLongLong(),
+              journals_before);
+}
+
+TEST(JournalsPageAccess, OnlyAnAdministratorImportsAccountantJournalsWhileLoginIsOn)
+{
+    SignedInWindow signed_in(QStringLiteral("Standard"));
+    auto* page = signed_in.window->pages.get<JournalsPage>(QStringLiteral("journals"));
+    ASSERT_TRUE(page);
+    ScriptedUserInteraction ui;
+    page->import_accountant_ye_journal(
+        {"Journal Type", "Date", "Account Code", "Debit", "Credit"},
+        {{"Accountant journal for YE", "2020-12-30", "1000", "1", "0"}, {"Accountant journal for YE", "2020-12-30", "1000", "0", "1"}});
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Access Denied"))) << ui.transcript().toStdString();
+    EXPECT_TRUE(page->db->query("SELECT id FROM journal_entries WHERE reference = 'ACC-YE'").isEmpty());
 }
