@@ -21,6 +21,7 @@ std::optional<LinkedDocument> _linked(DatabaseService& db, const QString& refere
     linked.id = row->value(QStringLiteral("id")).toLongLong();
     linked.number = row->value(receipt ? QStringLiteral("receipt_number") : QStringLiteral("payment_number")).toString();
     linked.amount = row->value(QStringLiteral("amount")).toDouble();
+    linked.date = row->value(receipt ? QStringLiteral("receipt_date") : QStringLiteral("payment_date")).toString();
     const QVariant document = row->value(receipt ? QStringLiteral("invoice_id") : QStringLiteral("bill_id"));
     if (!document.isNull())
         linked.document_id = document.toLongLong();
@@ -52,6 +53,18 @@ DeletionPlan plan_journal_deletion(DatabaseService& db, qint64 journal_id)
     plan.description = journal.value(QStringLiteral("description")).toString();
     plan.receipt = _linked(db, plan.reference, plan.description, DocumentNumberKind::Receipt);
     plan.payment = _linked(db, plan.reference, plan.description, DocumentNumberKind::Payment);
+    // The receipt or payment and its bank lines go too: not out of a closed period either.
+    for (const std::optional<LinkedDocument>* linked : {&plan.receipt, &plan.payment}) {
+        if (*linked && db.is_period_locked((*linked)->date)) {
+            const QString kind = linked == &plan.receipt ? QStringLiteral("Receipt") : QStringLiteral("Payment");
+            plan.refusal = UserMessage::warning(
+                QStringLiteral("Period Locked"),
+                QStringLiteral("%1 %2 is dated in a closed period (on or before the year-end closing date), so this "
+                               "journal cannot be deleted.")
+                    .arg(kind, (*linked)->number));
+            return plan;
+        }
+    }
     return plan;
 }
 

@@ -19,12 +19,14 @@ struct LinkedDocument {
     qint64 id = 0;
     QString number;
     double amount = 0.0;
+    QString date;
     // The invoice or bill it was for, when it names one.
     std::optional<qint64> document_id;
 };
 
 struct DeletionPlan {
-    // Why nothing may be deleted (no such journal, a closed period); none when it may.
+    // Why nothing may be deleted (no such journal; it, or the receipt or payment it names, dated
+    // in a closed period); none when it may.
     std::optional<UserMessage> refusal;
     qint64 journal_id = 0;
     QString reference;
