@@ -143,6 +143,8 @@ std::shared_ptr<DatabaseService> open_mode_database(const QString& db_name, cons
     if (demo)
         construction_window.emplace(db_path);
 
+    if (QFileInfo(db_path).isDir())
+        throw DatabaseOpenError(db_path, QStringLiteral("a folder of that name stands in its place"), false);
     const DatabaseFileHealth health = check_database_health(db_path);
     if (health.state == DatabaseFileHealth::State::Damaged) {
         // A damaged live database stays byte for byte as it is: only its owner may decide.
