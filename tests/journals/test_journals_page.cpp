@@ -5,6 +5,8 @@
 #include "support/pdf_tools.h"
 #include "support/scripted_login.h"
 #include "support/shell_fixtures.h"
+#include "support/table_buttons.h"
+#include "widgets/action_buttons_delegate.h"
 #include "support/user_fixtures.h"
 #include "windows/main_window.h"
 #include "support/ledger_book.h"
@@ -70,26 +72,19 @@ protected:
         return references;
     }
 
-    // The row's action button with that text, or null.
-    QPushButton* button(const QString& reference, const QString& text)
+    QModelIndex actions(const QString& reference)
     {
-        QWidget* cell = page().journals_table->cellWidget(row_of(reference), JournalsPage::ActionsColumn);
-        for (QPushButton* candidate : cell->findChildren<QPushButton*>()) {
-            if (candidate->text() == text)
-                return candidate;
-        }
-        return nullptr;
+        return page().journals_table->model()->index(row_of(reference), JournalsPage::ActionsColumn);
     }
-
-    bool has_padlock(const QString& reference)
+    bool shown(const QString& reference, int button) { return ActionButtonsDelegate::is_visible(actions(reference), button); }
+    bool enabled(const QString& reference, int button) { return ActionButtonsDelegate::is_enabled(actions(reference), button); }
+    QString tip(const QString& reference, int button) { return ActionButtonsDelegate::tool_tip(actions(reference), button); }
+    void click(const QString& reference, int button)
     {
-        QWidget* cell = page().journals_table->cellWidget(row_of(reference), JournalsPage::ActionsColumn);
-        for (QLabel* label : cell->findChildren<QLabel*>()) {
-            if (label->text() == QStringLiteral("🔒"))
-                return true;
-        }
-        return false;
+        page().show();
+        testing_support::click_cell_button(page().journals_table, row_of(reference), JournalsPage::ActionsColumn, button);
     }
+    bool has_padlock(const QString& reference) { return shown(reference, JournalsPage::PadlockButton); }
 
     QTableWidgetItem* item(const QString& reference, int column)
     {
@@ -112,13 +107,14 @@ TEST_F(JournalsPageTest, SystemJournalsAreReadOnlyAndHiddenBySwitch)
     page().hide_system_journals_checkbox->setChecked(false);
     EXPECT_EQ(shown_references(), (QStringList{"ADJ-1", "Payroll", "INV-00001"}));
     // Payroll passes the row test as manual even though the switch hid it.
-    EXPECT_NE(button("Payroll", "Edit/View"), nullptr);
-    EXPECT_NE(button("Payroll", "Copy"), nullptr);
-    EXPECT_TRUE(button("Payroll", "Delete")->isEnabled());
+    EXPECT_TRUE(shown("Payroll", JournalsPage::EditButton));
+    EXPECT_TRUE(shown("Payroll", JournalsPage::CopyButton));
+    EXPECT_TRUE(enabled("Payroll", JournalsPage::DeleteButton));
 
-    EXPECT_NE(button("INV-00001", "View"), nullptr);
-    EXPECT_EQ(button("INV-00001", "Copy"), nullptr);
-    EXPECT_FALSE(button("INV-00001", "Delete")->isEnabled());
+    EXPECT_TRUE(shown("INV-00001", JournalsPage::ViewButton));
+    EXPECT_FALSE(shown("INV-00001", JournalsPage::EditButton));
+    EXPECT_FALSE(shown("INV-00001", JournalsPage::CopyButton));
+    EXPECT_FALSE(enabled("INV-00001", JournalsPage::DeleteButton));
     EXPECT_EQ(item("INV-00001", JournalsPage::DateColumn)->foreground().color(), QColor(100, 100, 100));
     EXPECT_EQ(item("INV-00001", JournalsPage::DateColumn)->text(), QStringLiteral("10/01/2024"));
 }
@@ -143,12 +139,13 @@ TEST_F(JournalsPageTest, ClosedPeriodRowsAreLockedWithAPadlock)
     EXPECT_FALSE(has_padlock("ADJ-1"));
     EXPECT_FALSE(item("ADJ-0", JournalsPage::TickColumn)->flags() & Qt::ItemIsEnabled);
     EXPECT_EQ(item("ADJ-0", JournalsPage::TickColumn)->toolTip(), QStringLiteral("Locked - period closed"));
-    EXPECT_NE(button("ADJ-0", "View"), nullptr);
-    EXPECT_NE(button("ADJ-0", "Copy"), nullptr);
-    EXPECT_FALSE(button("ADJ-0", "Delete")->isEnabled());
-    EXPECT_EQ(button("ADJ-0", "Delete")->toolTip(), QStringLiteral("Cannot delete - period has been closed"));
+    EXPECT_TRUE(shown("ADJ-0", JournalsPage::ViewButton));
+    EXPECT_TRUE(shown("ADJ-0", JournalsPage::CopyButton));
+    EXPECT_FALSE(enabled("ADJ-0", JournalsPage::DeleteButton));
+    EXPECT_EQ(tip("ADJ-0", JournalsPage::DeleteButton), QStringLiteral("Cannot delete - period has been closed"));
     EXPECT_EQ(item("ADJ-0", JournalsPage::ReferenceColumn)->background().color(), QColor(230, 230, 230));
-    EXPECT_NE(button("ADJ-1", "Edit/View"), nullptr);
+    EXPECT_TRUE(shown("ADJ-1", JournalsPage::EditButton));
+    EXPECT_FALSE(shown("ADJ-1", JournalsPage::ViewButton));
     EXPECT_EQ(page().latest_closing_label->text(), QStringLiteral("Latest Closing: 31/12/2023"));
 
     // Select All ticks the locked row too, and the export takes it.
@@ -186,7 +183,7 @@ TEST_F(JournalsPageTest, CopyOpensANewJournalWithTheSameLinesAndSavesItApart)
         EXPECT_EQ(dialog.line(1).debit->text(), QStringLiteral("0.00"));
         dialog.ok_button->click();
     });
-    button("ADJ-7", "Copy")->click();
+    click("ADJ-7", JournalsPage::CopyButton);
     EXPECT_TRUE(driver.ran());
     EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Journal entry saved!")) << ui.transcript().toStdString();
     EXPECT_EQ(book.count("journal_entries"), 2);
@@ -254,7 +251,7 @@ TEST_F(JournalsPageTest, SystemAndLockedJournalsOpenReadOnlyWithTheirBanner)
             EXPECT_FALSE(dialog.line(0).delete_button->isEnabled());
             EXPECT_TRUE(dialog.reference_input->isReadOnly());
         });
-        button(reference, "View")->click();
+        click(reference, JournalsPage::ViewButton);
         EXPECT_TRUE(driver.ran()) << reference;
     }
 }
@@ -290,9 +287,9 @@ TEST_F(JournalsPageTest, TheAccountantJournalNeedsAClosingAndMayBeDatedInIt)
         << ui.transcript().toStdString();
     ASSERT_NE(row_of("Accountant YE Adj Jnl"), -1);
     EXPECT_TRUE(has_padlock("Accountant YE Adj Jnl"));
-    EXPECT_NE(button("Accountant YE Adj Jnl", "View"), nullptr);
-    EXPECT_FALSE(button("Accountant YE Adj Jnl", "Delete")->isEnabled());
-    EXPECT_NE(button("Accountant YE Adj Jnl", "📤 CSV"), nullptr);
+    EXPECT_TRUE(shown("Accountant YE Adj Jnl", JournalsPage::ViewButton));
+    EXPECT_FALSE(enabled("Accountant YE Adj Jnl", JournalsPage::DeleteButton));
+    EXPECT_TRUE(shown("Accountant YE Adj Jnl", JournalsPage::AccountantCsvButton));
 }
 
 TEST_F(JournalsPageTest, ExportingTickedJournalsWritesOneRecordPerLine)
@@ -323,12 +320,12 @@ TEST_F(JournalsPageTest, DeletingAManualJournalAsksAndRemovesItWithItsLines)
     {
         ScriptedUserInteraction ui;
         ui.answer_no();
-        button("ADJ-1", "Delete")->click();
+        click("ADJ-1", JournalsPage::DeleteButton);
         EXPECT_EQ(book.count("journal_entries"), 1);
     }
     ScriptedUserInteraction ui;
     ui.answer_yes();
-    button("ADJ-1", "Delete")->click();
+    click("ADJ-1", JournalsPage::DeleteButton);
     EXPECT_TRUE(ui.saw(Kind::Question, "Delete Journal Entry", "Are you sure you want to delete this journal entry?"));
     EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Journal entry deleted!"));
     EXPECT_EQ(book.count("journal_entries"), 0);

@@ -8,6 +8,7 @@
 #include "storage/database.h"
 #include "storage/money.h"
 #include "windows/journals/journal_dialog.h"
+#include "widgets/action_buttons_delegate.h"
 #include "windows/main_window.h"
 #include "windows/page_style.h"
 
@@ -31,17 +32,6 @@ QPushButton* _header_button(const QString& text, const QString& tool_tip)
 {
     auto* button = new QPushButton(text);
     button->setToolTip(tool_tip);
-    return button;
-}
-
-QPushButton* _row_button(const QString& text, const QString& colour, const QString& tool_tip)
-{
-    auto* button = new QPushButton(text);
-    button->setToolTip(tool_tip);
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; font-size: 10px; "
-                                         "padding: 2px 6px; border: none; border-radius: 3px; }"
-                                         "QPushButton:disabled { background-color: #d5d8dc; color: #7f8c8d; }")
-                              .arg(colour));
     return button;
 }
 
@@ -132,6 +122,19 @@ void JournalsPage::init_ui()
     journals_table->horizontalHeader()->setStretchLastSection(true);
     journals_table->verticalHeader()->setVisible(false);
     journals_table->setColumnWidth(TickColumn, 40);
+    // Buttons drawn by a delegate rather than a widget per row, so thousands of journals list at once.
+    auto* actions = new ActionButtonsDelegate(
+        {{QStringLiteral("🔒"), QString(), QString(), QString(), true},
+         {QStringLiteral("View"), QStringLiteral("#95a5a6"), QStringLiteral("#7f8c8d")},
+         {QStringLiteral("Edit/View"), QStringLiteral("#2980b9"), QStringLiteral("#21618c")},
+         {QStringLiteral("Copy"), QStringLiteral("#3498db"), QStringLiteral("#2e86c1")},
+         {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b")},
+         {QStringLiteral("📤 CSV"), QStringLiteral("#9b59b6"), QStringLiteral("#8e44ad")}},
+        journals_table);
+    actions->set_collapse_hidden(true);
+    journals_table->setItemDelegateForColumn(ActionsColumn, actions);
+    connect(actions, &ActionButtonsDelegate::button_clicked, this,
+            [this](const QModelIndex& index, int button) { _run_row_action(index.row(), button); });
     layout->addWidget(journals_table, 1);
 }
 
@@ -186,15 +189,18 @@ void JournalsPage::_refresh_journals_table()
     const QString sign = _currency_sign();
     const bool developer = parent_window && parent_window->developer_mode;
 
+    _shown_journals.clear();
+    for (const JournalRecord& journal : _journals_data) {
+        if (journals::journal_matches_search(journal, search))
+            _shown_journals.append(journal);
+    }
     journals_table->setUpdatesEnabled(false);
     journals_table->setRowCount(0);
-    int row = 0;
-    for (const JournalRecord& journal : _journals_data) {
-        if (!journals::journal_matches_search(journal, search))
-            continue;
+    journals_table->setRowCount(_shown_journals.size());
+    for (int row = 0; row < _shown_journals.size(); ++row) {
+        const JournalRecord& journal = _shown_journals.at(row);
         const bool locked = journals::is_locked_by(journal.entry_date, closing);
         const bool system = journals::is_system_journal(journal.description, journal.reference);
-        journals_table->insertRow(row);
 
         auto* tick = new QTableWidgetItem;
         tick->setCheckState(Qt::Unchecked);
@@ -232,73 +238,70 @@ void JournalsPage::_refresh_journals_table()
                     item->setBackground(QColor(230, 230, 230));
             }
         }
-        journals_table->setCellWidget(row, ActionsColumn, _actions_cell(journal, locked, system));
-        ++row;
+        journals_table->setItem(row, ActionsColumn, _actions_cell(journal, locked, system));
     }
     journals_table->resizeColumnsToContents();
     journals_table->setUpdatesEnabled(true);
-    export_btn->setEnabled(row > 0);
-    export_pdf_btn->setEnabled(row > 0);
+    export_btn->setEnabled(!_shown_journals.isEmpty());
+    export_pdf_btn->setEnabled(!_shown_journals.isEmpty());
 }
 
-QWidget* JournalsPage::_actions_cell(const JournalRecord& journal, bool locked, bool system)
+QTableWidgetItem* JournalsPage::_actions_cell(const JournalRecord& journal, bool locked, bool system)
 {
-    auto* cell = new QWidget;
-    auto* layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(4);
+    const bool developer = parent_window && parent_window->developer_mode;
+    QString delete_tip;
+    bool can_delete = true;
     if (locked) {
-        auto* padlock = new QLabel(QStringLiteral("🔒"));
-        padlock->setToolTip(journal.is_year_end ? QStringLiteral("Locked - Year-end closed") : QStringLiteral("Locked"));
-        layout->addWidget(padlock);
-    }
-    if (locked || system) {
-        auto* view = _row_button(
-            QStringLiteral("View"), QStringLiteral("#95a5a6"),
-            system ? QStringLiteral("View journal (read-only - system-generated from invoice/bill/bank transaction)")
-                   : QStringLiteral("View journal (read-only - period closed)"));
-        connect(view, &QPushButton::clicked, this, [this, journal] { view_journal_readonly(journal); });
-        layout->addWidget(view);
-    } else {
-        auto* edit = _row_button(QStringLiteral("Edit/View"), QStringLiteral("#2980b9"),
-                                 QStringLiteral("Edit or view this journal entry"));
-        connect(edit, &QPushButton::clicked, this, [this, journal] { edit_journal(journal); });
-        layout->addWidget(edit);
-    }
-    if (!system) {
-        auto* copy = _row_button(QStringLiteral("Copy"), QStringLiteral("#3498db"),
-                                 QStringLiteral("Copy this journal entry to create a new one with the same account "
-                                                "codes"));
-        connect(copy, &QPushButton::clicked, this, [this, journal] { copy_journal(journal); });
-        layout->addWidget(copy);
-    }
-    auto* remove = _row_button(QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QString());
-    const qint64 id = journal.id;
-    if (locked) {
-        remove->setEnabled(false);
-        remove->setToolTip(QStringLiteral("Cannot delete - period has been closed"));
+        can_delete = false;
+        delete_tip = QStringLiteral("Cannot delete - period has been closed");
+    } else if (system && developer) {
+        delete_tip = QStringLiteral("⚠️ Developer Mode: Delete system-generated journal. This may cause data "
+                                    "inconsistencies if the source transaction still exists.");
     } else if (system) {
-        if (parent_window && parent_window->developer_mode) {
-            remove->setToolTip(QStringLiteral("⚠️ Developer Mode: Delete system-generated journal. This may cause "
-                                              "data inconsistencies if the source transaction still exists."));
-            connect(remove, &QPushButton::clicked, this, [this, id] { delete_journal(id, true); });
-        } else {
-            remove->setEnabled(false);
-            remove->setToolTip(QStringLiteral("Cannot delete - system-generated journal. Edit the source transaction "
-                                              "(invoice/bill/bank transaction) instead."));
-        }
-    } else {
-        connect(remove, &QPushButton::clicked, this, [this, id] { delete_journal(id); });
+        can_delete = false;
+        delete_tip = QStringLiteral("Cannot delete - system-generated journal. Edit the source transaction "
+                                    "(invoice/bill/bank transaction) instead.");
     }
-    layout->addWidget(remove);
-    if (journals::is_accountant_ye_journal(journal.reference)) {
-        auto* csv = _row_button(QStringLiteral("📤 CSV"), QStringLiteral("#9b59b6"),
-                                QStringLiteral("Export this Accountant YE Journal to CSV"));
-        connect(csv, &QPushButton::clicked, this, [this, id] { export_single_accountant_ye_journal(id); });
-        layout->addWidget(csv);
-    }
-    layout->addStretch();
+    const bool read_only = locked || system;
+    auto* cell = new QTableWidgetItem;
+    cell->setData(ActionButtonsDelegate::VisibleRole,
+                  QVariantList{locked, read_only, !read_only, !system, true,
+                               journals::is_accountant_ye_journal(journal.reference)});
+    ActionButtonsDelegate::set_button_states(
+        cell, {true, true, true, true, can_delete, true},
+        {journal.is_year_end ? QStringLiteral("Locked - Year-end closed") : QStringLiteral("Locked"),
+         system ? QStringLiteral("View journal (read-only - system-generated from invoice/bill/bank transaction)")
+                : QStringLiteral("View journal (read-only - period closed)"),
+         QStringLiteral("Edit or view this journal entry"),
+         QStringLiteral("Copy this journal entry to create a new one with the same account codes"), delete_tip,
+         QStringLiteral("Export this Accountant YE Journal to CSV")});
     return cell;
+}
+
+void JournalsPage::_run_row_action(int row, int button)
+{
+    if (row < 0 || row >= _shown_journals.size())
+        return;
+    const JournalRecord journal = _shown_journals.at(row);
+    switch (button) {
+    case ViewButton:
+        view_journal_readonly(journal);
+        break;
+    case EditButton:
+        edit_journal(journal);
+        break;
+    case CopyButton:
+        copy_journal(journal);
+        break;
+    case DeleteButton:
+        delete_journal(journal.id, journals::is_system_journal(journal.description, journal.reference));
+        break;
+    case AccountantCsvButton:
+        export_single_accountant_ye_journal(journal.id);
+        break;
+    default:
+        break;
+    }
 }
 
 QVector<qint64> JournalsPage::ticked_journal_ids() const

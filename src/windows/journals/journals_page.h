@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 
 // The "Journal Entries" page (id "journals"): every journal with its debit and credit totals,
 // searched by text, with the program's own journals hidden by a switch; adding, editing,
@@ -62,6 +63,9 @@ public:
 
     // The records of the last load, in load order; the search filters these.
     QVector<journals::JournalRecord> _journals_data;
+    // The records the table's rows show, in row order: each button works on its row's record as
+    // it was when the row was built.
+    QVector<journals::JournalRecord> _shown_journals;
 
     QLabel* latest_closing_label = nullptr;
     QLineEdit* search_input = nullptr;
@@ -77,12 +81,15 @@ public:
     QPushButton* accountant_btn = nullptr;
 
     enum Column { TickColumn, DateColumn, ReferenceColumn, DescriptionColumn, DebitColumn, CreditColumn, ActionsColumn };
+    // The buttons of the Actions column, each row showing those that apply to its journal.
+    enum ActionButton { PadlockButton, ViewButton, EditButton, CopyButton, DeleteButton, AccountantCsvButton };
 
 private:
     void init_ui();
     void _refresh_journals_table();
     // load_journals after a change, its failure shown in a box.
     void _reload();
-    QWidget* _actions_cell(const journals::JournalRecord& journal, bool locked, bool system);
+    QTableWidgetItem* _actions_cell(const journals::JournalRecord& journal, bool locked, bool system);
+    void _run_row_action(int row, int button);
     QString _currency_sign();
 };
