@@ -1,5 +1,6 @@
 #include "windows/sales_ledger/sales_ledger_page.h"
 
+#include "services/sales/invoice_journal.h"
 #include "shared/console.h"
 #include "shared/database.h"
 #include "shared/email_service.h"
@@ -7,6 +8,8 @@
 #include "shared/exchange_rate_service.h"
 #include "shared/user_interaction.h"
 #include "widgets/prefixed_amount_input.h"
+#include "widgets/tick_box_delegate.h"
+#include "windows/sales_ledger/invoice_list_model.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -289,7 +292,31 @@ QWidget* SalesLedgerPage::_build_invoices_tab()
     invoices_table = new QTableView;
     invoices_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     invoices_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    invoice_model = new InvoiceListModel(selected_invoices, this);
+    invoices_table->setModel(invoice_model);
+    invoices_table->setItemDelegateForColumn(InvoiceListModel::Tick, new TickBoxDelegate(invoices_table));
+    auto* actions = new InvoiceActionsDelegate(invoices_table);
+    invoices_table->setItemDelegateForColumn(InvoiceListModel::Actions, actions);
+    connect(invoice_model, &InvoiceListModel::tick_toggled, this, [this](qint64 id, bool ticked) {
+        on_invoice_checkbox_changed(id, ticked ? Qt::Checked : Qt::Unchecked);
+    });
+    connect(actions, &InvoiceActionsDelegate::preview_requested, this, &SalesLedgerPage::preview_invoice_by_id);
+    connect(actions, &InvoiceActionsDelegate::mark_sent_requested, this, [this](qint64 id) {
+        try {
+            Record invoice = sales::load_invoice_row(*db, id);
+            mark_invoice_as_sent(invoice);
+        } catch (const std::exception& error) {
+            user_interaction().critical(this, QStringLiteral("Error"),
+                                        QStringLiteral("Failed to mark invoice as sent:\n") + error_text(error));
+        }
+    });
     invoices_table->setSortingEnabled(true);
+    QHeaderView* header = invoices_table->horizontalHeader();
+    // "S/No" numbers the rows of a fill and is no sort key: choosing it shows the fill's order.
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [header](int section, Qt::SortOrder) {
+        if (section == InvoiceListModel::SerialNo)
+            header->setSortIndicator(-1, Qt::AscendingOrder);
+    });
     layout->addWidget(invoices_table);
     return tab;
 }
@@ -430,6 +457,14 @@ void SalesLedgerPage::make_tables_responsive()
         table->horizontalHeader()->setDefaultSectionSize(100);
         table->horizontalHeader()->setMinimumSectionSize(80);
     }
+    // The invoice list's fixed columns, set after the defaults above.
+    QHeaderView* header = invoices_table->horizontalHeader();
+    header->setMinimumSectionSize(20);
+    header->setSectionResizeMode(InvoiceListModel::Tick, QHeaderView::Fixed);
+    header->resizeSection(InvoiceListModel::Tick, 20);
+    header->setSectionResizeMode(InvoiceListModel::SerialNo, QHeaderView::Fixed);
+    header->resizeSection(InvoiceListModel::SerialNo, 30);
+    header->setSectionResizeMode(InvoiceListModel::Actions, QHeaderView::Stretch);
 }
 
 void SalesLedgerPage::on_tab_changed(int index)
