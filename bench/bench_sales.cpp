@@ -101,10 +101,7 @@ void BM_SearchAndFill(benchmark::State& state)
     filter.search = QStringLiteral("customer 42");
     int rows = 0;
     for (auto _ : state) {
-        QVector<sales::InvoiceListEntry> shown;
-        for (const int i : sales::filter_invoice_list(list, filter))
-            shown.append(list.at(i));
-        model.set_invoices(shown, CurrencySymbols(*book), QStringLiteral("GBP"));
+        model.set_invoices(list, sales::filter_invoice_list(list, filter), CurrencySymbols(*book), QStringLiteral("GBP"));
         rows = model.rowCount();
     }
     state.counters["rows"] = rows;

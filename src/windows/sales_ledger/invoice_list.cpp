@@ -75,12 +75,7 @@ void SalesLedgerPage::apply_invoice_filters()
                     invoice_total_value->value()};
     filter.balance = {invoice_balance_checkbox->isChecked(), invoice_balance_operator->currentText(),
                       invoice_balance_value->value()};
-    QVector<sales::InvoiceListEntry> shown;
-    const QVector<int> kept = sales::filter_invoice_list(all_invoices, filter);
-    shown.reserve(kept.size());
-    for (const int position : kept)
-        shown.append(all_invoices.at(position));
-    _display_filtered_invoices(shown);
+    _display_filtered_invoices(sales::filter_invoice_list(all_invoices, filter));
 }
 
 void SalesLedgerPage::on_filters_enabled_changed(int state)
@@ -122,9 +117,9 @@ QString SalesLedgerPage::_format_date_display(const QString& text)
     return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : text;
 }
 
-void SalesLedgerPage::_display_filtered_invoices(const QVector<sales::InvoiceListEntry>& records)
+void SalesLedgerPage::_display_filtered_invoices(const QVector<int>& positions)
 {
-    invoice_model->set_invoices(records, CurrencySymbols(*db), home_currency(*db));
+    invoice_model->set_invoices(all_invoices, positions, CurrencySymbols(*db), home_currency(*db));
     for (int column = InvoiceListModel::Number; column <= InvoiceListModel::Status; ++column)
         invoices_table->resizeColumnToContents(column);
     update_bulk_action_visibility();

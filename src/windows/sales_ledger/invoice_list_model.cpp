@@ -32,19 +32,20 @@ InvoiceListModel::InvoiceListModel(const QSet<qint64>& ticks, QObject* parent)
 {
 }
 
-void InvoiceListModel::set_invoices(QVector<sales::InvoiceListEntry> invoices, std::optional<CurrencySymbols> symbols,
-                                    const QString& home)
+void InvoiceListModel::set_invoices(QVector<sales::InvoiceListEntry> invoices, QVector<int> shown,
+                                    std::optional<CurrencySymbols> symbols, const QString& home)
 {
     beginResetModel();
     invoices_ = std::move(invoices);
+    shown_ = std::move(shown);
     symbols_ = std::move(symbols);
     home_ = home;
-    order_.resize(invoices_.size());
+    order_.resize(shown_.size());
     std::iota(order_.begin(), order_.end(), 0);
     endResetModel();
 }
 
-void InvoiceListModel::clear() { set_invoices({}, std::nullopt, QString()); }
+void InvoiceListModel::clear() { set_invoices({}, {}, std::nullopt, QString()); }
 
 int InvoiceListModel::row_of(qint64 invoice_id) const
 {
@@ -207,12 +208,12 @@ void InvoiceListModel::sort(int column, Qt::SortOrder order)
     // Each key is made once, not once per comparison.
     const auto keys_of = [&](const auto& key_of) {
         QVector<decltype(key_of(std::declval<const sales::InvoiceListEntry&>()))> keys;
-        keys.reserve(invoices_.size());
-        for (const sales::InvoiceListEntry& invoice : invoices_)
-            keys.append(key_of(invoice));
+        keys.reserve(shown_.size());
+        for (const int position : shown_)
+            keys.append(key_of(invoices_.at(position)));
         return keys;
     };
-    if (!invoices_.isEmpty()) {
+    if (!shown_.isEmpty()) {
         using Entry = sales::InvoiceListEntry;
         switch (column) {
         case Number:
@@ -245,7 +246,7 @@ void InvoiceListModel::sort(int column, Qt::SortOrder order)
     QHash<qint64, int> row_of_id;
     row_of_id.reserve(order_.size());
     for (int row = 0; row < order_.size(); ++row)
-        row_of_id.insert(invoices_[order_[row]].id, row);
+        row_of_id.insert(invoice_at(row).id, row);
     QModelIndexList after;
     after.reserve(before.size());
     for (int i = 0; i < before.size(); ++i)

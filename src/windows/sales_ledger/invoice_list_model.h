@@ -25,12 +25,13 @@ public:
 
     InvoiceListModel(const QSet<qint64>& ticks, QObject* parent = nullptr);
 
-    // A new fill, shown in the given order (numbered from 1) until sort() is called. Amounts are
-    // shown with their currency's sign, and numbers of invoices not in `home` with their code.
-    void set_invoices(QVector<sales::InvoiceListEntry> invoices, std::optional<CurrencySymbols> symbols,
-                      const QString& home);
+    // A new fill: the invoices at `shown` (positions in `invoices`, which is shared, not copied),
+    // in that order and numbered from 1 until sort() is called. Amounts are shown with their
+    // currency's sign, and numbers of invoices not in `home` with their code.
+    void set_invoices(QVector<sales::InvoiceListEntry> invoices, QVector<int> shown,
+                      std::optional<CurrencySymbols> symbols, const QString& home);
     void clear();
-    const sales::InvoiceListEntry& invoice_at(int row) const { return invoices_.at(order_.at(row)); }
+    const sales::InvoiceListEntry& invoice_at(int row) const { return invoices_.at(shown_.at(order_.at(row))); }
     // The row showing the invoice, -1 when none does.
     int row_of(qint64 invoice_id) const;
     // Column 0 of every row again, after the tick set changed.
@@ -54,8 +55,9 @@ private:
     QString _status_text(const sales::InvoiceListEntry& invoice) const;
 
     const QSet<qint64>& ticks_;
-    QVector<sales::InvoiceListEntry> invoices_;  // the fill's order
-    QVector<int> order_;                         // shown row to index in invoices_
+    QVector<sales::InvoiceListEntry> invoices_;
+    QVector<int> shown_;  // the fill's order: positions in invoices_
+    QVector<int> order_;  // row to index in shown_
     std::optional<CurrencySymbols> symbols_;
     QString home_;
 };

@@ -465,6 +465,9 @@ void SalesLedgerPage::make_tables_responsive()
     header->setSectionResizeMode(InvoiceListModel::SerialNo, QHeaderView::Fixed);
     header->resizeSection(InvoiceListModel::SerialNo, 30);
     header->setSectionResizeMode(InvoiceListModel::Actions, QHeaderView::Stretch);
+    // Sizing to the contents measures the visible rows and this many more: measuring every row
+    // of a list of thousands would stall each fill.
+    header->setResizeContentsPrecision(200);
 }
 
 void SalesLedgerPage::on_tab_changed(int index)

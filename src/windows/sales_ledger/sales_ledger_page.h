@@ -80,7 +80,8 @@ public:
     void clear_invoice_filters();
     // "YYYY-MM-DD" as "dd/mm/yyyy"; any other text as it is.
     static QString _format_date_display(const QString& text);
-    void _display_filtered_invoices(const QVector<sales::InvoiceListEntry>& records);
+    // Fills the table with the invoices at `positions` in `all_invoices`, in that order.
+    void _display_filtered_invoices(const QVector<int>& positions);
     void _add_select_all_checkbox();
     void _position_select_all_checkbox();
     void on_select_all_changed(int state);
