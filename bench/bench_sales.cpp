@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -108,14 +109,20 @@ void BM_SearchAndFill(benchmark::State& state)
 }
 BENCHMARK(BM_SearchAndFill)->Unit(benchmark::kMillisecond);
 
+// The page on screen with its Invoices tab shown, which loads the list once.
+void show_invoices_tab(SalesLedgerPage& page)
+{
+    page.resize(1200, 800);
+    page.show();
+    page.tabs->setCurrentIndex(1);
+}
+
 // What the user waits for when the Invoices tab opens: the page's load_invoices, automatic
 // posting check, list, filter pass, model and column sizing included.
 void BM_PageLoadInvoices(benchmark::State& state)
 {
     SalesLedgerPage page(book, nullptr);
-    page.resize(1200, 800);
-    page.show();
-    page.tabs->setCurrentIndex(1);
+    show_invoices_tab(page);
     for (auto _ : state)
         page.load_invoices();
     state.counters["rows"] = page.invoice_model->rowCount();
@@ -126,9 +133,7 @@ BENCHMARK(BM_PageLoadInvoices)->Unit(benchmark::kMillisecond);
 void BM_PageSearchKeystroke(benchmark::State& state)
 {
     SalesLedgerPage page(book, nullptr);
-    page.resize(1200, 800);
-    page.show();
-    page.tabs->setCurrentIndex(1);
+    show_invoices_tab(page);
     int rows = 0;
     bool toggle = false;
     for (auto _ : state) {

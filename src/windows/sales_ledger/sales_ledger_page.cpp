@@ -8,6 +8,7 @@
 #include "shared/exchange_rate_service.h"
 #include "shared/user_interaction.h"
 #include "widgets/prefixed_amount_input.h"
+#include "widgets/row_buttons_delegate.h"
 #include "widgets/tick_box_delegate.h"
 #include "windows/sales_ledger/invoice_list_model.h"
 
@@ -290,18 +291,26 @@ QWidget* SalesLedgerPage::_build_invoices_tab()
     layout->addLayout(bulk_row);
 
     invoices_table = new QTableView;
+    // "S/No" numbers the rows.
+    invoices_table->verticalHeader()->hide();
     invoices_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     invoices_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     invoice_model = new InvoiceListModel(selected_invoices, this);
     invoices_table->setModel(invoice_model);
     invoices_table->setItemDelegateForColumn(InvoiceListModel::Tick, new TickBoxDelegate(invoices_table));
-    auto* actions = new InvoiceActionsDelegate(invoices_table);
+    auto* actions = new RowButtonsDelegate(
+        {{QStringLiteral("Preview"), QColor(0x34, 0x98, 0xdb), Qt::black, 70},
+         {QStringLiteral("Mark as Sent"), QColor(0x27, 0xae, 0x60), Qt::white, 100, InvoiceListModel::DraftRole}},
+        InvoiceListModel::IdRole, 190, invoices_table);
     invoices_table->setItemDelegateForColumn(InvoiceListModel::Actions, actions);
     connect(invoice_model, &InvoiceListModel::tick_toggled, this, [this](qint64 id, bool ticked) {
         on_invoice_checkbox_changed(id, ticked ? Qt::Checked : Qt::Unchecked);
     });
-    connect(actions, &InvoiceActionsDelegate::preview_requested, this, &SalesLedgerPage::preview_invoice_by_id);
-    connect(actions, &InvoiceActionsDelegate::mark_sent_requested, this, [this](qint64 id) {
+    connect(actions, &RowButtonsDelegate::clicked, this, [this](qint64 id, int button) {
+        if (button == 0) {
+            preview_invoice_by_id(id);
+            return;
+        }
         try {
             Record invoice = sales::load_invoice_row(*db, id);
             mark_invoice_as_sent(invoice);
