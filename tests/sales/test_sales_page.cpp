@@ -1,5 +1,6 @@
+#include "installation/database_opener.h"
+#include "ledger/document_activity_log.h"
 #include "services/sales/invoice_journal.h"
-#include "shared/document_activity_log.h"
 #include "support/database_dump.h"
 #include "support/fake_https_client.h"
 #include "support/sales_book.h"
@@ -8,7 +9,7 @@
 #include "support/shell_fixtures.h"
 #include "support/user_fixtures.h"
 #include "widgets/prefixed_amount_input.h"
-#include "widgets/row_buttons_delegate.h"
+#include "widgets/action_buttons_delegate.h"
 #include "windows/main_window.h"
 #include "windows/sales_ledger/bulk_receipt_dialog.h"
 #include "windows/sales_ledger/customer_dialog.h"
@@ -734,12 +735,12 @@ TEST_F(InvoiceListPageTest, TheListShowsEachInvoiceWithItsBalanceStatusAndAction
     EXPECT_EQ(cell(model, unposted, InvoiceListModel::Status), QStringLiteral("Draft/Unposted"));
     EXPECT_TRUE(model.data(model.index(unposted, InvoiceListModel::Customer), Qt::BackgroundRole).isValid());
     EXPECT_FALSE(model.data(model.index(unposted, InvoiceListModel::Actions), Qt::BackgroundRole).isValid());
-    EXPECT_TRUE(model.data(model.index(unposted, InvoiceListModel::Actions), InvoiceListModel::DraftRole).toBool());
-    EXPECT_FALSE(model.data(model.index(0, InvoiceListModel::Actions), InvoiceListModel::DraftRole).toBool());
+    EXPECT_TRUE(ActionButtonsDelegate::is_visible(model.index(unposted, InvoiceListModel::Actions), 1));
+    EXPECT_FALSE(ActionButtonsDelegate::is_visible(model.index(0, InvoiceListModel::Actions), 1));
 
     // "Mark as Sent" on the draft's row asks, then posts.
     ui.answer_yes();
-    auto* actions = qobject_cast<RowButtonsDelegate*>(
+    auto* actions = qobject_cast<ActionButtonsDelegate*>(
         page->invoices_table->itemDelegateForColumn(InvoiceListModel::Actions));
     ASSERT_NE(actions, nullptr);
     const QRect cell_rect = page->invoices_table->visualRect(model.index(unposted, InvoiceListModel::Actions));
@@ -1065,7 +1066,8 @@ protected:
     std::unique_ptr<MainWindow> signed_in(const QString& username, const QString& role)
     {
         {
-            DatabaseService db(QStringLiteral("bookkeeping_demo.db"));
+            const auto opened = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+            DatabaseService& db = *opened;
             db.set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
             testing_support::add_user(db, username, QStringLiteral("pw-") + username, role);
             db.execute(QStringLiteral("INSERT INTO customers (code, name) VALUES ('C1', 'Client One')"));

@@ -4,13 +4,13 @@
 #include "services/banking/bank_balances.h"
 #include "services/banking/bank_register.h"
 #include "services/banking/bank_selection.h"
-#include "shared/attachment_opener.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/money.h"
-#include "shared/money_text.h"
-#include "shared/user_interaction.h"
-#include "widgets/row_buttons_delegate.h"
+#include "documents/attachment_opener.h"
+#include "storage/database.h"
+#include "core/error_text.h"
+#include "storage/money.h"
+#include "core/money_text.h"
+#include "documents/user_interaction.h"
+#include "widgets/action_buttons_delegate.h"
 #include "widgets/tick_box_delegate.h"
 #include "windows/banking/bank_register_model.h"
 #include "windows/banking/nominal_code_dialog.h"
@@ -39,9 +39,9 @@ void BankingPage::_build_register_table(QWidget* parent)
     transactions_table->verticalHeader()->hide();
 
     auto* tick_delegate = new TickBoxDelegate(transactions_table);
-    auto* actions_delegate = new RowButtonsDelegate({{QStringLiteral("Delete"), QColor(0xe7, 0x4c, 0x3c), Qt::white},
-                                                     {QStringLiteral("Edit"), QColor(0x34, 0x98, 0xdb), Qt::white}},
-                                                    BankRegisterModel::IdRole, 120, transactions_table);
+    auto* actions_delegate = new ActionButtonsDelegate(
+        {{QStringLiteral("Delete"), QStringLiteral("#e74c3c")}, {QStringLiteral("Edit"), QStringLiteral("#3498db")}},
+        transactions_table);
     transactions_table->setItemDelegateForColumn(Column::Tick, tick_delegate);
     transactions_table->setItemDelegateForColumn(Column::Actions, actions_delegate);
 
@@ -72,7 +72,8 @@ void BankingPage::_build_register_table(QWidget* parent)
             header->setSortIndicator(-1, Qt::DescendingOrder);
     });
     connect(register_model, &BankRegisterModel::tick_toggled, this, &BankingPage::on_transaction_checkbox_changed);
-    connect(actions_delegate, &RowButtonsDelegate::clicked, this, [this](qint64 id, int button) {
+    connect(actions_delegate, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int button) {
+        const qint64 id = index.data(BankRegisterModel::IdRole).toLongLong();
         if (button == 0)
             delete_transaction(id);
         else

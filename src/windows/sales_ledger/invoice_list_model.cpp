@@ -1,6 +1,7 @@
 #include "windows/sales_ledger/invoice_list_model.h"
 
-#include "shared/dates.h"
+#include "core/dates.h"
+#include "widgets/action_buttons_delegate.h"
 
 #include <QBrush>
 #include <QFont>
@@ -127,8 +128,8 @@ QVariant InvoiceListModel::data(const QModelIndex& index, int role) const
         }
         break;
     case Actions:
-        if (role == DraftRole)
-            return invoice.status == QLatin1String("Draft");
+        if (role == ActionButtonsDelegate::VisibleRole)
+            return QVariantList{true, invoice.status == QLatin1String("Draft")};
         break;
     default:
         break;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/sales/invoice_list.h"
-#include "shared/money.h"
+#include "storage/money.h"
 
 #include "widgets/ticked_rows_model.h"
 
@@ -19,8 +19,6 @@ public:
     enum Column { Tick, SerialNo, Number, Customer, Date, DueDate, Total, Balance, Status, Actions, ColumnCount };
     // The invoice's id, on every cell.
     static constexpr int IdRole = Qt::UserRole + 1;
-    // True on the Actions cell of a "Draft" invoice, which offers "Mark as Sent".
-    static constexpr int DraftRole = Qt::UserRole + 2;
 
     InvoiceListModel(const QSet<qint64>& ticks, QObject* parent = nullptr);
 

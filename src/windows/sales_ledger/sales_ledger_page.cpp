@@ -1,14 +1,14 @@
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 #include "services/sales/invoice_journal.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/email_service.h"
-#include "shared/error_text.h"
-#include "shared/exchange_rate_service.h"
-#include "shared/user_interaction.h"
+#include "core/console.h"
+#include "storage/database.h"
+#include "net/email_service.h"
+#include "core/error_text.h"
+#include "net/exchange_rate_service.h"
+#include "documents/user_interaction.h"
 #include "widgets/prefixed_amount_input.h"
-#include "widgets/row_buttons_delegate.h"
+#include "widgets/action_buttons_delegate.h"
 #include "widgets/tick_box_delegate.h"
 #include "windows/sales_ledger/invoice_list_model.h"
 
@@ -298,15 +298,17 @@ QWidget* SalesLedgerPage::_build_invoices_tab()
     invoice_model = new InvoiceListModel(selected_invoices, this);
     invoices_table->setModel(invoice_model);
     invoices_table->setItemDelegateForColumn(InvoiceListModel::Tick, new TickBoxDelegate(invoices_table));
-    auto* actions = new RowButtonsDelegate(
-        {{QStringLiteral("Preview"), QColor(0x34, 0x98, 0xdb), Qt::black, 70},
-         {QStringLiteral("Mark as Sent"), QColor(0x27, 0xae, 0x60), Qt::white, 100, InvoiceListModel::DraftRole}},
-        InvoiceListModel::IdRole, 190, invoices_table);
+    // "Mark as Sent" shows on drafts only (the model's VisibleRole).
+    auto* actions = new ActionButtonsDelegate(
+        {{QStringLiteral("Preview"), QStringLiteral("#3498db"), QString(), QStringLiteral("#000000")},
+         {QStringLiteral("Mark as Sent"), QStringLiteral("#27ae60")}},
+        invoices_table);
     invoices_table->setItemDelegateForColumn(InvoiceListModel::Actions, actions);
     connect(invoice_model, &InvoiceListModel::tick_toggled, this, [this](qint64 id, bool ticked) {
         on_invoice_checkbox_changed(id, ticked ? Qt::Checked : Qt::Unchecked);
     });
-    connect(actions, &RowButtonsDelegate::clicked, this, [this](qint64 id, int button) {
+    connect(actions, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int button) {
+        const qint64 id = index.data(InvoiceListModel::IdRole).toLongLong();
         if (button == 0) {
             preview_invoice_by_id(id);
             return;
