@@ -1,6 +1,7 @@
 // Times the sales page's invoice list on a book of 10,000 invoices over 500 customers, a fifth of
 // them in euros, with 5,000 receipts and 1,000 credit notes, every sent invoice posted. Run:
 // build/bench/bench_sales
+#include "bench_main.h"
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_list.h"
 #include "storage/database.h"
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -149,23 +149,11 @@ BENCHMARK(BM_PageSearchKeystroke)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 2;
-    // Keep the program's data folders away from the user's own.
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    book = std::make_shared<DatabaseService>(QStringLiteral("bench_sales.db"), home.path());
-    build_book(*book);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    book.reset();
-    return 0;
+    return run_benchmarks<QApplication>(argc, argv, QStringLiteral("bench_sales.db"), [](DatabaseService& db) {
+        build_book(db);
+        // The page takes the database as the main window shares it; here it only borrows it.
+        book = std::shared_ptr<DatabaseService>(std::shared_ptr<void>(), &db);
+    });
 }
