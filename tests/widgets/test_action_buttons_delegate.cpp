@@ -71,6 +71,7 @@ TEST(ActionButtonsDelegate, CollapsedHiddenButtonsLeaveNoGapAndALabelIsNeverClic
     ASSERT_EQ(clicks.size(), 1);
     EXPECT_EQ(clicks.at(0).at(0).toModelIndex().row(), 1);
     EXPECT_EQ(clicks.at(0).at(1).toInt(), 2);
+}
 
 TEST(ActionButtonsDelegate, AHiddenButtonIgnoresClicksAndTheOthersKeepTheirPlaces)
 {
