@@ -4,6 +4,7 @@
 #include "support/pdf_printer_provider.h"
 #include "support/pdf_tools.h"
 #include "support/scripted_login.h"
+#include "support/sales_book.h"
 #include "support/shell_fixtures.h"
 #include "support/table_buttons.h"
 #include "widgets/action_buttons_delegate.h"
@@ -413,4 +414,30 @@ TEST(JournalsPageAccess, OnlyAnAdministratorImportsAccountantJournalsWhileLoginI
         {{"Accountant journal for YE", "2020-12-30", "1000", "1", "0"}, {"Accountant journal for YE", "2020-12-30", "1000", "0", "1"}});
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Access Denied"))) << ui.transcript().toStdString();
     EXPECT_TRUE(page->db->query("SELECT id FROM journal_entries WHERE reference = 'ACC-YE'").isEmpty());
+}
+
+TEST(JournalsPageCascade, TheQuestionNamesTheLinkedReceiptAndYesDeletesItToo)
+{
+    testing_support::SalesBook book;
+    const qint64 bank = book.add_bank_account("Current", LedgerBook::current_account());
+    const qint64 invoice = book.add_invoice("INV-00001", book.add_customer("C1", "Customer"), "2024-01-10",
+                                            {{LedgerBook::sales(), 1, 100.0}}, "GBP", 1.0, "Paid");
+    book.add_receipt(invoice, "RCP-00012", "2024-01-15", 100.0, "GBP", bank);
+    book.add_bank_line(bank, "2024-01-15", 100.0, LedgerBook::debtors(), "Receipt RCP-00012 - Invoice INV-00001");
+    book.add_journal("2024-02-01", kRentLines, "ADJ-9", "Refund of RCP-00012");
+    JournalsPage page(book.shared(), nullptr);
+    page.show();
+    ScriptedUserInteraction ui;
+    ui.answer_yes();
+    testing_support::click_cell_button(page.journals_table, 0, JournalsPage::ActionsColumn, JournalsPage::DeleteButton);
+    EXPECT_TRUE(ui.saw(Kind::Question, "Delete Journal Entry",
+                       "Are you sure you want to delete this journal entry?\n\n⚠️ This journal entry is linked to "
+                       "Receipt RCP-00012 (£100.00).\nDeleting this journal will also delete the receipt and update "
+                       "the invoice status."))
+        << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.saw(Kind::Information, "Success",
+                       "Journal entry deleted!\n\nReceipt RCP-00012 and linked bank transaction also deleted."));
+    EXPECT_EQ(book.count("sales_receipts"), 0);
+    EXPECT_EQ(book.count("bank_transactions"), 0);
+    EXPECT_EQ(book.invoice(invoice).value("status").toString(), QStringLiteral("Outstanding"));
 }

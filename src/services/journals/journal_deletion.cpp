@@ -1,6 +1,7 @@
 #include "services/journals/journal_deletion.h"
 
 #include "ledger/document_number_trials.h"
+#include "services/sales/customer_receipts.h"
 #include "storage/database.h"
 
 namespace journals {
@@ -121,7 +122,13 @@ void delete_journal_with_links(DatabaseService& db, const DeletionPlan& plan)
 
 namespace {
 
-void _delete_receipt(DatabaseService& /*db*/, const LinkedDocument& /*receipt*/) {}
+// The receipt with its own journals ("RCP-" and its number) and its bank lines, the bank
+// accounts' running balances recomputed and the invoice's status set again, as the sales
+// ledger deletes a receipt.
+void _delete_receipt(DatabaseService& db, const LinkedDocument& receipt)
+{
+    sales::delete_receipt(db, receipt.id);
+}
 void _delete_payment(DatabaseService& /*db*/, const LinkedDocument& /*payment*/) {}
 
 }  // namespace
