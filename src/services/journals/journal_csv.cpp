@@ -236,6 +236,108 @@ QString _duplicate_warning(int count)
     return QStringLiteral("⚠️ DUPLICATE WARNING: %1 duplicate %2 detected and skipped.").arg(count).arg(_entries(count));
 }
 
+// The columns an import reads, by header name.
+struct ImportColumns {
+    int date = -1;
+    int reference = -1;
+    int description = -1;
+    int account = -1;
+    int line_description = -1;
+    int debit = -1;
+    int credit = -1;
+
+    bool complete() const { return date >= 0 && account >= 0 && (debit >= 0 || credit >= 0); }
+};
+
+ImportColumns _import_columns(const QStringList& headers)
+{
+    const QHash<QString, int> columns = _columns(headers);
+    ImportColumns found;
+    found.date = columns.value(QStringLiteral("date"), -1);
+    found.reference = columns.value(QStringLiteral("reference"), -1);
+    found.description = columns.value(QStringLiteral("description"), -1);
+    found.account = columns.value(QStringLiteral("account code"), -1);
+    found.line_description = columns.value(QStringLiteral("line description"), -1);
+    found.debit = columns.value(QStringLiteral("debit"), -1);
+    found.credit = columns.value(QStringLiteral("credit"), -1);
+    return found;
+}
+
+// How the two imports read their records.
+struct ImportReading {
+    // A record must reach every present amount column too, not only both when both exist.
+    bool needs_every_amount = false;
+    // "£" and "$" are dropped from amounts besides the thousands commas.
+    bool drops_currency_signs = true;
+    // What a file without the column (or a record too short for it) gives; null keeps it empty.
+    QString default_reference;
+    QString default_description;
+};
+
+// The line of a record: amounts without commas (and signs, when the reading drops them), blank as
+// 0, both 0 when either does not read.
+JournalLine _import_line(const QStringList& row, const ImportColumns& columns, const ImportReading& reading)
+{
+    const auto amount = [&](int column, bool* ok) {
+        QString text = _cell(row, column);
+        text.remove(QLatin1Char(','));
+        if (reading.drops_currency_signs)
+            text.remove(QStringLiteral("£")).remove(QLatin1Char('$'));
+        if (text.trimmed().isEmpty())
+            return 0.0;
+        const double value = text.trimmed().toDouble(ok);
+        if (!qIsFinite(value))
+            *ok = false;
+        return *ok ? value : 0.0;
+    };
+    bool debit_ok = true;
+    bool credit_ok = true;
+    JournalLine line;
+    line.debit = amount(columns.debit, &debit_ok);
+    line.credit = amount(columns.credit, &credit_ok);
+    if (!debit_ok || !credit_ok)
+        line.debit = line.credit = 0.0;
+    line.account_code = _cell(row, columns.account);
+    line.description = _cell(row, columns.line_description);
+    return line;
+}
+
+// The records in groups by (date as written, reference, description); a record too short for
+// the columns it needs, or without a date, is skipped; one without an account code opens its
+// group and adds no line.
+QVector<ImportGroup> _import_groups(const QVector<QStringList>& rows, const ImportColumns& columns,
+                                    const ImportReading& reading)
+{
+    int needed = qMax(columns.date, columns.account);
+    if (reading.needs_every_amount || (columns.debit >= 0 && columns.credit >= 0))
+        needed = qMax(needed, qMax(columns.debit, columns.credit));
+    const auto text_or_default = [](const QStringList& row, int column, const QString& fallback) {
+        if (!fallback.isNull() && (column < 0 || column >= row.size()))
+            return fallback;
+        return _cell(row, column);
+    };
+    GroupCollector collector;
+    for (const QStringList& row : rows) {
+        if (row.size() <= needed)
+            continue;
+        const QString date = _cell(row, columns.date);
+        if (date.isEmpty())
+            continue;
+        ImportGroup& group =
+            collector.group(date, text_or_default(row, columns.reference, reading.default_reference),
+                            text_or_default(row, columns.description, reading.default_description));
+        const JournalLine line = _import_line(row, columns, reading);
+        if (!line.account_code.isEmpty())
+            group.lines.append(line);
+    }
+    return collector.groups();
+}
+
+UserMessage _no_groups_message()
+{
+    return UserMessage::warning(QStringLiteral("Import Error"), QStringLiteral("No valid journal entries found in CSV."));
+}
+
 }  // namespace
 
 const QStringList& journal_csv_headers()
@@ -357,15 +459,8 @@ ImportOutcome import_regular_journal(DatabaseService& db, const QStringList& hea
                                      const QVector<QStringList>& rows)
 {
     ImportOutcome outcome;
-    const QHash<QString, int> columns = _columns(headers);
-    const int date_col = columns.value(QStringLiteral("date"), -1);
-    const int reference_col = columns.value(QStringLiteral("reference"), -1);
-    const int description_col = columns.value(QStringLiteral("description"), -1);
-    const int account_col = columns.value(QStringLiteral("account code"), -1);
-    const int line_description_col = columns.value(QStringLiteral("line description"), -1);
-    const int debit_col = columns.value(QStringLiteral("debit"), -1);
-    const int credit_col = columns.value(QStringLiteral("credit"), -1);
-    if (date_col < 0 || account_col < 0 || (debit_col < 0 && credit_col < 0)) {
+    const ImportColumns columns = _import_columns(headers);
+    if (!columns.complete()) {
         outcome.messages.append(UserMessage::warning(
             QStringLiteral("Import Error"),
             QStringLiteral("CSV must contain: Date, Account Code, and Debit/Credit columns.\n\nExpected format:\n"
@@ -373,47 +468,15 @@ ImportOutcome import_regular_journal(DatabaseService& db, const QStringList& hea
                            "Credit")));
         return outcome;
     }
-
-    GroupCollector collector;
-    for (const QStringList& row : rows) {
-        int needed = qMax(date_col, account_col);
-        if (debit_col >= 0 && credit_col >= 0)
-            needed = qMax(needed, qMax(debit_col, credit_col));
-        if (row.size() <= needed)
-            continue;
-        const QString date = _cell(row, date_col);
-        if (date.isEmpty())
-            continue;
-        ImportGroup& group = collector.group(date, _cell(row, reference_col), _cell(row, description_col));
-        const auto amount = [&row](int column, bool* ok) {
-            QString text = _cell(row, column);
-            text.remove(QLatin1Char(',')).remove(QStringLiteral("£")).remove(QLatin1Char('$'));
-            if (text.isEmpty())
-                return 0.0;
-            const double value = text.toDouble(ok);
-            return *ok && qIsFinite(value) ? value : (*ok = false, 0.0);
-        };
-        bool debit_ok = true;
-        bool credit_ok = true;
-        JournalLine line;
-        line.debit = amount(debit_col, &debit_ok);
-        line.credit = amount(credit_col, &credit_ok);
-        if (!debit_ok || !credit_ok)
-            line.debit = line.credit = 0.0;
-        line.account_code = _cell(row, account_col);
-        line.description = _cell(row, line_description_col);
-        if (!line.account_code.isEmpty())
-            group.lines.append(line);
-    }
-    if (collector.groups().isEmpty()) {
-        outcome.messages.append(UserMessage::warning(QStringLiteral("Import Error"),
-                                                     QStringLiteral("No valid journal entries found in CSV.")));
+    const QVector<ImportGroup> groups = _import_groups(rows, columns, ImportReading());
+    if (groups.isEmpty()) {
+        outcome.messages.append(_no_groups_message());
         return outcome;
     }
 
     QStringList errors;
     QStringList duplicates;
-    for (const ImportGroup& group : collector.groups()) {
+    for (const ImportGroup& group : groups) {
         if (group.lines.isEmpty())
             continue;
         const double debit = group.debit();
@@ -489,63 +552,26 @@ ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringLis
                                            const QVector<QStringList>& rows)
 {
     ImportOutcome outcome;
-    const QHash<QString, int> columns = _columns(headers);
-    const int date_col = columns.value(QStringLiteral("date"), -1);
-    const int reference_col = columns.value(QStringLiteral("reference"), -1);
-    const int description_col = columns.value(QStringLiteral("description"), -1);
-    const int account_col = columns.value(QStringLiteral("account code"), -1);
-    const int line_description_col = columns.value(QStringLiteral("line description"), -1);
-    const int debit_col = columns.value(QStringLiteral("debit"), -1);
-    const int credit_col = columns.value(QStringLiteral("credit"), -1);
-    if (date_col < 0 || account_col < 0 || (debit_col < 0 && credit_col < 0)) {
+    const ImportColumns columns = _import_columns(headers);
+    if (!columns.complete()) {
         outcome.messages.append(
             UserMessage::warning(QStringLiteral("Import Error"),
                                  QStringLiteral("CSV must contain: Date, Account Code, and Debit/Credit columns.")));
         return outcome;
     }
-
-    GroupCollector collector;
-    for (const QStringList& row : rows) {
-        const int needed = qMax(qMax(date_col, account_col), qMax(debit_col, credit_col));
-        if (row.size() <= needed)
-            continue;
-        const QString date = _cell(row, date_col);
-        if (date.isEmpty())
-            continue;
-        const QString reference =
-            reference_col >= 0 && reference_col < row.size() ? _cell(row, reference_col) : QStringLiteral("ACC-YE");
-        const QString description = description_col >= 0 && description_col < row.size()
-                                        ? _cell(row, description_col)
-                                        : QStringLiteral("Accountant YE Journal");
-        ImportGroup& group = collector.group(date, reference, description);
-        const auto amount = [&row](int column, bool* ok) {
-            QString text = column >= 0 && column < row.size() ? row.at(column) : QString();
-            if (text.trimmed().isEmpty())
-                return 0.0;
-            text.remove(QLatin1Char(','));
-            const double value = text.trimmed().toDouble(ok);
-            return *ok && qIsFinite(value) ? value : (*ok = false, 0.0);
-        };
-        bool debit_ok = true;
-        bool credit_ok = true;
-        JournalLine line;
-        line.debit = amount(debit_col, &debit_ok);
-        line.credit = amount(credit_col, &credit_ok);
-        if (!debit_ok || !credit_ok)
-            line.debit = line.credit = 0.0;
-        line.account_code = _cell(row, account_col);
-        line.description = _cell(row, line_description_col);
-        if (!line.account_code.isEmpty())
-            group.lines.append(line);
-    }
-    if (collector.groups().isEmpty()) {
-        outcome.messages.append(UserMessage::warning(QStringLiteral("Import Error"),
-                                                     QStringLiteral("No valid journal entries found in CSV.")));
+    ImportReading reading;
+    reading.needs_every_amount = true;
+    reading.drops_currency_signs = false;
+    reading.default_reference = QStringLiteral("ACC-YE");
+    reading.default_description = QStringLiteral("Accountant YE Journal");
+    const QVector<ImportGroup> groups = _import_groups(rows, columns, reading);
+    if (groups.isEmpty()) {
+        outcome.messages.append(_no_groups_message());
         return outcome;
     }
 
     QStringList duplicates;
-    for (const ImportGroup& group : collector.groups()) {
+    for (const ImportGroup& group : groups) {
         if (group.lines.isEmpty())
             continue;
         const double debit = group.debit();

@@ -39,6 +39,19 @@ QString _control_refusal_text(int line, const ActiveAccount& account)
         .arg(name, account.code);
 }
 
+// A line's account must be an active account of the chart and no control account.
+std::optional<UserMessage> _account_refusal(DatabaseService& db, const QString& code, int line)
+{
+    const std::optional<ActiveAccount> account = find_active_account(db, code);
+    if (!account) {
+        return _warning(QStringLiteral("Invalid Account"),
+                        QStringLiteral("Account code '%1' not found or inactive for line %2.").arg(code).arg(line));
+    }
+    if (is_control_account(db, code))
+        return _warning(QStringLiteral("Control Account Restriction"), _control_refusal_text(line, *account));
+    return std::nullopt;
+}
+
 }  // namespace
 
 QVector<StoredLine> load_journal_lines(DatabaseService& db, qint64 journal_id)
@@ -222,15 +235,8 @@ EntryCheck check_manual_journal(DatabaseService& db, const JournalForm& form, st
     for (int i = 0; i < kept.size(); ++i) {
         const JournalLine& line = kept.at(i);
         const int n = i + 1;
-        const std::optional<ActiveAccount> account = find_active_account(db, line.account_code);
-        if (!account) {
-            return _refused(QStringLiteral("Invalid Account"),
-                            QStringLiteral("Account code '%1' not found or inactive for line %2.")
-                                .arg(line.account_code)
-                                .arg(n));
-        }
-        if (is_control_account(db, line.account_code))
-            return _refused(QStringLiteral("Control Account Restriction"), _control_refusal_text(n, *account));
+        if (std::optional<UserMessage> refusal = _account_refusal(db, line.account_code, n))
+            return {refusal, QString(), {}};
         if (line.debit > 0 && line.credit > 0) {
             return _refused(QStringLiteral("Invalid Entry"),
                             QStringLiteral("Line %1: Cannot have both debit and credit amounts.").arg(n));
@@ -264,15 +270,8 @@ EntryCheck check_accountant_journal(DatabaseService& db, const JournalForm& form
         line.debit = read_entry_amount(entry.debit_text);
         line.credit = read_entry_amount(entry.credit_text);
         line.description = entry.description;
-        const std::optional<ActiveAccount> account = find_active_account(db, line.account_code);
-        if (!account) {
-            return _refused(QStringLiteral("Invalid Account"),
-                            QStringLiteral("Account code '%1' not found or inactive for line %2.")
-                                .arg(line.account_code)
-                                .arg(n));
-        }
-        if (is_control_account(db, line.account_code))
-            return _refused(QStringLiteral("Control Account Restriction"), _control_refusal_text(n, *account));
+        if (std::optional<UserMessage> refusal = _account_refusal(db, line.account_code, n))
+            return {refusal, QString(), {}};
         // Amounts below zero are refused with the zero ones: a line stores non-negative amounts.
         if (line.debit <= 0 && line.credit <= 0) {
             return _refused(QStringLiteral("Validation Error"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/journals/journal_csv.h"
 #include "services/journals/journal_entry.h"
 #include "services/journals/journal_list.h"
 #include "windows/base_page.h"
@@ -7,6 +8,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -91,5 +93,8 @@ private:
     void _reload();
     QTableWidgetItem* _actions_cell(const journals::JournalRecord& journal, bool locked, bool system);
     void _run_row_action(int row, int button);
+    // Runs an import, shows its messages and reloads the list after it stored anything; an
+    // unexpected failure is shown after `error_intro`.
+    void _run_import(const QString& error_intro, const std::function<journals::ImportOutcome()>& import);
     QString _currency_sign();
 };

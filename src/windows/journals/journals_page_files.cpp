@@ -11,6 +11,8 @@
 #include "storage/database.h"
 #include "windows/main_window.h"
 
+#include <functional>
+
 namespace {
 
 const QString kNoneTicked = QStringLiteral("Please select at least one journal entry to export.");
@@ -102,15 +104,21 @@ void JournalsPage::import_csv()
 
 void JournalsPage::import_regular_journal(const QStringList& headers, const QVector<QStringList>& data)
 {
+    _run_import(QStringLiteral("Failed to import journal entries:\n"),
+                [&] { return journals::import_regular_journal(*db, headers, data); });
+}
+
+void JournalsPage::_run_import(const QString& error_intro, const std::function<journals::ImportOutcome()>& import)
+{
     try {
-        const journals::ImportOutcome outcome = journals::import_regular_journal(*db, headers, data);
+        const journals::ImportOutcome outcome = import();
         for (const UserMessage& message : outcome.messages)
             show_user_message(this, message);
         if (outcome.imported > 0)
             _reload();
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Import Error"),
-                                    QStringLiteral("Failed to import journal entries:\n") + error_text(error));
+        // Groups stored before the failure stay, so the list shows them.
+        user_interaction().critical(this, QStringLiteral("Import Error"), error_intro + error_text(error));
         _reload();
     }
 }
@@ -130,16 +138,13 @@ void JournalsPage::import_accountant_ye_journal(const QStringList& headers, cons
                 return;
             }
         }
-        const journals::ImportOutcome outcome = journals::import_accountant_ye_journal(*db, headers, data);
-        for (const UserMessage& message : outcome.messages)
-            show_user_message(this, message);
-        if (outcome.imported > 0)
-            _reload();
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Import Error"),
                                     QStringLiteral("Failed to import Accountant YE Journal:\n") + error_text(error));
-        _reload();
+        return;
     }
+    _run_import(QStringLiteral("Failed to import Accountant YE Journal:\n"),
+                [&] { return journals::import_accountant_ye_journal(*db, headers, data); });
 }
 
 void JournalsPage::export_single_accountant_ye_journal(qint64 journal_id)
