@@ -122,3 +122,83 @@ TEST_F(JournalDeletion, AJournalNamingAReceiptOfAClosedPeriodIsRefused)
     EXPECT_EQ(plan.refusal->title, QStringLiteral("Period Locked"));
     EXPECT_TRUE(plan.refusal->text.startsWith(QStringLiteral("Receipt RCP-00012 is dated in a closed period")));
 }
+
+namespace {
+
+// A bill of 40 paid by PAY-00007 (journal PAY-PAY-00007, bank line "Payment PAY-00007 - Bill
+// BILL000001"), with a draft and a deleted debit note that do not count.
+class PaymentJournalDeletion : public JournalDeletion {
+protected:
+    void SetUp() override
+    {
+        JournalDeletion::SetUp();
+        DatabaseService& db = book.db();
+        const qint64 supplier =
+            db.execute_return_id("INSERT INTO suppliers (code, name, currency) VALUES ('S1', 'Supplier', 'GBP')");
+        bill = db.execute_return_id(
+            "INSERT INTO purchase_bills (bill_number, supplier_id, bill_date, due_date, subtotal, total, currency, "
+            "status, paid_date) VALUES ('BILL000001', ?, '2024-01-05', '2024-02-04', 40, 40, 'GBP', 'Paid', "
+            "'2024-01-18')",
+            {supplier});
+        for (const char* status : {"Draft", "Applied"}) {
+            db.execute("INSERT INTO purchase_debit_notes (debit_note_number, bill_id, supplier_id, debit_note_date, "
+                       "total, status, is_deleted) VALUES (?, ?, ?, '2024-01-19', 10, ?, ?)",
+                       {QString("DN-%1").arg(status), bill, supplier, status, QString(status) == "Applied" ? 1 : 0});
+        }
+        payment = db.execute_return_id(
+            "INSERT INTO purchase_payments (payment_number, bill_id, supplier_id, payment_date, amount, currency, "
+            "bank_account_id) VALUES ('PAY-00007', ?, ?, '2024-01-18', 40, 'GBP', ?)",
+            {bill, supplier, bank});
+        payment_journal = book.add_journal("2024-01-18", {{SalesBook::creditors(), 40.0, 0.0, "x"},
+                                                          {SalesBook::current_account(), 0.0, 40.0, "x"}},
+                                           "PAY-PAY-00007", "Payment PAY-00007 - Bill BILL000001");
+        book.add_bank_line(bank, "2024-01-18", -40.0, SalesBook::creditors(), "Payment PAY-00007 - Bill BILL000001");
+    }
+
+    QString bill_status() { return rows_of("SELECT status FROM purchase_bills").first().value("status").toString(); }
+    Records rows_of(const QString& sql) { return book.db().query(sql); }
+
+    qint64 bill = 0;
+    qint64 payment = 0;
+    qint64 payment_journal = 0;
+};
+
+}  // namespace
+
+TEST_F(PaymentJournalDeletion, APaymentJournalTakesItsPaymentBankLineAndBillStatusWithIt)
+{
+    const journals::DeletionPlan plan = journals::plan_journal_deletion(book.db(), payment_journal);
+    ASSERT_TRUE(plan.payment.has_value());
+    EXPECT_EQ(plan.payment->number, QStringLiteral("PAY-00007"));
+    EXPECT_TRUE(journals::linked_documents_text(plan).contains(
+        QStringLiteral("linked to Payment PAY-00007 (£40.00).\nDeleting this journal will also delete the payment and "
+                       "update the bill status.")));
+    journals::delete_journal_with_links(book.db(), plan);
+    EXPECT_EQ(rows("SELECT id FROM purchase_payments"), 0);
+    EXPECT_EQ(rows("SELECT id FROM journal_entries WHERE reference LIKE 'PAY%'"), 0);
+    EXPECT_EQ(rows("SELECT id FROM bank_transactions WHERE description LIKE '%PAY-00007%'"), 0);
+    EXPECT_EQ(bill_status(), QStringLiteral("Outstanding"));
+    EXPECT_TRUE(rows_of("SELECT paid_date FROM purchase_bills").first().value("paid_date").isNull());
+    // The receipt and its bank line are another document's and stay.
+    EXPECT_EQ(rows("SELECT id FROM sales_receipts"), 1);
+    EXPECT_DOUBLE_EQ(stored_balance(other_line), 1105.0);
+}
+
+TEST_F(PaymentJournalDeletion, ABillKeepsTheStatusOfWhatStillStandsAgainstIt)
+{
+    book.db().execute("UPDATE purchase_debit_notes SET status = 'Applied', is_deleted = 0");
+    book.db().execute("UPDATE purchase_bills SET total = 60");
+    journals::delete_journal_with_links(book.db(), journals::plan_journal_deletion(book.db(), payment_journal));
+    EXPECT_EQ(bill_status(), QStringLiteral("Partially Debited"));
+    book.db().execute("UPDATE purchase_bills SET total = 20");
+    book.db().execute("UPDATE purchase_debit_notes SET status = 'Reversed' WHERE debit_note_number = 'DN-Draft'");
+    book.db().execute("INSERT INTO purchase_payments (payment_number, bill_id, supplier_id, payment_date, amount) "
+                      "SELECT 'PAY-00008', id, supplier_id, '2024-01-20', 10 FROM purchase_bills");
+    const qint64 journal = book.add_journal("2024-01-20", {{SalesBook::creditors(), 10.0, 0.0, "x"},
+                                                           {SalesBook::current_account(), 0.0, 10.0, "x"}},
+                                            "ADJ-PAY", "Correction of PAY-00008");
+    book.db().execute("INSERT INTO purchase_payments (payment_number, bill_id, supplier_id, payment_date, amount) "
+                      "SELECT 'PAY-00009', id, supplier_id, '2024-01-21', 10 FROM purchase_bills");
+    journals::delete_journal_with_links(book.db(), journals::plan_journal_deletion(book.db(), journal));
+    EXPECT_EQ(bill_status(), QStringLiteral("Paid/DN"));
+}
