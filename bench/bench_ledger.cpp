@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -26,6 +27,15 @@ using testing_support::GeneratedBookCodes;
 DatabaseService* book = nullptr;
 
 const QString kYearFrom = QStringLiteral("2025-01-01");
+
+// Milliseconds; with --benchmark_repetitions the least of the repetitions is reported too, the
+// figure least disturbed by other work on a shared machine.
+void timed(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Unit(benchmark::kMillisecond)->ComputeStatistics("min", [](const std::vector<double>& times) {
+        return *std::min_element(times.begin(), times.end());
+    });
+}
 const QString kYearTo = QStringLiteral("2025-12-31");
 
 // Debits and credits by the account code read as a number: the least work that still reads
@@ -37,14 +47,20 @@ struct PlainSums {
 
 int code_index(const unsigned char* text) { return text ? std::atoi(reinterpret_cast<const char*>(text)) % 10000 : 0; }
 
-void plain_sum(const char* from, const char* to, PlainSums& sums)
+// The faster of two plain plans for each period: for a year SQLite's own (the journals by the
+// date index, each one's lines by the index on journal_entry_id); for everything a scan of the
+// lines fetching each one's journal by its id, which SQLite would not choose by itself.
+void plain_sum(const char* from, const char* to, bool scan, PlainSums& sums)
 {
     sqlite3* handle = book->connection().handle();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(handle,
-                       "SELECT l.account_code, l.debit, l.credit FROM journal_entry_lines l "
-                       "JOIN journal_entries e ON e.id = l.journal_entry_id "
-                       "WHERE e.entry_date >= ?1 AND e.entry_date <= ?2 AND e.is_year_end = 0",
+                       scan ? "SELECT l.account_code, l.debit, l.credit FROM journal_entry_lines l "
+                              "CROSS JOIN journal_entries e ON e.id = l.journal_entry_id "
+                              "WHERE +e.entry_date >= ?1 AND +e.entry_date <= ?2 AND e.is_year_end = 0"
+                            : "SELECT l.account_code, l.debit, l.credit FROM journal_entry_lines l "
+                              "JOIN journal_entries e ON e.id = l.journal_entry_id "
+                              "WHERE e.entry_date >= ?1 AND e.entry_date <= ?2 AND e.is_year_end = 0",
                        -1, &stmt, nullptr);
     sqlite3_bind_text(stmt, 1, from, -1, SQLITE_STATIC);
     sqlite3_bind_text(stmt, 2, to, -1, SQLITE_STATIC);
@@ -56,9 +72,12 @@ void plain_sum(const char* from, const char* to, PlainSums& sums)
     sqlite3_finalize(stmt);
 
     sqlite3_prepare_v2(handle,
-                       "SELECT a.coa_code, t.nominal_code, t.amount FROM bank_transactions t "
-                       "JOIN bank_accounts a ON a.id = t.bank_account_id "
-                       "WHERE t.transaction_date >= ?1 AND t.transaction_date <= ?2 AND t.nominal_code <> '5001'",
+                       scan ? "SELECT a.coa_code, t.nominal_code, t.amount FROM bank_transactions t "
+                              "JOIN bank_accounts a ON a.id = t.bank_account_id "
+                              "WHERE +t.transaction_date >= ?1 AND +t.transaction_date <= ?2 AND t.nominal_code <> '5001'"
+                            : "SELECT a.coa_code, t.nominal_code, t.amount FROM bank_transactions t "
+                              "JOIN bank_accounts a ON a.id = t.bank_account_id "
+                              "WHERE t.transaction_date >= ?1 AND t.transaction_date <= ?2 AND t.nominal_code <> '5001'",
                        -1, &stmt, nullptr);
     sqlite3_bind_text(stmt, 1, from, -1, SQLITE_STATIC);
     sqlite3_bind_text(stmt, 2, to, -1, SQLITE_STATIC);
@@ -76,42 +95,42 @@ void BM_PlainSumCumulative(benchmark::State& state)
 {
     for (auto _ : state) {
         PlainSums sums;
-        plain_sum("0001-01-01", "2025-12-31", sums);
+        plain_sum("0001-01-01", "2025-12-31", true, sums);
         benchmark::DoNotOptimize(sums);
     }
 }
-BENCHMARK(BM_PlainSumCumulative)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSumCumulative)->Apply(timed);
 
 void BM_TrialBalanceCumulative(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(book->get_trial_balance(kYearFrom, kYearTo, false));
 }
-BENCHMARK(BM_TrialBalanceCumulative)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrialBalanceCumulative)->Apply(timed);
 
 void BM_PlainSumYear(benchmark::State& state)
 {
     for (auto _ : state) {
         PlainSums sums;
-        plain_sum("2025-01-01", "2025-12-31", sums);
+        plain_sum("2025-01-01", "2025-12-31", false, sums);
         benchmark::DoNotOptimize(sums);
     }
 }
-BENCHMARK(BM_PlainSumYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSumYear)->Apply(timed);
 
 void BM_TrialBalanceYear(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(book->get_trial_balance(kYearFrom, kYearTo));
 }
-BENCHMARK(BM_TrialBalanceYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrialBalanceYear)->Apply(timed);
 
 void BM_NetIncomeYear(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(book->calculate_net_income(kYearFrom, kYearTo));
 }
-BENCHMARK(BM_NetIncomeYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetIncomeYear)->Apply(timed);
 
 // The busiest dollar account: every dollar bank line and the dollar receipts and payments.
 void BM_AccountBalanceDollarBank(benchmark::State& state)
@@ -119,14 +138,14 @@ void BM_AccountBalanceDollarBank(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(book->get_account_balance(GeneratedBookCodes::dollar_bank(), kYearTo));
 }
-BENCHMARK(BM_AccountBalanceDollarBank)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountBalanceDollarBank)->Apply(timed);
 
 void BM_AccountBalanceNominal(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(book->get_account_balance(QStringLiteral("1000"), kYearTo));
 }
-BENCHMARK(BM_AccountBalanceNominal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountBalanceNominal)->Apply(timed);
 
 qint64 count(const QString& sql)
 {

@@ -5,18 +5,17 @@
 #include <QString>
 #include <QVector>
 
-#include <functional>
 #include <optional>
 
 class CurrencyConverter;
 class DatabaseService;
-class ReceiptPaymentExclusion;
 
 // The ledger engine: turns journal lines and bank lines into postings, trial balances, account
 // balances and profit, all in the home currency, computed on demand from the stored rows.
 // Dates are "YYYY-MM-DD" text and compare as text; a period includes both ends. Each call
 // reads the rows in a fixed number of streamed queries and converts with one rate cache of its
-// own. Database errors reach the caller.
+// own. Nothing is cached between calls: every call sees the rows as they are. Database errors
+// reach the caller.
 //
 // Postings come from the lines of every journal except the year-end closing journal, and from
 // every bank line with a nominal code other than 5001 (interbank transfers, whose journal
@@ -82,12 +81,6 @@ public:
     static QString beginning_of_books() { return QStringLiteral("0001-01-01"); }
 
 private:
-    using PostingSink = std::function<void(const GlPosting&)>;
-    // Streams the postings of the period; without `details` the date and description are left
-    // empty, which is all a trial balance needs.
-    void _for_each_posting(CurrencyConverter& converter, const QString& from_date, const QString& to_date,
-                           bool exclude_year_end_closing, bool convert_to_default, bool details,
-                           const PostingSink& sink);
     double _account_balance(CurrencyConverter& converter, const QString& account_code,
                             const QString& as_of_date, bool exclude_year_end_closing,
                             bool convert_to_default, bool include_bank_account_side);

@@ -214,6 +214,22 @@ void add_oddities(DatabaseService& db)
     db.execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, nominal_code) "
                "VALUES (?, '2024-04-04', 'RECEIPT rcp-77777 - Invoice INV-7', 50.0, '5500')",
                {euros});
+    // A journal of June 2024 whose lines were written again, and one given an extra line later:
+    // their lines now lie after every other line.
+    const qint64 rewritten = db.query("SELECT id FROM journal_entries WHERE entry_date >= '2024-06-10' "
+                                      "ORDER BY entry_date, id LIMIT 1").first().value("id").toLongLong();
+    db.execute("CREATE TEMP TABLE copied AS SELECT journal_entry_id, account_code, debit, credit, description "
+               "FROM journal_entry_lines WHERE journal_entry_id = ?", {rewritten});
+    db.execute("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?", {rewritten});
+    db.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, description) "
+               "SELECT * FROM copied");
+    db.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) "
+               "VALUES (?, '2200', 9.99, 0)", {rewritten + 3});
+    // A journal dated long before it was entered.
+    const qint64 late = db.execute_return_id("INSERT INTO journal_entries (entry_date, reference) "
+                                             "VALUES ('2023-02-10', 'JNL-LATE')");
+    db.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) VALUES "
+               "(?, '2030', 120.0, 0), (?, '6020', 0, 120.0)", {late, late});
 }
 
 QStringList all_codes(DatabaseService& db)
@@ -265,6 +281,7 @@ TEST_P(LedgerAgainstReference, TrialBalancesAgreeOnEveryAccount)
         {"2024-01-01", "2024-12-31", true, true},   {"2024-04-01", "2024-06-30", true, false},
         {"2023-12-31", "2023-12-31", true, false},  {"2023-12-31", "2023-12-31", true, true},
         {"2024-04-04", "2024-04-04", true, false},  {"2030-01-01", "2030-12-31", true, false},
+        {"2024-06-01", "2024-06-30", true, false},  {"2023-02-01", "2023-02-28", true, false},
         {"2024-02-01", "2024-01-01", true, false},
     };
     for (const auto& w : windows) {
