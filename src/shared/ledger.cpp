@@ -103,76 +103,89 @@ private:
     std::vector<Sums> sums_;
 };
 
-// The postings as records: the journal lines by journal and line id, then the bank lines' two
-// sides by the bank line's id.
-class GlPostingList : public PostingSink {
+// The postings as records, in the engine's order: journal lines by journal and line id, then
+// the bank lines' two sides by the bank line's id. With `accounts` set, only postings to those
+// account numbers.
+class PostingList : public PostingSink {
 public:
-    GlPostingList(const PostingScan& scan, const AccountCodeTable& codes) : scan_(scan), codes_(codes) {}
+    PostingList(const PostingScan& scan, const AccountCodeTable& codes, std::vector<int> accounts = {})
+        : scan_(scan), codes_(codes), accounts_(std::move(accounts))
+    {
+    }
 
     void journal_line(const ScannedJournalLine& line) override
     {
+        if (!_wanted(line.account))
+            return;
         const PostingScan::Journal& journal = scan_.journal(line.journal);
-        GlPosting posting;
+        LedgerPosting posting;
         posting.date = journal.date;
         posting.source = journal_source_;
         posting.source_id = line.journal_id;
+        posting.line_id = line.line_id;
         posting.account_code = codes_.code(line.account);
         posting.debit = line.debit;
         posting.credit = line.credit;
         posting.description = text_of(line.description, line.description_is_null);
-        if (posting.description.isEmpty())
-            posting.description = journal.reference;
-        if (posting.description.isNull())
-            posting.description = QLatin1String("");
-        in_order_ = in_order_ && (journal_lines_.isEmpty() || journal_lines_.last().first <= line.journal_id);
-        journal_lines_.append({line.journal_id, posting});
+        posting.reference = journal.reference;
+        in_order_ = in_order_ && (journal_lines_.empty() || !_before(posting, journal_lines_.back()));
+        journal_lines_.push_back(std::move(posting));
     }
 
     void bank_line(const ScannedBankLine& line) override
     {
-        bank_in_order_ = bank_in_order_ && (bank_lines_.isEmpty() || bank_lines_.last().source_id <= line.id);
-        GlPosting posting;
+        const bool bank_side = line.bank_account >= 0 && _wanted(line.bank_account);
+        const bool nominal_side = line.nominal >= 0 && _wanted(line.nominal);
+        if (!bank_side && !nominal_side)
+            return;
+        bank_in_order_ = bank_in_order_ && (bank_lines_.empty() || bank_lines_.back().source_id <= line.id);
+        LedgerPosting posting;
         posting.date = text_of(line.date, false);
         posting.source_id = line.id;
-        posting.description = line.description_is_null ? QLatin1String("") : text_of(line.description, false);
+        posting.line_id = line.id;
+        posting.description = text_of(line.description, line.description_is_null);
         const double amount = line.amount;
-        if (line.bank_account >= 0) {
+        if (bank_side) {
             posting.source = bank_source_;
             posting.account_code = codes_.code(line.bank_account);
             posting.debit = amount > 0 ? amount : 0.0;
             posting.credit = amount < 0 ? -amount : 0.0;
-            bank_lines_.append(posting);
+            bank_lines_.push_back(posting);
         }
-        if (line.nominal >= 0) {
+        if (nominal_side) {
             posting.source = nominal_source_;
             posting.account_code = codes_.code(line.nominal);
             posting.debit = amount < 0 ? -amount : 0.0;
             posting.credit = amount > 0 ? amount : 0.0;
-            bank_lines_.append(posting);
+            bank_lines_.push_back(std::move(posting));
         }
     }
 
-    QVector<GlPosting> take()
+    std::vector<LedgerPosting> take()
     {
         // Lines come by line id, and rows entered out of date order after the others; a journal
         // whose lines were written again later is put back in its place among the journals.
-        if (!in_order_) {
-            std::stable_sort(journal_lines_.begin(), journal_lines_.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-        }
+        if (!in_order_)
+            std::stable_sort(journal_lines_.begin(), journal_lines_.end(), &PostingList::_before);
         if (!bank_in_order_) {
             std::stable_sort(bank_lines_.begin(), bank_lines_.end(),
-                             [](const GlPosting& a, const GlPosting& b) { return a.source_id < b.source_id; });
+                             [](const LedgerPosting& a, const LedgerPosting& b) { return a.source_id < b.source_id; });
         }
-        QVector<GlPosting> postings;
-        postings.reserve(journal_lines_.size() + bank_lines_.size());
-        for (const auto& line : journal_lines_)
-            postings.append(line.second);
-        postings.append(bank_lines_);
+        std::vector<LedgerPosting> postings = std::move(journal_lines_);
+        postings.insert(postings.end(), std::make_move_iterator(bank_lines_.begin()),
+                        std::make_move_iterator(bank_lines_.end()));
         return postings;
     }
 
 private:
+    static bool _before(const LedgerPosting& a, const LedgerPosting& b)
+    {
+        return a.source_id != b.source_id ? a.source_id < b.source_id : a.line_id < b.line_id;
+    }
+    bool _wanted(int account) const
+    {
+        return accounts_.empty() || std::find(accounts_.begin(), accounts_.end(), account) != accounts_.end();
+    }
     static QString text_of(std::string_view utf8, bool is_null)
     {
         return is_null ? QString() : QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()));
@@ -180,11 +193,12 @@ private:
 
     const PostingScan& scan_;
     const AccountCodeTable& codes_;
+    const std::vector<int> accounts_;
     const QString journal_source_ = QStringLiteral("journal");
     const QString bank_source_ = QStringLiteral("bank");
     const QString nominal_source_ = QStringLiteral("bank_nominal");
-    QVector<QPair<qint64, GlPosting>> journal_lines_;
-    QVector<GlPosting> bank_lines_;
+    std::vector<LedgerPosting> journal_lines_;
+    std::vector<LedgerPosting> bank_lines_;
     bool in_order_ = true;
     bool bank_in_order_ = true;
 };
@@ -354,14 +368,62 @@ FxRevaluations LedgerEngine::calculate_unrealized_fx_adjustments(const QString& 
 QVector<GlPosting> LedgerEngine::get_gl_postings(const QString& from_date, const QString& to_date,
                                                  bool exclude_year_end_closing, bool convert_to_default)
 {
+    PostingStreamOptions options;
+    options.exclude_year_end_closing = exclude_year_end_closing;
+    options.convert_to_default = convert_to_default;
+    QVector<GlPosting> postings;
+    for_each_posting(from_date, to_date, options, [&postings](const LedgerPosting& posting) {
+        GlPosting gl;
+        gl.date = posting.date;
+        gl.source = posting.source;
+        gl.source_id = posting.source_id;
+        gl.account_code = posting.account_code;
+        gl.debit = posting.debit;
+        gl.credit = posting.credit;
+        // A journal line without a description of its own shows its journal's reference.
+        gl.description = posting.description.isEmpty() ? posting.reference : posting.description;
+        if (gl.description.isNull())
+            gl.description = QLatin1String("");
+        postings.append(gl);
+    });
+    return postings;
+}
+
+void LedgerEngine::for_each_posting(const QString& from_date, const QString& to_date,
+                                    const PostingStreamOptions& options,
+                                    const std::function<void(const LedgerPosting&)>& sink)
+{
+    CurrencyConverter converter(db_);
+    AccountCodeTable codes;
+    PostingScan scan(db_, converter, codes);
+    scan.set_convert_to_default(options.convert_to_default);
+    scan.set_details(true);
+    std::vector<int> accounts;
+    if (!options.account_code.isEmpty())
+        accounts = scan.set_account(options.account_code);
+    PostingList list(scan, codes, accounts);
+    scan.run({{from_date, to_date, options.exclude_year_end_closing}}, list);
+    for (const LedgerPosting& posting : list.take())
+        sink(posting);
+}
+
+std::vector<TrialBalance> LedgerEngine::get_trial_balances(const std::vector<TrialBalanceWindow>& windows,
+                                                           bool convert_to_default)
+{
     CurrencyConverter converter(db_);
     AccountCodeTable codes;
     PostingScan scan(db_, converter, codes);
     scan.set_convert_to_default(convert_to_default);
-    scan.set_details(true);
-    GlPostingList postings(scan, codes);
-    scan.run({{from_date, to_date, exclude_year_end_closing}}, postings);
-    return postings.take();
+    std::vector<ScanWindow> scan_windows;
+    for (const TrialBalanceWindow& window : windows)
+        scan_windows.push_back({window.period_balances_only ? window.from_date : beginning_of_books(), window.to_date,
+                                window.exclude_year_end_closing});
+    PostingTotals totals(windows.size());
+    scan.run(scan_windows, totals);
+    std::vector<TrialBalance> trial_balances;
+    for (size_t w = 0; w < windows.size(); ++w)
+        trial_balances.push_back(totals.trial_balance(w, codes));
+    return trial_balances;
 }
 
 TrialBalance LedgerEngine::get_trial_balance(const QString& from_date, const QString& to_date,
@@ -450,16 +512,16 @@ int LedgerEngine::update_system_journal_date(const QString& reference, const QSt
 NetIncome LedgerEngine::calculate_net_income(const QString& from_date, const QString& to_date)
 {
     CurrencyConverter converter(db_);
-    return _net_income_from(_trial_balance(converter, from_date, to_date, true, true));
+    return net_income_of(_trial_balance(converter, from_date, to_date, true, true));
 }
 
 double LedgerEngine::calculate_retained_earnings(const QString& as_of_date)
 {
     CurrencyConverter converter(db_);
-    return _net_income_from(_trial_balance(converter, beginning_of_books(), as_of_date, true, true)).net_income;
+    return net_income_of(_trial_balance(converter, beginning_of_books(), as_of_date, true, true)).net_income;
 }
 
-NetIncome LedgerEngine::_net_income_from(const TrialBalance& trial_balance)
+NetIncome LedgerEngine::net_income_of(const TrialBalance& trial_balance)
 {
     double revenue = 0.0;
     double expenses = 0.0;

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 class CurrencyConverter;
 class DatabaseService;
@@ -49,11 +51,22 @@ public:
                                        bool exclude_year_end_closing = false,
                                        bool convert_to_default = true);
 
+    // The postings of the period in the order of get_gl_postings, each with its journal's
+    // reference and the line's own description. With an account code, only the postings to
+    // that account (stored with or without blanks around the code), read through the account's
+    // own rows; bank lines are left out by the same exclusion rule.
+    void for_each_posting(const QString& from_date, const QString& to_date, const PostingStreamOptions& options,
+                          const std::function<void(const LedgerPosting&)>& sink);
+
     // Movements of the period, or with `period_balances_only` false everything up to `to_date`.
     // Gross and unrounded.
     TrialBalance get_trial_balance(const QString& from_date, const QString& to_date,
                                    bool period_balances_only = true, bool exclude_year_end_closing = false,
                                    bool convert_to_default = true);
+    // Several trial balances in one pass over the rows of all their periods, each the same as
+    // get_trial_balance with its own arguments.
+    std::vector<TrialBalance> get_trial_balances(const std::vector<TrialBalanceWindow>& windows,
+                                                 bool convert_to_default = true);
 
     AccountPeriodBalance get_account_period_balance(const QString& account_code, const QString& from_date,
                                                     const QString& to_date,
@@ -74,6 +87,9 @@ public:
     // Profit of the period from its trial balance (closing journals excluded). Only active
     // accounts of the profit-and-loss categories count; 2044's net credit enters with its sign.
     NetIncome calculate_net_income(const QString& from_date, const QString& to_date);
+    // The same rule on a trial balance already made: calculate_net_income(From, To) is
+    // net_income_of(get_trial_balance(From, To, true, true)).
+    NetIncome net_income_of(const TrialBalance& trial_balance);
     // The cumulative net income up to and including `as_of_date`.
     double calculate_retained_earnings(const QString& as_of_date);
 
@@ -87,7 +103,6 @@ private:
     TrialBalance _trial_balance(CurrencyConverter& converter, const QString& from_date,
                                 const QString& to_date, bool exclude_year_end_closing,
                                 bool convert_to_default);
-    NetIncome _net_income_from(const TrialBalance& trial_balance);
 
     DatabaseService& db_;
 };

@@ -132,7 +132,7 @@ PostingScan::PostingScan(DatabaseService& db, CurrencyConverter& converter, Acco
 }
 
 QString PostingScan::_window_mask_sql(const std::vector<ScanWindow>& windows, const QString& date_column,
-                                      bool with_closing_rule) const
+                                      const QString& reference_column) const
 {
     // The rows read are those of the span (?1 to ?2), so one window needs no test of the date;
     // otherwise window w has ?(3 + 2w) and ?(4 + 2w).
@@ -141,12 +141,13 @@ QString PostingScan::_window_mask_sql(const std::vector<ScanWindow>& windows, co
         QStringList conditions;
         if (windows.size() > 1)
             conditions << QStringLiteral("%1 >= ?%2 AND %1 <= ?%3").arg(date_column).arg(3 + 2 * w).arg(4 + 2 * w);
-        if (with_closing_rule && windows[w].exclude_year_end_closing)
-            conditions << QStringLiteral("COALESCE(reference, '') <> 'YEAR-END-CLOSING'");
+        if (!reference_column.isEmpty() && windows[w].exclude_year_end_closing)
+            conditions << QStringLiteral("COALESCE(%1, '') <> 'YEAR-END-CLOSING'").arg(reference_column);
         const QString condition = conditions.isEmpty()
                                       ? QStringLiteral("1")
                                       : QLatin1Char('(') + conditions.join(QStringLiteral(" AND ")) + QLatin1Char(')');
-        parts << condition + QStringLiteral(" << ") + QString::number(w);
+        // SQLite gives "<<" and "|" the same precedence: each shift in its own brackets.
+        parts << QLatin1Char('(') + condition + QStringLiteral(" << ") + QString::number(w) + QLatin1Char(')');
     }
     return QLatin1Char('(') + parts.join(QStringLiteral(" | ")) + QLatin1Char(')');
 }
@@ -177,10 +178,96 @@ void PostingScan::run(const std::vector<ScanWindow>& windows, PostingSink& sink)
     span_from_ = QString::fromUtf8(from);
     span_to_ = QString::fromUtf8(to);
 
-    Marks marks;
-    _scan_journals(windows, marks);
-    _scan_lines(marks, sink);
+    if (accounts_.empty()) {
+        Marks marks;
+        _scan_journals(windows, marks);
+        _scan_lines(marks, sink);
+    } else {
+        _scan_account_lines(windows, sink);
+    }
     _scan_bank_lines(windows, sink);
+}
+
+std::vector<int> PostingScan::set_account(const QString& account_code)
+{
+    // The trial balance adds up the codes that differ only in blanks; so does the account.
+    account_codes_ = QStringList{account_code};
+    db_.query_each(QStringLiteral("SELECT code FROM chart_of_accounts"), {}, [&](const RowView& row) {
+        const QString code = row.text(0);
+        if (code != account_code && code.trimmed() == account_code.trimmed())
+            account_codes_ << code;
+    });
+    accounts_.clear();
+    for (const QString& code : qAsConst(account_codes_)) {
+        const QByteArray utf8 = code.toUtf8();
+        accounts_.push_back(codes_.number(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()))));
+    }
+    return accounts_;
+}
+
+void PostingScan::_scan_account_lines(const std::vector<ScanWindow>& windows, PostingSink& sink)
+{
+    QStringList placeholders;
+    QVariantList params = _window_params(windows);
+    const int first_code = params.size() + 1;
+    for (int i = 0; i < account_codes_.size(); ++i) {
+        placeholders << QStringLiteral("?%1").arg(first_code + i);
+        params << account_codes_.at(i);
+    }
+    const QString codes = placeholders.join(QLatin1Char(','));
+
+    // The exclusion needs the lines of the span's receipt and payment journals on the bank
+    // accounts' chart codes, through the index on account_code.
+    QStringList bank_codes;
+    db_.query_each(QStringLiteral("SELECT DISTINCT coa_code FROM bank_accounts WHERE coa_code IS NOT NULL"), {},
+                   [&bank_codes](const RowView& row) { bank_codes << row.text(0); });
+    if (!bank_codes.isEmpty()) {
+        QStringList bank_placeholders;
+        QVariantList bank_params = {span_from_, span_to_};
+        for (const QString& code : qAsConst(bank_codes)) {
+            bank_placeholders << QStringLiteral("?");
+            bank_params << code;
+        }
+        db_.query_each(QStringLiteral("SELECT l.account_code, e.entry_date, e.reference FROM journal_entry_lines l "
+                                      "JOIN journal_entries e ON e.id = l.journal_entry_id WHERE +e.entry_date >= ? "
+                                      "AND +e.entry_date <= ? AND l.account_code IN (") +
+                           bank_placeholders.join(QLatin1Char(',')) + QLatin1Char(')'),
+                       bank_params, [&](const RowView& row) {
+                           const std::string_view reference = row.utf8(2);
+                           if (!receipt_payment_utf8::is_journal_reference(reference))
+                               return;
+                           exclusion_.add_journal_line(days_.key(row.utf8(1)), codes_.number(row.utf8(0)),
+                                                       exclusion_.add_reference(reference));
+                       });
+    }
+
+    // The account's lines through the index on account_code, each one's journal by its id
+    // ("SEARCH l USING INDEX idx_journal_entry_lines_account", "SEARCH e USING INTEGER PRIMARY KEY").
+    ScannedJournalLine line;
+    db_.query_each(QStringLiteral("SELECT l.journal_entry_id, l.account_code, l.debit, l.credit, l.id, l.description, "
+                                  "e.entry_date, e.reference, CASE WHEN COALESCE(e.is_year_end, 0) = 0 THEN ") +
+                       _window_mask_sql(windows, QStringLiteral("e.entry_date"), QStringLiteral("e.reference")) +
+                       QStringLiteral(" ELSE 0 END FROM journal_entry_lines l JOIN journal_entries e "
+                                      "ON e.id = l.journal_entry_id WHERE +e.entry_date >= ?1 AND +e.entry_date <= ?2 "
+                                      "AND l.account_code IN (") +
+                       codes + QLatin1Char(')'),
+                   params, [&](const RowView& row) {
+                       line.windows = static_cast<quint32>(row.integer(8));
+                       if (line.windows == 0)
+                           return;
+                       line.journal_id = row.integer(0);
+                       line.account = codes_.number(row.utf8(1));
+                       line.debit = row.real(2);
+                       line.credit = row.real(3);
+                       if (details_) {
+                           line.line_id = row.integer(4);
+                           line.description_is_null = row.is_null(5);
+                           line.description = row.utf8(5);
+                           line.journal = static_cast<int>(journals_.size());
+                           journals_.push_back({row.text(6), row.text(7)});
+                       }
+                       sink.journal_line(line);
+                   });
 }
 
 void PostingScan::_read_span(const QString& select, const QString& table, const QString& date_column,
@@ -262,7 +349,7 @@ void PostingScan::_scan_journals(const std::vector<ScanWindow>& windows, Marks& 
 {
     const QString date = QStringLiteral("entry_date");
     const QString select = QStringLiteral("SELECT id, CASE WHEN COALESCE(is_year_end, 0) = 0 THEN ") +
-                           _window_mask_sql(windows, date, true) +
+                           _window_mask_sql(windows, date, QStringLiteral("reference")) +
                            QStringLiteral(" ELSE 0 END, entry_date, reference FROM journal_entries");
     _read_span(select, QStringLiteral("journal_entries"), date, _window_params(windows), [&](const RowView& row) {
         Mark mark;
@@ -388,8 +475,11 @@ void PostingScan::_scan_bank_lines(const std::vector<ScanWindow>& windows, Posti
     // comes back and the range read can be checked against the count of the span's rows.
     const QString date = QStringLiteral("transaction_date");
     const QString select = QStringLiteral("SELECT id, bank_account_id, amount, nominal_code, ") +
-                           _window_mask_sql(windows, date, false) +
+                           _window_mask_sql(windows, date) +
                            QStringLiteral(", transaction_date, description FROM bank_transactions");
+    auto wanted = [this](int account) {
+        return account >= 0 && std::find(accounts_.begin(), accounts_.end(), account) != accounts_.end();
+    };
     ScannedBankLine line;
     _read_span(select, QStringLiteral("bank_transactions"), date, _window_params(windows), [&](const RowView& row) {
         const quint32 windows_of_line = static_cast<quint32>(row.integer(4));
@@ -399,6 +489,9 @@ void PostingScan::_scan_bank_lines(const std::vector<ScanWindow>& windows, Posti
         const auto account = accounts.constFind(row.integer(1));
         if (account == accounts.constEnd())
             return;  // its bank account no longer exists
+        const int nominal_number = nominal.empty() ? -1 : codes_.number(nominal);
+        if (!accounts_.empty() && !wanted(account->coa) && !wanted(nominal_number))
+            return;
         const std::string_view description = row.utf8(6);
         const std::string_view day = row.utf8(5);
         // Only lines described "Receipt …" or "Payment …" can be covered.
@@ -408,7 +501,7 @@ void PostingScan::_scan_bank_lines(const std::vector<ScanWindow>& windows, Posti
         line.windows = windows_of_line;
         line.id = row.integer(0);
         line.bank_account = account->coa;
-        line.nominal = nominal.empty() ? -1 : codes_.number(nominal);
+        line.nominal = nominal_number;
         line.amount = convert_ ? converter_.convert(row.real(2), *account->rates, day) : round_money(row.real(2));
         if (details_) {
             line.date = day;

@@ -4,6 +4,7 @@
 #include "shared/scan_keys.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -70,6 +71,12 @@ public:
     void set_convert_to_default(bool convert) { convert_ = convert; }
     // With details the scan also reads dates, descriptions and each journal's date and reference.
     void set_details(bool details) { details_ = details; }
+    // Reads only what posts to the account: its journal lines through the index on
+    // account_code, and the bank lines on its side or its bank's. The journal lines of other
+    // accounts are still left out, but bank lines with another side are handed over whole:
+    // the sink keeps the postings to the numbers returned, the account's code as given and as
+    // stored in the chart with blanks around it.
+    std::vector<int> set_account(const QString& account_code);
 
     // At most 32 windows.
     void run(const std::vector<ScanWindow>& windows, PostingSink& sink);
@@ -93,10 +100,11 @@ private:
     void _read_span(const QString& select, const QString& table, const QString& date_column,
                     const QVariantList& params, const std::function<void(const RowView&)>& row_fn);
     void _scan_journals(const std::vector<ScanWindow>& windows, Marks& marks);
+    void _scan_account_lines(const std::vector<ScanWindow>& windows, PostingSink& sink);
     void _scan_lines(const Marks& marks, PostingSink& sink);
     void _scan_bank_lines(const std::vector<ScanWindow>& windows, PostingSink& sink);
     QString _window_mask_sql(const std::vector<ScanWindow>& windows, const QString& date_column,
-                             bool with_closing_rule) const;
+                             const QString& reference_column = QString()) const;
     QVariantList _window_params(const std::vector<ScanWindow>& windows) const;
 
     DatabaseService& db_;
@@ -104,6 +112,8 @@ private:
     AccountCodeTable& codes_;
     bool convert_ = true;
     bool details_ = false;
+    QStringList account_codes_;
+    std::vector<int> accounts_;
     QString span_from_;
     QString span_to_;
     DayKeys days_;
