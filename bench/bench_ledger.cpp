@@ -1,24 +1,20 @@
-// Times the ledger engine on a generated book of 100,000 journals (about 400,000 lines) and
-// 50,000 bank lines over three years, a third of the bank lines in dollars with a rate for every
-// day and the receipt-and-payment exclusion at work on every day. The book is built at the start
-// of each run. Beside the engine, a plain streamed sum over the same rows shows the floor: one
-// join per table read with sqlite3_step into an array keyed by account code, without conversion
-// or exclusion. Run: build/bench/bench_ledger
+// Times the ledger engine on the benchmarks' book (bench_book.h). Beside the engine, a plain
+// streamed sum over the same rows shows the floor: one join per table read with sqlite3_step
+// into an array keyed by account code, without conversion or exclusion.
+// Run: build/bench/bench_ledger --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "bench_book.h"
+
 #include "shared/database.h"
 #include "shared/ledger.h"
 #include "support/generated_book.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -28,14 +24,7 @@ DatabaseService* book = nullptr;
 
 const QString kYearFrom = QStringLiteral("2025-01-01");
 
-// Milliseconds; with --benchmark_repetitions the least of the repetitions is reported too, the
-// figure least disturbed by other work on a shared machine.
-void timed(benchmark::internal::Benchmark* benchmark)
-{
-    benchmark->Unit(benchmark::kMillisecond)->ComputeStatistics("min", [](const std::vector<double>& times) {
-        return *std::min_element(times.begin(), times.end());
-    });
-}
+using bench_book::timed;
 const QString kYearTo = QStringLiteral("2025-12-31");
 
 // Debits and credits by the account code read as a number: the least work that still reads
@@ -147,56 +136,11 @@ void BM_AccountBalanceNominal(benchmark::State& state)
 }
 BENCHMARK(BM_AccountBalanceNominal)->Apply(timed);
 
-qint64 count(const QString& sql)
-{
-    return book->query(sql).first().first().toLongLong();
-}
-
-void describe_book(const testing_support::GeneratedBookCounts& counts, qint64 build_ms)
-{
-    const auto add = [](const char* key, qint64 value) { benchmark::AddCustomContext(key, std::to_string(value)); };
-    add("book_build_ms", build_ms);
-    add("journals", counts.journals);
-    add("journal_lines", counts.journal_lines);
-    add("bank_lines", counts.bank_lines);
-    add("dollar_bank_lines", counts.dollar_bank_lines);
-    add("covered_bank_lines", counts.covered_bank_lines);
-    add("dollar_rates", counts.rates);
-    add("year_journal_lines", count(QStringLiteral("SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries e "
-                                                   "ON e.id = l.journal_entry_id WHERE e.entry_date >= '2025-01-01'")));
-    add("year_bank_lines",
-        count(QStringLiteral("SELECT COUNT(*) FROM bank_transactions WHERE transaction_date >= '2025-01-01'")));
-    add("days_with_receipts", count(QStringLiteral("SELECT COUNT(DISTINCT transaction_date) FROM bank_transactions "
-                                                   "WHERE description LIKE 'Receipt %'")));
-    const qint64 bytes = count(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size"));
-    add("file_kib", bytes / 1024);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 2;
-    // Keep the program's data folders away from the user's own.
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
-
-    auto db = std::make_unique<DatabaseService>(QStringLiteral("bench_ledger.db"), home.path());
-    testing_support::GeneratedBookShape shape;
-    shape.journals = 100000;
-    shape.bank_lines = 50000;
-    QElapsedTimer timer;
-    timer.start();
-    const testing_support::GeneratedBookCounts counts = testing_support::generate_book(*db, shape);
-    book = db.get();
-    describe_book(counts, timer.elapsed());
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    book = &bench_book::book();
+    return bench_book::run(argc, argv);
 }
