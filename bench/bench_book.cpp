@@ -1,6 +1,7 @@
 #include "bench_book.h"
 
-#include "shared/database.h"
+#include "installation/database_opener.h"
+#include "storage/database.h"
 #include "support/generated_book.h"
 
 #include <QElapsedTimer>
@@ -14,7 +15,7 @@ namespace bench_book {
 namespace {
 
 std::unique_ptr<QTemporaryDir> folder;
-std::unique_ptr<DatabaseService> database;
+std::shared_ptr<DatabaseService> database;
 
 qint64 count(const QString& sql) { return database->query(sql).first().first().toLongLong(); }
 
@@ -46,7 +47,7 @@ DatabaseService& book()
         folder = std::make_unique<QTemporaryDir>();
         // Keep the program's data folders away from the user's own.
         qputenv("XDG_DATA_HOME", folder->path().toUtf8());
-        database = std::make_unique<DatabaseService>(QStringLiteral("bench_book.db"), folder->path());
+        database = open_mode_database(QStringLiteral("bench_book.db"), folder->path());
         testing_support::GeneratedBookShape shape;
         shape.journals = 100000;
         shape.bank_lines = 50000;

@@ -4,8 +4,8 @@
 // Run: build/bench/bench_ledger --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "bench_book.h"
 
-#include "shared/database.h"
-#include "shared/ledger.h"
+#include "storage/database.h"
+#include "ledger/ledger.h"
 #include "support/generated_book.h"
 
 #include <QCoreApplication>

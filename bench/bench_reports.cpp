@@ -8,8 +8,8 @@
 #include "services/reports/drill_down.h"
 #include "services/reports/profit_loss_report.h"
 #include "services/reports/trial_balance_report.h"
-#include "shared/database.h"
-#include "shared/ledger.h"
+#include "storage/database.h"
+#include "ledger/ledger.h"
 #include "widgets/report_tree_model.h"
 #include "windows/reports/drill_down_dialog.h"
 

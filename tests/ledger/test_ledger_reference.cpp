@@ -3,9 +3,9 @@
 #include "support/fixtures.h"
 #include "support/generated_book.h"
 
-#include "shared/money.h"
-#include "shared/receipt_payment_exclusion.h"
-#include "shared/reference_match.h"
+#include "storage/money.h"
+#include "ledger/receipt_payment_exclusion.h"
+#include "core/reference_match.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "support/generated_book.h"
 #include "support/ledger_book.h"
 
-#include "shared/ledger.h"
+#include "ledger/ledger.h"
 
 #include <gtest/gtest.h>
 

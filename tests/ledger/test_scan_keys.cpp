@@ -1,4 +1,4 @@
-#include "shared/scan_keys.h"
+#include "ledger/scan_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "support/fixtures.h"
 
-#include "shared/app_clock.h"
-#include "shared/database.h"
+#include "core/app_clock.h"
+#include "storage/database.h"
 
 #include <gtest/gtest.h>
 

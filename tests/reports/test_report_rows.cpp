@@ -9,8 +9,8 @@
 #include "support/generated_book.h"
 #include "support/ledger_book.h"
 
-#include "shared/ledger.h"
-#include "shared/money.h"
+#include "ledger/ledger.h"
+#include "storage/money.h"
 
 #include <gtest/gtest.h>
 
@@ -423,7 +423,7 @@ TEST(ReportTicks, TotalsReadTheFiguresUnderTheHomeCurrencysSymbol)
     book.add_journal("2025-02-04", {{LedgerBook::rent(), 1500.0, 0.0}, {LedgerBook::creditors(), 0.0, 1500.0}});
     book.add_journal("2025-02-05", {{LedgerBook::sales(), 0.0, 200.25}, {LedgerBook::debtors(), 200.25, 0.0}});
     const ReportTree tree = build_trial_balance(book.db(), kFrom, kTo, true, false).tree;
-    const QString symbol = home_currency_symbol(book.db());
+    const QString symbol = home_report_symbol(book.db());
     EXPECT_EQ(symbol, QString("¥"));
     const int rent = find_row(tree.rows, "2000 - Rent")->tick;
     const int creditors = find_row(tree.rows, "6000 - Trade Creditors")->tick;

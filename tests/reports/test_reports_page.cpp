@@ -5,7 +5,7 @@
 
 #include "support/ledger_book.h"
 
-#include "shared/app_clock.h"
+#include "core/app_clock.h"
 #include "widgets/report_tree_model.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "services/reports/drill_down.h"
 
-#include "shared/dates.h"
-#include "shared/ledger.h"
+#include "core/dates.h"
+#include "ledger/ledger.h"
 
 #include <QDate>
 

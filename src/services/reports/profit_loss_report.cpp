@@ -1,9 +1,9 @@
 #include "services/reports/profit_loss_report.h"
 
 #include "services/reports/report_period.h"
-#include "shared/database.h"
-#include "shared/ledger.h"
-#include "shared/money.h"
+#include "storage/database.h"
+#include "ledger/ledger.h"
+#include "storage/money.h"
 
 #include <QHash>
 
@@ -19,7 +19,6 @@ using column::kCompareCredit;
 using column::kCompareDebit;
 using column::kCredit;
 using column::kDebit;
-using column::kVariance;
 constexpr int kColumns = column::kCount;
 
 const QString kIncome = QStringLiteral("Income");
@@ -61,17 +60,11 @@ void put_credit_net(ReportRow& row, int debit_column, double credit_net, const Q
 double figure(const ReportRow& row, int column) { return row.figure(column).value_or(0.0); }
 
 // (Credit - Debit) - (Compare Credit - Compare Debit): positive when the net credit grew.
-void put_variance(ReportRow& row, const QString& symbol)
+void put_row_variance(ReportRow& row, const QString& symbol)
 {
-    const double variance = (figure(row, kCredit) - figure(row, kDebit)) -
-                            (figure(row, kCompareCredit) - figure(row, kCompareDebit));
-    ReportCell& cell = row.cells[kVariance];
-    cell.figure = variance;
-    cell.text = format_money(variance, symbol);
-    if (variance > 0)
-        cell.foreground = kRed;
-    else if (variance < 0)
-        cell.foreground = kGreen;
+    put_variance(row,
+                 (figure(row, kCredit) - figure(row, kDebit)) - (figure(row, kCompareCredit) - figure(row, kCompareDebit)),
+                 symbol);
 }
 
 ReportRow bottom_row(const QString& label)
@@ -135,7 +128,7 @@ ReportTree build_profit_loss(DatabaseService& db, const QString& from, const QSt
     const double profit = round_money(engine.net_income_of(current).net_income);
     const double compare_profit = comparatives ? round_money(engine.net_income_of(previous).net_income) : 0.0;
 
-    const QString symbol = home_currency_symbol(db);
+    const QString symbol = home_report_symbol(db);
     ReportTree tree;
     set_amount_columns(tree, comparatives);
 
@@ -167,7 +160,7 @@ ReportTree build_profit_loss(DatabaseService& db, const QString& from, const QSt
                 put(row, kCompareDebit, std::max(0.0, then.debit - then.credit), symbol);
                 put(row, kCompareCredit, std::max(0.0, then.credit - then.debit), symbol);
                 row.cells[kCompareCredit].foreground = kRed;
-                put_variance(row, symbol);
+                put_row_variance(row, symbol);
             }
             debits += figure(row, kDebit);
             credits += figure(row, kCredit);
@@ -179,7 +172,7 @@ ReportTree build_profit_loss(DatabaseService& db, const QString& from, const QSt
             put_credit_net(header, kDebit, credits - debits, symbol);
             if (comparatives) {
                 put_credit_net(header, kCompareDebit, compare_credits - compare_debits, symbol);
-                put_variance(header, symbol);
+                put_row_variance(header, symbol);
             }
             // Each category feeds the totals by its own rule: a net credit in Cost of Sale,
             // Depreciation or Finance Cost lowers its header only; in Admin Expenses (2044 with a
@@ -225,7 +218,7 @@ ReportTree build_profit_loss(DatabaseService& db, const QString& from, const QSt
     }
     for (ReportRow* row : {&total_expenses, &before_tax, &tax, &after_tax}) {
         if (comparatives)
-            put_variance(*row, symbol);
+            put_row_variance(*row, symbol);
         tree.rows.push_back(std::move(*row));
     }
     return tree;

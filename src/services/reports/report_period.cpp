@@ -1,10 +1,10 @@
 #include "services/reports/report_period.h"
 
-#include "shared/app_clock.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/dates.h"
-#include "shared/error_text.h"
+#include "core/app_clock.h"
+#include "core/console.h"
+#include "storage/database.h"
+#include "core/dates.h"
+#include "core/error_text.h"
 
 #include <QRegularExpression>
 #include <QStringList>

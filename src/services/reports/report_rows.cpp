@@ -1,10 +1,10 @@
 #include "services/reports/report_rows.h"
 
-#include "shared/database.h"
-#include "shared/money.h"
+#include "core/amount_text.h"
+#include "storage/database.h"
+#include "storage/money.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace reports {
 
@@ -64,6 +64,17 @@ ReportRow make_row(ReportRow::Kind kind, int columns)
     row.kind = kind;
     row.cells.resize(static_cast<size_t>(columns));
     return row;
+}
+
+void put_variance(ReportRow& row, double variance, const QString& symbol)
+{
+    ReportCell& cell = row.cells[column::kVariance];
+    cell.figure = variance;
+    cell.text = format_money(variance, symbol);
+    if (variance > 0)
+        cell.foreground = kRed;
+    else if (variance < 0)
+        cell.foreground = kGreen;
 }
 
 void set_amount_columns(ReportTree& tree, bool comparatives)
@@ -130,19 +141,11 @@ std::optional<QString> ticked_totals_text(const ReportTree& tree, const QSet<int
 
 QString format_money(double amount, const QString& symbol)
 {
-    const double rounded = round_money(amount);
-    const QString digits = QString::number(std::fabs(rounded), 'f', 2);
-    const int point = digits.indexOf(QLatin1Char('.'));
-    QString grouped;
-    for (int i = 0; i < point; ++i) {
-        if (i > 0 && (point - i) % 3 == 0)
-            grouped += QLatin1Char(',');
-        grouped += digits.at(i);
-    }
-    return symbol + (rounded < 0 ? QStringLiteral("-") : QString()) + grouped + digits.mid(point);
+    // Adding zero turns a rounded -0.00 into 0.00.
+    return symbol + format_amount(round_money(amount) + 0.0);
 }
 
-QString currency_symbol(DatabaseService& db, const QString& code)
+QString report_symbol(DatabaseService& db, const QString& code)
 {
     const QString pound = QStringLiteral("£");
     if (code.isEmpty())
@@ -152,6 +155,6 @@ QString currency_symbol(DatabaseService& db, const QString& code)
     return symbol.isEmpty() ? pound : symbol;
 }
 
-QString home_currency_symbol(DatabaseService& db) { return currency_symbol(db, home_currency(db)); }
+QString home_report_symbol(DatabaseService& db) { return report_symbol(db, home_currency(db)); }
 
 }  // namespace reports

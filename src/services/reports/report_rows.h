@@ -73,6 +73,9 @@ constexpr int kVariance = 6;
 constexpr int kCount = 7;
 }  // namespace column
 
+// A variance cell, shown also at nothing: red above zero, green below.
+void put_variance(ReportRow& row, double variance, const QString& symbol);
+
 // The headers of those seven columns: the tick box's and "Account", then "Debit" and "Credit";
 // with comparatives "Current Debit", "Current Credit", "Compare Debit", "Compare Credit" and
 // "Variance", without them the last three hidden.
@@ -107,8 +110,8 @@ std::optional<QString> ticked_totals_text(const ReportTree& tree, const QSet<int
 QString format_money(double amount, const QString& symbol);
 
 // The symbol of a currency: "£" for an empty code, one without a row or one with an empty symbol.
-QString currency_symbol(DatabaseService& db, const QString& code);
+QString report_symbol(DatabaseService& db, const QString& code);
 // The home currency's.
-QString home_currency_symbol(DatabaseService& db);
+QString home_report_symbol(DatabaseService& db);
 
 }  // namespace reports

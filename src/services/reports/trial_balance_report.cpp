@@ -1,10 +1,10 @@
 #include "services/reports/trial_balance_report.h"
 
 #include "services/reports/report_period.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/ledger.h"
+#include "core/console.h"
+#include "storage/database.h"
+#include "core/error_text.h"
+#include "ledger/ledger.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,6 @@ using column::kCompareCredit;
 using column::kCompareDebit;
 using column::kCredit;
 using column::kDebit;
-using column::kVariance;
 constexpr int kColumns = column::kCount;
 
 struct Account {
@@ -39,17 +38,6 @@ void put_net(ReportRow& row, int debit_column, double net, const QString& symbol
     ReportCell& cell = row.cells[static_cast<size_t>(column)];
     cell.figure = std::fabs(net);
     cell.text = format_money(std::fabs(net), symbol);
-}
-
-void put_variance(ReportRow& row, double variance, const QString& symbol)
-{
-    ReportCell& cell = row.cells[kVariance];
-    cell.figure = variance;
-    cell.text = format_money(variance, symbol);
-    if (variance > 0)
-        cell.foreground = kRed;
-    else if (variance < 0)
-        cell.foreground = kGreen;
 }
 
 void set_bold_amounts(ReportRow& row)
@@ -97,7 +85,7 @@ TrialBalanceReport build_trial_balance(DatabaseService& db, const QString& from,
         return a.category != b.category ? a.category < b.category : a.code < b.code;
     });
 
-    const QString symbol = home_currency_symbol(db);
+    const QString symbol = home_report_symbol(db);
     TrialBalanceReport report;
     ReportTree& tree = report.tree;
     set_amount_columns(tree, comparatives);

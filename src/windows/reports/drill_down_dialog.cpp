@@ -101,7 +101,7 @@ void DrillDownDialog::init_ui()
 void DrillDownDialog::load_transactions()
 {
     auto* lines = new DrillDownModel(reports::load_drill_down(db_, account_code, from_date, to_date),
-                                     reports::home_currency_symbol(db_), this);
+                                     reports::home_report_symbol(db_), this);
     table->setModel(lines);
     delete model;
     model = lines;

@@ -3,10 +3,10 @@
 
 #include "services/reports/report_period.h"
 #include "services/reports/report_rows.h"
-#include "shared/app_clock.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/user_interaction.h"
+#include "core/app_clock.h"
+#include "storage/database.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
 #include "widgets/report_tree_model.h"
 
 #include <QCheckBox>
@@ -455,7 +455,7 @@ void ReportsPage::on_tab_changed(int index)
     built_ = true;
 }
 
-QString ReportsPage::get_currency_symbol(const QString& code) { return reports::currency_symbol(*db, code); }
+QString ReportsPage::get_currency_symbol(const QString& code) { return reports::report_symbol(*db, code); }
 
 QString ReportsPage::get_company_name() { return reports::company_name(*db); }
 

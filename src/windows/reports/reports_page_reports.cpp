@@ -173,7 +173,7 @@ void ReportsPage::update_running_total(const QString& table_name)
         return;
     }
     const std::optional<QString> text =
-        reports::ticked_totals_text(model->tree(), ticks, table_name, reports::home_currency_symbol(*db));
+        reports::ticked_totals_text(model->tree(), ticks, table_name, reports::home_report_symbol(*db));
     if (!text) {
         bar->hide();
         return;

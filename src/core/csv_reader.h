@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+// The program's one CSV parser (RFC 4180: fields in double quotes may hold commas, doubled
+// quotes and line breaks; records end in LF or CRLF).
+
+QVector<QStringList> parse_csv(const QString& text);
+
+// Decodes file bytes: UTF-8 (a byte-order mark dropped) when the bytes are valid UTF-8, else
+// Windows-1252, which is what spreadsheets on Windows save; the five bytes Windows-1252 leaves
+// undefined are read as Latin-1 so that no byte is lost.
+QString decode_csv_bytes(const QByteArray& bytes);
+
+// Decodes file bytes that must be UTF-8, a leading byte-order mark dropped; nullopt when they
+// are not valid UTF-8.
+std::optional<QString> decode_utf8_csv_bytes(const QByteArray& bytes);
+
+// CSV text as written by the program: fields quoted only when they hold a comma, a quote or a
+// line break (quotes doubled), every record ended by CR LF.
+QString format_csv(const QVector<QStringList>& records);
+
+// A header row and the data rows as maps from header to cell; a row shorter than the header
+// gives empty cells, and blank lines are skipped.
+struct CsvTable {
+    QStringList headers;
+    QVector<QMap<QString, QString>> rows;
+};
+CsvTable csv_table_from_text(const QString& text);
+
+// Reads a CSV file; nullopt when the file cannot be read.
+std::optional<CsvTable> read_csv_file(const QString& path);
