@@ -1,11 +1,10 @@
 #include "bench_book.h"
 
-#include "installation/database_opener.h"
+#include "bench_main.h"
 #include "storage/database.h"
 #include "support/generated_book.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <string>
@@ -14,8 +13,7 @@ namespace bench_book {
 
 namespace {
 
-std::unique_ptr<QTemporaryDir> folder;
-std::shared_ptr<DatabaseService> database;
+DatabaseService* database = nullptr;
 
 qint64 count(const QString& sql) { return database->query(sql).first().first().toLongLong(); }
 
@@ -41,23 +39,7 @@ void describe(const testing_support::GeneratedBookCounts& counts, qint64 build_m
 
 }  // namespace
 
-DatabaseService& book()
-{
-    if (!database) {
-        folder = std::make_unique<QTemporaryDir>();
-        // Keep the program's data folders away from the user's own.
-        qputenv("XDG_DATA_HOME", folder->path().toUtf8());
-        database = open_mode_database(QStringLiteral("bench_book.db"), folder->path());
-        testing_support::GeneratedBookShape shape;
-        shape.journals = 100000;
-        shape.bank_lines = 50000;
-        QElapsedTimer timer;
-        timer.start();
-        const testing_support::GeneratedBookCounts counts = testing_support::generate_book(*database, shape);
-        describe(counts, timer.elapsed());
-    }
-    return *database;
-}
+DatabaseService& book() { return *database; }
 
 void timed(benchmark::internal::Benchmark* benchmark)
 {
@@ -68,15 +50,16 @@ void timed(benchmark::internal::Benchmark* benchmark)
 
 int run(int argc, char** argv)
 {
-    book();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    database.reset();
-    folder.reset();
-    return 0;
+    return run_benchmarks(argc, argv, QStringLiteral("bench_book.db"), [](DatabaseService& db) {
+        testing_support::GeneratedBookShape shape;
+        shape.journals = 100000;
+        shape.bank_lines = 50000;
+        QElapsedTimer timer;
+        timer.start();
+        database = &db;
+        const testing_support::GeneratedBookCounts counts = testing_support::generate_book(db, shape);
+        describe(counts, timer.elapsed());
+    });
 }
 
 }  // namespace bench_book

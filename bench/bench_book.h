@@ -2,8 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 class DatabaseService;
 
 // The benchmarks' book: 100,000 journals (about 400,000 lines) and 50,000 bank lines over
@@ -12,7 +10,7 @@ class DatabaseService;
 // and described in the run's context (row counts, file size, build time).
 namespace bench_book {
 
-// Builds the book once; every call returns the same database.
+// The book, once run() has built it.
 DatabaseService& book();
 
 // Milliseconds; with --benchmark_repetitions the least of the repetitions is reported too, the

@@ -4,11 +4,9 @@
 // Run: build/bench/bench_ledger --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "bench_book.h"
 
-#include "storage/database.h"
 #include "ledger/ledger.h"
+#include "storage/database.h"
 #include "support/generated_book.h"
-
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -20,11 +18,11 @@ namespace {
 
 using testing_support::GeneratedBookCodes;
 
-DatabaseService* book = nullptr;
-
-const QString kYearFrom = QStringLiteral("2025-01-01");
+DatabaseService& book() { return bench_book::book(); }
 
 using bench_book::timed;
+
+const QString kYearFrom = QStringLiteral("2025-01-01");
 const QString kYearTo = QStringLiteral("2025-12-31");
 
 // Debits and credits by the account code read as a number: the least work that still reads
@@ -41,7 +39,7 @@ int code_index(const unsigned char* text) { return text ? std::atoi(reinterpret_
 // lines fetching each one's journal by its id, which SQLite would not choose by itself.
 void plain_sum(const char* from, const char* to, bool scan, PlainSums& sums)
 {
-    sqlite3* handle = book->connection().handle();
+    sqlite3* handle = book().connection().handle();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(handle,
                        scan ? "SELECT l.account_code, l.debit, l.credit FROM journal_entry_lines l "
@@ -93,7 +91,7 @@ BENCHMARK(BM_PlainSumCumulative)->Apply(timed);
 void BM_TrialBalanceCumulative(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(book->get_trial_balance(kYearFrom, kYearTo, false));
+        benchmark::DoNotOptimize(book().get_trial_balance(kYearFrom, kYearTo, false));
 }
 BENCHMARK(BM_TrialBalanceCumulative)->Apply(timed);
 
@@ -110,14 +108,14 @@ BENCHMARK(BM_PlainSumYear)->Apply(timed);
 void BM_TrialBalanceYear(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(book->get_trial_balance(kYearFrom, kYearTo));
+        benchmark::DoNotOptimize(book().get_trial_balance(kYearFrom, kYearTo));
 }
 BENCHMARK(BM_TrialBalanceYear)->Apply(timed);
 
 void BM_NetIncomeYear(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(book->calculate_net_income(kYearFrom, kYearTo));
+        benchmark::DoNotOptimize(book().calculate_net_income(kYearFrom, kYearTo));
 }
 BENCHMARK(BM_NetIncomeYear)->Apply(timed);
 
@@ -125,14 +123,14 @@ BENCHMARK(BM_NetIncomeYear)->Apply(timed);
 void BM_AccountBalanceDollarBank(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(book->get_account_balance(GeneratedBookCodes::dollar_bank(), kYearTo));
+        benchmark::DoNotOptimize(book().get_account_balance(GeneratedBookCodes::dollar_bank(), kYearTo));
 }
 BENCHMARK(BM_AccountBalanceDollarBank)->Apply(timed);
 
 void BM_AccountBalanceNominal(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(book->get_account_balance(QStringLiteral("1000"), kYearTo));
+        benchmark::DoNotOptimize(book().get_account_balance(QStringLiteral("1000"), kYearTo));
 }
 BENCHMARK(BM_AccountBalanceNominal)->Apply(timed);
 
@@ -140,7 +138,5 @@ BENCHMARK(BM_AccountBalanceNominal)->Apply(timed);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    book = &bench_book::book();
     return bench_book::run(argc, argv);
 }
