@@ -4,6 +4,7 @@
 #include "shared/sqlite_connection.h"
 
 #include <QByteArray>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -16,6 +17,16 @@
 
 class DemoWritableGuard;
 class TransactionScope;
+
+// Settings that belong together, written in this order.
+using SettingsList = QVector<QPair<QString, QVariant>>;
+
+// The outcome of writing a SettingsList: on failure the key whose write did not take and why.
+struct SettingsWriteResult {
+    bool success = false;
+    QString failed_key;
+    QString error;
+};
 
 // The one data-access object: one SQLite file and one connection to it. Outside a
 // TransactionScope every write commits at once; inside one, nothing commits until the
@@ -49,6 +60,9 @@ public:
     // Settings: the stored text, or `default_value` when missing, null or empty.
     QString get_app_setting(const QString& key, const QString& default_value = QString());
     bool set_app_setting(const QString& key, const QVariant& value);
+    // Writes every setting of the list in one transaction: all of them, or none when one does
+    // not take (the first such key is named). Asks for full synchronous writes after the commit.
+    SettingsWriteResult set_app_settings(const SettingsList& settings);
     QVariantMap get_all_app_settings();
 
     QByteArray get_branding_blob(const QString& asset_key);
@@ -118,6 +132,8 @@ private:
     friend class TransactionScope;
 
     void _ensure_connection();
+    // Whether the key's stored value is `stored` (null for a null value).
+    bool _setting_reads_back(const QString& key, const QVariant& stored);
     SqliteConnection& _open_connection_or_throw();
     // Packaged build: checks the existing file and deploys a template before it is opened.
     void _prepare_database_file(const QString& db_name);

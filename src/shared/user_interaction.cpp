@@ -14,11 +14,16 @@ public:
     {
         return QString();
     }
+    QString ask_folder_path(QObject*, const QString&, const QString&) override { return QString(); }
     void show_message(QObject*, MessageKind, const QString& title, const QString& text) override
     {
         console::print(title + QLatin1String(": ") + text);
     }
     Answer ask_question(QObject*, const QString&, const QString&, Answer default_answer) override
+    {
+        return default_answer;
+    }
+    Answer ask_warning_question(QObject*, const QString&, const QString&, Answer default_answer) override
     {
         return default_answer;
     }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QObject;
+struct UserMessage;
 
 // Every file dialog, message box and question the program puts to the user goes through this
 // interface, so that services and pages run headless under test. `parent` is the calling
@@ -23,11 +24,16 @@ public:
                                   const QString& filter) = 0;
     virtual QString ask_open_path(QObject* parent, const QString& title, const QString& start_path,
                                   const QString& filter) = 0;
+    // An existing folder, or an empty string when the user cancelled.
+    virtual QString ask_folder_path(QObject* parent, const QString& title, const QString& start_path) = 0;
     virtual void show_message(QObject* parent, MessageKind kind, const QString& title,
                               const QString& text) = 0;
     // A Yes/No question; `default_answer` is the button that Enter presses.
     virtual Answer ask_question(QObject* parent, const QString& title, const QString& text,
                                 Answer default_answer) = 0;
+    // The same question under the warning icon, for a step that replaces or destroys data.
+    virtual Answer ask_warning_question(QObject* parent, const QString& title, const QString& text,
+                                        Answer default_answer) = 0;
 
     void information(QObject* parent, const QString& title, const QString& text)
     {
@@ -41,12 +47,25 @@ public:
     {
         show_message(parent, MessageKind::Critical, title, text);
     }
+    void show(QObject* parent, const UserMessage& message);
     bool ask_yes_no(QObject* parent, const QString& title, const QString& text,
                     Answer default_answer = Answer::No)
     {
         return ask_question(parent, title, text, default_answer) == Answer::Yes;
     }
 };
+
+// A message box that a rule hands to its page to show: the outcome of a check or an operation.
+struct UserMessage {
+    UserInteraction::MessageKind kind = UserInteraction::MessageKind::Information;
+    QString title;
+    QString text;
+};
+
+inline void UserInteraction::show(QObject* parent, const UserMessage& message)
+{
+    show_message(parent, message.kind, message.title, message.text);
+}
 
 // The installed implementation. With none installed, a headless one prints messages to the
 // console, cancels every file dialog and answers every question with its default button.

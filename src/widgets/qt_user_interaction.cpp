@@ -21,6 +21,16 @@ QMessageBox::Icon _icon_for(UserInteraction::MessageKind kind)
     return QMessageBox::NoIcon;
 }
 
+UserInteraction::Answer _ask_yes_no(QMessageBox::Icon icon, QObject* parent, const QString& title,
+                                     const QString& text, UserInteraction::Answer default_answer)
+{
+    using Answer = UserInteraction::Answer;
+    QMessageBox box(icon, title, text, QMessageBox::Yes | QMessageBox::No, _as_widget(parent));
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(default_answer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
 }  // namespace
 
 QString QtUserInteraction::ask_save_path(QObject* parent, const QString& title,
@@ -35,6 +45,11 @@ QString QtUserInteraction::ask_open_path(QObject* parent, const QString& title,
     return QFileDialog::getOpenFileName(_as_widget(parent), title, start_path, filter);
 }
 
+QString QtUserInteraction::ask_folder_path(QObject* parent, const QString& title, const QString& start_path)
+{
+    return QFileDialog::getExistingDirectory(_as_widget(parent), title, start_path);
+}
+
 void QtUserInteraction::show_message(QObject* parent, MessageKind kind, const QString& title,
                                      const QString& text)
 {
@@ -46,9 +61,11 @@ void QtUserInteraction::show_message(QObject* parent, MessageKind kind, const QS
 UserInteraction::Answer QtUserInteraction::ask_question(QObject* parent, const QString& title,
                                                         const QString& text, Answer default_answer)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-                    _as_widget(parent));
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(default_answer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
-    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    return _ask_yes_no(QMessageBox::Question, parent, title, text, default_answer);
+}
+
+UserInteraction::Answer QtUserInteraction::ask_warning_question(QObject* parent, const QString& title,
+                                                                const QString& text, Answer default_answer)
+{
+    return _ask_yes_no(QMessageBox::Warning, parent, title, text, default_answer);
 }

@@ -60,6 +60,11 @@ public:
     void show_page(const QString& page_id);
     void refresh_current_page();
     void toggle_mode();
+    // Makes `new_db` the database of the window and of every page, as a mode switch does once
+    // the other database is open: pop-out windows closed, every page handed the database,
+    // branding and company name reloaded, and, with `start_session`, a new session (nobody
+    // signed in; the login asked when the database has login on). The old database is closed.
+    void adopt_database(std::shared_ptr<DatabaseService> new_db, bool start_session = true);
     void hard_refresh();
 
     // Chrome.

@@ -15,6 +15,8 @@ const char* kind_name(ScriptedUserInteraction::Kind kind)
         return "save dialog";
     case Kind::OpenPath:
         return "open dialog";
+    case Kind::FolderPath:
+        return "folder dialog";
     case Kind::Information:
         return "information";
     case Kind::Warning:
@@ -29,7 +31,7 @@ const char* kind_name(ScriptedUserInteraction::Kind kind)
 
 std::ostream& operator<<(std::ostream& out, const ScriptedUserInteraction::Call& call)
 {
-    out << kind_name(call.kind) << " \"" << call.title.toStdString() << '"';
+    out << kind_name(call.kind) << (call.warning_icon ? " (warning icon)" : "") << " \"" << call.title.toStdString() << '"';
     if (!call.text.isEmpty())
         out << ": \"" << call.text.toStdString() << '"';
     if (!call.start_path.isEmpty())
@@ -68,6 +70,14 @@ ScriptedUserInteraction& ScriptedUserInteraction::cancel_open_dialog()
 {
     return choose_open_path(QString());
 }
+
+ScriptedUserInteraction& ScriptedUserInteraction::choose_folder(const QString& path)
+{
+    script_.push_back({Kind::FolderPath, path});
+    return *this;
+}
+
+ScriptedUserInteraction& ScriptedUserInteraction::cancel_folder_dialog() { return choose_folder(QString()); }
 
 ScriptedUserInteraction& ScriptedUserInteraction::answer_yes()
 {
@@ -159,6 +169,12 @@ QString ScriptedUserInteraction::ask_open_path(QObject*, const QString& title,
     return next ? next->path : QString();
 }
 
+QString ScriptedUserInteraction::ask_folder_path(QObject*, const QString& title, const QString& start_path)
+{
+    const auto next = _take(Kind::FolderPath, {Kind::FolderPath, title, QString(), start_path, QString()});
+    return next ? next->path : QString();
+}
+
 void ScriptedUserInteraction::show_message(QObject*, MessageKind kind, const QString& title,
                                            const QString& text)
 {
@@ -170,13 +186,23 @@ void ScriptedUserInteraction::show_message(QObject*, MessageKind kind, const QSt
     calls_.append({recorded, title, text, QString(), QString()});
 }
 
+UserInteraction::Answer ScriptedUserInteraction::_answer(const Call& call)
+{
+    const auto next = _take(Kind::Question, call);
+    return next ? next->answer : Answer::No;
+}
+
 UserInteraction::Answer ScriptedUserInteraction::ask_question(QObject*, const QString& title,
                                                               const QString& text,
                                                               Answer default_answer)
 {
-    const auto next =
-        _take(Kind::Question, {Kind::Question, title, text, QString(), QString(), default_answer});
-    return next ? next->answer : Answer::No;
+    return _answer({Kind::Question, title, text, QString(), QString(), default_answer});
+}
+
+UserInteraction::Answer ScriptedUserInteraction::ask_warning_question(QObject*, const QString& title,
+                                                                      const QString& text, Answer default_answer)
+{
+    return _answer({Kind::Question, title, text, QString(), QString(), default_answer, true});
 }
 
 }  // namespace testing_support

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -100,6 +101,42 @@ TEST(QtUserInteraction, SaveDialogGivesTheChosenPathOrNothingWhenCancelled)
 
     when_shown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_TRUE(ui.ask_open_path(nullptr, "Import from CSV", dir.path(), "CSV Files (*.csv)").isEmpty());
+}
+
+TEST(QtUserInteraction, FolderDialogGivesAFolderOrNothingWhenCancelled)
+{
+    QtUserInteraction ui;
+    QTemporaryDir dir;
+    QString title;
+    bool folders_only = false;
+    when_shown<QFileDialog>([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        folders_only = dialog->testOption(QFileDialog::ShowDirsOnly);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_EQ(QDir(ui.ask_folder_path(nullptr, "Select Backup Location", dir.path())), QDir(dir.path()));
+    EXPECT_EQ(title, QStringLiteral("Select Backup Location"));
+    EXPECT_TRUE(folders_only);
+
+    when_shown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_TRUE(ui.ask_folder_path(nullptr, "Select Backup Location", dir.path()).isEmpty());
+}
+
+TEST(QtUserInteraction, WarningQuestionsCarryTheWarningIcon)
+{
+    QtUserInteraction ui;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QAbstractButton* default_button = nullptr;
+    QAbstractButton* no_button = nullptr;
+    when_shown<QMessageBox>([&](QMessageBox* box) {
+        icon = box->icon();
+        default_button = box->defaultButton();
+        no_button = box->button(QMessageBox::No);
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    EXPECT_EQ(ui.ask_warning_question(nullptr, "Confirm Restore", "Replace?", Answer::No), Answer::Yes);
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(default_button, no_button);
 }
 
 TEST(DialogPrinterProvider, MachineWithoutPrintersGetsNoDialog)
