@@ -225,7 +225,7 @@ SettingsWriteResult DatabaseService::set_app_settings(const SettingsList& settin
         result.success = true;
     } catch (const DatabaseError& error) {
         result.failed_key = key;
-        result.error = error.message();
+        result.error = key + QStringLiteral(": ") + error.message();
         console::print(QStringLiteral("ERROR: Failed to save setting ") + key + QStringLiteral(": ") + error.message());
     }
     return result;

@@ -21,7 +21,8 @@ class TransactionScope;
 // Settings that belong together, written in this order.
 using SettingsList = QVector<QPair<QString, QVariant>>;
 
-// The outcome of writing a SettingsList: on failure the key whose write did not take and why.
+// The outcome of writing a SettingsList: on failure the key whose write did not take, and an
+// error text that names it.
 struct SettingsWriteResult {
     bool success = false;
     QString failed_key;

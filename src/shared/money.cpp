@@ -2,6 +2,8 @@
 
 #include "shared/database.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,4 +57,19 @@ bool is_home_currency(DatabaseService& db, const QString& currency_code)
 bool is_home_currency(const QString& currency_code, const QString& home)
 {
     return currency_code.trimmed().compare(home, Qt::CaseInsensitive) == 0;
+}
+
+QString home_currency_symbol(DatabaseService& db)
+{
+    const QString code = home_currency(db);
+    const Records rows =
+        db.query(QStringLiteral("SELECT symbol FROM currencies WHERE UPPER(code) = UPPER(?)"), {code});
+    const QString symbol = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("symbol")).toString().trimmed();
+    return symbol.isEmpty() ? code + QLatin1Char(' ') : symbol;
+}
+
+QString format_amount(double amount)
+{
+    static const QLocale grouped(QLocale::English, QLocale::UnitedKingdom);
+    return grouped.toString(round_money(amount), 'f', 2);
 }

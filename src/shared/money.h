@@ -18,3 +18,10 @@ QString home_currency(DatabaseService& db);
 bool is_home_currency(DatabaseService& db, const QString& currency_code);
 // The same test against a home currency already read, for work that compares many codes.
 bool is_home_currency(const QString& currency_code, const QString& home);
+// The sign amounts in the home currency are shown with: its `currencies.symbol`, else its code
+// and a space.
+QString home_currency_symbol(DatabaseService& db);
+
+// An amount as money is shown, rounded to two decimals with thousands separators and never the
+// machine's locale: "1,234.50", "-0.75".
+QString format_amount(double amount);

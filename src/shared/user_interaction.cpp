@@ -27,6 +27,7 @@ public:
     {
         return default_answer;
     }
+    int ask_choice(QObject*, const ChoiceMessage& message) override { return message.escape_button; }
 };
 
 }  // namespace

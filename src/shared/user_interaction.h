@@ -3,9 +3,11 @@
 #include "shared/installed_scope.h"
 
 #include <QString>
+#include <QVector>
 
 class QObject;
 struct UserMessage;
+struct ChoiceMessage;
 
 // Every file dialog, message box and question the program puts to the user goes through this
 // interface, so that services and pages run headless under test. `parent` is the calling
@@ -34,6 +36,9 @@ public:
     // The same question under the warning icon, for a step that replaces or destroys data.
     virtual Answer ask_warning_question(QObject* parent, const QString& title, const QString& text,
                                         Answer default_answer) = 0;
+    // A message box with buttons named by the caller: the index of the button pressed, or the
+    // message's escape button when the box is closed or Escape is pressed.
+    virtual int ask_choice(QObject* parent, const ChoiceMessage& message) = 0;
 
     void information(QObject* parent, const QString& title, const QString& text)
     {
@@ -60,6 +65,26 @@ struct UserMessage {
     UserInteraction::MessageKind kind = UserInteraction::MessageKind::Information;
     QString title;
     QString text;
+};
+
+// A button of a ChoiceMessage.
+struct ChoiceButton {
+    QString text;
+    QString tooltip;
+};
+
+// A message whose answer is one of several named buttons.
+struct ChoiceMessage {
+    UserInteraction::MessageKind kind = UserInteraction::MessageKind::Information;
+    QString title;
+    QString text;
+    // Shown under the text, in the box's smaller further-text place; may be empty.
+    QString informative_text;
+    QVector<ChoiceButton> buttons;
+    // The button Enter presses.
+    int default_button = 0;
+    // What Escape and closing the box choose.
+    int escape_button = 0;
 };
 
 inline void UserInteraction::show(QObject* parent, const UserMessage& message)

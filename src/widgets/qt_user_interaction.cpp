@@ -1,7 +1,9 @@
 #include "widgets/qt_user_interaction.h"
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -68,4 +70,26 @@ UserInteraction::Answer QtUserInteraction::ask_warning_question(QObject* parent,
                                                                 const QString& text, Answer default_answer)
 {
     return _ask_yes_no(QMessageBox::Warning, parent, title, text, default_answer);
+}
+
+int QtUserInteraction::ask_choice(QObject* parent, const ChoiceMessage& message)
+{
+    QMessageBox box(_icon_for(message.kind), message.title, message.text, QMessageBox::NoButton, _as_widget(parent));
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(message.informative_text);
+    if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+    QVector<QPushButton*> buttons;
+    for (const ChoiceButton& choice : message.buttons) {
+        QPushButton* button = box.addButton(choice.text, QMessageBox::ActionRole);
+        button->setToolTip(choice.tooltip);
+        buttons.append(button);
+    }
+    if (message.default_button >= 0 && message.default_button < buttons.size())
+        box.setDefaultButton(buttons.at(message.default_button));
+    if (message.escape_button >= 0 && message.escape_button < buttons.size())
+        box.setEscapeButton(buttons.at(message.escape_button));
+    box.exec();
+    const int pressed = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    return pressed >= 0 ? pressed : message.escape_button;
 }

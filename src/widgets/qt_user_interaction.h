@@ -17,4 +17,5 @@ public:
                         Answer default_answer) override;
     Answer ask_warning_question(QObject* parent, const QString& title, const QString& text,
                                 Answer default_answer) override;
+    int ask_choice(QObject* parent, const ChoiceMessage& message) override;
 };

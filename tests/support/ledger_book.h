@@ -29,6 +29,8 @@ public:
     LedgerBook();
 
     DatabaseService& db() { return temp_.db(); }
+    // The database for an object that shares it (a page).
+    std::shared_ptr<DatabaseService> shared() { return temp_.shared(); }
 
     void add_account(const QString& code, const QString& name, const QString& category, bool active = true,
                      const QString& type = QString());

@@ -25,6 +25,8 @@ const char* kind_name(ScriptedUserInteraction::Kind kind)
         return "critical";
     case Kind::Question:
         return "question";
+    case Kind::Choice:
+        return "named-button message";
     }
     return "?";
 }
@@ -70,6 +72,14 @@ ScriptedUserInteraction& ScriptedUserInteraction::cancel_open_dialog()
 {
     return choose_open_path(QString());
 }
+
+ScriptedUserInteraction& ScriptedUserInteraction::choose_button(const QString& text)
+{
+    script_.push_back({Kind::Choice, text});
+    return *this;
+}
+
+ScriptedUserInteraction& ScriptedUserInteraction::close_choice() { return choose_button(QString()); }
 
 ScriptedUserInteraction& ScriptedUserInteraction::choose_folder(const QString& path)
 {
@@ -203,6 +213,25 @@ UserInteraction::Answer ScriptedUserInteraction::ask_warning_question(QObject*, 
                                                                       const QString& text, Answer default_answer)
 {
     return _answer({Kind::Question, title, text, QString(), QString(), default_answer, true});
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+int ScriptedUserInteraction::ask_choice(QObject*, const ChoiceMessage& message)
+{
+    Call call{Kind::Choice, message.title, message.text, QString(), QString()};
+    call.choice = message;
+    const auto next = _take(Kind::Choice, call);
+    if (!next || next->path.isEmpty())
+        return message.escape_button;
+    for (int i = 0; i < message.buttons.size(); ++i) {
+        if (message.buttons.at(i).text == next->path)
+            return i;
+    }
+    ADD_FAILURE() << "No button \"" << next->path.toStdString() << "\" in " << call;
+    return message.escape_button;
 }
 
 }  // namespace testing_support
