@@ -108,12 +108,15 @@ QString _quote_csv_field(const QString& field)
 
 QString decode_csv_bytes(const QByteArray& bytes)
 {
-    std::optional<QString> utf8 = _decode_strict_utf8(bytes);
-    if (!utf8)
-        return _decode_windows_1252(bytes);
-    QString text = *std::move(utf8);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    std::optional<QString> utf8 = decode_utf8_csv_bytes(bytes);
+    return utf8 ? *std::move(utf8) : _decode_windows_1252(bytes);
+}
+
+std::optional<QString> decode_utf8_csv_bytes(const QByteArray& bytes)
+{
+    std::optional<QString> text = _decode_strict_utf8(bytes);
+    if (text && text->startsWith(QChar(0xFEFF)))
+        text->remove(0, 1);
     return text;
 }
 

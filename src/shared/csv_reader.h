@@ -18,6 +18,10 @@ QVector<QStringList> parse_csv(const QString& text);
 // undefined are read as Latin-1 so that no byte is lost.
 QString decode_csv_bytes(const QByteArray& bytes);
 
+// Decodes file bytes that must be UTF-8, a leading byte-order mark dropped; nullopt when they
+// are not valid UTF-8.
+std::optional<QString> decode_utf8_csv_bytes(const QByteArray& bytes);
+
 // CSV text as written by the program: fields quoted only when they hold a comma, a quote or a
 // line break (quotes doubled), every record ended by CR LF.
 QString format_csv(const QVector<QStringList>& records);

@@ -1,6 +1,7 @@
 #include "shared/database.h"
 
 #include "shared/assets.h"
+#include "shared/coa_categories.h"
 #include "shared/console.h"
 #include "shared/csv_reader.h"
 #include "shared/database_schema.h"
@@ -14,30 +15,6 @@
 namespace {
 
 const char* const kCoaFileName = "Import_CoA_bookkeepig.csv";
-
-struct CategoryDefinition {
-    const char* name;
-    int range_from;
-    int range_to;
-    int display_order;
-    const char* type;
-};
-
-const CategoryDefinition kCategories[] = {
-    {"Income", 1000, 1499, 1, "Revenue"},
-    {"Cost of Sale", 1500, 1999, 2, "Expense"},
-    {"Admin Expenses", 2000, 2499, 3, "Expense"},
-    {"Depreciation(P&L)", 2500, 2999, 4, "Expense"},
-    {"Finance Cost", 3000, 3499, 5, "Expense"},
-    {"Taxation(P&L)", 3500, 3999, 6, "Expense"},
-    {"Fixed Assets", 4000, 4499, 7, "Asset"},
-    {"Accumulated Depreciation(BS)", 4500, 4999, 8, "Asset"},
-    {"Bank & Cash", 5000, 5499, 9, "Asset"},
-    {"Current Assets", 5500, 5999, 10, "Asset"},
-    {"Current Liabilities", 6000, 6499, 11, "Liability"},
-    {"Long Term Liabilities", 6500, 6999, 12, "Liability"},
-    {"Equity and Reserves", 7000, 7499, 13, "Equity"},
-};
 
 struct FileType {
     const char* category;
@@ -119,10 +96,10 @@ bool DatabaseService::_copy_chart_from_demo_database() { return copy_chart_from_
 
 void DatabaseService::_load_default_coa_categories()
 {
-    for (const CategoryDefinition& category : kCategories) {
+    for (const CoaCategory& category : standard_coa_categories()) {
         execute(QStringLiteral("INSERT INTO coa_categories (name, range_from, range_to, display_order) "
                                "VALUES (?, ?, ?, ?)"),
-                {QString::fromUtf8(category.name), category.range_from, category.range_to, category.display_order});
+                {category.name, category.range_from, category.range_to, category.display_order});
     }
 }
 
@@ -185,11 +162,8 @@ QString DatabaseService::get_category_from_code(const QString& code)
 
 QString DatabaseService::get_type_from_category(const QString& category_name)
 {
-    for (const CategoryDefinition& category : kCategories) {
-        if (category_name == QString::fromUtf8(category.name))
-            return QString::fromUtf8(category.type);
-    }
-    return QString();
+    const CoaCategory* category = find_standard_coa_category(category_name);
+    return category ? category->derived_type : QString();
 }
 
 void DatabaseService::_update_account_categories()

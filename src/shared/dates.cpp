@@ -5,7 +5,7 @@
 namespace {
 const QString kDatabaseDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kDisplayDateFormat = QStringLiteral("dd/MM/yyyy");
-}
+}  // namespace
 
 QString date_to_text(const QDate& date) { return date.toString(kDatabaseDateFormat); }
 
@@ -22,3 +22,27 @@ QDate date_from_display_text(const QString& text)
 }
 
 QString date_to_display_text(const QDate& date) { return date.isValid() ? date.toString(kDisplayDateFormat) : QString(); }
+
+std::optional<QString> parse_date_input(const QString& text)
+{
+    const QDate date = date_from_display_text(text);
+    if (!date.isValid())
+        return std::nullopt;
+    return date_to_text(date);
+}
+
+QString format_date_for_display(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return QString();
+    if (text.size() == 10 && text.at(2) == QLatin1Char('/') && text.at(5) == QLatin1Char('/'))
+        return text;
+    static const QRegularExpression stored(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    const QRegularExpressionMatch match = stored.match(text);
+    if (!match.hasMatch())
+        return QString();
+    return date_to_display_text(QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()));
+}

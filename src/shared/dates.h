@@ -2,6 +2,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
+
+#include <optional>
 
 // Dates are QDate inside the program and "YYYY-MM-DD" text in the database, which compares
 // and sorts as the dates do. Never the machine's locale.
@@ -19,3 +22,13 @@ QDate date_from_display_text(const QString& text);
 
 // "dd/mm/yyyy" as dates are shown; empty for an invalid date.
 QString date_to_display_text(const QDate& date);
+
+// The date typed as day/month/year ("d/m/yyyy" to "dd/mm/yyyy", blanks around it ignored) as
+// "YYYY-MM-DD"; absent for empty text, the bare separators of an empty masked field, or a day
+// that does not exist.
+std::optional<QString> parse_date_input(const QString& text);
+
+// A stored date shown as "dd/mm/yyyy": "YYYY-MM-DD" (a one-digit month or day allowed) is turned
+// round, text already in "dd/mm/yyyy" comes back as it is, and anything else (a timestamp, a day
+// that does not exist, an absent value) gives empty text.
+QString format_date_for_display(const QVariant& value);

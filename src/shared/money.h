@@ -9,6 +9,15 @@ class DatabaseService;
 // binary; 0.125 gives 0.12). SQLite's round() and std::round(x * 100) / 100 both differ.
 double round_money(double amount);
 
+// The amount with a comma between each group of three integer digits and exactly `decimals`
+// decimals after a point, rounded from the exact binary value as fixed-point output of a double
+// rounds (1234.567 gives "1,234.57", -5 gives "-5.00"). Never the machine's locale.
+QString format_amount(double amount, int decimals = 2);
+
+// A number as plain text with a point and at least one decimal, in the fewest digits that read
+// back as the same double: 12 gives "12.0", 10.5 gives "10.5".
+QString number_text(double value);
+
 // Two amounts are the same money when they differ by less than half a penny.
 bool same_money(double a, double b);
 
@@ -16,12 +25,12 @@ bool same_money(double a, double b);
 // none or it is empty.
 QString home_currency(DatabaseService& db);
 bool is_home_currency(DatabaseService& db, const QString& currency_code);
+// The sign amounts in the home currency are shown with: the `currencies` symbol of the home
+// currency, else its code and a blank ("CHF ").
+QString home_currency_symbol(DatabaseService& db);
 // The same test against a home currency already read, for work that compares many codes.
 bool is_home_currency(const QString& currency_code, const QString& home);
-// The sign amounts in the home currency are shown with: its `currencies.symbol`, else its code
-// and a space.
-QString home_currency_symbol(DatabaseService& db);
 
-// An amount as money is shown, rounded to two decimals with thousands separators and never the
-// machine's locale: "1,234.50", "-0.75".
-QString format_amount(double amount);
+// The sign documents and lists put before an amount: "£" for "GBP" (and for an empty code),
+// otherwise the currency's symbol from `currencies`, or the code itself when it has none.
+QString currency_symbol(DatabaseService& db, const QString& currency_code);

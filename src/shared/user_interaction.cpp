@@ -38,3 +38,8 @@ UserInteraction& user_interaction()
     UserInteraction* installed = UserInteractionScope::installed();
     return installed ? *installed : headless;
 }
+
+void show_user_message(QObject* parent, const UserMessage& message)
+{
+    user_interaction().show_message(parent, message.kind, message.title, message.text);
+}

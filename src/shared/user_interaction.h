@@ -6,7 +6,6 @@
 #include <QVector>
 
 class QObject;
-struct UserMessage;
 struct ChoiceMessage;
 
 // Every file dialog, message box and question the program puts to the user goes through this
@@ -15,7 +14,9 @@ struct ChoiceMessage;
 // always shown as plain text.
 class UserInteraction {
 public:
-    enum class MessageKind { Information, Warning, Critical };
+    // Report: a long text (an import's error list) in a scrolling read-only box with an OK
+    // button, where a message box would grow taller than the screen.
+    enum class MessageKind { Information, Warning, Critical, Report };
     enum class Answer { Yes, No };
 
     virtual ~UserInteraction() = default;
@@ -52,7 +53,10 @@ public:
     {
         show_message(parent, MessageKind::Critical, title, text);
     }
-    void show(QObject* parent, const UserMessage& message);
+    void report(QObject* parent, const QString& title, const QString& text)
+    {
+        show_message(parent, MessageKind::Report, title, text);
+    }
     bool ask_yes_no(QObject* parent, const QString& title, const QString& text,
                     Answer default_answer = Answer::No)
     {
@@ -60,12 +64,49 @@ public:
     }
 };
 
-// A message box that a rule hands to its page to show: the outcome of a check or an operation.
+// A message box a service hands back for its page to show, so that the rule and its texts stay
+// in the service and the page only shows them.
 struct UserMessage {
     UserInteraction::MessageKind kind = UserInteraction::MessageKind::Information;
     QString title;
     QString text;
+
+    static UserMessage information(const QString& title, const QString& text)
+    {
+        return {UserInteraction::MessageKind::Information, title, text};
+    }
+    static UserMessage warning(const QString& title, const QString& text)
+    {
+        return {UserInteraction::MessageKind::Warning, title, text};
+    }
+    static UserMessage critical(const QString& title, const QString& text)
+    {
+        return {UserInteraction::MessageKind::Critical, title, text};
+    }
 };
+
+// What a user-started write of a service came to: whether it wrote anything, and the message
+// to show either way.
+struct ActionOutcome {
+    bool written = false;
+    UserMessage message;
+
+    static ActionOutcome done(const QString& title, const QString& text)
+    {
+        return {true, UserMessage::information(title, text)};
+    }
+    static ActionOutcome refused(const QString& title, const QString& text)
+    {
+        return {false, UserMessage::warning(title, text)};
+    }
+    static ActionOutcome failed(const QString& title, const QString& text)
+    {
+        return {false, UserMessage::critical(title, text)};
+    }
+};
+
+// Shows a service's message through the installed implementation.
+void show_user_message(QObject* parent, const UserMessage& message);
 
 // A button of a ChoiceMessage.
 struct ChoiceButton {
@@ -86,11 +127,6 @@ struct ChoiceMessage {
     // What Escape and closing the box choose.
     int escape_button = 0;
 };
-
-inline void UserInteraction::show(QObject* parent, const UserMessage& message)
-{
-    show_message(parent, message.kind, message.title, message.text);
-}
 
 // The installed implementation. With none installed, a headless one prints messages to the
 // console, cancels every file dialog and answers every question with its default button.

@@ -1,9 +1,13 @@
 #include "widgets/qt_user_interaction.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -19,6 +23,8 @@ QMessageBox::Icon _icon_for(UserInteraction::MessageKind kind)
         return QMessageBox::Warning;
     case UserInteraction::MessageKind::Critical:
         return QMessageBox::Critical;
+    case UserInteraction::MessageKind::Report:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -31,6 +37,22 @@ UserInteraction::Answer _ask_yes_no(QMessageBox::Icon icon, QObject* parent, con
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(default_answer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+void _show_report(QObject* parent, const QString& title, const QString& text)
+{
+    QDialog dialog(_as_widget(parent));
+    dialog.setWindowTitle(title);
+    dialog.resize(600, 400);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* box = new QPlainTextEdit(&dialog);
+    box->setReadOnly(true);
+    box->setPlainText(text);
+    layout->addWidget(box);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog.exec();
 }
 
 }  // namespace
@@ -55,6 +77,10 @@ QString QtUserInteraction::ask_folder_path(QObject* parent, const QString& title
 void QtUserInteraction::show_message(QObject* parent, MessageKind kind, const QString& title,
                                      const QString& text)
 {
+    if (kind == MessageKind::Report) {
+        _show_report(parent, title, text);
+        return;
+    }
     QMessageBox box(_icon_for(kind), title, text, QMessageBox::Ok, _as_widget(parent));
     box.setTextFormat(Qt::PlainText);
     box.exec();

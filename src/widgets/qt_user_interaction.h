@@ -3,7 +3,8 @@
 #include "shared/user_interaction.h"
 
 // The program's dialogs: QFileDialog for paths, QMessageBox (plain text) for messages and
-// questions, modal to the calling widget.
+// questions, a 600 by 400 dialog with a read-only text box for reports, modal to the calling
+// widget.
 class QtUserInteraction final : public UserInteraction {
 public:
     QString ask_save_path(QObject* parent, const QString& title, const QString& start_path,

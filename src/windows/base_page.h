@@ -32,6 +32,14 @@ public:
     // then make them anew on `db`; a database error may escape once `db` is set.
     virtual void set_database(std::shared_ptr<DatabaseService> new_db);
 
+    // Every write the user starts asks this first: false, after the main window's "Access
+    // Denied" warning, for a user who may not change the books. A page built without a main
+    // window (a test's) may always write.
+    bool ensure_can_modify();
+
+    // Who the activity log and similar records name: the signed-in user, or "System".
+    QString current_user_name() const;
+
     // The page's own idea of its selected text, for copying; empty lets the main window look
     // at the page's fields and tables instead.
     virtual QString get_selected_text() const { return QString(); }

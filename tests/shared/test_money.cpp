@@ -50,3 +50,19 @@ TEST(RoundMoney, SameMoneyMeansWithinHalfAPenny)
     EXPECT_TRUE(same_money(10.004, 10.0));
     EXPECT_FALSE(same_money(10.01, 10.0));
 }
+
+TEST(FormatAmount, GroupsThousandsAndShowsTheDecimals)
+{
+    struct Case {
+        double amount;
+        int decimals;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.0, 2, "0.00"},          {1234.5, 2, "1,234.50"},     {999.999, 2, "1,000.00"},
+        {1234567.891, 2, "1,234,567.89"}, {-1234.5, 2, "-1,234.50"}, {100.0, 2, "100.00"},
+        {1234.5678, 4, "1,234.5678"}, {12345.0, 0, "12,345"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(format_amount(c.amount, c.decimals), QString::fromUtf8(c.expected)) << c.amount;
+}

@@ -23,6 +23,8 @@ const char* kind_name(ScriptedUserInteraction::Kind kind)
         return "warning";
     case Kind::Critical:
         return "critical";
+    case Kind::Report:
+        return "report";
     case Kind::Question:
         return "question";
     case Kind::Choice:
@@ -115,7 +117,8 @@ QVector<ScriptedUserInteraction::Call> ScriptedUserInteraction::messages() const
 {
     QVector<Call> found;
     for (const Call& call : calls_) {
-        if (call.kind == Kind::Information || call.kind == Kind::Warning || call.kind == Kind::Critical)
+        if (call.kind == Kind::Information || call.kind == Kind::Warning || call.kind == Kind::Critical
+            || call.kind == Kind::Report)
             found.append(call);
     }
     return found;
@@ -193,6 +196,8 @@ void ScriptedUserInteraction::show_message(QObject*, MessageKind kind, const QSt
         recorded = Kind::Warning;
     else if (kind == MessageKind::Critical)
         recorded = Kind::Critical;
+    else if (kind == MessageKind::Report)
+        recorded = Kind::Report;
     calls_.append({recorded, title, text, QString(), QString()});
 }
 

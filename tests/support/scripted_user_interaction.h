@@ -22,7 +22,7 @@ namespace testing_support {
 //     EXPECT_TRUE(ui.saw(Kind::Information, "Success", "CSV exported successfully:"));
 class ScriptedUserInteraction final : public UserInteraction {
 public:
-    enum class Kind { SavePath, OpenPath, FolderPath, Information, Warning, Critical, Question, Choice };
+    enum class Kind { SavePath, OpenPath, FolderPath, Information, Warning, Critical, Report, Question, Choice };
 
     struct Call {
         Kind kind;
@@ -54,7 +54,7 @@ public:
 
     const QVector<Call>& calls() const { return calls_; }
     QVector<Call> calls_of(Kind kind) const;
-    // Message boxes only (information, warning, critical).
+    // Message boxes only (information, warning, critical, report).
     QVector<Call> messages() const;
     // True when a call of that kind and title came whose text begins with `text_start`.
     bool saw(Kind kind, const QString& title, const QString& text_start = QString()) const;

@@ -220,7 +220,7 @@ void AdminPage::show_add_user_dialog()
     const QString password = dialog.password_input->text();
     try {
         if (const std::optional<UserMessage> refusal = user_admin::check_new_user(*db, username, password)) {
-            user_interaction().show(this, *refusal);
+            show_user_message(this, *refusal);
             return;
         }
     } catch (const std::exception& error) {
@@ -260,7 +260,7 @@ void AdminPage::show_edit_user_dialog()
         const UserRecord signed_in = parent_window ? parent_window->current_user : UserRecord();
         if (const std::optional<UserMessage> refusal =
                 user_admin::check_change_of_signed_in_user(*db, signed_in, *user_id, false, role, active)) {
-            user_interaction().show(this, *refusal);
+            show_user_message(this, *refusal);
             return;
         }
         const user_admin::WriteResult updated = user_admin::update_user(
@@ -290,7 +290,7 @@ void AdminPage::delete_user()
         const UserRecord signed_in = parent_window ? parent_window->current_user : UserRecord();
         if (const std::optional<UserMessage> refusal =
                 user_admin::check_change_of_signed_in_user(*db, signed_in, *user_id, true, QString(), true)) {
-            user_interaction().show(this, *refusal);
+            show_user_message(this, *refusal);
             return;
         }
         const std::optional<user_admin::UserRow> user = user_admin::find_user(*db, *user_id);
@@ -482,7 +482,7 @@ void AdminPage::change_admin_password()
     const QString password = admin_new_password_input->text();
     if (const std::optional<UserMessage> refusal =
             user_admin::check_admin_password(password, admin_confirm_password_input->text())) {
-        user_interaction().show(this, *refusal);
+        show_user_message(this, *refusal);
         return;
     }
     const user_admin::WriteResult changed = user_admin::change_admin_password(*db, password);

@@ -136,7 +136,7 @@ void AdminPage::perform_year_end_closing()
         return;
     try {
         const YearEndClosingResult result = db->perform_year_end_closing(date->ymd);
-        user_interaction().show(this, admin_year_end::closing_outcome(*date, result));
+        show_user_message(this, admin_year_end::closing_outcome(*date, result));
         if (result.success)
             load_latest_closing_info();
     } catch (const std::exception& error) {
@@ -155,7 +155,7 @@ void AdminPage::reverse_year_end_closing()
     }
     try {
         if (const std::optional<UserMessage> refusal = admin_year_end::check_reversal(*db, *date)) {
-            user_interaction().show(this, *refusal);
+            show_user_message(this, *refusal);
             return;
         }
         if (!user_interaction().ask_yes_no(this, QStringLiteral("Confirm Reverse Year-End Closing"),
@@ -164,7 +164,7 @@ void AdminPage::reverse_year_end_closing()
                                            QStringLiteral("This is your last chance to cancel. Are you 100% sure?")))
             return;
         const YearEndClosingResult result = db->reverse_year_end_closing(date->ymd);
-        user_interaction().show(this, admin_year_end::reversal_outcome(*date, result));
+        show_user_message(this, admin_year_end::reversal_outcome(*date, result));
         if (result.success) {
             reverse_date_input->clear();
             load_latest_closing_info();

@@ -1,9 +1,432 @@
 #include "windows/chart_of_accounts/chart_of_accounts_page.h"
 
-#include "windows/page_placeholder.h"
+#include "services/chart_of_accounts/chart_csv.h"
+#include "shared/console.h"
+#include "shared/database.h"
+#include "shared/error_text.h"
+#include "shared/money.h"
+#include "shared/user_interaction.h"
+#include "windows/chart_of_accounts/account_dialog.h"
+#include "windows/page_style.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using chart_of_accounts::Account;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Chart of Accounts");
+const QColor kGrey(QStringLiteral("#999999"));
+const QColor kRed(QStringLiteral("#e74c3c"));
+
+enum Column { CodeColumn, NameColumn, CategoryColumn, TypeColumn, ParentColumn, ActiveColumn, LockedColumn, ActionsColumn };
+
+QTableWidgetItem* _cell(const QString& text, bool grey)
+{
+    auto* item = new QTableWidgetItem(text);
+    if (grey)
+        item->setForeground(kGrey);
+    return item;
+}
+
+QPushButton* _header_button(const QString& text, const QString& tool_tip)
+{
+    auto* button = new QPushButton(text);
+    button->setToolTip(tool_tip);
+    return button;
+}
+
+QLabel* _bold_label(const QString& text, int pixels)
+{
+    auto* label = new QLabel(text);
+    label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: bold;").arg(pixels));
+    return label;
+}
+
+QListWidget* _category_list()
+{
+    auto* list = new QListWidget;
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setStyleSheet(QStringLiteral(
+        "QListWidget { border: none; background: transparent; }"
+        "QListWidget::item { background-color: #34495e; color: white; font-weight: bold; padding: 5px; margin: 1px; }"
+        "QListWidget::item:selected { background-color: #3498db; }"));
+    return list;
+}
+
+}  // namespace
 
 ChartOfAccountsPage::ChartOfAccountsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : BasePage(std::move(db_service), parent_window)
 {
-    show_page_title_only(this, QStringLiteral("Chart of Accounts"));
+    init_ui();
+    // A chart that cannot be read leaves the page empty rather than stopping the program.
+    try {
+        load_accounts();
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error loading accounts: ") + error_text(error));
+    }
+}
+
+void ChartOfAccountsPage::init_ui()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(_bold_label(kTitle, 24));
+    header->addStretch();
+    import_btn = _header_button(QStringLiteral("📥 Import CSV"), QStringLiteral("Import data from CSV"));
+    export_btn = _header_button(QStringLiteral("📤 Export CSV"), QStringLiteral("Export data to CSV"));
+    export_pdf_btn = _header_button(QStringLiteral("📄 Export PDF"), QStringLiteral("Export to PDF"));
+    print_btn = _header_button(QStringLiteral("🖨 Print"), QStringLiteral("Print the chart of accounts"));
+    sample_btn = _header_button(QStringLiteral("📋 Sample CSV"), QStringLiteral("Download sample CSV template"));
+    add_btn = new QPushButton(QStringLiteral("Add Account"));
+    add_btn->setStyleSheet(coloured_button_style(QStringLiteral("#27ae60"), QStringLiteral("#229954")));
+    for (QPushButton* button : {import_btn, export_btn, export_pdf_btn, print_btn, sample_btn, add_btn})
+        header->addWidget(button);
+    connect(import_btn, &QPushButton::clicked, this, &ChartOfAccountsPage::import_csv);
+    connect(export_btn, &QPushButton::clicked, this, &ChartOfAccountsPage::export_csv);
+    connect(export_pdf_btn, &QPushButton::clicked, this, &ChartOfAccountsPage::export_pdf);
+    connect(print_btn, &QPushButton::clicked, this, &ChartOfAccountsPage::print_data);
+    connect(sample_btn, &QPushButton::clicked, this, &ChartOfAccountsPage::download_sample_csv);
+    connect(add_btn, &QPushButton::clicked, this, [this] { show_add_account_dialog(); });
+    layout->addLayout(header);
+
+    auto* search_row = new QHBoxLayout;
+    search_row->addWidget(new QLabel(QStringLiteral("Search accounts:")));
+    search_input = new QLineEdit;
+    search_input->setPlaceholderText(QStringLiteral("Search by code or name..."));
+    connect(search_input, &QLineEdit::textChanged, this, &ChartOfAccountsPage::filter_accounts);
+    search_row->addWidget(search_input);
+    auto* clear_btn = new QPushButton(QStringLiteral("Clear"));
+    clear_btn->setMaximumWidth(60);
+    connect(clear_btn, &QPushButton::clicked, search_input, &QLineEdit::clear);
+    search_row->addWidget(clear_btn);
+    layout->addLayout(search_row);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(15);
+    body->setAlignment(Qt::AlignTop);
+
+    auto* panel = new QWidget;
+    panel->setMaximumWidth(300);
+    auto* panel_layout = new QVBoxLayout(panel);
+    panel_layout->setContentsMargins(0, 0, 0, 0);
+    auto* panel_title = new QHBoxLayout;
+    panel_title->addWidget(_bold_label(QStringLiteral("Categories"), 14));
+    panel_title->addStretch();
+    auto* clear_selection_btn = new QPushButton(QStringLiteral("Clear Selection"));
+    clear_selection_btn->setMaximumWidth(120);
+    clear_selection_btn->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: #95a5a6; color: white; font-size: 11px; padding: 4px 8px; "
+                       "border: none; border-radius: 3px; }"));
+    connect(clear_selection_btn, &QPushButton::clicked, this, &ChartOfAccountsPage::clear_category_selection);
+    panel_title->addWidget(clear_selection_btn);
+    panel_layout->addLayout(panel_title);
+    panel_layout->addWidget(new QLabel(QStringLiteral("📊 Profit & Loss (P&L) CoA")));
+    pl_list = _category_list();
+    panel_layout->addWidget(pl_list);
+    panel_layout->addWidget(new QLabel(QStringLiteral("💰 Balance Sheet (BS) CoA")));
+    bs_list = _category_list();
+    panel_layout->addWidget(bs_list);
+    panel_layout->addStretch();
+    for (QListWidget* list : {pl_list, bs_list}) {
+        connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+            handle_category_selection(item->data(Qt::UserRole).toString());
+        });
+    }
+    body->addWidget(panel, 0, Qt::AlignTop);
+
+    auto* right = new QVBoxLayout;
+    accounts_count_label = new QLabel;
+    right->addWidget(accounts_count_label);
+    accounts_table = new QTableWidget(0, 8);
+    accounts_table->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Category"),
+                                               QStringLiteral("Type"), QStringLiteral("Parent"), QStringLiteral("Active"),
+                                               QStringLiteral("Locked"), QStringLiteral("Actions")});
+    accounts_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    accounts_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    accounts_table->horizontalHeader()->setStretchLastSection(true);
+    accounts_table->verticalHeader()->setVisible(false);
+    right->addWidget(accounts_table);
+    body->addLayout(right, 1);
+    layout->addLayout(body, 1);
+}
+
+void ChartOfAccountsPage::refresh() { load_accounts(); }
+
+void ChartOfAccountsPage::load_accounts()
+{
+    all_accounts = chart_of_accounts::load_accounts(*db);
+    account_balances = chart_of_accounts::account_balances(*db);
+    currency_symbol = home_currency_symbol(*db);
+    load_categories();
+    filter_accounts();
+    const bool any = !all_accounts.isEmpty();
+    export_btn->setEnabled(any);
+    export_pdf_btn->setEnabled(any);
+    print_btn->setEnabled(any);
+}
+
+void ChartOfAccountsPage::_reload()
+{
+    try {
+        load_accounts();
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to load accounts:\n") + error_text(error));
+    }
+}
+
+void ChartOfAccountsPage::load_categories()
+{
+    const chart_of_accounts::CategoryLists lists = chart_of_accounts::category_lists(all_accounts);
+    _fill_category_list(pl_list, lists.profit_and_loss);
+    _fill_category_list(bs_list, lists.balance_sheet);
+    _show_category_selection();
+}
+
+void ChartOfAccountsPage::_fill_category_list(QListWidget* list, const QVector<chart_of_accounts::CategoryEntry>& entries)
+{
+    list->clear();
+    for (const chart_of_accounts::CategoryEntry& entry : entries) {
+        auto* item = new QListWidgetItem(entry.text, list);
+        item->setData(Qt::UserRole, entry.category);
+    }
+    // Exactly as tall as its rows: the panel shows both lists without scrolling.
+    int height = 0;
+    if (list->count() > 0) {
+        int row_height = list->sizeHintForRow(0);
+        if (row_height <= 0)
+            row_height = 30;
+        height = row_height * list->count() + 10;
+    }
+    list->setFixedHeight(height);
+}
+
+// Marks the items of the selected category in both lists, and no others.
+void ChartOfAccountsPage::_show_category_selection()
+{
+    for (QListWidget* list : {pl_list, bs_list}) {
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            item->setSelected(!selected_category.isEmpty() && item->data(Qt::UserRole).toString() == selected_category);
+        }
+    }
+}
+
+void ChartOfAccountsPage::clear_category_selection()
+{
+    selected_category.clear();
+    _show_category_selection();
+    filter_accounts();
+}
+
+void ChartOfAccountsPage::handle_category_selection(const QString& category)
+{
+    if (category == selected_category) {
+        clear_category_selection();
+        return;
+    }
+    selected_category = category;
+    _show_category_selection();
+    filter_accounts();
+}
+
+void ChartOfAccountsPage::filter_accounts()
+{
+    display_accounts(chart_of_accounts::filter_accounts(all_accounts, selected_category, search_input->text()));
+}
+
+void ChartOfAccountsPage::display_accounts(const QVector<Account>& accounts)
+{
+    accounts_table->setUpdatesEnabled(false);
+    accounts_table->setRowCount(0);
+    accounts_table->setRowCount(accounts.size());
+    for (int row = 0; row < accounts.size(); ++row) {
+        const Account& account = accounts.at(row);
+        const bool locked = account.locked();
+        accounts_table->setItem(row, CodeColumn, _cell(account.code, locked));
+        accounts_table->setItem(row, NameColumn, _cell(account.name, locked));
+        accounts_table->setItem(row, CategoryColumn, _cell(account.category, locked));
+        accounts_table->setItem(row, TypeColumn, _cell(account.type, locked));
+        accounts_table->setItem(row, ParentColumn, _cell(account.parent_name, locked));
+        accounts_table->setItem(row, ActiveColumn, _cell(account.is_active ? QStringLiteral("Yes") : QStringLiteral("No"),
+                                                         !account.is_active || locked));
+        auto* locked_item = new QTableWidgetItem(account.is_locked ? QStringLiteral("Yes") : QStringLiteral("No"));
+        if (account.is_locked)
+            locked_item->setForeground(kRed);
+        else if (account.locked_by_dev)
+            locked_item->setForeground(kGrey);
+        accounts_table->setItem(row, LockedColumn, locked_item);
+
+        QPushButton* edit_btn = make_action_button(QStringLiteral("Edit"));
+        if (account.locked_by_dev) {
+            edit_btn->setEnabled(false);
+            edit_btn->setToolTip(QStringLiteral("Cannot edit: Account is locked by developer"));
+        } else {
+            connect(edit_btn, &QPushButton::clicked, this, [this, account] { edit_account(account); });
+        }
+        const double balance = account_balances.value(account.code, 0.0);
+        QPushButton* delete_btn =
+            make_action_button(QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b"));
+        if (account.locked_by_dev) {
+            delete_btn->setToolTip(QStringLiteral("Cannot delete: Account is locked by developer"));
+        } else if (account.is_locked) {
+            delete_btn->setToolTip(QStringLiteral("Cannot delete: Account is locked"));
+        } else if (!chart_of_accounts::is_zero_balance(balance)) {
+            delete_btn->setToolTip(QStringLiteral("Cannot delete: Account has balance of ") + currency_symbol
+                                   + format_amount(balance));
+        }
+        delete_btn->setEnabled(!locked && chart_of_accounts::is_zero_balance(balance));
+        const QString code = account.code;
+        connect(delete_btn, &QPushButton::clicked, this, [this, code] { delete_account(code); });
+        accounts_table->setCellWidget(row, ActionsColumn, action_cell({edit_btn, delete_btn}));
+    }
+    accounts_table->resizeColumnsToContents();
+    accounts_table->setUpdatesEnabled(true);
+    accounts_count_label->setText(QStringLiteral("Total: %1 account(s)").arg(accounts.size()));
+}
+
+chart_of_accounts::CodeRange ChartOfAccountsPage::get_category_range(const QString& category) const
+{
+    return chart_of_accounts::get_category_range(category);
+}
+
+QString ChartOfAccountsPage::get_next_available_code(const QString& category)
+{
+    return chart_of_accounts::get_next_available_code(*db, category);
+}
+
+double ChartOfAccountsPage::calculate_account_balance(const QString& code)
+{
+    return chart_of_accounts::calculate_account_balance(*db, code);
+}
+
+void ChartOfAccountsPage::show_add_account_dialog(const std::optional<Account>& account)
+{
+    if (!ensure_can_modify())
+        return;
+    QStringList categories;
+    try {
+        categories = chart_of_accounts::used_categories(*db);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"), error_text(error));
+        return;
+    }
+    AccountDialog dialog(categories, account, [this](const QString& category) { return get_next_available_code(category); },
+                         this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const ActionOutcome outcome = account ? chart_of_accounts::update_account(*db, dialog.form())
+                                          : chart_of_accounts::add_account(*db, dialog.form());
+    show_user_message(this, outcome.message);
+    if (outcome.written)
+        _reload();
+}
+
+void ChartOfAccountsPage::edit_account(const Account& account)
+{
+    if (const std::optional<UserMessage> refusal = chart_of_accounts::edit_refusal(account)) {
+        show_user_message(this, *refusal);
+        return;
+    }
+    show_add_account_dialog(account);
+}
+
+void ChartOfAccountsPage::delete_account(const QString& code)
+{
+    if (!ensure_can_modify())
+        return;
+    try {
+        if (const std::optional<UserMessage> refusal = chart_of_accounts::delete_refusal(*db, code)) {
+            show_user_message(this, *refusal);
+            return;
+        }
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to delete account:\n") + error_text(error));
+        return;
+    }
+    if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Account"), chart_of_accounts::delete_question(code)))
+        return;
+    const ActionOutcome outcome = chart_of_accounts::delete_account(*db, code);
+    show_user_message(this, outcome.message);
+    if (outcome.written)
+        _reload();
+}
+
+std::optional<TableRows> ChartOfAccountsPage::_rows_to_export(const QString& title, const QString& empty_text)
+{
+    TableRows rows = chart_of_accounts::chart_export_rows(*db);
+    if (rows.isEmpty()) {
+        user_interaction().warning(this, title, empty_text);
+        return std::nullopt;
+    }
+    return rows;
+}
+
+void ChartOfAccountsPage::export_csv()
+{
+    try {
+        if (const auto rows = _rows_to_export(QStringLiteral("Export"), QStringLiteral("No accounts to export.")))
+            ImportExportHelper::export_to_csv(*rows, chart_of_accounts::chart_csv_headers(), QString(), this);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Export Error"),
+                                    QStringLiteral("Failed to export CSV:\n") + error_text(error));
+    }
+}
+
+void ChartOfAccountsPage::export_pdf()
+{
+    try {
+        if (const auto rows = _rows_to_export(QStringLiteral("Export"), QStringLiteral("No accounts to export.")))
+            ImportExportHelper::export_to_pdf(*rows, chart_of_accounts::chart_csv_headers(), kTitle, QString(), this);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Export Error"),
+                                    QStringLiteral("Failed to export PDF:\n") + error_text(error));
+    }
+}
+
+void ChartOfAccountsPage::print_data()
+{
+    try {
+        if (const auto rows = _rows_to_export(QStringLiteral("Print"), QStringLiteral("No accounts to print.")))
+            ImportExportHelper::print_data(*rows, chart_of_accounts::chart_csv_headers(), kTitle, this);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Print Error"),
+                                    QStringLiteral("Failed to print:\n") + error_text(error));
+    }
+}
+
+void ChartOfAccountsPage::download_sample_csv()
+{
+    ImportExportHelper::create_sample_csv(chart_of_accounts::chart_csv_headers(), chart_of_accounts::chart_sample_rows(),
+                                          chart_of_accounts::chart_sample_file_name(), this);
+}
+
+void ChartOfAccountsPage::import_csv()
+{
+    if (!ensure_can_modify())
+        return;
+    const std::optional<CsvImport> file = ImportExportHelper::import_from_csv(QString(), this);
+    if (!file)
+        return;
+    if (file->rows.isEmpty()) {
+        user_interaction().warning(this, QStringLiteral("Import Error"), QStringLiteral("No data found in CSV file."));
+        return;
+    }
+    const chart_of_accounts::ChartImportResult result = chart_of_accounts::import_chart_rows(*db, file->rows);
+    show_user_message(this, chart_of_accounts::chart_import_message(result));
+    _reload();
 }

@@ -1,13 +1,83 @@
 #pragma once
 
+#include "services/chart_of_accounts/accounts.h"
+#include "shared/import_export.h"
 #include "windows/base_page.h"
 
-// The "Chart of Accounts" page; for now it shows its title only.
+#include <QHash>
+#include <QVector>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+// The "Chart of Accounts" page (id "coa"): the accounts with their category, type, parent and
+// locks, filtered by text and by one of the thirteen categories; adding, editing and deleting
+// accounts; CSV export and import, a sample file, a PDF and a printout of the chart.
 class ChartOfAccountsPage : public BasePage {
     Q_OBJECT
 public:
     ChartOfAccountsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
 
-    void refresh() override {}
-    virtual void load_accounts() {}
+    void refresh() override;
+    // Reads every account and its balance, rebuilds the category lists and the table. Database
+    // errors reach the caller.
+    virtual void load_accounts();
+
+    void load_categories();
+    void clear_category_selection();
+    // A click on a category: selects it, or clears the filter when it is already selected.
+    void handle_category_selection(const QString& category);
+    void filter_accounts();
+    void display_accounts(const QVector<chart_of_accounts::Account>& accounts);
+
+    chart_of_accounts::CodeRange get_category_range(const QString& category) const;
+    QString get_next_available_code(const QString& category);
+    double calculate_account_balance(const QString& code);
+
+    // The add dialog without an account, the edit dialog with one.
+    void show_add_account_dialog(const std::optional<chart_of_accounts::Account>& account = std::nullopt);
+    // Refuses locked accounts, else opens the edit dialog.
+    void edit_account(const chart_of_accounts::Account& account);
+    void delete_account(const QString& code);
+
+    void export_csv();
+    void import_csv();
+    void export_pdf();
+    void print_data();
+    void download_sample_csv();
+
+    // As read by the last load, by code.
+    QVector<chart_of_accounts::Account> all_accounts;
+    // Home-currency balances of the last load; an account without postings is absent.
+    QHash<QString, double> account_balances;
+    // The home currency's sign the balances are shown with.
+    QString currency_symbol;
+    // The category filtering the table; empty for none.
+    QString selected_category;
+
+    QLineEdit* search_input = nullptr;
+    QListWidget* pl_list = nullptr;
+    QListWidget* bs_list = nullptr;
+    QTableWidget* accounts_table = nullptr;
+    QLabel* accounts_count_label = nullptr;
+    QPushButton* import_btn = nullptr;
+    QPushButton* export_btn = nullptr;
+    QPushButton* export_pdf_btn = nullptr;
+    QPushButton* print_btn = nullptr;
+    QPushButton* sample_btn = nullptr;
+    QPushButton* add_btn = nullptr;
+
+private:
+    void init_ui();
+    // load_accounts after a change, its failure shown in a box.
+    void _reload();
+    void _fill_category_list(QListWidget* list, const QVector<chart_of_accounts::CategoryEntry>& entries);
+    void _show_category_selection();
+    // The rows of the CSV, PDF and print, or nothing after telling the user there are none.
+    std::optional<TableRows> _rows_to_export(const QString& title, const QString& empty_text);
 };

@@ -1,9 +1,245 @@
 #include "windows/inventory_listing/inventory_listing_page.h"
 
-#include "windows/page_placeholder.h"
+#include "services/inventory/items_csv.h"
+#include "shared/database.h"
+#include "shared/error_text.h"
+#include "shared/money.h"
+#include "shared/user_interaction.h"
+#include "windows/inventory_listing/item_dialog.h"
+#include "windows/page_style.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using inventory::Item;
+using inventory::ItemKind;
+
+namespace {
+
+const QString kCsvFilter = QStringLiteral("CSV Files (*.csv)");
+
+enum Column { IdColumn, CodeColumn, NameColumn, DescriptionColumn, PriceColumn, AccountColumn, ActionsColumn };
+
+// Green for products, blue for services.
+QString _add_button_colour(ItemKind kind)
+{
+    return kind == ItemKind::Product ? QStringLiteral("#27ae60") : QStringLiteral("#3498db");
+}
+
+QString _add_button_hover(ItemKind kind)
+{
+    return kind == ItemKind::Product ? QStringLiteral("#229954") : QStringLiteral("#2980b9");
+}
+
+}  // namespace
 
 InventoryListingPage::InventoryListingPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : BasePage(std::move(db_service), parent_window)
 {
-    show_page_title_only(this, QStringLiteral("Inventory"));
+    init_ui();
+    load_products();
+    load_services();
+}
+
+void InventoryListingPage::init_ui()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Inventory Listing"));
+    title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; color: #2c3e50;"));
+    header->addWidget(title);
+    header->addStretch();
+    auto* import_btn = new QPushButton(QStringLiteral("📥 Import CSV"));
+    import_btn->setStyleSheet(coloured_button_style(QStringLiteral("#3498db"), QStringLiteral("#2980b9")));
+    connect(import_btn, &QPushButton::clicked, this, &InventoryListingPage::import_csv);
+    header->addWidget(import_btn);
+    auto* export_btn = new QPushButton(QStringLiteral("📤 Export CSV"));
+    export_btn->setStyleSheet(coloured_button_style(QStringLiteral("#27ae60"), QStringLiteral("#229954")));
+    connect(export_btn, &QPushButton::clicked, this, &InventoryListingPage::export_csv);
+    header->addWidget(export_btn);
+    layout->addLayout(header);
+
+    tabs = new QTabWidget;
+    tabs->setDocumentMode(true);
+    tabs->tabBar()->setUsesScrollButtons(true);
+    tabs->setElideMode(Qt::ElideRight);
+    tabs->addTab(_make_tab(ItemKind::Product), QStringLiteral("Products"));
+    tabs->addTab(_make_tab(ItemKind::Service), QStringLiteral("Services"));
+    layout->addWidget(tabs, 1);
+}
+
+QWidget* InventoryListingPage::_make_tab(ItemKind kind)
+{
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(inventory::kind_plural(kind)));
+    row->addStretch();
+    auto* add_btn = new QPushButton(QStringLiteral("➕ Add ") + inventory::kind_type(kind));
+    add_btn->setStyleSheet(coloured_button_style(_add_button_colour(kind), _add_button_hover(kind)));
+    connect(add_btn, &QPushButton::clicked, this, [this, kind] { _show_item_dialog(kind, std::nullopt); });
+    row->addWidget(add_btn);
+    layout->addLayout(row);
+
+    auto* table = new QTableWidget(0, 7);
+    table->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Code"), QStringLiteral("Name"),
+                                      QStringLiteral("Description"), QStringLiteral("Unit Price"),
+                                      QStringLiteral("Account"), QStringLiteral("Actions")});
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setVisible(false);
+    // Rows stay in code order until the user picks a column to sort by.
+    table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table->setSortingEnabled(true);
+    layout->addWidget(table);
+    (kind == ItemKind::Product ? products_table : services_table) = table;
+    return tab;
+}
+
+QTableWidget* InventoryListingPage::_table_of(ItemKind kind) const
+{
+    return kind == ItemKind::Product ? products_table : services_table;
+}
+
+ItemKind InventoryListingPage::_current_kind() const
+{
+    return tabs->currentIndex() == 0 ? ItemKind::Product : ItemKind::Service;
+}
+
+void InventoryListingPage::load_products() { _load_items(ItemKind::Product); }
+
+void InventoryListingPage::load_services() { _load_items(ItemKind::Service); }
+
+void InventoryListingPage::_load_items(ItemKind kind)
+{
+    QTableWidget* table = _table_of(kind);
+    QVector<Item> items;
+    QString symbol;
+    try {
+        items = inventory::load_items(*db, kind);
+        symbol = home_currency_symbol(*db);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to load %1:\n").arg(inventory::kind_plural(kind).toLower())
+                                        + error_text(error));
+        return;
+    }
+
+    // Sorting stays off while the rows go in, or they would move under the loop.
+    table->setSortingEnabled(false);
+    table->setUpdatesEnabled(false);
+    table->setRowCount(0);
+    table->setRowCount(items.size());
+    for (int row = 0; row < items.size(); ++row) {
+        const Item& item = items.at(row);
+        table->setItem(row, IdColumn, new QTableWidgetItem(QString::number(item.id)));
+        table->setItem(row, CodeColumn, new QTableWidgetItem(item.code));
+        table->setItem(row, NameColumn, new QTableWidgetItem(item.name));
+        table->setItem(row, DescriptionColumn, new QTableWidgetItem(item.description));
+        table->setItem(row, PriceColumn, new QTableWidgetItem(inventory::price_text(item.unit_price, symbol)));
+        table->setItem(row, AccountColumn, new QTableWidgetItem(item.account_name));
+
+        QPushButton* edit_btn = make_action_button(QStringLiteral("Edit"));
+        connect(edit_btn, &QPushButton::clicked, this, [this, kind, item] { _show_item_dialog(kind, item); });
+        QPushButton* delete_btn = make_action_button(QStringLiteral("Delete"), QStringLiteral("#e74c3c"));
+        const qint64 id = item.id;
+        connect(delete_btn, &QPushButton::clicked, this, [this, kind, id] { _delete_item(kind, id); });
+        table->setCellWidget(row, ActionsColumn, action_cell({edit_btn, delete_btn}));
+    }
+    table->setSortingEnabled(true);
+    table->resizeColumnsToContents();
+    table->setUpdatesEnabled(true);
+}
+
+void InventoryListingPage::show_add_product_dialog(const std::optional<Item>& product)
+{
+    _show_item_dialog(ItemKind::Product, product);
+}
+
+void InventoryListingPage::show_add_service_dialog(const std::optional<Item>& service)
+{
+    _show_item_dialog(ItemKind::Service, service);
+}
+
+void InventoryListingPage::_show_item_dialog(ItemKind kind, const std::optional<Item>& item)
+{
+    if (!ensure_can_modify())
+        return;
+    QVector<inventory::AccountChoice> accounts;
+    try {
+        accounts = inventory::income_accounts(*db);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"), error_text(error));
+        return;
+    }
+    ItemDialog dialog(kind, accounts, item, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const ActionOutcome outcome =
+        inventory::save_item(*db, kind, dialog.form(), item ? std::optional<qint64>(item->id) : std::nullopt);
+    show_user_message(this, outcome.message);
+    if (outcome.written)
+        _load_items(kind);
+}
+
+void InventoryListingPage::delete_product(qint64 product_id) { _delete_item(ItemKind::Product, product_id); }
+
+void InventoryListingPage::delete_service(qint64 service_id) { _delete_item(ItemKind::Service, service_id); }
+
+void InventoryListingPage::_delete_item(ItemKind kind, qint64 id)
+{
+    if (!ensure_can_modify())
+        return;
+    if (!user_interaction().ask_yes_no(this, inventory::delete_title(kind), inventory::delete_question(kind)))
+        return;
+    const ActionOutcome outcome = inventory::delete_item(*db, kind, id);
+    show_user_message(this, outcome.message);
+    if (outcome.written)
+        _load_items(kind);
+}
+
+void InventoryListingPage::export_csv()
+{
+    const QString path =
+        user_interaction().ask_save_path(this, QStringLiteral("Export Inventory to CSV"), QString(), kCsvFilter);
+    if (path.isEmpty())
+        return;
+    const ItemKind kind = _current_kind();
+    try {
+        inventory::export_items_csv(*db, kind, path);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to export CSV:\n") + error_text(error));
+        return;
+    }
+    user_interaction().information(this, QStringLiteral("Success"),
+                                   inventory::kind_plural(kind) + QStringLiteral(" exported successfully to ") + path);
+}
+
+void InventoryListingPage::import_csv()
+{
+    if (!ensure_can_modify())
+        return;
+    const QString path =
+        user_interaction().ask_open_path(this, QStringLiteral("Import Inventory from CSV"), QString(), kCsvFilter);
+    if (path.isEmpty())
+        return;
+    inventory::ItemImportResult result;
+    try {
+        result = inventory::import_items_csv(*db, _current_kind(), path);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to import CSV:\n") + error_text(error));
+        return;
+    }
+    load_products();
+    load_services();
+    show_user_message(this, inventory::item_import_message(result));
 }

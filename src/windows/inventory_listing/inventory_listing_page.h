@@ -1,13 +1,45 @@
 #pragma once
 
+#include "services/inventory/items.h"
 #include "windows/base_page.h"
 
-// The "Inventory" page; for now it shows its title only.
+#include <optional>
+
+class QTabWidget;
+class QTableWidget;
+
+// The "Inventory Listing" page (id "inventory"): the catalogue of products and services on two
+// tabs, with adding, editing and deleting (making inactive), and CSV export and import of the
+// current tab's kind.
 class InventoryListingPage : public BasePage {
     Q_OBJECT
 public:
     InventoryListingPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
 
-    virtual void load_products() {}
-    virtual void load_services() {}
+    // Refill one table; a failure is shown in a box, the rows filled so far staying.
+    virtual void load_products();
+    virtual void load_services();
+
+    // The add dialog without an item, the edit dialog for the given one.
+    void show_add_product_dialog(const std::optional<inventory::Item>& product = std::nullopt);
+    void show_add_service_dialog(const std::optional<inventory::Item>& service = std::nullopt);
+    void delete_product(qint64 product_id);
+    void delete_service(qint64 service_id);
+
+    // For the current tab's kind.
+    void export_csv();
+    void import_csv();
+
+    QTabWidget* tabs = nullptr;
+    QTableWidget* products_table = nullptr;
+    QTableWidget* services_table = nullptr;
+
+private:
+    void init_ui();
+    QWidget* _make_tab(inventory::ItemKind kind);
+    QTableWidget* _table_of(inventory::ItemKind kind) const;
+    inventory::ItemKind _current_kind() const;
+    void _load_items(inventory::ItemKind kind);
+    void _show_item_dialog(inventory::ItemKind kind, const std::optional<inventory::Item>& item);
+    void _delete_item(inventory::ItemKind kind, qint64 id);
 };

@@ -1,28 +1,195 @@
 #pragma once
 
+#include "shared/sqlite_connection.h"
 #include "windows/base_page.h"
 
+#include <QSet>
+#include <QString>
+
+#include <functional>
 #include <memory>
+#include <optional>
 
 class EmailService;
+class ExchangeRateService;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QTabWidget;
+class QTableView;
+class QTableWidget;
+class QWidget;
+class PrefixedAmountInput;
 
-// The "Sales Ledger" page; for now it shows its title only.
+// The sales ledger's page (page id "sales"): a toolbar and seven tabs, "Customers",
+// "Invoices", "Estimates", "Credit Notes", "Archives", "Deleted Items" and "Reports". Its
+// operations live in one file per concern beside this one; the rules they apply live in
+// services/sales.
 class SalesLedgerPage : public BasePage {
     Q_OBJECT
 public:
     SalesLedgerPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
     ~SalesLedgerPage() override;
 
-    void refresh() override {}
-    virtual void load_customers() {}
-    virtual void load_invoices() {}
-
-    // Makes the e-mail service anew on the new database.
+    // The page (sales_ledger_page.cpp).
+    void init_ui();
+    void make_tables_responsive();
+    void on_tab_changed(int index);
+    // Reloads the visible tab as showing it does.
+    void refresh() override;
+    // Makes the e-mail and exchange-rate services anew on the new database.
     void set_database(std::shared_ptr<DatabaseService> new_db) override;
 
-    // The page's tabs; the shell's refresh reads the current index (0 Customers, 1 Invoices).
-    QTabWidget* tabs = nullptr;
-    // The page's e-mail service, on the page's database.
+    // Customers (customers_tab.cpp).
+    virtual void load_customers();
+    void filter_customers();
+    // Add (no record) or edit (a customer record).
+    void show_add_customer_dialog(const std::optional<Record>& customer = std::nullopt);
+    void edit_customer(const Record& customer);
+    void delete_customer(qint64 customer_id);
+
+    // Invoice entry and marking as sent (invoice_entry.cpp).
+    // New (no record), edit (a record with `id`) or copy (a record without `id`, its lines under
+    // `_copied_lines`).
+    void show_add_invoice_dialog(const std::optional<Record>& invoice = std::nullopt);
+    // Posts and sets "Invoiced"; asks and shows nothing, errors reach the caller.
+    void _apply_mark_as_sent(const Record& invoice);
+    void mark_invoice_as_sent(const Record& invoice);
+    void bulk_mark_as_sent();
+    void update_bulk_action_visibility();
+
+    // The document activity log, in the signed-in user's name unless one is given
+    // (activity_log.cpp).
+    void log_document_activity(const QString& document_type, qint64 document_id, const QString& activity_type,
+                               const QString& description, const QString& user_name = QString());
+    Records get_document_activity_log(const QString& document_type, qint64 document_id);
+
+    // Operations the later parts of the sales ledger fill in; empty until then, so the page's
+    // controls are wired from the start (later_operations.cpp).
+    virtual void load_invoices();
+    void filter_invoices();
+    void apply_invoice_filters();
+    void on_filters_enabled_changed(int state);
+    void clear_invoice_filters();
+    void on_bulk_action_selected(int index);
+    void update_running_total();
+    void update_cn_running_total();
+    void update_estimate_running_total();
+    void preview_invoice_by_id(qint64 invoice_id);
+    void record_customer_payment(const Record& customer);
+    void bulk_record_receipt();
+    void import_csv();
+    void export_csv();
+    void export_pdf();
+    void download_sample_csv();
+    void load_estimates();
+    void filter_estimates();
+    void show_add_estimate_dialog(const std::optional<Record>& estimate = std::nullopt);
+    void convert_estimate_to_invoice(const Record& estimate);
+    void preview_estimate(const Record& estimate);
+    void send_estimate_email(const Record& estimate);
+    void load_credit_notes();
+    void filter_credit_notes();
+    void show_add_credit_note_dialog(const std::optional<Record>& credit_note = std::nullopt,
+                                     const std::optional<Record>& invoice = std::nullopt);
+    void create_credit_note_from_invoice(const Record& invoice);
+    void send_credit_note_email(const Record& credit_note);
+    void record_receipt_for_invoice(const Record& invoice);
+    void send_invoice_email(const Record& invoice, const Records& lines, const QString& company_name);
+    void show_customer_statement(const Record& customer);
+    void load_archives();
+    void load_deleted_items();
+    void on_reports_sub_tab_changed(int index);
+    void filter_aging_debtors();
+    void load_historic_debtors_report();
+    void filter_historic_debtors();
+
+    // The page's services, on the page's database.
     std::unique_ptr<EmailService> email_service;
+    std::unique_ptr<ExchangeRateService> exchange_rate_service;
+
+    QTabWidget* tabs = nullptr;
+
+    // Customers tab.
+    Records all_customers;
+    QTableWidget* customers_table = nullptr;
+    QLineEdit* customer_search_input = nullptr;
+
+    // Toolbar.
+    QPushButton* import_btn = nullptr;
+    QPushButton* export_btn = nullptr;
+    QPushButton* export_pdf_btn = nullptr;
+    QPushButton* sample_btn = nullptr;
+
+    // Invoices tab.
+    QLineEdit* invoice_search_input = nullptr;
+    QCheckBox* enable_filters_checkbox = nullptr;
+    QWidget* filter_options_widget = nullptr;
+    QLineEdit* invoice_date_from = nullptr;
+    QLineEdit* invoice_date_to = nullptr;
+    QCheckBox* invoice_total_checkbox = nullptr;
+    QComboBox* invoice_total_operator = nullptr;
+    PrefixedAmountInput* invoice_total_value = nullptr;
+    QCheckBox* invoice_balance_checkbox = nullptr;
+    QComboBox* invoice_balance_operator = nullptr;
+    PrefixedAmountInput* invoice_balance_value = nullptr;
+    QWidget* running_total_widget = nullptr;
+    QLabel* running_total_label = nullptr;
+    QLabel* bulk_action_label = nullptr;
+    QComboBox* bulk_action_combo = nullptr;
+    // The invoice list; its model comes with the list.
+    QTableView* invoices_table = nullptr;
+    QSet<qint64> selected_invoices;
+    Records all_invoices;
+
+    // Estimates tab.
+    QLineEdit* estimate_search_input = nullptr;
+    QCheckBox* enable_estimate_filters_checkbox = nullptr;
+    QLineEdit* estimate_date_from = nullptr;
+    QLineEdit* estimate_date_to = nullptr;
+    QWidget* estimate_running_total_widget = nullptr;
+    QLabel* estimate_running_total_label = nullptr;
+    QTableWidget* estimates_table = nullptr;
+    QSet<qint64> selected_estimates;
+
+    // Credit Notes tab.
+    QLineEdit* credit_note_search_input = nullptr;
+    QCheckBox* enable_cn_filters_checkbox = nullptr;
+    QLineEdit* cn_date_from = nullptr;
+    QLineEdit* cn_date_to = nullptr;
+    QWidget* cn_running_total_widget = nullptr;
+    QLabel* cn_running_total_label = nullptr;
+    QTableWidget* credit_notes_table = nullptr;
+    QSet<qint64> selected_credit_notes;
+
+    // Archives and Deleted Items tabs.
+    QTableWidget* archives_table = nullptr;
+    QTableWidget* deleted_table = nullptr;
+
+    // Reports tab.
+    QTabWidget* reports_sub_tabs = nullptr;
+    QLineEdit* aging_search_input = nullptr;
+    QTableWidget* aging_debtors_table = nullptr;
+    QLineEdit* historic_date_input = nullptr;
+    QLineEdit* historic_search_input = nullptr;
+    QTableWidget* historic_debtors_table = nullptr;
+
+private:
+    // What showing the tab loads; errors reach the caller.
+    void _load_tab(int index);
+    QWidget* _build_customers_tab();
+    QWidget* _build_invoices_tab();
+    struct DocumentTab;
+    QWidget* _build_document_tab(const QString& add_text, const QString& search_placeholder,
+                                 const std::function<void()>& add, const std::function<void()>& filter,
+                                 const DocumentTab& parts);
+    QWidget* _build_estimates_tab();
+    QWidget* _build_credit_notes_tab();
+    QWidget* _build_archives_tab();
+    QWidget* _build_deleted_items_tab();
+    QWidget* _build_reports_tab();
+    // The actions cell of one customer row.
+    QWidget* _customer_actions(const Record& customer);
 };

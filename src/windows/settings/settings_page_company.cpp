@@ -340,7 +340,7 @@ void SettingsPage::save_settings()
         result.message = {UserInteraction::MessageKind::Warning, QStringLiteral("Error"),
                           QStringLiteral("Failed to save settings")};
     }
-    user_interaction().show(this, result.message);
+    show_user_message(this, result.message);
     if (result.saved)
         _refresh_after_company_save();
 }

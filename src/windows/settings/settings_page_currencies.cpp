@@ -141,7 +141,7 @@ void SettingsPage::delete_currency(const QString& code)
         return;
     try {
         if (const std::optional<UserMessage> refusal = currency_settings::check_delete(*db, code)) {
-            user_interaction().show(this, *refusal);
+            show_user_message(this, *refusal);
             return;
         }
     } catch (const std::exception& error) {
@@ -244,7 +244,7 @@ void SettingsPage::update_exchange_rates_from_api()
             const BusyNotice notice(this, QStringLiteral("Exchange Rates"), QStringLiteral("Updating exchange rates..."));
             stored = exchange_rate_service->update_rates_for_date();
         }
-        user_interaction().show(this, currency_settings::summarise_rate_update(stored, exchange_rate_service->last_error()));
+        show_user_message(this, currency_settings::summarise_rate_update(stored, exchange_rate_service->last_error()));
         load_currencies();
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"),

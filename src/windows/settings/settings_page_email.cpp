@@ -182,7 +182,7 @@ void SettingsPage::save_smtp_settings()
     }
     const smtp_settings::Form form = _email_form();
     if (const std::optional<UserMessage> refusal = smtp_settings::check_save(form)) {
-        user_interaction().show(this, *refusal);
+        show_user_message(this, *refusal);
         return;
     }
     is_demo_mode = _demo_mode_now();
@@ -259,7 +259,7 @@ void SettingsPage::test_email_connection()
         }
         switch (smtp_settings::check_app_password(form.server, form.password)) {
         case smtp_settings::AppPasswordCheck::WrongLength:
-            user_interaction().show(this, smtp_settings::invalid_app_password_message(form.password));
+            show_user_message(this, smtp_settings::invalid_app_password_message(form.password));
             return;
         case smtp_settings::AppPasswordCheck::HasSeparators:
             if (!user_interaction().ask_yes_no(this, smtp_settings::separators_question_title(),
@@ -273,7 +273,7 @@ void SettingsPage::test_email_connection()
             break;
         }
         const SmtpResult result = SmtpClient(smtp_settings::connection_test_settings(form)).test_login();
-        user_interaction().show(this, smtp_settings::describe_test_outcome(form, result));
+        show_user_message(this, smtp_settings::describe_test_outcome(form, result));
     } catch (const std::exception& error) {
         user_interaction().warning(this, QStringLiteral("Error"),
                                    QStringLiteral("Email connection test failed:\n") + error_text(error));

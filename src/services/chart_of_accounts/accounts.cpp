@@ -1,0 +1,332 @@
+#include "services/chart_of_accounts/accounts.h"
+
+#include "shared/coa_categories.h"
+#include "shared/currency_converter.h"
+#include "shared/database.h"
+#include "shared/error_text.h"
+#include "shared/money.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace chart_of_accounts {
+
+namespace {
+
+QString _text(const Record& record, const char* column)
+{
+    return record.value(QString::fromLatin1(column)).toString();
+}
+
+bool _flag(const Record& record, const char* column)
+{
+    return record.value(QString::fromLatin1(column)).toInt() != 0;
+}
+
+QVariant _text_or_null(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+Account _account_from(const Record& record)
+{
+    Account account;
+    account.code = _text(record, "code");
+    account.name = _text(record, "name");
+    account.type = _text(record, "type");
+    account.category = _text(record, "category");
+    account.parent_code = _text(record, "parent_code");
+    account.parent_name = _text(record, "parent_name");
+    account.is_active = _flag(record, "is_active");
+    account.is_locked = _flag(record, "is_locked");
+    account.locked_by_dev = _flag(record, "locked_by_dev");
+    return account;
+}
+
+const QString kAccountSelect = QStringLiteral(
+    "SELECT a.code, a.name, a.type, a.category, a.parent_code, a.is_active, a.is_locked, "
+    "COALESCE(a.locked_by_dev, 0) AS locked_by_dev, p.name AS parent_name "
+    "FROM chart_of_accounts a LEFT JOIN chart_of_accounts p ON p.code = a.parent_code");
+
+std::optional<Account> _find_account(DatabaseService& db, const QString& code)
+{
+    const Records rows = db.query(kAccountSelect + QStringLiteral(" WHERE a.code = ?"), {code});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return _account_from(rows.first());
+}
+
+bool _digits_only(const QString& text)
+{
+    return !text.isEmpty()
+           && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// Journal lines and bank lines of every account, or of one when `code` is given.
+QHash<QString, double> _balances(DatabaseService& db, const std::optional<QString>& code)
+{
+    QHash<QString, double> balances;
+    CurrencyConverter converter(db);
+    const QString bank_filter = code ? QStringLiteral("bt.nominal_code = ?")
+                                     : QStringLiteral("bt.nominal_code IS NOT NULL AND bt.nominal_code <> ''");
+    const QVariantList params = code ? QVariantList{*code} : QVariantList{};
+    db.query_each(QStringLiteral("SELECT bt.nominal_code, bt.amount, bt.transaction_date, ba.currency "
+                                 "FROM bank_transactions bt LEFT JOIN bank_accounts ba ON ba.id = bt.bank_account_id "
+                                 "WHERE ") + bank_filter,
+                  params, [&](const RowView& row) {
+                      // Money in (positive) is a credit to the nominal account.
+                      balances[row.text(0)] -= converter.convert(row.real(1), row.text(3), row.text(2));
+                  });
+    const QString journal_filter = code ? QStringLiteral(" WHERE account_code = ?") : QString();
+    db.query_each(QStringLiteral("SELECT account_code, SUM(CASE WHEN COALESCE(debit, 0) > 0 THEN debit "
+                                 "ELSE -COALESCE(credit, 0) END) FROM journal_entry_lines")
+                      + journal_filter + QStringLiteral(" GROUP BY account_code"),
+                  params, [&](const RowView& row) { balances[row.text(0)] += row.real(1); });
+    return balances;
+}
+
+QString _balance_text(DatabaseService& db, double balance)
+{
+    return home_currency_symbol(db) + format_amount(balance);
+}
+
+}  // namespace
+
+QVector<Account> load_accounts(DatabaseService& db)
+{
+    const Records rows = db.query(kAccountSelect + QStringLiteral(" ORDER BY a.code"));
+    QVector<Account> accounts;
+    accounts.reserve(rows.size());
+    for (const Record& row : rows)
+        accounts.append(_account_from(row));
+    return accounts;
+}
+
+QHash<QString, double> account_balances(DatabaseService& db) { return _balances(db, std::nullopt); }
+
+double calculate_account_balance(DatabaseService& db, const QString& code)
+{
+    return _balances(db, code).value(code, 0.0);
+}
+
+bool is_zero_balance(double balance) { return std::fabs(balance) < 0.01; }
+
+CodeRange get_category_range(const QString& category)
+{
+    if (const CoaCategory* standard = find_standard_coa_category(category))
+        return {standard->range_from, standard->range_to};
+    return {};
+}
+
+QString account_type_for_category(const QString& category)
+{
+    const CoaCategory* standard = find_standard_coa_category(category);
+    return standard ? standard->account_type : QString();
+}
+
+const QStringList& account_type_choices()
+{
+    static const QStringList choices = {
+        QStringLiteral("Asset"),   QStringLiteral("Liability"), QStringLiteral("Equity"), QStringLiteral("Revenue"),
+        QStringLiteral("Expense"), QStringLiteral("Income"),    QStringLiteral("COS"),
+    };
+    return choices;
+}
+
+QString get_next_available_code(DatabaseService& db, const QString& category)
+{
+    const CodeRange range = get_category_range(category);
+    QSet<int> taken;
+    db.query_each(QStringLiteral("SELECT code FROM chart_of_accounts WHERE CAST(code AS INTEGER) BETWEEN ? AND ?"),
+                  {range.start, range.end}, [&taken](const RowView& row) {
+                      const QString code = row.text(0);
+                      if (_digits_only(code))
+                          taken.insert(code.toInt());
+                  });
+    for (int code = range.start; code <= range.end; ++code) {
+        if (!taken.contains(code))
+            return QString::number(code);
+    }
+    return QString::number(range.end + 1);
+}
+
+CategoryLists category_lists(const QVector<Account>& accounts)
+{
+    QHash<QString, int> counts;
+    for (const Account& account : accounts)
+        ++counts[account.category];
+    QVector<const CoaCategory*> used;
+    for (const CoaCategory& category : standard_coa_categories()) {
+        if (counts.value(category.name) > 0)
+            used.append(&category);
+    }
+    std::sort(used.begin(), used.end(), [](const CoaCategory* a, const CoaCategory* b) { return a->name < b->name; });
+
+    CategoryLists lists;
+    for (const CoaCategory* category : used) {
+        const QString text = QStringLiteral("%1 (%2) [%3-%4]")
+                                 .arg(category->name)
+                                 .arg(counts.value(category->name))
+                                 .arg(category->range_from)
+                                 .arg(category->range_to);
+        (category->profit_and_loss ? lists.profit_and_loss : lists.balance_sheet).append({category->name, text});
+    }
+    return lists;
+}
+
+QVector<Account> filter_accounts(const QVector<Account>& accounts, const QString& selected_category,
+                                 const QString& search_text)
+{
+    const QString search = search_text.trimmed().toLower();
+    QVector<Account> shown;
+    for (const Account& account : accounts) {
+        if (!selected_category.isEmpty() && account.category != selected_category)
+            continue;
+        if (!search.isEmpty() && !account.code.toLower().contains(search) && !account.name.toLower().contains(search))
+            continue;
+        shown.append(account);
+    }
+    return shown;
+}
+
+QStringList used_categories(DatabaseService& db)
+{
+    QStringList categories;
+    db.query_each(QStringLiteral("SELECT DISTINCT category FROM chart_of_accounts "
+                                 "WHERE category IS NOT NULL AND category <> '' ORDER BY category"),
+                  {}, [&categories](const RowView& row) { categories.append(row.text(0)); });
+    return categories;
+}
+
+namespace {
+
+ActionOutcome _add_account(DatabaseService& db, const AccountForm& form)
+{
+    const QString error_title = QStringLiteral("Error");
+    QString code = form.code.trimmed().toUpper();
+    const QString category = form.category.isEmpty() ? db.get_category_from_code(code) : form.category;
+    const QString type = form.type.isEmpty() ? DatabaseService::get_type_from_category(category) : form.type;
+    if (code.isEmpty()) {
+        if (category.isEmpty()) {
+            return ActionOutcome::refused(error_title,
+                                          QStringLiteral("Please select a category to auto-generate the account "
+                                                         "code, or enter a code manually."));
+        }
+        code = get_next_available_code(db, category);
+    }
+    auto duplicate = [&]() -> std::optional<ActionOutcome> {
+        const std::optional<Account> existing = _find_account(db, code);
+        if (!existing)
+            return std::nullopt;
+        return ActionOutcome::refused(
+            QStringLiteral("Duplicate Code"),
+            QStringLiteral("Account code '%1' already exists.\n\nExisting account: %1 - %2\n\n"
+                           "Please choose a different code or edit the existing account.")
+                .arg(code, existing->name));
+    };
+    if (auto refused = duplicate())
+        return *refused;
+    const QString name = form.name.trimmed();
+    if (name.isEmpty())
+        return ActionOutcome::refused(error_title, QStringLiteral("Account name cannot be empty."));
+    if (category.isEmpty())
+        return ActionOutcome::refused(error_title, QStringLiteral("Please select a category for the account."));
+
+    try {
+        db.execute(QStringLiteral("INSERT INTO chart_of_accounts (code, name, type, category, parent_code, "
+                                  "is_active, is_locked, is_system) VALUES (?, ?, ?, ?, NULL, ?, ?, 0)"),
+                   {code, name, _text_or_null(type), category, form.is_active ? 1 : 0, form.is_locked ? 1 : 0});
+    } catch (const std::exception& error) {
+        const QString reason = error_text(error);
+        if (reason.contains(QLatin1String("UNIQUE constraint"))) {
+            if (auto refused = duplicate())
+                return *refused;
+        } else if (reason.contains(QLatin1String("FOREIGN KEY constraint"))) {
+            return ActionOutcome::failed(error_title, QStringLiteral("Invalid category or parent code.\n\n"
+                                                                     "Please ensure the category exists and is valid."));
+        }
+        return ActionOutcome::failed(error_title, QStringLiteral("Failed to add account:\n") + reason);
+    }
+    return ActionOutcome::done(QStringLiteral("Success"), QStringLiteral("Account added!"));
+}
+
+}  // namespace
+
+ActionOutcome add_account(DatabaseService& db, const AccountForm& form)
+{
+    try {
+        return _add_account(db, form);
+    } catch (const std::exception& error) {
+        return ActionOutcome::failed(QStringLiteral("Error"), QStringLiteral("Failed to add account:\n") + error_text(error));
+    }
+}
+
+std::optional<UserMessage> edit_refusal(const Account& account)
+{
+    if (!account.locked())
+        return std::nullopt;
+    const QString kind = account.locked_by_dev ? QStringLiteral("developer") : QStringLiteral("system");
+    return UserMessage::warning(QStringLiteral("Account Locked"),
+                                QStringLiteral("This account is locked by %1 and cannot be edited.\n\nCode: %2\nName: %3")
+                                    .arg(kind, account.code, account.name));
+}
+
+ActionOutcome update_account(DatabaseService& db, const AccountForm& form)
+{
+    const QString error_title = QStringLiteral("Error");
+    try {
+        const std::optional<Account> account = _find_account(db, form.code);
+        if (!account)
+            return ActionOutcome::failed(error_title, QStringLiteral("Account %1 no longer exists.").arg(form.code));
+        if (const std::optional<UserMessage> refusal = edit_refusal(*account))
+            return {false, *refusal};
+        if (form.name.trimmed().isEmpty())
+            return ActionOutcome::refused(error_title, QStringLiteral("Account name cannot be empty."));
+        const QString category = form.category.isEmpty() ? db.get_category_from_code(form.code) : form.category;
+        const QString type = form.type.isEmpty() ? DatabaseService::get_type_from_category(category) : form.type;
+        db.execute(QStringLiteral("UPDATE chart_of_accounts SET name = ?, type = ?, category = ?, is_active = ?, "
+                                  "is_locked = ?, parent_code = NULL WHERE code = ?"),
+                   {form.name, _text_or_null(type), _text_or_null(category), form.is_active ? 1 : 0,
+                    form.is_locked ? 1 : 0, form.code});
+    } catch (const std::exception& error) {
+        return ActionOutcome::failed(error_title, QStringLiteral("Failed to update account:\n") + error_text(error));
+    }
+    return ActionOutcome::done(QStringLiteral("Success"), QStringLiteral("Account updated!"));
+}
+
+std::optional<UserMessage> delete_refusal(DatabaseService& db, const QString& code)
+{
+    const QString title = QStringLiteral("Cannot Delete");
+    const std::optional<Account> account = _find_account(db, code);
+    if (!account)
+        return UserMessage::warning(title, QStringLiteral("Account %1 no longer exists.").arg(code));
+    const double balance = calculate_account_balance(db, code);
+    if (!is_zero_balance(balance)) {
+        return UserMessage::warning(title, QStringLiteral("Account %1 has a balance of %2 and cannot be deleted.\n\n"
+                                                          "Only accounts with zero balance can be deleted.")
+                                               .arg(code, _balance_text(db, balance)));
+    }
+    if (account->locked_by_dev)
+        return UserMessage::warning(title, QStringLiteral("Account %1 is locked by developer and cannot be deleted.").arg(code));
+    if (account->is_locked)
+        return UserMessage::warning(title, QStringLiteral("Account %1 is locked and cannot be deleted.").arg(code));
+    return std::nullopt;
+}
+
+QString delete_question(const QString& code)
+{
+    return QStringLiteral("Are you sure you want to delete account %1?\n\n"
+                          "This account has a zero balance and can be safely deleted.")
+        .arg(code);
+}
+
+ActionOutcome delete_account(DatabaseService& db, const QString& code)
+{
+    try {
+        db.execute(QStringLiteral("DELETE FROM chart_of_accounts WHERE code = ?"), {code});
+    } catch (const std::exception& error) {
+        return ActionOutcome::failed(QStringLiteral("Error"), QStringLiteral("Failed to delete account:\n") + error_text(error));
+    }
+    return ActionOutcome::done(QStringLiteral("Success"), QStringLiteral("Account deleted!"));
+}
+
+}  // namespace chart_of_accounts

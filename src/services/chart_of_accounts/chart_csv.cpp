@@ -1,0 +1,183 @@
+#include "services/chart_of_accounts/chart_csv.h"
+
+#include "shared/database.h"
+#include "shared/error_text.h"
+
+namespace chart_of_accounts {
+
+namespace {
+
+constexpr int kColumns = 7;
+// The summary lists this many errors; the box becomes a report beyond kMaxErrorsInBox.
+constexpr int kMaxListedErrors = 20;
+constexpr int kMaxErrorsInBox = 10;
+
+QString _yes_no(const QVariant& flag) { return flag.toInt() != 0 ? QStringLiteral("Yes") : QStringLiteral("No"); }
+
+QVariant _text_or_null(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+bool _is_one_of(const QString& cell, const QString& extra_word)
+{
+    const QString word = cell.trimmed().toLower();
+    return word == QLatin1String("yes") || word == QLatin1String("true") || word == QLatin1String("1")
+           || word == QLatin1String("y") || word == extra_word;
+}
+
+bool _all_blank(const QStringList& cells)
+{
+    for (const QString& cell : cells) {
+        if (!cell.trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// One row; nothing on success, else the error line.
+std::optional<QString> _import_row(DatabaseService& db, QStringList cells, int n)
+{
+    while (cells.size() < kColumns)
+        cells.append(QString());
+    const QString code = cells.at(0).trimmed();
+    const QString name = cells.at(1).trimmed();
+    QString type = cells.at(2).trimmed();
+    const QString parent = cells.at(3).trimmed();
+    QString category = cells.at(4).trimmed();
+    const bool active = read_active_cell(cells.at(5));
+    const bool locked = read_locked_cell(cells.at(6));
+    const QString row = QStringLiteral("Row %1: ").arg(n);
+
+    if (code.isEmpty())
+        return row + QStringLiteral("Missing account code");
+    if (name.isEmpty())
+        return row + QStringLiteral("Missing account name (Code: %1)").arg(code);
+    try {
+        if (category.isEmpty())
+            category = db.get_category_from_code(code);
+        if (type.isEmpty())
+            type = DatabaseService::get_type_from_category(category);
+        if (!parent.isEmpty()
+            && db.query(QStringLiteral("SELECT 1 FROM chart_of_accounts WHERE code = ?"), {parent}).isEmpty())
+            return row + QStringLiteral("Parent code '%1' does not exist (Code: %2)").arg(parent, code);
+
+        const QVariantList values = {name, _text_or_null(type), _text_or_null(parent), _text_or_null(category),
+                                     active ? 1 : 0, locked ? 1 : 0};
+        const Records existing =
+            db.query(QStringLiteral("SELECT COALESCE(locked_by_dev, 0) AS locked_by_dev FROM chart_of_accounts "
+                                    "WHERE code = ?"),
+                     {code});
+        if (!existing.isEmpty()) {
+            // The developer lock is the makers' promise that the account stays as shipped.
+            if (existing.first().value(QStringLiteral("locked_by_dev")).toInt() != 0)
+                return row + QStringLiteral("Account %1 is locked by developer and cannot be changed").arg(code);
+            db.execute(QStringLiteral("UPDATE chart_of_accounts SET name = ?, type = ?, parent_code = ?, category = ?, "
+                                      "is_active = ?, is_locked = ? WHERE code = ?"),
+                       values + QVariantList{code});
+            return std::nullopt;
+        }
+        try {
+            db.execute(QStringLiteral("INSERT INTO chart_of_accounts (code, name, type, parent_code, category, "
+                                      "is_active, is_locked, is_system) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
+                       QVariantList{code} + values);
+        } catch (const DatabaseError& error) {
+            const QString reason = error.message();
+            if (reason.contains(QLatin1String("UNIQUE constraint")))
+                return row + QStringLiteral("Account code '%1' already exists").arg(code);
+            if (reason.contains(QLatin1String("FOREIGN KEY constraint")))
+                return row + QStringLiteral("Invalid parent code or category (Code: %1)").arg(code);
+            return row + QStringLiteral("Database error - %1 (Code: %2)").arg(reason, code);
+        }
+    } catch (const std::exception& error) {
+        return row + error_text(error);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+const QStringList& chart_csv_headers()
+{
+    static const QStringList headers = {
+        QStringLiteral("Code"),     QStringLiteral("Name"),   QStringLiteral("Type"),   QStringLiteral("Parent Code"),
+        QStringLiteral("Category"), QStringLiteral("Active"), QStringLiteral("Locked"),
+    };
+    return headers;
+}
+
+TableRows chart_export_rows(DatabaseService& db)
+{
+    const Records accounts = db.query(QStringLiteral(
+        "SELECT code, name, type, parent_code, category, is_active, is_locked FROM chart_of_accounts ORDER BY code"));
+    TableRows rows;
+    rows.reserve(accounts.size());
+    for (const Record& account : accounts) {
+        auto text = [&account](const char* column) { return account.value(QString::fromLatin1(column)).toString(); };
+        rows.append({text("code"), text("name"), text("type"), text("parent_code"), text("category"),
+                     _yes_no(account.value(QStringLiteral("is_active"))),
+                     _yes_no(account.value(QStringLiteral("is_locked")))});
+    }
+    return rows;
+}
+
+TableRows chart_sample_rows()
+{
+    const QString no_parent;
+    return {
+        {QStringLiteral("1000"), QStringLiteral("Sales Revenue"), QStringLiteral("Income"), no_parent,
+         QStringLiteral("Income"), QStringLiteral("Yes"), QStringLiteral("No")},
+        {QStringLiteral("1500"), QStringLiteral("Cost of Sales"), QStringLiteral("Expense"), no_parent,
+         QStringLiteral("Cost of Sale"), QStringLiteral("Yes"), QStringLiteral("No")},
+        {QStringLiteral("2000"), QStringLiteral("Office Expenses"), QStringLiteral("Expense"), no_parent,
+         QStringLiteral("Admin Expenses"), QStringLiteral("Yes"), QStringLiteral("No")},
+    };
+}
+
+QString chart_sample_file_name() { return QStringLiteral("chart_of_accounts_sample.csv"); }
+
+bool read_active_cell(const QString& cell)
+{
+    return cell.trimmed().isEmpty() || _is_one_of(cell, QStringLiteral("active"));
+}
+
+bool read_locked_cell(const QString& cell) { return _is_one_of(cell, QStringLiteral("locked")); }
+
+ChartImportResult import_chart_rows(DatabaseService& db, const QVector<QStringList>& rows)
+{
+    ChartImportResult result;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList& cells = rows.at(i);
+        if (_all_blank(cells)) {
+            ++result.skipped;
+            continue;
+        }
+        if (const std::optional<QString> error = _import_row(db, cells, i + 2))
+            result.errors.append(*error);
+        else
+            ++result.imported;
+    }
+    return result;
+}
+
+UserMessage chart_import_message(const ChartImportResult& result)
+{
+    QString text = QStringLiteral("Import Complete\n\n");
+    text += QStringLiteral("Imported: %1 account(s)\n").arg(result.imported);
+    if (result.skipped > 0)
+        text += QStringLiteral("Skipped: %1 empty row(s)\n").arg(result.skipped);
+    const int count = result.errors.size();
+    if (count > 0) {
+        text += QStringLiteral("Errors: %1 error(s)\n\n").arg(count);
+        if (count <= kMaxListedErrors) {
+            text += QStringLiteral("Error details:\n") + result.errors.join(QLatin1Char('\n'));
+        } else {
+            text += QStringLiteral("First 20 errors:\n") + result.errors.mid(0, kMaxListedErrors).join(QLatin1Char('\n'))
+                    + QStringLiteral("\n... and %1 more errors").arg(count - kMaxListedErrors);
+        }
+    }
+    if (count > kMaxErrorsInBox)
+        return {UserInteraction::MessageKind::Report, QStringLiteral("Import Errors"), text};
+    if (count > 0)
+        return UserMessage::warning(QStringLiteral("Import Complete"), text);
+    return UserMessage::information(QStringLiteral("Import Complete"), text);
+}
+
+}  // namespace chart_of_accounts

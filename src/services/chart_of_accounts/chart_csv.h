@@ -1,0 +1,46 @@
+#pragma once
+
+#include "shared/import_export.h"
+#include "shared/user_interaction.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class DatabaseService;
+
+// The chart of accounts as a table of seven columns: the CSV file, the PDF and the print.
+namespace chart_of_accounts {
+
+// "Code", "Name", "Type", "Parent Code", "Category", "Active", "Locked".
+const QStringList& chart_csv_headers();
+
+// One row per account in code order, flags as "Yes" or "No"; empty when there are none.
+TableRows chart_export_rows(DatabaseService& db);
+
+// The three rows of the sample file, and its suggested name.
+TableRows chart_sample_rows();
+QString chart_sample_file_name();
+
+// The words of the Active and Locked cells: "yes", "true", "1", "y" and "active" (or
+// "locked"), any letter case, set the flag; an empty Active cell means active.
+bool read_active_cell(const QString& cell);
+bool read_locked_cell(const QString& cell);
+
+struct ChartImportResult {
+    int imported = 0;
+    int skipped = 0;
+    QStringList errors;
+};
+
+// Reads the data rows (the header row already taken off) by position and writes each at once:
+// an account of the row's code is updated, any other inserted. A bad row becomes one error line
+// ("Row {n}: ...", the header being row 1) and the next row is read. Developer-locked accounts
+// are never changed.
+ChartImportResult import_chart_rows(DatabaseService& db, const QVector<QStringList>& rows);
+
+// The summary of an import, in the box it is shown in: a report with more than 10 errors, a
+// warning with some, else an information box.
+UserMessage chart_import_message(const ChartImportResult& result);
+
+}  // namespace chart_of_accounts

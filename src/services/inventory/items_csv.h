@@ -1,0 +1,45 @@
+#pragma once
+
+#include "services/inventory/items.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+class DatabaseService;
+
+// The item catalogue's CSV file: "Code", "Name", "Description", "Unit Price", "Account Code",
+// UTF-8 without a byte-order mark. The import finds the columns by these names, in any order,
+// and ignores others.
+namespace inventory {
+
+const QStringList& item_csv_headers();
+
+// A file that could not be read or written, or is not UTF-8; the text says why.
+class ItemFileError : public std::runtime_error {
+public:
+    explicit ItemFileError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// Writes the active items of the kind, by code, to `path` (whole or not at all); returns how
+// many. Throws ItemFileError.
+int export_items_csv(DatabaseService& db, ItemKind kind, const QString& path);
+
+struct ItemImportResult {
+    int imported = 0;
+    int updated = 0;
+    QStringList errors;
+};
+
+// Reads the file into the kind's items, each row written at once: an item of the kind with the
+// row's code (deleted or not) is overwritten and made active again, any other code inserted. A
+// bad row becomes one error line ("Row {n}: ...", the header being row 1) and the next is read.
+// A leading byte-order mark is dropped. Throws ItemFileError, before anything is written, when
+// the file cannot be read or is not UTF-8.
+ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QString& path);
+
+// "Import Results": the counts and the first 10 errors.
+UserMessage item_import_message(const ItemImportResult& result);
+
+}  // namespace inventory

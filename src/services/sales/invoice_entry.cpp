@@ -1,0 +1,285 @@
+#include "services/sales/invoice_entry.h"
+
+#include "services/sales/entry_rates.h"
+#include "services/sales/invoice_journal.h"
+#include "shared/console.h"
+#include "shared/database.h"
+#include "shared/dates.h"
+#include "shared/document_activity_log.h"
+#include "shared/error_text.h"
+#include "shared/exchange_rate_service.h"
+#include "shared/money.h"
+#include "shared/numbering.h"
+
+namespace sales {
+
+namespace {
+
+const QString kPeriodLockedText = QStringLiteral(
+    "Invoice date falls in a locked period.\n\n"
+    "Transactions dated on or before the year-end closing date cannot be created or modified.\n"
+    "Please use a date after the year-end closing.");
+
+QString row_list(const QVector<int>& rows)
+{
+    QStringList numbers;
+    for (const int row : rows)
+        numbers << QString::number(row);
+    return numbers.join(QStringLiteral(", "));
+}
+
+double invoice_total(const InvoiceInput& input)
+{
+    double total = 0.0;
+    for (const InvoiceLineInput& line : input.lines)
+        total += line.quantity * line.unit_price;
+    return total;
+}
+
+// The rate stored with a saved invoice.
+double rate_for_saving(DatabaseService& db, ExchangeRateService* rate_service, const QString& currency,
+                       const QDate& invoice_date)
+{
+    if (is_home_currency(db, currency))
+        return 1.0;
+    double rate = exchange_rate_for_date(db, rate_service, currency, invoice_date);
+    if (rate == 1.0 && rate_service) {
+        const std::optional<double> fetched = rate_service->get_rate_for_transaction(currency, invoice_date, true);
+        if (!fetched)
+            console::print(QStringLiteral("Warning: Could not fetch exchange rate from API during invoice save: ") +
+                           rate_service->last_error());
+        else if (*fetched != 1.0)
+            rate = *fetched;
+    }
+    return rate;
+}
+
+void insert_lines(DatabaseService& db, qint64 invoice_id, const InvoiceInput& input, InvoiceSaveResult& result)
+{
+    const QString insert = QStringLiteral(
+        "INSERT INTO sales_invoice_lines (invoice_id, inventory_item_id, description, quantity, unit_price, total, "
+        "account_code) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (int row = 0; row < input.lines.size(); ++row) {
+        const InvoiceLineInput& line = input.lines.at(row);
+        QString account_code = line.account_code;
+        if (account_code.isEmpty() && line.inventory_item_id) {
+            const Records item = db.query(QStringLiteral("SELECT account_code FROM inventory_items WHERE id = ?"),
+                                          {*line.inventory_item_id});
+            if (!item.isEmpty())
+                account_code = item.first().value(QStringLiteral("account_code")).toString();
+        }
+        try {
+            db.execute(insert, {invoice_id,
+                                line.inventory_item_id ? QVariant(*line.inventory_item_id) : QVariant(),
+                                line.description, line.quantity, line.unit_price, line.quantity * line.unit_price,
+                                account_code.isEmpty() ? QVariant() : QVariant(account_code)});
+        } catch (const DatabaseError& error) {
+            result.error_title = QStringLiteral("Error");
+            result.error_text = QStringLiteral("Error saving line ") + QString::number(row + 1) +
+                                QStringLiteral(":\n") + error_text(error);
+            throw;
+        }
+    }
+}
+
+void log_saved_invoice(DatabaseService& db, qint64 invoice_id, bool created, const QString& user_name)
+{
+    try {
+        const Records rows = db.query(
+            QStringLiteral("SELECT i.total, i.currency, c.name AS customer_name FROM sales_invoices i "
+                           "LEFT JOIN customers c ON c.id = i.customer_id WHERE i.id = ?"),
+            {invoice_id});
+        if (rows.isEmpty())
+            return;
+        const Record& invoice = rows.first();
+        const QString amount = currency_symbol(db, invoice.value(QStringLiteral("currency")).toString()) +
+                               format_amount(invoice.value(QStringLiteral("total")).toDouble());
+        const QString customer = invoice.value(QStringLiteral("customer_name")).toString();
+        const QString description = (created ? QStringLiteral("Invoice created") : QStringLiteral("Invoice updated")) +
+                                    QStringLiteral(" - Amount: ") + amount + QStringLiteral(", Customer: ") + customer;
+        log_document_activity(db, QStringLiteral("invoice"), invoice_id,
+                              created ? QStringLiteral("Invoice Created") : QStringLiteral("Invoice Updated"),
+                              description, user_name);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error logging invoice activity: ") + error_text(error));
+    }
+}
+
+// Writes the journal of a saved invoice anew when it is "Invoiced", or when it was edited and a
+// journal carries its number, so the ledger follows the document.
+void repost_saved_invoice(DatabaseService& db, qint64 invoice_id, bool edited, ExchangeRateService* rate_service,
+                          InvoiceSaveResult& result)
+{
+    try {
+        const Record invoice = load_invoice_row(db, invoice_id);
+        const QString number = invoice.value(QStringLiteral("invoice_number")).toString();
+        if (number.isEmpty())
+            return;
+        const bool invoiced = invoice.value(QStringLiteral("status")).toString() == QLatin1String("Invoiced");
+        if (!invoiced && !(edited && is_invoice_posted(db, number)))
+            return;
+        const double rate = invoice_posting_rate(db, invoice.value(QStringLiteral("currency")).toString(),
+                                                 invoice.value(QStringLiteral("exchange_rate")),
+                                                 invoice.value(QStringLiteral("invoice_date")).toString(), rate_service,
+                                                 QStringLiteral("Warning: Could not fetch exchange rate from API: "));
+        write_invoice_journal(db, invoice_id, rate);
+    } catch (const PostingError& error) {
+        console::print(QStringLiteral("Warning: Could not create journal entries for invoice: ") + error.message());
+        result.warnings << error.message();
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Warning: Could not create journal entries for invoice: ") + error_text(error));
+        result.warnings << QStringLiteral("The invoice was saved, but its journal could not be written:\n") +
+                               error_text(error);
+    }
+}
+
+}  // namespace
+
+QVector<CustomerChoice> load_invoice_customers(DatabaseService& db)
+{
+    const QString home = home_currency(db);
+    QVector<CustomerChoice> customers;
+    for (const Record& row :
+         db.query(QStringLiteral("SELECT id, code, name, currency FROM customers WHERE is_active = 1 ORDER BY code"))) {
+        const QString currency = row.value(QStringLiteral("currency")).toString().trimmed();
+        customers.append({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("code")).toString(),
+                          row.value(QStringLiteral("name")).toString(), currency.isEmpty() ? home : currency});
+    }
+    return customers;
+}
+
+QVector<AccountChoice> load_income_accounts(DatabaseService& db)
+{
+    QVector<AccountChoice> accounts;
+    for (const Record& row : db.query(QStringLiteral("SELECT code, name FROM chart_of_accounts "
+                                                     "WHERE is_active = 1 AND category = 'Income' ORDER BY code")))
+        accounts.append({row.value(QStringLiteral("code")).toString(), row.value(QStringLiteral("name")).toString()});
+    return accounts;
+}
+
+QString invoice_edit_refusal(DatabaseService& db, qint64 invoice_id)
+{
+    const Records rows =
+        db.query(QStringLiteral("SELECT invoice_number, invoice_date FROM sales_invoices WHERE id = ?"), {invoice_id});
+    if (rows.isEmpty())
+        return QString();
+    const QString number = rows.first().value(QStringLiteral("invoice_number")).toString();
+    const QString date = rows.first().value(QStringLiteral("invoice_date")).toString();
+    if (date.isEmpty() || !db.is_period_locked(date) || !is_invoice_posted(db, number))
+        return QString();
+    return QStringLiteral("Invoice ") + number +
+           QStringLiteral(" is posted in a locked period and cannot be changed.\n\n"
+                          "Transactions dated on or before the year-end closing date cannot be created or modified.");
+}
+
+EntryCheck validate_invoice(DatabaseService& db, const InvoiceInput& input)
+{
+    if (!input.customer_id)
+        return EntryCheck::refused(QStringLiteral("Error"), QStringLiteral("Please select a customer"));
+    if (input.lines.isEmpty())
+        return EntryCheck::refused(QStringLiteral("Error"), QStringLiteral("Invoice must have at least one line"));
+    const std::optional<QString> invoice_date = parse_date_input(input.invoice_date);
+    const std::optional<QString> due_date = parse_date_input(input.due_date);
+    if (!invoice_date || !due_date)
+        return EntryCheck::refused(QStringLiteral("Invalid Date"),
+                                   QStringLiteral("Please enter valid dates in dd/mm/yyyy format."));
+    if (*due_date < *invoice_date)
+        return EntryCheck::refused(QStringLiteral("Invalid Dates"),
+                                   QStringLiteral("Due date cannot be before the invoice date.\n\n"
+                                                  "Please enter a due date on or after the invoice date."));
+    for (int row = 0; row < input.lines.size(); ++row) {
+        if (input.lines.at(row).description.trimmed().isEmpty())
+            return EntryCheck::refused(QStringLiteral("Missing Description"),
+                                       QStringLiteral("Line ") + QString::number(row + 1) +
+                                           QStringLiteral(" is missing a description. Please fill in all line items."));
+    }
+    QVector<int> without_code;
+    for (int row = 0; row < input.lines.size(); ++row) {
+        if (input.lines.at(row).account_code.trimmed().isEmpty())
+            without_code << row + 1;
+    }
+    if (without_code.size() == 1)
+        return EntryCheck::refused(QStringLiteral("Missing Nominal Code"),
+                                   QStringLiteral("Line ") + row_list(without_code) +
+                                       QStringLiteral(" is missing a nominal code. Please select a nominal code for "
+                                                      "all line items."));
+    if (without_code.size() > 1)
+        return EntryCheck::refused(QStringLiteral("Missing Nominal Codes"),
+                                   QStringLiteral("Lines ") + row_list(without_code) +
+                                       QStringLiteral(" are missing nominal codes. Please select a nominal code for "
+                                                      "all line items."));
+    if (db.is_period_locked(*invoice_date))
+        return EntryCheck::refused(period_locked_title, kPeriodLockedText);
+    if (input.invoice_id) {
+        const QString refusal = invoice_edit_refusal(db, *input.invoice_id);
+        if (!refusal.isEmpty())
+            return EntryCheck::refused(period_locked_title, refusal);
+    }
+    return {};
+}
+
+InvoiceSaveResult save_invoice(DatabaseService& db, const InvoiceInput& input, ExchangeRateService* rate_service,
+                               const QString& user_name)
+{
+    InvoiceSaveResult result;
+    const EntryCheck check = validate_invoice(db, input);
+    if (!check.ok) {
+        result.error_title = check.title;
+        result.error_text = check.message;
+        return result;
+    }
+    try {
+        const Records customers = db.query(QStringLiteral("SELECT currency FROM customers WHERE id = ?"),
+                                           {*input.customer_id});
+        QString currency =
+            customers.isEmpty() ? QString() : customers.first().value(QStringLiteral("currency")).toString().trimmed();
+        if (currency.isEmpty())
+            currency = home_currency(db);
+        const QString invoice_date = *parse_date_input(input.invoice_date);
+        const QString due_date = *parse_date_input(input.due_date);
+        const double total = invoice_total(input);
+        const double rate = rate_for_saving(db, rate_service, currency, date_from_text(invoice_date));
+
+        TransactionScope scope(db);
+        if (input.invoice_id) {
+            const Record stored = load_invoice_row(db, *input.invoice_id);
+            result.invoice_id = *input.invoice_id;
+            result.invoice_number = stored.value(QStringLiteral("invoice_number")).toString();
+            db.execute(QStringLiteral("UPDATE sales_invoices SET customer_id = ?, invoice_date = ?, due_date = ?, "
+                                      "reference = ?, subtotal = ?, total = ?, currency = ?, exchange_rate = ?, "
+                                      "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+                       {*input.customer_id, invoice_date, due_date, input.reference, total, total, currency, rate,
+                        result.invoice_id});
+            const QString old_date = stored.value(QStringLiteral("invoice_date")).toString();
+            if (!old_date.isEmpty() && old_date != invoice_date)
+                db.update_system_journal_date(result.invoice_number, old_date, invoice_date,
+                                              QStringLiteral("[System] Sales Invoice ") + result.invoice_number);
+            db.execute(QStringLiteral("DELETE FROM sales_invoice_lines WHERE invoice_id = ?"), {result.invoice_id});
+        } else {
+            result.invoice_number = input.invoice_number.isEmpty()
+                                        ? NumberingHelper::generate_next_number(db, QStringLiteral("invoice"))
+                                        : input.invoice_number;
+            result.invoice_id = db.execute_return_id(
+                QStringLiteral(
+                    "INSERT INTO sales_invoices (invoice_number, customer_id, invoice_date, due_date, "
+                    "reference, subtotal, total, currency, exchange_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {result.invoice_number, *input.customer_id, invoice_date, due_date, input.reference, total, total,
+                 currency, rate});
+        }
+        insert_lines(db, result.invoice_id, input, result);
+        scope.commit();
+    } catch (const std::exception& error) {
+        if (result.error_text.isEmpty()) {
+            result.error_title = QStringLiteral("Error");
+            result.error_text = QStringLiteral("Failed to save invoice:\n") + error_text(error);
+        }
+        result.invoice_id = input.invoice_id.value_or(0);
+        return result;
+    }
+    result.ok = true;
+    log_saved_invoice(db, result.invoice_id, !input.invoice_id, user_name);
+    repost_saved_invoice(db, result.invoice_id, input.invoice_id.has_value(), rate_service, result);
+    return result;
+}
+
+}  // namespace sales

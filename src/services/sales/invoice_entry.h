@@ -1,0 +1,97 @@
+#pragma once
+
+#include "shared/sqlite_connection.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+class DatabaseService;
+class ExchangeRateService;
+
+// Entering and editing a sales invoice: what the dialog offers, its checks and the save.
+namespace sales {
+
+struct CustomerChoice {
+    qint64 id = 0;
+    QString code;
+    QString name;
+    // The customer's currency; the home currency when it has none.
+    QString currency;
+};
+
+struct AccountChoice {
+    QString code;
+    QString name;
+};
+
+// Active customers by code.
+QVector<CustomerChoice> load_invoice_customers(DatabaseService& db);
+// The nominal codes a sales line may take: active "Income" accounts by code.
+QVector<AccountChoice> load_income_accounts(DatabaseService& db);
+
+struct InvoiceLineInput {
+    std::optional<qint64> inventory_item_id;
+    // The line's income account; empty when none was chosen.
+    QString account_code;
+    QString description;
+    double quantity = 1.0;
+    double unit_price = 0.0;
+};
+
+struct InvoiceInput {
+    // Set when an invoice is edited; absent for a new invoice or a copy.
+    std::optional<qint64> invoice_id;
+    // The number shown for a new invoice or a copy; empty takes the next free one.
+    QString invoice_number;
+    std::optional<qint64> customer_id;
+    // As typed, dd/mm/yyyy.
+    QString invoice_date;
+    QString due_date;
+    QString reference;
+    QVector<InvoiceLineInput> lines;
+};
+
+// A refusal of the input: the title and text of the warning.
+struct EntryCheck {
+    bool ok = true;
+    QString title;
+    QString message;
+
+    static EntryCheck refused(const QString& title, const QString& message) { return {false, title, message}; }
+};
+
+inline const QString period_locked_title = QStringLiteral("Period Locked");
+
+// Why an invoice may not be edited: posted and dated in a closed period (its journal lies in
+// the closed books). An unposted draft may be moved out. Empty when it may.
+QString invoice_edit_refusal(DatabaseService& db, qint64 invoice_id);
+
+// The dialog's checks in order, the first refusal winning: customer, at least one line, both
+// dates, due date not before the invoice date, every description, every nominal code, then the
+// period lock of the new date and of an edited invoice's posted date.
+EntryCheck validate_invoice(DatabaseService& db, const InvoiceInput& input);
+
+struct InvoiceSaveResult {
+    bool ok = false;
+    qint64 invoice_id = 0;
+    QString invoice_number;
+    // The message when the save was refused or failed; nothing was stored then.
+    QString error_title;
+    QString error_text;
+    // Saved, but to be told: the journal could not be written.
+    QStringList warnings;
+};
+
+// Saves the invoice after `validate_invoice` passed it: header and lines in one transaction
+// (new invoices "Draft"; an edit keeps status, paid date and estimate link, and moves its
+// system journals with its date), then the activity row "Invoice Created" or "Invoice
+// Updated" in `user_name`, then, for an "Invoiced" invoice or an edited one a journal carries,
+// the journal written anew in a transaction of its own. A foreign invoice's rate comes from
+// `exchange_rate_for_date`, asking the rate service once more when that gives exactly 1.0.
+InvoiceSaveResult save_invoice(DatabaseService& db, const InvoiceInput& input, ExchangeRateService* rate_service,
+                               const QString& user_name);
+
+}  // namespace sales

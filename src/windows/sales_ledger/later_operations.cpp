@@ -1,0 +1,59 @@
+// Operations of the sales page that are wired to its controls but built later, one concern at a
+// time. Each stays empty until its work lands; none may be relied on to do anything yet.
+#include "windows/sales_ledger/sales_ledger_page.h"
+
+// The invoice list: loading with its automatic posting, filters, ticks and running totals.
+void SalesLedgerPage::load_invoices() {}
+void SalesLedgerPage::filter_invoices() {}
+void SalesLedgerPage::apply_invoice_filters() {}
+void SalesLedgerPage::on_filters_enabled_changed(int) {}
+void SalesLedgerPage::clear_invoice_filters() {}
+void SalesLedgerPage::on_bulk_action_selected(int) {}
+void SalesLedgerPage::update_running_total() {}
+void SalesLedgerPage::update_cn_running_total() {}
+void SalesLedgerPage::update_estimate_running_total() {}
+
+// Invoice previews and documents.
+void SalesLedgerPage::preview_invoice_by_id(qint64) {}
+
+// Receipts: against one invoice, in bulk, and on account.
+void SalesLedgerPage::record_receipt_for_invoice(const Record&) {}
+void SalesLedgerPage::bulk_record_receipt() {}
+void SalesLedgerPage::record_customer_payment(const Record&) {}
+
+// CSV exchange and list export of the toolbar.
+void SalesLedgerPage::import_csv() {}
+void SalesLedgerPage::export_csv() {}
+void SalesLedgerPage::export_pdf() {}
+void SalesLedgerPage::download_sample_csv() {}
+
+// Estimates.
+void SalesLedgerPage::load_estimates() {}
+void SalesLedgerPage::filter_estimates() {}
+void SalesLedgerPage::show_add_estimate_dialog(const std::optional<Record>&) {}
+void SalesLedgerPage::convert_estimate_to_invoice(const Record&) {}
+void SalesLedgerPage::preview_estimate(const Record&) {}
+
+// Credit notes.
+void SalesLedgerPage::load_credit_notes() {}
+void SalesLedgerPage::filter_credit_notes() {}
+void SalesLedgerPage::show_add_credit_note_dialog(const std::optional<Record>&, const std::optional<Record>&) {}
+void SalesLedgerPage::create_credit_note_from_invoice(const Record&) {}
+
+// E-mailing sales documents.
+void SalesLedgerPage::send_invoice_email(const Record&, const Records&, const QString&) {}
+void SalesLedgerPage::send_estimate_email(const Record&) {}
+void SalesLedgerPage::send_credit_note_email(const Record&) {}
+
+// Customer statements.
+void SalesLedgerPage::show_customer_statement(const Record&) {}
+
+// Archives and deleted items.
+void SalesLedgerPage::load_archives() {}
+void SalesLedgerPage::load_deleted_items() {}
+
+// Aged and historic debtors.
+void SalesLedgerPage::on_reports_sub_tab_changed(int) {}
+void SalesLedgerPage::filter_aging_debtors() {}
+void SalesLedgerPage::load_historic_debtors_report() {}
+void SalesLedgerPage::filter_historic_debtors() {}

@@ -1,0 +1,722 @@
+#include "services/sales/invoice_journal.h"
+#include "shared/document_activity_log.h"
+#include "support/database_dump.h"
+#include "support/fake_https_client.h"
+#include "support/sales_book.h"
+#include "support/scripted_login.h"
+#include "support/scripted_user_interaction.h"
+#include "support/shell_fixtures.h"
+#include "support/user_fixtures.h"
+#include "widgets/prefixed_amount_input.h"
+#include "windows/main_window.h"
+#include "windows/sales_ledger/customer_dialog.h"
+#include "windows/sales_ledger/invoice_dialog.h"
+#include "windows/sales_ledger/sales_ledger_page.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using testing_support::FakeHttpsClient;
+using testing_support::SalesBook;
+using testing_support::ScopedHttpsClient;
+using testing_support::ScriptedUserInteraction;
+using Kind = testing_support::ScriptedUserInteraction::Kind;
+using Line = testing_support::SalesBook::InvoiceLine;
+
+namespace {
+
+QString today_text() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+// Replaces what a field shows by typing, as a user does.
+void retype(QLineEdit* field, const QString& keys)
+{
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    field->clear();
+    QTest::keyClicks(field, keys);
+}
+
+void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+class SalesPageTest : public ::testing::Test {
+protected:
+    SalesPageTest()
+    {
+        book.db().execute(QStringLiteral("UPDATE currencies SET symbol = '$' WHERE code = 'USD'"));
+        usd = book.add_customer(QStringLiteral("US1"), QStringLiteral("Yankee Traders"), QStringLiteral("USD"));
+        gbp = book.add_customer(QStringLiteral("UK1"), QStringLiteral("Albion Ltd"), QStringLiteral("GBP"));
+        page = std::make_unique<SalesLedgerPage>(book.shared(), nullptr);
+    }
+
+    DatabaseService& db() { return book.db(); }
+
+    // Runs `drive` on the dialog of that class that the next exec() of the page opens; a dialog
+    // the driver leaves open is cancelled, so a test never waits on it.
+    template <typename Dialog>
+    void when_dialog_opens(std::function<void(Dialog&)> drive)
+    {
+        QTimer::singleShot(0, &timer_context, [drive] {
+            Dialog* dialog = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* candidate = qobject_cast<Dialog*>(widget); candidate && candidate->isVisible())
+                    dialog = candidate;
+            }
+            if (!dialog) {
+                ADD_FAILURE() << "the dialog did not open";
+                return;
+            }
+            drive(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+    }
+
+    // Fills an invoice dialog: a customer, dates and one line per entry (N/C text, description,
+    // quantity, unit price).
+    struct TypedLine {
+        QString nominal_code;
+        QString description;
+        QString quantity;
+        QString unit_price;
+    };
+    static void fill(InvoiceDialog& dialog, qint64 customer_id, const QString& date, const QVector<TypedLine>& lines)
+    {
+        dialog.customer_combo->setCurrentIndex(dialog.customer_combo->findData(QVariant(customer_id)));
+        retype(dialog.invoice_date_input, date);
+        while (dialog.lines_table->rowCount() < lines.size())
+            click(dialog.add_line_btn);
+        for (int row = 0; row < lines.size(); ++row) {
+            QComboBox* nominal = dialog.nominal_code_combo(row);
+            const int index = nominal->findData(lines[row].nominal_code);
+            if (index > 0)
+                nominal->setCurrentIndex(index);
+            QTest::keyClicks(dialog.description_input(row), lines[row].description);
+            retype(dialog.quantity_input(row), lines[row].quantity);
+            retype(dialog.unit_price_input(row), lines[row].unit_price);
+        }
+    }
+
+    SalesBook book;
+    std::shared_ptr<FakeHttpsClient> rates = std::make_shared<FakeHttpsClient>();
+    ScopedHttpsClient scoped_client{rates};
+    ScriptedUserInteraction ui;
+    QObject timer_context;
+    qint64 usd = 0;
+    qint64 gbp = 0;
+    std::unique_ptr<SalesLedgerPage> page;
+};
+
+// ---- The page --------------------------------------------------------------------------------
+
+TEST_F(SalesPageTest, ThePageHasItsToolbarAndSevenTabsAndLoadsOnlyTheCustomers)
+{
+    QStringList tabs;
+    for (int i = 0; i < page->tabs->count(); ++i)
+        tabs << page->tabs->tabText(i);
+    EXPECT_EQ(tabs, QStringList({"Customers", "Invoices", "Estimates", "Credit Notes", "Archives", "Deleted Items",
+                                 "Reports"}));
+    EXPECT_EQ(page->import_btn->text(), QStringLiteral("📥 Import CSV"));
+    EXPECT_EQ(page->export_btn->toolTip(), QStringLiteral("Export data to CSV"));
+    EXPECT_EQ(page->export_pdf_btn->text(), QStringLiteral("📄 Export PDF"));
+    EXPECT_EQ(page->sample_btn->toolTip(), QStringLiteral("Download sample CSV template"));
+    EXPECT_EQ(page->customers_table->rowCount(), 2);
+    EXPECT_EQ(page->customers_table->item(0, 0)->text(), QStringLiteral("UK1"));
+    EXPECT_EQ(page->archives_table->columnCount(), 7);
+    EXPECT_EQ(page->deleted_table->horizontalHeaderItem(5)->text(), QStringLiteral("Deleted Date"));
+    QStringList reports;
+    for (int i = 0; i < page->reports_sub_tabs->count(); ++i)
+        reports << page->reports_sub_tabs->tabText(i);
+    EXPECT_EQ(reports, QStringList({"Aging Debtors", "Historic Debtors"}));
+    EXPECT_EQ(page->historic_date_input->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_TRUE(page->filter_options_widget->isHidden());
+    EXPECT_TRUE(page->bulk_action_combo->isHidden());
+    EXPECT_EQ(page->bulk_action_combo->itemData(3).toString(), QStringLiteral("mark_sent"));
+    EXPECT_EQ(page->invoice_total_value->text(), QStringLiteral("£0.00"));
+    EXPECT_FALSE(page->invoice_total_operator->isEnabled());
+    page->invoice_total_checkbox->setChecked(true);
+    EXPECT_TRUE(page->invoice_total_operator->isEnabled());
+    EXPECT_TRUE(page->invoice_total_value->isEnabled());
+}
+
+TEST_F(SalesPageTest, ShowingTheCustomersTabReloadsThem)
+{
+    page->tabs->setCurrentIndex(1);
+    book.add_customer(QStringLiteral("AA1"), QStringLiteral("Aardvark"));
+    page->tabs->setCurrentIndex(0);
+    ASSERT_EQ(page->customers_table->rowCount(), 3);
+    EXPECT_EQ(page->customers_table->item(0, 1)->text(), QStringLiteral("Aardvark"));
+
+    book.add_customer(QStringLiteral("AA0"), QStringLiteral("Abacus"));
+    page->refresh();
+    EXPECT_EQ(page->customers_table->rowCount(), 4);
+}
+
+// ---- Customers -------------------------------------------------------------------------------
+
+TEST_F(SalesPageTest, SearchingFindsContactNamesAndAnEmptyResultDisablesTheExports)
+{
+    db().execute(QStringLiteral("UPDATE customers SET contact_name = 'Maria Lopez', credit_limit = 1234.5 "
+                                "WHERE code = 'US1'"));
+    page->load_customers();
+
+    QTest::keyClicks(page->customer_search_input, QStringLiteral("lope"));
+    ASSERT_EQ(page->customers_table->rowCount(), 1);
+    EXPECT_EQ(page->customers_table->item(0, 0)->text(), QStringLiteral("US1"));
+    EXPECT_EQ(page->customers_table->item(0, 5)->text(), QStringLiteral("£1,234.50"));
+    EXPECT_EQ(page->customers_table->item(0, 6)->text(), QStringLiteral("USD"));
+
+    QTest::keyClicks(page->customer_search_input, QStringLiteral("zzz"));
+    EXPECT_EQ(page->customers_table->rowCount(), 0);
+    page->tabs->setCurrentIndex(2);
+    EXPECT_FALSE(page->export_btn->isEnabled());
+    EXPECT_FALSE(page->export_pdf_btn->isEnabled());
+
+    page->customer_search_input->clear();
+    EXPECT_EQ(page->customers_table->rowCount(), 2);
+    EXPECT_TRUE(page->export_btn->isEnabled());
+}
+
+TEST_F(SalesPageTest, ANewCustomerIsStoredUpperCaseInTheHomeCurrencyAndADuplicateIsRefused)
+{
+    auto add = [&](const QString& code, const QString& name) {
+        when_dialog_opens<CustomerDialog>([code, name](CustomerDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Customer"));
+            EXPECT_EQ(dialog.currency_combo->currentData().toString(), QStringLiteral("GBP"));
+            EXPECT_EQ(dialog.credit_limit_input->text(), QStringLiteral("£ 0.00"));
+            QTest::keyClicks(dialog.code_input, code);
+            QTest::keyClicks(dialog.name_input, name);
+            retype(dialog.credit_limit_input, QStringLiteral("2500"));
+            dialog.accept();
+        });
+        page->show_add_customer_dialog();
+    };
+
+    add(QStringLiteral("new1"), QStringLiteral("Newco"));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Customer added!")));
+    const Records stored = db().query(QStringLiteral("SELECT * FROM customers WHERE code = 'NEW1'"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().value(QStringLiteral("currency")).toString(), QStringLiteral("GBP"));
+    EXPECT_DOUBLE_EQ(stored.first().value(QStringLiteral("credit_limit")).toDouble(), 2500.0);
+    EXPECT_EQ(page->customers_table->rowCount(), 3);
+
+    add(QStringLiteral("NEW1"), QStringLiteral("Copycat"));
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Failed to add customer:\n")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(db().query(QStringLiteral("SELECT name FROM customers WHERE code = 'NEW1'")).first().value("name"),
+              QStringLiteral("Newco"));
+}
+
+TEST_F(SalesPageTest, EditingACustomerShowsCodeAndCurrencyReadOnly)
+{
+    const Record customer = db().query(QStringLiteral("SELECT * FROM customers WHERE id = ?"), {usd}).first();
+    when_dialog_opens<CustomerDialog>([](CustomerDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Customer"));
+        EXPECT_TRUE(dialog.code_input->isReadOnly());
+        EXPECT_FALSE(dialog.currency_combo->isEnabled());
+        EXPECT_EQ(dialog.currency_combo->currentData().toString(), QStringLiteral("USD"));
+        retype(dialog.name_input, QStringLiteral("Yankee Traders Inc"));
+        dialog.address_input->setPlainText(QStringLiteral("1 Main St\nBoston"));
+        dialog.accept();
+    });
+
+    page->edit_customer(customer);
+
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Customer updated!")));
+    const Record stored = db().query(QStringLiteral("SELECT * FROM customers WHERE id = ?"), {usd}).first();
+    EXPECT_EQ(stored.value(QStringLiteral("name")).toString(), QStringLiteral("Yankee Traders Inc"));
+    EXPECT_EQ(stored.value(QStringLiteral("address")).toString(), QStringLiteral("1 Main St\nBoston"));
+    EXPECT_EQ(stored.value(QStringLiteral("code")).toString(), QStringLiteral("US1"));
+    EXPECT_EQ(stored.value(QStringLiteral("currency")).toString(), QStringLiteral("USD"));
+}
+
+TEST_F(SalesPageTest, DeletingACustomerIsRefusedWithDocumentsAndAskedOtherwise)
+{
+    book.add_invoice(QStringLiteral("INV-00001"), usd, QStringLiteral("2025-03-01"), {{SalesBook::sales(), 1, 10.0}});
+    page->delete_customer(usd);
+    EXPECT_EQ(ui.calls().size(), 1) << "refused before any question";
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Cannot Delete"),
+                       QStringLiteral("Customer has invoices and cannot be deleted.")));
+
+    ui.clear();
+    ui.answer_no();
+    page->delete_customer(gbp);
+    ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().text,
+              QStringLiteral("Are you sure you want to delete this customer?"));
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::No);
+    EXPECT_EQ(book.count(QStringLiteral("customers")), 2);
+
+    ui.clear();
+    ui.answer_yes();
+    page->delete_customer(gbp);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Customer deleted!")));
+    EXPECT_EQ(book.count(QStringLiteral("customers")), 1);
+    EXPECT_EQ(page->customers_table->rowCount(), 1);
+}
+
+// ---- The invoice dialog ----------------------------------------------------------------------
+
+TEST_F(SalesPageTest, TheDialogRefusesBadInputWithTheExactTextsAndStaysOpen)
+{
+    book.close_year(QStringLiteral("2024-12-31"));
+    struct Case {
+        const char* name;
+        std::function<void(InvoiceDialog&)> prepare;
+        QString title;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no customer", [](InvoiceDialog& d) { d.customer_combo->setCurrentIndex(0); }, "Error",
+         "Please select a customer"},
+        {"no lines", [](InvoiceDialog& d) { d.lines_table->setRowCount(0); }, "Error",
+         "Invoice must have at least one line"},
+        {"incomplete date", [](InvoiceDialog& d) { retype(d.due_date_input, "0104"); }, "Invalid Date",
+         "Please enter valid dates in dd/mm/yyyy format."},
+        {"due before date", [](InvoiceDialog& d) { retype(d.due_date_input, "28022025"); }, "Invalid Dates",
+         "Due date cannot be before the invoice date.\n\nPlease enter a due date on or after the invoice date."},
+        {"no description", [](InvoiceDialog& d) { d.description_input(1)->clear(); }, "Missing Description",
+         "Line 2 is missing a description. Please fill in all line items."},
+        {"rows 2 and 4 without code",
+         [](InvoiceDialog& d) {
+             d.nominal_code_combo(1)->setCurrentIndex(0);
+             d.nominal_code_combo(3)->setCurrentIndex(0);
+         },
+         "Missing Nominal Codes",
+         "Lines 2, 4 are missing nominal codes. Please select a nominal code for all line items."},
+        {"closing date",
+         [](InvoiceDialog& d) {
+             retype(d.invoice_date_input, "31122024");
+             retype(d.due_date_input, "31012025");
+         },
+         "Period Locked",
+         "Invoice date falls in a locked period.\n\nTransactions dated on or before the year-end closing date cannot "
+         "be created or modified.\nPlease use a date after the year-end closing."},
+    };
+    const QString before = testing_support::dump_database(db());
+    for (const Case& c : cases) {
+        ui.clear();
+        when_dialog_opens<InvoiceDialog>([&](InvoiceDialog& dialog) {
+            const QVector<TypedLine> lines(4, {SalesBook::sales(), QStringLiteral("Work"), "1", "10"});
+            fill(dialog, gbp, QStringLiteral("01032025"), lines);
+            c.prepare(dialog);
+            const QString typed_date = dialog.invoice_date_input->text();
+            click(dialog.ok_button);
+            EXPECT_TRUE(dialog.isVisible()) << c.name;
+            EXPECT_EQ(dialog.invoice_date_input->text(), typed_date) << c.name;
+        });
+        page->show_add_invoice_dialog();
+        ASSERT_EQ(ui.messages().size(), 1) << c.name << ui.transcript().toStdString();
+        EXPECT_EQ(ui.messages().first().kind, Kind::Warning) << c.name;
+        EXPECT_EQ(ui.messages().first().title, c.title) << c.name;
+        EXPECT_EQ(ui.messages().first().text, c.message) << c.name;
+    }
+    EXPECT_EQ(testing_support::dump_database(db()), before);
+}
+
+TEST_F(SalesPageTest, ANewInvoiceIsSavedAsADraftWithItsActivityRow)
+{
+    when_dialog_opens<InvoiceDialog>([&](InvoiceDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Invoice"));
+        EXPECT_EQ(dialog.invoice_number_input->text(), QStringLiteral("INV-00001"));
+        EXPECT_TRUE(dialog.invoice_number_input->isReadOnly());
+        EXPECT_EQ(dialog.lines_table->rowCount(), 1);
+        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: £0.00 | Total: £0.00"));
+        fill(dialog, gbp, QStringLiteral("01032025"),
+             {{SalesBook::sales(), "Consulting", "2", "10"}, {QString(), "Travel", "1", "5"}});
+        // A code typed without picking an entry counts.
+        retype(dialog.nominal_code_combo(1)->lineEdit(), QStringLiteral("1100"));
+        EXPECT_EQ(dialog.line_total_label(0)->text(), QStringLiteral("£20.00"));
+        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £25.00"));
+        click(dialog.ok_button);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+
+    page->show_add_invoice_dialog();
+
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Invoice saved!")))
+        << ui.transcript().toStdString();
+    const Records invoices = db().query(QStringLiteral("SELECT * FROM sales_invoices"));
+    ASSERT_EQ(invoices.size(), 1);
+    const Record invoice = invoices.first();
+    EXPECT_EQ(invoice.value(QStringLiteral("status")).toString(), QStringLiteral("Draft"));
+    EXPECT_EQ(invoice.value(QStringLiteral("due_date")).toString(), QStringLiteral("2025-03-31"));
+    EXPECT_DOUBLE_EQ(invoice.value(QStringLiteral("total")).toDouble(), 25.0);
+    const Records lines = db().query(QStringLiteral("SELECT account_code FROM sales_invoice_lines ORDER BY id"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(1).value(QStringLiteral("account_code")).toString(), QStringLiteral("1100"));
+    const Records log = page->get_document_activity_log(QStringLiteral("invoice"),
+                                                        invoice.value(QStringLiteral("id")).toLongLong());
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log.first().value(QStringLiteral("activity_type")).toString(), QStringLiteral("Invoice Created"));
+    EXPECT_EQ(log.first().value(QStringLiteral("user_name")).toString(), QStringLiteral("System"));
+}
+
+TEST_F(SalesPageTest, ChangingTheInvoiceDateMovesTheDueDate)
+{
+    when_dialog_opens<InvoiceDialog>([](InvoiceDialog& dialog) {
+        retype(dialog.invoice_date_input, QStringLiteral("01032025"));
+        retype(dialog.due_date_input, QStringLiteral("20032025"));
+        retype(dialog.invoice_date_input, QStringLiteral("15032025"));
+        EXPECT_EQ(dialog.due_date_input->text(), QStringLiteral("14/04/2025"));
+        // An incomplete date leaves the due date alone.
+        retype(dialog.invoice_date_input, QStringLiteral("1503"));
+        EXPECT_EQ(dialog.due_date_input->text(), QStringLiteral("14/04/2025"));
+    });
+    page->show_add_invoice_dialog();
+}
+
+TEST_F(SalesPageTest, AnItemIsPricedInTheCustomersCurrencyAtTheDaysRate)
+{
+    book.add_item(QStringLiteral("P1"), QStringLiteral("Widget"), QStringLiteral("Product"), 100.0,
+                  SalesBook::other_income(), QStringLiteral("Blue widget"));
+    book.add_item(QStringLiteral("S1"), QStringLiteral("Support"), QStringLiteral("Service"), 40.0, QString());
+    rates = std::make_shared<FakeHttpsClient>([](const HttpsRequest& request) {
+        if (request.url.endsWith(QStringLiteral("/history/GBP/") + today_text()))
+            return FakeHttpsClient::answer(200, "{\"rates\":{\"USD\":1.25}}");
+        return HttpsResponse();
+    });
+    ScopedHttpsClient answering(rates);
+
+    when_dialog_opens<InvoiceDialog>([&](InvoiceDialog& dialog) {
+        QComboBox* items = dialog.item_combo(0);
+        ASSERT_EQ(items->count(), 3);
+        EXPECT_EQ(items->itemText(1), QStringLiteral("PROD: P1 - Widget (£100.00)"));
+        EXPECT_EQ(items->itemText(2), QStringLiteral("SERV: S1 - Support (£40.00)"));
+
+        dialog.customer_combo->setCurrentIndex(dialog.customer_combo->findData(QVariant(usd)));
+        EXPECT_EQ(dialog.currency_label->text(), QStringLiteral("Currency: USD"));
+        EXPECT_EQ(dialog.exchange_rate_label->text(), QStringLiteral("Exchange Rate: 0.8000 (USD to GBP)"));
+        items->setCurrentIndex(1);
+        EXPECT_DOUBLE_EQ(dialog.unit_price_input(0)->value(), 125.0);
+        EXPECT_EQ(dialog.unit_price_input(0)->text(), QStringLiteral("$ 125.00"));
+        EXPECT_EQ(dialog.description_input(0)->text(), QStringLiteral("Blue widget"));
+        EXPECT_EQ(dialog.nominal_code_combo(0)->currentData().toString(), SalesBook::other_income());
+        EXPECT_EQ(dialog.line_total_label(0)->text(), QStringLiteral("$125.00"));
+
+        dialog.customer_combo->setCurrentIndex(dialog.customer_combo->findData(QVariant(gbp)));
+        EXPECT_DOUBLE_EQ(dialog.unit_price_input(0)->value(), 100.0);
+        EXPECT_EQ(dialog.unit_price_input(0)->text(), QStringLiteral("£ 100.00"));
+        EXPECT_EQ(dialog.exchange_rate_label->text(), QStringLiteral("Exchange Rate: 1.0000"));
+
+        items->setCurrentIndex(0);
+        EXPECT_EQ(dialog.nominal_code_combo(0)->currentIndex(), 0);
+        EXPECT_EQ(dialog.description_input(0)->text(), QStringLiteral("Blue widget"));
+    });
+    page->show_add_invoice_dialog();
+    EXPECT_EQ(rates->requests().size(), 1) << "the day's rate is fetched once and then stored";
+}
+
+TEST_F(SalesPageTest, EachDeleteButtonRemovesItsOwnRow)
+{
+    when_dialog_opens<InvoiceDialog>([](InvoiceDialog& dialog) {
+        click(dialog.add_line_btn);
+        click(dialog.add_line_btn);
+        for (int row = 0; row < 3; ++row)
+            QTest::keyClicks(dialog.description_input(row), QStringLiteral("row %1").arg(row + 1));
+        click(dialog.delete_button(0));
+        ASSERT_EQ(dialog.lines_table->rowCount(), 2);
+        EXPECT_EQ(dialog.description_input(0)->text(), QStringLiteral("row 2"));
+        EXPECT_EQ(dialog.description_input(1)->text(), QStringLiteral("row 3"));
+        click(dialog.add_line_btn);
+        QTest::keyClicks(dialog.description_input(2), QStringLiteral("row 4"));
+        click(dialog.delete_button(1));
+        ASSERT_EQ(dialog.lines_table->rowCount(), 2);
+        EXPECT_EQ(dialog.description_input(0)->text(), QStringLiteral("row 2"));
+        EXPECT_EQ(dialog.description_input(1)->text(), QStringLiteral("row 4"));
+    });
+    page->show_add_invoice_dialog();
+}
+
+TEST_F(SalesPageTest, EditingAnInvoicedInvoiceRepostsTheNewTotal)
+{
+    const qint64 id = book.add_invoice(QStringLiteral("INV-00001"), gbp, QStringLiteral("2025-03-01"),
+                                       {{SalesBook::sales(), 1, 100.0, QStringLiteral("Design")}},
+                                       QStringLiteral("GBP"), 1.0, QStringLiteral("Invoiced"));
+    sales::write_invoice_journal(db(), id, 1.0);
+    const Record invoice = book.invoice(id);
+    when_dialog_opens<InvoiceDialog>([](InvoiceDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Invoice"));
+        EXPECT_EQ(dialog.invoice_number_input->text(), QStringLiteral("INV-00001"));
+        EXPECT_FALSE(dialog.invoice_number_input->isEnabled());
+        EXPECT_EQ(dialog.invoice_date_input->text(), QStringLiteral("01/03/2025"));
+        EXPECT_EQ(dialog.due_date_input->text(), QStringLiteral("31/03/2025"));
+        ASSERT_EQ(dialog.lines_table->rowCount(), 1);
+        EXPECT_EQ(dialog.description_input(0)->text(), QStringLiteral("Design"));
+        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £100.00"));
+        retype(dialog.unit_price_input(0), QStringLiteral("150"));
+        click(dialog.ok_button);
+    });
+
+    page->show_add_invoice_dialog(invoice);
+
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Invoice saved!")));
+    const Records lines = book.journal_lines(QStringLiteral("INV-00001"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_DOUBLE_EQ(lines.at(0).value(QStringLiteral("debit")).toDouble(), 150.0);
+    EXPECT_DOUBLE_EQ(lines.at(1).value(QStringLiteral("credit")).toDouble(), 150.0);
+    EXPECT_EQ(book.journal_count(QStringLiteral("INV-00001")), 1);
+    EXPECT_EQ(page->get_document_activity_log(QStringLiteral("invoice"), id).first().value("activity_type"),
+              QStringLiteral("Invoice Updated"));
+}
+
+TEST_F(SalesPageTest, APostedInvoiceInAClosedPeriodDoesNotOpen)
+{
+    const qint64 id = book.add_invoice(QStringLiteral("INV-00001"), gbp, QStringLiteral("2024-12-01"),
+                                       {{SalesBook::sales(), 1, 100.0}}, QStringLiteral("GBP"), 1.0,
+                                       QStringLiteral("Invoiced"));
+    sales::write_invoice_journal(db(), id, 1.0);
+    book.close_year(QStringLiteral("2024-12-31"));
+
+    page->show_add_invoice_dialog(book.invoice(id));
+
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Period Locked"), QStringLiteral("Invoice INV-00001 is posted")));
+}
+
+TEST_F(SalesPageTest, AnInactiveCustomersInvoiceOpensWithoutCustomer)
+{
+    const qint64 gone =
+        book.add_customer(QStringLiteral("OLD"), QStringLiteral("Old Ltd"), QStringLiteral("GBP"), false);
+    const qint64 id = book.add_invoice(QStringLiteral("INV-00001"), gone, QStringLiteral("2025-03-01"),
+                                       {{SalesBook::sales(), 1, 100.0}});
+    when_dialog_opens<InvoiceDialog>([&](InvoiceDialog& dialog) {
+        EXPECT_EQ(dialog.customer_combo->currentIndex(), 0);
+        EXPECT_EQ(dialog.customer_combo->currentText(), QStringLiteral("-- Select Customer --"));
+        click(dialog.ok_button);
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.customer_combo->setCurrentIndex(dialog.customer_combo->findData(QVariant(gbp)));
+        click(dialog.ok_button);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    page->show_add_invoice_dialog(book.invoice(id));
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Please select a customer")));
+    EXPECT_EQ(book.invoice(id).value(QStringLiteral("customer_id")).toLongLong(), gbp);
+}
+
+TEST_F(SalesPageTest, ACopyOpensWithTheNextNumberAndItsLinesAndSavesANewDraft)
+{
+    book.add_item(QStringLiteral("P1"), QStringLiteral("Widget"), QStringLiteral("Product"), 100.0, SalesBook::sales());
+    const qint64 source = book.add_invoice(QStringLiteral("INV-00001"), gbp, QStringLiteral("2025-03-01"),
+                                           {{SalesBook::sales(), 2, 10.0, QStringLiteral("Widgets"), 1},
+                                            {SalesBook::other_income(), 1, 5.0, QStringLiteral("Postage")}},
+                                           QStringLiteral("GBP"), 1.0, QStringLiteral("Invoiced"));
+    Record copy = book.invoice(source);
+    copy.remove(QStringLiteral("id"));
+    copy[QStringLiteral("invoice_number")] = QString();
+    copy[QStringLiteral("invoice_date")] = today_text();
+    copy[QStringLiteral("due_date")] = QDate::currentDate().addDays(30).toString(QStringLiteral("yyyy-MM-dd"));
+    copy[QStringLiteral("status")] = QStringLiteral("Draft");
+    QVariantList lines;
+    for (Record line : db().query(QStringLiteral("SELECT * FROM sales_invoice_lines WHERE invoice_id = ? ORDER BY id"),
+                                  {source})) {
+        line.remove(QStringLiteral("id"));
+        line.remove(QStringLiteral("invoice_id"));
+        lines << line;
+    }
+    copy[QStringLiteral("_copied_lines")] = lines;
+
+    when_dialog_opens<InvoiceDialog>([](InvoiceDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Invoice"));
+        EXPECT_EQ(dialog.invoice_number_input->text(), QStringLiteral("INV-00002"));
+        EXPECT_FALSE(dialog.invoice_number_input->isEnabled());
+        EXPECT_EQ(dialog.invoice_date_input->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        ASSERT_EQ(dialog.lines_table->rowCount(), 2);
+        EXPECT_EQ(dialog.item_combo(0)->currentIndex(), 1);
+        EXPECT_EQ(dialog.description_input(0)->text(), QStringLiteral("Widgets"));
+        EXPECT_DOUBLE_EQ(dialog.unit_price_input(0)->value(), 10.0);
+        EXPECT_DOUBLE_EQ(dialog.quantity_input(0)->value(), 2.0);
+        EXPECT_EQ(dialog.nominal_code_combo(1)->currentData().toString(), SalesBook::other_income());
+        click(dialog.ok_button);
+    });
+    page->show_add_invoice_dialog(copy);
+
+    const Records copies =
+        db().query(QStringLiteral("SELECT * FROM sales_invoices WHERE invoice_number = 'INV-00002'"));
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies.first().value(QStringLiteral("status")).toString(), QStringLiteral("Draft"));
+    EXPECT_DOUBLE_EQ(copies.first().value(QStringLiteral("total")).toDouble(), 25.0);
+    EXPECT_EQ(book.invoice(source).value(QStringLiteral("status")).toString(), QStringLiteral("Invoiced"));
+    EXPECT_EQ(book.journal_count(QStringLiteral("INV-00002")), 0);
+}
+
+TEST_F(SalesPageTest, AFailedLineWriteKeepsTheDialogOpenAndStoresNothing)
+{
+    db().execute(QStringLiteral("CREATE TRIGGER fail_line BEFORE INSERT ON sales_invoice_lines WHEN NEW.description = "
+                                "'Travel' BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    const QString before = testing_support::dump_database(db());
+    when_dialog_opens<InvoiceDialog>([&](InvoiceDialog& dialog) {
+        fill(dialog, gbp, QStringLiteral("01032025"),
+             {{SalesBook::sales(), "Consulting", "2", "10"}, {SalesBook::sales(), "Travel", "1", "5"}});
+        click(dialog.ok_button);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.description_input(1)->text(), QStringLiteral("Travel"));
+    });
+
+    page->show_add_invoice_dialog();
+
+    EXPECT_TRUE(ui.saw(Kind::Critical, QStringLiteral("Error"), QStringLiteral("Error saving line 2:\n")))
+        << ui.transcript().toStdString();
+    EXPECT_FALSE(ui.saw(Kind::Information, QStringLiteral("Success")));
+    EXPECT_EQ(testing_support::dump_database(db()), before);
+}
+
+// ---- Marking as sent -------------------------------------------------------------------------
+
+TEST_F(SalesPageTest, MarkingOneInvoiceAsSentAsksThenPosts)
+{
+    const qint64 id = book.add_invoice(QStringLiteral("INV-00001"), gbp, QStringLiteral("2025-03-01"),
+                                       {{SalesBook::sales(), 1, 100.0}});
+    Record shown = book.invoice(id);
+    shown[QStringLiteral("invoice_date")] = QStringLiteral("01/03/2025");
+
+    ui.answer_no();
+    page->mark_invoice_as_sent(shown);
+    ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().text,
+              QStringLiteral("Mark invoice INV-00001 as sent?\n\nThis will change the status from 'Draft' to "
+                             "'Invoiced' and create journal entries."));
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::Yes);
+    EXPECT_EQ(book.invoice(id).value(QStringLiteral("status")).toString(), QStringLiteral("Draft"));
+
+    ui.clear();
+    ui.answer_yes();
+    page->mark_invoice_as_sent(shown);
+    EXPECT_TRUE(
+        ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Invoice INV-00001 marked as sent!")));
+    EXPECT_EQ(book.invoice(id).value(QStringLiteral("status")).toString(), QStringLiteral("Invoiced"));
+    EXPECT_EQ(book.journal_count(QStringLiteral("INV-00001")), 1);
+}
+
+TEST_F(SalesPageTest, ADraftInAClosedPeriodIsNotMarkedAsSent)
+{
+    const qint64 id = book.add_invoice(QStringLiteral("INV-00001"), gbp, QStringLiteral("2024-12-31"),
+                                       {{SalesBook::sales(), 1, 100.0}});
+    book.close_year(QStringLiteral("2024-12-31"));
+    const QString before = testing_support::dump_database(db());
+
+    page->mark_invoice_as_sent(book.invoice(id));
+
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Locked period"),
+                       QStringLiteral("Invoice date (31/12/2024) falls in a locked period (year-end closed).")));
+    EXPECT_EQ(testing_support::dump_database(db()), before);
+}
+
+TEST_F(SalesPageTest, BulkMarkingMarksOnlyTheDraftsOrNothingWhenOneIsLocked)
+{
+    QSet<qint64> ticked;
+    for (int i = 1; i <= 5; ++i) {
+        const QString status = (i == 2 || i == 4) ? QStringLiteral("Draft") : QStringLiteral("Invoiced");
+        ticked << book.add_invoice(QStringLiteral("INV-0000%1").arg(i), gbp, QStringLiteral("2025-03-0%1").arg(i),
+                                   {{SalesBook::sales(), 1, 10.0 * i}}, QStringLiteral("GBP"), 1.0, status);
+    }
+    page->selected_invoices = ticked;
+    page->bulk_action_combo->setCurrentIndex(3);
+    ui.answer_yes();
+
+    page->bulk_mark_as_sent();
+
+    ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
+    EXPECT_TRUE(
+        ui.calls_of(Kind::Question).first().text.startsWith(QStringLiteral("Mark 2 selected invoice(s) as sent?")));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("2 invoice(s) marked as sent.")));
+    EXPECT_EQ(book.journal_count(QStringLiteral("INV-00002")), 1);
+    EXPECT_EQ(book.journal_count(QStringLiteral("INV-00004")), 1);
+    EXPECT_EQ(book.journal_count(QStringLiteral("INV-00001")), 0) << "not a draft: untouched";
+    EXPECT_TRUE(page->selected_invoices.isEmpty());
+    EXPECT_EQ(page->bulk_action_combo->currentIndex(), 0);
+    EXPECT_TRUE(page->bulk_action_combo->isHidden());
+
+    // Two drafts again, one of them in a closed period: none is marked.
+    ui.clear();
+    const qint64 locked = book.add_invoice(QStringLiteral("INV-00006"), gbp, QStringLiteral("2024-12-01"),
+                                           {{SalesBook::sales(), 1, 10.0}});
+    const qint64 open = book.add_invoice(QStringLiteral("INV-00007"), gbp, QStringLiteral("2025-03-09"),
+                                         {{SalesBook::sales(), 1, 10.0}});
+    book.close_year(QStringLiteral("2024-12-31"));
+    page->selected_invoices = {locked, open};
+    page->bulk_mark_as_sent();
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Locked period"),
+                       QStringLiteral("The following draft invoice(s) have dates in a locked period (year-end closed) "
+                                      "and cannot be marked as sent:\n\nINV-00006\n\n")));
+    EXPECT_EQ(book.invoice(open).value(QStringLiteral("status")).toString(), QStringLiteral("Draft"));
+    EXPECT_EQ(page->selected_invoices.size(), 2) << "the ticks stay";
+}
+
+// ---- Read Only users and the activity log's user name ---------------------------------------
+
+class SalesPageSessionTest : public ::testing::Test {
+protected:
+    // A demo database with login on and the users given; a main window with the real sales page
+    // (the other pages record only), signed in as `username`.
+    std::unique_ptr<MainWindow> signed_in(const QString& username, const QString& role)
+    {
+        {
+            DatabaseService db(QStringLiteral("bookkeeping_demo.db"));
+            db.set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
+            testing_support::add_user(db, username, QStringLiteral("pw-") + username, role);
+            db.execute(QStringLiteral("INSERT INTO customers (code, name) VALUES ('C1', 'Client One')"));
+            db.close();
+        }
+        testing_support::ScriptedLogin login;
+        login.log_in(username, QStringLiteral("pw-") + username);
+        const PageFactory recording = testing_support::recording_page_factory(log);
+        return std::make_unique<MainWindow>(
+            [recording](const QString& id, std::shared_ptr<DatabaseService> db, MainWindow* window) -> BasePage* {
+                if (id == QLatin1String("sales"))
+                    return new SalesLedgerPage(std::move(db), window);
+                return recording(id, std::move(db), window);
+            });
+    }
+
+    testing_support::ScopedDataHome data_home;
+    testing_support::PageCallLog log;
+};
+
+TEST_F(SalesPageSessionTest, AReadOnlyUserChangesNothing)
+{
+    auto window = signed_in(QStringLiteral("viewer"), QStringLiteral("Read Only"));
+    auto* page = window->pages.get<SalesLedgerPage>(QStringLiteral("sales"));
+    ASSERT_NE(page, nullptr);
+    const QString before = testing_support::dump_database(*page->db);
+    ScriptedUserInteraction ui;
+
+    page->show_add_customer_dialog();
+    page->delete_customer(1);
+    page->show_add_invoice_dialog();
+    page->mark_invoice_as_sent({{"id", 1}, {"invoice_number", "INV-00001"}});
+    page->selected_invoices = {1};
+    page->bulk_mark_as_sent();
+
+    EXPECT_EQ(ui.messages().size(), 5) << ui.transcript().toStdString();
+    for (const auto& message : ui.messages())
+        EXPECT_EQ(message.title, QStringLiteral("Access Denied"));
+    EXPECT_EQ(testing_support::dump_database(*page->db), before);
+}
+
+TEST_F(SalesPageSessionTest, ActivityRowsNameTheSignedInUser)
+{
+    auto window = signed_in(QStringLiteral("clerk1"), QStringLiteral("Standard"));
+    auto* page = window->pages.get<SalesLedgerPage>(QStringLiteral("sales"));
+    ASSERT_NE(page, nullptr);
+
+    page->log_document_activity(QStringLiteral("invoice"), 7, QStringLiteral("Invoice Created"), QString());
+    page->log_document_activity(QStringLiteral("invoice"), 7, QStringLiteral("Invoice Updated"), QString(),
+                                QStringLiteral("someone"));
+
+    const Records log_rows = page->get_document_activity_log(QStringLiteral("invoice"), 7);
+    ASSERT_EQ(log_rows.size(), 2);
+    EXPECT_EQ(log_rows.at(0).value(QStringLiteral("user_name")).toString(), QStringLiteral("someone"));
+    EXPECT_EQ(log_rows.at(1).value(QStringLiteral("user_name")).toString(), QStringLiteral("clerk1"));
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "support/sales_book.h"
+
+namespace testing_support {
+
+SalesBook::SalesBook() { add_account(suspense(), QStringLiteral("Suspense"), QStringLiteral("Admin Expenses")); }
+
+qint64 SalesBook::add_customer(const QString& code, const QString& name, const QString& currency, bool active)
+{
+    db().execute(QStringLiteral("INSERT OR IGNORE INTO currencies (code, name, country) VALUES (?, ?, ?)"),
+                 {currency, currency, currency});
+    return db().execute_return_id(
+        QStringLiteral("INSERT INTO customers (code, name, currency, is_active) VALUES (?, ?, ?, ?)"),
+        {code, name, currency, active ? 1 : 0});
+}
+
+qint64 SalesBook::add_item(const QString& code, const QString& name, const QString& type, double unit_price,
+                           const QString& account_code, const QString& description)
+{
+    return db().execute_return_id(
+        QStringLiteral("INSERT INTO inventory_items (code, name, type, description, unit_price, account_code) "
+                       "VALUES (?, ?, ?, ?, ?, ?)"),
+        {code, name, type, description.isNull() ? QVariant() : QVariant(description), unit_price,
+         account_code.isEmpty() ? QVariant() : QVariant(account_code)});
+}
+
+qint64 SalesBook::add_invoice(const QString& number, qint64 customer_id, const QString& date,
+                              const QVector<InvoiceLine>& lines, const QString& currency, double exchange_rate,
+                              const QString& status)
+{
+    TransactionScope scope(db());
+    double total = 0.0;
+    for (const InvoiceLine& line : lines)
+        total += line.quantity * line.unit_price;
+    const qint64 id = db().execute_return_id(
+        QStringLiteral("INSERT INTO sales_invoices (invoice_number, customer_id, invoice_date, due_date, subtotal, "
+                       "total, currency, exchange_rate, status) VALUES (?, ?, ?, date(?, '+30 days'), ?, ?, ?, ?, ?)"),
+        {number, customer_id, date, date, total, total, currency, exchange_rate, status});
+    for (const InvoiceLine& line : lines) {
+        db().execute(QStringLiteral("INSERT INTO sales_invoice_lines (invoice_id, inventory_item_id, description, "
+                                    "quantity, unit_price, total, account_code) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                     {id, line.inventory_item_id, line.description, line.quantity, line.unit_price,
+                      line.quantity * line.unit_price,
+                      line.account_code.isEmpty() ? QVariant() : QVariant(line.account_code)});
+    }
+    scope.commit();
+    return id;
+}
+
+void SalesBook::close_year(const QString& date)
+{
+    db().execute(QStringLiteral("INSERT INTO year_end_closings (year_end_date) VALUES (?)"), {date});
+}
+
+Record SalesBook::invoice(qint64 invoice_id)
+{
+    const Records rows = db().query(QStringLiteral("SELECT * FROM sales_invoices WHERE id = ?"), {invoice_id});
+    return rows.isEmpty() ? Record() : rows.first();
+}
+
+Records SalesBook::journal_lines(const QString& reference)
+{
+    return db().query(QStringLiteral("SELECT l.*, e.entry_date, e.description AS entry_description, e.is_system "
+                                     "FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
+                                     "WHERE e.reference = ? ORDER BY l.id"),
+                      {reference});
+}
+
+qint64 SalesBook::journal_count(const QString& reference)
+{
+    return db().query(QStringLiteral("SELECT COUNT(*) AS n FROM journal_entries WHERE reference = ?"), {reference})
+        .first()
+        .value(QStringLiteral("n"))
+        .toLongLong();
+}
+
+}  // namespace testing_support
