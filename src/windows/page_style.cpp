@@ -1,46 +1,10 @@
 #include "windows/page_style.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QWidget>
-
-namespace {
-const QString kDisabledLook = QStringLiteral("QPushButton:disabled { background-color: #cccccc; color: #666666; }");
-}
-
 QString coloured_button_style(const QString& colour, const QString& hover_colour)
 {
-    return QStringLiteral("QPushButton { background-color: %1; color: white; font-weight: bold; padding: 6px 12px; "
-                          "border: none; border-radius: 4px; }"
-                          "QPushButton:hover { background-color: %2; }")
+    return QStringLiteral(
+               "QPushButton { background-color: %1; color: white; font-weight: bold; padding: 6px 12px; "
+               "border: none; border-radius: 4px; }"
+               "QPushButton:hover { background-color: %2; }")
         .arg(colour, hover_colour);
-}
-
-QPushButton* make_action_button(const QString& text, const QString& colour, const QString& hover_colour)
-{
-    auto* button = new QPushButton(text);
-    QString style;
-    if (colour.isEmpty()) {
-        style = QStringLiteral("QPushButton { font-size: 10px; padding: 2px 8px; }");
-    } else {
-        style = QStringLiteral("QPushButton { background-color: %1; color: white; font-size: 10px; padding: 2px 8px; "
-                               "border: none; border-radius: 3px; }"
-                               "QPushButton:hover { background-color: %2; }")
-                    .arg(colour, hover_colour.isEmpty() ? colour : hover_colour);
-    }
-    button->setStyleSheet(style + kDisabledLook);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QWidget* action_cell(std::initializer_list<QPushButton*> buttons)
-{
-    auto* cell = new QWidget;
-    auto* layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(4);
-    for (QPushButton* button : buttons)
-        layout->addWidget(button);
-    layout->addStretch();
-    return cell;
 }

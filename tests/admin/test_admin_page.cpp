@@ -1,6 +1,6 @@
 // The admin page driven through its widgets.
 #include "services/shell/user_accounts.h"
-#include "shared/database.h"
+#include "storage/database.h"
 #include "support/ledger_book.h"
 #include "support/modal_dialogs.h"
 #include "support/scripted_login.h"
@@ -30,7 +30,7 @@ using testing_support::ScriptedLogin;
 using testing_support::ScriptedUserInteraction;
 using testing_support::add_user;
 using testing_support::stored_hash_of;
-using testing_support::when_modal_shown;
+using testing_support::ModalDialogDriver;
 using Kind = ScriptedUserInteraction::Kind;
 
 namespace {
@@ -232,14 +232,15 @@ TEST_F(AdminPageTest, UsersAreAddedEditedAndLimitedToThree)
     EXPECT_EQ(page->users_table->item(0, 4)->text(), QStringLiteral("Active"));
 
     for (const char* name : {"Admin", "admin", "clerk"}) {
-        when_modal_shown<AddUserDialog>([name](AddUserDialog* dialog) {
-            EXPECT_EQ(dialog->role_combo->currentText(), QStringLiteral("Admin"));
-            QTest::keyClicks(dialog->username_input, QString::fromLatin1(name));
-            QTest::keyClicks(dialog->password_input, QStringLiteral("pw-") + QString::fromLatin1(name));
-            dialog->role_combo->setCurrentText(QStringLiteral("Read Only"));
-            dialog->accept();
+        ModalDialogDriver<AddUserDialog> add_dialog([name](AddUserDialog& dialog) {
+            EXPECT_EQ(dialog.role_combo->currentText(), QStringLiteral("Admin"));
+            QTest::keyClicks(dialog.username_input, QString::fromLatin1(name));
+            QTest::keyClicks(dialog.password_input, QStringLiteral("pw-") + QString::fromLatin1(name));
+            dialog.role_combo->setCurrentText(QStringLiteral("Read Only"));
+            dialog.accept();
         });
         QTest::mouseClick(button(page.get(), "add_user_button"), Qt::LeftButton);
+        EXPECT_TRUE(add_dialog.ran());
     }
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Validation Error"), QStringLiteral("Username already exists.")));
     EXPECT_EQ(ui.calls_of(Kind::Information).size(), 2);
@@ -252,15 +253,16 @@ TEST_F(AdminPageTest, UsersAreAddedEditedAndLimitedToThree)
 
     const QString hash = stored_hash_of(book.db(), QStringLiteral("clerk"));
     select_user(*page, QStringLiteral("clerk"));
-    when_modal_shown<EditUserDialog>([](EditUserDialog* dialog) {
-        EXPECT_TRUE(dialog->username_input->isReadOnly());
-        EXPECT_EQ(dialog->role_combo->currentText(), QStringLiteral("Read Only"));
-        EXPECT_TRUE(dialog->active_checkbox->isChecked());
-        dialog->full_name_input->setText(QStringLiteral("Clara Clerk"));
-        dialog->role_combo->setCurrentText(QStringLiteral("Standard"));
-        dialog->accept();
+    ModalDialogDriver<EditUserDialog> edit_user([](EditUserDialog& dialog) {
+        EXPECT_TRUE(dialog.username_input->isReadOnly());
+        EXPECT_EQ(dialog.role_combo->currentText(), QStringLiteral("Read Only"));
+        EXPECT_TRUE(dialog.active_checkbox->isChecked());
+        dialog.full_name_input->setText(QStringLiteral("Clara Clerk"));
+        dialog.role_combo->setCurrentText(QStringLiteral("Standard"));
+        dialog.accept();
     });
     QTest::mouseClick(button(page.get(), "edit_user_button"), Qt::LeftButton);
+    EXPECT_TRUE(edit_user.ran());
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("User updated successfully.")));
     EXPECT_EQ(stored_hash_of(book.db(), QStringLiteral("clerk")), hash);
     EXPECT_EQ(page->users_table->item(row_of_user(*page, QStringLiteral("clerk")), 3)->text(), QStringLiteral("Standard"));
@@ -500,14 +502,15 @@ TEST(AdminPageSession, TheSignedInUserCannotRemoveThemselvesAndAnAdminMayChangeE
     EXPECT_TRUE(ui.calls_of(Kind::Question).isEmpty());
     for (int change = 0; change < 2; ++change) {
         ui.clear();
-        when_modal_shown<EditUserDialog>([change](EditUserDialog* dialog) {
+        ModalDialogDriver<EditUserDialog> edit_self([change](EditUserDialog& dialog) {
             if (change == 0)
-                dialog->active_checkbox->setChecked(false);
+                dialog.active_checkbox->setChecked(false);
             else
-                dialog->role_combo->setCurrentText(QStringLiteral("Standard"));
-            dialog->accept();
+                dialog.role_combo->setCurrentText(QStringLiteral("Standard"));
+            dialog.accept();
         });
         QTest::mouseClick(button(page, "edit_user_button"), Qt::LeftButton);
+        EXPECT_TRUE(edit_self.ran());
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Validation Error"), refusal)) << change;
     }
     const Records admin = window.db->query(QStringLiteral("SELECT role, is_active FROM users WHERE id = ?"), {admin_id});

@@ -1,11 +1,11 @@
 // The admin page's rules, headless on temporary databases.
+#include "core/passwords.h"
+#include "ledger/numbering.h"
 #include "services/admin/document_customisation.h"
 #include "services/admin/numbering_settings.h"
 #include "services/admin/users.h"
 #include "services/admin/year_end.h"
 #include "services/shell/user_accounts.h"
-#include "shared/numbering.h"
-#include "shared/passwords.h"
 #include "support/fixtures.h"
 #include "support/ledger_book.h"
 #include "support/user_fixtures.h"

@@ -1,7 +1,7 @@
 // The e-mail tab against a real SMTP server on this machine.
-#include "shared/database.h"
-#include "shared/protected_secrets.h"
-#include "shared/tls_options.h"
+#include "net/protected_secrets.h"
+#include "net/tls_options.h"
+#include "storage/database.h"
 #include "support/fixtures.h"
 #include "support/local_smtp_server.h"
 #include "support/scripted_user_interaction.h"

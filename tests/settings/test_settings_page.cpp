@@ -1,9 +1,10 @@
 // The settings page driven through its widgets: tabs, company profile, currencies, backups and
 // restores.
-#include "shared/backup_restore.h"
-#include "shared/data_folders.h"
-#include "shared/database.h"
-#include "shared/exchange_rate_service.h"
+#include "installation/backup_restore.h"
+#include "installation/data_folders.h"
+#include "installation/database_opener.h"
+#include "net/exchange_rate_service.h"
+#include "storage/database.h"
 #include "support/fake_https_client.h"
 #include "support/fixtures.h"
 #include "support/modal_dialogs.h"
@@ -48,7 +49,7 @@ using testing_support::ScriptedLogin;
 using testing_support::ScriptedUserInteraction;
 using testing_support::TempDatabase;
 using testing_support::png_bytes;
-using testing_support::when_modal_shown;
+using testing_support::ModalDialogDriver;
 using testing_support::write_file;
 using Kind = ScriptedUserInteraction::Kind;
 
@@ -333,25 +334,27 @@ TEST_F(SettingsPageTest, CurrencyTableAndItsAddEditAndDelete)
 
     ScriptedUserInteraction ui;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        when_modal_shown<CurrencyDialog>([](CurrencyDialog* dialog) {
-            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Add Currency"));
-            QTest::keyClicks(dialog->code_input, QStringLiteral("chf"));
-            QTest::keyClicks(dialog->name_input, QStringLiteral("Swiss Franc"));
-            dialog->accept();
+        ModalDialogDriver<CurrencyDialog> add_currency([](CurrencyDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Currency"));
+            QTest::keyClicks(dialog.code_input, QStringLiteral("chf"));
+            QTest::keyClicks(dialog.name_input, QStringLiteral("Swiss Franc"));
+            dialog.accept();
         });
         QTest::mouseClick(page->add_currency_btn, Qt::LeftButton);
+        EXPECT_TRUE(add_currency.ran());
     }
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Currency added!")));
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Failed to add currency:\n")));
     ASSERT_GE(row_of("CHF"), 0);
 
-    when_modal_shown<CurrencyDialog>([](CurrencyDialog* dialog) {
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Edit Currency"));
-        EXPECT_TRUE(dialog->code_input->isReadOnly());
-        replace_text(dialog->name_input, QStringLiteral("Franc"));
-        dialog->accept();
+    ModalDialogDriver<CurrencyDialog> edit_currency([](CurrencyDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Currency"));
+        EXPECT_TRUE(dialog.code_input->isReadOnly());
+        replace_text(dialog.name_input, QStringLiteral("Franc"));
+        dialog.accept();
     });
     QTest::mouseClick(row_button(row_of("CHF"), QStringLiteral("Edit")), Qt::LeftButton);
+    EXPECT_TRUE(edit_currency.ran());
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Currency updated!")));
     EXPECT_EQ(page->currency_table->item(row_of("CHF"), 1)->text(), QStringLiteral("Franc"));
 
@@ -381,15 +384,16 @@ TEST_F(SettingsPageTest, AManualRateIsSetThroughItsDialogAndTheDefaultNeedsNone)
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Info"), QStringLiteral("Default currency always has rate of 1.0")));
 
     for (const double rate : {0.8, 0.7912}) {
-        when_modal_shown<ExchangeRateDialog>([rate](ExchangeRateDialog* dialog) {
-            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Set Exchange Rate: USD to GBP"));
-            EXPECT_DOUBLE_EQ(dialog->rate_input->minimum(), 0.0001);
-            EXPECT_DOUBLE_EQ(dialog->rate_input->maximum(), 999999.0);
-            dialog->rate_input->setValue(rate);
-            dialog->date_input->setDate(QDate(2025, 3, 1));
-            dialog->accept();
+        ModalDialogDriver<ExchangeRateDialog> set_rate([rate](ExchangeRateDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Set Exchange Rate: USD to GBP"));
+            EXPECT_DOUBLE_EQ(dialog.rate_input->minimum(), 0.0001);
+            EXPECT_DOUBLE_EQ(dialog.rate_input->maximum(), 999999.0);
+            dialog.rate_input->setValue(rate);
+            dialog.date_input->setDate(QDate(2025, 3, 1));
+            dialog.accept();
         });
         QTest::mouseClick(row_button(row_of("USD"), QStringLiteral("💱")), Qt::LeftButton);
+        EXPECT_TRUE(set_rate.ran());
     }
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Exchange rate set: 1 USD = 0.7912 GBP")));
     const Records rows = db().query(QStringLiteral("SELECT rate_to_default, effective_date FROM exchange_rates "
@@ -400,13 +404,14 @@ TEST_F(SettingsPageTest, AManualRateIsSetThroughItsDialogAndTheDefaultNeedsNone)
     EXPECT_EQ(page->currency_table->item(row_of("USD"), 5)->text(), QStringLiteral("0.7912"));
 
     // The dialog opens on the newest rate and its date.
-    when_modal_shown<ExchangeRateDialog>([](ExchangeRateDialog* dialog) {
-        EXPECT_DOUBLE_EQ(dialog->rate(), 0.7912);
-        EXPECT_EQ(dialog->effective_date(), QDate(2025, 3, 1));
-        EXPECT_EQ(dialog->date_input->displayFormat(), QStringLiteral("dd/MM/yyyy"));
-        dialog->reject();
+    ModalDialogDriver<ExchangeRateDialog> read_rate([](ExchangeRateDialog& dialog) {
+        EXPECT_DOUBLE_EQ(dialog.rate(), 0.7912);
+        EXPECT_EQ(dialog.effective_date(), QDate(2025, 3, 1));
+        EXPECT_EQ(dialog.date_input->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+        dialog.reject();
     });
     QTest::mouseClick(row_button(row_of("USD"), QStringLiteral("💱")), Qt::LeftButton);
+    EXPECT_TRUE(read_rate.ran());
 }
 
 TEST_F(SettingsPageTest, TheRateUpdateShowsABusyBoxAndReportsWhatWasStored)
@@ -659,8 +664,7 @@ TEST(SettingsPageRestore, ThePackagedDemoDatabaseIsRefusedBeforeTheQuestion)
 {
     PackagedLayout layout;
     testing_support::make_chart_database(layout.demo_db(), 60, QStringLiteral("demo"));
-    auto demo = std::make_shared<DatabaseService>(QStringLiteral("bookkeeping_demo.db"),
-                                                  QFileInfo(layout.demo_db()).absolutePath());
+    auto demo = open_mode_database(QStringLiteral("bookkeeping_demo.db"), QFileInfo(layout.demo_db()).absolutePath());
     ASSERT_EQ(demo->db_path(), layout.demo_db());
     SettingsPage page(demo, nullptr);
     QTemporaryDir dir;

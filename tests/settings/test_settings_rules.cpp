@@ -1,12 +1,12 @@
 // The settings page's rules, headless on temporary databases.
+#include "core/app_clock.h"
+#include "installation/data_folders.h"
+#include "net/exchange_rate_service.h"
 #include "services/settings/backups.h"
 #include "services/settings/company_profile.h"
 #include "services/settings/currencies.h"
 #include "services/settings/smtp_settings.h"
 #include "services/settings/tab_visibility.h"
-#include "shared/app_clock.h"
-#include "shared/data_folders.h"
-#include "shared/exchange_rate_service.h"
 #include "support/fixtures.h"
 #include "support/packaged_layout.h"
 

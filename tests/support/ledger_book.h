@@ -29,7 +29,7 @@ public:
     LedgerBook();
 
     DatabaseService& db() { return temp_.db(); }
-    // The database for an object that shares it (a page).
+    // For pages, which share their database.
     std::shared_ptr<DatabaseService> shared() { return temp_.shared(); }
 
     void add_account(const QString& code, const QString& name, const QString& category, bool active = true,

@@ -1,36 +1,73 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace testing_support {
 
-// Runs `act` on the next modal dialog of class Dialog once it shows, from the event loop its
-// exec() runs; the dialog must be closed by `act` (accept, reject or a click).
+// Acts on the next modal dialog of class Dialog from inside its exec(): fills it in and
+// accepts or rejects it. A page action that should open no dialog leaves `ran()` false; the
+// dialog left open after `act` is rejected so the test never hangs.
 //
-//     when_modal_shown<CurrencyDialog>([](CurrencyDialog* dialog) {
-//         QTest::keyClicks(dialog->code_input, "usd");
-//         dialog->accept();
+//     ModalDialogDriver<AccountDialog> driver([](AccountDialog& dialog) {
+//         dialog.name_input->setText("Travel");
+//         dialog.accept();
 //     });
-//     page.show_add_currency_dialog();
-template <class Dialog>
-void when_modal_shown(std::function<void(Dialog*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            ADD_FAILURE() << "No modal " << Dialog::staticMetaObject.className() << " is showing";
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
-            return;
-        }
-        act(dialog);
-    });
-}
+//     page.add_btn->click();
+//     EXPECT_TRUE(driver.ran());
+template <typename Dialog>
+class ModalDialogDriver {
+public:
+    explicit ModalDialogDriver(std::function<void(Dialog&)> act) : state_(std::make_shared<State>())
+    {
+        state_->act = std::move(act);
+        _arm(state_);
+    }
+    ~ModalDialogDriver() { state_->active = false; }
+
+    bool ran() const { return state_->ran; }
+
+private:
+    struct State {
+        std::function<void(Dialog&)> act;
+        bool active = true;
+        bool ran = false;
+    };
+
+    // Waits, one event-loop turn at a time, until a modal dialog is up.
+    static void _arm(std::shared_ptr<State> state)
+    {
+        QTimer::singleShot(0, [state] {
+            if (!state->active)
+                return;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) {
+                _arm(state);
+                return;
+            }
+            state->active = false;
+            state->ran = true;
+            auto* dialog = qobject_cast<Dialog*>(modal);
+            if (!dialog) {
+                ADD_FAILURE() << "Expected a " << Dialog::staticMetaObject.className() << ", got a "
+                              << modal->metaObject()->className();
+                if (auto* other = qobject_cast<QDialog*>(modal))
+                    other->reject();
+                return;
+            }
+            state->act(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+    }
+
+    std::shared_ptr<State> state_;
+};
 
 }  // namespace testing_support

@@ -1,8 +1,8 @@
 #include "services/admin/users.h"
 
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/passwords.h"
+#include "core/error_text.h"
+#include "core/passwords.h"
+#include "storage/database.h"
 
 namespace user_admin {
 namespace {

@@ -1,8 +1,8 @@
 #include "services/admin/year_end.h"
 
-#include "shared/database.h"
-#include "shared/dates.h"
-#include "shared/money.h"
+#include "core/dates.h"
+#include "storage/database.h"
+#include "storage/money.h"
 
 #include <cmath>
 

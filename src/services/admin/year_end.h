@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/ledger_types.h"
-#include "shared/user_interaction.h"
+#include "documents/user_interaction.h"
+#include "storage/ledger_types.h"
 
 #include <QString>
 #include <QVector>

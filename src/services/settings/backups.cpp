@@ -1,10 +1,10 @@
 #include "services/settings/backups.h"
 
-#include "shared/app_clock.h"
-#include "shared/backup_restore.h"
-#include "shared/console.h"
-#include "shared/data_folders.h"
-#include "shared/error_text.h"
+#include "core/app_clock.h"
+#include "core/console.h"
+#include "core/error_text.h"
+#include "installation/backup_restore.h"
+#include "installation/data_folders.h"
 
 #include <QDir>
 #include <QFile>

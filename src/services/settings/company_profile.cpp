@@ -1,8 +1,8 @@
 #include "services/settings/company_profile.h"
 
-#include "shared/database.h"
-#include "shared/dates.h"
-#include "shared/error_text.h"
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "storage/database.h"
 
 #include <QBuffer>
 #include <QFile>

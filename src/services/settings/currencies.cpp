@@ -1,8 +1,8 @@
 #include "services/settings/currencies.h"
 
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/money.h"
+#include "core/error_text.h"
+#include "storage/database.h"
+#include "storage/money.h"
 
 #include <QHash>
 

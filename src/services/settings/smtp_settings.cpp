@@ -1,8 +1,8 @@
 #include "services/settings/smtp_settings.h"
 
-#include "shared/database.h"
-#include "shared/email_service.h"
-#include "shared/protected_secrets.h"
+#include "net/email_service.h"
+#include "net/protected_secrets.h"
+#include "storage/database.h"
 
 namespace smtp_settings {
 namespace {

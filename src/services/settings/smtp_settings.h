@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/smtp_client.h"
-#include "shared/user_interaction.h"
+#include "documents/user_interaction.h"
+#include "net/smtp_client.h"
 
 #include <QString>
 #include <QVariantMap>

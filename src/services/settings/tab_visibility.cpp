@@ -1,6 +1,6 @@
 #include "services/settings/tab_visibility.h"
 
-#include "shared/database.h"
+#include "storage/database.h"
 
 namespace tab_visibility {
 namespace {

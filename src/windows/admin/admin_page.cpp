@@ -1,7 +1,7 @@
 #include "windows/admin/admin_page.h"
 
 #include "services/shell/user_accounts.h"
-#include "shared/database.h"
+#include "storage/database.h"
 #include "windows/main_window.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
 // The "Invoice Customization" tab: texts, colours and switches of four kinds of document.
 #include "windows/admin/admin_page.h"
 
+#include "core/console.h"
+#include "documents/user_interaction.h"
 #include "services/admin/document_customisation.h"
-#include "shared/console.h"
-#include "shared/user_interaction.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

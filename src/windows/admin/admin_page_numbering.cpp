@@ -1,10 +1,10 @@
 // The "Numbering Settings" tab: format and starting number of four document types.
 #include "windows/admin/admin_page.h"
 
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
 #include "services/admin/numbering_settings.h"
-#include "shared/console.h"
-#include "shared/error_text.h"
-#include "shared/user_interaction.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

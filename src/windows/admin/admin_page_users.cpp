@@ -2,12 +2,12 @@
 // their page rights.
 #include "windows/admin/admin_page.h"
 
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
 #include "services/admin/users.h"
 #include "services/shell/access_control.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/user_interaction.h"
+#include "storage/database.h"
 #include "windows/admin/user_dialogs.h"
 #include "windows/login_dialog.h"
 #include "windows/main_window.h"

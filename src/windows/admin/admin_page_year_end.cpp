@@ -1,11 +1,11 @@
 // The "Year-End Closing" tab: the latest closing, closing a year and reversing the latest.
 #include "windows/admin/admin_page.h"
 
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
 #include "services/admin/year_end.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/user_interaction.h"
+#include "storage/database.h"
 #include "windows/main_window.h"
 
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
-#include "shared/email_service.h"
+#include "net/email_service.h"
 #include "windows/page_placeholder.h"
 
 PurchaseLedgerPage::PurchaseLedgerPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)

@@ -1,7 +1,7 @@
 #include "windows/sales_ledger/customer_dialog.h"
 
-#include "shared/database.h"
-#include "shared/money.h"
+#include "storage/database.h"
+#include "storage/money.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/readable_combo.h"
 

@@ -1,11 +1,11 @@
 #include "windows/sales_ledger/sales_ledger_page.h"
 
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/email_service.h"
-#include "shared/error_text.h"
-#include "shared/exchange_rate_service.h"
-#include "shared/user_interaction.h"
+#include "core/console.h"
+#include "storage/database.h"
+#include "net/email_service.h"
+#include "core/error_text.h"
+#include "net/exchange_rate_service.h"
+#include "documents/user_interaction.h"
 #include "widgets/prefixed_amount_input.h"
 
 #include <QCheckBox>

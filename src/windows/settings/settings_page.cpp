@@ -1,8 +1,8 @@
 #include "windows/settings/settings_page.h"
 
-#include "shared/database.h"
-#include "shared/exchange_rate_service.h"
-#include "shared/runtime_environment.h"
+#include "installation/runtime_environment.h"
+#include "net/exchange_rate_service.h"
+#include "storage/database.h"
 #include "windows/main_window.h"
 
 #include <QScrollArea>

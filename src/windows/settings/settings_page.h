@@ -2,7 +2,7 @@
 
 #include "services/settings/smtp_settings.h"
 #include "services/settings/tab_visibility.h"
-#include "shared/sqlite_connection.h"
+#include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
 
 #include <QByteArray>

@@ -2,15 +2,16 @@
 // restore of one over it.
 #include "windows/settings/settings_page.h"
 
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
+#include "installation/backup_restore.h"
+#include "installation/data_folders.h"
+#include "installation/database_opener.h"
+#include "installation/demo_database_protection.h"
+#include "installation/runtime_environment.h"
 #include "services/settings/backups.h"
-#include "shared/backup_restore.h"
-#include "shared/console.h"
-#include "shared/data_folders.h"
-#include "shared/database.h"
-#include "shared/demo_database_protection.h"
-#include "shared/error_text.h"
-#include "shared/runtime_environment.h"
-#include "shared/user_interaction.h"
+#include "storage/database.h"
 #include "windows/main_window.h"
 
 #include <QCheckBox>
@@ -267,7 +268,7 @@ void SettingsPage::manual_restore()
     QString open_error;
     try {
         const QFileInfo file(db_path);
-        reopened = std::make_shared<DatabaseService>(file.fileName(), file.absolutePath());
+        reopened = open_mode_database(file.fileName(), file.absolutePath());
     } catch (const std::exception& error) {
         open_error = error_text(error);
     }

@@ -2,11 +2,11 @@
 // show them.
 #include "windows/settings/settings_page.h"
 
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
 #include "services/settings/company_profile.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/user_interaction.h"
+#include "storage/database.h"
 #include "windows/dashboard/dashboard_page.h"
 #include "windows/main_window.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"

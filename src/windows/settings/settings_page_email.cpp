@@ -2,11 +2,11 @@
 // the connection.
 #include "windows/settings/settings_page.h"
 
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/email_service.h"
-#include "shared/error_text.h"
-#include "shared/user_interaction.h"
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
+#include "net/email_service.h"
+#include "storage/database.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

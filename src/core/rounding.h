@@ -1,0 +1,9 @@
+#pragma once
+
+// Rounds to two decimals, to the nearest, an exact half to the even neighbour, on the binary
+// value of the double (1.005 gives 1.0 and 2.675 gives 2.67, because neither is an exact half in
+// binary; 0.125 gives 0.12). SQLite's round() and std::round(x * 100) / 100 both differ.
+double round_money(double amount);
+
+// Two amounts are the same money when they differ by less than half a penny.
+bool same_money(double a, double b);
