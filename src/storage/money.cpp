@@ -2,6 +2,8 @@
 
 #include "storage/database.h"
 
+#include <QHash>
+
 QString home_currency(DatabaseService& db)
 {
     const auto settings = db.get_company_settings();
@@ -36,4 +38,17 @@ QString currency_symbol(DatabaseService& db, const QString& currency_code)
     const Records rows = db.query(QStringLiteral("SELECT symbol FROM currencies WHERE code = ?"), {code});
     const QString symbol = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("symbol")).toString().trimmed();
     return symbol.isEmpty() ? code : symbol;
+}
+
+QString get_currency_symbol(const QString& currency_code)
+{
+    static const QHash<QString, QString> symbols = {
+        {QStringLiteral("GBP"), QStringLiteral("£")},   {QStringLiteral("USD"), QStringLiteral("$")},
+        {QStringLiteral("EUR"), QStringLiteral("€")},   {QStringLiteral("JPY"), QStringLiteral("¥")},
+        {QStringLiteral("AUD"), QStringLiteral("A$")},  {QStringLiteral("CAD"), QStringLiteral("C$")},
+        {QStringLiteral("CHF"), QStringLiteral("CHF")}, {QStringLiteral("CNY"), QStringLiteral("¥")},
+        {QStringLiteral("INR"), QStringLiteral("₹")},   {QStringLiteral("NZD"), QStringLiteral("NZ$")},
+        {QStringLiteral("SGD"), QStringLiteral("S$")},  {QStringLiteral("HKD"), QStringLiteral("HK$")},
+    };
+    return symbols.value(currency_code, currency_code);
 }

@@ -20,3 +20,8 @@ QString home_currency_symbol(DatabaseService& db);
 // The sign documents and lists put before an amount: "£" for "GBP" (and for an empty code),
 // otherwise the currency's symbol from `currencies`, or the code itself when it has none.
 QString currency_symbol(DatabaseService& db, const QString& currency_code);
+
+// The banking pages' symbol of a currency: a fixed table (GBP "£", USD "$", EUR "€", JPY "¥",
+// AUD "A$", CAD "C$", CHF "CHF", CNY "¥", INR "₹", NZD "NZ$", SGD "S$", HKD "HK$"), not the
+// symbols stored with the currencies; any other code is shown as the code itself.
+QString get_currency_symbol(const QString& currency_code);
