@@ -6,6 +6,7 @@
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "services/shell/access_control.h"
+#include "services/shell/user_accounts.h"
 #include "storage/database.h"
 #include "windows/login_dialog.h"
 #include "windows/window_manager.h"

@@ -34,10 +34,10 @@ public:
     // Year end, latest closing, the year-end button and the current tab; the period stays.
     virtual void refresh_all();
 
-    void load_company_year_end();
+    virtual void load_company_year_end();
     void load_latest_closing_date();
     // The financial year holding today, and the year-end button.
-    void setup_year_period();
+    virtual void setup_year_period();
     // The financial year of current_year.
     void update_year_period();
     void previous_year();
