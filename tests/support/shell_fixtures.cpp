@@ -99,6 +99,8 @@ public:
     using Recording::Recording;
     void refresh() override { note("refresh"); }
     void update_summary() override { note("update_summary"); }
+    void load_company_year_end() override { note("load_company_year_end"); }
+    void setup_year_period() override { note("setup_year_period"); }
 };
 
 class RecordingSettingsPage : public Recording<SettingsPage> {
@@ -178,6 +180,8 @@ public:
     using Recording::Recording;
     void refresh() override { note("refresh"); }
     void refresh_all() override { note("refresh_all"); }
+    void load_company_year_end() override { note("load_company_year_end"); }
+    void setup_year_period() override { note("setup_year_period"); }
 };
 
 class RecordingAdminPage : public Recording<AdminPage> {
