@@ -5,6 +5,7 @@
 #include "shared/runtime_environment.h"
 #include "shared/tls_options.h"
 #include "shared/user_interaction.h"
+#include "widgets/desktop_attachment_opener.h"
 #include "widgets/dialog_printer_provider.h"
 #include "widgets/qt_user_interaction.h"
 #include "windows/application_setup.h"
@@ -26,6 +27,8 @@ int main(int argc, char* argv[])
     const UserInteractionScope dialogs_scope(dialogs);
     DialogPrinterProvider printers;
     const PrinterProviderScope printers_scope(printers);
+    DesktopAttachmentOpener opener;
+    const AttachmentOpenerScope opener_scope(opener);
 
     // A packaged copy puts its template databases in place before anything opens them.
     deploy_portable_dbs();

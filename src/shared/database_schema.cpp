@@ -376,6 +376,8 @@ std::vector<Index> build_indexes()
         {"idx_journal_entries_reference", "journal_entries", "reference"},
         {"idx_bank_transactions_account", "bank_transactions", "bank_account_id"},
         {"idx_bank_transactions_date", "bank_transactions", "transaction_date"},
+        // The register's order: an account's lines by date, then id, read without sorting.
+        {"idx_bank_transactions_account_date", "bank_transactions", "bank_account_id, transaction_date, id"},
         {"idx_sales_invoice_lines_invoice", "sales_invoice_lines", "invoice_id"},
         {"idx_sales_receipts_invoice", "sales_receipts", "invoice_id"},
         {"idx_purchase_bill_lines_bill", "purchase_bill_lines", "bill_id"},

@@ -233,9 +233,17 @@ void SqliteConnection::release(const QString& sql, sqlite3_stmt* stmt)
 {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    if (cache_.size() >= kStatementCacheLimit || cache_.contains(sql)) {
+    if (cache_.contains(sql)) {
         sqlite3_finalize(stmt);
         return;
+    }
+    // A full cache makes room (any one entry goes). Refusing newcomers instead would leave every
+    // statement of the program's later work (after the start-up's many) to be prepared anew at
+    // each call, a loop of 50,000 updates included.
+    if (cache_.size() >= kStatementCacheLimit) {
+        const auto evicted = cache_.begin();
+        sqlite3_finalize(evicted.value());
+        cache_.erase(evicted);
     }
     cache_.insert(sql, stmt);
 }

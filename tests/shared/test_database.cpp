@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 using testing_support::ConsoleCapture;
@@ -327,6 +329,23 @@ TEST_F(DatabaseServiceTest, StreamedRowsMatchTheQuery)
     });
     EXPECT_EQ(rows, 5);
     EXPECT_DOUBLE_EQ(total, 15.0);
+}
+
+TEST_F(DatabaseServiceTest, AStatementRunAfterManyOthersStaysPreparedForItsNextCall)
+{
+    const auto prepared = [&](const QString& sql) {
+        for (sqlite3_stmt* stmt = sqlite3_next_stmt(db().connection().handle(), nullptr); stmt;
+             stmt = sqlite3_next_stmt(db().connection().handle(), stmt)) {
+            if (QString::fromUtf8(sqlite3_sql(stmt)) == sql)
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 100; ++i)
+        db().query(QStringLiteral("SELECT %1 AS n").arg(i));
+    const QString update = QStringLiteral("UPDATE child_rows SET amount = ? WHERE id = ?");
+    db().execute(update, {1.0, 1});
+    EXPECT_TRUE(prepared(update));
 }
 
 TEST(DemoDatabasePath, IsDecidedByTheFileNameOnly)

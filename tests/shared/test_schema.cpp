@@ -280,6 +280,7 @@ TEST_F(SchemaTest, ANewFileHasThe34TablesAndTheIndexes)
         {"idx_journal_entries_reference", "journal_entries", "reference"},
         {"idx_bank_transactions_date", "bank_transactions", "transaction_date"},
         {"idx_bank_transactions_account", "bank_transactions", "bank_account_id"},
+        {"idx_bank_transactions_account_date", "bank_transactions", "bank_account_id,transaction_date,id"},
     };
     for (const IndexCase& index : indexes) {
         SCOPED_TRACE(index.name);

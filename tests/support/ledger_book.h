@@ -29,6 +29,7 @@ public:
     LedgerBook();
 
     DatabaseService& db() { return temp_.db(); }
+    // For pages, which share their database.
     std::shared_ptr<DatabaseService> shared() { return temp_.shared(); }
 
     void add_account(const QString& code, const QString& name, const QString& category, bool active = true,

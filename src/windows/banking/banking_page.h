@@ -1,19 +1,129 @@
 #pragma once
 
+#include "services/banking/bank_cards.h"
 #include "windows/base_page.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QVector>
 
 #include <optional>
 
-// The "Banking" page; for now it shows its title only.
+class BankRegisterModel;
+class ClickableCard;
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// The "Banking" page: a card per bank account with its balance, the total of cash and bank, and
+// under the selected card its transaction register. The rules live in services/banking; this
+// page shows them and asks. Files: banking_page.cpp (building, cards, accounts),
+// banking_page_register.cpp (register, ticks, bulk actions), banking_page_pending.cpp
+// (operations of the transaction, transfer and file work still to come).
 class BankingPage : public BasePage {
     Q_OBJECT
 public:
     BankingPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
 
-    void refresh() override {}
-    virtual void load_accounts() {}
-    virtual void load_transactions() {}
+    // The shell's refresh: accounts, then the register of the selected account.
+    void refresh() override;
+    // Rebuilds the cards, the account count and the total; never throws.
+    virtual void load_accounts();
+    // Fills the register of the selected account again (empties it when none is selected).
+    virtual void load_transactions();
+
+    // Accounts and cards.
+    void select_account(qint64 account_id);
+    void highlight_selected_card(std::optional<qint64> account_id);
+    // Every user who may open the page may delete; the shell's page permissions decide who may.
+    bool is_admin() const { return true; }
+    void show_add_account_dialog(const std::optional<BankAccountCard>& account = std::nullopt);
+    void edit_account(const BankAccountCard& account);
+    void delete_account(qint64 account_id);
+    ClickableCard* create_account_card(const BankAccountCard& account);
+    void reorganize_bank_cards();
+
+    // The register (banking_page_register.cpp).
+    void filter_transactions();
+    void on_transaction_checkbox_changed(qint64 trans_id, bool checked);
+    void update_running_total();
+    void update_bulk_action_visibility();
+    void update_select_all_checkbox();
+    void on_select_all_changed(bool checked);
+    void on_bulk_action_selected(int index);
+    void bulk_assign_nominal_code();
+    void clear_date_filters();
+    // The stored running balances of the selected account (nothing when none is selected), or
+    // of one account.
+    void recalculate_balances();
+    void _recalculate_balances_for_account(std::optional<qint64> account_id);
+    // Opens the attachment of a register line with the desktop's program.
+    void open_attachment(qint64 trans_id);
+
+    // Transactions, transfers and files: buttons and row buttons are wired to these; the work
+    // is still to come (banking_page_pending.cpp).
+    void show_add_transaction_dialog();
+    void edit_transaction_by_id(qint64 trans_id);
+    void delete_transaction(qint64 trans_id);
+    void bulk_delete_transactions();
+    void show_interbank_transfer_dialog();
+    void import_csv();
+    void download_sample_csv();
+    void export_csv();
+    void export_pdf();
 
     // The bank account whose register the page shows; empty when none is selected.
     std::optional<qint64> selected_account_id;
+    // Ticked register lines by id, of any account, kept across fills and filters.
+    QSet<qint64> selected_transactions;
+    // The cards in display (name) order, and the records they show.
+    QVector<ClickableCard*> account_cards;
+    QVector<BankAccountCard> account_records;
+
+    QLabel* year_end_label = nullptr;
+    QLabel* account_count_label = nullptr;
+    QLabel* total_label = nullptr;
+    QPushButton* add_account_btn = nullptr;
+    QWidget* cards_container = nullptr;
+    QGridLayout* cards_grid = nullptr;
+    QWidget* transaction_section = nullptr;
+    QLabel* transactions_title = nullptr;
+    QLineEdit* date_from = nullptr;
+    QLineEdit* date_to = nullptr;
+    QPushButton* clear_filters_btn = nullptr;
+    QPushButton* add_transaction_btn = nullptr;
+    QPushButton* transfer_btn = nullptr;
+    QLineEdit* search_input = nullptr;
+    QPushButton* clear_search_btn = nullptr;
+    QPushButton* import_csv_btn = nullptr;
+    QPushButton* sample_csv_btn = nullptr;
+    QPushButton* export_csv_btn = nullptr;
+    QPushButton* export_pdf_btn = nullptr;
+    QLabel* bulk_action_label = nullptr;
+    QComboBox* bulk_action_combo = nullptr;
+    QLabel* selection_total_label = nullptr;
+    QTableView* transactions_table = nullptr;
+    BankRegisterModel* register_model = nullptr;
+    QPointer<QCheckBox> select_all_checkbox;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _build_ui();
+    void _build_transaction_section(QWidget* parent);
+    void _build_register_table(QWidget* parent);
+    void _make_select_all_checkbox();
+    void _position_select_all_checkbox();
+    void _update_year_end_label();
+    void _update_account_labels(const BankCardsSummary& summary);
+    // No account selected: empty register, exports off, section hidden, plain title.
+    void _clear_account_selection();
+    void _show_selection_error(const QString& error);
+    // A user-started write: false (after "Access Denied") for the Read Only role.
+    bool _can_modify();
 };

@@ -1,0 +1,135 @@
+// Times the banking register on one account of 50,000 lines over three years, a tenth of them
+// the bank lines of 5,000 customer receipts ("Receipt RCP-00042 - Invoice ..."). Run:
+// build/bench/bench_banking
+#include "services/banking/bank_balances.h"
+#include "services/banking/bank_cards.h"
+#include "services/banking/bank_register.h"
+#include "shared/database.h"
+#include "windows/banking/bank_register_model.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+DatabaseService* book = nullptr;
+qint64 account_id = 0;
+
+const QDate kFirstDay(2022, 1, 1);
+const int kDays = 3 * 365;
+const int kLines = 50000;
+const int kReceipts = 5000;
+
+QString day(int offset) { return kFirstDay.addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
+QString receipt_number(int n) { return QStringLiteral("RCP-%1").arg(n, 5, 10, QLatin1Char('0')); }
+
+void build_book(DatabaseService& db)
+{
+    QRandomGenerator random(20240630);
+    TransactionScope scope(db);
+    db.execute(QStringLiteral("INSERT OR IGNORE INTO chart_of_accounts (code, name, category) "
+                              "VALUES ('5010', 'Current Account', 'Bank & Cash')"));
+    account_id = db.execute_return_id(QStringLiteral("INSERT INTO bank_accounts (name, coa_code, currency, "
+                                                     "opening_balance) VALUES ('Current', '5010', 'GBP', 1000)"));
+    for (int c = 0; c < 500; ++c) {
+        db.execute(QStringLiteral("INSERT INTO customers (code, name) VALUES (?, ?)"),
+                   {QStringLiteral("C%1").arg(c, 4, 10, QLatin1Char('0')), QStringLiteral("Customer %1 Ltd").arg(c)});
+    }
+    for (int r = 0; r < kReceipts; ++r) {
+        db.execute(QStringLiteral("INSERT INTO sales_receipts (receipt_number, customer_id, receipt_date, amount, "
+                                  "bank_account_id) VALUES (?, ?, ?, 100, ?)"),
+                   {receipt_number(r), 1 + r % 500, day(random.bounded(kDays)), account_id});
+    }
+    const QStringList nominal = {QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("3000"),
+                                 QStringLiteral("5500"), QStringLiteral("6000")};
+    for (int t = 0; t < kLines; ++t) {
+        const bool receipt = t % 10 == 0;
+        const double amount = receipt ? random.bounded(1, 300000) / 100.0
+                                      : (random.bounded(2) ? 1 : -1) * random.bounded(1, 300000) / 100.0;
+        const QString description =
+            receipt ? QStringLiteral("Receipt ") + receipt_number(t / 10) + QStringLiteral(" - Invoice INV-%1").arg(t)
+                    : QStringLiteral("Card payment %1").arg(t);
+        db.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, "
+                                  "amount, nominal_code) VALUES (?, ?, ?, ?, ?)"),
+                   {account_id, day(random.bounded(kDays)), description, amount,
+                    receipt ? QStringLiteral("5500") : nominal[random.bounded(nominal.size())]});
+    }
+    scope.commit();
+}
+
+// The page's fill: read, running balances, party labels, filters, then the table's model.
+void fill_register(const RegisterFilter& filter, benchmark::State& state)
+{
+    const QSet<qint64> ticks;
+    BankRegisterModel model(ticks);
+    int rows = 0;
+    for (auto _ : state) {
+        RegisterFill fill = load_register(*book, account_id, filter);
+        model.set_lines(std::move(fill.lines), fill.symbol);
+        rows = model.rowCount();
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_FillRegister(benchmark::State& state) { fill_register({}, state); }
+BENCHMARK(BM_FillRegister)->Unit(benchmark::kMillisecond);
+
+void BM_FillRegisterOneYear(benchmark::State& state) { fill_register({"01/01/2023", "31/12/2023", ""}, state); }
+BENCHMARK(BM_FillRegisterOneYear)->Unit(benchmark::kMillisecond);
+
+// A search for a customer's name: every line's party label and amount texts are tested.
+void BM_SearchRefill(benchmark::State& state) { fill_register({"", "", "customer 42 ltd"}, state); }
+BENCHMARK(BM_SearchRefill)->Unit(benchmark::kMillisecond);
+
+void BM_SearchRefillAmount(benchmark::State& state) { fill_register({"", "", "150"}, state); }
+BENCHMARK(BM_SearchRefillAmount)->Unit(benchmark::kMillisecond);
+
+// Every stored balance changes: the opening balance moves before each run.
+void BM_RecalculateBalances(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        book->execute(QStringLiteral("UPDATE bank_accounts SET opening_balance = opening_balance + 1 WHERE id = ?"),
+                      {account_id});
+        state.ResumeTiming();
+        _recalculate_balances_for_account(*book, account_id);
+    }
+}
+BENCHMARK(BM_RecalculateBalances)->Unit(benchmark::kMillisecond);
+
+void BM_LoadCards(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(load_bank_account_cards(*book, QStringLiteral("2024-12-31")));
+}
+BENCHMARK(BM_LoadCards)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    // Keep the program's data folders away from the user's own.
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QCoreApplication app(argc, argv);
+
+    auto db = std::make_unique<DatabaseService>(QStringLiteral("bench_banking.db"), home.path());
+    build_book(*db);
+    book = db.get();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

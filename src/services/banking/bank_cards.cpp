@@ -1,0 +1,90 @@
+#include "services/banking/bank_cards.h"
+
+#include "services/banking/bank_codes.h"
+#include "shared/currency_converter.h"
+#include "shared/database.h"
+#include "shared/ledger.h"
+#include "shared/money_text.h"
+
+#include <QHash>
+#include <QSet>
+
+BankCardsSummary load_bank_account_cards(DatabaseService& db, const QString& today)
+{
+    BankCardsSummary summary;
+    CurrencyConverter converter(db);
+    summary.home_currency = converter.home();
+
+    const TrialBalance trial_balance =
+        db.get_trial_balance(LedgerEngine::beginning_of_books(), today, false, false, true);
+
+    QSet<QString> ledger_codes;
+    db.query_each(QStringLiteral("SELECT code FROM chart_of_accounts WHERE category = ? AND is_active = 1 "
+                                 "AND code <> ?"),
+                  {bank_codes::bank_and_cash_category, bank_codes::interbank_transfers_code},
+                  [&](const RowView& row) { ledger_codes.insert(row.text(0)); });
+    for (const QString& code : ledger_codes)
+        summary.total += trial_balance.value(code.trimmed()).balance();
+
+    QHash<qint64, double> register_sums;
+    db.query_each(QStringLiteral("SELECT bank_account_id, SUM(amount) FROM bank_transactions GROUP BY bank_account_id"),
+                  {}, [&](const RowView& row) { register_sums.insert(row.integer(0), row.real(1)); });
+
+    db.query_each(QStringLiteral("SELECT b.id, b.name, b.account_number, b.bank_name, b.coa_code, c.name, "
+                                 "b.currency, COALESCE(b.opening_balance, 0) FROM bank_accounts b "
+                                 "LEFT JOIN chart_of_accounts c ON c.code = b.coa_code ORDER BY b.name, b.id"),
+                  {}, [&](const RowView& row) {
+                      BankAccountCard card;
+                      card.id = row.integer(0);
+                      card.name = row.text(1);
+                      card.account_number = row.text(2);
+                      card.bank_name = row.text(3);
+                      card.coa_code = row.text(4);
+                      card.coa_name = row.text(5);
+                      card.currency = row.text(6);
+                      card.opening_balance = row.real(7);
+                      summary.cards.append(card);
+                  });
+
+    for (BankAccountCard& card : summary.cards) {
+        if (!card.coa_code.isEmpty() && ledger_codes.contains(card.coa_code)) {
+            const double ledger_balance = trial_balance.value(card.coa_code.trimmed()).balance();
+            if (converter.is_home(card.currency)) {
+                card.balance = ledger_balance;
+            } else {
+                const std::optional<double> rate = converter.rate(card.currency, today);
+                card.balance = rate ? ledger_balance / *rate : ledger_balance;
+            }
+        } else {
+            card.balance = card.opening_balance + register_sums.value(card.id, 0.0);
+            summary.total += converter.convert(card.balance, card.currency, today);
+        }
+    }
+    return summary;
+}
+
+QString card_title_text(const BankAccountCard& card)
+{
+    QString text = card.name;
+    if (!card.account_number.isEmpty())
+        text += QStringLiteral(" (") + card.account_number + QLatin1Char(')');
+    if (!card.bank_name.isEmpty())
+        text += QLatin1Char('\n') + card.bank_name;
+    return text;
+}
+
+QString card_balance_text(const BankAccountCard& card)
+{
+    const QString symbol = get_currency_symbol(card.currency);
+    return symbol + QLatin1Char(' ') + card.currency + QStringLiteral(" | Balance: ") +
+           format_money(symbol, card.balance);
+}
+
+QString card_coa_text(const BankAccountCard& card)
+{
+    if (card.coa_code.isEmpty())
+        return QStringLiteral("CoA: Not assigned");
+    if (card.coa_name.isEmpty())
+        return QStringLiteral("CoA: ") + card.coa_code;
+    return QStringLiteral("CoA: ") + card.coa_code + QStringLiteral(" - ") + card.coa_name;
+}

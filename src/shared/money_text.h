@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// How amounts read on screen, in reports and in exports. Shared by every ledger.
+
+// The symbol shown before amounts of a currency: a fixed table (GBP "£", USD "$", EUR "€",
+// JPY "¥", AUD "A$", CAD "C$", CHF "CHF", CNY "¥", INR "₹", NZD "NZ$", SGD "S$", HKD "HK$"),
+// not the symbols stored with the currencies; any other code is shown as the code itself.
+QString get_currency_symbol(const QString& currency_code);
+
+// The amount rounded to two decimals with thousands separators: "1,234.50", "-1,234.50",
+// "0.00" (never "-0.00"). Independent of the machine's locale.
+QString format_amount(double amount);
+
+// The symbol and the amount, a minus sign between them when negative: "£-1,234.50".
+QString format_money(const QString& symbol, double amount);

@@ -1,0 +1,116 @@
+#include "windows/banking/bank_account_card.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kPlainStyle = QStringLiteral(
+    "ClickableCard { background-color: white; border: 1px solid #e1e8ed; border-radius: 8px; }"
+    "ClickableCard:hover { background-color: #f8fbff; border: 2px solid #3498db; }");
+const QString kSelectedStyle =
+    QStringLiteral("ClickableCard { background-color: #e3f2fd; border: 3px solid #1976d2; border-radius: 8px; }");
+
+QLabel* plain_label(const QString& text, const QString& style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(style);
+    return label;
+}
+
+}  // namespace
+
+ClickableCard::ClickableCard(qint64 account_id, std::function<void(qint64)> on_select, QWidget* parent)
+    : QFrame(parent), account_id_(account_id), on_select_(std::move(on_select))
+{
+    setCursor(Qt::PointingHandCursor);
+    setProperty("account_id", account_id);
+    set_look(Look::Plain);
+}
+
+void ClickableCard::set_look(Look look)
+{
+    look_ = look;
+    setStyleSheet(look == Look::Selected ? kSelectedStyle : kPlainStyle);
+    if (look == Look::Dimmed) {
+        auto* effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(0.6);
+        setGraphicsEffect(effect);
+    } else {
+        setGraphicsEffect(nullptr);
+    }
+}
+
+void ClickableCard::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && on_select_)
+        on_select_(account_id_);
+    QFrame::mousePressEvent(event);
+}
+
+ClickableCard* build_account_card(const BankAccountCard& account, bool with_delete,
+                                  std::function<void(qint64)> on_select, std::function<void()> on_edit,
+                                  std::function<void()> on_delete, QWidget* parent)
+{
+    auto* card = new ClickableCard(account.id, std::move(on_select), parent);
+    card->setFrameShape(QFrame::StyledPanel);
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    card->setMinimumSize(180, 140);
+
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(15, 12, 15, 12);
+    layout->setSpacing(8);
+
+    QLabel* title = plain_label(card_title_text(account),
+                                QStringLiteral("font-size: 14px; font-weight: 600; color: #2c3e50; border: none; "
+                                               "background: transparent;"),
+                                card);
+    title->setWordWrap(true);
+    layout->addWidget(title);
+
+    const QString colour = account.balance < 0 ? QStringLiteral("#e74c3c") : QStringLiteral("#27ae60");
+    card->balance_label = plain_label(card_balance_text(account),
+                                      QStringLiteral("font-size: 13px; font-weight: bold; color: ") + colour +
+                                          QStringLiteral("; border: none; background: transparent;"),
+                                      card);
+    card->balance_label->setObjectName(QStringLiteral("balance_label"));
+    layout->addWidget(card->balance_label);
+
+    QLabel* coa = plain_label(card_coa_text(account),
+                              QStringLiteral("font-size: 10px; color: #7f8c8d; border: none; background: transparent;"),
+                              card);
+    coa->setObjectName(QStringLiteral("coa_label"));
+    layout->addWidget(coa);
+
+    auto* buttons = new QHBoxLayout();
+    auto* edit = new QPushButton(QStringLiteral("Edit"), card);
+    edit->setStyleSheet(QStringLiteral("QPushButton { background-color: #95a5a6; color: white; border: none; "
+                                       "border-radius: 4px; padding: 4px 12px; }"
+                                       "QPushButton:hover { background-color: #7f8c8d; }"));
+    QObject::connect(edit, &QPushButton::clicked, card, [on_edit] { on_edit(); });
+    buttons->addWidget(edit);
+    if (with_delete) {
+        auto* remove = new QPushButton(QStringLiteral("Delete"), card);
+        remove->setStyleSheet(QStringLiteral("QPushButton { background-color: #e74c3c; color: white; border: none; "
+                                             "border-radius: 4px; padding: 4px 12px; }"
+                                             "QPushButton:hover { background-color: #c0392b; }"));
+        QObject::connect(remove, &QPushButton::clicked, card, [on_delete] { on_delete(); });
+        buttons->addWidget(remove);
+    }
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    return card;
+}
+
+CardGridShape bank_card_grid_shape(int width)
+{
+    CardGridShape shape;
+    shape.columns = width < 500 ? 1 : width < 800 ? 2 : width < 1100 ? 3 : 4;
+    shape.spacing = width < 600 ? 8 : 15;
+    return shape;
+}

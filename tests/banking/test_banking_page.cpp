@@ -1,0 +1,536 @@
+#include "support/ledger_book.h"
+#include "support/recording_attachment_opener.h"
+#include "support/scripted_user_interaction.h"
+#include "support/shell_fixtures.h"
+
+#include "shared/app_clock.h"
+#include "windows/banking/bank_account_card.h"
+#include "windows/banking/bank_account_dialog.h"
+#include "windows/banking/bank_register_model.h"
+#include "windows/banking/banking_page.h"
+#include "windows/banking/nominal_code_dialog.h"
+#include "windows/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using testing_support::LedgerBook;
+using testing_support::RecordingAttachmentOpener;
+using testing_support::ScriptedUserInteraction;
+using Kind = ScriptedUserInteraction::Kind;
+using Column = BankRegisterModel::Column;
+
+namespace {
+
+// Runs `act` on the modal dialog the next call opens, once its event loop runs.
+template <typename Dialog>
+void when_dialog_opens(std::function<void(Dialog&)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+    });
+}
+
+void press_ok(QDialogButtonBox* buttons) { QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton); }
+
+class BankingPageTest : public ::testing::Test {
+protected:
+    BankingPageTest()
+    {
+        app_clock::set_now_function([] { return QDateTime(QDate(2024, 6, 30), QTime(12, 0)); });
+        current = book.add_bank_account("Current", LedgerBook::current_account());
+        db().execute("UPDATE bank_accounts SET account_number = '123', bank_name = 'Barclays' WHERE id = ?", {current});
+        savings = book.add_bank_account("Savings", LedgerBook::savings_account());
+    }
+    ~BankingPageTest() override { app_clock::set_now_function({}); }
+
+    DatabaseService& db() { return book.db(); }
+
+    BankingPage& open_page()
+    {
+        page = std::make_unique<BankingPage>(book.shared(), nullptr);
+        page->resize(1200, 900);
+        page->show();
+        return *page;
+    }
+
+    ClickableCard* card_of(qint64 account_id)
+    {
+        for (ClickableCard* card : page->account_cards) {
+            if (card->account_id() == account_id)
+                return card;
+        }
+        return nullptr;
+    }
+
+    QPoint cell_centre(int row, int column)
+    {
+        const QModelIndex index = page->register_model->index(row, column);
+        return page->transactions_table->visualRect(index).center();
+    }
+
+    void click_cell(int row, int column)
+    {
+        QTest::mouseClick(page->transactions_table->viewport(), Qt::LeftButton, Qt::NoModifier, cell_centre(row, column));
+    }
+
+    int row_of(qint64 id)
+    {
+        for (int row = 0; row < page->register_model->rowCount(); ++row) {
+            if (page->register_model->id_at(row) == id)
+                return row;
+        }
+        return -1;
+    }
+
+    QString cell(int row, int column)
+    {
+        return page->register_model->index(row, column).data().toString();
+    }
+
+    QString nominal_of(qint64 id)
+    {
+        return db().query("SELECT nominal_code FROM bank_transactions WHERE id = ?", {id}).first().value("nominal_code").toString();
+    }
+
+    LedgerBook book;
+    qint64 current = 0;
+    qint64 savings = 0;
+    std::unique_ptr<BankingPage> page;
+};
+
+TEST_F(BankingPageTest, CardsShowEachAccountAndTheTotal)
+{
+    const qint64 overdrawn = book.add_bank_account("Overdrawn", QString());
+    book.add_bank_line(overdrawn, "2024-01-05", -1234.5, QVariant(), "Cheque");
+    book.add_journal("2024-02-01", {{LedgerBook::current_account(), 300.0, 0.0}, {LedgerBook::sales(), 0.0, 300.0}});
+
+    ScriptedUserInteraction ui;
+    open_page();
+    EXPECT_EQ(page->account_count_label->text(), "Accounts: 3");
+    EXPECT_EQ(page->total_label->text(), "Total Cash & Bank: £-934.50");
+    ASSERT_EQ(page->account_cards.size(), 3);
+    EXPECT_EQ(page->account_cards[0]->account_id(), current);
+
+    const struct {
+        qint64 id;
+        QString text;
+        const char* colour;
+    } cards[] = {
+        {current, "£ GBP | Balance: £300.00", "#27ae60"},
+        {savings, "£ GBP | Balance: £0.00", "#27ae60"},
+        {overdrawn, "£ GBP | Balance: £-1,234.50", "#e74c3c"},
+    };
+    for (const auto& c : cards) {
+        ClickableCard* card = card_of(c.id);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->balance_label->text(), c.text);
+        EXPECT_TRUE(card->balance_label->styleSheet().contains(c.colour)) << c.text.toStdString();
+    }
+    EXPECT_EQ(card_of(overdrawn)->findChild<QLabel*>("coa_label")->text(), "CoA: Not assigned");
+    EXPECT_EQ(page->year_end_label->text(), "Latest Year-End Routine: Not set");
+    EXPECT_TRUE(page->transaction_section->isHidden());
+    EXPECT_TRUE(ui.calls().isEmpty()) << ui.transcript().toStdString();
+}
+
+TEST_F(BankingPageTest, TheGridFollowsThePageWidth)
+{
+    const struct {
+        int width;
+        int columns;
+        int spacing;
+    } cases[] = {{499, 1, 8}, {500, 2, 8}, {599, 2, 8}, {600, 2, 15}, {799, 2, 15},
+                 {800, 3, 15}, {1099, 3, 15}, {1100, 4, 15}};
+    for (const auto& c : cases) {
+        const CardGridShape shape = bank_card_grid_shape(c.width);
+        EXPECT_EQ(shape.columns, c.columns) << c.width;
+        EXPECT_EQ(shape.spacing, c.spacing) << c.width;
+    }
+
+    for (int i = 0; i < 3; ++i)
+        book.add_bank_account(QStringLiteral("Extra %1").arg(i), QString());
+    open_page();
+    page->resize(700, 900);
+    ASSERT_EQ(page->account_cards.size(), 5);
+    int row = -1, column = -1, row_span = 0, column_span = 0;
+    page->cards_grid->getItemPosition(page->cards_grid->indexOf(page->account_cards[4]), &row, &column, &row_span,
+                                      &column_span);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(page->cards_grid->spacing(), 15);
+}
+
+TEST_F(BankingPageTest, SelectingACardShowsItsRegisterUntilTheNextReload)
+{
+    book.add_bank_line(current, "2024-01-05", 100.0, LedgerBook::sales(), "Takings");
+    book.add_bank_line(savings, "2024-01-05", 7.0, LedgerBook::sales(), "Interest");
+    open_page();
+
+    QTest::mouseClick(card_of(current), Qt::LeftButton);
+    EXPECT_EQ(page->selected_account_id, current);
+    EXPECT_FALSE(page->transaction_section->isHidden());
+    EXPECT_EQ(page->transactions_title->text(), "Transactions - Current (123) - Barclays");
+    EXPECT_EQ(card_of(current)->look(), ClickableCard::Look::Selected);
+    EXPECT_EQ(card_of(savings)->look(), ClickableCard::Look::Dimmed);
+    EXPECT_TRUE(page->export_csv_btn->isEnabled());
+    EXPECT_TRUE(page->export_pdf_btn->isEnabled());
+    ASSERT_EQ(page->register_model->rowCount(), 1);
+    EXPECT_EQ(cell(0, Column::Date), "05/01/2024");
+    EXPECT_EQ(cell(0, Column::Description), "Takings");
+    EXPECT_EQ(cell(0, Column::MoneyIn), "£100.00");
+    EXPECT_EQ(cell(0, Column::MoneyOut), "");
+    EXPECT_EQ(cell(0, Column::Balance), "£100.00");
+    EXPECT_EQ(cell(0, Column::Nominal), "1000 - Sales");
+
+    // A reload keeps the selection and its register but turns the exports off.
+    page->load_accounts();
+    EXPECT_EQ(page->selected_account_id, current);
+    EXPECT_FALSE(page->transaction_section->isHidden());
+    EXPECT_EQ(card_of(current)->look(), ClickableCard::Look::Selected);
+    EXPECT_FALSE(page->export_csv_btn->isEnabled());
+    EXPECT_EQ(page->register_model->rowCount(), 1);
+
+    // The refresh follows a closing made elsewhere.
+    db().execute("INSERT INTO year_end_closings (year_end_date) VALUES ('2023-12-31')");
+    page->refresh();
+    EXPECT_EQ(page->year_end_label->text(), "Latest Year-End Routine: 31/12/2023");
+
+    QTest::mouseClick(card_of(savings), Qt::LeftButton);
+    EXPECT_EQ(page->transactions_title->text(), "Transactions - Savings");
+    EXPECT_EQ(cell(0, Column::Description), "Interest");
+}
+
+TEST_F(BankingPageTest, TickingTwoLinesShowsTheirTotalsAndTheBulkActions)
+{
+    const qint64 in = book.add_bank_line(current, "2024-01-05", 100.0, LedgerBook::sales(), "In");
+    const qint64 out = book.add_bank_line(current, "2024-01-06", -40.0, LedgerBook::rent(), "Out");
+    open_page();
+    page->select_account(current);
+
+    click_cell(row_of(in), Column::Tick);
+    EXPECT_EQ(page->selected_transactions, QSet<qint64>({in}));
+    EXPECT_TRUE(page->selection_total_label->isHidden());
+    click_cell(row_of(out), Column::Tick);
+    EXPECT_FALSE(page->selection_total_label->isHidden());
+    EXPECT_EQ(page->selection_total_label->text(),
+              "Selected 2 transactions | Total In: £100.00 | Total Out: £40.00 | Net: £60.00");
+    EXPECT_FALSE(page->bulk_action_combo->isHidden());
+    EXPECT_FALSE(page->bulk_action_label->isHidden());
+    EXPECT_EQ(page->register_model->index(row_of(out), Column::Tick).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(page->select_all_checkbox->isChecked());
+
+    click_cell(row_of(in), Column::Tick);
+    EXPECT_TRUE(page->selection_total_label->isHidden());
+    EXPECT_TRUE(page->bulk_action_combo->isHidden());
+    EXPECT_FALSE(page->select_all_checkbox->isChecked());
+}
+
+TEST_F(BankingPageTest, TheHeaderBoxTicksTheRowsShownAndFollowsThem)
+{
+    const qint64 a = book.add_bank_line(current, "2024-01-05", 1.0, LedgerBook::sales(), "Alpha");
+    const qint64 b = book.add_bank_line(current, "2024-01-06", 2.0, LedgerBook::sales(), "Beta");
+    const qint64 c = book.add_bank_line(current, "2024-01-07", 3.0, LedgerBook::sales(), "Gamma");
+    open_page();
+    page->select_account(current);
+    page->search_input->setText("a");  // all three
+    page->search_input->setText("Alpha");
+
+    page->select_all_checkbox->click();
+    EXPECT_EQ(page->selected_transactions, QSet<qint64>({a}));
+    page->search_input->clear();
+    EXPECT_FALSE(page->select_all_checkbox->isChecked());
+
+    page->select_all_checkbox->click();
+    EXPECT_EQ(page->selected_transactions, QSet<qint64>({a, b, c}));
+    EXPECT_EQ(page->selection_total_label->text(),
+              "Selected 3 transactions | Total In: £6.00 | Total Out: £0.00 | Net: £6.00");
+    click_cell(row_of(b), Column::Tick);
+    EXPECT_FALSE(page->select_all_checkbox->isChecked());
+    EXPECT_EQ(page->selected_transactions, QSet<qint64>({a, c}));
+
+    // The header box stands over the tick column.
+    QHeaderView* header = page->transactions_table->horizontalHeader();
+    EXPECT_FALSE(page->select_all_checkbox->isHidden());
+    EXPECT_LT(page->select_all_checkbox->geometry().left(), header->sectionSize(0));
+
+    page->clear_date_filters();
+    EXPECT_TRUE(page->selected_transactions.isEmpty());
+}
+
+TEST_F(BankingPageTest, AHiddenTickedLineStillCountsAndIsAssignedItsNominalCode)
+{
+    const qint64 a = book.add_bank_line(current, "2024-01-05", 100.0, LedgerBook::sales(), "Takings");
+    const qint64 b = book.add_bank_line(current, "2024-01-06", -40.0, LedgerBook::sales(), "Paid the window cleaner");
+    const qint64 other = book.add_bank_line(current, "2024-01-07", -1.0, LedgerBook::sales(), "Coffee");
+    open_page();
+    page->select_account(current);
+    click_cell(row_of(a), Column::Tick);
+    click_cell(row_of(b), Column::Tick);
+    page->search_input->setText("window");
+    EXPECT_EQ(page->register_model->rowCount(), 1);
+    EXPECT_TRUE(page->selection_total_label->text().startsWith("Selected 2 transactions")) << page->selection_total_label->text().toStdString();
+
+    ScriptedUserInteraction ui;
+    when_dialog_opens<NominalCodeDialog>([](NominalCodeDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Assign Nominal Code");
+        QTest::keyClicks(dialog.search_input, "bank ch");
+        ASSERT_EQ(dialog.account_list->findItems("3000 - Bank Charges", Qt::MatchExactly).size(), 1);
+        QListWidgetItem* item = dialog.account_list->findItems("3000 - Bank Charges", Qt::MatchExactly).first();
+        const QRect place = dialog.account_list->visualItemRect(item);
+        QTest::mouseClick(dialog.account_list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+        press_ok(dialog.findChild<QDialogButtonBox*>());
+    });
+    page->bulk_action_combo->setCurrentIndex(2);
+    page->on_bulk_action_selected(2);
+
+    EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Nominal code assigned to 2 transaction(s).")) << ui.transcript().toStdString();
+    EXPECT_EQ(nominal_of(a), LedgerBook::bank_charges());
+    EXPECT_EQ(nominal_of(b), LedgerBook::bank_charges());
+    EXPECT_EQ(nominal_of(other), LedgerBook::sales());
+    EXPECT_TRUE(page->selected_transactions.isEmpty());
+    EXPECT_EQ(page->bulk_action_combo->currentIndex(), 0);
+    EXPECT_EQ(cell(0, Column::Nominal), "3000 - Bank Charges");
+}
+
+TEST_F(BankingPageTest, TheNominalDialogFiltersAndNeedsAChoice)
+{
+    NominalCodeDialog dialog({{"1000", "Sales"}, {"3000", "Bank Charges"}, {"5010", "Current Account"}, {"5020", "BANK loan"}});
+    QTest::keyClicks(dialog.search_input, "bank");
+    QStringList shown;
+    for (int row = 0; row < dialog.account_list->count(); ++row) {
+        if (!dialog.account_list->item(row)->isHidden())
+            shown << dialog.account_list->item(row)->text();
+    }
+    EXPECT_EQ(shown, (QStringList{"3000 - Bank Charges", "5020 - BANK loan"}));
+    EXPECT_TRUE(dialog.chosen_code().isEmpty());
+
+    // A double click chooses and accepts.
+    dialog.show();
+    QListWidgetItem* item = dialog.account_list->item(1);
+    const QPoint place = dialog.account_list->visualItemRect(item).center();
+    QTest::mouseClick(dialog.account_list->viewport(), Qt::LeftButton, Qt::NoModifier, place);
+    QTest::mouseDClick(dialog.account_list->viewport(), Qt::LeftButton, Qt::NoModifier, place);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.chosen_code(), "3000");
+
+    // OK with nothing chosen changes nothing.
+    const qint64 a = book.add_bank_line(current, "2024-01-05", 1.0, LedgerBook::sales(), "A");
+    const qint64 b = book.add_bank_line(current, "2024-01-06", 2.0, LedgerBook::sales(), "B");
+    open_page();
+    page->selected_transactions = {a, b};
+    ScriptedUserInteraction ui;
+    when_dialog_opens<NominalCodeDialog>([](NominalCodeDialog& opened) { press_ok(opened.findChild<QDialogButtonBox*>()); });
+    page->bulk_assign_nominal_code();
+    EXPECT_TRUE(ui.saw(Kind::Warning, "Invalid Selection", "Please select a nominal code.")) << ui.transcript().toStdString();
+    EXPECT_EQ(nominal_of(a), LedgerBook::sales());
+    EXPECT_EQ(page->selected_transactions.size(), 2);
+}
+
+TEST_F(BankingPageTest, AttachmentsOpenThroughTheOpenerOrAreReportedMissing)
+{
+    QTemporaryDir folder;
+    const QString present = folder.filePath("receipt.pdf");
+    QFile file(present);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF");
+    file.close();
+    const QString missing = folder.filePath("gone.pdf");
+    const qint64 with_file = book.add_bank_line(current, "2024-01-05", 1.0, LedgerBook::sales(), "Has file");
+    const qint64 without_file = book.add_bank_line(current, "2024-01-06", 2.0, LedgerBook::sales(), "Lost file");
+    db().execute("UPDATE bank_transactions SET attachment_path = ? WHERE id = ?", {present, with_file});
+    db().execute("UPDATE bank_transactions SET attachment_path = ? WHERE id = ?", {missing, without_file});
+    open_page();
+    page->select_account(current);
+    EXPECT_EQ(cell(row_of(with_file), Column::Attachment), "📎");
+    EXPECT_EQ(page->register_model->index(row_of(with_file), Column::Attachment).data(Qt::ToolTipRole).toString(),
+              "Attachment: " + present + "\nClick to open");
+
+    RecordingAttachmentOpener opener;
+    ScriptedUserInteraction ui;
+    click_cell(row_of(with_file), Column::Attachment);
+    EXPECT_EQ(opener.opened_files(), QStringList{present});
+    click_cell(row_of(without_file), Column::Attachment);
+    EXPECT_EQ(opener.opened_files(), QStringList{present});
+    ASSERT_EQ(ui.messages().size(), 1) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.messages()[0].kind, Kind::Warning);
+    EXPECT_EQ(ui.messages()[0].title, "File Not Found");
+    EXPECT_EQ(ui.messages()[0].text, "The attachment file could not be found:\n" + missing);
+}
+
+TEST_F(BankingPageTest, DatesAndMoneySortByTheirValues)
+{
+    const qint64 older = book.add_bank_line(current, "2023-12-31", 1000.0, LedgerBook::sales(), "Old");
+    const qint64 newer = book.add_bank_line(current, "2024-01-05", 200.0, LedgerBook::sales(), "New");
+    const qint64 out = book.add_bank_line(current, "2024-01-04", -5.0, LedgerBook::rent(), "Out");
+    open_page();
+    page->select_account(current);
+    EXPECT_EQ(page->register_model->id_at(0), newer);
+    QHeaderView* header = page->transactions_table->horizontalHeader();
+
+    header->setSortIndicator(Column::Date, Qt::AscendingOrder);
+    EXPECT_EQ(page->register_model->id_at(0), older);  // as text "05/01/2024" would come first
+    header->setSortIndicator(Column::MoneyIn, Qt::DescendingOrder);
+    EXPECT_EQ(page->register_model->id_at(0), older);  // £1,000.00 above £200.00
+    EXPECT_EQ(page->register_model->id_at(2), out);    // no money in
+    // The chosen order holds across fills.
+    page->load_transactions();
+    EXPECT_EQ(page->register_model->id_at(0), older);
+
+    // A click on the actions header gives the newest-first order back for good.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(Column::Actions) + 5, header->height() / 2));
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
+    page->load_transactions();
+    EXPECT_EQ(page->register_model->id_at(0), newer);
+    EXPECT_EQ(page->register_model->id_at(1), out);
+}
+
+TEST_F(BankingPageTest, AccountsAreAddedThroughTheDialog)
+{
+    open_page();
+    ScriptedUserInteraction ui;
+    when_dialog_opens<BankAccountDialog>([&ui](BankAccountDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Add Bank Account");
+        EXPECT_EQ(dialog.currency_combo->currentText(), "EUR - Euro");
+        // An empty name is refused and the dialog stays.
+        press_ok(dialog.buttons);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(ui.saw(Kind::Warning, "Error", "Account name cannot be empty."));
+        QTest::keyClicks(dialog.name_input, "Reserve");
+        QTest::keyClicks(dialog.number_input, "555");
+        dialog.currency_combo->setCurrentIndex(dialog.currency_combo->findData("GBP"));
+        press_ok(dialog.buttons);
+    });
+    page->add_account_btn->click();
+
+    EXPECT_TRUE(ui.saw(Kind::Information, "Success",
+                       "Account added!\n\nCoA Code 5002 has been automatically allocated from Bank & Cash category."))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(page->account_cards.size(), 3);
+    EXPECT_EQ(page->account_count_label->text(), "Accounts: 3");
+    const Record added = db().query("SELECT * FROM bank_accounts WHERE name = 'Reserve'").value(0);
+    EXPECT_EQ(added.value("account_number").toString(), "555");
+    EXPECT_EQ(added.value("coa_code").toString(), "5002");
+
+    // Editing starts from the card's values.
+    ui.clear();
+    when_dialog_opens<BankAccountDialog>([](BankAccountDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Edit Account");
+        EXPECT_EQ(dialog.name_input->text(), "Current");
+        EXPECT_EQ(dialog.bank_input->text(), "Barclays");
+        EXPECT_EQ(dialog.currency_combo->currentData().toString(), "GBP");
+        dialog.name_input->setText("Current Plus");
+        press_ok(dialog.buttons);
+    });
+    QTest::mouseClick(card_of(current)->findChild<QPushButton*>(), Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Account updated!")) << ui.transcript().toStdString();
+    EXPECT_EQ(card_of(current)->findChild<QLabel*>()->text(), "Current Plus (123)\nBarclays");
+}
+
+TEST_F(BankingPageTest, DeletingTheSelectedAccountHidesItsRegister)
+{
+    book.add_bank_line(savings, "2024-01-05", 100.0, LedgerBook::sales(), "Takings");
+    open_page();
+    page->select_account(savings);
+
+    ScriptedUserInteraction ui;
+    ui.answer_no();
+    page->delete_account(current);
+    ui.answer_yes();
+    page->delete_account(current);
+    EXPECT_EQ(page->selected_account_id, savings);
+    EXPECT_FALSE(page->transaction_section->isHidden());
+
+    ui.answer_yes();
+    page->delete_account(savings);
+    const auto questions = ui.calls_of(Kind::Question);
+    ASSERT_EQ(questions.size(), 3);
+    EXPECT_EQ(questions[0].title, "Delete Account");
+    EXPECT_EQ(questions[0].text, "Are you sure you want to delete this account?");
+    EXPECT_EQ(questions[0].default_answer, UserInteraction::Answer::No);
+    EXPECT_TRUE(questions[2].text.startsWith("This account has 1 transaction(s)."));
+    EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Account deleted successfully."));
+    EXPECT_FALSE(page->selected_account_id.has_value());
+    EXPECT_TRUE(page->transaction_section->isHidden());
+    EXPECT_EQ(page->register_model->rowCount(), 0);
+    EXPECT_FALSE(page->export_csv_btn->isEnabled());
+    EXPECT_EQ(page->transactions_title->text(), "Transactions");
+    EXPECT_EQ(page->account_count_label->text(), "Accounts: 0");
+    EXPECT_EQ(book.count("bank_transactions"), 0);
+}
+
+TEST_F(BankingPageTest, AnAccountWithTransferLinesIsNotDeleted)
+{
+    book.add_bank_line(current, "2024-01-05", -100.0, LedgerBook::transfers(), "Transfer to Savings");
+    open_page();
+    ScriptedUserInteraction ui;
+    page->delete_account(current);
+    ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.calls()[0].kind, Kind::Warning);
+    EXPECT_TRUE(ui.calls()[0].text.endsWith("Delete those transactions from the register first."));
+    EXPECT_EQ(book.count("bank_accounts"), 2);
+}
+
+TEST_F(BankingPageTest, ReadFailuresAreShownAndLeaveThePageUsable)
+{
+    book.add_bank_line(current, "2024-01-05", 100.0, LedgerBook::sales(), "Takings");
+    open_page();
+    page->select_account(current);
+    ASSERT_EQ(page->register_model->rowCount(), 1);
+
+    ScriptedUserInteraction ui;
+    db().execute("ALTER TABLE bank_transactions RENAME TO bank_transactions_away");
+    page->search_input->setText("x");
+    EXPECT_TRUE(ui.saw(Kind::Warning, "Error Loading Transactions", "An error occurred while loading transactions:\n\n"))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(page->register_model->rowCount(), 0);
+
+    ui.clear();
+    page->load_accounts();
+    EXPECT_TRUE(ui.saw(Kind::Warning, "Banking", "Could not load bank account cards.\n\n")) << ui.transcript().toStdString();
+    EXPECT_EQ(page->account_cards.size(), 2);
+}
+
+TEST_F(BankingPageTest, ReadOnlyUsersMayLookButNotChangeAccounts)
+{
+    testing_support::ScopedDataHome data_home;
+    MainWindow window;
+    auto* banking = window.pages.get<BankingPage>(QStringLiteral("banking"));
+    ASSERT_NE(banking, nullptr);
+    window.db->set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
+    window.current_user = QVariantMap{{"id", 7}, {"username", "viewer"}, {"role", "Read Only"}};
+    const qint64 id = window.db->execute_return_id("INSERT INTO bank_accounts (name, currency) VALUES ('Till', 'GBP')");
+    banking->load_accounts();
+
+    ScriptedUserInteraction ui;
+    banking->show_add_account_dialog();
+    banking->delete_account(id);
+    banking->selected_transactions = {1, 2};
+    banking->bulk_assign_nominal_code();
+    ASSERT_EQ(ui.calls().size(), 3) << ui.transcript().toStdString();
+    for (const auto& call : ui.calls()) {
+        EXPECT_EQ(call.kind, Kind::Warning);
+        EXPECT_EQ(call.title, "Access Denied");
+        EXPECT_EQ(call.text, "Your role is read-only.");
+    }
+    EXPECT_EQ(window.db->query("SELECT COUNT(*) AS n FROM bank_accounts").first().value("n").toInt(), 1);
+}
+
+}  // namespace
