@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -68,7 +69,11 @@ QString format_amount(double amount, int decimals)
     // to_chars is exact and ignores LC_NUMERIC, which QApplication sets from the environment.
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::fixed, decimals);
-    const QString plain = QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
+    QString plain = QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
+    // A negative amount that rounds to nothing shows as nothing, not "-0.00".
+    if (plain.startsWith(QLatin1Char('-')) &&
+        std::none_of(plain.cbegin(), plain.cend(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); }))
+        plain.remove(0, 1);
     const int sign = plain.startsWith(QLatin1Char('-')) ? 1 : 0;
     int point = plain.indexOf(QLatin1Char('.'));
     if (point < 0)

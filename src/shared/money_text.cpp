@@ -17,14 +17,4 @@ QString get_currency_symbol(const QString& currency_code)
     return symbols.value(currency_code, currency_code);
 }
 
-QString format_amount(double amount)
-{
-    const double rounded = round_money(amount);
-    // QString::number always uses the C locale: a point and no separators.
-    QString text = QString::number(rounded < 0 ? -rounded : rounded, 'f', 2);
-    for (int at = text.indexOf(QLatin1Char('.')) - 3; at > 0; at -= 3)
-        text.insert(at, QLatin1Char(','));
-    return rounded < 0 ? QLatin1Char('-') + text : text;
-}
-
 QString format_money(const QString& symbol, double amount) { return symbol + format_amount(amount); }

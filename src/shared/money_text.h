@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/money.h"
+
 #include <QString>
 
 // How amounts read on screen, in reports and in exports. Shared by every ledger.
@@ -8,10 +10,6 @@
 // JPY "¥", AUD "A$", CAD "C$", CHF "CHF", CNY "¥", INR "₹", NZD "NZ$", SGD "S$", HKD "HK$"),
 // not the symbols stored with the currencies; any other code is shown as the code itself.
 QString get_currency_symbol(const QString& currency_code);
-
-// The amount rounded to two decimals with thousands separators: "1,234.50", "-1,234.50",
-// "0.00" (never "-0.00"). Independent of the machine's locale.
-QString format_amount(double amount);
 
 // The symbol and the amount, a minus sign between them when negative: "£-1,234.50".
 QString format_money(const QString& symbol, double amount);

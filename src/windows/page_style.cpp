@@ -1,7 +1,11 @@
 #include "windows/page_style.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -43,4 +47,51 @@ QWidget* action_cell(std::initializer_list<QPushButton*> buttons)
         layout->addWidget(button);
     layout->addStretch();
     return cell;
+}
+
+QVBoxLayout* tab_layout(QWidget* tab)
+{
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+    return layout;
+}
+
+QPushButton* add_button_row(QVBoxLayout* layout, const QString& text)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* button = new QPushButton(text);
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: #27ae60; color: black; font-weight: bold; "
+                                         "padding: 6px 12px; } QPushButton:hover { background-color: #229954; }"));
+    row->addWidget(button);
+    layout->addLayout(row);
+    return button;
+}
+
+QLineEdit* search_row(QVBoxLayout* layout, const QString& placeholder)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Search:")));
+    auto* field = new QLineEdit;
+    field->setPlaceholderText(placeholder);
+    row->addWidget(field);
+    auto* clear = new QPushButton(QStringLiteral("Clear"));
+    clear->setMaximumWidth(60);
+    QObject::connect(clear, &QPushButton::clicked, field, &QLineEdit::clear);
+    row->addWidget(clear);
+    layout->addLayout(row);
+    return field;
+}
+
+QTableWidget* list_table(const QStringList& headers)
+{
+    auto* table = new QTableWidget;
+    table->setColumnCount(headers.size());
+    table->setHorizontalHeaderLabels(headers);
+    table->setSortingEnabled(true);
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return table;
 }

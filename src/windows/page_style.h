@@ -4,7 +4,11 @@
 
 #include <initializer_list>
 
+class QLineEdit;
 class QPushButton;
+class QStringList;
+class QTableWidget;
+class QVBoxLayout;
 class QWidget;
 
 // Looks the pages share.
@@ -19,3 +23,16 @@ QPushButton* make_action_button(const QString& text, const QString& colour = QSt
 
 // A cell widget holding the buttons side by side.
 QWidget* action_cell(std::initializer_list<QPushButton*> buttons);
+
+// The layout of a ledger page's tab: margins and spacing of 10.
+QVBoxLayout* tab_layout(QWidget* tab);
+
+// A ledger tab's green "Add ..." button (black bold text) on the right of its own row.
+QPushButton* add_button_row(QVBoxLayout* layout, const QString& text);
+
+// "Search:", the field and a "Clear" button (at most 60 px wide) that empties it, so that the
+// field's change signal filters again.
+QLineEdit* search_row(QVBoxLayout* layout, const QString& placeholder);
+
+// A read-only list of a ledger tab: whole-row selection, sorting on, alternating row colours.
+QTableWidget* list_table(const QStringList& headers);

@@ -8,10 +8,10 @@
 #include "shared/money.h"
 #include "shared/numbering.h"
 #include "shared/user_interaction.h"
+#include "widgets/entry_fields.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/readable_combo.h"
 
-#include <QCompleter>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -30,27 +30,6 @@ const QString kSelectCustomer = QStringLiteral("-- Select Customer --");
 const QString kSelectNominalCode = QStringLiteral("-- Select N/C --");
 const QString kSelectItem = QStringLiteral("-- Or Select Item --");
 const QString kDisplayDate = QStringLiteral("dd/MM/yyyy");
-
-QLineEdit* date_field(const QDate& initial)
-{
-    auto* field = new QLineEdit;
-    field->setInputMask(QStringLiteral("99/99/9999;_"));
-    field->setPlaceholderText(QStringLiteral("dd/mm/yyyy"));
-    field->setText(initial.toString(kDisplayDate));
-    return field;
-}
-
-// An editable combo box that takes no typed entries, whose completer finds entries by any part
-// of their text.
-void make_searchable(QComboBox* combo)
-{
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    combo->completer()->setFilterMode(Qt::MatchContains);
-    combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    apply_readable_combo_stylesheet(combo);
-}
 
 }  // namespace
 
@@ -88,7 +67,7 @@ void InvoiceDialog::_build_form(const std::optional<Record>& invoice)
     customer_combo->addItem(kSelectCustomer);
     for (const sales::CustomerChoice& customer : customers_)
         customer_combo->addItem(customer.code + QStringLiteral(" - ") + customer.name, customer.id);
-    make_searchable(customer_combo);
+    make_searchable_combo(customer_combo);
     connect(customer_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { _on_customer_changed(); });
     form->addRow(QStringLiteral("Customer:"), customer_combo);
 
@@ -109,9 +88,9 @@ void InvoiceDialog::_build_form(const std::optional<Record>& invoice)
     form->addRow(QStringLiteral("Invoice Number:"), invoice_number_input);
 
     const QDate today = QDate::currentDate();
-    invoice_date_input = date_field(today);
+    invoice_date_input = create_date_input(today);
     form->addRow(QStringLiteral("Invoice Date:"), invoice_date_input);
-    due_date_input = date_field(today.addDays(30));
+    due_date_input = create_date_input(today.addDays(30));
     form->addRow(QStringLiteral("Due Date:"), due_date_input);
     reference_input = new QLineEdit;
     form->addRow(QStringLiteral("Reference:"), reference_input);
@@ -223,7 +202,7 @@ int InvoiceDialog::add_line()
     nominal->addItem(kSelectNominalCode);
     for (const sales::AccountChoice& account : accounts_)
         nominal->addItem(account.code + QStringLiteral(" - ") + account.name, account.code);
-    make_searchable(nominal);
+    make_searchable_combo(nominal);
     lines_table->setCellWidget(row, NominalCode, nominal);
 
     auto* description = new QLineEdit;
