@@ -379,6 +379,19 @@ TEST_F(PurchasePageTest, TheClosingDateIsRefusedWithTheDialogOpenAndTheNextDayIs
               QStringLiteral("2025-01-01"));
 }
 
+TEST_F(PurchasePageTest, WithoutACreditorsAccountTheBillIsSavedUnposted)
+{
+    db().execute(QStringLiteral("UPDATE chart_of_accounts SET name = 'Suppliers' WHERE code = '6000'"));
+    when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
+        fill(dialog, gbp, QStringLiteral("01032025"), {{PurchaseBook::rent(), "1", "10"}});
+        click(dialog.ok_button);
+    });
+    page->show_add_bill_dialog();
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Bill saved!")));
+    EXPECT_EQ(book.count(QStringLiteral("purchase_bills")), 1);
+    EXPECT_EQ(book.count(QStringLiteral("journal_entries")), 0);
+}
+
 TEST_F(PurchasePageTest, ANewBillDateResetsATypedDueDate)
 {
     when_dialog_opens<BillDialog>([](BillDialog& dialog) {

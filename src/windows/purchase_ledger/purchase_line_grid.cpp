@@ -27,7 +27,7 @@ PurchaseLineGrid::PurchaseLineGrid(DatabaseService& db, QWidget* parent) : QTabl
                                QStringLiteral("Quantity"), QStringLiteral("Unit Price"), QStringLiteral("Total"),
                                QStringLiteral("Actions")});
     // The description takes what the fixed-width columns leave.
-    const int widths[ColumnCount] = {150, 170, 0, 70, 100, 80, 60};
+    const int widths[ColumnCount] = {115, 130, 0, 55, 90, 75, 55};
     for (int column = 0; column < ColumnCount; ++column) {
         if (widths[column] > 0)
             horizontalHeader()->resizeSection(column, widths[column]);
