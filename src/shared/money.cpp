@@ -3,8 +3,8 @@
 #include "shared/database.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -43,6 +43,10 @@ double round_money(double amount)
 
 bool same_money(double a, double b) { return std::fabs(a - b) < 0.005; }
 
+bool is_settled_balance(double balance) { return round_money(balance) <= 0.01; }
+
+bool is_negligible_amount(double amount) { return std::fabs(amount) < 1e-9; }
+
 QString home_currency(DatabaseService& db)
 {
     const auto settings = db.get_company_settings();
@@ -70,9 +74,8 @@ QString format_amount(double amount, int decimals)
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::fixed, decimals);
     QString plain = QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
-    // A negative amount that rounds to nothing shows as nothing, not "-0.00".
-    if (plain.startsWith(QLatin1Char('-')) &&
-        std::none_of(plain.cbegin(), plain.cend(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); }))
+    // An amount that shows as nothing shows without a sign: -0.001 is "0.00", not "-0.00".
+    if (plain.startsWith(QLatin1Char('-')) && !plain.contains(QRegularExpression(QStringLiteral("[1-9]"))))
         plain.remove(0, 1);
     const int sign = plain.startsWith(QLatin1Char('-')) ? 1 : 0;
     int point = plain.indexOf(QLatin1Char('.'));
@@ -104,12 +107,37 @@ QString home_currency_symbol(DatabaseService& db)
     return symbol.isEmpty() ? code + QLatin1Char(' ') : symbol;
 }
 
+namespace {
+
+// `stored` is the currency's `symbol` column, empty when it has none or is unknown.
+QString document_sign(const QString& code, const QString& stored)
+{
+    if (code.isEmpty() || code == QLatin1String("GBP"))
+        return QStringLiteral("£");
+    const QString symbol = stored.trimmed();
+    return symbol.isEmpty() ? code : symbol;
+}
+
+}  // namespace
+
 QString currency_symbol(DatabaseService& db, const QString& currency_code)
 {
     const QString code = currency_code.trimmed().toUpper();
     if (code.isEmpty() || code == QLatin1String("GBP"))
-        return QStringLiteral("£");
+        return document_sign(code, QString());
     const Records rows = db.query(QStringLiteral("SELECT symbol FROM currencies WHERE code = ?"), {code});
-    const QString symbol = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("symbol")).toString().trimmed();
-    return symbol.isEmpty() ? code : symbol;
+    return document_sign(code, rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("symbol")).toString());
+}
+
+CurrencySymbols::CurrencySymbols(DatabaseService& db)
+{
+    db.query_each(QStringLiteral("SELECT code, symbol FROM currencies"), {}, [this](const RowView& row) {
+        stored_.insert(row.text(0).trimmed().toUpper(), row.text(1));
+    });
+}
+
+QString CurrencySymbols::of(const QString& currency_code) const
+{
+    const QString code = currency_code.trimmed().toUpper();
+    return document_sign(code, stored_.value(code));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 class DatabaseService;
@@ -11,8 +12,8 @@ double round_money(double amount);
 
 // The amount with a comma between each group of three integer digits and exactly `decimals`
 // decimals after a point, rounded from the exact binary value as fixed-point output of a double
-// rounds (1234.567 gives "1,234.57", -5 gives "-5.00", -0.001 gives "0.00", never "-0.00"). Never the
-// machine's locale.
+// rounds (1234.567 gives "1,234.57", -5 gives "-5.00", -0.001 gives "0.00"). Never the machine's
+// locale.
 QString format_amount(double amount, int decimals = 2);
 
 // A number as plain text with a point and at least one decimal, in the fewest digits that read
@@ -21,6 +22,13 @@ QString number_text(double value);
 
 // Two amounts are the same money when they differ by less than half a penny.
 bool same_money(double a, double b);
+
+// A document whose balance is 0.01 or less is settled (the balance is rounded to pennies first,
+// so binary noise such as 100 - 99.99 does not count as more).
+bool is_settled_balance(double balance);
+
+// An amount below 1e-9 either way is nothing at all, not a tiny amount of money.
+bool is_negligible_amount(double amount);
 
 // The home currency: default_currency of the newest company_settings row, "GBP" when there is
 // none or it is empty.
@@ -35,3 +43,14 @@ bool is_home_currency(const QString& currency_code, const QString& home);
 // The sign documents and lists put before an amount: "£" for "GBP" (and for an empty code),
 // otherwise the currency's symbol from `currencies`, or the code itself when it has none.
 QString currency_symbol(DatabaseService& db, const QString& currency_code);
+
+// The signs of every currency by the rule of `currency_symbol`, read in one query, for lists
+// that show many documents.
+class CurrencySymbols {
+public:
+    explicit CurrencySymbols(DatabaseService& db);
+    QString of(const QString& currency_code) const;
+
+private:
+    QHash<QString, QString> stored_;
+};

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "shared/money.h"
-
 #include <QString>
 
 // How amounts read on screen, in reports and in exports. Shared by every ledger.
@@ -11,5 +9,6 @@
 // not the symbols stored with the currencies; any other code is shown as the code itself.
 QString get_currency_symbol(const QString& currency_code);
 
-// The symbol and the amount, a minus sign between them when negative: "£-1,234.50".
+// The symbol and the amount as `format_amount` (money.h) writes it, a minus sign between them
+// when negative: "£-1,234.50".
 QString format_money(const QString& symbol, double amount);

@@ -7,6 +7,7 @@
 class QLineEdit;
 class QPushButton;
 class QStringList;
+class QTabWidget;
 class QTableWidget;
 class QVBoxLayout;
 class QWidget;
@@ -36,3 +37,19 @@ QLineEdit* search_row(QVBoxLayout* layout, const QString& placeholder);
 
 // A read-only list of a ledger tab: whole-row selection, sorting on, alternating row colours.
 QTableWidget* list_table(const QStringList& headers);
+
+// The Reports tab of a ledger page: a tab widget (scroll buttons, elided titles) with the
+// sub-tabs "Aging ..." (a search row and its list) and "Historic ..." ("As of Date:" showing
+// today, "Load Report", a search row and its list). The page connects the parts.
+struct LedgerReportsTab {
+    QWidget* tab = nullptr;
+    QTabWidget* sub_tabs = nullptr;
+    QLineEdit* aging_search = nullptr;
+    QTableWidget* aging_table = nullptr;
+    QLineEdit* historic_date = nullptr;
+    QPushButton* load_report = nullptr;
+    QLineEdit* historic_search = nullptr;
+    QTableWidget* historic_table = nullptr;
+};
+LedgerReportsTab build_ledger_reports_tab(const QString& aging_title, const QString& aging_placeholder,
+                                          const QString& historic_title, const QString& historic_placeholder);

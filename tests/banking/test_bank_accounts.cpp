@@ -4,6 +4,7 @@
 #include "services/banking/bank_accounts.h"
 #include "services/banking/bank_cards.h"
 #include "services/banking/bank_codes.h"
+#include "shared/money.h"
 #include "shared/money_text.h"
 
 #include <gtest/gtest.h>

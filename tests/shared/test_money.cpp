@@ -61,7 +61,7 @@ TEST(FormatAmount, GroupsThousandsAndShowsTheDecimals)
     const Case cases[] = {
         {0.0, 2, "0.00"},          {1234.5, 2, "1,234.50"},     {999.999, 2, "1,000.00"},
         {1234567.891, 2, "1,234,567.89"}, {-1234.5, 2, "-1,234.50"}, {100.0, 2, "100.00"},
-        {1234.5678, 4, "1,234.5678"}, {12345.0, 0, "12,345"},
+        {1234.5678, 4, "1,234.5678"}, {12345.0, 0, "12,345"}, {-0.001, 2, "0.00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(format_amount(c.amount, c.decimals), QString::fromUtf8(c.expected)) << c.amount;

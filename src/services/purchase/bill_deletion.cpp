@@ -54,7 +54,8 @@ QSet<qint64> delete_payments(DatabaseService& db, qint64 bill_id)
                                            {account, payment.value(QStringLiteral("payment_date"))})) {
             if (!starts_with_reference(line.value(QStringLiteral("description")).toString(), described_as))
                 continue;
-            db.execute(QStringLiteral("DELETE FROM bank_transactions WHERE id = ?"), {line.value(QStringLiteral("id"))});
+            db.execute(QStringLiteral("DELETE FROM bank_transactions WHERE id = ?"),
+                       {line.value(QStringLiteral("id"))});
             accounts.insert(account.toLongLong());
         }
     }
@@ -103,7 +104,8 @@ ActionOutcome delete_bill(DatabaseService& db, qint64 bill_id, const QString& us
         scope.commit();
         return ActionOutcome::done(QStringLiteral("Success"), QStringLiteral("Bill deleted!"));
     } catch (const std::exception& error) {
-        return ActionOutcome::failed(QStringLiteral("Error"), QStringLiteral("Failed to delete bill:\n") + error_text(error));
+        return ActionOutcome::failed(QStringLiteral("Error"),
+                                     QStringLiteral("Failed to delete bill:\n") + error_text(error));
     }
 }
 

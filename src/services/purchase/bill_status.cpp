@@ -3,17 +3,11 @@
 #include "shared/database.h"
 #include "shared/money.h"
 
-#include <cmath>
-
 namespace purchase {
 
 namespace {
 
-// A balance of 0.01 or less is settled, once rounded to pennies (100 - 99.99 is not more).
-bool is_settled(double balance) { return round_money(balance) <= 0.01; }
-
-// Below 1e-9 an amount is binary noise, not money against the bill.
-bool is_some(double amount) { return amount > 0.0 && std::fabs(amount) >= 1e-9; }
+bool is_some(double amount) { return amount > 0.0 && !is_negligible_amount(amount); }
 
 }  // namespace
 
@@ -50,7 +44,7 @@ BillSettlement load_bill_settlement(DatabaseService& db, qint64 bill_id)
 
 std::optional<QString> settled_bill_status_for(double paid, double debited, double balance)
 {
-    if (!is_settled(balance))
+    if (!is_settled_balance(balance))
         return std::nullopt;
     if (is_some(paid) && is_some(debited))
         return QStringLiteral("Paid/DN");
@@ -61,7 +55,7 @@ std::optional<QString> settled_bill_status_for(double paid, double debited, doub
 
 std::optional<QString> bill_status_for(double paid, double debited, double balance)
 {
-    if (is_settled(balance))
+    if (is_settled_balance(balance))
         return settled_bill_status_for(paid, debited, balance);
     if (is_some(paid) && is_some(debited))
         return QStringLiteral("Partially Paid/DN");
@@ -96,7 +90,7 @@ std::optional<QString> update_bill_status(DatabaseService& db, qint64 bill_id, B
     if (!status)
         return std::nullopt;
     // A settled bill keeps the day it was settled unless a new one is given; an open one has none.
-    const bool settled = is_settled(figures.balance()) && *status != QLatin1String("Outstanding");
+    const bool settled = is_settled_balance(figures.balance()) && *status != QLatin1String("Outstanding");
     if (settled)
         db.execute(QStringLiteral("UPDATE purchase_bills SET status = ?, paid_date = CASE WHEN ? = '' THEN paid_date "
                                   "ELSE ? END, updated_at = CURRENT_TIMESTAMP WHERE id = ?"),

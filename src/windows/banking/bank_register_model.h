@@ -46,16 +46,6 @@ private:
     QString symbol_;
 };
 
-// Column 0: the tick box, centred in its cell; a click anywhere in the cell toggles it.
-class RegisterTickDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override;
-};
-
 // Column 8: "Delete" (red) then "Edit", drawn as buttons; a click on one asks for it by id.
 class RegisterActionsDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "shared/money.h"
 #include "shared/money_text.h"
 #include "shared/user_interaction.h"
+#include "widgets/tick_box_delegate.h"
 #include "windows/banking/bank_register_model.h"
 #include "windows/banking/nominal_code_dialog.h"
 
@@ -36,7 +37,7 @@ void BankingPage::_build_register_table(QWidget* parent)
     transactions_table->setShowGrid(true);
     transactions_table->verticalHeader()->hide();
 
-    auto* tick_delegate = new RegisterTickDelegate(transactions_table);
+    auto* tick_delegate = new TickBoxDelegate(transactions_table);
     auto* actions_delegate = new RegisterActionsDelegate(transactions_table);
     transactions_table->setItemDelegateForColumn(Column::Tick, tick_delegate);
     transactions_table->setItemDelegateForColumn(Column::Actions, actions_delegate);

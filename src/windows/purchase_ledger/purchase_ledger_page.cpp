@@ -162,41 +162,21 @@ QWidget* PurchaseLedgerPage::_build_list_tab(const QString& sixth_column, QTable
 
 QWidget* PurchaseLedgerPage::_build_reports_tab()
 {
-    auto* tab = new QWidget;
-    QVBoxLayout* layout = tab_layout(tab);
-    reports_sub_tabs = new QTabWidget;
-    reports_sub_tabs->setUsesScrollButtons(true);
-    reports_sub_tabs->setElideMode(Qt::ElideRight);
-
-    auto* aging = new QWidget;
-    QVBoxLayout* aging_layout = tab_layout(aging);
-    aging_search_input = search_row(aging_layout, QStringLiteral("Search suppliers..."));
+    const LedgerReportsTab parts =
+        build_ledger_reports_tab(QStringLiteral("Aging Creditors"), QStringLiteral("Search suppliers..."),
+                                 QStringLiteral("Historic Creditors"), QStringLiteral("Search suppliers or bills..."));
+    reports_sub_tabs = parts.sub_tabs;
+    aging_search_input = parts.aging_search;
+    aging_creditors_table = parts.aging_table;
+    historic_date_input = parts.historic_date;
+    historic_search_input = parts.historic_search;
+    historic_creditors_table = parts.historic_table;
     connect(aging_search_input, &QLineEdit::textChanged, this, [this] { filter_aging_creditors(); });
-    aging_creditors_table = list_table({});
-    aging_layout->addWidget(aging_creditors_table);
-    reports_sub_tabs->addTab(aging, QStringLiteral("Aging Creditors"));
-
-    auto* historic = new QWidget;
-    QVBoxLayout* historic_layout = tab_layout(historic);
-    auto* as_of_row = new QHBoxLayout;
-    as_of_row->addWidget(new QLabel(QStringLiteral("As of Date:")));
-    historic_date_input = create_date_input(QDate::currentDate(), 0, historic);
     connect(historic_date_input, &QLineEdit::editingFinished, this, [this] { load_historic_creditors_report(); });
-    as_of_row->addWidget(historic_date_input);
-    auto* load_report = new QPushButton(QStringLiteral("Load Report"));
-    connect(load_report, &QPushButton::clicked, this, [this] { load_historic_creditors_report(); });
-    as_of_row->addWidget(load_report);
-    as_of_row->addStretch();
-    historic_layout->addLayout(as_of_row);
-    historic_search_input = search_row(historic_layout, QStringLiteral("Search suppliers or bills..."));
+    connect(parts.load_report, &QPushButton::clicked, this, [this] { load_historic_creditors_report(); });
     connect(historic_search_input, &QLineEdit::textChanged, this, [this] { filter_historic_creditors(); });
-    historic_creditors_table = list_table({});
-    historic_layout->addWidget(historic_creditors_table);
-    reports_sub_tabs->addTab(historic, QStringLiteral("Historic Creditors"));
-
     connect(reports_sub_tabs, &QTabWidget::currentChanged, this, &PurchaseLedgerPage::on_reports_sub_tab_changed);
-    layout->addWidget(reports_sub_tabs);
-    return tab;
+    return parts.tab;
 }
 
 void PurchaseLedgerPage::on_tab_changed(int index)

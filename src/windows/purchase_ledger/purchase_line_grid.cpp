@@ -128,12 +128,13 @@ int PurchaseLineGrid::add_line()
 
     // Each handler finds its row anew: deleting a row above moves it.
     connect(quantity, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
-            [this, quantity] { _update_line_total(_row_of(quantity)); });
-    connect(price, &QLineEdit::textChanged, this, [this, price] { _update_line_total(_row_of(price)); });
+            [this, quantity] { _update_line_total(row_of_cell_widget(this, quantity)); });
+    connect(price, &QLineEdit::textChanged, this,
+            [this, price] { _update_line_total(row_of_cell_widget(this, price)); });
     connect(items, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this, items] { _on_item_selected(_row_of(items)); });
+            [this, items] { _on_item_selected(row_of_cell_widget(this, items)); });
     connect(remove, &QPushButton::clicked, this, [this, remove] {
-        const int at = _row_of(remove);
+        const int at = row_of_cell_widget(this, remove);
         if (at >= 0)
             removeRow(at);
         emit total_changed(total());
@@ -150,22 +151,12 @@ void PurchaseLineGrid::put_line(const Record& line)
     if (!line.value(QStringLiteral("inventory_item_id")).isNull() && item_index > 0)
         items->setCurrentIndex(item_index);
     description_input(row)->setText(line.value(QStringLiteral("description")).toString());
-    _select_nominal_code(row, line.value(QStringLiteral("account_code")).toString());
+    pick_listed_code(nominal_code_combo(row), line.value(QStringLiteral("account_code")).toString());
     quantity_input(row)->setValue(line.value(QStringLiteral("quantity")).toDouble());
     unit_price_input(row)->setValue(line.value(QStringLiteral("unit_price")).toDouble());
     _update_line_total(row);
 }
 
-int PurchaseLineGrid::_row_of(const QWidget* cell_widget) const
-{
-    for (int row = 0; row < rowCount(); ++row) {
-        for (int column = 0; column < ColumnCount; ++column) {
-            if (cellWidget(row, column) == cell_widget)
-                return row;
-        }
-    }
-    return -1;
-}
 
 void PurchaseLineGrid::_on_item_selected(int row)
 {
@@ -180,19 +171,10 @@ void PurchaseLineGrid::_on_item_selected(int row)
     const inventory::Item item = items_.value(id);
     description_input(row)->setText(item.description.isEmpty() ? item.name : item.description);
     unit_price_input(row)->setValue(_catalogue_price_in_currency(id));
-    _select_nominal_code(row, item.account_code);
+    pick_listed_code(nominal_code_combo(row), item.account_code);
     _update_line_total(row);
 }
 
-void PurchaseLineGrid::_select_nominal_code(int row, const QString& code)
-{
-    if (code.isEmpty())
-        return;
-    QComboBox* nominal = nominal_code_combo(row);
-    const int index = nominal->findData(code);
-    if (index > 0)
-        nominal->setCurrentIndex(index);
-}
 
 void PurchaseLineGrid::_update_line_total(int row)
 {
@@ -230,17 +212,7 @@ double PurchaseLineGrid::total() const
     return round_money(sum);
 }
 
-QString PurchaseLineGrid::resolved_nominal_code(int row) const
-{
-    const QComboBox* nominal = nominal_code_combo(row);
-    const QString typed = nominal->currentText().trimmed();
-    if (nominal->currentIndex() > 0 && typed == nominal->itemText(nominal->currentIndex()))
-        return nominal->currentData().toString();
-    if (typed.isEmpty() || typed == kSelectNominalCode)
-        return QString();
-    const QString code = typed.section(QStringLiteral(" - "), 0, 0).trimmed();
-    return nominal->findData(code) > 0 ? code : QString();
-}
+QString PurchaseLineGrid::resolved_nominal_code(int row) const { return picked_or_typed_code(nominal_code_combo(row)); }
 
 bool PurchaseLineGrid::confirm_missing_nominal_codes(QWidget* parent) const
 {

@@ -74,10 +74,8 @@ private:
     {
         return qobject_cast<Widget*>(cellWidget(row, column));
     }
-    int _row_of(const QWidget* cell_widget) const;
     double _catalogue_price_in_currency(qint64 item_id) const;
     void _on_item_selected(int row);
-    void _select_nominal_code(int row, const QString& code);
     void _update_line_total(int row);
 
     DatabaseService& db_;

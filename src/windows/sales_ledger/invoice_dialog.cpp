@@ -186,7 +186,7 @@ void InvoiceDialog::_put_line(const Record& line)
     QString code = line.value(QStringLiteral("account_code")).toString();
     if (code.isEmpty() && item_index > 0)
         code = items_.value(item_id).item.account_code;
-    _select_nominal_code(row, code);
+    pick_listed_code(nominal_code_combo(row), code);
     description_input(row)->setText(line.value(QStringLiteral("description")).toString());
     quantity_input(row)->setValue(line.value(QStringLiteral("quantity")).toDouble());
     unit_price_input(row)->setValue(line.value(QStringLiteral("unit_price")).toDouble());
@@ -243,12 +243,14 @@ int InvoiceDialog::add_line()
     lines_table->setCellWidget(row, FromItem, items);
 
     // Each handler finds its row anew: deleting a row above moves it.
-    connect(quantity, &QLineEdit::textChanged, this, [this, quantity] { _update_line_total(_row_of(quantity)); });
-    connect(price, &QLineEdit::textChanged, this, [this, price] { _update_line_total(_row_of(price)); });
+    connect(quantity, &QLineEdit::textChanged, this,
+            [this, quantity] { _update_line_total(row_of_cell_widget(lines_table, quantity)); });
+    connect(price, &QLineEdit::textChanged, this,
+            [this, price] { _update_line_total(row_of_cell_widget(lines_table, price)); });
     connect(items, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this, items] { _on_item_picked(_row_of(items)); });
+            [this, items] { _on_item_picked(row_of_cell_widget(lines_table, items)); });
     connect(remove, &QPushButton::clicked, this, [this, remove] {
-        const int at = _row_of(remove);
+        const int at = row_of_cell_widget(lines_table, remove);
         if (at >= 0)
             lines_table->removeRow(at);
         _update_total();
@@ -256,16 +258,6 @@ int InvoiceDialog::add_line()
     return row;
 }
 
-int InvoiceDialog::_row_of(const QWidget* cell_widget) const
-{
-    for (int row = 0; row < lines_table->rowCount(); ++row) {
-        for (int column = 0; column < ColumnCount; ++column) {
-            if (lines_table->cellWidget(row, column) == cell_widget)
-                return row;
-        }
-    }
-    return -1;
-}
 
 QComboBox* InvoiceDialog::nominal_code_combo(int row) const { return _cell<QComboBox>(row, NominalCode); }
 QLineEdit* InvoiceDialog::description_input(int row) const { return _cell<QLineEdit>(row, Description); }
@@ -385,32 +377,12 @@ void InvoiceDialog::_on_item_picked(int row)
     if (_current_customer() && !is_home_currency(_current_currency(), home_) && _rate_date())
         price = sales::price_in_currency(item.unit_price, _rate_for_rows());
     unit_price_input(row)->setValue(price);
-    _select_nominal_code(row, item.account_code);
+    pick_listed_code(nominal_code_combo(row), item.account_code);
     _update_line_total(row);
     _update_total();
 }
 
-void InvoiceDialog::_select_nominal_code(int row, const QString& code)
-{
-    if (code.isEmpty())
-        return;
-    QComboBox* nominal = nominal_code_combo(row);
-    const int index = nominal->findData(code);
-    if (index > 0)
-        nominal->setCurrentIndex(index);
-}
 
-QString InvoiceDialog::_resolved_nominal_code(int row) const
-{
-    const QComboBox* nominal = nominal_code_combo(row);
-    if (nominal->currentIndex() > 0)
-        return nominal->currentData().toString();
-    const QString typed = nominal->currentText().trimmed();
-    if (typed.isEmpty() || typed == kSelectNominalCode)
-        return QString();
-    const QString code = typed.section(QStringLiteral(" - "), 0, 0).trimmed();
-    return nominal->findData(code) > 0 ? code : QString();
-}
 
 void InvoiceDialog::_update_line_total(int row)
 {
@@ -447,7 +419,7 @@ sales::InvoiceInput InvoiceDialog::collect_input() const
         const QComboBox* items = item_combo(row);
         if (items->currentIndex() > 0)
             line.inventory_item_id = items->currentData().toLongLong();
-        line.account_code = _resolved_nominal_code(row);
+        line.account_code = picked_or_typed_code(nominal_code_combo(row));
         line.description = description_input(row)->text();
         line.quantity = quantity_input(row)->value();
         line.unit_price = unit_price_input(row)->value();

@@ -1,5 +1,6 @@
 #include "windows/sales_ledger/sales_ledger_page.h"
 
+#include "services/sales/invoice_journal.h"
 #include "shared/console.h"
 #include "shared/database.h"
 #include "shared/email_service.h"
@@ -8,7 +9,9 @@
 #include "shared/user_interaction.h"
 #include "widgets/entry_fields.h"
 #include "widgets/prefixed_amount_input.h"
+#include "widgets/tick_box_delegate.h"
 #include "windows/page_style.h"
+#include "windows/sales_ledger/invoice_list_model.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -227,7 +230,31 @@ QWidget* SalesLedgerPage::_build_invoices_tab()
     invoices_table = new QTableView;
     invoices_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     invoices_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    invoice_model = new InvoiceListModel(selected_invoices, this);
+    invoices_table->setModel(invoice_model);
+    invoices_table->setItemDelegateForColumn(InvoiceListModel::Tick, new TickBoxDelegate(invoices_table));
+    auto* actions = new InvoiceActionsDelegate(invoices_table);
+    invoices_table->setItemDelegateForColumn(InvoiceListModel::Actions, actions);
+    connect(invoice_model, &InvoiceListModel::tick_toggled, this, [this](qint64 id, bool ticked) {
+        on_invoice_checkbox_changed(id, ticked ? Qt::Checked : Qt::Unchecked);
+    });
+    connect(actions, &InvoiceActionsDelegate::preview_requested, this, &SalesLedgerPage::preview_invoice_by_id);
+    connect(actions, &InvoiceActionsDelegate::mark_sent_requested, this, [this](qint64 id) {
+        try {
+            Record invoice = sales::load_invoice_row(*db, id);
+            mark_invoice_as_sent(invoice);
+        } catch (const std::exception& error) {
+            user_interaction().critical(this, QStringLiteral("Error"),
+                                        QStringLiteral("Failed to mark invoice as sent:\n") + error_text(error));
+        }
+    });
     invoices_table->setSortingEnabled(true);
+    QHeaderView* header = invoices_table->horizontalHeader();
+    // "S/No" numbers the rows of a fill and is no sort key: choosing it shows the fill's order.
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [header](int section, Qt::SortOrder) {
+        if (section == InvoiceListModel::SerialNo)
+            header->setSortIndicator(-1, Qt::AscendingOrder);
+    });
     layout->addWidget(invoices_table);
     return tab;
 }
@@ -315,42 +342,21 @@ QWidget* SalesLedgerPage::_build_deleted_items_tab()
 
 QWidget* SalesLedgerPage::_build_reports_tab()
 {
-    auto* tab = new QWidget;
-    QVBoxLayout* layout = tab_layout(tab);
-    reports_sub_tabs = new QTabWidget;
-    reports_sub_tabs->setUsesScrollButtons(true);
-    reports_sub_tabs->setElideMode(Qt::ElideRight);
-
-    auto* aging = new QWidget;
-    QVBoxLayout* aging_layout = tab_layout(aging);
-    aging_search_input = search_row(aging_layout, QStringLiteral("Search customers..."));
+    const LedgerReportsTab parts =
+        build_ledger_reports_tab(QStringLiteral("Aging Debtors"), QStringLiteral("Search customers..."),
+                                 QStringLiteral("Historic Debtors"), QStringLiteral("Search customers or invoices..."));
+    reports_sub_tabs = parts.sub_tabs;
+    aging_search_input = parts.aging_search;
+    aging_debtors_table = parts.aging_table;
+    historic_date_input = parts.historic_date;
+    historic_search_input = parts.historic_search;
+    historic_debtors_table = parts.historic_table;
     connect(aging_search_input, &QLineEdit::textChanged, this, [this] { filter_aging_debtors(); });
-    aging_debtors_table = list_table({});
-    aging_layout->addWidget(aging_debtors_table);
-    reports_sub_tabs->addTab(aging, QStringLiteral("Aging Debtors"));
-
-    auto* historic = new QWidget;
-    QVBoxLayout* historic_layout = tab_layout(historic);
-    auto* as_of_row = new QHBoxLayout;
-    as_of_row->addWidget(new QLabel(QStringLiteral("As of Date:")));
-    historic_date_input = create_date_input(QDate(), 0, historic);
-    historic_date_input->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     connect(historic_date_input, &QLineEdit::editingFinished, this, [this] { load_historic_debtors_report(); });
-    as_of_row->addWidget(historic_date_input);
-    auto* load_report = new QPushButton(QStringLiteral("Load Report"));
-    connect(load_report, &QPushButton::clicked, this, [this] { load_historic_debtors_report(); });
-    as_of_row->addWidget(load_report);
-    as_of_row->addStretch();
-    historic_layout->addLayout(as_of_row);
-    historic_search_input = search_row(historic_layout, QStringLiteral("Search customers or invoices..."));
+    connect(parts.load_report, &QPushButton::clicked, this, [this] { load_historic_debtors_report(); });
     connect(historic_search_input, &QLineEdit::textChanged, this, [this] { filter_historic_debtors(); });
-    historic_debtors_table = list_table({});
-    historic_layout->addWidget(historic_debtors_table);
-    reports_sub_tabs->addTab(historic, QStringLiteral("Historic Debtors"));
-
     connect(reports_sub_tabs, &QTabWidget::currentChanged, this, &SalesLedgerPage::on_reports_sub_tab_changed);
-    layout->addWidget(reports_sub_tabs);
-    return tab;
+    return parts.tab;
 }
 
 void SalesLedgerPage::make_tables_responsive()
@@ -368,6 +374,14 @@ void SalesLedgerPage::make_tables_responsive()
         table->horizontalHeader()->setDefaultSectionSize(100);
         table->horizontalHeader()->setMinimumSectionSize(80);
     }
+    // The invoice list's fixed columns, set after the defaults above.
+    QHeaderView* header = invoices_table->horizontalHeader();
+    header->setMinimumSectionSize(20);
+    header->setSectionResizeMode(InvoiceListModel::Tick, QHeaderView::Fixed);
+    header->resizeSection(InvoiceListModel::Tick, 20);
+    header->setSectionResizeMode(InvoiceListModel::SerialNo, QHeaderView::Fixed);
+    header->resizeSection(InvoiceListModel::SerialNo, 30);
+    header->setSectionResizeMode(InvoiceListModel::Actions, QHeaderView::Stretch);
 }
 
 void SalesLedgerPage::on_tab_changed(int index)
