@@ -4,7 +4,7 @@
 #include "services/banking/bank_balances.h"
 #include "services/banking/bank_cards.h"
 #include "services/banking/bank_register.h"
-#include "shared/database.h"
+#include "storage/database.h"
 #include "windows/banking/bank_register_model.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,8 @@
 // Times the ledger engine on a book of 10,000 four-line journals and 50,000 bank lines, a third
 // of them in dollars with a rate for every day. Run: build/bench/bench_ledger
-#include "shared/database.h"
-#include "shared/ledger.h"
+#include "installation/database_opener.h"
+#include "ledger/ledger.h"
+#include "storage/database.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -137,7 +138,7 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
 
-    auto db = std::make_unique<DatabaseService>(QStringLiteral("bench_ledger.db"), home.path());
+    const auto db = open_mode_database(QStringLiteral("bench_ledger.db"), home.path());
     build_book(*db);
     book = db.get();
 

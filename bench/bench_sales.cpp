@@ -3,7 +3,7 @@
 // build/bench/bench_sales
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_list.h"
-#include "shared/database.h"
+#include "storage/database.h"
 #include "windows/sales_ledger/invoice_list_model.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 

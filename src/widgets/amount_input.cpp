@@ -1,6 +1,6 @@
 #include "widgets/amount_input.h"
 
-#include "shared/money.h"
+#include "storage/money.h"
 
 #include <QDoubleValidator>
 #include <QLocale>

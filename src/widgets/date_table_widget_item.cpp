@@ -1,6 +1,6 @@
 #include "widgets/date_table_widget_item.h"
 
-#include "shared/dates.h"
+#include "core/dates.h"
 
 DateTableWidgetItem::DateTableWidgetItem(const QString& text, const QString& sort_value)
     : QTableWidgetItem(text), sort_value(sort_value)

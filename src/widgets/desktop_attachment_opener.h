@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/attachment_opener.h"
+#include "documents/attachment_opener.h"
 
 // The program's opener: the desktop's default program for the file or address.
 class DesktopAttachmentOpener final : public AttachmentOpener {

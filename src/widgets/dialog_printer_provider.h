@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/printer_provider.h"
+#include "documents/printer_provider.h"
 
 // Printing through the system's print dialog.
 class DialogPrinterProvider final : public PrinterProvider {

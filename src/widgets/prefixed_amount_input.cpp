@@ -1,6 +1,6 @@
 #include "widgets/prefixed_amount_input.h"
 
-#include "shared/money.h"
+#include "storage/money.h"
 
 PrefixedAmountInput::PrefixedAmountInput(const QString& placeholder, const QString& initial_value, double min_val,
                                          double max_val, int decimals, const QString& prefix, QWidget* parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/user_interaction.h"
+#include "documents/user_interaction.h"
 
 // The program's dialogs: QFileDialog for paths, QMessageBox (plain text) for messages and
 // questions, a 600 by 400 dialog with a read-only text box for reports, modal to the calling

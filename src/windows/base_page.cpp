@@ -1,7 +1,7 @@
 #include "windows/base_page.h"
 
-#include "shared/database.h"
-#include "shared/document_activity_log.h"
+#include "storage/database.h"
+#include "ledger/document_activity_log.h"
 #include "windows/main_window.h"
 
 BasePage::BasePage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window, QWidget* parent)

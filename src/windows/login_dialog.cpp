@@ -1,8 +1,8 @@
 #include "windows/login_dialog.h"
 
+#include "documents/user_interaction.h"
 #include "services/shell/user_accounts.h"
-#include "shared/database.h"
-#include "shared/user_interaction.h"
+#include "storage/database.h"
 
 #include <QFormLayout>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/installed_scope.h"
 #include "services/shell/access_control.h"
-#include "shared/installed_scope.h"
 
 #include <QDialog>
 

@@ -1,10 +1,11 @@
 #include "windows/main_window.h"
 
+#include "core/console.h"
+#include "core/error_text.h"
+#include "installation/database_opener.h"
 #include "services/shell/demo_database_setup.h"
 #include "services/shell/startup_settings.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
+#include "storage/database.h"
 #include "widgets/loading_overlay.h"
 #include "windows/window_manager.h"
 
@@ -26,16 +27,16 @@ MainWindow::MainWindow(PageFactory page_factory) : page_factory_(std::move(page_
     // The start-up mode always comes from the demo database, whichever mode it names.
     current_mode = app_mode::demo;
     try {
-        DatabaseService demo(database_name_for_mode(app_mode::demo));
+        const auto demo = open_mode_database(database_name_for_mode(app_mode::demo));
         current_mode = startup_mode_from_setting(
-            demo.get_app_setting(QStringLiteral("default_startup_mode"), app_mode::demo));
-        demo.close();
+            demo->get_app_setting(QStringLiteral("default_startup_mode"), app_mode::demo));
+        demo->close();
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error initializing database: ") + error_text(error));
         current_mode = app_mode::demo;
     }
     db = current_mode == app_mode::demo ? _initialize_demo_database(database_name_for_mode(app_mode::demo))
-                                        : std::make_shared<DatabaseService>(database_name_for_mode(app_mode::live));
+                                        : open_mode_database(database_name_for_mode(app_mode::live));
 
     window_manager.reset();
     init_ui();

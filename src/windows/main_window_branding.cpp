@@ -1,12 +1,12 @@
 // Software and developer branding, the company header and the About box.
 #include "windows/main_window.h"
 
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
 #include "services/shell/branding.h"
 #include "services/shell/startup_settings.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/user_interaction.h"
+#include "storage/database.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 // The sidebar, the header above the pages, the menu bar and the toolbar.
 #include "windows/main_window.h"
 
+#include "documents/user_interaction.h"
 #include "services/shell/startup_settings.h"
-#include "shared/user_interaction.h"
 #include "windows/window_manager.h"
 
 #include <QAction>

@@ -1,12 +1,13 @@
 // The page map, page switching, the refresh contract and the demo/live switch.
 #include "windows/main_window.h"
 
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
+#include "installation/database_opener.h"
 #include "services/shell/access_control.h"
 #include "services/shell/startup_settings.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/user_interaction.h"
+#include "storage/database.h"
 #include "windows/admin/admin_page.h"
 #include "windows/banking/banking_page.h"
 #include "windows/chart_of_accounts/chart_of_accounts_page.h"
@@ -137,7 +138,7 @@ QString MainWindow::_settings_button_text() const
 
 std::shared_ptr<DatabaseService> MainWindow::_open_mode_database(const QString& mode)
 {
-    auto opened = std::make_shared<DatabaseService>(database_name_for_mode(mode));
+    auto opened = open_mode_database(database_name_for_mode(mode));
     if (!opened->is_open())
         throw DatabaseError(QStringLiteral("Could not open ") + opened->db_path());
     return opened;

@@ -2,12 +2,12 @@
 // services/shell/access_control; this file applies them to the window.
 #include "windows/main_window.h"
 
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
 #include "services/shell/access_control.h"
 #include "services/shell/user_accounts.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/user_interaction.h"
+#include "storage/database.h"
 #include "windows/login_dialog.h"
 #include "windows/window_manager.h"
 

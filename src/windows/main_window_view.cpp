@@ -1,14 +1,14 @@
 // Zoom, the user guide and the text tools of the current page.
 #include "windows/main_window.h"
 
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/spell_check_service.h"
+#include "documents/user_interaction.h"
 #include "services/shell/spelling_report.h"
 #include "services/shell/user_guide.h"
 #include "services/shell/zoom.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/spell_check_service.h"
-#include "shared/user_interaction.h"
+#include "storage/database.h"
 #include "windows/base_page.h"
 #include "windows/user_guide_dialog.h"
 

@@ -1,8 +1,8 @@
 #include "windows/party_dialog.h"
 
 #include "services/sales/customers.h"
-#include "shared/database.h"
-#include "shared/money.h"
+#include "storage/database.h"
+#include "storage/money.h"
 #include "widgets/readable_combo.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "windows/user_guide_dialog.h"
 
+#include "core/console.h"
+#include "core/error_text.h"
 #include "services/shell/user_guide.h"
-#include "shared/console.h"
-#include "shared/error_text.h"
 
 #include <QDesktopServices>
 #include <QDialogButtonBox>

@@ -4,8 +4,8 @@
 #include "services/banking/bank_accounts.h"
 #include "services/banking/bank_cards.h"
 #include "services/banking/bank_codes.h"
-#include "shared/money.h"
-#include "shared/money_text.h"
+#include "storage/money.h"
+#include "core/money_text.h"
 
 #include <gtest/gtest.h>
 

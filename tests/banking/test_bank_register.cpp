@@ -4,7 +4,7 @@
 #include "services/banking/bank_balances.h"
 #include "services/banking/bank_register.h"
 #include "services/banking/bank_selection.h"
-#include "shared/document_number_trials.h"
+#include "ledger/document_number_trials.h"
 
 #include <gtest/gtest.h>
 

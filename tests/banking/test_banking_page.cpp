@@ -3,7 +3,7 @@
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 
-#include "shared/app_clock.h"
+#include "core/app_clock.h"
 #include "windows/banking/bank_account_card.h"
 #include "windows/banking/bank_account_dialog.h"
 #include "windows/banking/bank_register_model.h"

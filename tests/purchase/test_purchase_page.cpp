@@ -1,5 +1,5 @@
 #include "services/purchase/bill_journal.h"
-#include "shared/document_activity_log.h"
+#include "ledger/document_activity_log.h"
 #include "support/database_dump.h"
 #include "support/dialog_driver.h"
 #include "support/purchase_book.h"

@@ -3,8 +3,8 @@
 #include "services/purchase/bill_journal.h"
 #include "services/purchase/bill_status.h"
 #include "services/purchase/suppliers.h"
-#include "shared/document_activity_log.h"
-#include "shared/money.h"
+#include "ledger/document_activity_log.h"
+#include "storage/money.h"
 #include "support/database_dump.h"
 #include "support/purchase_book.h"
 

@@ -3,7 +3,7 @@
 #include "services/sales/invoice_deletion.h"
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_status.h"
-#include "shared/document_activity_log.h"
+#include "ledger/document_activity_log.h"
 #include "support/database_dump.h"
 #include "support/sales_book.h"
 

@@ -1,5 +1,6 @@
+#include "installation/database_opener.h"
+#include "ledger/document_activity_log.h"
 #include "services/sales/invoice_journal.h"
-#include "shared/document_activity_log.h"
 #include "support/database_dump.h"
 #include "support/dialog_driver.h"
 #include "support/fake_https_client.h"
@@ -1043,7 +1044,8 @@ protected:
     std::unique_ptr<MainWindow> signed_in(const QString& username, const QString& role)
     {
         {
-            DatabaseService db(QStringLiteral("bookkeeping_demo.db"));
+            const auto opened = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+            DatabaseService& db = *opened;
             db.set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
             testing_support::add_user(db, username, QStringLiteral("pw-") + username, role);
             db.execute(QStringLiteral("INSERT INTO customers (code, name) VALUES ('C1', 'Client One')"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/database.h"
+#include "storage/database.h"
 
 #include <QString>
 #include <QStringList>

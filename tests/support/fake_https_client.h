@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/https_client.h"
+#include "net/https_client.h"
 
 #include <QList>
 #include <QString>

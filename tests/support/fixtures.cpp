@@ -1,5 +1,7 @@
 #include "support/fixtures.h"
 
+#include "installation/database_opener.h"
+
 #include <QBuffer>
 #include <QImage>
 
@@ -35,16 +37,13 @@ ScopedFolderVariable::~ScopedFolderVariable()
         qunsetenv(name_.constData());
 }
 
-TempDatabase::TempDatabase(const QString& name) : name_(name)
-{
-    db_ = std::make_shared<DatabaseService>(name_, dir_.path());
-}
+TempDatabase::TempDatabase(const QString& name) : name_(name) { db_ = open_mode_database(name_, dir_.path()); }
 
 void TempDatabase::reopen()
 {
     db_->close();
     db_.reset();
-    db_ = std::make_shared<DatabaseService>(name_, dir_.path());
+    db_ = open_mode_database(name_, dir_.path());
 }
 
 QByteArray png_bytes(int width, int height)

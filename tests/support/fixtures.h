@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/console.h"
-#include "shared/database.h"
+#include "core/console.h"
+#include "storage/database.h"
 #include "support/qt_printers.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "shared/network_policy.h"
+#include "net/network_policy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/packaged_layout.h"
 
-#include "shared/app_clock.h"
-#include "shared/sqlite_connection.h"
+#include "core/app_clock.h"
+#include "storage/sqlite_connection.h"
 
 #include <QDir>
 #include <QFile>

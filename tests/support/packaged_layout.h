@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/runtime_environment.h"
+#include "installation/runtime_environment.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/printer_provider.h"
+#include "documents/printer_provider.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

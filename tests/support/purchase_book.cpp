@@ -1,6 +1,6 @@
 #include "support/purchase_book.h"
 
-#include "shared/money.h"
+#include "storage/money.h"
 
 namespace testing_support {
 

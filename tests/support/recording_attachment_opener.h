@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/attachment_opener.h"
+#include "documents/attachment_opener.h"
 
 #include <QStringList>
 #include <QVector>

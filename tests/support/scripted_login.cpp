@@ -1,6 +1,6 @@
 #include "support/scripted_login.h"
 
-#include "shared/database.h"
+#include "storage/database.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,6 +1,7 @@
 #include "support/shell_fixtures.h"
 
-#include "shared/database.h"
+#include "installation/database_opener.h"
+#include "storage/database.h"
 #include "windows/admin/admin_page.h"
 #include "windows/banking/banking_page.h"
 #include "windows/chart_of_accounts/chart_of_accounts_page.h"
@@ -30,16 +31,17 @@ QString ScopedDataHome::live_db_path() const
 
 void store_app_setting(const QString& db_name, const QString& key, const QString& value)
 {
-    DatabaseService db(db_name);
-    if (!db.set_app_setting(key, value))
+    const auto db = open_mode_database(db_name);
+    if (!db->set_app_setting(key, value))
         throw DatabaseError(QStringLiteral("could not store ") + key);
-    db.close();
+    db->close();
 }
 
 void make_sample_database(const QString& path, const QString& label, int transactions)
 {
     const QFileInfo info(path);
-    DatabaseService db(info.fileName(), info.absolutePath());
+    const auto opened = open_mode_database(info.fileName(), info.absolutePath());
+    DatabaseService& db = *opened;
     db.execute(QStringLiteral("UPDATE company_settings SET business_name = ?"), {label});
     if (transactions > 0) {
         const qint64 account = db.execute_return_id(

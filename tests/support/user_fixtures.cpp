@@ -1,8 +1,8 @@
 #include "support/user_fixtures.h"
 
-#include "shared/database.h"
-#include "shared/installation_settings.h"
-#include "shared/passwords.h"
+#include "core/passwords.h"
+#include "installation/installation_settings.h"
+#include "storage/database.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -163,8 +163,11 @@ TEST_P(AmountInputTest, ValueReadsTheTextWithoutSeparatorsOrCurrencySigns)
         double value;
     };
     const Case cases[] = {
-        {QStringLiteral("£1,234.50"), 1234.5}, {QString(), 0.0},           {QStringLiteral("abc"), 0.0},
-        {QStringLiteral(" $-3.5 "), -3.5},     {QStringLiteral("€1,234.567"), 1234.567},
+        {QStringLiteral("£1,234.50"), 1234.5},
+        {QString(), 0.0},
+        {QStringLiteral("abc"), 0.0},
+        {QStringLiteral(" $-3.5 "), -3.5},
+        {QStringLiteral("€1,234.567"), 1234.567},
     };
     AmountInput field;
     for (const Case& c : cases) {

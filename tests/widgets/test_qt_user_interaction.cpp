@@ -3,6 +3,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -51,6 +53,29 @@ TEST(QtUserInteraction, MessagesShowStoredTextAsPlainText)
     EXPECT_EQ(seen_text, QStringLiteral("<b>Smith & Sons</b>"));
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+TEST(QtUserInteraction, AReportShowsItsTextInAReadOnlyBoxOfItsOwn)
+{
+    QtUserInteraction ui;
+    QString title;
+    QString text;
+    bool read_only = false;
+    QSize size;
+    when_shown<QDialog>([&](QDialog* dialog) {
+        title = dialog->windowTitle();
+        size = dialog->size();
+        auto* box = dialog->findChild<QPlainTextEdit*>();
+        ASSERT_NE(box, nullptr);
+        text = box->toPlainText();
+        read_only = box->isReadOnly();
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    ui.report(nullptr, "Import Errors", "Row 2: <b>bad</b>\nRow 3: worse");
+    EXPECT_EQ(title, QStringLiteral("Import Errors"));
+    EXPECT_EQ(text, QStringLiteral("Row 2: <b>bad</b>\nRow 3: worse"));
+    EXPECT_TRUE(read_only);
+    EXPECT_EQ(size, QSize(600, 400));
 }
 
 TEST(QtUserInteraction, QuestionsHaveTheirDefaultButtonAndReturnTheClickedOne)

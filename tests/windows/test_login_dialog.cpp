@@ -1,4 +1,4 @@
-#include "shared/database.h"
+#include "storage/database.h"
 #include "support/fixtures.h"
 #include "support/scripted_user_interaction.h"
 #include "support/user_fixtures.h"

@@ -1,4 +1,5 @@
-#include "shared/database.h"
+#include "installation/database_opener.h"
+#include "storage/database.h"
 #include "support/fixtures.h"
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
@@ -48,7 +49,8 @@ protected:
     // A mode database with login on or off and a few users; returns their ids by name.
     QMap<QString, qint64> prepare(const QString& db_name, bool login_on, const QMap<QString, QString>& roles)
     {
-        DatabaseService db(db_name);
+        const auto opened = open_mode_database(db_name);
+        DatabaseService& db = *opened;
         db.set_app_setting(QStringLiteral("login_enabled"), login_on ? QStringLiteral("1") : QStringLiteral("0"));
         QMap<QString, qint64> ids;
         for (auto it = roles.cbegin(); it != roles.cend(); ++it)
@@ -59,7 +61,8 @@ protected:
 
     void forbid(const QString& db_name, qint64 user_id, const QString& feature)
     {
-        DatabaseService db(db_name);
+        const auto opened = open_mode_database(db_name);
+        DatabaseService& db = *opened;
         set_permission(db, user_id, feature, false);
         db.close();
     }

@@ -1,6 +1,6 @@
 #include "services/shell/startup_settings.h"
 #include "services/shell/user_guide.h"
-#include "shared/database.h"
+#include "storage/database.h"
 #include "support/fixtures.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"

@@ -1,4 +1,5 @@
-#include "shared/database.h"
+#include "installation/database_opener.h"
+#include "storage/database.h"
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
@@ -260,7 +261,8 @@ TEST(PopOutWindowPermissionTest, OnlyAnAdministratorReachesTheAdminPageInAPopOut
 {
     ScopedDataHome data_home;
     {
-        DatabaseService demo(QStringLiteral("bookkeeping_demo.db"));
+        const auto opened = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+        DatabaseService& demo = *opened;
         demo.set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
         const qint64 clerk = testing_support::add_user(demo, QStringLiteral("clerk"), QStringLiteral("pw"));
         // A stored right to the admin page does not open it to a Standard user.

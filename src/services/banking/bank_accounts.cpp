@@ -1,9 +1,9 @@
 #include "services/banking/bank_accounts.h"
 
 #include "services/banking/bank_codes.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
+#include "core/console.h"
+#include "storage/database.h"
+#include "core/error_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "services/banking/bank_balances.h"
 
-#include "shared/database.h"
+#include "storage/database.h"
 
 #include <QVector>
 

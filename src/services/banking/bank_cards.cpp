@@ -1,10 +1,10 @@
 #include "services/banking/bank_cards.h"
 
 #include "services/banking/bank_codes.h"
-#include "shared/currency_converter.h"
-#include "shared/database.h"
-#include "shared/ledger.h"
-#include "shared/money_text.h"
+#include "ledger/currency_converter.h"
+#include "storage/database.h"
+#include "ledger/ledger.h"
+#include "core/money_text.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,12 +1,12 @@
 #include "services/banking/bank_register.h"
 
 #include "services/banking/bank_balances.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/document_number_trials.h"
-#include "shared/error_text.h"
-#include "shared/money.h"
-#include "shared/money_text.h"
+#include "core/console.h"
+#include "storage/database.h"
+#include "ledger/document_number_trials.h"
+#include "core/error_text.h"
+#include "storage/money.h"
+#include "core/money_text.h"
 
 #include <QDate>
 #include <QRegularExpression>

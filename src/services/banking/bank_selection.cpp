@@ -2,9 +2,9 @@
 
 #include "services/banking/bank_codes.h"
 #include "services/banking/banking_texts.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/money_text.h"
+#include "storage/database.h"
+#include "core/error_text.h"
+#include "core/money_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

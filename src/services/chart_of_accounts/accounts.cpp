@@ -1,10 +1,10 @@
 #include "services/chart_of_accounts/accounts.h"
 
-#include "shared/coa_categories.h"
-#include "shared/currency_converter.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/money.h"
+#include "core/coa_categories.h"
+#include "ledger/currency_converter.h"
+#include "storage/database.h"
+#include "core/error_text.h"
+#include "storage/money.h"
 
 #include <QSet>
 
@@ -15,15 +15,9 @@ namespace chart_of_accounts {
 
 namespace {
 
-QString _text(const Record& record, const char* column)
-{
-    return record.value(QString::fromLatin1(column)).toString();
-}
+QString _text(const Record& record, const char* column) { return record.value(QString::fromLatin1(column)).toString(); }
 
-bool _flag(const Record& record, const char* column)
-{
-    return record.value(QString::fromLatin1(column)).toInt() != 0;
-}
+bool _flag(const Record& record, const char* column) { return record.value(QString::fromLatin1(column)).toInt() != 0; }
 
 QVariant _text_or_null(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
@@ -47,18 +41,11 @@ const QString kAccountSelect = QStringLiteral(
     "COALESCE(a.locked_by_dev, 0) AS locked_by_dev, p.name AS parent_name "
     "FROM chart_of_accounts a LEFT JOIN chart_of_accounts p ON p.code = a.parent_code");
 
-std::optional<Account> _find_account(DatabaseService& db, const QString& code)
-{
-    const Records rows = db.query(kAccountSelect + QStringLiteral(" WHERE a.code = ?"), {code});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return _account_from(rows.first());
-}
-
 bool _digits_only(const QString& text)
 {
-    return !text.isEmpty()
-           && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
 }
 
 // Journal lines and bank lines of every account, or of one when `code` is given.
@@ -71,7 +58,8 @@ QHash<QString, double> _balances(DatabaseService& db, const std::optional<QStrin
     const QVariantList params = code ? QVariantList{*code} : QVariantList{};
     db.query_each(QStringLiteral("SELECT bt.nominal_code, bt.amount, bt.transaction_date, ba.currency "
                                  "FROM bank_transactions bt LEFT JOIN bank_accounts ba ON ba.id = bt.bank_account_id "
-                                 "WHERE ") + bank_filter,
+                                 "WHERE ")
+                      + bank_filter,
                   params, [&](const RowView& row) {
                       // Money in (positive) is a credit to the nominal account.
                       balances[row.text(0)] -= converter.convert(row.real(1), row.text(3), row.text(2));
@@ -99,6 +87,14 @@ QVector<Account> load_accounts(DatabaseService& db)
     for (const Record& row : rows)
         accounts.append(_account_from(row));
     return accounts;
+}
+
+std::optional<Account> find_account(DatabaseService& db, const QString& code)
+{
+    const Records rows = db.query(kAccountSelect + QStringLiteral(" WHERE a.code = ?"), {code});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return _account_from(rows.first());
 }
 
 QHash<QString, double> account_balances(DatabaseService& db) { return _balances(db, std::nullopt); }
@@ -214,7 +210,7 @@ ActionOutcome _add_account(DatabaseService& db, const AccountForm& form)
         code = get_next_available_code(db, category);
     }
     auto duplicate = [&]() -> std::optional<ActionOutcome> {
-        const std::optional<Account> existing = _find_account(db, code);
+        const std::optional<Account> existing = find_account(db, code);
         if (!existing)
             return std::nullopt;
         return ActionOutcome::refused(
@@ -241,8 +237,9 @@ ActionOutcome _add_account(DatabaseService& db, const AccountForm& form)
             if (auto refused = duplicate())
                 return *refused;
         } else if (reason.contains(QLatin1String("FOREIGN KEY constraint"))) {
-            return ActionOutcome::failed(error_title, QStringLiteral("Invalid category or parent code.\n\n"
-                                                                     "Please ensure the category exists and is valid."));
+            return ActionOutcome::failed(error_title,
+                                         QStringLiteral("Invalid category or parent code.\n\n"
+                                                        "Please ensure the category exists and is valid."));
         }
         return ActionOutcome::failed(error_title, QStringLiteral("Failed to add account:\n") + reason);
     }
@@ -256,7 +253,8 @@ ActionOutcome add_account(DatabaseService& db, const AccountForm& form)
     try {
         return _add_account(db, form);
     } catch (const std::exception& error) {
-        return ActionOutcome::failed(QStringLiteral("Error"), QStringLiteral("Failed to add account:\n") + error_text(error));
+        return ActionOutcome::failed(QStringLiteral("Error"),
+                                     QStringLiteral("Failed to add account:\n") + error_text(error));
     }
 }
 
@@ -265,16 +263,17 @@ std::optional<UserMessage> edit_refusal(const Account& account)
     if (!account.locked())
         return std::nullopt;
     const QString kind = account.locked_by_dev ? QStringLiteral("developer") : QStringLiteral("system");
-    return UserMessage::warning(QStringLiteral("Account Locked"),
-                                QStringLiteral("This account is locked by %1 and cannot be edited.\n\nCode: %2\nName: %3")
-                                    .arg(kind, account.code, account.name));
+    return UserMessage::warning(
+        QStringLiteral("Account Locked"),
+        QStringLiteral("This account is locked by %1 and cannot be edited.\n\nCode: %2\nName: %3")
+            .arg(kind, account.code, account.name));
 }
 
 ActionOutcome update_account(DatabaseService& db, const AccountForm& form)
 {
     const QString error_title = QStringLiteral("Error");
     try {
-        const std::optional<Account> account = _find_account(db, form.code);
+        const std::optional<Account> account = find_account(db, form.code);
         if (!account)
             return ActionOutcome::failed(error_title, QStringLiteral("Account %1 no longer exists.").arg(form.code));
         if (const std::optional<UserMessage> refusal = edit_refusal(*account))
@@ -296,7 +295,7 @@ ActionOutcome update_account(DatabaseService& db, const AccountForm& form)
 std::optional<UserMessage> delete_refusal(DatabaseService& db, const QString& code)
 {
     const QString title = QStringLiteral("Cannot Delete");
-    const std::optional<Account> account = _find_account(db, code);
+    const std::optional<Account> account = find_account(db, code);
     if (!account)
         return UserMessage::warning(title, QStringLiteral("Account %1 no longer exists.").arg(code));
     const double balance = calculate_account_balance(db, code);
@@ -306,7 +305,8 @@ std::optional<UserMessage> delete_refusal(DatabaseService& db, const QString& co
                                                .arg(code, _balance_text(db, balance)));
     }
     if (account->locked_by_dev)
-        return UserMessage::warning(title, QStringLiteral("Account %1 is locked by developer and cannot be deleted.").arg(code));
+        return UserMessage::warning(
+            title, QStringLiteral("Account %1 is locked by developer and cannot be deleted.").arg(code));
     if (account->is_locked)
         return UserMessage::warning(title, QStringLiteral("Account %1 is locked and cannot be deleted.").arg(code));
     return std::nullopt;
@@ -314,8 +314,9 @@ std::optional<UserMessage> delete_refusal(DatabaseService& db, const QString& co
 
 QString delete_question(const QString& code)
 {
-    return QStringLiteral("Are you sure you want to delete account %1?\n\n"
-                          "This account has a zero balance and can be safely deleted.")
+    return QStringLiteral(
+               "Are you sure you want to delete account %1?\n\n"
+               "This account has a zero balance and can be safely deleted.")
         .arg(code);
 }
 
@@ -324,7 +325,8 @@ ActionOutcome delete_account(DatabaseService& db, const QString& code)
     try {
         db.execute(QStringLiteral("DELETE FROM chart_of_accounts WHERE code = ?"), {code});
     } catch (const std::exception& error) {
-        return ActionOutcome::failed(QStringLiteral("Error"), QStringLiteral("Failed to delete account:\n") + error_text(error));
+        return ActionOutcome::failed(QStringLiteral("Error"),
+                                     QStringLiteral("Failed to delete account:\n") + error_text(error));
     }
     return ActionOutcome::done(QStringLiteral("Success"), QStringLiteral("Account deleted!"));
 }

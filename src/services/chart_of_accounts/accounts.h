@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/user_interaction.h"
+#include "documents/user_interaction.h"
 
 #include <QHash>
 #include <QString>
@@ -34,6 +34,8 @@ struct Account {
 
 // Every account, ordered by code (text order), in one query.
 QVector<Account> load_accounts(DatabaseService& db);
+// The account of the code, read afresh; nothing when there is none.
+std::optional<Account> find_account(DatabaseService& db, const QString& code);
 
 // Balances in the home currency, debit positive, of every account that has journal lines or
 // bank lines naming it as nominal code (two queries whatever the size of the chart). A journal

@@ -1,7 +1,7 @@
 #include "services/chart_of_accounts/chart_csv.h"
 
-#include "shared/database.h"
-#include "shared/error_text.h"
+#include "storage/database.h"
+#include "core/error_text.h"
 
 namespace chart_of_accounts {
 
@@ -59,8 +59,8 @@ std::optional<QString> _import_row(DatabaseService& db, QStringList cells, int n
             && db.query(QStringLiteral("SELECT 1 FROM chart_of_accounts WHERE code = ?"), {parent}).isEmpty())
             return row + QStringLiteral("Parent code '%1' does not exist (Code: %2)").arg(parent, code);
 
-        const QVariantList values = {name, _text_or_null(type), _text_or_null(parent), _text_or_null(category),
-                                     active ? 1 : 0, locked ? 1 : 0};
+        const QVariantList values = {
+            name, _text_or_null(type), _text_or_null(parent), _text_or_null(category), active ? 1 : 0, locked ? 1 : 0};
         const Records existing =
             db.query(QStringLiteral("SELECT COALESCE(locked_by_dev, 0) AS locked_by_dev FROM chart_of_accounts "
                                     "WHERE code = ?"),
@@ -169,7 +169,8 @@ UserMessage chart_import_message(const ChartImportResult& result)
         if (count <= kMaxListedErrors) {
             text += QStringLiteral("Error details:\n") + result.errors.join(QLatin1Char('\n'));
         } else {
-            text += QStringLiteral("First 20 errors:\n") + result.errors.mid(0, kMaxListedErrors).join(QLatin1Char('\n'))
+            text += QStringLiteral("First 20 errors:\n")
+                    + result.errors.mid(0, kMaxListedErrors).join(QLatin1Char('\n'))
                     + QStringLiteral("\n... and %1 more errors").arg(count - kMaxListedErrors);
         }
     }

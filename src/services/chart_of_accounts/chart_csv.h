@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/import_export.h"
-#include "shared/user_interaction.h"
+#include "documents/import_export.h"
+#include "documents/user_interaction.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,7 @@
 #include "services/inventory/items.h"
 
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/money.h"
+#include "storage/database.h"
+#include "core/error_text.h"
 
 #include <cmath>
 
@@ -30,8 +29,8 @@ QVector<Item> load_items(DatabaseService& db, ItemKind kind)
                                  "FROM inventory_items i LEFT JOIN chart_of_accounts a ON a.code = i.account_code "
                                  "WHERE i.type = ? AND (i.is_active = 1 OR i.is_active IS NULL) ORDER BY i.code"),
                   {kind_type(kind)}, [&items](const RowView& row) {
-                      items.append({row.integer(0), row.text(1), row.text(2), row.text(3), row.real(4),
-                                    row.text(5), row.text(6)});
+                      items.append({row.integer(0), row.text(1), row.text(2), row.text(3), row.real(4), row.text(5),
+                                    row.text(6)});
                   });
     return items;
 }
@@ -62,8 +61,6 @@ std::optional<double> _parse_amount(const QString& text)
     return value;
 }
 
-QString price_text(double price, const QString& currency_symbol) { return currency_symbol + format_amount(price); }
-
 ActionOutcome save_item(DatabaseService& db, ItemKind kind, const ItemForm& form, std::optional<qint64> id)
 {
     const QString error_title = QStringLiteral("Error");
@@ -82,7 +79,8 @@ ActionOutcome save_item(DatabaseService& db, ItemKind kind, const ItemForm& form
             return ActionOutcome::done(QStringLiteral("Success"), type + QStringLiteral(" updated!"));
         }
         const QString code = form.code.toUpper();
-        if (!db.query(QStringLiteral("SELECT 1 FROM inventory_items WHERE code = ? AND type = ?"), {code, type}).isEmpty())
+        if (!db.query(QStringLiteral("SELECT 1 FROM inventory_items WHERE code = ? AND type = ?"), {code, type})
+                 .isEmpty())
             return ActionOutcome::refused(error_title, type + QStringLiteral(" code already exists!"));
         db.execute(QStringLiteral("INSERT INTO inventory_items (code, name, type, description, unit_price, "
                                   "account_code, is_active) VALUES (?, ?, ?, ?, ?, ?, 1)"),

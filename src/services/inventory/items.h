@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/user_interaction.h"
+#include "documents/user_interaction.h"
 
 #include <QString>
 #include <QVector>
@@ -48,9 +48,6 @@ QVector<AccountChoice> income_accounts(DatabaseService& db);
 // A typed unit price: nothing for an empty field or text that is no finite number, 0 for blanks
 // only; a comma is read as the decimal point, so "10,50" is 10.5 and "1,234.50" is refused.
 std::optional<double> _parse_amount(const QString& text);
-
-// The price as the lists show it: "£1,234.50".
-QString price_text(double price, const QString& currency_symbol);
 
 // What the item dialog hands over, as typed.
 struct ItemForm {

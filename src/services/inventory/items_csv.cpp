@@ -1,9 +1,9 @@
 #include "services/inventory/items_csv.h"
 
-#include "shared/csv_reader.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/money.h"
+#include "core/csv_reader.h"
+#include "storage/database.h"
+#include "core/error_text.h"
+#include "storage/money.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -45,8 +45,8 @@ QString _cell(const QStringList& cells, int column)
 }
 
 // One row; nothing on success (counted), else the error text.
-std::optional<QString> _import_row(DatabaseService& db, ItemKind kind, const Columns& columns,
-                                   const QStringList& cells, ItemImportResult& result)
+std::optional<QString> _import_row(DatabaseService& db, ItemKind kind, const Columns& columns, const QStringList& cells,
+                                   ItemImportResult& result)
 {
     if (columns.last() >= cells.size())
         return QStringLiteral("the row has fewer cells than the header");
@@ -70,9 +70,10 @@ std::optional<QString> _import_row(DatabaseService& db, ItemKind kind, const Col
         const Records existing =
             db.query(QStringLiteral("SELECT id FROM inventory_items WHERE code = ? AND type = ?"), {code, type});
         if (!existing.isEmpty()) {
-            db.execute(QStringLiteral("UPDATE inventory_items SET name = ?, description = ?, unit_price = ?, "
-                                      "account_code = ?, is_active = 1, updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-                       {name, description, price, _text_or_null(account_code), existing.first().value(QStringLiteral("id"))});
+            db.execute(
+                QStringLiteral("UPDATE inventory_items SET name = ?, description = ?, unit_price = ?, "
+                               "account_code = ?, is_active = 1, updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+                {name, description, price, _text_or_null(account_code), existing.first().value(QStringLiteral("id"))});
             ++result.updated;
         } else {
             db.execute(QStringLiteral("INSERT INTO inventory_items (code, name, type, description, unit_price, "
@@ -145,10 +146,12 @@ ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QStr
 
 UserMessage item_import_message(const ItemImportResult& result)
 {
-    QString text = QStringLiteral("Import completed!\n\nImported: %1\nUpdated: %2").arg(result.imported).arg(result.updated);
+    QString text =
+        QStringLiteral("Import completed!\n\nImported: %1\nUpdated: %2").arg(result.imported).arg(result.updated);
     const int count = result.errors.size();
     if (count > 0) {
-        text += QStringLiteral("\n\nErrors: %1\n").arg(count) + result.errors.mid(0, kMaxListedErrors).join(QLatin1Char('\n'));
+        text += QStringLiteral("\n\nErrors: %1\n").arg(count)
+                + result.errors.mid(0, kMaxListedErrors).join(QLatin1Char('\n'));
         if (count > kMaxListedErrors)
             text += QStringLiteral("\n... and %1 more errors").arg(count - kMaxListedErrors);
     }

@@ -1,10 +1,10 @@
 #include "services/purchase/bill_activity.h"
 
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/document_activity_log.h"
-#include "shared/error_text.h"
-#include "shared/money.h"
+#include "core/console.h"
+#include "storage/database.h"
+#include "ledger/document_activity_log.h"
+#include "core/error_text.h"
+#include "storage/money.h"
 
 namespace purchase {
 

@@ -2,9 +2,9 @@
 
 #include "services/banking/bank_balances.h"
 #include "services/purchase/bill_activity.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/reference_match.h"
+#include "storage/database.h"
+#include "core/error_text.h"
+#include "core/reference_match.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/user_interaction.h"
+#include "documents/user_interaction.h"
 
 #include <optional>
 

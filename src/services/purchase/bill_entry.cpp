@@ -2,12 +2,12 @@
 
 #include "services/purchase/bill_activity.h"
 #include "services/purchase/bill_journal.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/dates.h"
-#include "shared/error_text.h"
-#include "shared/money.h"
-#include "shared/numbering.h"
+#include "core/console.h"
+#include "storage/database.h"
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "storage/money.h"
+#include "ledger/numbering.h"
 
 namespace purchase {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/purchase/purchase_lines.h"
-#include "shared/user_interaction.h"
+#include "documents/user_interaction.h"
 
 #include <QString>
 #include <QVector>

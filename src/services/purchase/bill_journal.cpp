@@ -1,10 +1,10 @@
 #include "services/purchase/bill_journal.h"
 
 #include "services/purchase/purchase_lines.h"
-#include "shared/account_lookups.h"
-#include "shared/database.h"
-#include "shared/dates.h"
-#include "shared/money.h"
+#include "ledger/account_lookups.h"
+#include "storage/database.h"
+#include "core/dates.h"
+#include "storage/money.h"
 
 namespace purchase {
 

@@ -1,8 +1,8 @@
 #include "services/purchase/purchase_lines.h"
 
-#include "shared/database.h"
-#include "shared/dates.h"
-#include "shared/money.h"
+#include "storage/database.h"
+#include "core/dates.h"
+#include "storage/money.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "services/purchase/suppliers.h"
 
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
+#include "core/console.h"
+#include "storage/database.h"
+#include "core/error_text.h"
 
 namespace purchase {
 

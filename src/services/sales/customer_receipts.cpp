@@ -4,13 +4,13 @@
 #include "services/sales/invoice_entry.h"
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_status.h"
-#include "shared/account_lookups.h"
-#include "shared/database.h"
-#include "shared/dates.h"
-#include "shared/error_text.h"
-#include "shared/money.h"
-#include "shared/numbering.h"
-#include "shared/receipt_payment_links.h"
+#include "ledger/account_lookups.h"
+#include "storage/database.h"
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "storage/money.h"
+#include "ledger/numbering.h"
+#include "ledger/receipt_payment_links.h"
 
 #include <QRegularExpression>
 

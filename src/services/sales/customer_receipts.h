@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/sqlite_connection.h"
-#include "shared/user_interaction.h"
+#include "storage/sqlite_connection.h"
+#include "documents/user_interaction.h"
 
 #include <QString>
 #include <QStringList>

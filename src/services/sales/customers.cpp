@@ -1,7 +1,7 @@
 #include "services/sales/customers.h"
 
-#include "shared/database.h"
-#include "shared/error_text.h"
+#include "storage/database.h"
+#include "core/error_text.h"
 
 namespace sales {
 

@@ -1,10 +1,10 @@
 #include "services/sales/entry_rates.h"
 
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/dates.h"
-#include "shared/exchange_rate_service.h"
-#include "shared/money.h"
+#include "core/console.h"
+#include "storage/database.h"
+#include "core/dates.h"
+#include "net/exchange_rate_service.h"
+#include "storage/money.h"
 
 namespace sales {
 

@@ -1,9 +1,9 @@
 #include "services/sales/invoice_deletion.h"
 
 #include "services/banking/bank_balances.h"
-#include "shared/database.h"
-#include "shared/dates.h"
-#include "shared/receipt_payment_links.h"
+#include "storage/database.h"
+#include "core/dates.h"
+#include "ledger/receipt_payment_links.h"
 
 #include <QSet>
 

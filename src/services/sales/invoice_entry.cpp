@@ -2,14 +2,14 @@
 
 #include "services/sales/entry_rates.h"
 #include "services/sales/invoice_journal.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/dates.h"
-#include "shared/document_activity_log.h"
-#include "shared/error_text.h"
-#include "shared/exchange_rate_service.h"
-#include "shared/money.h"
-#include "shared/numbering.h"
+#include "core/console.h"
+#include "storage/database.h"
+#include "core/dates.h"
+#include "ledger/document_activity_log.h"
+#include "core/error_text.h"
+#include "net/exchange_rate_service.h"
+#include "storage/money.h"
+#include "ledger/numbering.h"
 
 namespace sales {
 

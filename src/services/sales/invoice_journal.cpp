@@ -1,11 +1,11 @@
 #include "services/sales/invoice_journal.h"
 
-#include "shared/account_lookups.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/dates.h"
-#include "shared/exchange_rate_service.h"
-#include "shared/money.h"
+#include "ledger/account_lookups.h"
+#include "core/console.h"
+#include "storage/database.h"
+#include "core/dates.h"
+#include "net/exchange_rate_service.h"
+#include "storage/money.h"
 
 namespace sales {
 

@@ -2,13 +2,13 @@
 
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_status.h"
-#include "shared/account_lookups.h"
-#include "shared/console.h"
-#include "shared/currency_converter.h"
-#include "shared/database.h"
-#include "shared/dates.h"
-#include "shared/error_text.h"
-#include "shared/money.h"
+#include "ledger/account_lookups.h"
+#include "core/console.h"
+#include "ledger/currency_converter.h"
+#include "storage/database.h"
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "storage/money.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "services/sales/invoice_status.h"
 
-#include "shared/database.h"
-#include "shared/money.h"
+#include "storage/database.h"
+#include "storage/money.h"
 
 namespace sales {
 

@@ -1,8 +1,8 @@
 #include "services/sales/mark_as_sent.h"
 
 #include "services/sales/invoice_journal.h"
-#include "shared/database.h"
-#include "shared/dates.h"
+#include "storage/database.h"
+#include "core/dates.h"
 
 namespace sales {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/sqlite_connection.h"
+#include "storage/sqlite_connection.h"
 
 #include <QSet>
 #include <QString>

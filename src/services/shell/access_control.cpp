@@ -1,8 +1,8 @@
 #include "services/shell/access_control.h"
 
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
+#include "core/console.h"
+#include "core/error_text.h"
+#include "storage/database.h"
 
 namespace access_control {
 namespace {

@@ -1,8 +1,9 @@
 #include "services/shell/branding.h"
 
-#include "shared/assets.h"
-#include "shared/database.h"
-#include "shared/runtime_environment.h"
+#include "installation/assets.h"
+#include "installation/demo_database_settings.h"
+#include "installation/runtime_environment.h"
+#include "storage/database.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,11 @@
 #include "services/shell/demo_database_setup.h"
 
-#include "shared/console.h"
-#include "shared/data_folders.h"
-#include "shared/database.h"
-#include "shared/database_files.h"
-#include "shared/demo_database_protection.h"
+#include "core/console.h"
+#include "installation/data_folders.h"
+#include "installation/database_files.h"
+#include "installation/database_opener.h"
+#include "installation/demo_database_protection.h"
+#include "storage/database.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,10 +33,10 @@ bool demo_database_has_data(const QString& folder, const QString& db_name)
     if (!QFileInfo(QDir(folder).filePath(db_name)).isFile())
         return false;
     try {
-        DatabaseService demo(db_name, folder);
-        const Records rows = demo.query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions"));
+        const auto demo = open_mode_database(db_name, folder);
+        const Records rows = demo->query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions"));
         const bool has_data = !rows.isEmpty() && rows.first().value(QStringLiteral("n")).toLongLong() > 0;
-        demo.close();
+        demo->close();
         return has_data;
     } catch (const std::exception&) {
         return false;
@@ -93,7 +94,7 @@ bool fill_demo_database(const QString& target, const QString& source, const Runt
 std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name)
 {
     const RuntimeEnvironment& environment = RuntimeEnvironment::current();
-    const QString folder = QDir(get_product_data_dir()).filePath(QStringLiteral("Demo Data"));
+    const QString folder = mode_database_folder(db_name);
     QDir().mkpath(folder);
 
     if (!demo_database_has_data(folder, db_name)) {
@@ -114,5 +115,5 @@ std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name
                 "'Demo data to include in EXE' set to a demo profile or Default."));
         }
     }
-    return std::make_shared<DatabaseService>(db_name, folder);
+    return open_mode_database(db_name, folder);
 }

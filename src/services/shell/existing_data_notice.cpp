@@ -1,6 +1,6 @@
 #include "services/shell/existing_data_notice.h"
 
-#include "shared/data_folders.h"
+#include "installation/data_folders.h"
 
 #include <QDir>
 

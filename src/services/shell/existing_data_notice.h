@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/deployment.h"
-#include "shared/runtime_environment.h"
+#include "installation/deployment.h"
+#include "installation/runtime_environment.h"
 
 #include <QString>
 

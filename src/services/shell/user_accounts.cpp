@@ -1,10 +1,10 @@
 #include "services/shell/user_accounts.h"
 
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/installation_settings.h"
-#include "shared/passwords.h"
+#include "core/console.h"
+#include "core/error_text.h"
+#include "core/passwords.h"
+#include "installation/installation_settings.h"
+#include "storage/database.h"
 
 namespace user_accounts {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "documents/user_interaction.h"
 #include "services/shell/access_control.h"
-#include "shared/user_interaction.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "services/shell/user_guide.h"
 
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/runtime_environment.h"
+#include "core/console.h"
+#include "core/error_text.h"
+#include "installation/runtime_environment.h"
+#include "storage/database.h"
 
 #include <QDir>
 #include <QFile>

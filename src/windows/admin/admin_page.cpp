@@ -1,7 +1,7 @@
 #include "windows/admin/admin_page.h"
 
 #include "services/shell/user_accounts.h"
-#include "shared/database.h"
+#include "storage/database.h"
 #include "windows/page_placeholder.h"
 
 AdminPage::AdminPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)

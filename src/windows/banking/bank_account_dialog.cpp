@@ -1,6 +1,6 @@
 #include "windows/banking/bank_account_dialog.h"
 
-#include "shared/user_interaction.h"
+#include "documents/user_interaction.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

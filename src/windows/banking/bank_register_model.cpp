@@ -1,8 +1,8 @@
 #include "windows/banking/bank_register_model.h"
 
-#include "shared/dates.h"
-#include "shared/money.h"
-#include "shared/money_text.h"
+#include "core/dates.h"
+#include "storage/money.h"
+#include "core/money_text.h"
 
 #include <QApplication>
 #include <QFont>

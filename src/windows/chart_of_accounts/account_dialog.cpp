@@ -1,7 +1,7 @@
 #include "windows/chart_of_accounts/account_dialog.h"
 
-#include "shared/console.h"
-#include "shared/error_text.h"
+#include "core/console.h"
+#include "core/error_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,12 +1,13 @@
 #include "windows/chart_of_accounts/chart_of_accounts_page.h"
 
 #include "services/chart_of_accounts/chart_csv.h"
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/money.h"
-#include "shared/user_interaction.h"
+#include "core/console.h"
+#include "storage/database.h"
+#include "core/error_text.h"
+#include "storage/money.h"
+#include "documents/user_interaction.h"
 #include "windows/chart_of_accounts/account_dialog.h"
+#include "widgets/action_buttons_delegate.h"
 #include "windows/page_style.h"
 
 #include <QHBoxLayout>
@@ -26,11 +27,23 @@ const QString kTitle = QStringLiteral("Chart of Accounts");
 const QColor kGrey(QStringLiteral("#999999"));
 const QColor kRed(QStringLiteral("#e74c3c"));
 
-enum Column { CodeColumn, NameColumn, CategoryColumn, TypeColumn, ParentColumn, ActiveColumn, LockedColumn, ActionsColumn };
+constexpr int kDeleteButton = 1;
+
+enum Column {
+    CodeColumn,
+    NameColumn,
+    CategoryColumn,
+    TypeColumn,
+    ParentColumn,
+    ActiveColumn,
+    LockedColumn,
+    ActionsColumn
+};
 
 QTableWidgetItem* _cell(const QString& text, bool grey)
 {
     auto* item = new QTableWidgetItem(text);
+    item->setToolTip(text);
     if (grey)
         item->setForeground(kGrey);
     return item;
@@ -142,9 +155,8 @@ void ChartOfAccountsPage::init_ui()
     panel_layout->addWidget(bs_list);
     panel_layout->addStretch();
     for (QListWidget* list : {pl_list, bs_list}) {
-        connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-            handle_category_selection(item->data(Qt::UserRole).toString());
-        });
+        connect(list, &QListWidget::itemClicked, this,
+                [this](QListWidgetItem* item) { handle_category_selection(item->data(Qt::UserRole).toString()); });
     }
     body->addWidget(panel, 0, Qt::AlignTop);
 
@@ -152,13 +164,30 @@ void ChartOfAccountsPage::init_ui()
     accounts_count_label = new QLabel;
     right->addWidget(accounts_count_label);
     accounts_table = new QTableWidget(0, 8);
-    accounts_table->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Category"),
-                                               QStringLiteral("Type"), QStringLiteral("Parent"), QStringLiteral("Active"),
-                                               QStringLiteral("Locked"), QStringLiteral("Actions")});
+    accounts_table->setHorizontalHeaderLabels(
+        {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Category"), QStringLiteral("Type"),
+         QStringLiteral("Parent"), QStringLiteral("Active"), QStringLiteral("Locked"), QStringLiteral("Actions")});
     accounts_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     accounts_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     accounts_table->horizontalHeader()->setStretchLastSection(true);
     accounts_table->verticalHeader()->setVisible(false);
+    auto* actions = new ActionButtonsDelegate(
+        {{QStringLiteral("Edit")}, {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b")}},
+        accounts_table);
+    accounts_table->setItemDelegateForColumn(ActionsColumn, actions);
+    connect(actions, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int button) {
+        const QString code = accounts_table->item(index.row(), CodeColumn)->text();
+        if (button == kDeleteButton) {
+            delete_account(code);
+            return;
+        }
+        for (const Account& account : all_accounts) {
+            if (account.code == code) {
+                edit_account(account);
+                return;
+            }
+        }
+    });
     right->addWidget(accounts_table);
     body->addLayout(right, 1);
     layout->addLayout(body, 1);
@@ -184,7 +213,8 @@ void ChartOfAccountsPage::_reload()
     try {
         load_accounts();
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to load accounts:\n") + error_text(error));
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to load accounts:\n") + error_text(error));
     }
 }
 
@@ -196,11 +226,13 @@ void ChartOfAccountsPage::load_categories()
     _show_category_selection();
 }
 
-void ChartOfAccountsPage::_fill_category_list(QListWidget* list, const QVector<chart_of_accounts::CategoryEntry>& entries)
+void ChartOfAccountsPage::_fill_category_list(QListWidget* list,
+                                              const QVector<chart_of_accounts::CategoryEntry>& entries)
 {
     list->clear();
     for (const chart_of_accounts::CategoryEntry& entry : entries) {
         auto* item = new QListWidgetItem(entry.text, list);
+        item->setToolTip(entry.text);
         item->setData(Qt::UserRole, entry.category);
     }
     // Exactly as tall as its rows: the panel shows both lists without scrolling.
@@ -261,8 +293,9 @@ void ChartOfAccountsPage::display_accounts(const QVector<Account>& accounts)
         accounts_table->setItem(row, CategoryColumn, _cell(account.category, locked));
         accounts_table->setItem(row, TypeColumn, _cell(account.type, locked));
         accounts_table->setItem(row, ParentColumn, _cell(account.parent_name, locked));
-        accounts_table->setItem(row, ActiveColumn, _cell(account.is_active ? QStringLiteral("Yes") : QStringLiteral("No"),
-                                                         !account.is_active || locked));
+        accounts_table->setItem(
+            row, ActiveColumn,
+            _cell(account.is_active ? QStringLiteral("Yes") : QStringLiteral("No"), !account.is_active || locked));
         auto* locked_item = new QTableWidgetItem(account.is_locked ? QStringLiteral("Yes") : QStringLiteral("No"));
         if (account.is_locked)
             locked_item->setForeground(kRed);
@@ -270,30 +303,29 @@ void ChartOfAccountsPage::display_accounts(const QVector<Account>& accounts)
             locked_item->setForeground(kGrey);
         accounts_table->setItem(row, LockedColumn, locked_item);
 
-        QPushButton* edit_btn = make_action_button(QStringLiteral("Edit"));
-        if (account.locked_by_dev) {
-            edit_btn->setEnabled(false);
-            edit_btn->setToolTip(QStringLiteral("Cannot edit: Account is locked by developer"));
-        } else {
-            connect(edit_btn, &QPushButton::clicked, this, [this, account] { edit_account(account); });
-        }
+        const QString edit_tip =
+            account.locked_by_dev ? QStringLiteral("Cannot edit: Account is locked by developer") : QString();
         const double balance = account_balances.value(account.code, 0.0);
-        QPushButton* delete_btn =
-            make_action_button(QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b"));
-        if (account.locked_by_dev) {
-            delete_btn->setToolTip(QStringLiteral("Cannot delete: Account is locked by developer"));
-        } else if (account.is_locked) {
-            delete_btn->setToolTip(QStringLiteral("Cannot delete: Account is locked"));
-        } else if (!chart_of_accounts::is_zero_balance(balance)) {
-            delete_btn->setToolTip(QStringLiteral("Cannot delete: Account has balance of ") + currency_symbol
-                                   + format_amount(balance));
-        }
-        delete_btn->setEnabled(!locked && chart_of_accounts::is_zero_balance(balance));
-        const QString code = account.code;
-        connect(delete_btn, &QPushButton::clicked, this, [this, code] { delete_account(code); });
-        accounts_table->setCellWidget(row, ActionsColumn, action_cell({edit_btn, delete_btn}));
+        QString delete_tip;
+        if (account.locked_by_dev)
+            delete_tip = QStringLiteral("Cannot delete: Account is locked by developer");
+        else if (account.is_locked)
+            delete_tip = QStringLiteral("Cannot delete: Account is locked");
+        else if (!chart_of_accounts::is_zero_balance(balance))
+            delete_tip =
+                QStringLiteral("Cannot delete: Account has balance of ") + currency_symbol + format_amount(balance);
+        auto* actions = new QTableWidgetItem;
+        ActionButtonsDelegate::set_button_states(actions, {!account.locked_by_dev, delete_tip.isEmpty()},
+                                                 {edit_tip, delete_tip});
+        accounts_table->setItem(row, ActionsColumn, actions);
     }
     accounts_table->resizeColumnsToContents();
+    // Long names and categories are cut short (their tool tips hold them whole), so that the
+    // buttons stay in sight beside the category panel.
+    for (const auto& [column, widest] : {std::pair{NameColumn, 220}, std::pair{CategoryColumn, 170}}) {
+        if (accounts_table->columnWidth(column) > widest)
+            accounts_table->setColumnWidth(column, widest);
+    }
     accounts_table->setUpdatesEnabled(true);
     accounts_count_label->setText(QStringLiteral("Total: %1 account(s)").arg(accounts.size()));
 }
@@ -324,8 +356,8 @@ void ChartOfAccountsPage::show_add_account_dialog(const std::optional<Account>& 
         user_interaction().critical(this, QStringLiteral("Error"), error_text(error));
         return;
     }
-    AccountDialog dialog(categories, account, [this](const QString& category) { return get_next_available_code(category); },
-                         this);
+    AccountDialog dialog(
+        categories, account, [this](const QString& category) { return get_next_available_code(category); }, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const ActionOutcome outcome = account ? chart_of_accounts::update_account(*db, dialog.form())
@@ -358,7 +390,8 @@ void ChartOfAccountsPage::delete_account(const QString& code)
                                     QStringLiteral("Failed to delete account:\n") + error_text(error));
         return;
     }
-    if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Account"), chart_of_accounts::delete_question(code)))
+    if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Account"),
+                                       chart_of_accounts::delete_question(code)))
         return;
     const ActionOutcome outcome = chart_of_accounts::delete_account(*db, code);
     show_user_message(this, outcome.message);
@@ -366,52 +399,52 @@ void ChartOfAccountsPage::delete_account(const QString& code)
         _reload();
 }
 
-std::optional<TableRows> ChartOfAccountsPage::_rows_to_export(const QString& title, const QString& empty_text)
+void ChartOfAccountsPage::_hand_over_rows(const QString& empty_title, const QString& empty_text,
+                                          const QString& error_title, const QString& error_intro,
+                                          const std::function<void(const TableRows&)>& hand_over)
 {
-    TableRows rows = chart_of_accounts::chart_export_rows(*db);
-    if (rows.isEmpty()) {
-        user_interaction().warning(this, title, empty_text);
-        return std::nullopt;
+    try {
+        const TableRows rows = chart_of_accounts::chart_export_rows(*db);
+        if (rows.isEmpty()) {
+            user_interaction().warning(this, empty_title, empty_text);
+            return;
+        }
+        hand_over(rows);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, error_title, error_intro + error_text(error));
     }
-    return rows;
 }
 
 void ChartOfAccountsPage::export_csv()
 {
-    try {
-        if (const auto rows = _rows_to_export(QStringLiteral("Export"), QStringLiteral("No accounts to export.")))
-            ImportExportHelper::export_to_csv(*rows, chart_of_accounts::chart_csv_headers(), QString(), this);
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Export Error"),
-                                    QStringLiteral("Failed to export CSV:\n") + error_text(error));
-    }
+    _hand_over_rows(QStringLiteral("Export"), QStringLiteral("No accounts to export."), QStringLiteral("Export Error"),
+                    QStringLiteral("Failed to export CSV:\n"), [this](const TableRows& rows) {
+                        ImportExportHelper::export_to_csv(rows, chart_of_accounts::chart_csv_headers(), QString(),
+                                                          this);
+                    });
 }
 
 void ChartOfAccountsPage::export_pdf()
 {
-    try {
-        if (const auto rows = _rows_to_export(QStringLiteral("Export"), QStringLiteral("No accounts to export.")))
-            ImportExportHelper::export_to_pdf(*rows, chart_of_accounts::chart_csv_headers(), kTitle, QString(), this);
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Export Error"),
-                                    QStringLiteral("Failed to export PDF:\n") + error_text(error));
-    }
+    _hand_over_rows(QStringLiteral("Export"), QStringLiteral("No accounts to export."), QStringLiteral("Export Error"),
+                    QStringLiteral("Failed to export PDF:\n"), [this](const TableRows& rows) {
+                        ImportExportHelper::export_to_pdf(rows, chart_of_accounts::chart_csv_headers(), kTitle,
+                                                          QString(), this);
+                    });
 }
 
 void ChartOfAccountsPage::print_data()
 {
-    try {
-        if (const auto rows = _rows_to_export(QStringLiteral("Print"), QStringLiteral("No accounts to print.")))
-            ImportExportHelper::print_data(*rows, chart_of_accounts::chart_csv_headers(), kTitle, this);
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Print Error"),
-                                    QStringLiteral("Failed to print:\n") + error_text(error));
-    }
+    _hand_over_rows(QStringLiteral("Print"), QStringLiteral("No accounts to print."), QStringLiteral("Print Error"),
+                    QStringLiteral("Failed to print:\n"), [this](const TableRows& rows) {
+                        ImportExportHelper::print_data(rows, chart_of_accounts::chart_csv_headers(), kTitle, this);
+                    });
 }
 
 void ChartOfAccountsPage::download_sample_csv()
 {
-    ImportExportHelper::create_sample_csv(chart_of_accounts::chart_csv_headers(), chart_of_accounts::chart_sample_rows(),
+    ImportExportHelper::create_sample_csv(chart_of_accounts::chart_csv_headers(),
+                                          chart_of_accounts::chart_sample_rows(),
                                           chart_of_accounts::chart_sample_file_name(), this);
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "services/chart_of_accounts/accounts.h"
-#include "shared/import_export.h"
+#include "documents/import_export.h"
 #include "windows/base_page.h"
 
 #include <QHash>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -78,6 +79,8 @@ private:
     void _reload();
     void _fill_category_list(QListWidget* list, const QVector<chart_of_accounts::CategoryEntry>& entries);
     void _show_category_selection();
-    // The rows of the CSV, PDF and print, or nothing after telling the user there are none.
-    std::optional<TableRows> _rows_to_export(const QString& title, const QString& empty_text);
+    // Hands the rows of the CSV, PDF and print to `hand_over`; tells the user when there are
+    // none, and shows a failure to read them.
+    void _hand_over_rows(const QString& empty_title, const QString& empty_text, const QString& error_title,
+                         const QString& error_intro, const std::function<void(const TableRows&)>& hand_over);
 };

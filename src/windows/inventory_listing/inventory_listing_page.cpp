@@ -1,11 +1,12 @@
 #include "windows/inventory_listing/inventory_listing_page.h"
 
 #include "services/inventory/items_csv.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/money.h"
-#include "shared/user_interaction.h"
+#include "storage/database.h"
+#include "core/error_text.h"
+#include "storage/money.h"
+#include "documents/user_interaction.h"
 #include "windows/inventory_listing/item_dialog.h"
+#include "widgets/action_buttons_delegate.h"
 #include "windows/page_style.h"
 
 #include <QHBoxLayout>
@@ -23,6 +24,8 @@ using inventory::ItemKind;
 namespace {
 
 const QString kCsvFilter = QStringLiteral("CSV Files (*.csv)");
+
+constexpr int kDeleteButton = 1;
 
 enum Column { IdColumn, CodeColumn, NameColumn, DescriptionColumn, PriceColumn, AccountColumn, ActionsColumn };
 
@@ -97,6 +100,21 @@ QWidget* InventoryListingPage::_make_tab(ItemKind kind)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->setVisible(false);
+    auto* actions = new ActionButtonsDelegate(
+        {{QStringLiteral("Edit")}, {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b")}},
+        table);
+    table->setItemDelegateForColumn(ActionsColumn, actions);
+    connect(actions, &ActionButtonsDelegate::button_clicked, this,
+            [this, kind, table](const QModelIndex& index, int button) {
+                const qint64 id = table->item(index.row(), IdColumn)->text().toLongLong();
+                if (button == kDeleteButton) {
+                    _delete_item(kind, id);
+                    return;
+                }
+                const QHash<qint64, Item>& shown = items_[kind == ItemKind::Product ? 0 : 1];
+                if (shown.contains(id))
+                    _show_item_dialog(kind, shown.value(id));
+            });
     // Rows stay in code order until the user picks a column to sort by.
     table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     table->setSortingEnabled(true);
@@ -128,11 +146,16 @@ void InventoryListingPage::_load_items(ItemKind kind)
         items = inventory::load_items(*db, kind);
         symbol = home_currency_symbol(*db);
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to load %1:\n").arg(inventory::kind_plural(kind).toLower())
-                                        + error_text(error));
+        user_interaction().critical(
+            this, QStringLiteral("Error"),
+            QStringLiteral("Failed to load %1:\n").arg(inventory::kind_plural(kind).toLower()) + error_text(error));
         return;
     }
+
+    QHash<qint64, Item>& shown = items_[kind == ItemKind::Product ? 0 : 1];
+    shown.clear();
+    for (const Item& item : items)
+        shown.insert(item.id, item);
 
     // Sorting stays off while the rows go in, or they would move under the loop.
     table->setSortingEnabled(false);
@@ -145,15 +168,10 @@ void InventoryListingPage::_load_items(ItemKind kind)
         table->setItem(row, CodeColumn, new QTableWidgetItem(item.code));
         table->setItem(row, NameColumn, new QTableWidgetItem(item.name));
         table->setItem(row, DescriptionColumn, new QTableWidgetItem(item.description));
-        table->setItem(row, PriceColumn, new QTableWidgetItem(inventory::price_text(item.unit_price, symbol)));
+        table->setItem(row, PriceColumn, new QTableWidgetItem(symbol + format_amount(item.unit_price)));
         table->setItem(row, AccountColumn, new QTableWidgetItem(item.account_name));
 
-        QPushButton* edit_btn = make_action_button(QStringLiteral("Edit"));
-        connect(edit_btn, &QPushButton::clicked, this, [this, kind, item] { _show_item_dialog(kind, item); });
-        QPushButton* delete_btn = make_action_button(QStringLiteral("Delete"), QStringLiteral("#e74c3c"));
-        const qint64 id = item.id;
-        connect(delete_btn, &QPushButton::clicked, this, [this, kind, id] { _delete_item(kind, id); });
-        table->setCellWidget(row, ActionsColumn, action_cell({edit_btn, delete_btn}));
+        table->setItem(row, ActionsColumn, new QTableWidgetItem);
     }
     table->setSortingEnabled(true);
     table->resizeColumnsToContents();
@@ -217,7 +235,8 @@ void InventoryListingPage::export_csv()
     try {
         inventory::export_items_csv(*db, kind, path);
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to export CSV:\n") + error_text(error));
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to export CSV:\n") + error_text(error));
         return;
     }
     user_interaction().information(this, QStringLiteral("Success"),
@@ -236,7 +255,8 @@ void InventoryListingPage::import_csv()
     try {
         result = inventory::import_items_csv(*db, _current_kind(), path);
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to import CSV:\n") + error_text(error));
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to import CSV:\n") + error_text(error));
         return;
     }
     load_products();

@@ -3,6 +3,8 @@
 #include "services/inventory/items.h"
 #include "windows/base_page.h"
 
+#include <QHash>
+
 #include <optional>
 
 class QTabWidget;
@@ -42,4 +44,7 @@ private:
     void _load_items(inventory::ItemKind kind);
     void _show_item_dialog(inventory::ItemKind kind, const std::optional<inventory::Item>& item);
     void _delete_item(inventory::ItemKind kind, qint64 id);
+
+    // The items each table shows (products, services), by id, for the row buttons.
+    QHash<qint64, inventory::Item> items_[2];
 };

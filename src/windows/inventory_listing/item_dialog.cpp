@@ -1,6 +1,6 @@
 #include "windows/inventory_listing/item_dialog.h"
 
-#include "shared/money.h"
+#include "storage/money.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 // The page's door to the document activity log.
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
-#include "shared/document_activity_log.h"
+#include "ledger/document_activity_log.h"
 
 void PurchaseLedgerPage::log_document_activity(const QString& document_type, qint64 document_id,
                                                const QString& activity_type, const QString& description,

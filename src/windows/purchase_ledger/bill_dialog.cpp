@@ -1,10 +1,10 @@
 #include "windows/purchase_ledger/bill_dialog.h"
 
-#include "shared/database.h"
-#include "shared/dates.h"
-#include "shared/error_text.h"
-#include "shared/money.h"
-#include "shared/numbering.h"
+#include "storage/database.h"
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "storage/money.h"
+#include "ledger/numbering.h"
 #include "widgets/entry_fields.h"
 #include "windows/purchase_ledger/purchase_line_grid.h"
 

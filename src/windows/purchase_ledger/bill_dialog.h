@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/purchase/bill_entry.h"
-#include "shared/sqlite_connection.h"
+#include "storage/sqlite_connection.h"
 
 #include <QDialog>
 

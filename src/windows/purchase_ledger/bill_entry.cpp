@@ -3,9 +3,9 @@
 
 #include "services/purchase/bill_deletion.h"
 #include "services/purchase/bill_entry.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/user_interaction.h"
+#include "storage/database.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
 #include "windows/purchase_ledger/bill_dialog.h"
 
 void PurchaseLedgerPage::show_add_bill_dialog(const std::optional<Record>& bill, const Records& lines_to_copy)

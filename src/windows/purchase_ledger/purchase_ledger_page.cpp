@@ -1,10 +1,10 @@
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
-#include "shared/console.h"
-#include "shared/database.h"
-#include "shared/email_service.h"
-#include "shared/error_text.h"
-#include "shared/user_interaction.h"
+#include "core/console.h"
+#include "storage/database.h"
+#include "net/email_service.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
 #include "widgets/entry_fields.h"
 #include "windows/page_style.h"
 

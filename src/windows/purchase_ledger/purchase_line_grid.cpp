@@ -1,8 +1,8 @@
 #include "windows/purchase_ledger/purchase_line_grid.h"
 
 #include "services/sales/entry_rates.h"
-#include "shared/money.h"
-#include "shared/user_interaction.h"
+#include "storage/money.h"
+#include "documents/user_interaction.h"
 #include "widgets/entry_fields.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/readable_combo.h"

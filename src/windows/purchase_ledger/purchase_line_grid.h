@@ -2,7 +2,7 @@
 
 #include "services/inventory/items.h"
 #include "services/purchase/purchase_lines.h"
-#include "shared/sqlite_connection.h"
+#include "storage/sqlite_connection.h"
 
 #include <QHash>
 #include <QTableWidget>

@@ -4,9 +4,9 @@
 
 #include "services/purchase/suppliers.h"
 #include "services/sales/customers.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/user_interaction.h"
+#include "storage/database.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
 #include "windows/page_style.h"
 #include "windows/purchase_ledger/supplier_dialog.h"
 

@@ -1,6 +1,6 @@
 #include "windows/sales_ledger/bulk_receipt_dialog.h"
 
-#include "shared/money.h"
+#include "storage/money.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/readable_combo.h"
 

@@ -2,10 +2,10 @@
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 #include "services/sales/customers.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/money.h"
-#include "shared/user_interaction.h"
+#include "storage/database.h"
+#include "core/error_text.h"
+#include "storage/money.h"
+#include "documents/user_interaction.h"
 #include "windows/sales_ledger/customer_dialog.h"
 
 #include <QHBoxLayout>

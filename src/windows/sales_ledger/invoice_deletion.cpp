@@ -2,9 +2,9 @@
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 #include "services/sales/invoice_deletion.h"
-#include "shared/database.h"
-#include "shared/error_text.h"
-#include "shared/user_interaction.h"
+#include "storage/database.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
 
 #include <QDate>
 #include <QDialog>

@@ -3,10 +3,10 @@
 
 #include "services/sales/invoice_entry.h"
 #include "services/sales/mark_as_sent.h"
-#include "shared/database.h"
-#include "shared/dates.h"
-#include "shared/error_text.h"
-#include "shared/user_interaction.h"
+#include "storage/database.h"
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
 #include "windows/sales_ledger/invoice_dialog.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "windows/sales_ledger/invoice_list_model.h"
 
-#include "shared/dates.h"
+#include "core/dates.h"
 
 #include <QApplication>
 #include <QBrush>

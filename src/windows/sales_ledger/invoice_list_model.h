@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/sales/invoice_list.h"
-#include "shared/money.h"
+#include "storage/money.h"
 
 #include <QAbstractTableModel>
 #include <QSet>

@@ -1,9 +1,9 @@
 #include "windows/sales_ledger/receipt_dialogs.h"
 
-#include "shared/console.h"
-#include "shared/dates.h"
-#include "shared/error_text.h"
-#include "shared/money.h"
+#include "core/console.h"
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "storage/money.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/readable_combo.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/sales/invoice_list.h"
-#include "shared/sqlite_connection.h"
+#include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "windows/settings/settings_page.h"
 
-#include "shared/exchange_rate_service.h"
+#include "net/exchange_rate_service.h"
 #include "windows/page_placeholder.h"
 
 SettingsPage::SettingsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)

@@ -1,0 +1,167 @@
+#include "core/csv_reader.h"
+
+#include <QFile>
+#include <QTextCodec>
+
+QVector<QStringList> parse_csv(const QString& text)
+{
+    QVector<QStringList> records;
+    QStringList record;
+    QString field;
+    bool in_quotes = false;
+    bool field_started = false;  // a record with only an empty line is not a record
+    const int length = text.size();
+
+    auto end_field = [&]() {
+        record.append(field);
+        field.clear();
+    };
+    auto end_record = [&]() {
+        end_field();
+        records.append(record);
+        record.clear();
+        field_started = false;
+    };
+
+    for (int i = 0; i < length; ++i) {
+        const QChar c = text.at(i);
+        if (in_quotes) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < length && text.at(i + 1) == QLatin1Char('"')) {
+                    field.append(QLatin1Char('"'));
+                    ++i;
+                } else {
+                    in_quotes = false;
+                }
+            } else {
+                field.append(c);
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            in_quotes = true;
+            field_started = true;
+        } else if (c == QLatin1Char(',')) {
+            end_field();
+            field_started = true;
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < length && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            if (field_started || !field.isEmpty() || !record.isEmpty())
+                end_record();
+            else
+                records.append(QStringList());  // blank line: kept so callers can skip it
+        } else {
+            field.append(c);
+            field_started = true;
+        }
+    }
+    if (field_started || !field.isEmpty() || !record.isEmpty())
+        end_record();
+    return records;
+}
+
+namespace {
+
+// Windows-1252 bytes 0x80..0x9F; the five it leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)
+// keep their Latin-1 code points.
+const char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+std::optional<QString> _decode_strict_utf8(const QByteArray& bytes)
+{
+    QTextCodec* codec = QTextCodec::codecForMib(106);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        return std::nullopt;
+    return text;
+}
+
+QString _decode_windows_1252(const QByteArray& bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        out->unicode() = (value >= 0x80 && value <= 0x9F) ? kWindows1252High[value - 0x80] : value;
+        ++out;
+    }
+    return text;
+}
+
+QString _quote_csv_field(const QString& field)
+{
+    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"'))
+        && !field.contains(QLatin1Char('\n')) && !field.contains(QLatin1Char('\r')))
+        return field;
+    QString quoted = field;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+}  // namespace
+
+QString decode_csv_bytes(const QByteArray& bytes)
+{
+    std::optional<QString> utf8 = decode_utf8_csv_bytes(bytes);
+    return utf8 ? *std::move(utf8) : _decode_windows_1252(bytes);
+}
+
+std::optional<QString> decode_utf8_csv_bytes(const QByteArray& bytes)
+{
+    std::optional<QString> text = _decode_strict_utf8(bytes);
+    if (text && text->startsWith(QChar(0xFEFF)))
+        text->remove(0, 1);
+    return text;
+}
+
+QString format_csv(const QVector<QStringList>& records)
+{
+    QString text;
+    for (const QStringList& record : records) {
+        QStringList fields;
+        fields.reserve(record.size());
+        for (const QString& field : record)
+            fields.append(_quote_csv_field(field));
+        text += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
+    }
+    return text;
+}
+
+CsvTable csv_table_from_text(const QString& text)
+{
+    CsvTable table;
+    const QVector<QStringList> records = parse_csv(text);
+    int first = 0;
+    while (first < records.size() && records.at(first).isEmpty())
+        ++first;
+    if (first >= records.size())
+        return table;
+    table.headers = records.at(first);
+    for (int r = first + 1; r < records.size(); ++r) {
+        const QStringList& cells = records.at(r);
+        if (cells.isEmpty())
+            continue;
+        QMap<QString, QString> row;
+        for (int c = 0; c < table.headers.size(); ++c) {
+            const QString& header = table.headers.at(c);
+            if (!row.contains(header))
+                row.insert(header, c < cells.size() ? cells.at(c) : QString());
+        }
+        table.rows.append(row);
+    }
+    return table;
+}
+
+std::optional<CsvTable> read_csv_file(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return csv_table_from_text(decode_csv_bytes(file.readAll()));
+}

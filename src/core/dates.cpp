@@ -1,0 +1,41 @@
+#include "core/dates.h"
+
+#include <QRegularExpression>
+
+namespace {
+const QString kDatabaseDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kDisplayDateFormat = QStringLiteral("dd/MM/yyyy");
+}  // namespace
+
+QString date_to_text(const QDate& date) { return date.toString(kDatabaseDateFormat); }
+
+QDate date_from_text(const QString& text) { return QDate::fromString(text, kDatabaseDateFormat); }
+
+std::optional<QString> parse_date_input(const QString& text)
+{
+    static const QRegularExpression typed(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    const QRegularExpressionMatch match = typed.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date_to_text(date);
+}
+
+QString format_date_for_display(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return QString();
+    if (text.size() == 10 && text.at(2) == QLatin1Char('/') && text.at(5) == QLatin1Char('/'))
+        return text;
+    static const QRegularExpression stored(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    const QRegularExpressionMatch match = stored.match(text);
+    if (!match.hasMatch())
+        return QString();
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    return date.isValid() ? date.toString(kDisplayDateFormat) : QString();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// A path made comparable: absolute, without "." and ".." parts or doubled separators, and
+// lower-cased on Windows, whose file names ignore letter case.
+QString normalised_path(const QString& path);
+
+// The last component of a path written with slashes or backslashes, whatever the system.
+QString last_path_component(const QString& path);
+
+// A database is the demo database by its file name only: the last path component, letter case
+// ignored, contains "demo". A folder called "demo" in the path does not count.
+bool is_demo_database_path(const QString& path);

@@ -1,0 +1,39 @@
+#include "documents/user_interaction.h"
+
+#include "core/console.h"
+
+namespace {
+
+class HeadlessUserInteraction final : public UserInteraction {
+public:
+    QString ask_save_path(QObject*, const QString&, const QString&, const QString&) override
+    {
+        return QString();
+    }
+    QString ask_open_path(QObject*, const QString&, const QString&, const QString&) override
+    {
+        return QString();
+    }
+    void show_message(QObject*, MessageKind, const QString& title, const QString& text) override
+    {
+        console::print(title + QLatin1String(": ") + text);
+    }
+    Answer ask_question(QObject*, const QString&, const QString&, Answer default_answer) override
+    {
+        return default_answer;
+    }
+};
+
+}  // namespace
+
+UserInteraction& user_interaction()
+{
+    static HeadlessUserInteraction headless;
+    UserInteraction* installed = UserInteractionScope::installed();
+    return installed ? *installed : headless;
+}
+
+void show_user_message(QObject* parent, const UserMessage& message)
+{
+    user_interaction().show_message(parent, message.kind, message.title, message.text);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/installed_scope.h"
+
+#include <QString>
+
+class QObject;
+
+// Every file dialog, message box and question the program puts to the user goes through this
+// interface, so that services and pages run headless under test. `parent` is the calling
+// page's widget (or null); the real implementation makes the dialog modal to it. Texts are
+// always shown as plain text.
+class UserInteraction {
+public:
+    // Report: a long text (an import's error list) in a scrolling read-only box with an OK
+    // button, where a message box would grow taller than the screen.
+    enum class MessageKind { Information, Warning, Critical, Report };
+    enum class Answer { Yes, No };
+
+    virtual ~UserInteraction() = default;
+
+    // The chosen path, or an empty string when the user cancelled. `filter` is in the file
+    // dialog's form: "CSV Files (*.csv);;All Files (*)".
+    virtual QString ask_save_path(QObject* parent, const QString& title, const QString& start_path,
+                                  const QString& filter) = 0;
+    virtual QString ask_open_path(QObject* parent, const QString& title, const QString& start_path,
+                                  const QString& filter) = 0;
+    virtual void show_message(QObject* parent, MessageKind kind, const QString& title,
+                              const QString& text) = 0;
+    // A Yes/No question; `default_answer` is the button that Enter presses.
+    virtual Answer ask_question(QObject* parent, const QString& title, const QString& text,
+                                Answer default_answer) = 0;
+
+    void information(QObject* parent, const QString& title, const QString& text)
+    {
+        show_message(parent, MessageKind::Information, title, text);
+    }
+    void warning(QObject* parent, const QString& title, const QString& text)
+    {
+        show_message(parent, MessageKind::Warning, title, text);
+    }
+    void critical(QObject* parent, const QString& title, const QString& text)
+    {
+        show_message(parent, MessageKind::Critical, title, text);
+    }
+    void report(QObject* parent, const QString& title, const QString& text)
+    {
+        show_message(parent, MessageKind::Report, title, text);
+    }
+    bool ask_yes_no(QObject* parent, const QString& title, const QString& text,
+                    Answer default_answer = Answer::No)
+    {
+        return ask_question(parent, title, text, default_answer) == Answer::Yes;
+    }
+};
+
+// A message box a service hands back for its page to show, so that the rule and its texts stay
+// in the service and the page only shows them.
+struct UserMessage {
+    UserInteraction::MessageKind kind = UserInteraction::MessageKind::Information;
+    QString title;
+    QString text;
+
+    static UserMessage information(const QString& title, const QString& text)
+    {
+        return {UserInteraction::MessageKind::Information, title, text};
+    }
+    static UserMessage warning(const QString& title, const QString& text)
+    {
+        return {UserInteraction::MessageKind::Warning, title, text};
+    }
+    static UserMessage critical(const QString& title, const QString& text)
+    {
+        return {UserInteraction::MessageKind::Critical, title, text};
+    }
+};
+
+// What a user-started write of a service came to: whether it wrote anything, and the message
+// to show either way.
+struct ActionOutcome {
+    bool written = false;
+    UserMessage message;
+
+    static ActionOutcome done(const QString& title, const QString& text)
+    {
+        return {true, UserMessage::information(title, text)};
+    }
+    static ActionOutcome refused(const QString& title, const QString& text)
+    {
+        return {false, UserMessage::warning(title, text)};
+    }
+    static ActionOutcome failed(const QString& title, const QString& text)
+    {
+        return {false, UserMessage::critical(title, text)};
+    }
+};
+
+// Shows a service's message through the installed implementation.
+void show_user_message(QObject* parent, const UserMessage& message);
+
+// The installed implementation. With none installed, a headless one prints messages to the
+// console, cancels every file dialog and answers every question with its default button.
+UserInteraction& user_interaction();
+
+// Installs an implementation for the life of the scope (the program's dialogs at start-up, a
+// test's scripted one).
+using UserInteractionScope = InstalledScope<UserInteraction>;

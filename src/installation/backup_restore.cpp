@@ -1,0 +1,199 @@
+#include "installation/backup_restore.h"
+
+#include "core/app_clock.h"
+#include "core/error_text.h"
+#include "installation/coa_validation.h"
+#include "installation/data_folders.h"
+#include "installation/database_files.h"
+#include "installation/demo_database_protection.h"
+#include "installation/deployment.h"
+#include "installation/runtime_environment.h"
+#include "storage/sqlite_connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+const char* const kInvalidBackup = "Backup file is not a valid SQLite database";
+const char* const kProtectedDemo =
+    "Cannot restore: The demo database is protected and cannot be deleted, edited, or replaced. "
+    "Switch to Live Mode to use your own data.";
+const char* const kTargetInUse =
+    "Cannot restore: the database is still open in another window or program. Close it and try again.";
+const char* const kTooFewAccounts =
+    "Cannot restore: the backup holds fewer than 10 chart of accounts entries, so the program would "
+    "replace it with its template database at the next start.";
+
+// A caller-given name never leaves the backup folder.
+QString plain_file_name(const QString& name)
+{
+    const QString plain = last_path_component(name).trimmed();
+    if (plain == QLatin1String(".") || plain == QLatin1String(".."))
+        return QString();
+    return plain;
+}
+
+// A backup worth restoring opens as a database, passes SQLite's quick check and holds both
+// the chart of accounts and the company settings. Gives the number of chart accounts.
+bool is_valid_backup(const QString& path, qint64* accounts)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() == 0)
+        return false;
+    try {
+        DemoWritableGuard writable(path);
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        const Records check = connection.query(QStringLiteral("PRAGMA quick_check"));
+        if (check.size() != 1 || check.first().first().toString() != QLatin1String("ok"))
+            return false;
+        const Records tables = connection.query(QStringLiteral(
+            "SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table' "
+            "AND name IN ('chart_of_accounts', 'company_settings')"));
+        if (tables.first().value(QStringLiteral("n")).toLongLong() != 2)
+            return false;
+        *accounts = connection.query(QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts"))
+                        .first()
+                        .value(QStringLiteral("n"))
+                        .toLongLong();
+        return true;
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
+// Takes the target for itself and writes the safety copy from that connection. In exclusive
+// locking mode the lock outlives the empty transaction, and while another connection has the
+// file open in write-ahead-log mode the lock cannot be had at all. (An idle connection in
+// rollback-journal mode holds no lock and cannot be seen.)
+RestoreResult lock_and_keep_safety_copy(const QString& target, const QString& safety_path)
+{
+    std::unique_ptr<SqliteConnection> connection;
+    try {
+        connection = std::make_unique<SqliteConnection>(target, SqliteConnection::OpenMode::ReadWrite);
+        sqlite3_busy_timeout(connection->handle(), 0);
+        connection->execute_script(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT"));
+    } catch (const DatabaseError& error) {
+        if (error.is_busy())
+            return {false, QString::fromLatin1(kTargetInUse)};
+        // Not a database SQLite can lock: keep its bytes as they are.
+        connection.reset();
+        if (!QFile::copy(target, safety_path))
+            return {false, QStringLiteral("Restore failed: could not copy ") + target + QStringLiteral(" to ") + safety_path};
+        return {true, QString()};
+    }
+    QString error;
+    if (!backup_database_file(*connection, safety_path, &error))
+        return {false, QStringLiteral("Restore failed: ") + error};
+    return {true, QString()};
+}
+
+}  // namespace
+
+BackupResult BackupRestoreService::backup_database(const QString& source_db_path, const QString& backup_dir,
+                                                    const QString& backup_name)
+{
+    if (!QFileInfo(source_db_path).isFile())
+        return {false, QString(), QStringLiteral("Source database not found: ") + source_db_path};
+    try {
+        if (!QDir().mkpath(backup_dir))
+            return {false, QString(), QStringLiteral("Backup failed: could not create the folder ") + backup_dir};
+        const QString plain = plain_file_name(backup_name);
+        const QString name = plain.isEmpty() ? QFileInfo(source_db_path).completeBaseName() +
+                                                   QStringLiteral("_backup_") + app_clock::file_stamp()
+                                             : plain;
+        const QString backup_path = QDir(backup_dir).filePath(name + QStringLiteral(".db"));
+
+        // The online backup reads committed changes still in the write-ahead log as well.
+        DemoWritableGuard writable(source_db_path);
+        SqliteConnection source(source_db_path, SqliteConnection::OpenMode::ReadWrite);
+        QString error;
+        if (!backup_database_file(source, backup_path, &error))
+            return {false, QString(), QStringLiteral("Backup failed: ") + error};
+        const QFileInfo written(backup_path);
+        if (!written.isFile() || written.size() == 0)
+            return {false, QString(), QStringLiteral("Backup file was not created properly")};
+        return {true, backup_path, QString()};
+    } catch (const std::exception& error) {
+        return {false, QString(), QStringLiteral("Backup failed: ") + error_text(error)};
+    }
+}
+
+RestoreResult BackupRestoreService::restore_database(const QString& backup_path, const QString& target_db_path)
+{
+    if (!QFileInfo::exists(backup_path))
+        return {false, QStringLiteral("Backup file not found: ") + backup_path};
+    try {
+        qint64 accounts = 0;
+        if (!is_valid_backup(backup_path, &accounts))
+            return {false, QString::fromLatin1(kInvalidBackup)};
+        if (is_demo_database_protected(target_db_path))
+            return {false, QString::fromLatin1(kProtectedDemo)};
+        const bool target_exists = QFileInfo(target_db_path).isFile();
+        if (!is_demo_database_path(target_db_path) && target_exists) {
+            const CoaValidationResult validation = validate_coa_for_restore(backup_path, target_db_path);
+            if (!validation.success)
+                return {false, validation.error};
+        }
+        if (RuntimeEnvironment::current().packaged && accounts < kMinimumChartAccounts)
+            return {false, QString::fromLatin1(kTooFewAccounts)};
+
+        QDir().mkpath(QFileInfo(target_db_path).absolutePath());
+        if (target_exists) {
+            const QString safety_path = target_db_path + QStringLiteral(".old_") + app_clock::file_stamp();
+            const RestoreResult kept = lock_and_keep_safety_copy(target_db_path, safety_path);
+            if (!kept.success)
+                return kept;
+        }
+        QString error;
+        if (!copy_database_file(backup_path, target_db_path, &error))
+            return {false, QStringLiteral("Restore failed: ") + error};
+        const QFileInfo restored(target_db_path);
+        if (!restored.isFile() || restored.size() == 0)
+            return {false, QStringLiteral("Restore file was not created properly")};
+        return {true, QString()};
+    } catch (const std::exception& error) {
+        return {false, QStringLiteral("Restore failed: ") + error_text(error)};
+    }
+}
+
+QVector<BackupFileInfo> BackupRestoreService::list_backups(const QString& backup_dir)
+{
+    QVector<BackupFileInfo> backups;
+    const QDir dir(backup_dir);
+    if (backup_dir.isEmpty() || !dir.exists())
+        return backups;
+    for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Time))
+        backups.append({info.absoluteFilePath(), info.fileName(), info.size(), info.lastModified()});
+    return backups;
+}
+
+qint64 BackupRestoreService::get_backup_size(const QString& backup_dir)
+{
+    qint64 total = 0;
+    for (const BackupFileInfo& backup : list_backups(backup_dir))
+        total += backup.size;
+    return total;
+}
+
+QString BackupRestoreService::format_file_size(qint64 size_bytes)
+{
+    static const char* const units[] = {"B", "KB", "MB", "GB", "TB"};
+    double size = static_cast<double>(size_bytes);
+    int unit = 0;
+    while (size >= 1024.0 && unit < 4) {
+        size /= 1024.0;
+        ++unit;
+    }
+    return QString::number(size, 'f', 2) + QLatin1Char(' ') + QString::fromLatin1(units[unit]);
+}
+
+QString BackupRestoreService::get_database_path(const QString& db_name, const QString& custom_path)
+{
+    const QString folder = custom_path.isEmpty() ? get_product_root_dir() : custom_path;
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(db_name);
+}

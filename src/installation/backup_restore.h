@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+struct BackupResult {
+    bool success = false;
+    QString backup_path;
+    QString error;
+};
+
+struct RestoreResult {
+    bool success = false;
+    QString error;
+};
+
+struct BackupFileInfo {
+    QString path;
+    QString filename;
+    qint64 size = 0;
+    QDateTime modified;  // local time
+};
+
+// Copies a database file to a backup and a backup back over a database file. Knows nothing of
+// pages or connections: the caller closes its own connection before a restore and opens the
+// file again afterwards through open_mode_database. No operation throws; failures come back
+// with their text.
+class BackupRestoreService {
+public:
+    // "<name>_backup_YYYYMMDD_HHMMSS.db" in `backup_dir`, or `backup_name` + ".db".
+    static BackupResult backup_database(const QString& source_db_path, const QString& backup_dir,
+                                        const QString& backup_name = QString());
+    // Keeps the replaced file as "<target>.old_YYYYMMDD_HHMMSS".
+    static RestoreResult restore_database(const QString& backup_path, const QString& target_db_path);
+
+    // The ".db" files of the folder, newest first.
+    static QVector<BackupFileInfo> list_backups(const QString& backup_dir);
+    static qint64 get_backup_size(const QString& backup_dir);
+    // "1.50 KB", "500.00 B".
+    static QString format_file_size(qint64 size_bytes);
+    // The file in `custom_path`, or else in the "Corvella" data folder; the folder is created.
+    static QString get_database_path(const QString& db_name = QStringLiteral("bookkeeping.db"),
+                                     const QString& custom_path = QString());
+};

@@ -1,0 +1,278 @@
+#include "installation/database_files.h"
+
+#include "core/app_clock.h"
+#include "core/console.h"
+#include "installation/demo_database_protection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#endif
+
+namespace {
+
+const char* const kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+void set_error(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// Renames `from` over `to`, replacing it in one step.
+bool replace_file(const QString& from, const QString& to, QString* error)
+{
+#if defined(Q_OS_WIN)
+    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
+    const std::wstring destination = QDir::toNativeSeparators(to).toStdWString();
+    if (MoveFileExW(source.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    set_error(error, QStringLiteral("could not rename %1 to %2 (error %3)").arg(from, to).arg(GetLastError()));
+    return false;
+#else
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    set_error(error, QStringLiteral("could not rename %1 to %2: %3")
+                         .arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
+    return false;
+#endif
+}
+
+bool remove_companions(const QString& db_path, QString* error)
+{
+    for (const QString& companion : database_companion_paths(db_path)) {
+        if (QFileInfo::exists(companion) && !QFile::remove(companion)) {
+            set_error(error, QStringLiteral("could not remove ") + companion);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool write_backup(SqliteConnection& source, const QString& destination_path, QString* error)
+{
+    try {
+        SqliteConnection destination(destination_path);
+        sqlite3_backup* backup = sqlite3_backup_init(destination.handle(), "main", source.handle(), "main");
+        if (!backup) {
+            set_error(error, QString::fromUtf8(sqlite3_errmsg(destination.handle())));
+            return false;
+        }
+        const int step = sqlite3_backup_step(backup, -1);
+        const int finish = sqlite3_backup_finish(backup);
+        if (step != SQLITE_DONE || finish != SQLITE_OK) {
+            set_error(error, QString::fromUtf8(sqlite3_errstr(step != SQLITE_DONE ? step : finish)));
+            return false;
+        }
+    } catch (const DatabaseError& failure) {
+        set_error(error, failure.message());
+        return false;
+    }
+    return remove_companions(destination_path, error);
+}
+
+bool write_bytes(const QString& source_path, QFile& destination, QString* error)
+{
+    QFile source(source_path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        set_error(error, source.errorString());
+        return false;
+    }
+    constexpr qint64 kBlock = 1 << 20;
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(kBlock);
+        if (block.isEmpty() && source.error() != QFileDevice::NoError) {
+            set_error(error, source.errorString());
+            return false;
+        }
+        if (destination.write(block) != block.size()) {
+            set_error(error, destination.errorString());
+            return false;
+        }
+    }
+    if (!destination.flush()) {
+        set_error(error, destination.errorString());
+        return false;
+    }
+    return true;
+}
+
+// Makes a temporary file beside `target`, lets `fill` write the database into it, gives it the
+// times and permissions of `times_from`, clears the target's companions and renames it into
+// place. The temporary file never outlives a failure.
+bool place_database(const QString& times_from, const QString& target,
+                    const std::function<bool(QTemporaryFile&, QString*)>& fill, QString* error)
+{
+    const QFileInfo target_info(target);
+    if (!QDir().mkpath(target_info.absolutePath())) {
+        set_error(error, QStringLiteral("could not create the folder ") + target_info.absolutePath());
+        return false;
+    }
+    QTemporaryFile temporary(target_info.absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
+    temporary.setAutoRemove(false);
+    if (!temporary.open()) {
+        set_error(error, temporary.errorString());
+        return false;
+    }
+    const QString temporary_path = temporary.fileName();
+    auto discard = [&temporary_path]() {
+        QFile::remove(temporary_path);
+        remove_companions(temporary_path, nullptr);
+    };
+    if (!fill(temporary, error)) {
+        temporary.close();
+        discard();
+        return false;
+    }
+    temporary.close();
+    copy_file_times(times_from, temporary_path);
+    QFile::setPermissions(temporary_path, QFile::permissions(times_from) | QFileDevice::ReadOwner |
+                                              QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                              QFileDevice::WriteUser);
+    if (!put_database_in_place(temporary_path, target, error)) {
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool has_write_ahead_log(const QString& db_path)
+{
+    const QFileInfo log(db_path + QStringLiteral("-wal"));
+    return log.isFile() && log.size() > 0;
+}
+
+}  // namespace
+
+QStringList database_companion_paths(const QString& db_path)
+{
+    QStringList paths;
+    for (const char* suffix : kCompanionSuffixes)
+        paths.append(db_path + QString::fromLatin1(suffix));
+    return paths;
+}
+
+QString move_database_aside(const QString& db_path)
+{
+    if (!QFileInfo::exists(db_path))
+        return QString();
+    const QString base = db_path + QStringLiteral(".replaced_") + app_clock::file_stamp();
+    QString moved = base;
+    for (int n = 2; QFileInfo::exists(moved); ++n)
+        moved = base + QStringLiteral("_%1").arg(n);
+
+    if (!QFile::rename(db_path, moved)) {
+        console::print(QStringLiteral("ERROR: Could not move ") + db_path + QStringLiteral(" aside"));
+        return QString();
+    }
+    for (const char* suffix : kCompanionSuffixes) {
+        const QString from = db_path + QString::fromLatin1(suffix);
+        if (QFileInfo::exists(from) && !QFile::rename(from, moved + QString::fromLatin1(suffix))) {
+            // Half a move would separate the database from its log: put everything back.
+            put_database_back(moved, db_path);
+            console::print(QStringLiteral("ERROR: Could not move ") + db_path + QStringLiteral(" aside"));
+            return QString();
+        }
+    }
+    console::print(QStringLiteral("Existing database ") + db_path + QStringLiteral(" moved aside to ") + moved);
+    return moved;
+}
+
+void put_database_back(const QString& moved, const QString& original)
+{
+    QFile::rename(moved, original);
+    const QStringList from = database_companion_paths(moved);
+    const QStringList to = database_companion_paths(original);
+    for (int i = 0; i < from.size(); ++i) {
+        if (QFileInfo::exists(from.at(i)))
+            QFile::rename(from.at(i), to.at(i));
+    }
+}
+
+bool put_database_in_place(const QString& staged, const QString& target, QString* error)
+{
+    return remove_companions(target, error) && replace_file(staged, target, error);
+}
+
+bool copy_database_file(const QString& source, const QString& target, QString* error)
+{
+    if (!QFileInfo(source).isFile()) {
+        set_error(error, QStringLiteral("source file not found: ") + source);
+        return false;
+    }
+    if (has_write_ahead_log(source)) {
+        try {
+            DemoWritableGuard writable(source);
+            SqliteConnection connection(source, SqliteConnection::OpenMode::ReadWrite);
+            return backup_database_file(connection, target, error);
+        } catch (const DatabaseError& failure) {
+            set_error(error, failure.message());
+            return false;
+        }
+    }
+    return place_database(
+        source, target,
+        [&source](QTemporaryFile& temporary, QString* fill_error) {
+            return write_bytes(source, temporary, fill_error);
+        },
+        error);
+}
+
+bool backup_database_file(SqliteConnection& source, const QString& target, QString* error)
+{
+    return place_database(
+        source.path(), target,
+        [&source](QTemporaryFile& temporary, QString* fill_error) {
+            temporary.close();
+            return write_backup(source, temporary.fileName(), fill_error);
+        },
+        error);
+}
+
+bool copy_file_times(const QString& source, const QString& target)
+{
+    const QFileInfo info(source);
+    if (!info.exists())
+        return false;
+    QFile file(target);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const bool modified = file.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
+    const bool accessed = file.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
+    return modified && accessed;
+}
+
+DatabaseFileCheck check_database_file(const QString& path, const QString& key_table)
+{
+    DatabaseFileCheck check;
+    if (!QFileInfo(path).isFile())
+        return check;
+    try {
+        DemoWritableGuard writable(path);
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        const Records tables = connection.query(
+            QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table' AND name = ?"),
+            {key_table});
+        if (tables.first().value(QStringLiteral("n")).toLongLong() == 0) {
+            check.state = DatabaseFileCheck::State::MissingTable;
+            return check;
+        }
+        // The table name comes from the program, never from outside.
+        const Records rows = connection.query(QStringLiteral("SELECT COUNT(*) AS n FROM \"%1\"").arg(key_table));
+        check.state = DatabaseFileCheck::State::Ready;
+        check.row_count = rows.first().value(QStringLiteral("n")).toLongLong();
+    } catch (const DatabaseError& failure) {
+        check.state = failure.is_busy() ? DatabaseFileCheck::State::Busy : DatabaseFileCheck::State::Unreadable;
+    }
+    return check;
+}

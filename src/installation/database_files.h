@@ -1,0 +1,49 @@
+#pragma once
+
+#include "storage/sqlite_connection.h"
+
+#include <QString>
+#include <QStringList>
+
+// Moving, copying and checking whole database files. SQLite keeps a write-ahead log, its
+// shared-memory index or a rollback journal beside an open file; a database put in place
+// beside a stale one gets the old log replayed into it, so every file operation here takes
+// the companions along or removes them first.
+
+// "<path>-wal", "<path>-shm" and "<path>-journal".
+QStringList database_companion_paths(const QString& db_path);
+
+// Renames a database with its companions to "<path>.replaced_YYYYMMDD_HHMMSS" so it is never
+// lost, and says so on the console. Returns the new path, or an empty string when nothing
+// could be moved (the file then stays where it was).
+QString move_database_aside(const QString& db_path);
+
+// Undoes a move aside: renames `moved` and whichever companions it has back to `original`.
+void put_database_back(const QString& moved, const QString& original);
+
+// Puts a copy of the database `source` at `target` with the source's file times: written to a
+// temporary file beside the target, the target's companions removed, then renamed into place.
+// A source with a write-ahead log beside it is read through SQLite's online backup, so
+// committed changes still in the log are part of the copy. The copy is always writable by its
+// owner. An existing target is replaced: callers move a user's database aside first.
+bool copy_database_file(const QString& source, const QString& target, QString* error = nullptr);
+
+// The same, reading from a connection that is already open on the source database.
+bool backup_database_file(SqliteConnection& source, const QString& target, QString* error = nullptr);
+
+// Renames the database file `staged` to `target`, removing any companions left beside
+// `target` first. Callers move a user's database aside before.
+bool put_database_in_place(const QString& staged, const QString& target, QString* error = nullptr);
+
+// Sets the modification and access times of `target` to those of `source`.
+bool copy_file_times(const QString& source, const QString& target);
+
+// What a quick look at a database file finds: whether it opens as a database, holds
+// `key_table`, and how many rows that table has. A file another connection keeps locked is
+// reported as busy.
+struct DatabaseFileCheck {
+    enum class State { Missing, Unreadable, MissingTable, Busy, Ready };
+    State state = State::Missing;
+    qint64 row_count = 0;
+};
+DatabaseFileCheck check_database_file(const QString& path, const QString& key_table);

@@ -1,0 +1,271 @@
+#include "installation/demo_database_protection.h"
+
+#include "core/console.h"
+#include "installation/data_folders.h"
+#include "installation/database_files.h"
+#include "installation/runtime_environment.h"
+#include "storage/sqlite_connection.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr qint64 kDemoWithDataMinimumBytes = 1048576;
+constexpr qint64 kDemoWithDataMinimumAccounts = 50;
+constexpr qint64 kLargeDatabaseBytes = 5242880;
+
+const QFileDevice::Permissions kReadOnly =
+    QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+const QFileDevice::Permissions kWritable = kReadOnly | QFileDevice::WriteOwner | QFileDevice::WriteUser;
+
+QString first_with_data(const QString& folder, const QStringList& names)
+{
+    const QDir dir(folder);
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        if (_is_demo_db_with_data(path))
+            return path;
+    }
+    return QString();
+}
+
+QStringList listed_databases(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::NoSort);
+}
+
+bool schema_can_be_queried(const QString& path)
+{
+    try {
+        DemoWritableGuard writable(path);
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        connection.query(QStringLiteral("SELECT name FROM sqlite_master"));
+        return true;
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
+QString original_in_bundle(const QString& bundle_dir)
+{
+    const QString named = first_with_data(
+        bundle_dir, {QStringLiteral("bookkeeping_demo_default.db"), QStringLiteral("bookkeeping_demo_packaged.db")});
+    if (!named.isEmpty())
+        return named;
+    const QStringList listed = listed_databases(bundle_dir);
+    const QString any = first_with_data(bundle_dir, listed);
+    if (!any.isEmpty())
+        return any;
+    // A large sample that has lost its data still beats none at all.
+    QString largest;
+    qint64 largest_size = kLargeDatabaseBytes;
+    for (const QString& name : listed) {
+        const QString path = QDir(bundle_dir).filePath(name);
+        const qint64 size = QFileInfo(path).size();
+        if (size > largest_size && schema_can_be_queried(path)) {
+            largest = path;
+            largest_size = size;
+        }
+    }
+    return largest;
+}
+
+QString original_beside_executable(const QString& executable_dir)
+{
+    const QString named = first_with_data(executable_dir,
+                                          {QStringLiteral("bookkeeping_demo_default.db"),
+                                           QStringLiteral("bookkeeping_demo_packaged.db"),
+                                           QStringLiteral("bookkeeping_demo.db")});
+    if (!named.isEmpty())
+        return named;
+    QStringList candidates;
+    for (const QString& name : listed_databases(executable_dir)) {
+        const QString lower = name.toLower();
+        if (lower.contains(QLatin1String("demo")) || lower.contains(QLatin1String("packaged")) ||
+            lower.contains(QLatin1String("default")))
+            candidates.append(name);
+    }
+    return first_with_data(executable_dir, candidates);
+}
+
+// Nesting depth of the open writable windows.
+int& writable_depth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+}  // namespace
+
+QString get_demo_db_protected_path()
+{
+    if (!RuntimeEnvironment::current().packaged)
+        return QString();
+    return _get_demo_db_path();
+}
+
+bool _is_demo_db_with_data(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() < kDemoWithDataMinimumBytes)
+        return false;
+    try {
+        DemoWritableGuard writable(path);
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        const Records tables = connection.query(QStringLiteral(
+            "SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table' "
+            "AND name IN ('bank_transactions', 'company_settings', 'chart_of_accounts')"));
+        if (tables.first().value(QStringLiteral("n")).toLongLong() == 0)
+            return false;
+        const Records accounts = connection.query(QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts"));
+        return accounts.first().value(QStringLiteral("n")).toLongLong() >= kDemoWithDataMinimumAccounts;
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
+QString get_original_demo_db_path()
+{
+    const RuntimeEnvironment& environment = RuntimeEnvironment::current();
+    if (!environment.packaged)
+        return QString();
+    if (environment.bundle_dir.isEmpty() || !QFileInfo(environment.bundle_dir).isDir())
+        return QString();
+
+    QString found = original_in_bundle(environment.bundle_dir);
+    if (found.isEmpty() && !environment.executable_dir.isEmpty())
+        found = original_beside_executable(environment.executable_dir);
+    if (found.isEmpty()) {
+        const QString product = get_product_root_dir();
+        found = first_with_data(product, {QStringLiteral("EXE/EXE published DB/bookkeeping_demo_default.db"),
+                                          QStringLiteral("EXE/EXE published DB/bookkeeping_demo.db"),
+                                          QStringLiteral("EXE/bookkeeping_demo_default.db"),
+                                          QStringLiteral("bookkeeping_demo_default.db")});
+    }
+    return found;
+}
+
+DemoProtectionResult protect_demo_database()
+{
+    if (!RuntimeEnvironment::current().packaged)
+        return {true, QStringLiteral("Protection only active in EXE mode")};
+    const QString protected_path = get_demo_db_protected_path();
+    if (protected_path.isEmpty())
+        return {true, QStringLiteral("No protected path defined")};
+    const QString original = get_original_demo_db_path();
+    if (original.isEmpty())
+        return {true, QStringLiteral("No original demo database found in bundle")};
+
+    QDir().mkpath(QFileInfo(protected_path).absolutePath());
+    using State = DatabaseFileCheck::State;
+    const State state = check_database_file(protected_path, QStringLiteral("company_settings")).state;
+    // A file in use elsewhere is left alone: it opened before and will again.
+    const bool needs_restoring = state == State::Missing || state == State::Unreadable || state == State::MissingTable;
+    if (needs_restoring) {
+        if (QFileInfo::exists(protected_path)) {
+            make_writable(protected_path);
+            if (move_database_aside(protected_path).isEmpty())
+                return {false, QStringLiteral("Failed to protect demo database")};
+        }
+        QString error;
+        if (!copy_database_file(original, protected_path, &error)) {
+            console::print(QStringLiteral("Error protecting demo database: ") + error);
+            return {false, QStringLiteral("Error: ") + error};
+        }
+        console::print(QStringLiteral("✓ Protected demo database restored from bundle"));
+    }
+    if (QFileInfo::exists(protected_path))
+        return {true, QStringLiteral("Demo database protected")};
+    return {false, QStringLiteral("Failed to protect demo database")};
+}
+
+bool is_demo_database_protected(const QString& db_path)
+{
+    if (db_path.isEmpty())
+        return false;
+    const QString protected_path = get_demo_db_protected_path();
+    if (protected_path.isEmpty())
+        return false;
+    if (normalised_path(db_path) == normalised_path(protected_path))
+        return true;
+    // The same file reached through a link.
+    const QString canonical = QFileInfo(db_path).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(protected_path).canonicalFilePath();
+}
+
+bool can_modify_demo_database(const QString& db_path) { return !is_demo_database_protected(db_path); }
+
+bool ensure_demo_writable_for_operation()
+{
+    const QString protected_path = get_demo_db_protected_path();
+    if (protected_path.isEmpty() || !QFileInfo::exists(protected_path))
+        return true;
+    return make_writable(protected_path);
+}
+
+bool restore_demo_protection()
+{
+    const QString protected_path = get_demo_db_protected_path();
+    if (protected_path.isEmpty() || !QFileInfo::exists(protected_path))
+        return true;
+    return make_read_only(protected_path);
+}
+
+bool make_read_only(const QString& file_path)
+{
+    QFile file(file_path);
+    if (!file.exists())
+        return false;
+    if (!file.setPermissions(kReadOnly)) {
+        console::print(QStringLiteral("Warning: Could not make file read-only: ") + file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool make_writable(const QString& file_path)
+{
+    QFile file(file_path);
+    if (!file.exists())
+        return false;
+    if (!file.setPermissions(kWritable)) {
+        console::print(QStringLiteral("Warning: Could not make file writable: ") + file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString calculate_file_hash(const QString& file_path)
+{
+    QFile file(file_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    while (!file.atEnd()) {
+        const QByteArray block = file.read(4096);
+        if (block.isEmpty())
+            break;
+        hash.addData(block);
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+DemoWritableGuard::DemoWritableGuard(const QString& db_path)
+{
+    if (!is_demo_database_protected(db_path))
+        return;
+    active_ = true;
+    if (writable_depth()++ == 0)
+        ensure_demo_writable_for_operation();
+}
+
+DemoWritableGuard::~DemoWritableGuard()
+{
+    if (!active_)
+        return;
+    if (--writable_depth() == 0)
+        restore_demo_protection();
+}

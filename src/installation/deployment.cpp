@@ -1,0 +1,300 @@
+#include "installation/deployment.h"
+
+#include "core/console.h"
+#include "installation/data_folders.h"
+#include "installation/database_files.h"
+#include "installation/demo_database_protection.h"
+#include "installation/runtime_environment.h"
+#include "storage/database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kDemoTemplate = QStringLiteral("bookkeeping_demo_default.db");
+const QString kLiveTemplate = QStringLiteral("bookkeeping_live_default.db");
+
+std::optional<PortableDeployStatus>& status_storage()
+{
+    static std::optional<PortableDeployStatus> status;
+    return status;
+}
+
+bool same_folder(const QString& a, const QString& b) { return normalised_path(a) == normalised_path(b); }
+
+bool is_file_of_size(const QString& path, qint64 min_size)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.size() >= min_size;
+}
+
+QString first_of_size(const QStringList& candidates, qint64 min_size)
+{
+    for (const QString& path : candidates) {
+        if (is_file_of_size(path, min_size))
+            return path;
+    }
+    return QString();
+}
+
+struct TemplateSource {
+    QString path;
+    // A portable copy hands over the templates beside its executable.
+    bool from_executable_dir = false;
+};
+
+// The template of that name beside the executable or in the bundle folder; the bundle folder
+// counts as the executable's folder when the two are one.
+TemplateSource find_template(const QString& name, bool executable_dir_first)
+{
+    const RuntimeEnvironment& environment = RuntimeEnvironment::current();
+    const QString beside_executable = QDir(environment.executable_dir).filePath(name);
+    const QString in_bundle = QDir(environment.bundle_dir).filePath(name);
+    const bool bundle_is_executable_dir = same_folder(environment.bundle_dir, environment.executable_dir);
+    const QVector<TemplateSource> order =
+        executable_dir_first
+            ? QVector<TemplateSource>{{beside_executable, true}, {in_bundle, bundle_is_executable_dir}}
+            : QVector<TemplateSource>{{in_bundle, bundle_is_executable_dir}, {beside_executable, true}};
+    for (const TemplateSource& source : order) {
+        if (!environment.executable_dir.isEmpty() && QFileInfo(source.path).isFile())
+            return source;
+    }
+    return {};
+}
+
+// The user's file goes aside, never away, before the template takes its place.
+bool install_template(const QString& source, const QString& target, QString* error)
+{
+    if (QFileInfo::exists(target) && move_database_aside(target).isEmpty()) {
+        *error = QStringLiteral("could not move the existing database aside");
+        return false;
+    }
+    return copy_database_file(source, target, error);
+}
+
+// An installed copy keeps its templates for the next user; a portable one leaves them in the
+// data folder only.
+void release_template(const TemplateSource& source)
+{
+    if (!source.from_executable_dir)
+        return;
+    if (RuntimeEnvironment::current().is_installed_location(QFileInfo(source.path).absolutePath()))
+        return;
+    QFile::remove(source.path);
+}
+
+void deploy_one(const QString& target, const QString& template_name, const QString& originals_dir,
+                bool* had_existing, bool* deployed)
+{
+    const DatabaseFileCheck check = check_database_file(target, QStringLiteral("chart_of_accounts"));
+    if (check.state == DatabaseFileCheck::State::Ready && check.row_count >= kMinimumChartAccounts) {
+        *had_existing = true;
+        return;
+    }
+    if (check.state == DatabaseFileCheck::State::Busy)
+        return;
+
+    TemplateSource source = find_template(template_name, true);
+    if (source.path.isEmpty()) {
+        const QString original = QDir(originals_dir).filePath(template_name);
+        if (QFileInfo(original).isFile())
+            source = {original, false};
+    }
+    if (source.path.isEmpty())
+        return;
+
+    QString error;
+    if (!install_template(source.path, target, &error)) {
+        console::print(QStringLiteral("ERROR: Could not deploy ") + template_name + QStringLiteral(": ") + error);
+        return;
+    }
+    if (template_name == kLiveTemplate && QFileInfo(target).size() < kFullLiveTemplateBytes) {
+        const QDir product(get_product_root_dir());
+        const QString saved = first_of_size(
+            {product.filePath(QStringLiteral("Live Data/bookkeeping.db")), product.filePath(kLiveTemplate)},
+            kFullLiveTemplateBytes);
+        if (!saved.isEmpty())
+            copy_database_file(saved, target);
+    }
+    copy_database_file(target, QDir(originals_dir).filePath(template_name));
+    release_template(source);
+    *deployed = true;
+}
+
+}  // namespace
+
+void deploy_portable_dbs()
+{
+    if (!RuntimeEnvironment::current().packaged) {
+        status_storage().reset();
+        return;
+    }
+    const QDir root(get_product_data_dir());
+    for (const char* folder : {"Demo Data", "Live Data", "OriginalDBs"})
+        root.mkpath(QString::fromLatin1(folder));
+    const QString originals_dir = root.filePath(QStringLiteral("OriginalDBs"));
+
+    PortableDeployStatus status;
+    deploy_one(_get_demo_db_path(), kDemoTemplate, originals_dir, &status.had_existing_demo, &status.deployed_demo);
+    deploy_one(_get_live_db_path(), kLiveTemplate, originals_dir, &status.had_existing_live, &status.deployed_live);
+    status_storage() = status;
+}
+
+std::optional<PortableDeployStatus> get_portable_deploy_status() { return status_storage(); }
+
+QString get_live_db_for_build(const QString& project_root, qint64 min_size)
+{
+    const QDir product(get_product_root_dir());
+    QStringList candidates = {product.filePath(QStringLiteral("Live Data/bookkeeping.db")),
+                              product.filePath(kLiveTemplate)};
+    if (!project_root.isEmpty()) {
+        const QDir root(project_root);
+        candidates << root.filePath(QStringLiteral("publication/") + kLiveTemplate)
+                   << root.filePath(QStringLiteral("Assets/DB/") + kLiveTemplate)
+                   << root.filePath(QStringLiteral("Assets/DB/bookkeeping.db"));
+    }
+    return first_of_size(candidates, min_size);
+}
+
+QString get_demo_db_for_build(const QString& project_root)
+{
+    QStringList candidates;
+    if (!project_root.isEmpty()) {
+        const QDir root(project_root);
+        candidates << root.filePath(QStringLiteral("publication/") + kDemoTemplate)
+                   << root.filePath(QStringLiteral("Assets/DB/") + kDemoTemplate)
+                   << root.filePath(QStringLiteral("Assets/DB/bookkeeping_demo.db"));
+    }
+    const QDir product(get_product_root_dir());
+    candidates << product.filePath(QStringLiteral("Demo Data/") + kDemoTemplate) << product.filePath(kDemoTemplate);
+    return first_of_size(candidates, 0);
+}
+
+bool database_needs_template(const QString& db_path)
+{
+    using State = DatabaseFileCheck::State;
+    const DatabaseFileCheck check = check_database_file(db_path, QStringLiteral("chart_of_accounts"));
+    switch (check.state) {
+    case State::Busy:
+        return false;
+    case State::Ready:
+        return check.row_count < kMinimumChartAccounts;
+    default:
+        return true;
+    }
+}
+
+void prepare_packaged_database_file(const QString& db_path, const QString& db_name)
+{
+    if (!RuntimeEnvironment::current().packaged || !database_needs_template(db_path))
+        return;
+    const bool live = !is_demo_database_path(db_name);
+    const QString name = live ? kLiveTemplate : kDemoTemplate;
+    TemplateSource source = find_template(name, false);
+    if (live && !is_file_of_size(source.path, kFullLiveTemplateBytes)) {
+        const QString saved = QDir(get_product_root_dir()).filePath(kLiveTemplate);
+        if (is_file_of_size(saved, kFullLiveTemplateBytes))
+            source = {saved, false};
+    }
+    if (source.path.isEmpty())
+        return;
+    QString error;
+    if (!install_template(source.path, db_path, &error)) {
+        console::print(QStringLiteral("ERROR: Could not copy ") + name + QStringLiteral(" template: ") + error);
+        return;
+    }
+    release_template(source);
+}
+
+namespace {
+
+// The demo database the live chart is copied from: the deployed one first, the shipped
+// template last.
+QString chart_source_demo_database()
+{
+    const QDir product(get_product_data_dir());
+    const RuntimeEnvironment& environment = RuntimeEnvironment::current();
+    const QString bundle = environment.bundle_dir.isEmpty() ? environment.executable_dir : environment.bundle_dir;
+    const QStringList candidates = {product.filePath(QStringLiteral("Demo Data/bookkeeping_demo.db")),
+                                    product.filePath(QStringLiteral("Demo Data/") + kDemoTemplate),
+                                    product.filePath(QStringLiteral("bookkeeping_demo.db")),
+                                    product.filePath(kDemoTemplate), QDir(bundle).filePath(kDemoTemplate)};
+    for (const QString& path : candidates) {
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
+}
+
+// Inserts one row, skipping it when a constraint refuses it (a code or name already there, a
+// category the live file lacks).
+void insert_unless_refused(DatabaseService& db, const QString& sql, const QVariantList& params)
+{
+    try {
+        db.execute(sql, params);
+    } catch (const DatabaseError& error) {
+        if (!error.is_constraint_violation())
+            throw;
+    }
+}
+
+QVariant value_or(const Record& row, const char* column, const QVariant& fallback = QVariant())
+{
+    const QString name = QString::fromLatin1(column);
+    return row.contains(name) ? row.value(name) : fallback;
+}
+
+}  // namespace
+
+bool copy_chart_from_demo_database(DatabaseService& db)
+{
+    const QString demo_path = chart_source_demo_database();
+    if (demo_path.isEmpty())
+        return false;
+    try {
+        DemoWritableGuard writable(demo_path);
+        SqliteConnection demo(demo_path, SqliteConnection::OpenMode::ReadWrite);
+        const auto has_table = [&demo](const char* table) {
+            return !demo.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                               {QString::fromLatin1(table)})
+                        .isEmpty();
+        };
+        if (!has_table("chart_of_accounts"))
+            return false;
+        const Records accounts = demo.query(QStringLiteral("SELECT * FROM chart_of_accounts"));
+        if (accounts.isEmpty())
+            return false;
+        // All or nothing: on an error the default chart file is loaded instead, and must not
+        // meet half a copy.
+        TransactionScope scope(db);
+        for (const Record& account : accounts) {
+            insert_unless_refused(
+                db,
+                QStringLiteral("INSERT INTO chart_of_accounts (code, name, type, category, parent_code, is_active, "
+                               "is_locked, is_system, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {value_or(account, "code"), value_or(account, "name"), value_or(account, "type"),
+                 value_or(account, "category"), value_or(account, "parent_code"), value_or(account, "is_active", 1),
+                 value_or(account, "is_locked", 0), value_or(account, "is_system", 0),
+                 value_or(account, "created_at")});
+        }
+        if (has_table("coa_categories")) {
+            for (const Record& category : demo.query(QStringLiteral("SELECT * FROM coa_categories"))) {
+                insert_unless_refused(db,
+                                      QStringLiteral("INSERT INTO coa_categories (name, range_from, range_to, "
+                                                     "display_order, is_active, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                                      {value_or(category, "name"), value_or(category, "range_from"),
+                                       value_or(category, "range_to"), value_or(category, "display_order", 0),
+                                       value_or(category, "is_active", 1), value_or(category, "created_at")});
+            }
+        }
+        scope.commit();
+        console::print(QStringLiteral("Copied %1 Chart of Accounts from demo database to live database")
+                           .arg(accounts.size()));
+        return true;
+    } catch (const DatabaseError& error) {
+        console::print(QStringLiteral("Error copying CoA from demo database: ") + error.message());
+        return false;
+    }
+}

@@ -1,0 +1,57 @@
+#include "ledger/currency_converter.h"
+
+#include "storage/database.h"
+#include "storage/money.h"
+
+#include <algorithm>
+
+CurrencyConverter::CurrencyConverter(DatabaseService& db) : db_(db), home_(home_currency(db)) {}
+
+bool CurrencyConverter::is_home(const QString& currency_code) const
+{
+    return currency_code.trimmed().isEmpty() || is_home_currency(currency_code, home_);
+}
+
+const QVector<CurrencyConverter::RateRow>& CurrencyConverter::_rates_of(const QString& currency_code)
+{
+    auto found = rates_.find(currency_code);
+    if (found != rates_.end())
+        return found.value();
+    // Ordered so that of several rows of one date the latest created comes last and wins.
+    QVector<RateRow> rows;
+    db_.query_each(QStringLiteral("SELECT effective_date, rate_to_default FROM exchange_rates "
+                                  "WHERE currency_code = ? ORDER BY effective_date, created_at, id"),
+                   {currency_code}, [&rows](const RowView& row) {
+                       RateRow rate_row{row.text(0), std::nullopt};
+                       if (!row.is_null(1))
+                           rate_row.rate = row.real(1);
+                       rows.append(rate_row);
+                   });
+    return rates_.insert(currency_code, rows).value();
+}
+
+std::optional<double> CurrencyConverter::rate(const QString& currency_code, const QString& date)
+{
+    if (is_home(currency_code))
+        return 1.0;
+    const QVector<RateRow>& rows = _rates_of(currency_code);
+    auto after = rows.cend();
+    if (!date.isEmpty()) {
+        after = std::upper_bound(rows.cbegin(), rows.cend(), date,
+                                 [](const QString& day, const RateRow& row) { return day < row.effective_date; });
+    }
+    if (after == rows.cbegin())
+        return std::nullopt;
+    const RateRow& row = *(after - 1);
+    if (!row.rate || *row.rate == 0.0)
+        return std::nullopt;
+    return row.rate;
+}
+
+double CurrencyConverter::convert(double amount, const QString& currency_code, const QString& date)
+{
+    if (is_home(currency_code))
+        return round_money(amount);
+    const std::optional<double> found = rate(currency_code, date);
+    return round_money(found ? amount * *found : amount);
+}

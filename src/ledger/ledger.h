@@ -1,0 +1,100 @@
+#pragma once
+
+#include "storage/ledger_types.h"
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+class CurrencyConverter;
+class DatabaseService;
+class ReceiptPaymentExclusion;
+
+// The ledger engine: turns journal lines and bank lines into postings, trial balances, account
+// balances and profit, all in the home currency, computed on demand from the stored rows.
+// Dates are "YYYY-MM-DD" text and compare as text; a period includes both ends. Each call
+// reads the rows in a fixed number of streamed queries and converts with one rate cache of its
+// own. Database errors reach the caller.
+//
+// Postings come from the lines of every journal except the year-end closing journal, and from
+// every bank line with a nominal code other than 5001 (interbank transfers, whose journal
+// already posts both banks) that the receipt-and-payment exclusion does not cover: a debit of
+// the bank account's chart code and a credit of the nominal code for money in, the reverse for
+// money out, converted at the rate of the line's own date.
+class LedgerEngine {
+public:
+    explicit LedgerEngine(DatabaseService& db) : db_(db) {}
+
+    std::optional<double> get_exchange_rate_to_default(const QString& currency_code,
+                                                       const QString& transaction_date = QString());
+    double convert_to_default_currency(double amount, const QString& currency_code,
+                                       const QString& transaction_date = QString());
+
+    // Debit-positive balance on `as_of_date`, rounded: the journal part, the nominal side and
+    // the bank side, each rounded, added up with rounding after each addition. The closing
+    // journal counts unless `exclude_year_end_closing` is set.
+    double get_account_balance(const QString& account_code, const QString& as_of_date,
+                               bool exclude_year_end_closing = false, bool convert_to_default = true,
+                               bool include_bank_account_side = true);
+
+    // Revaluation of each foreign-currency bank account with a chart code on `report_date`:
+    // its foreign balance at that day's rate less its home balance, rounded; only differences
+    // of at least 0.01 are listed. `permanent_only` has no effect.
+    FxRevaluations calculate_unrealized_fx_adjustments(const QString& report_date,
+                                                       bool permanent_only = false);
+
+    // Journal postings first, then each bank line's "bank" and "bank_nominal" postings.
+    QVector<GlPosting> get_gl_postings(const QString& from_date, const QString& to_date,
+                                       bool exclude_year_end_closing = false,
+                                       bool convert_to_default = true);
+
+    // Movements of the period, or with `period_balances_only` false everything up to `to_date`.
+    // Gross and unrounded.
+    TrialBalance get_trial_balance(const QString& from_date, const QString& to_date,
+                                   bool period_balances_only = true, bool exclude_year_end_closing = false,
+                                   bool convert_to_default = true);
+
+    AccountPeriodBalance get_account_period_balance(const QString& account_code, const QString& from_date,
+                                                    const QString& to_date,
+                                                    bool exclude_year_end_closing = false,
+                                                    bool convert_to_default = true);
+
+    // Deletes the journals whose reference equals `reference`, with their lines; returns how
+    // many. Commits unless a TransactionScope is open.
+    int delete_journals_for_reference(const QString& reference);
+
+    // Moves a document's journals dated `old_date` to `new_date`: those whose reference is the
+    // document's, or begins with it followed by anything but a digit, and, when `description`
+    // is given, those whose description begins with "[System]" and names the reference with the
+    // same boundary. Returns how many moved. Commits unless a TransactionScope is open.
+    int update_system_journal_date(const QString& reference, const QString& old_date,
+                                   const QString& new_date, const QString& description);
+
+    // Profit of the period from its trial balance (closing journals excluded). Only active
+    // accounts of the profit-and-loss categories count; 2044's net credit enters with its sign.
+    NetIncome calculate_net_income(const QString& from_date, const QString& to_date);
+    // The cumulative net income up to and including `as_of_date`.
+    double calculate_retained_earnings(const QString& as_of_date);
+
+    // Earliest date a cumulative trial balance starts from.
+    static QString beginning_of_books() { return QStringLiteral("0001-01-01"); }
+
+private:
+    using PostingSink = std::function<void(const GlPosting&)>;
+    // Streams the postings of the period; without `details` the date and description are left
+    // empty, which is all a trial balance needs.
+    void _for_each_posting(CurrencyConverter& converter, const QString& from_date, const QString& to_date,
+                           bool exclude_year_end_closing, bool convert_to_default, bool details,
+                           const PostingSink& sink);
+    double _account_balance(CurrencyConverter& converter, const QString& account_code,
+                            const QString& as_of_date, bool exclude_year_end_closing,
+                            bool convert_to_default, bool include_bank_account_side);
+    TrialBalance _trial_balance(CurrencyConverter& converter, const QString& from_date,
+                                const QString& to_date, bool exclude_year_end_closing,
+                                bool convert_to_default);
+    NetIncome _net_income_from(const TrialBalance& trial_balance);
+
+    DatabaseService& db_;
+};

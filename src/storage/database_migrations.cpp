@@ -1,0 +1,209 @@
+#include "storage/database.h"
+
+#include "core/console.h"
+#include "storage/database_schema.h"
+#include "storage/money.h"
+
+#include <QPair>
+#include <QSet>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// Appends a column of the layout when missing and announces it when `message` is given.
+bool add_column(DatabaseService& db, const char* table, const char* column, const char* message = nullptr)
+{
+    const bool added = schema::add_column_if_missing(db, QLatin1String(table), QLatin1String(column));
+    if (added && message)
+        console::print(QString::fromUtf8(message));
+    return added;
+}
+
+bool add_announced_column(DatabaseService& db, const char* table, const char* column)
+{
+    const QByteArray message = QByteArray("Added ") + column + " column to " + table;
+    return add_column(db, table, column, message.constData());
+}
+
+void create_index(DatabaseService& db, const char* name)
+{
+    db.execute(schema::create_index_sql(schema::index(QLatin1String(name))));
+}
+
+}  // namespace
+
+void DatabaseService::migrate_database()
+{
+    // Each step stands alone: a failed step is printed, undone, and tried again at the next
+    // opening, while the others go on. On a current file only the column listings run.
+    TransactionScope migration(*this);
+    auto step = [this](const char* error_prefix, const std::function<void()>& body) {
+        try {
+            TransactionScope scope(*this);
+            body();
+            scope.commit();
+        } catch (const DatabaseError& error) {
+            console::print(QString::fromUtf8(error_prefix) + error.message());
+        }
+    };
+    // A step that adds one column, announced as "Added <column> column to <table>", and the
+    // index on it when there is one.
+    auto announced_step = [&step, this](const char* error_prefix, const char* table, const char* column,
+                                        const char* index = nullptr) {
+        step(error_prefix, [=] {
+            add_announced_column(*this, table, column);
+            if (index)
+                create_index(*this, index);
+        });
+    };
+
+    step("Migration error: ", [this] { add_column(*this, "chart_of_accounts", "category"); });
+    _update_account_categories();
+    step("is_system migration error: ", [this] {
+        // The accounts made with the file share its earliest timestamp.
+        if (add_column(*this, "chart_of_accounts", "is_system")) {
+            execute(QStringLiteral("UPDATE chart_of_accounts SET is_system = 1 "
+                                   "WHERE created_at = (SELECT MIN(created_at) FROM chart_of_accounts)"));
+        }
+    });
+    step("locked_by_dev migration error: ", [this] { add_column(*this, "chart_of_accounts", "locked_by_dev"); });
+    step("is_system_default migration error: ",
+         [this] { add_column(*this, "chart_of_accounts", "is_system_default"); });
+    step("coa_categories is_system_default migration error: ",
+         [this] { add_column(*this, "coa_categories", "is_system_default"); });
+    step("coa_code migration error: ", [this] {
+        if (!add_column(*this, "bank_accounts", "coa_code"))
+            return;
+        int next = 5001;
+        for (const Record& account : query(QStringLiteral("SELECT id FROM bank_accounts ORDER BY id")))
+            execute(QStringLiteral("UPDATE bank_accounts SET coa_code = ? WHERE id = ?"),
+                    {QString::number(next++), account.value(QStringLiteral("id"))});
+    });
+    step("journal_entries is_system migration error: ", [this] { add_column(*this, "journal_entries", "is_system"); });
+    step("is_year_end migration error: ", [this] {
+        add_column(*this, "journal_entries", "is_year_end", "✔ Added is_year_end column to journal_entries table");
+    });
+    step("Company settings migration error: ", [this] {
+        add_column(*this, "company_settings", "company_address");
+        add_column(*this, "company_settings", "company_email");
+        add_column(*this, "company_settings", "company_website");
+    });
+    _migrate_old_exchange_rates();
+    announced_step("Sales receipts migration error: ", "sales_receipts", "bank_account_id",
+                   "idx_sales_receipts_bank_account");
+    announced_step("Purchase payments migration error: ", "purchase_payments", "bank_account_id",
+                   "idx_purchase_payments_bank_account");
+    announced_step("Show logo in header migration error: ", "company_settings", "show_logo_in_header");
+    step("Logo size settings migration error: ", [this] {
+        for (const char* column : {"header_logo_size", "invoice_logo_height", "invoice_logo_width"})
+            add_announced_column(*this, "company_settings", column);
+    });
+    step("Logo data BLOB migration error: ", [this] {
+        add_column(*this, "company_settings", "logo_data", "Added logo_data BLOB column to company_settings");
+    });
+    step("branding_assets migration error: ",
+         [this] { execute(schema::create_table_sql(schema::table(QStringLiteral("branding_assets")))); });
+    announced_step("Sales invoices conversion migration error: ", "sales_invoices", "converted_from_estimate_id",
+                   "idx_sales_invoices_converted_from_estimate");
+    announced_step("Purchase bills conversion migration error: ", "purchase_bills", "converted_from_po_id",
+                   "idx_purchase_bills_converted_from_po");
+    announced_step("Bank transactions attachment migration error: ", "bank_transactions", "attachment_path");
+    announced_step("Sales estimates attachment migration error: ", "sales_estimates", "attachment_path");
+    step("Exchange rates migration error: ", [this] {
+        add_announced_column(*this, "exchange_rates", "source");
+        add_announced_column(*this, "exchange_rates", "is_manual_override");
+    });
+    announced_step("Sales invoices exchange_rate migration error: ", "sales_invoices", "exchange_rate");
+    announced_step("Sales receipts exchange_rate migration error: ", "sales_receipts", "exchange_rate");
+    announced_step("Purchase payments exchange_rate migration error: ", "purchase_payments", "exchange_rate");
+    announced_step("Purchase bills attachment migration error: ", "purchase_bills", "attachment_path");
+    announced_step("Purchase orders attachment migration error: ", "purchase_orders", "attachment_path");
+    step("Notes migration error: ", [this] {
+        add_column(*this, "sales_receipts", "notes");
+        add_column(*this, "purchase_payments", "notes");
+    });
+    migration.commit();
+}
+
+void DatabaseService::_migrate_old_exchange_rates()
+{
+    const QStringList old_columns = schema::table_columns(*this, QStringLiteral("exchange_rates"));
+    if (!old_columns.contains(QLatin1String("from_currency")) || !old_columns.contains(QLatin1String("to_currency")) ||
+        old_columns.contains(QLatin1String("rate_to_default")))
+        return;
+    console::print(QStringLiteral("Migrating exchange_rates table to new schema..."));
+
+    QString home = QStringLiteral("GBP");
+    try {
+        home = home_currency(*this);
+    } catch (const DatabaseError&) {
+    }
+
+    // The whole history moves in one transaction; on any failure the old table stays as it was.
+    try {
+        TransactionScope scope(*this);
+        execute(QStringLiteral("DROP TABLE IF EXISTS exchange_rates_new"));
+        execute(schema::create_table_sql(schema::table(QStringLiteral("exchange_rates")), false,
+                                         QStringLiteral("exchange_rates_new"),
+                                         {QStringLiteral("source"), QStringLiteral("is_manual_override")}));
+
+        QSet<QString> currencies;
+        for (const Record& row : query(QStringLiteral("SELECT code FROM currencies")))
+            currencies.insert(row.value(QStringLiteral("code")).toString());
+
+        const QString newest = old_columns.contains(QLatin1String("created_at")) ? QStringLiteral("MAX(created_at)")
+                                                                                 : QStringLiteral("NULL");
+        const Records rows = query(QStringLiteral("SELECT from_currency, to_currency, rate, effective_date, ") + newest +
+                                   QStringLiteral(" AS newest FROM exchange_rates "
+                                                  "GROUP BY from_currency, to_currency, rate, effective_date "
+                                                  "ORDER BY effective_date DESC, newest DESC"));
+        QSet<QPair<QString, QString>> converted;
+        for (const Record& row : rows) {
+            const QString from = row.value(QStringLiteral("from_currency")).toString();
+            const QString to = row.value(QStringLiteral("to_currency")).toString();
+            const QString date = row.value(QStringLiteral("effective_date")).toString();
+            const QVariant raw = row.value(QStringLiteral("rate"));
+            QString currency;
+            bool inverse = false;
+            if (to == home && from != home) {
+                currency = from;
+            } else if (from == home && to != home) {
+                currency = to;
+                inverse = true;
+            } else {
+                continue;
+            }
+            const QString label = from + QStringLiteral("->") + to + QStringLiteral(" on ") + date;
+            bool ok = false;
+            double rate = raw.isNull() ? 0.0 : raw.toDouble(&ok);
+            if (ok && inverse && rate > 0)
+                rate = 1.0 / rate;
+            if (!ok || !std::isfinite(rate) || rate <= 0) {
+                console::print(QStringLiteral("Warning: Skipped exchange rate ") + label + QStringLiteral(": rate ") +
+                               (raw.isNull() ? QStringLiteral("NULL") : raw.toString()) +
+                               QStringLiteral(" is not a positive number"));
+                continue;
+            }
+            if (date.trimmed().isEmpty() || !currencies.contains(currency)) {
+                console::print(QStringLiteral("Warning: Skipped exchange rate ") + label +
+                               QStringLiteral(": no date or unknown currency"));
+                continue;
+            }
+            // Rows come newest first: the first of a (currency, date) is the one kept.
+            if (converted.contains({currency, date}))
+                continue;
+            converted.insert({currency, date});
+            execute(QStringLiteral("INSERT INTO exchange_rates_new (currency_code, rate_to_default, effective_date) "
+                                   "VALUES (?, ?, ?)"),
+                    {currency, rate, date});
+        }
+        execute(QStringLiteral("DROP TABLE exchange_rates"));
+        execute(QStringLiteral("ALTER TABLE exchange_rates_new RENAME TO exchange_rates"));
+        scope.commit();
+        console::print(QStringLiteral("Exchange rates migration completed successfully"));
+    } catch (const DatabaseError& error) {
+        console::print(QStringLiteral("Exchange rates migration error: ") + error.message());
+    }
+}

@@ -1,0 +1,297 @@
+#include "storage/sqlite_connection.h"
+
+#include "core/dates.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <sqlite3.h>
+
+namespace {
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kStatementCacheLimit = 64;
+
+void bind_value(sqlite3_stmt* stmt, int index, const QVariant& value)
+{
+    int rc = SQLITE_OK;
+    switch (static_cast<int>(value.type())) {
+    case QVariant::Invalid:
+        rc = sqlite3_bind_null(stmt, index);
+        break;
+    case QVariant::String: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        rc = sqlite3_bind_text(stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    case QVariant::Bool:
+        rc = sqlite3_bind_int64(stmt, index, value.toBool() ? 1 : 0);
+        break;
+    case QVariant::Int:
+    case QVariant::UInt:
+    case QVariant::LongLong:
+    case QVariant::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+        break;
+    case QVariant::Double:
+    case QMetaType::Float:
+        rc = sqlite3_bind_double(stmt, index, value.toDouble());
+        break;
+    case QVariant::ByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        rc = sqlite3_bind_blob(stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    case QVariant::Date: {
+        const QByteArray text = date_to_text(value.toDate()).toUtf8();
+        rc = sqlite3_bind_text(stmt, index, text.constData(), text.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    case QVariant::DateTime: {
+        const QByteArray text =
+            value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        rc = sqlite3_bind_text(stmt, index, text.constData(), text.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    default:
+        if (value.isNull()) {
+            rc = sqlite3_bind_null(stmt, index);
+        } else {
+            const QByteArray utf8 = value.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+        }
+    }
+    if (rc != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(rc)));
+}
+}  // namespace
+
+DatabaseError::DatabaseError(const QString& message, int code)
+    : std::runtime_error(message.toStdString()), message_(message), code_(code)
+{
+}
+
+bool DatabaseError::is_busy() const { return code_ == SQLITE_BUSY || code_ == SQLITE_LOCKED; }
+
+bool DatabaseError::is_constraint_violation() const { return code_ == SQLITE_CONSTRAINT; }
+
+int RowView::column_count() const { return sqlite3_column_count(stmt_); }
+
+QString RowView::column_name(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+}
+
+bool RowView::is_null(int column) const
+{
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+qint64 RowView::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+double RowView::real(int column) const { return sqlite3_column_double(stmt_, column); }
+
+QString RowView::text(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return data ? QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column)) : QString();
+}
+
+QVariant RowView::value(int column) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt_, column));
+    case SQLITE_TEXT:
+        return QVariant(text(column));
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt_, column)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+// Resets a statement and hands it back to the cache when the work with it ends, by any path.
+class SqliteConnection::Statement {
+public:
+    Statement(SqliteConnection& connection, const QString& sql, const QVariantList& params)
+        : connection_(connection), sql_(sql), stmt_(connection.acquire(sql))
+    {
+        try {
+            const int expected = sqlite3_bind_parameter_count(stmt_);
+            if (expected != params.size()) {
+                throw DatabaseError(QStringLiteral("Incorrect number of bindings supplied. The current "
+                                                   "statement uses %1, and there are %2 supplied.")
+                                        .arg(expected)
+                                        .arg(params.size()));
+            }
+            for (int i = 0; i < params.size(); ++i)
+                bind_value(stmt_, i + 1, params.at(i));
+        } catch (...) {
+            connection_.release(sql_, stmt_);
+            throw;
+        }
+    }
+    ~Statement() { connection_.release(sql_, stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // True while a row is ready; throws on an engine error.
+    bool step()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        connection_.fail(rc);
+    }
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    SqliteConnection& connection_;
+    QString sql_;
+    sqlite3_stmt* stmt_;
+};
+
+SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) : path_(path)
+{
+    int flags = SQLITE_OPEN_FULLMUTEX;
+    switch (mode) {
+    case OpenMode::ReadWriteCreate:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    case OpenMode::ReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case OpenMode::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
+    }
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_))
+                                    : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw DatabaseError(message, rc & 0xff);
+    }
+    sqlite3_extended_result_codes(db_, 0);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    try {
+        execute_script(QStringLiteral("PRAGMA foreign_keys = ON"));
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    for (sqlite3_stmt* stmt : qAsConst(cache_))
+        sqlite3_finalize(stmt);
+    cache_.clear();
+    if (db_)
+        sqlite3_close_v2(db_);
+}
+
+void SqliteConnection::fail(int code) const
+{
+    const char* message = sqlite3_errmsg(db_);
+    throw DatabaseError(message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(code)),
+                        code & 0xff);
+}
+
+sqlite3_stmt* SqliteConnection::acquire(const QString& sql)
+{
+    if (sqlite3_stmt* cached = cache_.take(sql))
+        return cached;
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, utf8.constData(), utf8.size(), &stmt, &tail);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    if (!stmt)
+        throw DatabaseError(QStringLiteral("Empty SQL statement"));
+    if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
+        sqlite3_finalize(stmt);
+        throw DatabaseError(QStringLiteral("You can only execute one statement at a time."));
+    }
+    return stmt;
+}
+
+void SqliteConnection::release(const QString& sql, sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (cache_.contains(sql)) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    // A full cache makes room (any one entry goes). Refusing newcomers instead would leave every
+    // statement of the program's later work (after the start-up's many) to be prepared anew at
+    // each call, a loop of 50,000 updates included.
+    if (cache_.size() >= kStatementCacheLimit) {
+        const auto evicted = cache_.begin();
+        sqlite3_finalize(evicted.value());
+        cache_.erase(evicted);
+    }
+    cache_.insert(sql, stmt);
+}
+
+Records SqliteConnection::query(const QString& sql, const QVariantList& params)
+{
+    Records rows;
+    query_each(sql, params, [&rows](const RowView& row) {
+        Record record;
+        const int columns = row.column_count();
+        for (int c = 0; c < columns; ++c) {
+            const QString name = row.column_name(c);
+            if (!record.contains(name))
+                record.insert(name, row.value(c));
+        }
+        rows.append(std::move(record));
+    });
+    return rows;
+}
+
+void SqliteConnection::query_each(const QString& sql, const QVariantList& params,
+                                  const std::function<void(const RowView&)>& row_fn)
+{
+    Statement statement(*this, sql, params);
+    const RowView row(statement.get());
+    while (statement.step())
+        row_fn(row);
+}
+
+qint64 SqliteConnection::execute(const QString& sql, const QVariantList& params)
+{
+    Statement statement(*this, sql, params);
+    while (statement.step()) {
+    }
+    return sqlite3_changes64(db_);
+}
+
+void SqliteConnection::execute_script(const QString& sql)
+{
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw DatabaseError(message, rc & 0xff);
+    }
+}
+
+qint64 SqliteConnection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+
+bool SqliteConnection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }

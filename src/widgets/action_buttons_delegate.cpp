@@ -1,0 +1,156 @@
+#include "widgets/action_buttons_delegate.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTableWidgetItem>
+#include <QToolTip>
+
+namespace {
+
+constexpr int kMargin = 4;
+constexpr int kSpacing = 4;
+constexpr int kPadding = 8;
+
+const QColor kDisabledFill(QStringLiteral("#cccccc"));
+const QColor kDisabledText(QStringLiteral("#666666"));
+const QColor kPlainFill(QStringLiteral("#f4f6f7"));
+const QColor kPlainHover(QStringLiteral("#e5e8e8"));
+const QColor kPlainBorder(QStringLiteral("#aab7b8"));
+const QColor kPlainText(QStringLiteral("#2c3e50"));
+
+}  // namespace
+
+ActionButtonsDelegate::ActionButtonsDelegate(QVector<Button> buttons, QAbstractItemView* view)
+    : QStyledItemDelegate(view), buttons_(std::move(buttons)), font_(view->font()), view_(view)
+{
+    font_.setPixelSize(10);
+    view->setMouseTracking(true);
+}
+
+void ActionButtonsDelegate::set_button_states(QTableWidgetItem* cell, const QVector<bool>& enabled,
+                                              const QStringList& tool_tips)
+{
+    QVariantList states;
+    for (bool state : enabled)
+        states.append(state);
+    cell->setData(EnabledRole, states);
+    cell->setData(ToolTipsRole, tool_tips);
+}
+
+bool ActionButtonsDelegate::is_enabled(const QModelIndex& index, int button)
+{
+    const QVariantList states = index.data(EnabledRole).toList();
+    return button >= states.size() || states.at(button).toBool();
+}
+
+QString ActionButtonsDelegate::tool_tip(const QModelIndex& index, int button)
+{
+    return index.data(ToolTipsRole).toStringList().value(button);
+}
+
+int ActionButtonsDelegate::_button_width(int button) const
+{
+    return QFontMetrics(font_).horizontalAdvance(buttons_.at(button).text) + 2 * kPadding;
+}
+
+QRect ActionButtonsDelegate::button_rect(const QRect& cell, int button) const
+{
+    int x = cell.left() + kMargin;
+    for (int i = 0; i < button; ++i)
+        x += _button_width(i) + kSpacing;
+    const int height = qMin(cell.height() - 2 * 3, QFontMetrics(font_).height() + 8);
+    return QRect(x, cell.center().y() - height / 2, _button_width(button), height);
+}
+
+int ActionButtonsDelegate::button_at(const QRect& cell, const QPoint& position) const
+{
+    for (int i = 0; i < buttons_.size(); ++i) {
+        if (button_rect(cell, i).contains(position))
+            return i;
+    }
+    return -1;
+}
+
+void ActionButtonsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setFont(font_);
+    for (int i = 0; i < buttons_.size(); ++i) {
+        const Button& button = buttons_.at(i);
+        const bool enabled = is_enabled(index, i);
+        const bool hovered = enabled && hovered_button_ == i && hovered_index_ == index;
+        const bool plain = button.colour.isEmpty();
+        QColor fill;
+        QColor text = plain ? kPlainText : QColor(Qt::white);
+        if (!enabled) {
+            fill = kDisabledFill;
+            text = kDisabledText;
+        } else if (plain) {
+            fill = hovered ? kPlainHover : kPlainFill;
+        } else {
+            fill = QColor(hovered && !button.hover_colour.isEmpty() ? button.hover_colour : button.colour);
+        }
+        const QRectF rect = QRectF(button_rect(option.rect, i)).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter->setPen(plain && enabled ? QPen(kPlainBorder) : Qt::NoPen);
+        painter->setBrush(fill);
+        painter->drawRoundedRect(rect, 3, 3);
+        painter->setPen(text);
+        painter->drawText(rect, Qt::AlignCenter, button.text);
+    }
+    painter->restore();
+}
+
+QSize ActionButtonsDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    int width = 2 * kMargin;
+    for (int i = 0; i < buttons_.size(); ++i)
+        width += _button_width(i) + (i > 0 ? kSpacing : 0);
+    return QSize(width, QFontMetrics(font_).height() + 14);
+}
+
+bool ActionButtonsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const int button = button_at(option.rect, static_cast<QMouseEvent*>(event)->pos());
+        if (button != hovered_button_ || hovered_index_ != index) {
+            hovered_button_ = button;
+            hovered_index_ = index;
+            view_->viewport()->update();
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const int button = button_at(option.rect, mouse->pos());
+        if (mouse->button() == Qt::LeftButton && button >= 0) {
+            if (is_enabled(index, button))
+                emit button_clicked(index, button);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool ActionButtonsDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const int button = button_at(option.rect, event->pos());
+        const QString text = button >= 0 ? tool_tip(index, button) : QString();
+        if (!text.isEmpty()) {
+            QToolTip::showText(event->globalPos(), text, view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QStyledItemDelegate>
+#include <QVector>
+
+class QAbstractItemView;
+class QTableWidgetItem;
+
+// Draws a row of small buttons ("Edit", "Delete") in every cell of a table's actions column and
+// reports their clicks, so that a list of many thousand rows needs no widget per row.
+//
+//     auto* actions = new ActionButtonsDelegate({{"Edit"}, {"Delete", "#e74c3c", "#c0392b"}}, table);
+//     table->setItemDelegateForColumn(kActionsColumn, actions);
+//     connect(actions, &ActionButtonsDelegate::button_clicked, this,
+//             [this](const QModelIndex& index, int button) { ... index.row() ... });
+//     // per row: an item in the column, with the buttons' states
+//     auto* cell = new QTableWidgetItem;
+//     ActionButtonsDelegate::set_button_states(cell, {true, false}, {QString(), "Cannot delete: ..."});
+//     table->setItem(row, kActionsColumn, cell);
+//
+// A disabled button is drawn grey and ignores clicks; its tool tip still shows.
+class ActionButtonsDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // Item data of the actions cell.
+    enum Role { EnabledRole = Qt::UserRole + 100, ToolTipsRole };
+
+    struct Button {
+        QString text;
+        // Fill colours; empty for a plain light button with dark text.
+        QString colour = QString();
+        QString hover_colour = QString();
+    };
+
+    // Turns on mouse tracking of the view, for the hover colours.
+    ActionButtonsDelegate(QVector<Button> buttons, QAbstractItemView* view);
+
+    // Which buttons of the cell are enabled (all when not given) and their tool tips.
+    static void set_button_states(QTableWidgetItem* cell, const QVector<bool>& enabled,
+                                  const QStringList& tool_tips = QStringList());
+    static bool is_enabled(const QModelIndex& index, int button);
+    static QString tool_tip(const QModelIndex& index, int button);
+
+    // Where the button is drawn within a cell; the button under a point, or -1.
+    QRect button_rect(const QRect& cell, int button) const;
+    int button_at(const QRect& cell, const QPoint& position) const;
+    int button_count() const { return buttons_.size(); }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+signals:
+    // An enabled button was clicked; read what the row stands for at once, as the slot may
+    // reload the table.
+    void button_clicked(const QModelIndex& index, int button);
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    int _button_width(int button) const;
+
+    QVector<Button> buttons_;
+    QFont font_;
+    QAbstractItemView* view_;
+    QPersistentModelIndex hovered_index_;
+    int hovered_button_ = -1;
+};

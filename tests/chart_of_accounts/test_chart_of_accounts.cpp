@@ -1,0 +1,302 @@
+#include "services/chart_of_accounts/accounts.h"
+#include "storage/database.h"
+#include "support/ledger_book.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+using namespace chart_of_accounts;
+using testing_support::LedgerBook;
+using Kind = UserInteraction::MessageKind;
+
+namespace {
+
+class ChartOfAccounts : public ::testing::Test {
+protected:
+    DatabaseService& db() { return book.db(); }
+
+    std::optional<Account> account(const QString& code) { return find_account(db(), code); }
+
+    void set_flags(const QString& code, bool locked, bool locked_by_dev)
+    {
+        db().execute(QStringLiteral("UPDATE chart_of_accounts SET is_locked = ?, locked_by_dev = ? WHERE code = ?"),
+                     {locked ? 1 : 0, locked_by_dev ? 1 : 0, code});
+    }
+
+    static AccountForm form(const QString& category, const QString& code, const QString& name,
+                            const QString& type = QString())
+    {
+        AccountForm f;
+        f.category = category;
+        f.code = code;
+        f.name = name;
+        f.type = type;
+        return f;
+    }
+
+    LedgerBook book;
+};
+
+}  // namespace
+
+TEST_F(ChartOfAccounts, NextFreeCodeIsTheFirstGapOfTheCategoryRange)
+{
+    book.add_account(QStringLiteral("1001"), QStringLiteral("Fees"), QStringLiteral("Income"));
+    book.add_account(QStringLiteral("1003"), QStringLiteral("Royalties"), QStringLiteral("Income"));
+    // Read as a number it is 1002, but only codes of digits count as taken.
+    book.add_account(QStringLiteral("1002A"), QStringLiteral("Odd"), QStringLiteral("Income"));
+    EXPECT_EQ(get_next_available_code(db(), QStringLiteral("Income")), QStringLiteral("1002"));
+    EXPECT_EQ(get_next_available_code(db(), QStringLiteral("Finance Cost")), QStringLiteral("3001"));
+    EXPECT_EQ(get_next_available_code(db(), QStringLiteral("Long Term Liabilities")), QStringLiteral("6500"));
+    // Any other category searches 1000-9999.
+    EXPECT_EQ(get_next_available_code(db(), QStringLiteral("Custom")), QStringLiteral("1002"));
+
+    {
+        TransactionScope scope(db());
+        for (int code = 1500; code <= 1999; ++code) {
+            db().execute(
+                QStringLiteral("INSERT OR IGNORE INTO chart_of_accounts (code, name, category) VALUES (?, ?, ?)"),
+                {QString::number(code), QStringLiteral("Cost"), QStringLiteral("Cost of Sale")});
+        }
+        scope.commit();
+    }
+    EXPECT_EQ(get_next_available_code(db(), QStringLiteral("Cost of Sale")), QStringLiteral("2000"));
+}
+
+TEST_F(ChartOfAccounts, CategoryRangesAndTypesOfTheAddDialog)
+{
+    EXPECT_EQ(get_category_range(QStringLiteral("Bank & Cash")).start, 5000);
+    EXPECT_EQ(get_category_range(QStringLiteral("Bank & Cash")).end, 5499);
+    EXPECT_EQ(get_category_range(QStringLiteral("Custom")).start, 1000);
+    EXPECT_EQ(get_category_range(QStringLiteral("Custom")).end, 9999);
+    EXPECT_EQ(account_type_for_category(QStringLiteral("Income")), QStringLiteral("Income"));
+    EXPECT_EQ(account_type_for_category(QStringLiteral("Cost of Sale")), QStringLiteral("COS"));
+    EXPECT_EQ(account_type_for_category(QStringLiteral("Taxation(P&L)")), QStringLiteral("Expense"));
+    EXPECT_EQ(account_type_for_category(QStringLiteral("Equity and Reserves")), QStringLiteral("Equity"));
+    EXPECT_EQ(account_type_for_category(QStringLiteral("Custom")), QString());
+}
+
+TEST_F(ChartOfAccounts, BalancesComeFromJournalLinesAndBankLinesInTheHomeCurrency)
+{
+    const qint64 current = book.add_bank_account(QStringLiteral("Current"), LedgerBook::current_account());
+    const qint64 dollars = book.add_bank_account(QStringLiteral("Dollars"), LedgerBook::dollar_account(), "USD");
+    book.add_rate(QStringLiteral("USD"), QStringLiteral("2024-01-01"), 0.8);
+    book.add_journal(QStringLiteral("2024-02-01"),
+                     {{LedgerBook::rent(), 100.0, 0.0}, {LedgerBook::creditors(), 0.0, 100.0}});
+    // Money out of the bank is a debit to its nominal account; money in a credit.
+    book.add_bank_line(current, QStringLiteral("2024-02-02"), -50.0, LedgerBook::bank_charges());
+    book.add_bank_line(dollars, QStringLiteral("2024-02-03"), 100.0, LedgerBook::other_income());
+    book.add_journal(QStringLiteral("2024-02-04"),
+                     {{LedgerBook::purchases(), 30.0, 0.0}, {LedgerBook::purchases(), 0.0, 30.0}});
+
+    struct Case {
+        QString code;
+        double balance;
+    };
+    const Case cases[] = {
+        {LedgerBook::rent(), 100.0},         {LedgerBook::creditors(), -100.0}, {LedgerBook::bank_charges(), 50.0},
+        {LedgerBook::other_income(), -80.0}, {LedgerBook::purchases(), 0.0},    {LedgerBook::sales(), 0.0},
+    };
+    const QHash<QString, double> all = account_balances(db());
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(calculate_account_balance(db(), c.code), c.balance) << c.code.toStdString();
+        EXPECT_DOUBLE_EQ(all.value(c.code, 0.0), c.balance) << c.code.toStdString();
+    }
+}
+
+TEST_F(ChartOfAccounts, CategoryListsCountTheStandardCategoriesInNameOrder)
+{
+    db().execute(
+        QStringLiteral("INSERT INTO coa_categories (name, range_from, range_to) VALUES ('Custom', 8000, 8999)"));
+    book.add_account(QStringLiteral("8000"), QStringLiteral("Suspense"), QStringLiteral("Custom"));
+    const CategoryLists lists = category_lists(load_accounts(db()));
+    QStringList pl;
+    for (const CategoryEntry& entry : lists.profit_and_loss)
+        pl.append(entry.text);
+    EXPECT_EQ(pl,
+              QStringList({"Admin Expenses (2) [2000-2499]", "Cost of Sale (1) [1500-1999]",
+                           "Finance Cost (1) [3000-3499]", "Income (2) [1000-1499]", "Taxation(P&L) (1) [3500-3999]"}));
+    QStringList bs;
+    for (const CategoryEntry& entry : lists.balance_sheet)
+        bs.append(entry.category);
+    EXPECT_EQ(bs, QStringList({"Bank & Cash", "Current Assets", "Current Liabilities", "Equity and Reserves"}));
+}
+
+TEST_F(ChartOfAccounts, FilterMatchesCodeOrNameWithoutCaseWithinTheCategory)
+{
+    book.add_account(QStringLiteral("2050"), QStringLiteral("travel"), QStringLiteral("Admin Expenses"));
+    const QVector<Account> accounts = load_accounts(db());
+    auto codes = [](const QVector<Account>& shown) {
+        QStringList list;
+        for (const Account& a : shown)
+            list.append(a.code);
+        return list;
+    };
+    EXPECT_EQ(codes(filter_accounts(accounts, QString(), QStringLiteral(" 50 "))),
+              QStringList({"1500", "2050", "3500", "5001", "5010", "5020", "5030", "5500"}));
+    EXPECT_EQ(codes(filter_accounts(accounts, QString(), QStringLiteral("TRAVEL"))), QStringList({"2050"}));
+    EXPECT_EQ(codes(filter_accounts(accounts, QStringLiteral("Admin Expenses"), QString())),
+              QStringList({"2000", "2044", "2050"}));
+    EXPECT_EQ(codes(filter_accounts(accounts, QStringLiteral("Admin Expenses"), QStringLiteral("50"))),
+              QStringList({"2050"}));
+}
+
+TEST_F(ChartOfAccounts, AddingChecksInTheOrderTheUserIsTold)
+{
+    struct Case {
+        const char* what;
+        AccountForm form;
+        Kind kind;
+        QString title;
+        QString text;
+    };
+    const Case cases[] = {
+        {"no category and no code", form(QString(), QString(), QStringLiteral("X")), Kind::Warning,
+         QStringLiteral("Error"),
+         QStringLiteral("Please select a category to auto-generate the account code, or enter a code manually.")},
+        {"a code in use", form(QStringLiteral("Admin Expenses"), QStringLiteral("2000"), QString()), Kind::Warning,
+         QStringLiteral("Duplicate Code"),
+         QStringLiteral("Account code '2000' already exists.\n\nExisting account: 2000 - Rent\n\n"
+                        "Please choose a different code or edit the existing account.")},
+        {"a blank name", form(QStringLiteral("Income"), QStringLiteral("1200"), QStringLiteral("  ")), Kind::Warning,
+         QStringLiteral("Error"), QStringLiteral("Account name cannot be empty.")},
+        {"a code outside every range", form(QString(), QStringLiteral("9100"), QStringLiteral("Misc")), Kind::Warning,
+         QStringLiteral("Error"), QStringLiteral("Please select a category for the account.")},
+    };
+    const QVector<Account> before = load_accounts(db());
+    for (const Case& c : cases) {
+        const ActionOutcome outcome = add_account(db(), c.form);
+        EXPECT_FALSE(outcome.written) << c.what;
+        EXPECT_EQ(outcome.message.kind, c.kind) << c.what;
+        EXPECT_EQ(outcome.message.title, c.title) << c.what;
+        EXPECT_EQ(outcome.message.text, c.text) << c.what;
+    }
+    EXPECT_EQ(load_accounts(db()).size(), before.size());
+}
+
+TEST_F(ChartOfAccounts, AddedAccountsTakeTheFormOrWhatTheCategoryAndCodeGive)
+{
+    ActionOutcome outcome = add_account(
+        db(), form(QStringLiteral("Cost of Sale"), QString(), QStringLiteral(" Freight "), QStringLiteral("COS")));
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.message.title, QStringLiteral("Success"));
+    EXPECT_EQ(outcome.message.text, QStringLiteral("Account added!"));
+    std::optional<Account> added = account(QStringLiteral("1501"));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->name, QStringLiteral("Freight"));
+    EXPECT_EQ(added->type, QStringLiteral("COS"));
+    EXPECT_TRUE(added->is_active);
+    EXPECT_FALSE(added->is_locked);
+
+    // A code left in the field from an earlier choice gives the category; "auto-detect" the
+    // data store's type for it.
+    AccountForm left = form(QString(), QStringLiteral(" 2100 "), QStringLiteral("Travel"));
+    left.is_active = false;
+    left.is_locked = true;
+    ASSERT_TRUE(add_account(db(), left).written);
+    added = account(QStringLiteral("2100"));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->category, QStringLiteral("Admin Expenses"));
+    EXPECT_EQ(added->type, QStringLiteral("Expense"));
+    EXPECT_FALSE(added->is_active);
+    EXPECT_TRUE(added->is_locked);
+}
+
+TEST_F(ChartOfAccounts, EditingRefusesLockedAccountsAndEmptyNames)
+{
+    set_flags(LedgerBook::rent(), true, false);
+    set_flags(LedgerBook::sales(), false, true);
+    const std::optional<UserMessage> system = edit_refusal(*account(LedgerBook::rent()));
+    ASSERT_TRUE(system);
+    EXPECT_EQ(system->title, QStringLiteral("Account Locked"));
+    EXPECT_EQ(system->text,
+              QStringLiteral("This account is locked by system and cannot be edited.\n\nCode: 2000\nName: Rent"));
+    const std::optional<UserMessage> developer = edit_refusal(*account(LedgerBook::sales()));
+    ASSERT_TRUE(developer);
+    EXPECT_TRUE(developer->text.startsWith(QStringLiteral("This account is locked by developer")));
+    EXPECT_FALSE(edit_refusal(*account(LedgerBook::purchases())));
+
+    // The write itself refuses them too, and an empty name.
+    EXPECT_FALSE(
+        update_account(db(), form(QStringLiteral("Income"), LedgerBook::sales(), QStringLiteral("Takings"))).written);
+    const ActionOutcome empty =
+        update_account(db(), form(QStringLiteral("Cost of Sale"), LedgerBook::purchases(), QStringLiteral(" ")));
+    EXPECT_FALSE(empty.written);
+    EXPECT_EQ(empty.message.text, QStringLiteral("Account name cannot be empty."));
+    EXPECT_EQ(account(LedgerBook::sales())->name, QStringLiteral("Sales"));
+    EXPECT_EQ(account(LedgerBook::purchases())->name, QStringLiteral("Purchases"));
+}
+
+TEST_F(ChartOfAccounts, EditingWritesTheFormClearsTheParentAndReportsFailures)
+{
+    book.add_account(QStringLiteral("1200"), QStringLiteral("Fees"), QStringLiteral("Income"), true,
+                     QStringLiteral("Odd"));
+    db().execute(QStringLiteral("UPDATE chart_of_accounts SET parent_code = '1000' WHERE code = '1200'"));
+    ASSERT_EQ(account(QStringLiteral("1200"))->parent_name, QStringLiteral("Sales"));
+
+    AccountForm edited = form(QStringLiteral("Income"), QStringLiteral("1200"), QStringLiteral("Fees Earned"));
+    edited.is_active = false;
+    const ActionOutcome outcome = update_account(db(), edited);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.message.text, QStringLiteral("Account updated!"));
+    const Account after = *account(QStringLiteral("1200"));
+    EXPECT_EQ(after.name, QStringLiteral("Fees Earned"));
+    // An unknown stored type shows "auto-detect", which saves the data store's type.
+    EXPECT_EQ(after.type, QStringLiteral("Revenue"));
+    EXPECT_TRUE(after.parent_code.isEmpty());
+    EXPECT_FALSE(after.is_active);
+
+    const ActionOutcome failed =
+        update_account(db(), form(QStringLiteral("No Such Category"), QStringLiteral("1200"), QStringLiteral("Fees")));
+    EXPECT_FALSE(failed.written);
+    EXPECT_EQ(failed.message.kind, Kind::Critical);
+    EXPECT_EQ(failed.message.title, QStringLiteral("Error"));
+    EXPECT_TRUE(
+        failed.message.text.startsWith(QStringLiteral("Failed to update account:\nFOREIGN KEY constraint failed")))
+        << failed.message.text.toStdString();
+}
+
+TEST_F(ChartOfAccounts, DeletionIsRefusedForBalancesAndLocksAndFailsWhileLinesNameTheAccount)
+{
+    book.add_journal(QStringLiteral("2024-03-01"),
+                     {{LedgerBook::rent(), 1234.5, 0.0}, {LedgerBook::creditors(), 0.0, 1234.5}});
+    book.add_journal(QStringLiteral("2024-03-02"),
+                     {{LedgerBook::purchases(), 10.0, 0.0}, {LedgerBook::purchases(), 0.0, 10.0}});
+    set_flags(LedgerBook::sales(), true, false);
+    set_flags(LedgerBook::other_income(), false, true);
+
+    struct Case {
+        QString code;
+        QString text;
+    };
+    const Case refusals[] = {
+        {LedgerBook::rent(), QStringLiteral("Account 2000 has a balance of £1,234.50 and cannot be deleted.\n\n"
+                                            "Only accounts with zero balance can be deleted.")},
+        {LedgerBook::creditors(), QStringLiteral("Account 6000 has a balance of £-1,234.50 and cannot be deleted.\n\n"
+                                                 "Only accounts with zero balance can be deleted.")},
+        {LedgerBook::sales(), QStringLiteral("Account 1000 is locked and cannot be deleted.")},
+        {LedgerBook::other_income(), QStringLiteral("Account 1100 is locked by developer and cannot be deleted.")},
+    };
+    for (const Case& c : refusals) {
+        const std::optional<UserMessage> refusal = delete_refusal(db(), c.code);
+        ASSERT_TRUE(refusal) << c.code.toStdString();
+        EXPECT_EQ(refusal->title, QStringLiteral("Cannot Delete"));
+        EXPECT_EQ(refusal->text, c.text);
+    }
+
+    // Lines that net to nothing leave the account deletable, but the database keeps it.
+    EXPECT_FALSE(delete_refusal(db(), LedgerBook::purchases()));
+    const ActionOutcome failed = delete_account(db(), LedgerBook::purchases());
+    EXPECT_FALSE(failed.written);
+    EXPECT_EQ(failed.message.text, QStringLiteral("Failed to delete account:\nFOREIGN KEY constraint failed"));
+    EXPECT_TRUE(account(LedgerBook::purchases()));
+
+    EXPECT_FALSE(delete_refusal(db(), LedgerBook::corporation_tax()));
+    EXPECT_EQ(delete_question(QStringLiteral("3500")),
+              QStringLiteral("Are you sure you want to delete account 3500?\n\n"
+                             "This account has a zero balance and can be safely deleted."));
+    const ActionOutcome deleted = delete_account(db(), LedgerBook::corporation_tax());
+    EXPECT_TRUE(deleted.written);
+    EXPECT_EQ(deleted.message.text, QStringLiteral("Account deleted!"));
+    EXPECT_FALSE(account(LedgerBook::corporation_tax()));
+}

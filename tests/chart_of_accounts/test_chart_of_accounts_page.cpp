@@ -1,0 +1,344 @@
+#include "installation/database_opener.h"
+#include "storage/database.h"
+#include "support/ledger_book.h"
+#include "support/modal_dialogs.h"
+#include "support/pdf_printer_provider.h"
+#include "support/pdf_tools.h"
+#include "support/packaged_layout.h"
+#include "support/qt_printers.h"
+#include "support/scripted_login.h"
+#include "support/scripted_user_interaction.h"
+#include "support/shell_fixtures.h"
+#include "support/table_buttons.h"
+#include "support/user_fixtures.h"
+#include "windows/chart_of_accounts/account_dialog.h"
+#include "windows/chart_of_accounts/chart_of_accounts_page.h"
+#include "widgets/action_buttons_delegate.h"
+#include "windows/main_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using testing_support::LedgerBook;
+using testing_support::ModalDialogDriver;
+using testing_support::ScriptedUserInteraction;
+using testing_support::write_file;
+using Kind = ScriptedUserInteraction::Kind;
+
+namespace {
+
+constexpr int kActions = 7;
+constexpr int kEdit = 0;
+constexpr int kDelete = 1;
+
+class ChartOfAccountsPageTest : public ::testing::Test {
+protected:
+    ChartOfAccountsPage& page()
+    {
+        if (!page_)
+            page_ = std::make_unique<ChartOfAccountsPage>(book.shared(), nullptr);
+        return *page_;
+    }
+
+    // The row showing the code, or -1.
+    int row_of(const QString& code)
+    {
+        for (int row = 0; row < page().accounts_table->rowCount(); ++row) {
+            if (page().accounts_table->item(row, 0)->text() == code)
+                return row;
+        }
+        return -1;
+    }
+
+    QString cell(const QString& code, int column) { return page().accounts_table->item(row_of(code), column)->text(); }
+
+    // The row's button: 0 "Edit", 1 "Delete".
+    QModelIndex actions(const QString& code) { return page().accounts_table->model()->index(row_of(code), kActions); }
+    bool enabled(const QString& code, int button) { return ActionButtonsDelegate::is_enabled(actions(code), button); }
+    QString tip(const QString& code, int button) { return ActionButtonsDelegate::tool_tip(actions(code), button); }
+    void click(const QString& code, int button)
+    {
+        testing_support::click_cell_button(page().accounts_table, row_of(code), kActions, button);
+    }
+
+    QStringList shown_codes()
+    {
+        QStringList codes;
+        for (int row = 0; row < page().accounts_table->rowCount(); ++row)
+            codes.append(page().accounts_table->item(row, 0)->text());
+        return codes;
+    }
+
+    void click_category(QListWidget* list, const QString& category)
+    {
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->data(Qt::UserRole).toString() == category) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "No list item for " << category.toStdString();
+    }
+
+    LedgerBook book;
+    QTemporaryDir dir;
+    std::unique_ptr<ChartOfAccountsPage> page_;
+};
+
+}  // namespace
+
+TEST_F(ChartOfAccountsPageTest, RowsShowLocksAndOfferDeletionOnlyAtAZeroBalance)
+{
+    book.add_journal(QStringLiteral("2024-01-10"),
+                     {{LedgerBook::rent(), 100.0, 0.0}, {LedgerBook::creditors(), 0.0, 100.0}});
+    book.db().execute(QStringLiteral("UPDATE chart_of_accounts SET is_locked = 1 WHERE code = '1000'"));
+    book.db().execute(QStringLiteral("UPDATE chart_of_accounts SET locked_by_dev = 1 WHERE code = '1100'"));
+    book.db().execute(QStringLiteral("UPDATE chart_of_accounts SET parent_code = '1000' WHERE code = '3500'"));
+
+    EXPECT_EQ(page().accounts_count_label->text(), QStringLiteral("Total: 15 account(s)"));
+    EXPECT_EQ(page().pl_list->item(3)->text(), QStringLiteral("Income (2) [1000-1499]"));
+    EXPECT_EQ(cell(QStringLiteral("3500"), 4), QStringLiteral("Sales"));
+
+    EXPECT_TRUE(enabled(QStringLiteral("3500"), kDelete));
+    EXPECT_TRUE(tip(QStringLiteral("3500"), kDelete).isEmpty());
+    EXPECT_FALSE(enabled(LedgerBook::rent(), kDelete));
+    EXPECT_EQ(tip(LedgerBook::rent(), kDelete), QStringLiteral("Cannot delete: Account has balance of £100.00"));
+    EXPECT_EQ(tip(LedgerBook::creditors(), kDelete), QStringLiteral("Cannot delete: Account has balance of £-100.00"));
+
+    EXPECT_EQ(cell(QStringLiteral("1000"), 6), QStringLiteral("Yes"));
+    EXPECT_EQ(page().accounts_table->item(row_of(QStringLiteral("1000")), 6)->foreground().color(), QColor("#e74c3c"));
+    EXPECT_EQ(tip(QStringLiteral("1000"), kDelete), QStringLiteral("Cannot delete: Account is locked"));
+    ASSERT_TRUE(enabled(QStringLiteral("1000"), kEdit));
+    ScriptedUserInteraction ui;
+    click(QStringLiteral("1000"), kEdit);
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Account Locked"),
+                       QStringLiteral("This account is locked by system and cannot be edited.")))
+        << ui.transcript().toStdString();
+
+    EXPECT_EQ(cell(QStringLiteral("1100"), 6), QStringLiteral("No"));
+    EXPECT_FALSE(enabled(QStringLiteral("1100"), kEdit));
+    EXPECT_EQ(tip(QStringLiteral("1100"), kEdit), QStringLiteral("Cannot edit: Account is locked by developer"));
+    EXPECT_FALSE(enabled(QStringLiteral("1100"), kDelete));
+    EXPECT_EQ(tip(QStringLiteral("1100"), kDelete), QStringLiteral("Cannot delete: Account is locked by developer"));
+}
+
+TEST_F(ChartOfAccountsPageTest, CategoryClicksAndSearchTextFilterTheTable)
+{
+    page().resize(1200, 800);
+    page().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page()));
+
+    click_category(page().bs_list, QStringLiteral("Bank & Cash"));
+    EXPECT_EQ(page().selected_category, QStringLiteral("Bank & Cash"));
+    EXPECT_EQ(shown_codes(), QStringList({"5001", "5010", "5020", "5030"}));
+    EXPECT_EQ(page().accounts_count_label->text(), QStringLiteral("Total: 4 account(s)"));
+    EXPECT_TRUE(page().pl_list->selectedItems().isEmpty());
+
+    QTest::keyClicks(page().search_input, QStringLiteral("SAVINGS"));
+    EXPECT_EQ(shown_codes(), QStringList({"5020"}));
+    page().search_input->clear();
+
+    // A reload keeps the filter, and shows it.
+    page().load_accounts();
+    EXPECT_EQ(shown_codes().size(), 4);
+    ASSERT_EQ(page().bs_list->selectedItems().size(), 1);
+    EXPECT_EQ(page().bs_list->selectedItems().first()->data(Qt::UserRole).toString(), QStringLiteral("Bank & Cash"));
+
+    click_category(page().bs_list, QStringLiteral("Bank & Cash"));
+    EXPECT_TRUE(page().selected_category.isEmpty());
+    EXPECT_EQ(shown_codes().size(), 15);
+
+    QTest::keyClicks(page().search_input, QStringLiteral("50"));
+    EXPECT_EQ(shown_codes(), QStringList({"1500", "3500", "5001", "5010", "5020", "5030", "5500"}));
+}
+
+TEST_F(ChartOfAccountsPageTest, TheAddDialogProposesTheNextCodeAndTheCategorysType)
+{
+    ScriptedUserInteraction ui;
+    ModalDialogDriver<AccountDialog> driver([](AccountDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Account"));
+        EXPECT_TRUE(dialog.code_input->isReadOnly());
+        dialog.category_combo->setCurrentIndex(dialog.category_combo->findText(QStringLiteral("Cost of Sale")));
+        EXPECT_EQ(dialog.code_input->text(), QStringLiteral("1501"));
+        EXPECT_EQ(dialog.type_combo->currentText(), QStringLiteral("COS"));
+        QTest::keyClicks(dialog.name_input, QStringLiteral("Freight"));
+        dialog.accept();
+    });
+    page().add_btn->click();
+    EXPECT_TRUE(driver.ran());
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Account added!")))
+        << ui.transcript().toStdString();
+    ASSERT_GE(row_of(QStringLiteral("1501")), 0);
+    EXPECT_EQ(cell(QStringLiteral("1501"), 1), QStringLiteral("Freight"));
+    EXPECT_EQ(cell(QStringLiteral("1501"), 3), QStringLiteral("COS"));
+}
+
+TEST_F(ChartOfAccountsPageTest, TheEditDialogRefusesAnEmptyNameAndSavingClearsTheParent)
+{
+    book.db().execute(QStringLiteral("UPDATE chart_of_accounts SET parent_code = '1000' WHERE code = '1100'"));
+    ScriptedUserInteraction ui;
+    {
+        ModalDialogDriver<AccountDialog> driver([](AccountDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Account"));
+            EXPECT_FALSE(dialog.code_input->isEnabled());
+            EXPECT_EQ(dialog.code_input->text(), QStringLiteral("1100"));
+            EXPECT_EQ(dialog.category_combo->currentText(), QStringLiteral("Income"));
+            dialog.name_input->clear();
+            dialog.accept();
+        });
+        click(QStringLiteral("1100"), kEdit);
+        EXPECT_TRUE(driver.ran());
+    }
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Account name cannot be empty.")));
+    EXPECT_EQ(cell(QStringLiteral("1100"), 1), QStringLiteral("Other Income"));
+
+    ModalDialogDriver<AccountDialog> driver([](AccountDialog& dialog) {
+        dialog.name_input->setText(QStringLiteral("Interest"));
+        dialog.active_check->setChecked(false);
+        dialog.accept();
+    });
+    click(QStringLiteral("1100"), kEdit);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Account updated!")));
+    EXPECT_EQ(cell(QStringLiteral("1100"), 1), QStringLiteral("Interest"));
+    EXPECT_EQ(cell(QStringLiteral("1100"), 4), QString());
+    EXPECT_EQ(cell(QStringLiteral("1100"), 5), QStringLiteral("No"));
+}
+
+TEST_F(ChartOfAccountsPageTest, DeletionAsksFirstAndShowsTheDatabasesRefusal)
+{
+    book.add_journal(QStringLiteral("2024-01-10"),
+                     {{LedgerBook::purchases(), 10.0, 0.0}, {LedgerBook::purchases(), 0.0, 10.0}});
+    ScriptedUserInteraction ui;
+    ui.answer_no().answer_yes().answer_yes();
+
+    click(QStringLiteral("3500"), kDelete);
+    ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().title, QStringLiteral("Delete Account"));
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::No);
+    EXPECT_GE(row_of(QStringLiteral("3500")), 0);
+
+    click(QStringLiteral("3500"), kDelete);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Account deleted!")));
+    EXPECT_EQ(row_of(QStringLiteral("3500")), -1);
+
+    ASSERT_TRUE(enabled(LedgerBook::purchases(), kDelete));
+    click(LedgerBook::purchases(), kDelete);
+    EXPECT_TRUE(
+        ui.saw(Kind::Critical, QStringLiteral("Error"), QStringLiteral("Failed to delete account:\nFOREIGN KEY")))
+        << ui.transcript().toStdString();
+    EXPECT_GE(row_of(LedgerBook::purchases()), 0);
+}
+
+TEST_F(ChartOfAccountsPageTest, ThePdfAndThePrintoutHoldTheTitleAndTheRows)
+{
+    const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
+    ScriptedUserInteraction ui;
+    ui.choose_save_path(pdf);
+    page().export_pdf_btn->click();
+    const QString text = testing_support::pdf_text(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Chart of Accounts"))) << text.toStdString();
+    for (const char* row :
+         {"1000 +Sales +Income +Yes +No", "5500 +Trade Debtors +Current +Yes +No", "7001 +Retained Earnings +Equity"})
+        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromLatin1(row)))) << row << "\n" << text.toStdString();
+
+    testing_support::PdfPrinterProvider printer;
+    page().print_btn->click();
+    ASSERT_EQ(printer.printed_files().size(), 1);
+    const QString printed = testing_support::pdf_text(printer.printed_files().first());
+    EXPECT_TRUE(printed.contains(QStringLiteral("Chart of Accounts")));
+    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("7001 +Retained Earnings +Equity"))))
+        << printed.toStdString();
+}
+
+TEST_F(ChartOfAccountsPageTest, WithoutAccountsNothingIsExported)
+{
+    book.db().execute(QStringLiteral("DELETE FROM chart_of_accounts"));
+    page();
+    EXPECT_FALSE(page().export_btn->isEnabled());
+    EXPECT_FALSE(page().export_pdf_btn->isEnabled());
+    ScriptedUserInteraction ui;
+    page().export_csv();
+    page().print_data();
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Export"), QStringLiteral("No accounts to export.")));
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Print"), QStringLiteral("No accounts to print.")));
+}
+
+TEST_F(ChartOfAccountsPageTest, ImportShowsItsSummaryInTheBoxTheErrorsCallFor)
+{
+    auto bad_rows = [](int count) {
+        QByteArray rows = "Code,Name,Type,Parent Code,Category,Active,Locked\r\n";
+        for (int i = 0; i < count; ++i)
+            rows += QByteArray::number(2600 + i) + ",,,,,,\r\n";
+        return rows;
+    };
+    struct Case {
+        QByteArray file;
+        Kind kind;
+        QString title;
+        QString text;
+    };
+    const Case cases[] = {
+        {"Code,Name,Type,Parent Code,Category,Active,Locked\r\n", Kind::Warning, QStringLiteral("Import Error"),
+         QStringLiteral("No data found in CSV file.")},
+        {bad_rows(3), Kind::Warning, QStringLiteral("Import Complete"),
+         QStringLiteral("Import Complete\n\nImported: 0")},
+        {bad_rows(12), Kind::Report, QStringLiteral("Import Errors"), QStringLiteral("Import Complete\n\nImported: 0")},
+        {"\xEF\xBB\xBF"
+         "Code,Name\r\n2300,Repairs\r\n",
+         Kind::Information, QStringLiteral("Import Complete"),
+         QStringLiteral("Import Complete\n\nImported: 1 account(s)\n")},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("import.csv"));
+        write_file(path, c.file);
+        ScriptedUserInteraction ui;
+        ui.choose_open_path(path);
+        page().import_csv();
+        ASSERT_EQ(ui.messages().size(), 1) << ui.transcript().toStdString();
+        EXPECT_TRUE(ui.saw(c.kind, c.title, c.text)) << ui.transcript().toStdString();
+    }
+    ASSERT_GE(row_of(QStringLiteral("2300")), 0);
+    EXPECT_EQ(cell(QStringLiteral("2300"), 2), QStringLiteral("Admin Expenses"));
+}
+
+TEST(ChartOfAccountsPageReadOnly, AReadOnlyUserChangesNothing)
+{
+    testing_support::ScopedDataHome data_home;
+    {
+        const auto opened = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+        DatabaseService& db = *opened;
+        db.set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
+        testing_support::add_user(db, QStringLiteral("viewer"), QStringLiteral("viewer-pw"),
+                                  QStringLiteral("Read Only"));
+        db.close();
+    }
+    testing_support::ScriptedLogin login;
+    login.log_in(QStringLiteral("viewer"), QStringLiteral("viewer-pw"));
+    MainWindow window;
+    auto* page = window.pages.get<ChartOfAccountsPage>(QStringLiteral("coa"));
+    ASSERT_TRUE(page);
+    const int accounts = page->all_accounts.size();
+    ASSERT_GT(accounts, 0);
+
+    ScriptedUserInteraction ui;
+    ModalDialogDriver<AccountDialog> driver([](AccountDialog& dialog) { dialog.reject(); });
+    page->add_btn->click();
+    page->delete_account(QStringLiteral("7040"));
+    page->import_csv();
+    EXPECT_FALSE(driver.ran());
+    EXPECT_EQ(ui.calls_of(Kind::Warning).size(), 3) << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Access Denied"), QStringLiteral("Your role is read-only.")));
+    page->load_accounts();
+    EXPECT_EQ(page->all_accounts.size(), accounts);
+}

@@ -1,0 +1,48 @@
+#include "core/dates.h"
+
+#include <gtest/gtest.h>
+
+TEST(DateInput, TypedDayMonthYearBecomesDatabaseText)
+{
+    struct Case {
+        const char* typed;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"31/12/2024", QStringLiteral("2024-12-31")},
+        {" 1/3/2025 ", QStringLiteral("2025-03-01")},
+        {"29/02/2024", QStringLiteral("2024-02-29")},
+        {"31/02/2024", std::nullopt},
+        {"29/02/2023", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"//", std::nullopt},
+        {"31/12/24", std::nullopt},
+        {"2024-12-31", std::nullopt},
+        {"31.12.2024", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parse_date_input(QString::fromLatin1(c.typed)), c.expected) << c.typed;
+}
+
+TEST(DateDisplay, StoredDatesAreShownDayFirst)
+{
+    struct Case {
+        QVariant stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("2024-12-31"), "31/12/2024"},
+        {QStringLiteral("31/12/2024"), "31/12/2024"},
+        {QStringLiteral("2024-1-5"), "05/01/2024"},
+        {QStringLiteral(" 2024-01-05 "), "05/01/2024"},
+        {QStringLiteral("2024-12-31 10:00:00"), ""},
+        {QStringLiteral("2024-02-30"), ""},
+        {QStringLiteral("no date"), ""},
+        {QStringLiteral("  "), ""},
+        {QVariant(), ""},
+        {QVariant(QDate(2024, 6, 7)), "07/06/2024"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(format_date_for_display(c.stored), QString::fromLatin1(c.shown)) << c.stored.toString().toStdString();
+}

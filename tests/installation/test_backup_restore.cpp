@@ -1,0 +1,365 @@
+#include "installation/backup_restore.h"
+#include "installation/coa_validation.h"
+#include "installation/database_files.h"
+#include "installation/database_opener.h"
+#include "installation/demo_database_protection.h"
+#include "storage/database.h"
+
+#include "support/fixtures.h"
+#include "support/packaged_layout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using testing_support::FixedClock;
+using testing_support::PackagedLayout;
+using testing_support::count_rows;
+using testing_support::database_label;
+using testing_support::make_chart_database;
+
+namespace {
+
+const QDateTime kBackupTime(QDate(2025, 1, 31), QTime(17, 45, 2));
+const QDateTime kRestoreTime(QDate(2025, 1, 31), QTime(17, 50, 10));
+
+QStringList folder_listing(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+class BackupRestoreTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString backups() const { return dir.filePath(QStringLiteral("backups")); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(BackupRestoreTest, ABackupHoldsCommittedRowsStillInTheLog)
+{
+    const QString source = path(QStringLiteral("bookkeeping_demo.db"));
+    make_chart_database(source, 12, QStringLiteral("demo books"));
+    QFile::copy(source, path(QStringLiteral("before.db")));
+    DatabaseService db(QStringLiteral("bookkeeping_demo.db"), dir.path());
+    db.connection().query(QStringLiteral("PRAGMA journal_mode = WAL"));
+    db.execute(QStringLiteral("CREATE TABLE logged (n INTEGER)"));
+    for (int i = 0; i < 25; ++i)
+        db.execute(QStringLiteral("INSERT INTO logged (n) VALUES (?)"), {i});
+    ASSERT_GT(QFileInfo(source + QStringLiteral("-wal")).size(), 0);
+    // What a plain copy of the main file would give.
+    QFile::copy(source, path(QStringLiteral("plain_copy.db")));
+    EXPECT_EQ(count_rows(path(QStringLiteral("plain_copy.db")), QStringLiteral("logged")), -1);
+
+    FixedClock clock(kBackupTime);
+    const BackupResult result = BackupRestoreService::backup_database(source, backups());
+
+    ASSERT_TRUE(result.success) << qPrintable(result.error);
+    EXPECT_EQ(result.backup_path, backups() + QStringLiteral("/bookkeeping_demo_backup_20250131_174502.db"));
+    EXPECT_EQ(count_rows(result.backup_path, QStringLiteral("logged")), 25);
+    EXPECT_EQ(database_label(result.backup_path), QStringLiteral("demo books"));
+    EXPECT_EQ(QFileInfo(result.backup_path).lastModified(), QFileInfo(source).lastModified());
+    EXPECT_EQ(folder_listing(backups()), QStringList{QStringLiteral("bookkeeping_demo_backup_20250131_174502.db")});
+
+    // A second backup in the same second replaces the first.
+    db.execute(QStringLiteral("INSERT INTO logged (n) VALUES (99)"));
+    ASSERT_TRUE(BackupRestoreService::backup_database(source, backups()).success);
+    EXPECT_EQ(count_rows(result.backup_path, QStringLiteral("logged")), 26);
+    EXPECT_EQ(folder_listing(backups()).size(), 1);
+}
+
+TEST_F(BackupRestoreTest, AGivenBackupNameStaysInTheBackupFolder)
+{
+    const QString source = path(QStringLiteral("bookkeeping.db"));
+    make_chart_database(source, 12);
+    struct Case {
+        const char* name;
+        const char* file;
+    };
+    for (const Case& c : {Case{"monthly", "monthly.db"}, Case{"../../escape", "escape.db"},
+                          Case{"..\\sub\\win", "win.db"}, Case{"..", nullptr}}) {
+        const BackupResult result = BackupRestoreService::backup_database(source, backups(), QString::fromLatin1(c.name));
+        ASSERT_TRUE(result.success) << c.name;
+        EXPECT_EQ(QFileInfo(result.backup_path).absolutePath(), QFileInfo(backups()).absoluteFilePath()) << c.name;
+        if (c.file) {
+            EXPECT_EQ(QFileInfo(result.backup_path).fileName(), QString::fromLatin1(c.file));
+        }
+    }
+    const BackupResult missing = BackupRestoreService::backup_database(path(QStringLiteral("none.db")), backups());
+    EXPECT_FALSE(missing.success);
+    EXPECT_TRUE(missing.backup_path.isEmpty());
+    EXPECT_EQ(missing.error, QStringLiteral("Source database not found: ") + path(QStringLiteral("none.db")));
+}
+
+TEST_F(BackupRestoreTest, ARestoreRefusesBadBackupsAndChangesNothing)
+{
+    const QString target = path(QStringLiteral("live/bookkeeping.db"));
+    make_chart_database(target, 12, QStringLiteral("current"));
+    const QString before_hash = calculate_file_hash(target);
+    const QStringList before_listing = folder_listing(path(QStringLiteral("live")));
+
+    testing_support::write_file(path(QStringLiteral("text.db")), QByteArray("just some text\n"));
+    testing_support::write_file(path(QStringLiteral("empty.db")), QByteArray());
+    make_chart_database(path(QStringLiteral("no_company.db")), 12, QString(), 0, false);
+    SqliteConnection(path(QStringLiteral("no_chart.db"))).execute_script(
+        QStringLiteral("CREATE TABLE company_settings (id INTEGER PRIMARY KEY, business_name TEXT)"));
+    const QString invalid = QStringLiteral("Backup file is not a valid SQLite database");
+    struct Case {
+        const char* backup;
+        QString error;
+    };
+    const Case cases[] = {
+        {"text.db", invalid},
+        {"empty.db", invalid},
+        {"no_company.db", invalid},
+        {"no_chart.db", invalid},
+        {"missing.db", QStringLiteral("Backup file not found: ") + path(QStringLiteral("missing.db"))},
+    };
+    for (const Case& c : cases) {
+        const RestoreResult result =
+            BackupRestoreService::restore_database(path(QString::fromLatin1(c.backup)), target);
+        EXPECT_FALSE(result.success) << c.backup;
+        EXPECT_EQ(result.error, c.error) << c.backup;
+    }
+    EXPECT_EQ(calculate_file_hash(target), before_hash);
+    EXPECT_EQ(folder_listing(path(QStringLiteral("live"))), before_listing);
+}
+
+TEST_F(BackupRestoreTest, ARestoreRefusesATargetStillOpenElsewhere)
+{
+    const QString target = path(QStringLiteral("bookkeeping.db"));
+    DatabaseService open_elsewhere(QStringLiteral("bookkeeping.db"), dir.path());
+    open_elsewhere.set_app_setting(QStringLiteral("marker"), QStringLiteral("current"));
+    const BackupResult backup = BackupRestoreService::backup_database(target, backups());
+    ASSERT_TRUE(backup.success) << qPrintable(backup.error);
+
+    const RestoreResult result = BackupRestoreService::restore_database(backup.backup_path, target);
+
+    EXPECT_FALSE(result.success);
+    EXPECT_TRUE(result.error.startsWith(QStringLiteral("Cannot restore: the database is still open"))) << qPrintable(result.error);
+    EXPECT_EQ(open_elsewhere.get_app_setting(QStringLiteral("marker")), QStringLiteral("current"));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.old_*")}).isEmpty());
+}
+
+TEST_F(BackupRestoreTest, AGoodRestoreKeepsASafetyCopyAndLeavesNoStaleLog)
+{
+    const QString target = path(QStringLiteral("bookkeeping.db"));
+    make_chart_database(target, 12, QStringLiteral("current"));
+    testing_support::add_uncheckpointed_rows(target, 7);
+    ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral("-wal")));
+    const QString backup = path(QStringLiteral("backup.db"));
+    make_chart_database(backup, 15, QStringLiteral("from backup"));
+    FixedClock clock(kRestoreTime);
+
+    const RestoreResult result = BackupRestoreService::restore_database(backup, target);
+
+    ASSERT_TRUE(result.success) << qPrintable(result.error);
+    const QString safety = target + QStringLiteral(".old_20250131_175010");
+    EXPECT_EQ(database_label(safety), QStringLiteral("current"));
+    EXPECT_EQ(count_rows(safety, QStringLiteral("wal_rows")), 7);
+    for (const QString& companion : database_companion_paths(target))
+        EXPECT_FALSE(QFileInfo::exists(companion)) << qPrintable(companion);
+    EXPECT_EQ(calculate_file_hash(target), calculate_file_hash(backup));
+    EXPECT_EQ(QFileInfo(target).lastModified(), QFileInfo(backup).lastModified());
+
+    DatabaseService reopened(QStringLiteral("bookkeeping.db"), dir.path());
+    EXPECT_EQ(reopened.query(QStringLiteral("SELECT business_name FROM company_settings")).first().value("business_name"),
+              QStringLiteral("from backup"));
+    EXPECT_TRUE(reopened.query(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'wal_rows'")).isEmpty());
+}
+
+TEST_F(BackupRestoreTest, ARestoreIntoAMissingFileCreatesIt)
+{
+    const QString backup = path(QStringLiteral("backup.db"));
+    make_chart_database(backup, 3, QStringLiteral("from backup"));
+    const QString target = path(QStringLiteral("new/place/bookkeeping.db"));
+    ASSERT_TRUE(BackupRestoreService::restore_database(backup, target).success);
+    EXPECT_EQ(database_label(target), QStringLiteral("from backup"));
+}
+
+TEST(PackagedRestoreTest, TheProtectedDemoAndSmallChartsAreRefused)
+{
+    PackagedLayout layout;
+    make_chart_database(layout.demo_db(), 60, QStringLiteral("demo"));
+    make_chart_database(layout.live_db(), 12, QStringLiteral("live"));
+    make_chart_database(layout.root() + QStringLiteral("/backup.db"), 60, QStringLiteral("backup"));
+    make_chart_database(layout.root() + QStringLiteral("/small.db"), 9, QStringLiteral("small"));
+
+    const RestoreResult demo = BackupRestoreService::restore_database(layout.root() + QStringLiteral("/backup.db"), layout.demo_db());
+    EXPECT_FALSE(demo.success);
+    EXPECT_EQ(demo.error, QStringLiteral("Cannot restore: The demo database is protected and cannot be deleted, "
+                                         "edited, or replaced. Switch to Live Mode to use your own data."));
+    EXPECT_EQ(database_label(layout.demo_db()), QStringLiteral("demo"));
+
+    const RestoreResult small = BackupRestoreService::restore_database(layout.root() + QStringLiteral("/small.db"), layout.live_db());
+    EXPECT_FALSE(small.success);
+    EXPECT_TRUE(small.error.contains(QStringLiteral("fewer than 10 chart of accounts")));
+    EXPECT_EQ(database_label(layout.live_db()), QStringLiteral("live"));
+    EXPECT_TRUE(QDir(QFileInfo(layout.live_db()).path()).entryList({QStringLiteral("*.old_*")}).isEmpty());
+}
+
+TEST(BackupFilesTest, SizesAreShownWithTwoDecimalsAndAUnit)
+{
+    struct Case {
+        qint64 bytes;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "0.00 B"}, Case{500, "500.00 B"}, Case{1023, "1023.00 B"}, Case{1536, "1.50 KB"},
+                          Case{1048576, "1.00 MB"}, Case{5LL * 1024 * 1024 * 1024, "5.00 GB"},
+                          Case{3LL * 1024 * 1024 * 1024 * 1024 * 1024, "3072.00 TB"}})
+        EXPECT_EQ(BackupRestoreService::format_file_size(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+}
+
+TEST(BackupFilesTest, BackupsAreListedNewestFirstWithTheirTotalSize)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(BackupRestoreService::list_backups(dir.filePath(QStringLiteral("none"))).isEmpty());
+    EXPECT_EQ(BackupRestoreService::get_backup_size(dir.filePath(QStringLiteral("none"))), 0);
+    const struct {
+        const char* name;
+        int size;
+        int day;
+    } files[] = {{"old.db", 10, 1}, {"new.db", 20, 3}, {"middle.db", 30, 2}, {"notes.txt", 40, 4}};
+    for (const auto& f : files) {
+        const QString file_path = dir.filePath(QString::fromLatin1(f.name));
+        testing_support::write_file(file_path, QByteArray(f.size, 'x'));
+        QFile file(file_path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        file.setFileTime(QDateTime(QDate(2025, 5, f.day), QTime(12, 0)), QFileDevice::FileModificationTime);
+    }
+    const QVector<BackupFileInfo> backups = BackupRestoreService::list_backups(dir.path());
+    ASSERT_EQ(backups.size(), 3);
+    EXPECT_EQ(backups[0].filename, QStringLiteral("new.db"));
+    EXPECT_EQ(backups[1].filename, QStringLiteral("middle.db"));
+    EXPECT_EQ(backups[2].filename, QStringLiteral("old.db"));
+    EXPECT_EQ(backups[0].size, 20);
+    EXPECT_EQ(backups[0].path, dir.filePath(QStringLiteral("new.db")));
+    EXPECT_EQ(backups[0].modified, QDateTime(QDate(2025, 5, 3), QTime(12, 0)));
+    EXPECT_EQ(BackupRestoreService::get_backup_size(dir.path()), 60);
+}
+
+TEST(BackupFilesTest, TheDatabasePathComesFromTheDataFolderUnlessGiven)
+{
+    PackagedLayout layout;
+    const QString in_data = BackupRestoreService::get_database_path();
+    EXPECT_EQ(in_data, layout.app_data_dir() + QStringLiteral("/Corvella/bookkeeping.db"));
+    EXPECT_TRUE(QFileInfo(QFileInfo(in_data).path()).isDir());
+    EXPECT_EQ(BackupRestoreService::get_database_path(QStringLiteral("x.db"), layout.root() + QStringLiteral("/custom")),
+              layout.root() + QStringLiteral("/custom/x.db"));
+    EXPECT_TRUE(QFileInfo(layout.root() + QStringLiteral("/custom")).isDir());
+}
+
+// Chart validation: the live database's active system defaults must all be in the backup. The
+// live file is a real one with the default chart, every category and account flagged as a
+// system default; the backup starts as its copy.
+class CoaValidationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        {
+            const auto opened = open_mode_database(QStringLiteral("bookkeeping.db"), dir.path());
+            DatabaseService& db = *opened;
+            db.execute(QStringLiteral("UPDATE coa_categories SET is_system_default = 1"));
+            db.execute(QStringLiteral("UPDATE chart_of_accounts SET is_system_default = 1"));
+            ASSERT_GT(db.query(QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts")).first().value("n").toInt(), 12);
+        }
+        ASSERT_TRUE(BackupRestoreService::backup_database(live(), dir.path(), QStringLiteral("backup")).success);
+    }
+    QString live() const { return dir.filePath(QStringLiteral("bookkeeping.db")); }
+    QString backup() const { return dir.filePath(QStringLiteral("backup.db")); }
+    CoaValidationResult validate() { return validate_coa_for_restore(backup(), live()); }
+    // Foreign keys off, so a category can go while accounts still name it.
+    static void run(const QString& file, const QString& sql)
+    {
+        SqliteConnection(file).execute_script(QStringLiteral("PRAGMA foreign_keys = OFF; ") + sql);
+    }
+    static QStringList first_accounts(const QString& file, int count)
+    {
+        QStringList labels;
+        SqliteConnection connection(file, SqliteConnection::OpenMode::ReadWrite);
+        for (const Record& row : connection.query(QStringLiteral("SELECT code, name FROM chart_of_accounts LIMIT ?"), {count}))
+            labels << row.value("code").toString() + QStringLiteral(" - ") + row.value("name").toString();
+        return labels;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(CoaValidationTest, AMatchingOrLargerBackupPasses)
+{
+    EXPECT_TRUE(validate().success);
+    run(backup(), QStringLiteral("INSERT INTO chart_of_accounts (code, name, type, category) "
+                                 "VALUES ('2498', 'Extra', 'Expense', 'Admin Expenses'); "
+                                 "INSERT INTO coa_categories (name, range_from, range_to) VALUES ('More', 8000, 8999)"));
+    const CoaValidationResult result = validate();
+    EXPECT_TRUE(result.success);
+    EXPECT_TRUE(result.error.isEmpty());
+}
+
+TEST_F(CoaValidationTest, ChangedOrMissingDefaultsAreListed)
+{
+    run(backup(), QStringLiteral("UPDATE chart_of_accounts SET name = 'FX' WHERE code = '2044'; "
+                                 "DELETE FROM chart_of_accounts WHERE code = '5500'; "
+                                 "UPDATE coa_categories SET range_to = 1500 WHERE name = 'Income'; "
+                                 "DELETE FROM coa_categories WHERE name = 'Taxation(P&L)'"));
+    const CoaValidationResult result = validate();
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.error, QStringLiteral("CoA don't match, restore failed.\n\n"
+                                           "Missing system default categories: Income (range mismatch), Taxation(P&L)\n"
+                                           "Missing system default CoA codes: 2044 - Foreign Exchange Gains and Losses "
+                                           "(details mismatch), 5500 - Trade Debtors"));
+}
+
+TEST_F(CoaValidationTest, MoreThanTenMissingAccountsListTenAndACount)
+{
+    const QStringList missing = first_accounts(live(), 12);
+    run(backup(), QStringLiteral("DELETE FROM chart_of_accounts WHERE code IN (SELECT code FROM chart_of_accounts LIMIT 12)"));
+    const CoaValidationResult result = validate();
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.error, QStringLiteral("CoA don't match, restore failed.\n\nMissing system default CoA codes: ") +
+                                missing.mid(0, 10).join(QStringLiteral(", ")) + QStringLiteral("\n... and 2 more"));
+}
+
+TEST_F(CoaValidationTest, InactiveDefaultsAndUnflaggedChartsDoNotMatter)
+{
+    run(backup(), QStringLiteral("DELETE FROM chart_of_accounts; DELETE FROM coa_categories"));
+    run(live(), QStringLiteral("UPDATE chart_of_accounts SET is_active = 0; UPDATE coa_categories SET is_active = 0"));
+    EXPECT_TRUE(validate().success);
+
+    run(live(), QStringLiteral("UPDATE chart_of_accounts SET is_active = 1, is_system_default = 0; "
+                               "UPDATE coa_categories SET is_active = 1, is_system_default = 0"));
+    EXPECT_TRUE(validate().success);
+
+    QFile::remove(live());
+    SqliteConnection(live()).execute_script(QStringLiteral("CREATE TABLE chart_of_accounts (code TEXT, name TEXT)"));
+    EXPECT_TRUE(validate().success);
+}
+
+TEST_F(CoaValidationTest, MissingFilesAndTablesAreReported)
+{
+    QFile::remove(backup());
+    EXPECT_EQ(validate().error, QStringLiteral("Source database file not found"));
+    SqliteConnection(backup()).execute_script(QStringLiteral("CREATE TABLE other (x)"));
+    const CoaValidationResult no_tables = validate();
+    EXPECT_FALSE(no_tables.success);
+    EXPECT_EQ(no_tables.error, QStringLiteral("Database error during CoA validation: no such table: coa_categories"));
+    EXPECT_TRUE(validate_coa_for_restore(backup(), dir.filePath(QStringLiteral("none.db"))).success);
+}
+
+TEST_F(CoaValidationTest, ALiveRestoreIsRefusedWithTheValidationText)
+{
+    run(backup(), QStringLiteral("UPDATE chart_of_accounts SET type = 'Asset' WHERE code = '1000'"));
+    const QString hash = calculate_file_hash(live());
+
+    const RestoreResult result = BackupRestoreService::restore_database(backup(), live());
+
+    EXPECT_FALSE(result.success);
+    EXPECT_TRUE(result.error.endsWith(QStringLiteral("1000 - Sales - Services (details mismatch)"))) << qPrintable(result.error);
+    EXPECT_EQ(calculate_file_hash(live()), hash);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.old_*")}).isEmpty());
+}
+
+}  // namespace

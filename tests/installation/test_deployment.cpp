@@ -1,0 +1,310 @@
+#include "installation/database_files.h"
+#include "installation/deployment.h"
+
+#include "support/fixtures.h"
+#include "support/packaged_layout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using testing_support::ConsoleCapture;
+using testing_support::FixedClock;
+using testing_support::PackagedLayout;
+using testing_support::count_rows;
+using testing_support::database_label;
+using testing_support::make_chart_database;
+
+namespace {
+
+const QDateTime kTemplateTime(QDate(2025, 3, 1), QTime(9, 30, 0));
+const QDateTime kNow(QDate(2026, 12, 14), QTime(10, 15, 0));
+
+void set_modified(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+class DeploymentTest : public ::testing::Test {
+protected:
+    QString demo_template() const { return layout.exe_dir() + QStringLiteral("/bookkeeping_demo_default.db"); }
+    QString live_template() const { return layout.exe_dir() + QStringLiteral("/bookkeeping_live_default.db"); }
+    QString original(const char* name) const
+    {
+        return layout.data_dir() + QStringLiteral("/OriginalDBs/") + QString::fromLatin1(name);
+    }
+    void make_templates()
+    {
+        make_chart_database(demo_template(), 60, QStringLiteral("demo template"));
+        make_chart_database(live_template(), 12, QStringLiteral("live template"), 400000);
+        set_modified(demo_template(), kTemplateTime);
+        set_modified(live_template(), kTemplateTime);
+    }
+    PortableDeployStatus deploy()
+    {
+        deploy_portable_dbs();
+        const auto status = get_portable_deploy_status();
+        EXPECT_TRUE(status.has_value());
+        return status.value_or(PortableDeployStatus{});
+    }
+
+    PackagedLayout layout;
+    FixedClock clock{kNow};
+};
+
+TEST_F(DeploymentTest, PortableFirstRunDeploysBothDatabasesAndHandsOverTheTemplates)
+{
+    make_templates();
+    const PortableDeployStatus status = deploy();
+
+    EXPECT_TRUE(status.deployed_demo);
+    EXPECT_TRUE(status.deployed_live);
+    EXPECT_FALSE(status.had_existing_demo);
+    EXPECT_FALSE(status.had_existing_live);
+    EXPECT_EQ(database_label(layout.demo_db()), QStringLiteral("demo template"));
+    EXPECT_EQ(database_label(layout.live_db()), QStringLiteral("live template"));
+    EXPECT_EQ(QFileInfo(layout.demo_db()).lastModified(), kTemplateTime);
+    EXPECT_EQ(QFileInfo(layout.live_db()).lastModified(), kTemplateTime);
+    EXPECT_EQ(database_label(original("bookkeeping_demo_default.db")), QStringLiteral("demo template"));
+    EXPECT_EQ(database_label(original("bookkeeping_live_default.db")), QStringLiteral("live template"));
+    EXPECT_FALSE(QFileInfo::exists(demo_template()));
+    EXPECT_FALSE(QFileInfo::exists(live_template()));
+}
+
+TEST_F(DeploymentTest, InstalledCopyKeepsItsTemplates)
+{
+    make_templates();
+    layout.set_installed_prefixes({layout.root()});
+    const PortableDeployStatus status = deploy();
+
+    EXPECT_TRUE(status.deployed_demo);
+    EXPECT_TRUE(status.deployed_live);
+    EXPECT_TRUE(QFileInfo::exists(demo_template()));
+    EXPECT_TRUE(QFileInfo::exists(live_template()));
+}
+
+TEST_F(DeploymentTest, TemplatesInASeparateBundleFolderAreDeployedAndKept)
+{
+    PackagedLayout bundled(true);
+    const QString demo = bundled.bundle_dir() + QStringLiteral("/bookkeeping_demo_default.db");
+    make_chart_database(demo, 60, QStringLiteral("bundle demo"));
+    deploy_portable_dbs();
+
+    EXPECT_TRUE(get_portable_deploy_status()->deployed_demo);
+    EXPECT_FALSE(get_portable_deploy_status()->deployed_live);
+    EXPECT_EQ(database_label(bundled.demo_db()), QStringLiteral("bundle demo"));
+    EXPECT_TRUE(QFileInfo::exists(demo));
+}
+
+TEST_F(DeploymentTest, ALiveDatabaseIsKeptFromTenAccountsAndMovedAsideBelow)
+{
+    struct Case {
+        int accounts;
+        bool kept;
+    };
+    for (const Case& c : {Case{10, true}, Case{9, false}}) {
+        SCOPED_TRACE(c.accounts);
+        PackagedLayout fresh;
+        make_chart_database(fresh.exe_dir() + QStringLiteral("/bookkeeping_live_default.db"), 12,
+                            QStringLiteral("live template"), 400000);
+        make_chart_database(fresh.live_db(), c.accounts, QStringLiteral("user data"));
+        testing_support::add_uncheckpointed_rows(fresh.live_db(), 3);
+        ConsoleCapture console;
+
+        deploy_portable_dbs();
+
+        const auto status = get_portable_deploy_status();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(status->had_existing_live, c.kept);
+        EXPECT_EQ(status->deployed_live, !c.kept);
+        const QString aside = fresh.live_db() + QStringLiteral(".replaced_20261214_101500");
+        if (c.kept) {
+            EXPECT_EQ(database_label(fresh.live_db()), QStringLiteral("user data"));
+            EXPECT_FALSE(QFileInfo::exists(aside));
+            continue;
+        }
+        EXPECT_EQ(database_label(fresh.live_db()), QStringLiteral("live template"));
+        EXPECT_EQ(count_rows(aside, QStringLiteral("chart_of_accounts")), 9);
+        EXPECT_TRUE(console.contains(QStringLiteral("moved aside to ") + aside));
+        for (const QString& companion : database_companion_paths(fresh.live_db()))
+            EXPECT_FALSE(QFileInfo::exists(companion)) << qPrintable(companion);
+        // The rows that sat in the write-ahead log went aside with the file.
+        EXPECT_EQ(count_rows(aside, QStringLiteral("wal_rows")), 3);
+    }
+}
+
+TEST_F(DeploymentTest, FilesThatAreNoUsableDatabaseAreReplaced)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    for (const Case& c : {Case{"text", QByteArray("not a database\n")}, Case{"empty", QByteArray()}}) {
+        SCOPED_TRACE(c.name);
+        PackagedLayout fresh;
+        make_chart_database(fresh.exe_dir() + QStringLiteral("/bookkeeping_demo_default.db"), 60,
+                            QStringLiteral("demo template"));
+        testing_support::write_file(fresh.demo_db(), c.content);
+
+        deploy_portable_dbs();
+
+        EXPECT_TRUE(get_portable_deploy_status()->deployed_demo);
+        EXPECT_EQ(database_label(fresh.demo_db()), QStringLiteral("demo template"));
+        QFile aside(fresh.demo_db() + QStringLiteral(".replaced_20261214_101500"));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), c.content);
+    }
+}
+
+TEST_F(DeploymentTest, ASecondRunDeploysTheCopiesKeptInOriginalDBs)
+{
+    make_templates();
+    deploy();
+    ASSERT_FALSE(QFileInfo::exists(demo_template()));
+    ASSERT_TRUE(QFile::remove(layout.demo_db()));
+    ASSERT_TRUE(QFile::remove(layout.live_db()));
+
+    const PortableDeployStatus status = deploy();
+
+    EXPECT_TRUE(status.deployed_demo);
+    EXPECT_TRUE(status.deployed_live);
+    EXPECT_EQ(database_label(layout.demo_db()), QStringLiteral("demo template"));
+    EXPECT_EQ(database_label(layout.live_db()), QStringLiteral("live template"));
+}
+
+TEST_F(DeploymentTest, ASmallLiveTemplateGivesWayToASavedDefault)
+{
+    make_chart_database(live_template(), 12, QStringLiteral("skeleton"));
+    ASSERT_LT(QFileInfo(live_template()).size(), kFullLiveTemplateBytes);
+    {
+        PackagedLayout other;
+        make_chart_database(other.exe_dir() + QStringLiteral("/bookkeeping_live_default.db"), 12,
+                            QStringLiteral("skeleton"));
+        deploy_portable_dbs();
+        EXPECT_EQ(database_label(other.live_db()), QStringLiteral("skeleton"));
+    }
+    const QString saved = layout.app_data_dir() + QStringLiteral("/Corvella/bookkeeping_live_default.db");
+    make_chart_database(saved, 40, QStringLiteral("saved default"), kFullLiveTemplateBytes);
+
+    const PortableDeployStatus status = deploy();
+
+    EXPECT_TRUE(status.deployed_live);
+    EXPECT_EQ(database_label(layout.live_db()), QStringLiteral("saved default"));
+    EXPECT_GE(QFileInfo(layout.live_db()).size(), kFullLiveTemplateBytes);
+    EXPECT_EQ(database_label(original("bookkeeping_live_default.db")), QStringLiteral("saved default"));
+}
+
+TEST_F(DeploymentTest, WithoutAnyTemplateNothingIsDeployedAndTheUsersFileStays)
+{
+    make_chart_database(layout.live_db(), 3, QStringLiteral("user data"));
+    const PortableDeployStatus status = deploy();
+
+    EXPECT_FALSE(status.deployed_demo);
+    EXPECT_FALSE(status.deployed_live);
+    EXPECT_EQ(database_label(layout.live_db()), QStringLiteral("user data"));
+    EXPECT_TRUE(QFileInfo(layout.data_dir() + QStringLiteral("/OriginalDBs")).isDir());
+}
+
+TEST_F(DeploymentTest, TheUnpackagedBuildDeploysNothing)
+{
+    make_templates();
+    deploy();
+    layout.set_packaged(false);
+    QFile::remove(layout.live_db());
+
+    deploy_portable_dbs();
+
+    EXPECT_FALSE(get_portable_deploy_status().has_value());
+    EXPECT_FALSE(QFileInfo::exists(layout.live_db()));
+}
+
+TEST_F(DeploymentTest, ADatabaseLockedByAnotherConnectionIsKept)
+{
+    make_templates();
+    make_chart_database(layout.live_db(), 2, QStringLiteral("busy"));
+    SqliteConnection holder(layout.live_db());
+    holder.execute_script(QStringLiteral("BEGIN EXCLUSIVE"));
+
+    const PortableDeployStatus status = deploy();
+
+    holder.execute_script(QStringLiteral("ROLLBACK"));
+    EXPECT_FALSE(status.deployed_live);
+    EXPECT_FALSE(status.had_existing_live);
+    EXPECT_EQ(database_label(layout.live_db()), QStringLiteral("busy"));
+    EXPECT_TRUE(QFileInfo::exists(live_template()));
+}
+
+TEST_F(DeploymentTest, BuildFindersPassOverSkeletonsAndTakeTheFirstCandidate)
+{
+    const QString project = layout.root() + QStringLiteral("/project");
+    const QString product = layout.app_data_dir() + QStringLiteral("/Corvella");
+    EXPECT_TRUE(get_live_db_for_build(project).isEmpty());
+    EXPECT_TRUE(get_demo_db_for_build(project).isEmpty());
+
+    testing_support::write_file(product + QStringLiteral("/Live Data/bookkeeping.db"), QByteArray(399999, 'x'));
+    testing_support::write_file(project + QStringLiteral("/publication/bookkeeping_live_default.db"),
+                                QByteArray(400000, 'x'));
+    EXPECT_EQ(get_live_db_for_build(project), project + QStringLiteral("/publication/bookkeeping_live_default.db"));
+    EXPECT_TRUE(get_live_db_for_build().isEmpty());
+    EXPECT_EQ(get_live_db_for_build(QString(), 399999), product + QStringLiteral("/Live Data/bookkeeping.db"));
+
+    testing_support::write_file(product + QStringLiteral("/bookkeeping_demo_default.db"), QByteArray(1, 'x'));
+    testing_support::write_file(project + QStringLiteral("/Assets/DB/bookkeeping_demo.db"), QByteArray(1, 'x'));
+    EXPECT_EQ(get_demo_db_for_build(project), project + QStringLiteral("/Assets/DB/bookkeeping_demo.db"));
+    EXPECT_EQ(get_demo_db_for_build(), product + QStringLiteral("/bookkeeping_demo_default.db"));
+}
+
+class DatabaseFilesTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    FixedClock clock{kNow};
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(DatabaseFilesTest, ADatabaseMovesAsideWithItsLog)
+{
+    make_chart_database(path("books.db"), 4, QStringLiteral("books"));
+    testing_support::add_uncheckpointed_rows(path("books.db"), 5);
+    ASSERT_GT(QFileInfo(path("books.db-wal")).size(), 0);
+
+    const QString aside = move_database_aside(path("books.db"));
+
+    EXPECT_EQ(aside, path("books.db.replaced_20261214_101500"));
+    for (const QString& companion : database_companion_paths(path("books.db")))
+        EXPECT_FALSE(QFileInfo::exists(companion));
+    EXPECT_EQ(count_rows(aside, QStringLiteral("wal_rows")), 5);
+
+    make_chart_database(path("books.db"), 1);
+    EXPECT_EQ(move_database_aside(path("books.db")), path("books.db.replaced_20261214_101500_2"));
+    EXPECT_TRUE(move_database_aside(path("missing.db")).isEmpty());
+}
+
+TEST_F(DatabaseFilesTest, ACopyNeverMeetsTheTargetsOldLog)
+{
+    make_chart_database(path("target.db"), 4, QStringLiteral("old"));
+    testing_support::add_uncheckpointed_rows(path("target.db"), 5);
+    make_chart_database(path("source.db"), 7, QStringLiteral("new"));
+
+    QString error;
+    ASSERT_TRUE(copy_database_file(path("source.db"), path("target.db"), &error)) << qPrintable(error);
+
+    EXPECT_EQ(database_label(path("target.db")), QStringLiteral("new"));
+    EXPECT_EQ(count_rows(path("target.db"), QStringLiteral("wal_rows")), -1);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files).size(), 0);
+}
+
+TEST_F(DatabaseFilesTest, ACopyOfADatabaseWithALogHoldsTheLoggedRows)
+{
+    make_chart_database(path("source.db"), 4, QStringLiteral("source"));
+    testing_support::add_uncheckpointed_rows(path("source.db"), 5);
+    QString error;
+    ASSERT_TRUE(copy_database_file(path("source.db"), path("copy.db"), &error)) << qPrintable(error);
+    EXPECT_EQ(count_rows(path("copy.db"), QStringLiteral("wal_rows")), 5);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+#include "services/inventory/items.h"
+#include "storage/database.h"
+#include "support/fixtures.h"
+#include "support/modal_dialogs.h"
+#include "support/packaged_layout.h"
+#include "support/qt_printers.h"
+#include "support/scripted_user_interaction.h"
+#include "support/table_buttons.h"
+#include "windows/inventory_listing/inventory_listing_page.h"
+#include "windows/inventory_listing/item_dialog.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using testing_support::ModalDialogDriver;
+using testing_support::ScriptedUserInteraction;
+using testing_support::TempDatabase;
+using testing_support::write_file;
+using Kind = ScriptedUserInteraction::Kind;
+
+namespace {
+
+enum Column { IdColumn, CodeColumn, NameColumn, DescriptionColumn, PriceColumn, AccountColumn, ActionsColumn };
+
+class InventoryPage : public ::testing::Test {
+protected:
+    void add_item(const char* type, const char* code, const char* name, double price, const char* account = nullptr)
+    {
+        temp.db().execute(QStringLiteral("INSERT INTO inventory_items (code, name, type, unit_price, account_code) "
+                                         "VALUES (?, ?, ?, ?, ?)"),
+                          {QString::fromLatin1(code), QString::fromLatin1(name), QString::fromLatin1(type), price,
+                           account ? QVariant(QString::fromLatin1(account)) : QVariant()});
+    }
+
+    InventoryListingPage& page()
+    {
+        if (!page_)
+            page_ = std::make_unique<InventoryListingPage>(temp.shared(), nullptr);
+        return *page_;
+    }
+
+    static QStringList column(QTableWidget* table, int column)
+    {
+        QStringList texts;
+        for (int row = 0; row < table->rowCount(); ++row)
+            texts.append(table->item(row, column)->text());
+        return texts;
+    }
+
+    // The row's button: 0 "Edit", 1 "Delete".
+    static void click(QTableWidget* table, int row, int button)
+    {
+        testing_support::click_cell_button(table, row, ActionsColumn, button);
+    }
+
+    static int row_of(QTableWidget* table, const QString& code) { return column(table, CodeColumn).indexOf(code); }
+
+    TempDatabase temp;
+    QTemporaryDir dir;
+    std::unique_ptr<InventoryListingPage> page_;
+};
+
+}  // namespace
+
+TEST_F(InventoryPage, RowsSortByTheShownTextAndKeepTheirButtons)
+{
+    add_item("Product", "P2", "Bolt", 9.0);
+    add_item("Product", "P1", "Anchor", 1000.0, "1000");
+    add_item("Product", "P3", "Clip", 25.5, "5500");
+    add_item("Service", "S1", "Fitting", 40.0);
+
+    QTableWidget* products = page().products_table;
+    EXPECT_EQ(page().tabs->tabText(0), QStringLiteral("Products"));
+    EXPECT_EQ(column(products, CodeColumn), QStringList({"P1", "P2", "P3"}));
+    EXPECT_EQ(column(products, PriceColumn), QStringList({"£1,000.00", "£9.00", "£25.50"}));
+    EXPECT_EQ(column(products, AccountColumn), QStringList({"Sales - Services", "", "Trade Debtors"}));
+    EXPECT_EQ(column(page().services_table, NameColumn), QStringList({"Fitting"}));
+
+    products->sortItems(PriceColumn, Qt::AscendingOrder);
+    EXPECT_EQ(column(products, PriceColumn), QStringList({"£1,000.00", "£25.50", "£9.00"}));
+    page().load_products();
+    EXPECT_EQ(column(products, CodeColumn), QStringList({"P1", "P3", "P2"})) << "the user's sort survives a reload";
+
+    ScriptedUserInteraction ui;
+    for (int row = 0; row < products->rowCount(); ++row) {
+        const QString code = products->item(row, CodeColumn)->text();
+        ModalDialogDriver<ItemDialog> driver([code](ItemDialog& dialog) {
+            EXPECT_EQ(dialog.code_input->text(), code);
+            dialog.reject();
+        });
+        click(products, row, 0);
+        EXPECT_TRUE(driver.ran());
+    }
+}
+
+TEST_F(InventoryPage, AddingTakesTheTypedCodeInCapitalsAndAPriceWithADecimalComma)
+{
+    ScriptedUserInteraction ui;
+    ModalDialogDriver<ItemDialog> driver([](ItemDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Product"));
+        EXPECT_EQ(dialog.account_combo->itemText(0), QStringLiteral("-- Select Account --"));
+        QTest::keyClicks(dialog.code_input, QStringLiteral("ab-1"));
+        QTest::keyClicks(dialog.name_input, QStringLiteral("Widget"));
+        QTest::keyClicks(dialog.price_input, QStringLiteral("10,5"));
+        dialog.account_combo->setCurrentIndex(dialog.account_combo->findData(QStringLiteral("1010")));
+        dialog.accept();
+    });
+    for (QPushButton* b : page().findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("➕ Add Product"))
+            b->click();
+    }
+    EXPECT_TRUE(driver.ran());
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Product added!")))
+        << ui.transcript().toStdString();
+    const int row = row_of(page().products_table, QStringLiteral("AB-1"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(page().products_table->item(row, PriceColumn)->text(), QStringLiteral("£10.50"));
+    EXPECT_EQ(page().products_table->item(row, AccountColumn)->text(), QStringLiteral("Sales - Goods"));
+}
+
+TEST_F(InventoryPage, EditingAnItemOfANonIncomeAccountClearsItsAccount)
+{
+    add_item("Service", "S1", "Fitting", 12.0, "5500");
+    ScriptedUserInteraction ui;
+    ModalDialogDriver<ItemDialog> driver([](ItemDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Service"));
+        EXPECT_FALSE(dialog.code_input->isEnabled());
+        EXPECT_EQ(dialog.price_input->text(), QStringLiteral("12.0"));
+        EXPECT_EQ(dialog.account_combo->currentIndex(), 0);
+        dialog.description_input->setPlainText(QStringLiteral("On site"));
+        dialog.accept();
+    });
+    click(page().services_table, 0, 0);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Service updated!")));
+    EXPECT_EQ(page().services_table->item(0, DescriptionColumn)->text(), QStringLiteral("On site"));
+    EXPECT_EQ(page().services_table->item(0, AccountColumn)->text(), QString());
+}
+
+TEST_F(InventoryPage, DeletingAsksAndTakesTheItemOffTheList)
+{
+    add_item("Product", "P1", "Anchor", 1.0);
+    add_item("Service", "P9", "Pump", 1.0);
+    ScriptedUserInteraction ui;
+    ui.answer_no().answer_yes();
+    click(page().products_table, 0, 1);
+    EXPECT_EQ(page().products_table->rowCount(), 1);
+    click(page().products_table, 0, 1);
+    EXPECT_TRUE(ui.saw(Kind::Question, QStringLiteral("Delete Product"),
+                       QStringLiteral("Are you sure you want to delete this product?")));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Product deleted!")));
+    EXPECT_EQ(page().products_table->rowCount(), 0);
+
+    // The deleted code stays taken for products, and a service may never share it.
+    ModalDialogDriver<ItemDialog> driver([](ItemDialog& dialog) {
+        dialog.code_input->setText(QStringLiteral("P9"));
+        dialog.name_input->setText(QStringLiteral("Pump"));
+        dialog.price_input->setText(QStringLiteral("1"));
+        dialog.accept();
+    });
+    page().show_add_product_dialog();
+    EXPECT_TRUE(
+        ui.saw(Kind::Critical, QStringLiteral("Error"), QStringLiteral("Failed to save product:\nUNIQUE constraint")))
+        << ui.transcript().toStdString();
+}
+
+TEST_F(InventoryPage, TheCurrentTabsItemsGoOutAndComeBackThroughCsv)
+{
+    add_item("Service", "S1", "Fitting", 40.0);
+    add_item("Product", "P1", "Anchor", 1.0);
+    page().tabs->setCurrentIndex(1);
+    const QString path = dir.filePath(QStringLiteral("services.csv"));
+
+    ScriptedUserInteraction ui;
+    ui.choose_save_path(path);
+    page().export_csv();
+    ASSERT_EQ(ui.calls_of(Kind::SavePath).size(), 1);
+    EXPECT_EQ(ui.calls_of(Kind::SavePath).first().title, QStringLiteral("Export Inventory to CSV"));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
+                       QStringLiteral("Services exported successfully to ") + path));
+
+    temp.db().execute(QStringLiteral("UPDATE inventory_items SET is_active = 0 WHERE code = 'S1'"));
+    page().load_services();
+    ASSERT_EQ(page().services_table->rowCount(), 0);
+
+    // A file saved by a spreadsheet program may begin with a byte-order mark.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    write_file(path, "\xEF\xBB\xBF" + file.readAll() + "S2,Survey,,75,\r\nP1,Clash,,1,\r\n");
+    ui.clear();
+    ui.choose_open_path(path);
+    page().import_csv();
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import Results"),
+                       QStringLiteral("Import completed!\n\nImported: 1\nUpdated: 1\n\nErrors: 1\n"
+                                      "Row 4: UNIQUE constraint failed: inventory_items.code")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(column(page().services_table, CodeColumn), QStringList({"S1", "S2"}));
+
+    write_file(path, "Code,Name\r\nZ1,Caf\xE9\r\n");
+    ui.clear();
+    ui.choose_open_path(path);
+    page().import_csv();
+    EXPECT_TRUE(ui.saw(Kind::Critical, QStringLiteral("Error"), QStringLiteral("Failed to import CSV:\n")));
+}

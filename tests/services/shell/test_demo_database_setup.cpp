@@ -1,0 +1,162 @@
+#include "services/shell/demo_database_setup.h"
+
+#include "installation/data_folders.h"
+#include "storage/database.h"
+#include "support/fixtures.h"
+#include "support/packaged_layout.h"
+#include "support/shell_fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kDemo = QStringLiteral("bookkeeping_demo.db");
+
+QStringList files_in(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+}  // namespace
+
+TEST(DemoDatabaseSetup, HoldsDataOnlyWithAtLeastOneBankTransaction)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(kDemo);
+    EXPECT_FALSE(demo_database_has_data(folder.path(), kDemo));
+    EXPECT_FALSE(QFile::exists(path)) << "looking must not create the file";
+
+    testing_support::make_sample_database(path, QStringLiteral("Empty Ltd"), 0);
+    EXPECT_FALSE(demo_database_has_data(folder.path(), kDemo));
+    testing_support::make_sample_database(path, QStringLiteral("Sample Ltd"), 1);
+    EXPECT_TRUE(demo_database_has_data(folder.path(), kDemo));
+
+    QTemporaryDir other;
+    testing_support::write_file(other.filePath(kDemo), QByteArray(200, 'x'));
+    EXPECT_FALSE(demo_database_has_data(other.path(), kDemo));
+}
+
+TEST(DemoDatabaseSetup, AnEmptyDemoDatabaseIsReplacedByTheSavedDefaultAndMovedAside)
+{
+    testing_support::ScopedDataHome home;
+    const QString saved_default = QDir(get_product_data_dir()).filePath(QStringLiteral("bookkeeping_demo_default.db"));
+    testing_support::make_sample_database(saved_default, QStringLiteral("Sample Ltd"), 3);
+    testing_support::make_sample_database(home.demo_db_path(), QStringLiteral("Empty Ltd"), 0);
+
+    auto db = initialize_demo_database(kDemo);
+    EXPECT_EQ(db->db_path(), home.demo_db_path());
+    EXPECT_EQ(db->query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions")).first().value("n").toInt(), 3);
+    db->close();
+    EXPECT_EQ(testing_support::company_name_of(home.demo_db_path()), QStringLiteral("Sample Ltd"));
+    EXPECT_TRUE(QFile::exists(saved_default)) << "a source outside the executable's folder stays";
+
+    // The empty file was moved aside, not deleted; no staging copy is left behind.
+    const QString demo_folder = QFileInfo(home.demo_db_path()).absolutePath();
+    QString moved;
+    for (const QString& name : files_in(demo_folder)) {
+        EXPECT_FALSE(name.contains(QStringLiteral("incoming"))) << name.toStdString();
+        if (name.startsWith(kDemo + QStringLiteral(".replaced_")) && !name.endsWith(QStringLiteral("-wal")) &&
+            !name.endsWith(QStringLiteral("-shm")))
+            moved = QDir(demo_folder).filePath(name);
+    }
+    ASSERT_FALSE(moved.isEmpty()) << files_in(demo_folder).join(' ').toStdString();
+    EXPECT_EQ(testing_support::company_name_of(moved), QStringLiteral("Empty Ltd"));
+}
+
+TEST(DemoDatabaseSetup, ADemoDatabaseWithDataOrWithoutASourceIsLeftAlone)
+{
+    testing_support::ScopedDataHome home;
+    testing_support::make_sample_database(home.demo_db_path(), QStringLiteral("Own Ltd"), 1);
+    const QString saved_default = QDir(get_product_data_dir()).filePath(QStringLiteral("bookkeeping_demo_default.db"));
+    testing_support::make_sample_database(saved_default, QStringLiteral("Sample Ltd"), 3);
+    initialize_demo_database(kDemo)->close();
+    EXPECT_EQ(testing_support::company_name_of(home.demo_db_path()), QStringLiteral("Own Ltd"));
+
+    testing_support::ScopedDataHome bare;
+    testing_support::ConsoleCapture console;
+    auto db = initialize_demo_database(kDemo);
+    EXPECT_TRUE(db->is_open());
+    EXPECT_EQ(db->db_path(), bare.demo_db_path());
+    // Only the packaged build warns.
+    EXPECT_FALSE(console.contains(QStringLiteral("WARNING: No demo database found")));
+}
+
+TEST(DemoDatabaseSetup, AFailedCopyLeavesTheOldFileInPlace)
+{
+    QTemporaryDir folder;
+    const QString target = folder.filePath(kDemo);
+    testing_support::make_sample_database(target, QStringLiteral("Empty Ltd"), 0);
+    const QStringList before = files_in(folder.path());
+
+    QString error;
+    const QString missing = folder.filePath(QStringLiteral("missing.db"));
+    EXPECT_FALSE(fill_demo_database(target, missing, RuntimeEnvironment(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(testing_support::company_name_of(target), QStringLiteral("Empty Ltd"));
+    EXPECT_EQ(files_in(folder.path()), before);
+}
+
+TEST(DemoDatabaseSetup, AFilledDatabaseNeverMeetsALogLeftBehindByAnEarlierFile)
+{
+    // The demo file was deleted while its log stayed: SQLite would replay that log into the
+    // new file.
+    QTemporaryDir folder;
+    const QString target = folder.filePath(kDemo);
+    testing_support::make_chart_database(target, 4, QStringLiteral("Old Ltd"));
+    testing_support::add_uncheckpointed_rows(target, 5);
+    ASSERT_GT(QFileInfo(target + QStringLiteral("-wal")).size(), 0);
+    ASSERT_TRUE(QFile::remove(target));
+
+    const QString source = folder.filePath(QStringLiteral("source.db"));
+    testing_support::make_sample_database(source, QStringLiteral("Sample Ltd"), 1);
+    QString error;
+    ASSERT_TRUE(fill_demo_database(target, source, RuntimeEnvironment(), &error)) << error.toStdString();
+
+    EXPECT_EQ(testing_support::company_name_of(target), QStringLiteral("Sample Ltd"));
+    EXPECT_EQ(testing_support::count_rows(target, QStringLiteral("wal_rows")), -1);
+}
+
+TEST(DemoDatabaseSetup, ASourceBesideTheExecutableIsHandedOverOnlyByAPortableCopy)
+{
+    const struct {
+        bool installed;
+        bool source_kept;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.installed ? "installed" : "portable");
+        QTemporaryDir root;
+        const QString exe_dir = root.filePath(QStringLiteral("exe"));
+        const QString source = QDir(exe_dir).filePath(QStringLiteral("bookkeeping_demo_default.db"));
+        testing_support::make_sample_database(source, QStringLiteral("Sample Ltd"), 1);
+        RuntimeEnvironment environment;
+        environment.packaged = true;
+        environment.executable_dir = exe_dir;
+        environment.bundle_dir = exe_dir;
+        if (c.installed)
+            environment.installed_prefixes = QStringList(root.path());
+
+        const QString target = root.filePath(QStringLiteral("data/") + kDemo);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QString error;
+        ASSERT_TRUE(fill_demo_database(target, source, environment, &error)) << error.toStdString();
+        EXPECT_EQ(testing_support::company_name_of(target), QStringLiteral("Sample Ltd"));
+        EXPECT_EQ(QFile::exists(source), c.source_kept);
+    }
+}
+
+TEST(DemoDatabaseSetup, APackagedCopyWithoutAnySourceSaysSo)
+{
+    testing_support::PackagedLayout layout;
+    testing_support::ConsoleCapture console;
+    auto db = initialize_demo_database(kDemo);
+    EXPECT_TRUE(console.contains(QStringLiteral(
+        "WARNING: No demo database found in EXE bundle. Demo mode will be empty. Rebuild the EXE with "
+        "'Demo data to include in EXE' set to a demo profile or Default.")))
+        << console.text().toStdString();
+    EXPECT_EQ(db->db_path(), layout.demo_db());
+}

@@ -1,0 +1,428 @@
+#include "support/fixtures.h"
+
+#include "installation/data_folders.h"
+#include "installation/database_opener.h"
+#include "installation/demo_database_settings.h"
+#include "storage/database.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+using testing_support::ConsoleCapture;
+using testing_support::TempDatabase;
+
+namespace {
+
+// Two plain tables for the statement tests; the schema has made the others.
+void ensure_tables(DatabaseService& db)
+{
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS parent_rows (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT)"));
+    db.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS child_rows (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "parent_id INTEGER REFERENCES parent_rows(id), amount REAL)"));
+}
+
+class DatabaseServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensure_tables(temp.db());
+        // These tests start from a file without a company row; the seeded one is removed.
+        db().execute(QStringLiteral("DELETE FROM company_settings"));
+        ASSERT_EQ(count(QStringLiteral("app_settings")), 0);
+    }
+    DatabaseService& db() { return temp.db(); }
+    qint64 count(const QString& table)
+    {
+        return db().query(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table).first().value("n").toLongLong();
+    }
+    TempDatabase temp;
+};
+
+TEST_F(DatabaseServiceTest, RecordsAreKeyedByColumnNameAndTheFirstDuplicateWins)
+{
+    const Records rows = db().query(QStringLiteral("SELECT 1 AS a, 'two' AS b, 3 AS a, NULL AS c, 2.5 AS d, x'00ff' AS e"));
+    ASSERT_EQ(rows.size(), 1);
+    const Record& row = rows.first();
+    EXPECT_EQ(row.value("a").toLongLong(), 1);
+    EXPECT_EQ(row.value("b").toString(), QStringLiteral("two"));
+    EXPECT_TRUE(row.contains("c"));
+    EXPECT_TRUE(row.value("c").isNull());
+    EXPECT_DOUBLE_EQ(row.value("d").toDouble(), 2.5);
+    EXPECT_EQ(row.value("e").toByteArray(), QByteArray::fromHex("00ff"));
+}
+
+TEST_F(DatabaseServiceTest, ExecuteCountsChangedRowsAndReturnIdGivesNewIds)
+{
+    const qint64 first = db().execute_return_id(QStringLiteral("INSERT INTO parent_rows (name) VALUES (?)"), {QStringLiteral("a")});
+    const qint64 second = db().execute_return_id(QStringLiteral("INSERT INTO parent_rows (name) VALUES (?)"), {QStringLiteral("b")});
+    EXPECT_EQ(second, first + 1);
+    db().execute_return_id(QStringLiteral("INSERT INTO parent_rows (name) VALUES (?)"), {QStringLiteral("c")});
+
+    EXPECT_EQ(db().execute(QStringLiteral("UPDATE parent_rows SET name = 'x' WHERE id >= ?"), {second}), 2);
+    EXPECT_EQ(db().execute(QStringLiteral("UPDATE parent_rows SET name = 'x' WHERE id = -1")), 0);
+    EXPECT_EQ(db().execute(QStringLiteral("DELETE FROM parent_rows")), 3);
+}
+
+TEST_F(DatabaseServiceTest, ParametersBindByTypeAndEmptyTextIsNotNull)
+{
+    db().execute(QStringLiteral("CREATE TABLE kinds (t TEXT, n INTEGER, r REAL, b BLOB, d TEXT, f INTEGER)"));
+    db().execute(QStringLiteral("INSERT INTO kinds VALUES (?, ?, ?, ?, ?, ?)"),
+                 {QString(), 42, 1.25, QByteArray("\x01\x02", 2), QDate(2026, 3, 1), true});
+    db().execute(QStringLiteral("INSERT INTO kinds (t) VALUES (?)"), {QVariant()});
+    const Records rows = db().query(QStringLiteral("SELECT t, typeof(t) AS tt, n, r, b, d, f FROM kinds ORDER BY rowid"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value("tt").toString(), QStringLiteral("text"));
+    EXPECT_EQ(rows[0].value("n").toLongLong(), 42);
+    EXPECT_DOUBLE_EQ(rows[0].value("r").toDouble(), 1.25);
+    EXPECT_EQ(rows[0].value("b").toByteArray(), QByteArray("\x01\x02", 2));
+    EXPECT_EQ(rows[0].value("d").toString(), QStringLiteral("2026-03-01"));
+    EXPECT_EQ(rows[0].value("f").toLongLong(), 1);
+    EXPECT_TRUE(rows[1].value("t").isNull());
+}
+
+TEST_F(DatabaseServiceTest, ForeignKeysAreEnforced)
+{
+    EXPECT_THROW(db().execute(QStringLiteral("INSERT INTO child_rows (parent_id, amount) VALUES (999, 1.0)")),
+                 DatabaseError);
+    const qint64 parent = db().execute_return_id(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('p')"));
+    db().execute(QStringLiteral("INSERT INTO child_rows (parent_id, amount) VALUES (?, 1.0)"), {parent});
+    EXPECT_THROW(db().execute(QStringLiteral("DELETE FROM parent_rows WHERE id = ?"), {parent}), DatabaseError);
+}
+
+TEST_F(DatabaseServiceTest, ErrorsCarryTheEnginesMessage)
+{
+    try {
+        db().query(QStringLiteral("SELECT * FROM no_such_table"));
+        FAIL() << "expected a DatabaseError";
+    } catch (const DatabaseError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("no such table: no_such_table")));
+    }
+}
+
+TEST_F(DatabaseServiceTest, SettingsReadBackAsStoredText)
+{
+    struct Case {
+        const char* key;
+        QVariant value;
+        const char* read_back;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("hello"), "hello"},
+        {"number", 5, "5"},
+        {"real", 2.5, "2.5"},
+        {"truth", true, "1"},
+        {"falsehood", false, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ConsoleCapture console;
+        EXPECT_TRUE(db().set_app_setting(QString::fromLatin1(c.key), c.value));
+        EXPECT_TRUE(console.lines().isEmpty()) << console.text().toStdString();
+        EXPECT_EQ(db().get_app_setting(QString::fromLatin1(c.key), QStringLiteral("default")),
+                  QString::fromLatin1(c.read_back));
+    }
+}
+
+TEST_F(DatabaseServiceTest, EmptyOrMissingSettingReadsAsTheDefault)
+{
+    ASSERT_TRUE(db().set_app_setting(QStringLiteral("blank"), QString()));
+    EXPECT_EQ(db().get_app_setting(QStringLiteral("blank"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    EXPECT_EQ(db().get_app_setting(QStringLiteral("missing"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    EXPECT_TRUE(db().get_app_setting(QStringLiteral("missing")).isNull());
+    EXPECT_TRUE(db().set_app_setting(QStringLiteral("nothing"), QVariant()));
+    EXPECT_EQ(db().get_app_setting(QStringLiteral("nothing"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+
+    const QVariantMap all = db().get_all_app_settings();
+    EXPECT_TRUE(all.contains(QStringLiteral("blank")));
+    EXPECT_EQ(all.value(QStringLiteral("blank")).toString(), QString());
+}
+
+TEST_F(DatabaseServiceTest, SavingASettingTwiceKeepsOneRowAndTurnsOnWriteAheadLogging)
+{
+    ASSERT_TRUE(db().set_app_setting(QStringLiteral("k"), QStringLiteral("one")));
+    const qint64 first_id = db().query(QStringLiteral("SELECT id FROM app_settings WHERE setting_key = 'k'")).first().value("id").toLongLong();
+    ASSERT_TRUE(db().set_app_setting(QStringLiteral("k"), QStringLiteral("two")));
+    const Records rows = db().query(QStringLiteral("SELECT id, setting_value FROM app_settings WHERE setting_key = 'k'"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_GT(rows.first().value("id").toLongLong(), first_id);
+    EXPECT_EQ(rows.first().value("setting_value").toString(), QStringLiteral("two"));
+    EXPECT_EQ(db().query(QStringLiteral("PRAGMA journal_mode")).first().value("journal_mode").toString(), QStringLiteral("wal"));
+    EXPECT_TRUE(QFileInfo::exists(temp.path() + QStringLiteral("-wal")));
+}
+
+TEST_F(DatabaseServiceTest, AfterCloseQueryReopensButExecuteReturnIdRaises)
+{
+    db().set_app_setting(QStringLiteral("k"), QStringLiteral("v"));
+    db().close();
+    EXPECT_THROW(db().execute_return_id(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('x')")), DatabaseError);
+    EXPECT_FALSE(db().set_app_setting(QStringLiteral("k2"), QStringLiteral("v")));
+    EXPECT_TRUE(db().get_branding_blob(QStringLiteral("software_icon")).isNull());
+    EXPECT_EQ(db().query(QStringLiteral("SELECT setting_value FROM app_settings WHERE setting_key = 'k'")).size(), 1);
+    EXPECT_TRUE(db().is_open());
+    EXPECT_GT(db().execute_return_id(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('x')")), 0);
+}
+
+TEST_F(DatabaseServiceTest, ExecuteAlsoReopensAClosedConnection)
+{
+    db().close();
+    EXPECT_EQ(db().execute(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('x')")), 1);
+}
+
+TEST_F(DatabaseServiceTest, BrandingBlobsRoundTrip)
+{
+    const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a");
+    EXPECT_TRUE(db().set_branding_blob(QStringLiteral("software_icon"), png));
+    EXPECT_EQ(db().get_branding_blob(QStringLiteral("software_icon")), png);
+    EXPECT_TRUE(db().get_branding_blob(QStringLiteral("developer_logo")).isNull());
+}
+
+TEST_F(DatabaseServiceTest, CompanySettingsAreTheNewestRow)
+{
+    EXPECT_FALSE(db().get_company_settings().has_value());
+    db().execute(QStringLiteral("INSERT INTO company_settings (business_name) VALUES ('Old Ltd')"));
+    db().execute(QStringLiteral("INSERT INTO company_settings (business_name, default_currency) VALUES ('New Ltd', 'EUR')"));
+    const auto settings = db().get_company_settings();
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ(settings->value("business_name").toString(), QStringLiteral("New Ltd"));
+}
+
+TEST_F(DatabaseServiceTest, UpdateCompanySettingsWritesTheNewestRowAndKeepsTheLogo)
+{
+    db().execute(QStringLiteral("INSERT INTO company_settings (business_name) VALUES ('Old Ltd')"));
+    db().execute(QStringLiteral("INSERT INTO company_settings (business_name) VALUES ('Current Ltd')"));
+    QVariantMap settings{{"business_name", "Acme Ltd"}, {"year_end", "31/03/2026"}, {"default_currency", "GBP"},
+                         {"logo_data", QByteArray("logo")}, {"maintain_logo_aspect", true}};
+    EXPECT_EQ(db().update_company_settings(settings).value("success").toBool(), true);
+
+    settings.remove("logo_data");
+    settings.insert("header_logo_size", 48);
+    EXPECT_EQ(db().update_company_settings(settings).value("success").toBool(), true);
+
+    const Record row = *db().get_company_settings();
+    EXPECT_EQ(row.value("business_name").toString(), QStringLiteral("Acme Ltd"));
+    EXPECT_EQ(row.value("year_end").toString(), QStringLiteral("31/03/2026"));
+    EXPECT_EQ(row.value("logo_data").toByteArray(), QByteArray("logo"));
+    EXPECT_EQ(row.value("header_logo_size").toInt(), 48);
+    EXPECT_EQ(row.value("invoice_logo_width").toInt(), 150);
+    EXPECT_EQ(row.value("show_logo_in_header").toInt(), 1);
+    EXPECT_TRUE(row.value("company_address").isNull());
+    EXPECT_EQ(db().query(QStringLiteral("SELECT business_name FROM company_settings ORDER BY id LIMIT 1")).first().value("business_name").toString(),
+              QStringLiteral("Old Ltd"));
+}
+
+TEST_F(DatabaseServiceTest, UpdateCompanySettingsWithoutARowReportsFailure)
+{
+    const QVariantMap result = db().update_company_settings({{"business_name", "Acme Ltd"}});
+    EXPECT_FALSE(result.value("success").toBool());
+    EXPECT_EQ(result.value("error").toString(), QStringLiteral("No company settings row to update."));
+    EXPECT_EQ(count(QStringLiteral("company_settings")), 0);
+}
+
+TEST_F(DatabaseServiceTest, AScopeDestroyedUncommittedLeavesNothing)
+{
+    {
+        TransactionScope scope(db());
+        db().execute(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('a')"));
+        db().execute_return_id(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('b')"));
+        db().set_app_setting(QStringLiteral("inside"), QStringLiteral("1"));
+    }
+    EXPECT_EQ(count(QStringLiteral("parent_rows")), 0);
+    EXPECT_EQ(count(QStringLiteral("app_settings")), 0);
+    EXPECT_FALSE(db().in_transaction());
+}
+
+TEST_F(DatabaseServiceTest, AnExceptionInsideAScopeRollsItBack)
+{
+    try {
+        TransactionScope scope(db());
+        db().execute(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('a')"));
+        db().execute(QStringLiteral("INSERT INTO child_rows (parent_id) VALUES (12345)"));
+        scope.commit();
+    } catch (const DatabaseError&) {
+    }
+    EXPECT_EQ(count(QStringLiteral("parent_rows")), 0);
+}
+
+TEST_F(DatabaseServiceTest, NestedScopesRollBackOnlyTheirOwnPart)
+{
+    {
+        TransactionScope outer(db());
+        db().execute(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('outer')"));
+        {
+            TransactionScope inner(db());
+            db().execute(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('inner-dropped')"));
+        }
+        {
+            TransactionScope inner(db());
+            db().execute(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('inner-kept')"));
+            inner.commit();
+        }
+        outer.commit();
+    }
+    QStringList names;
+    for (const Record& row : db().query(QStringLiteral("SELECT name FROM parent_rows ORDER BY id")))
+        names << row.value("name").toString();
+    EXPECT_EQ(names, (QStringList{"outer", "inner-kept"}));
+}
+
+TEST_F(DatabaseServiceTest, NoOperationInsideAScopeCommitsIt)
+{
+    {
+        TransactionScope outer(db());
+        db().execute(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('a')"));
+        db().execute_return_id(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('b')"));
+        EXPECT_TRUE(db().set_app_setting(QStringLiteral("s"), QStringLiteral("v")));
+        db().set_branding_blob(QStringLiteral("software_icon"), QByteArray("x"));
+        db().execute(QStringLiteral("INSERT INTO company_settings (business_name) VALUES ('c')"));
+        db().update_company_settings({{"business_name", "d"}});
+        {
+            // A service that commits its own scope inside another's transaction commits nothing yet.
+            TransactionScope inner(db());
+            db().execute(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('c')"));
+            inner.commit();
+        }
+        // A second connection sees none of it while the outer scope is open.
+        SqliteConnection other(temp.path());
+        EXPECT_EQ(other.query(QStringLiteral("SELECT COUNT(*) AS n FROM parent_rows")).first().value("n").toLongLong(), 0);
+    }
+    EXPECT_EQ(count(QStringLiteral("parent_rows")), 0);
+    EXPECT_EQ(count(QStringLiteral("app_settings")), 0);
+    EXPECT_EQ(count(QStringLiteral("branding_assets")), 0);
+    EXPECT_EQ(count(QStringLiteral("company_settings")), 0);
+}
+
+TEST_F(DatabaseServiceTest, ACommittedScopeIsVisibleToOtherConnections)
+{
+    {
+        TransactionScope scope(db());
+        db().execute(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('a')"));
+        scope.commit();
+    }
+    SqliteConnection other(temp.path());
+    EXPECT_EQ(other.query(QStringLiteral("SELECT COUNT(*) AS n FROM parent_rows")).first().value("n").toLongLong(), 1);
+}
+
+TEST_F(DatabaseServiceTest, AScopeOutlivingItsConnectionDoesNoHarm)
+{
+    {
+        TransactionScope scope(db());
+        db().execute(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('a')"));
+        db().close();
+        EXPECT_THROW(scope.commit(), DatabaseError);
+    }
+    EXPECT_EQ(count(QStringLiteral("parent_rows")), 0);
+}
+
+TEST_F(DatabaseServiceTest, StreamedRowsMatchTheQuery)
+{
+    for (int i = 0; i < 5; ++i)
+        db().execute(QStringLiteral("INSERT INTO child_rows (amount) VALUES (?)"), {i * 1.5});
+    double total = 0;
+    int rows = 0;
+    db().query_each(QStringLiteral("SELECT amount FROM child_rows"), {}, [&](const RowView& row) {
+        total += row.real(0);
+        // A nested statement of the same text works while the outer one is stepping.
+        db().query(QStringLiteral("SELECT amount FROM child_rows"));
+        ++rows;
+    });
+    EXPECT_EQ(rows, 5);
+    EXPECT_DOUBLE_EQ(total, 15.0);
+}
+
+TEST_F(DatabaseServiceTest, AStatementRunAfterManyOthersStaysPreparedForItsNextCall)
+{
+    const auto prepared = [&](const QString& sql) {
+        for (sqlite3_stmt* stmt = sqlite3_next_stmt(db().connection().handle(), nullptr); stmt;
+             stmt = sqlite3_next_stmt(db().connection().handle(), stmt)) {
+            if (QString::fromUtf8(sqlite3_sql(stmt)) == sql)
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 100; ++i)
+        db().query(QStringLiteral("SELECT %1 AS n").arg(i));
+    const QString update = QStringLiteral("UPDATE child_rows SET amount = ? WHERE id = ?");
+    db().execute(update, {1.0, 1});
+    EXPECT_TRUE(prepared(update));
+}
+
+TEST(DemoDatabasePath, IsDecidedByTheFileNameOnly)
+{
+    struct Case {
+        const char* path;
+        bool demo;
+    };
+    const Case cases[] = {
+        {"bookkeeping_demo_temp.db", true},
+        {"/home/demo/Live Data/bookkeeping.db", false},
+        {"/data/Demo Data/bookkeeping_DEMO.db", true},
+        {"C:\\Users\\demo\\bookkeeping.db", false},
+        {"bookkeeping.db", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(is_demo_database_path(QString::fromLatin1(c.path)), c.demo) << c.path;
+}
+
+TEST(DemoDatabaseFunctions, AnswerTheDefaultWithoutCreatingAMissingFile)
+{
+    const QString path = _get_demo_db_path();
+    QFile::remove(path);
+    EXPECT_EQ(get_app_setting_from_demo_db(QStringLiteral("x"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    EXPECT_TRUE(get_branding_from_demo_db(QStringLiteral("software_icon")).isNull());
+    EXPECT_FALSE(set_app_setting_to_demo_db(QStringLiteral("x"), QStringLiteral("v")));
+    EXPECT_FALSE(set_branding_to_demo_db(QStringLiteral("software_icon"), QByteArray("x")));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(DemoDatabaseFunctions, ReadAndWriteTheDemoFileWhateverTheService)
+{
+    const auto opened = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+    DatabaseService& demo = *opened;
+    ensure_tables(demo);
+    EXPECT_EQ(demo.db_path(), _get_demo_db_path());
+
+    EXPECT_TRUE(set_app_setting_to_demo_db(QStringLiteral("software_name"), QStringLiteral("Corvella")));
+    EXPECT_TRUE(set_app_setting_to_demo_db(QStringLiteral("flag"), false));
+    EXPECT_EQ(get_app_setting_from_demo_db(QStringLiteral("software_name")), QStringLiteral("Corvella"));
+    EXPECT_EQ(get_app_setting_from_demo_db(QStringLiteral("flag"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    EXPECT_EQ(demo.get_app_setting(QStringLiteral("software_name")), QStringLiteral("Corvella"));
+
+    demo.execute(QStringLiteral("DROP TABLE branding_assets"));
+    EXPECT_TRUE(set_branding_to_demo_db(QStringLiteral("developer_logo"), QByteArray("png")));
+    EXPECT_EQ(get_branding_from_demo_db(QStringLiteral("developer_logo")), QByteArray("png"));
+}
+
+TEST(DataFolders, DatabasesLiveInTheUsersDataFolder)
+{
+    const QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    ASSERT_FALSE(base.isEmpty());
+    EXPECT_EQ(get_app_data_dir(), base);
+    EXPECT_EQ(_get_live_db_path(), base + QStringLiteral("/Corvella/Live Data/bookkeeping.db"));
+    EXPECT_EQ(_get_demo_db_path(), base + QStringLiteral("/Corvella/Demo Data/bookkeeping_demo.db"));
+
+    const auto live = open_mode_database(QStringLiteral("bookkeeping.db"));
+    EXPECT_EQ(live->db_path(), _get_live_db_path());
+    EXPECT_TRUE(QFileInfo::exists(_get_live_db_path()));
+}
+
+TEST(DataFolders, EmailSettingsOfAnotherFile)
+{
+    TempDatabase temp;
+    // An older file without the one-row-per-mode rule.
+    temp.db().execute(QStringLiteral("DROP TABLE email_settings"));
+    temp.db().execute(QStringLiteral("CREATE TABLE email_settings (id INTEGER PRIMARY KEY AUTOINCREMENT, mode TEXT, smtp_server TEXT)"));
+    temp.db().execute(QStringLiteral("INSERT INTO email_settings (mode, smtp_server) VALUES ('live', 'old.example')"));
+    temp.db().execute(QStringLiteral("INSERT INTO email_settings (mode, smtp_server) VALUES ('live', 'new.example')"));
+    const auto live = get_email_settings_from_db_path(temp.path(), QStringLiteral("live"));
+    ASSERT_TRUE(live.has_value());
+    EXPECT_EQ(live->value("smtp_server").toString(), QStringLiteral("new.example"));
+    EXPECT_FALSE(get_email_settings_from_db_path(temp.path(), QStringLiteral("demo")).has_value());
+    EXPECT_FALSE(get_email_settings_from_db_path(temp.folder() + QStringLiteral("/missing.db"), QStringLiteral("live")).has_value());
+    EXPECT_FALSE(get_email_settings_from_db_path(QString(), QStringLiteral("live")).has_value());
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#include "support/table_buttons.h"
+
+#include "widgets/action_buttons_delegate.h"
+
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+void click_cell_button(QTableWidget* table, int row, int column, int button)
+{
+    auto* delegate = qobject_cast<ActionButtonsDelegate*>(table->itemDelegateForColumn(column));
+    ASSERT_NE(delegate, nullptr) << "no button delegate in column " << column;
+    const QModelIndex index = table->model()->index(row, column);
+    table->scrollTo(index);
+    const QPoint point = delegate->button_rect(table->visualRect(index), button).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+}
+
+}  // namespace testing_support

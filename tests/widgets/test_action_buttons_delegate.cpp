@@ -1,0 +1,46 @@
+#include "support/table_buttons.h"
+#include "widgets/action_buttons_delegate.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using testing_support::click_cell_button;
+
+TEST(ActionButtonsDelegate, ClicksOnEnabledButtonsReportTheirRowAndButton)
+{
+    QTableWidget table(3, 2);
+    auto* actions = new ActionButtonsDelegate({{"Edit"}, {"Delete", "#e74c3c", "#c0392b"}}, &table);
+    table.setItemDelegateForColumn(1, actions);
+    for (int row = 0; row < 3; ++row) {
+        table.setItem(row, 0, new QTableWidgetItem(QString::number(row)));
+        auto* cell = new QTableWidgetItem;
+        ActionButtonsDelegate::set_button_states(cell, {true, row != 1}, {QString(), row == 1 ? "Cannot delete" : ""});
+        table.setItem(row, 1, cell);
+    }
+    table.resizeColumnsToContents();
+    EXPECT_GE(table.columnWidth(1), actions->button_rect(QRect(0, 0, 0, 30), 1).right())
+        << "the column is wide enough for both buttons";
+
+    QSignalSpy clicks(actions, &ActionButtonsDelegate::button_clicked);
+    click_cell_button(&table, 2, 1, 1);
+    click_cell_button(&table, 1, 1, 1);
+    click_cell_button(&table, 1, 1, 0);
+    ASSERT_EQ(clicks.size(), 2) << "the disabled Delete of row 1 ignores its click";
+    EXPECT_EQ(clicks.at(0).at(0).toModelIndex().row(), 2);
+    EXPECT_EQ(clicks.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(clicks.at(1).at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(clicks.at(1).at(1).toInt(), 0);
+
+    const QModelIndex blocked = table.model()->index(1, 1);
+    EXPECT_FALSE(ActionButtonsDelegate::is_enabled(blocked, 1));
+    EXPECT_EQ(ActionButtonsDelegate::tool_tip(blocked, 1), QStringLiteral("Cannot delete"));
+    EXPECT_TRUE(ActionButtonsDelegate::is_enabled(table.model()->index(0, 0), 1)) << "no states: enabled";
+
+    // After sorting, the click still reports the row it lands on.
+    table.sortItems(0, Qt::DescendingOrder);
+    click_cell_button(&table, 0, 1, 0);
+    EXPECT_EQ(table.item(clicks.last().at(0).toModelIndex().row(), 0)->text(), QStringLiteral("2"));
+}
