@@ -1,21 +1,16 @@
 // Times the banking register on one account of 50,000 lines over three years, a tenth of them
 // the bank lines of 5,000 customer receipts ("Receipt RCP-00042 - Invoice ..."). Run:
 // build/bench/bench_banking
+#include "bench_main.h"
 #include "services/banking/bank_balances.h"
 #include "services/banking/bank_cards.h"
 #include "services/banking/bank_register.h"
 #include "storage/database.h"
 #include "windows/banking/bank_register_model.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
-#include <memory>
 
 namespace {
 
@@ -99,7 +94,7 @@ void BM_RecalculateBalances(benchmark::State& state)
         book->execute(QStringLiteral("UPDATE bank_accounts SET opening_balance = opening_balance + 1 WHERE id = ?"),
                       {account_id});
         state.ResumeTiming();
-        _recalculate_balances_for_account(*book, account_id);
+        banking::_recalculate_balances_for_account(*book, account_id);
     }
 }
 BENCHMARK(BM_RecalculateBalances)->Unit(benchmark::kMillisecond);
@@ -115,21 +110,8 @@ BENCHMARK(BM_LoadCards)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 2;
-    // Keep the program's data folders away from the user's own.
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    QCoreApplication app(argc, argv);
-
-    auto db = std::make_unique<DatabaseService>(QStringLiteral("bench_banking.db"), home.path());
-    build_book(*db);
-    book = db.get();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks(argc, argv, QStringLiteral("bench_banking.db"), [](DatabaseService& db) {
+        build_book(db);
+        book = &db;
+    });
 }

@@ -1,17 +1,11 @@
 // Times the ledger engine on a book of 10,000 four-line journals and 50,000 bank lines, a third
 // of them in dollars with a rate for every day. Run: build/bench/bench_ledger
-#include "installation/database_opener.h"
+#include "bench_main.h"
 #include "ledger/ledger.h"
 #include "storage/database.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
-#include <memory>
 
 namespace {
 
@@ -131,21 +125,8 @@ BENCHMARK(BM_NetIncomeYear)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 2;
-    // Keep the program's data folders away from the user's own.
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    QCoreApplication app(argc, argv);
-
-    const auto db = open_mode_database(QStringLiteral("bench_ledger.db"), home.path());
-    build_book(*db);
-    book = db.get();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks(argc, argv, QStringLiteral("bench_ledger.db"), [](DatabaseService& db) {
+        build_book(db);
+        book = &db;
+    });
 }

@@ -1,7 +1,5 @@
 #include "core/amount_text.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -14,16 +12,14 @@ QString format_amount(double amount, int decimals)
     // to_chars is exact and ignores LC_NUMERIC, which QApplication sets from the environment.
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::fixed, decimals);
-    QString plain = QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
-    // An amount that shows as nothing shows without a sign: -0.001 is "0.00", not "-0.00".
-    if (plain.startsWith(QLatin1Char('-')) &&
-        std::none_of(plain.cbegin(), plain.cend(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); }))
-        plain.remove(0, 1);
+    const QString plain = QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
+    // A small negative amount that rounds to zero shows no sign: "-0.00" would read as a debt.
+    const bool nonzero = std::any_of(buffer, result.ptr, [](char c) { return c >= '1' && c <= '9'; });
     const int sign = plain.startsWith(QLatin1Char('-')) ? 1 : 0;
     int point = plain.indexOf(QLatin1Char('.'));
     if (point < 0)
         point = plain.size();
-    QString grouped = plain.left(sign);
+    QString grouped = nonzero ? plain.left(sign) : QString();
     const int digits = point - sign;
     for (int i = 0; i < digits; ++i) {
         if (i > 0 && (digits - i) % 3 == 0)
@@ -33,10 +29,23 @@ QString format_amount(double amount, int decimals)
     return grouped + plain.mid(point);
 }
 
+std::string number_chars(double value)
+{
+    if (!std::isfinite(value))
+        return std::string();
+    // Fixed notation: shortest digits that read back as the same double, never "1e+05". The
+    // largest double has 309 integer digits.
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    std::string text(buffer, result.ptr);
+    if (text.find('.') == std::string::npos)
+        text += ".0";
+    return text;
+}
+
 QString number_text(double value)
 {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QLatin1String(".0");
-    return text;
+    if (!std::isfinite(value))
+        return QString::number(value);
+    return QString::fromStdString(number_chars(value));
 }

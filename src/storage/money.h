@@ -32,3 +32,8 @@ public:
 private:
     QHash<QString, QString> stored_;
 };
+
+// The banking pages' symbol of a currency: a fixed table (GBP "£", USD "$", EUR "€", JPY "¥",
+// AUD "A$", CAD "C$", CHF "CHF", CNY "¥", INR "₹", NZD "NZ$", SGD "S$", HKD "HK$"), not the
+// symbols stored with the currencies; any other code is shown as the code itself.
+QString get_currency_symbol(const QString& currency_code);

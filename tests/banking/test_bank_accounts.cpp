@@ -5,7 +5,6 @@
 #include "services/banking/bank_cards.h"
 #include "services/banking/bank_codes.h"
 #include "storage/money.h"
-#include "core/money_text.h"
 
 #include <gtest/gtest.h>
 
@@ -399,7 +398,7 @@ TEST_F(BankAccountsTest, CurrencySymbolsAndMoneyText)
                    {999.999, "1,000.00"},   {1234567.891, "1,234,567.89"}, {100.0, "100.00"}, {2.675, "2.67"}};
     for (const auto& a : amounts)
         EXPECT_EQ(format_amount(a.amount), a.text) << a.amount;
-    EXPECT_EQ(format_money("£", -1234.5), "£-1,234.50");
+    EXPECT_EQ("£" + format_amount(-1234.5), "£-1,234.50");
 }
 
 TEST_F(BankAccountsTest, MissingCodesAreAssignedWithTheirChartAccounts)

@@ -1,10 +1,11 @@
 #include "support/fixtures.h"
 #include "support/ledger_book.h"
 
+#include "core/amount_text.h"
+#include "ledger/document_number_trials.h"
 #include "services/banking/bank_balances.h"
 #include "services/banking/bank_register.h"
 #include "services/banking/bank_selection.h"
-#include "ledger/document_number_trials.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ TEST_F(BankRegisterTest, RunningBalancesAreCountedOldestFirstAndShownNewestFirst
         EXPECT_DOUBLE_EQ(shown.lines[i].balance, balances[i]) << i;
     EXPECT_EQ(shown.symbol, "£");
 
-    _recalculate_balances_for_account(db(), account);
+    banking::_recalculate_balances_for_account(db(), account);
     const QMap<qint64, double> stored = stored_balances();
     for (const RegisterLine& line : shown.lines)
         EXPECT_EQ(stored.value(line.id), line.balance) << line.id;
@@ -143,7 +144,7 @@ TEST_F(BankRegisterTest, SearchReadsAmountsAsTheirShortestDecimal)
     } texts[] = {{1234.5, "1234.5"}, {100.0, "100.0"}, {-30.0, "-30.0"}, {100000.0, "100000.0"},
                  {0.1, "0.1"},       {1e-5, "0.00001"}, {0.0, "0.0"}, {1150.25, "1150.25"}};
     for (const auto& t : texts)
-        EXPECT_EQ(amount_search_text(t.amount), t.text) << t.amount;
+        EXPECT_EQ(number_text(t.amount), t.text) << t.amount;
 }
 
 TEST_F(BankRegisterTest, ReceiptAndPaymentLinesNameTheirCustomerOrSupplier)
@@ -265,7 +266,7 @@ TEST_F(BankRegisterTest, RecomputationNestsInTheCallersTransaction)
 
     {
         TransactionScope outer(db());
-        _recalculate_balances_for_account(db(), account);
+        banking::_recalculate_balances_for_account(db(), account);
         EXPECT_TRUE(db().in_transaction());
         // Dropped: the caller's transaction decides.
     }
@@ -273,7 +274,7 @@ TEST_F(BankRegisterTest, RecomputationNestsInTheCallersTransaction)
 
     {
         TransactionScope outer(db());
-        _recalculate_balances_for_account(db(), account);
+        banking::_recalculate_balances_for_account(db(), account);
         outer.commit();
     }
     const QMap<qint64, double> stored = stored_balances();
@@ -282,8 +283,30 @@ TEST_F(BankRegisterTest, RecomputationNestsInTheCallersTransaction)
     EXPECT_EQ(stored.value(first), 10.0 + 0.1 + 5.0);
     EXPECT_EQ(stored.value(third), 10.0 + 0.1 + 5.0 + 0.2);
 
-    _recalculate_balances_for_account(db(), 424242);  // no such account: nothing happens
+    banking::_recalculate_balances_for_account(db(), 424242);  // no such account: nothing happens
     EXPECT_EQ(stored_balances(), stored);
+}
+
+TEST(RegisterOrder, DatesSortAsTheirStoredTextsAndOneDayKeepsItsIdOrder)
+{
+    struct Line {
+        int id;
+        QString date;
+    };
+    QVector<Line> lines = {{1, "2024-01-05"}, {2, ""},           {3, "2024-1-3"},  {4, "2023-12-31"},
+                           {5, "2024-01-05"}, {6, "2024-01-04"}, {7, "garbage"},   {8, "2024-01-04"}};
+    QVector<Line> expected = lines;
+    std::stable_sort(expected.begin(), expected.end(), [](const Line& a, const Line& b) { return a.date < b.date; });
+    order_by_date_then_id(lines);
+    QVector<int> ids, expected_ids;
+    for (int i = 0; i < lines.size(); ++i) {
+        ids << lines[i].id;
+        expected_ids << expected[i].id;
+    }
+    EXPECT_EQ(ids, expected_ids);
+    EXPECT_EQ(ids, (QVector<int>{2, 4, 6, 8, 1, 5, 3, 7}));
+    EXPECT_EQ(date_sort_key("2024-02-29"), 20240229);
+    EXPECT_EQ(date_sort_key("2024-02-2x"), -1);
 }
 
 TEST_F(BankRegisterTest, SelectionTotalsCountEveryTickedLine)

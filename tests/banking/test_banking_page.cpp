@@ -408,14 +408,13 @@ TEST_F(BankingPageTest, AccountsAreAddedThroughTheDialog)
     ScriptedUserInteraction ui;
     when_dialog_opens<BankAccountDialog>([&ui](BankAccountDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Add Bank Account");
-        EXPECT_EQ(dialog.currency_combo->currentText(), "EUR - Euro");
+        EXPECT_EQ(dialog.currency_combo->currentData().toString(), "GBP");
         // An empty name is refused and the dialog stays.
         press_ok(dialog.buttons);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(ui.saw(Kind::Warning, "Error", "Account name cannot be empty."));
         QTest::keyClicks(dialog.name_input, "Reserve");
         QTest::keyClicks(dialog.number_input, "555");
-        dialog.currency_combo->setCurrentIndex(dialog.currency_combo->findData("GBP"));
         press_ok(dialog.buttons);
     });
     page->add_account_btn->click();

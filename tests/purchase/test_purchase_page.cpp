@@ -1,3 +1,4 @@
+#include "installation/database_opener.h"
 #include "services/purchase/bill_journal.h"
 #include "ledger/document_activity_log.h"
 #include "support/database_dump.h"
@@ -63,7 +64,7 @@ protected:
     template <typename Dialog>
     void when_dialog_opens(std::function<void(Dialog&)> drive)
     {
-        testing_support::when_dialog_opens<Dialog>(&timer_context, std::move(drive));
+        dialogs.when_dialog_opens<Dialog>(std::move(drive));
     }
 
     // The bill dialog filled with a supplier, a bill date and one row per (nominal code, quantity,
@@ -97,7 +98,7 @@ protected:
 
     PurchaseBook book;
     ScriptedUserInteraction ui;
-    QObject timer_context;
+    testing_support::ModalDialogDrivers dialogs;
     qint64 gbp = 0;
     qint64 usd = 0;
     std::unique_ptr<PurchaseLedgerPage> page;
@@ -592,7 +593,8 @@ protected:
 TEST_F(PurchasePageSessionTest, AReadOnlyUserChangesNothing)
 {
     {
-        DatabaseService db(QStringLiteral("bookkeeping_demo.db"));
+        const auto opened = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+        DatabaseService& db = *opened;
         db.set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
         testing_support::add_user(db, QStringLiteral("viewer"), QStringLiteral("pw-viewer"), QStringLiteral("Read Only"));
         db.execute(QStringLiteral("INSERT INTO suppliers (code, name) VALUES ('S1', 'Supplier One')"));

@@ -345,7 +345,7 @@ TEST_F(ReceiptsTest, DeletingAReceiptTakesItsJournalAndBankLineAndSetsTheStatus)
                      QStringLiteral("RCP-RCP-000012"));
     book.add_bank_line(bank, QStringLiteral("2025-03-06"), 5.0, SalesBook::debtors(),
                        QStringLiteral("Receipt RCP-000012 - Invoice INV-00005"));
-    _recalculate_balances_for_account(db(), bank);
+    banking::_recalculate_balances_for_account(db(), bank);
 
     EXPECT_FALSE(sales::receipt_deletion_refusal(db(), receipt));
     const sales::ReceiptDeletion deletion = sales::delete_receipt(db(), receipt);
@@ -394,7 +394,7 @@ TEST_F(ReceiptsTest, DeletingAnInvoiceTakesEverythingThatHangsOnItAndTheLedgerRe
     book.add_bank_line(bank, QStringLiteral("2025-03-05"), 70.0, SalesBook::debtors(),
                        QStringLiteral("Receipt RCP-00001 - Invoice INV-00002"));
     book.add_bank_line(bank, QStringLiteral("2025-03-09"), -10.0, SalesBook::rent(), QStringLiteral("Rent"));
-    _recalculate_balances_for_account(db(), bank);
+    banking::_recalculate_balances_for_account(db(), bank);
     log_document_activity(db(), QStringLiteral("invoice"), id, QStringLiteral("Invoice Created"), QStringLiteral("x"));
 
     EXPECT_FALSE(sales::invoice_deletion_refusal(db(), {id}));

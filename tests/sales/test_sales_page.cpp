@@ -63,7 +63,7 @@ protected:
     template <typename Dialog>
     void when_dialog_opens(std::function<void(Dialog&)> drive)
     {
-        testing_support::when_dialog_opens<Dialog>(&timer_context, std::move(drive));
+        dialogs.when_dialog_opens<Dialog>(std::move(drive));
     }
 
     // Fills an invoice dialog: a customer, dates and one line per entry (N/C text, description,
@@ -95,7 +95,7 @@ protected:
     std::shared_ptr<FakeHttpsClient> rates = std::make_shared<FakeHttpsClient>();
     ScopedHttpsClient scoped_client{rates};
     ScriptedUserInteraction ui;
-    QObject timer_context;
+    testing_support::ModalDialogDrivers dialogs;
     qint64 usd = 0;
     qint64 gbp = 0;
     std::unique_ptr<SalesLedgerPage> page;

@@ -66,7 +66,7 @@ TEST(FormatAmount, GroupsThousandsAndRoundsTheBinaryValue)
         {1234.567, 2, "1,234.57"}, {0.0, 2, "0.00"},       {-5.0, 2, "-5.00"},          {999999999.0, 2, "999,999,999.00"},
         {100.0, 2, "100.00"},      {1000.0, 0, "1,000"},   {-1234567.891, 3, "-1,234,567.891"},
         {2.675, 2, "2.67"},        {999.999, 2, "1,000.00"},        {0.125, 2, "0.12"},     {12345.5, 1, "12,345.5"},
-        {-0.001, 2, "0.00"},       {-0.004, 2, "0.00"},
+        {-0.001, 2, "0.00"},       {-0.004, 2, "0.00"},    {-1e-13, 2, "0.00"},    {-0.4, 0, "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(format_amount(c.amount, c.decimals), QString::fromLatin1(c.text)) << c.amount;
@@ -78,6 +78,10 @@ TEST(FormatAmount, NumberTextIsTheShortestWithAPoint)
     EXPECT_EQ(number_text(10.5), QStringLiteral("10.5"));
     EXPECT_EQ(number_text(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
     EXPECT_EQ(number_text(-3.0), QStringLiteral("-3.0"));
+    EXPECT_EQ(number_text(100000.0), QStringLiteral("100000.0"));   // never "1e+05"
+    EXPECT_EQ(number_text(1e-5), QStringLiteral("0.00001"));
+    EXPECT_EQ(number_text(1234.5), QStringLiteral("1234.5"));
+    EXPECT_EQ(number_chars(-30.0), "-30.0");
 }
 
 TEST(FormatAmount, TheHomeCurrencySymbolComesFromTheCurrencyTable)

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "support/modal_dialogs.h"
+
 #include <QAbstractButton>
-#include <QApplication>
-#include <QDialog>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
-#include <QWidget>
-
-#include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace testing_support {
 
@@ -25,29 +23,21 @@ inline void retype(QLineEdit* field, const QString& keys)
 
 inline void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-// Runs `drive` on the visible dialog of class Dialog that the next exec() opens, from the event
-// loop that exec() runs; a dialog the driver leaves open is cancelled, so a test never waits on
-// it. The call is dropped when `context` goes first.
+// The drivers of the dialogs a test expects, kept until the test ends: each call arms one
+// ModalDialogDriver for the next modal dialog of class Dialog.
 //
-//     when_dialog_opens<BillDialog>(&context, [](BillDialog& dialog) { dialog.reject(); });
+//     dialogs.when_dialog_opens<BillDialog>([](BillDialog& dialog) { dialog.reject(); });
 //     page->show_add_bill_dialog();
-template <typename Dialog>
-void when_dialog_opens(QObject* context, std::function<void(Dialog&)> drive)
-{
-    QTimer::singleShot(0, context, [drive] {
-        Dialog* dialog = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* candidate = qobject_cast<Dialog*>(widget); candidate && candidate->isVisible())
-                dialog = candidate;
-        }
-        if (!dialog) {
-            ADD_FAILURE() << "the dialog did not open";
-            return;
-        }
-        drive(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-}
+class ModalDialogDrivers {
+public:
+    template <typename Dialog>
+    void when_dialog_opens(std::function<void(Dialog&)> drive)
+    {
+        drivers_.push_back(std::make_shared<ModalDialogDriver<Dialog>>(std::move(drive)));
+    }
+
+private:
+    std::vector<std::shared_ptr<void>> drivers_;
+};
 
 }  // namespace testing_support

@@ -1,9 +1,9 @@
 #include "services/banking/bank_accounts.h"
 
-#include "services/banking/bank_codes.h"
 #include "core/console.h"
-#include "storage/database.h"
 #include "core/error_text.h"
+#include "services/banking/bank_codes.h"
+#include "storage/database.h"
 
 namespace {
 
@@ -12,6 +12,11 @@ BankAccountOutcome refused(const QString& reason)
     BankAccountOutcome outcome;
     outcome.message = reason;
     return outcome;
+}
+
+BankAccountOutcome done(const QString& message, qint64 account_id, const QString& coa_code = QString())
+{
+    return {true, message, account_id, coa_code};
 }
 
 BankAccountFields tidied(const BankAccountFields& fields)
@@ -48,17 +53,14 @@ BankAccountOutcome add_bank_account(DatabaseService& db, const BankAccountFields
         if (code.isEmpty())
             return refused(bank_codes::no_free_code_text);
         create_or_get_bank_coa(db, fields.name, code);
-        BankAccountOutcome outcome;
-        outcome.account_id = db.execute_return_id(
+        const qint64 account_id = db.execute_return_id(
             QStringLiteral("INSERT INTO bank_accounts (name, account_number, bank_name, opening_balance, currency, "
                            "coa_code) VALUES (?, ?, ?, 0, ?, ?)"),
             {fields.name, fields.account_number, fields.bank_name, fields.currency, code});
         scope.commit();
-        outcome.ok = true;
-        outcome.coa_code = code;
-        outcome.message = QStringLiteral("Account added!\n\nCoA Code ") + code +
-                          QStringLiteral(" has been automatically allocated from Bank & Cash category.");
-        return outcome;
+        return done(QStringLiteral("Account added!\n\nCoA Code ") + code +
+                        QStringLiteral(" has been automatically allocated from Bank & Cash category."),
+                    account_id, code);
     } catch (const std::exception& error) {
         return refused(error_text(error));
     }
@@ -96,12 +98,7 @@ BankAccountOutcome update_bank_account(DatabaseService& db, qint64 account_id, c
             }
         }
         scope.commit();
-        BankAccountOutcome outcome;
-        outcome.ok = true;
-        outcome.account_id = account_id;
-        outcome.coa_code = code;
-        outcome.message = QStringLiteral("Account updated!");
-        return outcome;
+        return done(QStringLiteral("Account updated!"), account_id, code);
     } catch (const std::exception& error) {
         return refused(error_text(error));
     }
@@ -154,11 +151,7 @@ BankAccountOutcome delete_bank_account(DatabaseService& db, qint64 account_id)
         if (db.execute(QStringLiteral("DELETE FROM bank_accounts WHERE id = ?"), {account_id}) == 0)
             return refused(bank_account_texts::not_found);
         scope.commit();
-        BankAccountOutcome outcome;
-        outcome.ok = true;
-        outcome.account_id = account_id;
-        outcome.message = QStringLiteral("Account deleted successfully.");
-        return outcome;
+        return done(QStringLiteral("Account deleted successfully."), account_id);
     } catch (const std::exception& error) {
         return refused(error_text(error));
     }

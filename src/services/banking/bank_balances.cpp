@@ -18,7 +18,21 @@ struct StoredLine {
 
 Q_DECLARE_TYPEINFO(StoredLine, Q_MOVABLE_TYPE);
 
-void _recalculate_balances_for_account(DatabaseService& db, qint64 account_id)
+qint64 date_sort_key(const QString& date)
+{
+    if (date.size() != 10 || date.at(4) != QLatin1Char('-') || date.at(7) != QLatin1Char('-'))
+        return -1;
+    qint64 key = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const QChar c = date.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        key = key * 10 + (c.unicode() - '0');
+    }
+    return key;
+}
+
+void banking::_recalculate_balances_for_account(DatabaseService& db, qint64 account_id)
 {
     const Records account =
         db.query(QStringLiteral("SELECT COALESCE(opening_balance, 0) AS opening FROM bank_accounts WHERE id = ?"),

@@ -1,10 +1,10 @@
 #include "services/banking/bank_cards.h"
 
-#include "services/banking/bank_codes.h"
 #include "ledger/currency_converter.h"
-#include "storage/database.h"
 #include "ledger/ledger.h"
-#include "core/money_text.h"
+#include "services/banking/bank_codes.h"
+#include "storage/database.h"
+#include "storage/money.h"
 
 #include <QHash>
 #include <QSet>
@@ -77,7 +77,7 @@ QString card_balance_text(const BankAccountCard& card)
 {
     const QString symbol = get_currency_symbol(card.currency);
     return symbol + QLatin1Char(' ') + card.currency + QStringLiteral(" | Balance: ") +
-           format_money(symbol, card.balance);
+           symbol + format_amount(card.balance);
 }
 
 QString card_coa_text(const BankAccountCard& card)

@@ -1,19 +1,18 @@
 #include "services/banking/bank_register.h"
 
-#include "services/banking/bank_balances.h"
+#include "core/amount_text.h"
 #include "core/console.h"
-#include "storage/database.h"
-#include "ledger/document_number_trials.h"
 #include "core/error_text.h"
+#include "ledger/document_number_trials.h"
+#include "services/banking/bank_balances.h"
+#include "storage/database.h"
 #include "storage/money.h"
-#include "core/money_text.h"
 
 #include <QDate>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
+#include <string>
 
 namespace {
 
@@ -57,12 +56,22 @@ void read_labels(DatabaseService& db, const QString& sql, const QString& role, c
     }
 }
 
-bool matches_search(const RegisterLine& line, const QString& search)
+// The search text, trimmed and in lower case, and its Latin-1 form for the amounts (digits, a
+// point and a sign: a search with other characters never finds an amount).
+struct SearchText {
+    QString text;
+    std::string latin1;
+};
+
+bool matches_search(const RegisterLine& line, const SearchText& search)
 {
-    const auto has = [&](const QString& text) { return text.contains(search, Qt::CaseInsensitive); };
-    return has(line.description) || has(line.nominal_code) || has(line.nominal_name) ||
-           has(amount_search_text(line.amount)) || has(amount_search_text(std::abs(line.amount))) ||
-           has(line.party_label);
+    const auto has = [&](const QString& text) { return text.contains(search.text, Qt::CaseInsensitive); };
+    if (has(line.description) || has(line.nominal_code) || has(line.nominal_name) || has(line.party_label))
+        return true;
+    // The amount as written and its size: the same digits without the sign.
+    const std::string amount = number_chars(line.amount);
+    return amount.find(search.latin1) != std::string::npos ||
+           (!amount.empty() && amount[0] == '-' && amount.find(search.latin1, 1) != std::string::npos);
 }
 
 }  // namespace
@@ -89,19 +98,6 @@ QString register_date_bound(const QString& text)
         return QString();
     const QDate date(year, month, day);
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-}
-
-QString amount_search_text(double amount)
-{
-    char buffer[400];
-    // Fixed notation, shortest digits that read back as the same double: never "1e+05".
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::fixed);
-    if (result.ec != std::errc())
-        return QString::number(amount, 'f', 2);
-    QString text = QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
-    if (!text.contains(QLatin1Char('.')) && std::isfinite(amount))
-        text += QStringLiteral(".0");
-    return text;
 }
 
 QString register_party_label(const QString& description, const RegisterContext& context)
@@ -147,7 +143,9 @@ QVector<RegisterLine> build_register(QVector<RegisterLine> lines, double opening
 
     const QString from = register_date_bound(filter.from_text);
     const QString to = register_date_bound(filter.to_text);
-    const QString search = filter.search.trimmed().toLower();
+    SearchText search;
+    search.text = filter.search.trimmed().toLower();
+    search.latin1 = search.text.toLatin1().toStdString();
 
     QVector<RegisterLine> kept;
     kept.reserve(lines.size());
@@ -157,7 +155,7 @@ QVector<RegisterLine> build_register(QVector<RegisterLine> lines, double opening
         if ((!from.isEmpty() && line.date < from) || (!to.isEmpty() && line.date > to))
             continue;
         line.party_label = register_party_label(line.description, context);
-        if (!search.isEmpty() && !matches_search(line, search))
+        if (!search.text.isEmpty() && !matches_search(line, search))
             continue;
         line.rate_tooltip = register_rate_tooltip(line.description, context);
         kept.append(std::move(line));

@@ -58,10 +58,6 @@ struct RegisterFill {
 // and year forming a real date; empty (no bound) for anything else, 31/02/2024 included.
 QString register_date_bound(const QString& text);
 
-// The amount as the search sees it: the shortest plain decimal that reads back as the same
-// double, at least one digit after the point, no separators (1234.5, 100.0, -30.0).
-QString amount_search_text(double amount);
-
 // The party label a description gives: the customer of the receipt it names (six exact number
 // trials against `context.receipt_labels`), else the supplier of the payment; empty for none.
 QString register_party_label(const QString& description, const RegisterContext& context);

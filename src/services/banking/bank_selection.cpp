@@ -1,10 +1,10 @@
 #include "services/banking/bank_selection.h"
 
+#include "core/error_text.h"
 #include "services/banking/bank_codes.h"
 #include "services/banking/banking_texts.h"
 #include "storage/database.h"
-#include "core/error_text.h"
-#include "core/money_text.h"
+#include "storage/money.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,8 +47,8 @@ SelectionTotals selection_totals(DatabaseService& db, const QSet<qint64>& ids)
 QString selection_totals_text(int count, const QString& symbol, const SelectionTotals& totals)
 {
     return QStringLiteral("Selected ") + QString::number(count) + QStringLiteral(" transactions | Total In: ") +
-           format_money(symbol, totals.money_in) + QStringLiteral(" | Total Out: ") +
-           format_money(symbol, totals.money_out) + QStringLiteral(" | Net: ") + format_money(symbol, totals.net());
+           symbol + format_amount(totals.money_in) + QStringLiteral(" | Total Out: ") +
+           symbol + format_amount(totals.money_out) + QStringLiteral(" | Net: ") + symbol + format_amount(totals.net());
 }
 
 QVector<NominalAccount> active_nominal_accounts(DatabaseService& db)

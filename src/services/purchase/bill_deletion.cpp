@@ -100,7 +100,7 @@ ActionOutcome delete_bill(DatabaseService& db, qint64 bill_id, const QString& us
         db.execute(QStringLiteral("DELETE FROM purchase_bill_lines WHERE bill_id = ?"), {bill_id});
         db.execute(QStringLiteral("DELETE FROM purchase_bills WHERE id = ?"), {bill_id});
         for (const qint64 account : accounts)
-            _recalculate_balances_for_account(db, account);
+            banking::_recalculate_balances_for_account(db, account);
         scope.commit();
         return ActionOutcome::done(QStringLiteral("Success"), QStringLiteral("Bill deleted!"));
     } catch (const std::exception& error) {

@@ -91,7 +91,7 @@ void record_one_receipt(DatabaseService& db, const QString& receipt_date, const 
                 QString(QStringLiteral("Receipt ") + receipt_number + QStringLiteral(" - Invoice ") + number), amount,
                 bank_line_starting_balance(db, bank.id) + amount, debtors.isEmpty() ? QVariant() : QVariant(debtors)});
     // A receipt dated before the account's latest line moves the balances after it.
-    _recalculate_balances_for_account(db, bank.id);
+    banking::_recalculate_balances_for_account(db, bank.id);
     update_invoice_status(db, invoice_id, InvoiceStatusRule::SettledOnly, receipt_date);
 }
 
@@ -333,7 +333,7 @@ ReceiptDeletion delete_receipt(DatabaseService& db, qint64 receipt_id)
     const QSet<qint64> bank_accounts = delete_bank_lines_naming(db, number);
     db.execute(QStringLiteral("DELETE FROM sales_receipts WHERE id = ?"), {receipt_id});
     for (const qint64 account : bank_accounts)
-        _recalculate_balances_for_account(db, account);
+        banking::_recalculate_balances_for_account(db, account);
     if (!receipt.value(QStringLiteral("invoice_id")).isNull()) {
         const qint64 invoice_id = receipt.value(QStringLiteral("invoice_id")).toLongLong();
         if (!db.query(QStringLiteral("SELECT 1 FROM sales_invoices WHERE id = ?"), {invoice_id}).isEmpty()) {

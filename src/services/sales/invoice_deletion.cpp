@@ -89,7 +89,7 @@ void delete_invoice_with_dependants(DatabaseService& db, qint64 invoice_id)
     db.execute(QStringLiteral("DELETE FROM sales_invoice_lines WHERE invoice_id = ?"), {invoice_id});
     db.execute(QStringLiteral("DELETE FROM sales_invoices WHERE id = ?"), {invoice_id});
     for (const qint64 account : bank_accounts)
-        _recalculate_balances_for_account(db, account);
+        banking::_recalculate_balances_for_account(db, account);
     scope.commit();
 }
 

@@ -23,6 +23,18 @@ QLabel* plain_label(const QString& text, const QString& style, QWidget* parent)
     return label;
 }
 
+QPushButton* card_button(const QString& text, const QString& colour, const QString& hover_colour,
+                         std::function<void()> on_click, QWidget* card)
+{
+    auto* button = new QPushButton(text, card);
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: ") + colour +
+                          QStringLiteral("; color: white; border: none; border-radius: 4px; padding: 4px 12px; }"
+                                         "QPushButton:hover { background-color: ") +
+                          hover_colour + QStringLiteral("; }"));
+    QObject::connect(button, &QPushButton::clicked, card, [on_click = std::move(on_click)] { on_click(); });
+    return button;
+}
+
 }  // namespace
 
 ClickableCard::ClickableCard(qint64 account_id, std::function<void(qint64)> on_select, QWidget* parent)
@@ -88,20 +100,11 @@ ClickableCard* build_account_card(const BankAccountCard& account, bool with_dele
     layout->addWidget(coa);
 
     auto* buttons = new QHBoxLayout();
-    auto* edit = new QPushButton(QStringLiteral("Edit"), card);
-    edit->setStyleSheet(QStringLiteral("QPushButton { background-color: #95a5a6; color: white; border: none; "
-                                       "border-radius: 4px; padding: 4px 12px; }"
-                                       "QPushButton:hover { background-color: #7f8c8d; }"));
-    QObject::connect(edit, &QPushButton::clicked, card, [on_edit] { on_edit(); });
-    buttons->addWidget(edit);
-    if (with_delete) {
-        auto* remove = new QPushButton(QStringLiteral("Delete"), card);
-        remove->setStyleSheet(QStringLiteral("QPushButton { background-color: #e74c3c; color: white; border: none; "
-                                             "border-radius: 4px; padding: 4px 12px; }"
-                                             "QPushButton:hover { background-color: #c0392b; }"));
-        QObject::connect(remove, &QPushButton::clicked, card, [on_delete] { on_delete(); });
-        buttons->addWidget(remove);
-    }
+    buttons->addWidget(card_button(QStringLiteral("Edit"), QStringLiteral("#95a5a6"), QStringLiteral("#7f8c8d"),
+                                   std::move(on_edit), card));
+    if (with_delete)
+        buttons->addWidget(card_button(QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b"),
+                                       std::move(on_delete), card));
     buttons->addStretch(1);
     layout->addLayout(buttons);
     return card;

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 BankAccountDialog::BankAccountDialog(const QVector<CurrencyChoice>& currencies,
-                                     const std::optional<BankAccountCard>& account, SaveFunction save,
-                                     QWidget* parent)
+                                     const std::optional<BankAccountCard>& account,
+                                     const QString& new_account_currency, SaveFunction save, QWidget* parent)
     : QDialog(parent), save_(std::move(save))
 {
     setWindowTitle(account ? QStringLiteral("Edit Account") : QStringLiteral("Add Bank Account"));
@@ -36,10 +36,11 @@ BankAccountDialog::BankAccountDialog(const QVector<CurrencyChoice>& currencies,
         name_input->setText(account->name);
         number_input->setText(account->account_number);
         bank_input->setText(account->bank_name);
-        const int at = currency_combo->findData(account->currency);
-        if (at >= 0)
-            currency_combo->setCurrentIndex(at);
     }
+    // Otherwise the first entry stays selected.
+    const int at = currency_combo->findData(account ? account->currency : new_account_currency);
+    if (at >= 0)
+        currency_combo->setCurrentIndex(at);
 
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &BankAccountDialog::_save);

@@ -12,7 +12,8 @@ class QComboBox;
 class QDialogButtonBox;
 class QLineEdit;
 
-// "Add Bank Account" or "Edit Account": name, number, bank and currency. OK hands the fields to
+// "Add Bank Account" or "Edit Account": name, number, bank and currency (a new account starts on
+// `new_account_currency`, the home currency). OK hands the fields to
 // `save`; a refusal or failure shows "Error" with its reason and keeps the dialog open, success
 // closes it.
 class BankAccountDialog : public QDialog {
@@ -21,7 +22,7 @@ public:
     using SaveFunction = std::function<BankAccountOutcome(const BankAccountFields&)>;
 
     BankAccountDialog(const QVector<CurrencyChoice>& currencies, const std::optional<BankAccountCard>& account,
-                      SaveFunction save, QWidget* parent = nullptr);
+                      const QString& new_account_currency, SaveFunction save, QWidget* parent = nullptr);
 
     BankAccountFields fields() const;
     // The outcome of the save that closed the dialog.

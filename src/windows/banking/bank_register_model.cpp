@@ -2,7 +2,6 @@
 
 #include "core/dates.h"
 #include "storage/money.h"
-#include "core/money_text.h"
 
 #include <QApplication>
 #include <QFont>
@@ -89,19 +88,19 @@ QVariant BankRegisterModel::data(const QModelIndex& index, int role) const
         break;
     case MoneyIn:
         if (role == Qt::DisplayRole && line.amount > 0)
-            return format_money(symbol_, line.amount);
+            return QString(symbol_ + format_amount(line.amount));
         if (role == Qt::ForegroundRole)
             return kMoneyInColour;
         break;
     case MoneyOut:
         if (role == Qt::DisplayRole && line.amount < 0)
-            return format_money(symbol_, -line.amount);
+            return QString(symbol_ + format_amount(-line.amount));
         if (role == Qt::ForegroundRole)
             return kRedColour;
         break;
     case Balance:
         if (role == Qt::DisplayRole)
-            return format_money(symbol_, line.balance);
+            return QString(symbol_ + format_amount(line.balance));
         if (role == Qt::ForegroundRole && round_money(line.balance) < 0)
             return kRedColour;
         break;

@@ -1,13 +1,13 @@
 #include "windows/banking/banking_page.h"
 
-#include "services/banking/bank_accounts.h"
 #include "core/app_clock.h"
 #include "core/console.h"
-#include "storage/database.h"
 #include "core/dates.h"
 #include "core/error_text.h"
-#include "core/money_text.h"
 #include "documents/user_interaction.h"
+#include "services/banking/bank_accounts.h"
+#include "storage/database.h"
+#include "storage/money.h"
 #include "windows/banking/bank_account_card.h"
 #include "windows/banking/bank_account_dialog.h"
 #include "windows/banking/bank_register_model.h"
@@ -54,6 +54,7 @@ BankingPage::BankingPage(std::shared_ptr<DatabaseService> db_service, MainWindow
 {
     _build_ui();
     load_accounts();
+    QTimer::singleShot(100, this, &BankingPage::_position_select_all_checkbox);
 }
 
 void BankingPage::_build_ui()
@@ -85,7 +86,7 @@ void BankingPage::_build_ui()
     account_count_label = plain_label(QStringLiteral("Accounts: 0"), content);
     account_count_label->setStyleSheet(QStringLiteral("font-size: 14px; color: #2c3e50;"));
     header->addWidget(account_count_label);
-    total_label = plain_label(QStringLiteral("Total Cash & Bank: ") + format_money(QStringLiteral("£"), 0), content);
+    total_label = plain_label(QStringLiteral("Total Cash & Bank: £") + format_amount(0), content);
     total_label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: white; "
                                               "background-color: #27ae60; border-radius: 12px; padding: 6px 14px;"));
     header->addWidget(total_label);
@@ -111,7 +112,7 @@ void BankingPage::_build_ui()
     cards_container = new QWidget(content);
     cards_grid = new QGridLayout(cards_container);
     cards_grid->setContentsMargins(0, 0, 0, 0);
-    cards_grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    cards_grid->setAlignment(Qt::AlignTop);
     layout->addWidget(cards_container);
 
     _build_transaction_section(content);
@@ -259,7 +260,7 @@ void BankingPage::_update_account_labels(const BankCardsSummary& summary)
 {
     account_count_label->setText(QStringLiteral("Accounts: ") + QString::number(summary.cards.size()));
     total_label->setText(QStringLiteral("Total Cash & Bank: ") +
-                         format_money(get_currency_symbol(summary.home_currency), summary.total));
+                         get_currency_symbol(summary.home_currency) + format_amount(summary.total));
 }
 
 void BankingPage::load_transactions()
@@ -288,7 +289,8 @@ void BankingPage::reorganize_bank_cards()
         cards_grid->removeWidget(card);
     cards_grid->setSpacing(shape.spacing);
     for (int i = 0; i < account_cards.size(); ++i) {
-        cards_grid->addWidget(account_cards[i], i / shape.columns, i % shape.columns, Qt::AlignTop | Qt::AlignLeft);
+        // Top-aligned; each card fills its column's width.
+        cards_grid->addWidget(account_cards[i], i / shape.columns, i % shape.columns, Qt::AlignTop);
         account_cards[i]->show();
     }
     // Equal columns; a column count that shrank leaves no stretch behind.
@@ -347,8 +349,14 @@ void BankingPage::highlight_selected_card(std::optional<qint64> account_id)
     }
     if (!account_id || !matched)
         return;
-    const Records rows = db->query(
-        QStringLiteral("SELECT name, account_number, bank_name FROM bank_accounts WHERE id = ?"), {*account_id});
+    Records rows;
+    try {
+        rows = db->query(QStringLiteral("SELECT name, account_number, bank_name FROM bank_accounts WHERE id = ?"),
+                         {*account_id});
+    } catch (const std::exception& error) {
+        // The plain title stays; the cards are what matters here.
+        console::print(QStringLiteral("Banking highlight error: ") + error_text(error));
+    }
     if (rows.isEmpty())
         return;
     const Record& account = rows.first();
@@ -370,14 +378,16 @@ void BankingPage::show_add_account_dialog(const std::optional<BankAccountCard>& 
     if (!_can_modify())
         return;
     QVector<CurrencyChoice> currencies;
+    QString home;
     try {
         currencies = list_currencies(*db);
+        home = home_currency(*db);
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"), error_text(error));
         return;
     }
     BankAccountDialog dialog(
-        currencies, account,
+        currencies, account, home,
         [this, account](const BankAccountFields& fields) {
             return account ? update_bank_account(*db, account->id, fields) : add_bank_account(*db, fields);
         },

@@ -1,15 +1,14 @@
 // The banking page's transaction register: fill, ticks, totals, bulk actions, attachments.
 #include "windows/banking/banking_page.h"
 
+#include "core/error_text.h"
+#include "documents/attachment_opener.h"
+#include "documents/user_interaction.h"
 #include "services/banking/bank_balances.h"
 #include "services/banking/bank_register.h"
 #include "services/banking/bank_selection.h"
-#include "documents/attachment_opener.h"
 #include "storage/database.h"
-#include "core/error_text.h"
 #include "storage/money.h"
-#include "core/money_text.h"
-#include "documents/user_interaction.h"
 #include "widgets/tick_box_delegate.h"
 #include "windows/banking/bank_register_model.h"
 #include "windows/banking/nominal_code_dialog.h"
@@ -292,7 +291,7 @@ void BankingPage::recalculate_balances() { _recalculate_balances_for_account(sel
 void BankingPage::_recalculate_balances_for_account(std::optional<qint64> account_id)
 {
     if (account_id)
-        ::_recalculate_balances_for_account(*db, *account_id);
+        banking::_recalculate_balances_for_account(*db, *account_id);
 }
 
 void BankingPage::open_attachment(qint64 trans_id)
