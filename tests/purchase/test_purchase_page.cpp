@@ -4,6 +4,7 @@
 #include "support/database_dump.h"
 #include "support/dialog_driver.h"
 #include "support/purchase_book.h"
+#include "support/recording_attachment_opener.h"
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
@@ -11,12 +12,16 @@
 #include "widgets/prefixed_amount_input.h"
 #include "windows/main_window.h"
 #include "windows/purchase_ledger/bill_dialog.h"
+#include "windows/purchase_ledger/bill_list_model.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 #include "windows/purchase_ledger/purchase_line_grid.h"
 #include "windows/purchase_ledger/purchase_spin_box.h"
 #include "windows/purchase_ledger/supplier_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTemporaryDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -272,6 +277,102 @@ TEST_F(PurchasePageTest, ASupplierWithOnlyAnOrderIsRefusedUnaskedAndOneWithNothi
     EXPECT_EQ(page->suppliers_table->rowCount(), 1);
 }
 
+// ---- The bill register ------------------------------------------------------------------------
+
+TEST_F(PurchasePageTest, TheBillsTabPostsUnpostedBillsAndShowsEachBillsRow)
+{
+    book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 2, 10.0}});
+    book.add_bill(QStringLiteral("BILL000002"), usd, QStringLiteral("2025-02-01"), {{PurchaseBook::rent(), 1, 7.5}},
+                  QStringLiteral("USD"));
+    page->tabs->setCurrentIndex(1);
+    EXPECT_EQ(book.journal_count(QStringLiteral("BILL000001")), 1) << "the load's repair posted it";
+    BillListModel* model = page->bill_model;
+    ASSERT_EQ(model->rowCount(), 2);
+    QStringList headers;
+    for (int column = 0; column < model->columnCount(); ++column)
+        headers << model->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, QStringList({"", "S/No", "Bill #", "Supplier", "Date", "Due Date", "Total", "Balance", "Status",
+                                    "Attachment", "Actions"}));
+    EXPECT_EQ(model->index(0, BillListModel::Number).data().toString(), QStringLiteral("BILL000002"))
+        << "oldest first";
+    EXPECT_EQ(model->index(0, BillListModel::Supplier).data().toString(), QStringLiteral("SUP002 - Yankee Parts"));
+    EXPECT_EQ(model->index(0, BillListModel::Date).data().toString(), QStringLiteral("01/02/2025"));
+    EXPECT_EQ(model->index(0, BillListModel::Total).data().toString(), QStringLiteral("$7.50"));
+    EXPECT_EQ(model->index(1, BillListModel::Balance).data().toString(), QStringLiteral("£20.00"));
+    EXPECT_EQ(model->index(1, BillListModel::Status).data().toString(), QStringLiteral("Overdue"));
+    EXPECT_EQ(PurchaseLedgerPage::_format_date_display(QStringLiteral("2025-03-01")), QStringLiteral("01/03/2025"));
+    EXPECT_EQ(PurchaseLedgerPage::_format_date_display(QStringLiteral("01/03/2025")), QStringLiteral("01/03/2025"));
+    EXPECT_EQ(PurchaseLedgerPage::_format_date_display(QStringLiteral(" 2025-3-1")), QStringLiteral("2025-3-1"));
+    EXPECT_EQ(PurchaseLedgerPage::_format_date_display(QStringLiteral("2025-13-01")), QStringLiteral("2025-13-01"));
+}
+
+TEST_F(PurchasePageTest, SelectAllUnderASearchTicksShownRowsAndTheStripCountsHiddenTicks)
+{
+    const qint64 first = book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-03-01"),
+                                       {{PurchaseBook::rent(), 1, 100.0}});
+    book.add_bill(QStringLiteral("BILL000002"), gbp, QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 1, 50.0}});
+    page->tabs->setCurrentIndex(1);
+    BillListModel* model = page->bill_model;
+    model->setData(model->index(0, BillListModel::Tick), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(page->selected_bills, QSet<qint64>({first}));
+    retype(page->bill_search_input, QStringLiteral("BILL000002"));
+    ASSERT_EQ(model->rowCount(), 1);
+    ASSERT_NE(page->bill_select_all_checkbox, nullptr);
+    EXPECT_FALSE(page->bill_select_all_checkbox->isChecked());
+    page->bill_select_all_checkbox->setChecked(true);
+    EXPECT_EQ(page->selected_bills.size(), 2);
+    EXPECT_TRUE(page->bill_running_total_label->isVisibleTo(page.get()));
+    EXPECT_EQ(page->bill_running_total_label->text(),
+              QStringLiteral("Selected: 2 bill(s) | Total: £150.00 | Paid: £0.00 | Debit Notes: £0.00 | Balance: £150.00"));
+    page->bill_select_all_checkbox->setChecked(false);
+    EXPECT_EQ(page->selected_bills, QSet<qint64>({first})) << "the hidden tick stays";
+
+    page->enable_bill_filters_checkbox->setChecked(true);
+    EXPECT_TRUE(page->bill_filter_panel->isVisibleTo(page.get()));
+    page->bill_total_checkbox->setChecked(true);
+    page->bill_total_value->setValue(10.0);
+    page->enable_bill_filters_checkbox->setChecked(false);
+    EXPECT_FALSE(page->bill_total_checkbox->isChecked());
+    EXPECT_EQ(page->bill_search_input->text(), QString());
+    EXPECT_EQ(page->bill_date_from->date(), QDate(1900, 1, 1));
+    EXPECT_EQ(model->rowCount(), 2);
+
+    db().execute(QStringLiteral("DELETE FROM purchase_bill_lines WHERE bill_id = ?"), {first});
+    db().execute(QStringLiteral("DELETE FROM journal_entry_lines"));
+    db().execute(QStringLiteral("DELETE FROM journal_entries"));
+    db().execute(QStringLiteral("DELETE FROM purchase_bills WHERE id = ?"), {first});
+    page->load_bills();
+    EXPECT_TRUE(page->selected_bills.isEmpty()) << "a deleted bill's tick goes";
+}
+
+TEST_F(PurchasePageTest, TheClipOpensItsRowsFileOrSaysItHasGone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bill.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const qint64 bill = book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-03-01"),
+                                      {{PurchaseBook::rent(), 1, 10.0}});
+    db().execute(QStringLiteral("UPDATE purchase_bills SET attachment_path = ? WHERE id = ?"), {path, bill});
+    testing_support::RecordingAttachmentOpener opener;
+    page->tabs->setCurrentIndex(1);
+    const QModelIndex clip = page->bill_model->index(0, BillListModel::Attachment);
+    EXPECT_EQ(clip.data().toString(), QStringLiteral("📎"));
+    EXPECT_EQ(clip.data(Qt::ToolTipRole).toString(), QStringLiteral("Attachment: ") + path + QStringLiteral("\nClick to open"));
+    emit page->bills_table->clicked(clip);
+    EXPECT_EQ(opener.opened_files(), QStringList({path}));
+
+    QFile::remove(path);
+    emit page->bills_table->clicked(clip);
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("File Not Found"),
+                       QStringLiteral("The attachment file could not be found:\n") + path));
+    EXPECT_EQ(opener.opened_files().size(), 1);
+    page->load_bills();
+    EXPECT_EQ(page->bill_model->index(0, BillListModel::Attachment).data().toString(), QString());
+    EXPECT_EQ(book.bill(bill).value(QStringLiteral("attachment_path")).toString(), path) << "the path stays stored";
+}
+
 // ---- The bill dialog -------------------------------------------------------------------------
 
 TEST_F(PurchasePageTest, ANewBillStartsWithItsDefaultsAndSavesWithItsJournal)
@@ -408,8 +509,8 @@ TEST_F(PurchasePageTest, ANewBillDateResetsATypedDueDate)
 
 TEST_F(PurchasePageTest, AUsdSuppliersBillPricesItemsInDollarsAtTheBillDatesRate)
 {
-    const qint64 paper = book.add_item(QStringLiteral("P1"), QStringLiteral("Paper"), QStringLiteral("Product"), 100.0,
-                                       PurchaseBook::purchases());
+    book.add_item(QStringLiteral("P1"), QStringLiteral("Paper"), QStringLiteral("Product"), 100.0,
+                  PurchaseBook::purchases());
     book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-01-01"), 0.8);
     when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
         PurchaseLineGrid* grid = dialog.lines_table;

@@ -2,9 +2,8 @@
 // a time. Each stays empty until its work lands; none may be relied on to do anything yet.
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
-// The bill register: loading with its repairs, filters, ticks and running total.
-void PurchaseLedgerPage::load_bills() {}
-void PurchaseLedgerPage::apply_bill_filters() {}
+// The bill preview.
+void PurchaseLedgerPage::preview_bill(const purchase::BillRow&) {}
 
 // Purchase orders.
 void PurchaseLedgerPage::load_purchase_orders() {}

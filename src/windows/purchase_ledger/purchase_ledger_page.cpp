@@ -37,6 +37,8 @@ void PurchaseLedgerPage::set_database(std::shared_ptr<DatabaseService> new_db)
 {
     // The service refers to the database it was made on: it goes before that one can.
     email_service.reset();
+    // Ticked ids name bills of the other database.
+    selected_bills.clear();
     BasePage::set_database(std::move(new_db));
     email_service = std::make_unique<EmailService>(*db);
 }
@@ -121,12 +123,7 @@ QWidget* PurchaseLedgerPage::_build_bills_tab()
             [this] { show_add_bill_dialog(); });
     bill_search_input = search_row(layout, QStringLiteral("Search by bill #, supplier, date, or reference..."));
     connect(bill_search_input, &QLineEdit::textChanged, this, [this] { filter_bills(); });
-    bills_table = new QTableView;
-    bills_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    bills_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    bills_table->setSortingEnabled(true);
-    bills_table->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(bills_table);
+    _build_bill_register(layout);
     return tab;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/purchase/bill_register.h"
 #include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
 
@@ -9,7 +10,14 @@
 #include <memory>
 #include <optional>
 
+class BillListModel;
 class EmailService;
+class PurchaseSpinBox;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QVBoxLayout;
 class QDialog;
 class QLineEdit;
 class QPushButton;
@@ -56,6 +64,23 @@ public:
     void delete_bill_from_preview(qint64 bill_id, QDialog* preview = nullptr);
     void filter_bills();
 
+    // The bill register (bill_register.cpp): repairs, rows, filters, ticks and running total.
+    virtual void load_bills();
+    void apply_bill_filters();
+    void on_bill_filters_enabled_changed(int state);
+    void clear_bill_filters();
+    void _display_filtered_bills(const QVector<purchase::BillRow>& bills);
+    // "YYYY-MM-DD" as dd/mm/yyyy; a dd/mm/yyyy text as it is; anything else trimmed.
+    static QString _format_date_display(const QString& date_text);
+    void on_bill_checkbox_changed(qint64 bill_id, int state);
+    void on_bill_select_all_changed(int state);
+    void update_bill_select_all_checkbox();
+    void update_bill_running_total();
+    void _add_bill_select_all_checkbox();
+    void _position_bill_select_all_checkbox();
+    // The bill preview; empty until the purchase documents.
+    void preview_bill(const purchase::BillRow& bill);
+
     // The document activity log, in the signed-in user's name unless one is given
     // (activity_log.cpp).
     void log_document_activity(const QString& document_type, qint64 document_id, const QString& activity_type,
@@ -64,8 +89,6 @@ public:
 
     // Operations the later parts of the purchase ledger fill in; empty until then, so the page's
     // controls are wired from the start (later_operations.cpp).
-    virtual void load_bills();
-    void apply_bill_filters();
     void load_purchase_orders();
     void filter_pos();
     void show_add_po_dialog();
@@ -101,10 +124,25 @@ public:
     QLineEdit* supplier_search_input = nullptr;
     QTableWidget* suppliers_table = nullptr;
 
-    // Bills tab; its list and filters come with the bill register.
+    // Bills tab.
     QLineEdit* bill_search_input = nullptr;
     QTableView* bills_table = nullptr;
+    BillListModel* bill_model = nullptr;
+    QVector<purchase::BillRow> all_bills;
     QSet<qint64> selected_bills;
+    QCheckBox* enable_bill_filters_checkbox = nullptr;
+    QWidget* bill_filter_panel = nullptr;
+    QDateEdit* bill_date_from = nullptr;
+    QDateEdit* bill_date_to = nullptr;
+    QCheckBox* bill_total_checkbox = nullptr;
+    QComboBox* bill_total_operator = nullptr;
+    PurchaseSpinBox* bill_total_value = nullptr;
+    QCheckBox* bill_balance_checkbox = nullptr;
+    QComboBox* bill_balance_operator = nullptr;
+    PurchaseSpinBox* bill_balance_value = nullptr;
+    QPushButton* clear_bill_filters_btn = nullptr;
+    QLabel* bill_running_total_label = nullptr;
+    QCheckBox* bill_select_all_checkbox = nullptr;
 
     // Purchase Orders and Debit Notes tabs.
     QLineEdit* po_search_input = nullptr;
@@ -129,6 +167,10 @@ private:
     void _load_tab(int index);
     QWidget* _build_suppliers_tab();
     QWidget* _build_bills_tab();
+    // The filter panel, running-total strip and bill table under the Bills tab's search row.
+    void _build_bill_register(QVBoxLayout* layout);
+    // Opens the bill's attachment, or says it has gone.
+    void _open_bill_attachment(const QString& path);
     // The Purchase Orders and Debit Notes tabs: "Add ...", a search row and the list.
     QWidget* _build_document_tab(const QString& add_text, const QString& search_placeholder,
                                  void (PurchaseLedgerPage::*add)(), void (PurchaseLedgerPage::*filter)(),
