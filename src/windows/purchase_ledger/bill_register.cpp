@@ -100,8 +100,12 @@ void PurchaseLedgerPage::_build_bill_register(QVBoxLayout* layout)
     bills_table->setModel(bill_model);
     bills_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     bills_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // No sort arrow until a header is clicked: the arrow would sit under the select-all box.
+    bills_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     bills_table->setSortingEnabled(true);
     bills_table->horizontalHeader()->setStretchLastSection(true);
+    // "S/No" numbers the rows already.
+    bills_table->verticalHeader()->hide();
     bills_table->setItemDelegateForColumn(BillListModel::Tick, new TickBoxDelegate(bills_table));
     auto* actions = new ActionButtonsDelegate({{QStringLiteral("Preview"), QStringLiteral("#3498db")}}, bills_table);
     bills_table->setItemDelegateForColumn(BillListModel::Actions, actions);
