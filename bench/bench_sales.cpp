@@ -1,6 +1,7 @@
 // Times the sales page's invoice list on a book of 10,000 invoices over 500 customers, a fifth of
 // them in euros, with 5,000 receipts and 1,000 credit notes, every sent invoice posted. Run:
 // build/bench/bench_sales
+#include "bench_main.h"
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_list.h"
 #include "storage/database.h"
@@ -11,7 +12,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
+#include <QTabWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -101,24 +102,27 @@ void BM_SearchAndFill(benchmark::State& state)
     filter.search = QStringLiteral("customer 42");
     int rows = 0;
     for (auto _ : state) {
-        QVector<sales::InvoiceListEntry> shown;
-        for (const int i : sales::filter_invoice_list(list, filter))
-            shown.append(list.at(i));
-        model.set_invoices(shown, CurrencySymbols(*book), QStringLiteral("GBP"));
+        model.set_invoices(list, sales::filter_invoice_list(list, filter), CurrencySymbols(*book), QStringLiteral("GBP"));
         rows = model.rowCount();
     }
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_SearchAndFill)->Unit(benchmark::kMillisecond);
 
+// The page on screen with its Invoices tab shown, which loads the list once.
+void show_invoices_tab(SalesLedgerPage& page)
+{
+    page.resize(1200, 800);
+    page.show();
+    page.tabs->setCurrentIndex(1);
+}
+
 // What the user waits for when the Invoices tab opens: the page's load_invoices, automatic
 // posting check, list, filter pass, model and column sizing included.
 void BM_PageLoadInvoices(benchmark::State& state)
 {
     SalesLedgerPage page(book, nullptr);
-    page.resize(1200, 800);
-    page.show();
-    page.tabs->setCurrentIndex(1);
+    show_invoices_tab(page);
     for (auto _ : state)
         page.load_invoices();
     state.counters["rows"] = page.invoice_model->rowCount();
@@ -129,9 +133,7 @@ BENCHMARK(BM_PageLoadInvoices)->Unit(benchmark::kMillisecond);
 void BM_PageSearchKeystroke(benchmark::State& state)
 {
     SalesLedgerPage page(book, nullptr);
-    page.resize(1200, 800);
-    page.show();
-    page.tabs->setCurrentIndex(1);
+    show_invoices_tab(page);
     int rows = 0;
     bool toggle = false;
     for (auto _ : state) {
@@ -147,23 +149,11 @@ BENCHMARK(BM_PageSearchKeystroke)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 2;
-    // Keep the program's data folders away from the user's own.
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    book = std::make_shared<DatabaseService>(QStringLiteral("bench_sales.db"), home.path());
-    build_book(*book);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    book.reset();
-    return 0;
+    return run_benchmarks<QApplication>(argc, argv, QStringLiteral("bench_sales.db"), [](DatabaseService& db) {
+        build_book(db);
+        // The page takes the database as the main window shares it; here it only borrows it.
+        book = std::shared_ptr<DatabaseService>(std::shared_ptr<void>(), &db);
+    });
 }

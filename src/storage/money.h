@@ -22,6 +22,11 @@ QString home_currency_symbol(DatabaseService& db);
 // otherwise the currency's symbol from `currencies`, or the code itself when it has none.
 QString currency_symbol(DatabaseService& db, const QString& currency_code);
 
+// The banking pages' symbol of a currency: a fixed table (GBP "£", USD "$", EUR "€", JPY "¥",
+// AUD "A$", CAD "C$", CHF "CHF", CNY "¥", INR "₹", NZD "NZ$", SGD "S$", HKD "HK$"), not the
+// symbols stored with the currencies; any other code is shown as the code itself.
+QString get_currency_symbol(const QString& currency_code);
+
 // The signs of every currency by the rule of `currency_symbol`, read in one query, for lists
 // that show many documents.
 class CurrencySymbols {
@@ -32,8 +37,3 @@ public:
 private:
     QHash<QString, QString> stored_;
 };
-
-// The banking pages' symbol of a currency: a fixed table (GBP "£", USD "$", EUR "€", JPY "¥",
-// AUD "A$", CAD "C$", CHF "CHF", CNY "¥", INR "₹", NZD "NZ$", SGD "S$", HKD "HK$"), not the
-// symbols stored with the currencies; any other code is shown as the code itself.
-QString get_currency_symbol(const QString& currency_code);

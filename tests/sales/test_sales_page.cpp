@@ -10,6 +10,7 @@
 #include "support/shell_fixtures.h"
 #include "support/user_fixtures.h"
 #include "widgets/prefixed_amount_input.h"
+#include "widgets/action_buttons_delegate.h"
 #include "windows/main_window.h"
 #include "windows/sales_ledger/bulk_receipt_dialog.h"
 #include "windows/sales_ledger/customer_dialog.h"
@@ -636,10 +637,9 @@ QString cell(const InvoiceListModel& model, int row, int column, int role = Qt::
 }
 
 // Clicks the centre of a cell of the invoice table, as a user does.
-void click_cell(QTableView* table, int row, int column, QPoint offset = {})
+void click_cell(QTableView* table, int row, int column)
 {
-    const QRect rect = table->visualRect(table->model()->index(row, column));
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, offset.isNull() ? rect.center() : rect.topLeft() + offset);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, column)).center());
 }
 
 }  // namespace
@@ -713,16 +713,16 @@ TEST_F(InvoiceListPageTest, TheListShowsEachInvoiceWithItsBalanceStatusAndAction
     EXPECT_EQ(cell(model, unposted, InvoiceListModel::Status), QStringLiteral("Draft/Unposted"));
     EXPECT_TRUE(model.data(model.index(unposted, InvoiceListModel::Customer), Qt::BackgroundRole).isValid());
     EXPECT_FALSE(model.data(model.index(unposted, InvoiceListModel::Actions), Qt::BackgroundRole).isValid());
-    EXPECT_TRUE(model.data(model.index(unposted, InvoiceListModel::Actions), InvoiceListModel::DraftRole).toBool());
-    EXPECT_FALSE(model.data(model.index(0, InvoiceListModel::Actions), InvoiceListModel::DraftRole).toBool());
+    EXPECT_TRUE(ActionButtonsDelegate::is_visible(model.index(unposted, InvoiceListModel::Actions), 1));
+    EXPECT_FALSE(ActionButtonsDelegate::is_visible(model.index(0, InvoiceListModel::Actions), 1));
 
     // "Mark as Sent" on the draft's row asks, then posts.
     ui.answer_yes();
-    click_cell(page->invoices_table, unposted, InvoiceListModel::Actions,
-               InvoiceActionsDelegate::mark_sent_rect(
-                   page->invoices_table->visualRect(model.index(unposted, InvoiceListModel::Actions)))
-                       .center() -
-                   page->invoices_table->visualRect(model.index(unposted, InvoiceListModel::Actions)).topLeft());
+    auto* actions = qobject_cast<ActionButtonsDelegate*>(
+        page->invoices_table->itemDelegateForColumn(InvoiceListModel::Actions));
+    ASSERT_NE(actions, nullptr);
+    const QRect cell_rect = page->invoices_table->visualRect(model.index(unposted, InvoiceListModel::Actions));
+    QTest::mouseClick(page->invoices_table->viewport(), Qt::LeftButton, {}, actions->button_rect(cell_rect, 1).center());
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Invoice INV-00001 marked as sent!")))
         << ui.transcript().toStdString();
     EXPECT_EQ(book.invoice(draft).value(QStringLiteral("status")).toString(), QStringLiteral("Invoiced"));

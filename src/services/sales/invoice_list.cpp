@@ -168,11 +168,23 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
     QVector<InvoiceListEntry> entries;
     QVector<double> invoice_rates;
     QHash<qint64, int> position_of;
+    const int count = db.query(QStringLiteral("SELECT COUNT(*) AS n FROM sales_invoices")).first().value("n").toInt();
+    entries.reserve(count);
+    invoice_rates.reserve(count);
+    position_of.reserve(count);
 
+    // A customer's texts are read once and shared by its invoices: fewer allocations for a list
+    // of thousands.
+    struct CustomerTexts {
+        QString name;
+        QString code;
+        QString currency;
+    };
+    QHash<qint64, CustomerTexts> customers;
     db.query_each(
         QStringLiteral(
             "SELECT i.id, i.invoice_number, i.invoice_date, i.due_date, i.reference, i.total, i.currency, "
-            "i.exchange_rate, i.status, c.name, c.code, c.currency, e.estimate_number, "
+            "i.exchange_rate, i.status, i.customer_id, c.name, c.code, c.currency, e.estimate_number, "
             "EXISTS (SELECT 1 FROM journal_entries j WHERE j.reference = i.invoice_number) "
             "FROM sales_invoices i LEFT JOIN customers c ON c.id = i.customer_id "
             "LEFT JOIN sales_estimates e ON e.id = i.converted_from_estimate_id "
@@ -186,19 +198,23 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
             entry.reference = row.text(4);
             // A total that is no number counts 0.
             entry.total = row.value(5).toDouble();
-            QString currency = row.text(6).trimmed();
-            if (currency.isEmpty())
-                currency = row.text(11).trimmed();
-            entry.currency = currency.isEmpty() ? rates.home() : currency;
+            const qint64 customer_id = row.integer(9);
+            auto customer = customers.constFind(customer_id);
+            if (customer == customers.cend())
+                customer = customers.insert(customer_id, {row.text(10), row.text(11), row.text(12).trimmed()});
+            const QString currency = row.text(6).trimmed();
+            entry.currency = !currency.isEmpty()            ? currency
+                             : !customer->currency.isEmpty() ? customer->currency
+                                                             : rates.home();
             entry.status = row.text(8);
-            entry.customer_name = row.text(9);
-            entry.customer_code = row.text(10);
-            entry.converted_from_estimate_number = row.text(12);
-            entry.posted = row.integer(13) != 0;
+            entry.customer_name = customer->name;
+            entry.customer_code = customer->code;
+            entry.converted_from_estimate_number = row.text(13);
+            entry.posted = row.integer(14) != 0;
             position_of.insert(entry.id, entries.size());
             invoice_rates.append(
                 list_invoice_rate(rates, entry.currency, row.is_null(7) ? 0.0 : row.real(7), entry.invoice_date));
-            entries.append(entry);
+            entries.append(std::move(entry));
         });
 
     db.query_each(QStringLiteral("SELECT invoice_id, amount, currency, receipt_date FROM sales_receipts "

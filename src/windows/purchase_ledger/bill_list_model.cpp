@@ -6,8 +6,7 @@
 #include <QColor>
 #include <QFont>
 
-#include <algorithm>
-#include <numeric>
+#include <utility>
 
 namespace {
 
@@ -24,38 +23,27 @@ QString money(const purchase::BillRow& bill, double amount) { return bill.symbol
 
 }  // namespace
 
-BillListModel::BillListModel(const QSet<qint64>& ticks, QObject* parent) : QAbstractTableModel(parent), ticks_(ticks)
-{
-}
+BillListModel::BillListModel(const QSet<qint64>& ticks, QObject* parent) : TickedRowsModel(ticks, parent) {}
 
 void BillListModel::set_bills(QVector<purchase::BillRow> bills)
 {
     beginResetModel();
     bills_ = std::move(bills);
-    order_.resize(bills_.size());
-    std::iota(order_.begin(), order_.end(), 0);
+    reset_order(bills_.size());
     endResetModel();
 }
-
-void BillListModel::refresh_ticks()
-{
-    if (!order_.isEmpty())
-        emit dataChanged(index(0, Tick), index(order_.size() - 1, Tick), {Qt::CheckStateRole});
-}
-
-int BillListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : order_.size(); }
 
 int BillListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant BillListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= order_.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
     const purchase::BillRow& bill = bill_at(index.row());
     switch (index.column()) {
     case Tick:
         if (role == Qt::CheckStateRole)
-            return ticks_.contains(bill.id) ? Qt::Checked : Qt::Unchecked;
+            return tick_state(index.row());
         break;
     case SerialNo:
         if (role == Qt::DisplayRole)
@@ -125,64 +113,40 @@ QVariant BillListModel::headerData(int section, Qt::Orientation orientation, int
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(headers[section]) : QString();
 }
 
-Qt::ItemFlags BillListModel::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == Tick)
-        flags |= Qt::ItemIsUserCheckable;
-    return flags;
-}
-
-bool BillListModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (!index.isValid() || index.column() != Tick || role != Qt::CheckStateRole)
-        return false;
-    emit tick_toggled(bill_at(index.row()).id, value.toInt() == Qt::Checked);
-    return true;
-}
-
 void BillListModel::sort(int column, Qt::SortOrder order)
 {
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::iota(order_.begin(), order_.end(), 0);
-    const auto sort_by = [&](const auto& key_of) {
-        QVector<decltype(key_of(bills_.first()))> keys;
+    const auto by = [&](const auto& key_of) {
+        QVector<decltype(key_of(std::declval<const purchase::BillRow&>()))> keys;
         keys.reserve(bills_.size());
         for (const purchase::BillRow& bill : bills_)
             keys.append(key_of(bill));
-        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-            return order == Qt::AscendingOrder ? keys[a] < keys[b] : keys[b] < keys[a];
-        });
+        sort_rows_by(keys, order);
     };
     using Row = purchase::BillRow;
-    if (!bills_.isEmpty()) {
-        switch (column) {
-        case Number:
-            sort_by([](const Row& r) { return r.bill_number; });
-            break;
-        case Supplier:
-            sort_by([](const Row& r) { return QString(r.supplier_code + QStringLiteral(" - ") + r.supplier_name); });
-            break;
-        case Date:
-            sort_by([](const Row& r) { return r.bill_date; });
-            break;
-        case DueDate:
-            sort_by([](const Row& r) { return r.due_date; });
-            break;
-        case Total:
-            sort_by([](const Row& r) { return r.total; });
-            break;
-        case Balance:
-            sort_by([](const Row& r) { return r.balance; });
-            break;
-        case Status:
-            sort_by([](const Row& r) { return r.shown.text; });
-            break;
-        default:
-            break;
-        }
+    switch (column) {
+    case Number:
+        by([](const Row& r) { return r.bill_number; });
+        break;
+    case Supplier:
+        by([](const Row& r) { return QString(r.supplier_code + QStringLiteral(" - ") + r.supplier_name); });
+        break;
+    case Date:
+        by([](const Row& r) { return r.bill_date; });
+        break;
+    case DueDate:
+        by([](const Row& r) { return r.due_date; });
+        break;
+    case Total:
+        by([](const Row& r) { return r.total; });
+        break;
+    case Balance:
+        by([](const Row& r) { return r.balance; });
+        break;
+    case Status:
+        by([](const Row& r) { return r.shown.text; });
+        break;
+    default:
+        restore_fill_order();
+        break;
     }
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

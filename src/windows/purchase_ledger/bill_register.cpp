@@ -248,8 +248,7 @@ void PurchaseLedgerPage::_position_bill_select_all_checkbox()
 void PurchaseLedgerPage::on_bill_select_all_changed(int state)
 {
     const bool tick = state == Qt::Checked;
-    for (int row = 0; row < bill_model->rowCount(); ++row) {
-        const qint64 id = bill_model->bill_at(row).id;
+    for (const qint64 id : bill_model->shown_ids()) {
         if (tick)
             selected_bills.insert(id);
         else
@@ -275,12 +274,8 @@ void PurchaseLedgerPage::update_bill_select_all_checkbox()
 {
     if (!bill_select_all_checkbox)
         return;
-    const int rows = bill_model->rowCount();
-    bool all = rows > 0;
-    for (int row = 0; all && row < rows; ++row)
-        all = selected_bills.contains(bill_model->bill_at(row).id);
     const QSignalBlocker blocker(bill_select_all_checkbox);
-    bill_select_all_checkbox->setChecked(all);
+    bill_select_all_checkbox->setChecked(bill_model->all_ticked());
 }
 
 void PurchaseLedgerPage::update_bill_running_total()

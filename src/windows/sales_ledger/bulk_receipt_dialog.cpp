@@ -83,6 +83,8 @@ BulkReceiptDialog::BulkReceiptDialog(const QVector<sales::OutstandingInvoice>& i
         invoice_table->setItem(row, Amount, new QTableWidgetItem(signs_.at(row) + format_amount(invoice.balance)));
         invoice_table->setItem(row, Remaining, fixed(signs_.at(row) + format_amount(0.0)));
     }
+    invoice_table->verticalHeader()->hide();
+    invoice_table->resizeColumnsToContents();
     layout->addWidget(invoice_table);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

@@ -33,6 +33,21 @@ constexpr int kSelectAllSize = 20;
 
 }  // namespace
 
+void SalesLedgerPage::_show_selection_strip(QWidget* strip, QLabel* label, const QString& noun,
+                                           const std::function<sales::DocumentSelectionTotal()>& total_of)
+{
+    try {
+        const sales::DocumentSelectionTotal total = total_of();
+        label->setText(QStringLiteral("Selected ") + QString::number(total.count) + QLatin1Char(' ') + noun +
+                       QStringLiteral("(s) | Total: ") + home_currency_symbol(*db) + format_amount(total.total));
+        strip->show();
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error calculating ") + noun + QStringLiteral(" running total: ") +
+                       error_text(error));
+        strip->hide();
+    }
+}
+
 void SalesLedgerPage::load_invoices()
 {
     // Program's own write: posting what "Invoiced" invoices lack is no user action.
@@ -75,12 +90,7 @@ void SalesLedgerPage::apply_invoice_filters()
                     invoice_total_value->value()};
     filter.balance = {invoice_balance_checkbox->isChecked(), invoice_balance_operator->currentText(),
                       invoice_balance_value->value()};
-    QVector<sales::InvoiceListEntry> shown;
-    const QVector<int> kept = sales::filter_invoice_list(all_invoices, filter);
-    shown.reserve(kept.size());
-    for (const int position : kept)
-        shown.append(all_invoices.at(position));
-    _display_filtered_invoices(shown);
+    _display_filtered_invoices(sales::filter_invoice_list(all_invoices, filter));
 }
 
 void SalesLedgerPage::on_filters_enabled_changed(int state)
@@ -122,9 +132,9 @@ QString SalesLedgerPage::_format_date_display(const QString& text)
     return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : text;
 }
 
-void SalesLedgerPage::_display_filtered_invoices(const QVector<sales::InvoiceListEntry>& records)
+void SalesLedgerPage::_display_filtered_invoices(const QVector<int>& positions)
 {
-    invoice_model->set_invoices(records, CurrencySymbols(*db), home_currency(*db));
+    invoice_model->set_invoices(all_invoices, positions, CurrencySymbols(*db), home_currency(*db));
     for (int column = InvoiceListModel::Number; column <= InvoiceListModel::Status; ++column)
         invoices_table->resizeColumnToContents(column);
     update_bulk_action_visibility();
@@ -161,8 +171,7 @@ void SalesLedgerPage::_position_select_all_checkbox()
 void SalesLedgerPage::on_select_all_changed(int state)
 {
     const bool tick = state == Qt::Checked;
-    for (int row = 0; row < invoice_model->rowCount(); ++row) {
-        const qint64 id = invoice_model->invoice_at(row).id;
+    for (const qint64 id : invoice_model->shown_ids()) {
         if (tick)
             selected_invoices.insert(id);
         else
@@ -190,12 +199,8 @@ void SalesLedgerPage::update_select_all_checkbox()
 {
     if (!select_all_checkbox)
         return;
-    const int rows = invoice_model->rowCount();
-    bool all = rows > 0;
-    for (int row = 0; all && row < rows; ++row)
-        all = selected_invoices.contains(invoice_model->invoice_at(row).id);
     const QSignalBlocker blocker(select_all_checkbox);
-    select_all_checkbox->setChecked(all);
+    select_all_checkbox->setChecked(invoice_model->all_ticked());
 }
 
 void SalesLedgerPage::on_bulk_action_selected(int index)
@@ -286,16 +291,8 @@ void SalesLedgerPage::update_cn_running_total()
         cn_running_total_widget->hide();
         return;
     }
-    try {
-        const sales::DocumentSelectionTotal total = sales::credit_note_selection_total(*db, selected_credit_notes);
-        cn_running_total_label->setText(QStringLiteral("Selected ") + QString::number(total.count) +
-                                        QStringLiteral(" credit note(s) | Total: ") + home_currency_symbol(*db) +
-                                        format_amount(total.total));
-        cn_running_total_widget->show();
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error calculating credit note running total: ") + error_text(error));
-        cn_running_total_widget->hide();
-    }
+    _show_selection_strip(cn_running_total_widget, cn_running_total_label, QStringLiteral("credit note"),
+                         [this] { return sales::credit_note_selection_total(*db, selected_credit_notes); });
 }
 
 void SalesLedgerPage::update_estimate_running_total()
@@ -313,16 +310,8 @@ void SalesLedgerPage::update_estimate_running_total()
         estimate_running_total_widget->hide();
         return;
     }
-    try {
-        const sales::DocumentSelectionTotal total = sales::estimate_selection_total(*db, estimate_ids);
-        estimate_running_total_label->setText(QStringLiteral("Selected ") + QString::number(total.count) +
-                                              QStringLiteral(" estimate(s) | Total: ") + home_currency_symbol(*db) +
-                                              format_amount(total.total));
-        estimate_running_total_widget->show();
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error calculating estimate running total: ") + error_text(error));
-        estimate_running_total_widget->hide();
-    }
+    _show_selection_strip(estimate_running_total_widget, estimate_running_total_label, QStringLiteral("estimate"),
+                         [this, estimate_ids] { return sales::estimate_selection_total(*db, estimate_ids); });
 }
 
 void SalesLedgerPage::on_estimate_selection_changed() { update_estimate_running_total(); }

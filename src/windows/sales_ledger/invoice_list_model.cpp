@@ -1,15 +1,11 @@
 #include "windows/sales_ledger/invoice_list_model.h"
 
 #include "core/dates.h"
+#include "widgets/action_buttons_delegate.h"
 
-#include <QApplication>
 #include <QBrush>
 #include <QFont>
-#include <QMouseEvent>
-#include <QPainter>
 
-#include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -27,41 +23,21 @@ QString shown_date(const QString& stored)
 
 }  // namespace
 
-InvoiceListModel::InvoiceListModel(const QSet<qint64>& ticks, QObject* parent)
-    : QAbstractTableModel(parent), ticks_(ticks)
-{
-}
+InvoiceListModel::InvoiceListModel(const QSet<qint64>& ticks, QObject* parent) : TickedRowsModel(ticks, parent) {}
 
-void InvoiceListModel::set_invoices(QVector<sales::InvoiceListEntry> invoices, std::optional<CurrencySymbols> symbols,
-                                    const QString& home)
+void InvoiceListModel::set_invoices(QVector<sales::InvoiceListEntry> invoices, QVector<int> shown,
+                                    std::optional<CurrencySymbols> symbols, const QString& home)
 {
     beginResetModel();
     invoices_ = std::move(invoices);
+    shown_ = std::move(shown);
     symbols_ = std::move(symbols);
     home_ = home;
-    order_.resize(invoices_.size());
-    std::iota(order_.begin(), order_.end(), 0);
+    reset_order(shown_.size());
     endResetModel();
 }
 
-void InvoiceListModel::clear() { set_invoices({}, std::nullopt, QString()); }
-
-int InvoiceListModel::row_of(qint64 invoice_id) const
-{
-    for (int row = 0; row < order_.size(); ++row) {
-        if (invoice_at(row).id == invoice_id)
-            return row;
-    }
-    return -1;
-}
-
-void InvoiceListModel::refresh_ticks()
-{
-    if (!order_.isEmpty())
-        emit dataChanged(index(0, Tick), index(order_.size() - 1, Tick), {Qt::CheckStateRole});
-}
-
-int InvoiceListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : order_.size(); }
+void InvoiceListModel::clear() { set_invoices({}, {}, std::nullopt, QString()); }
 
 int InvoiceListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
@@ -81,7 +57,7 @@ QString InvoiceListModel::_status_text(const sales::InvoiceListEntry& invoice) c
 
 QVariant InvoiceListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= order_.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
     const sales::InvoiceListEntry& invoice = invoice_at(index.row());
     if (role == IdRole)
@@ -93,11 +69,11 @@ QVariant InvoiceListModel::data(const QModelIndex& index, int role) const
     switch (index.column()) {
     case Tick:
         if (role == Qt::CheckStateRole)
-            return ticks_.contains(invoice.id) ? Qt::Checked : Qt::Unchecked;
+            return tick_state(index.row());
         break;
     case SerialNo:
         if (role == Qt::DisplayRole)
-            return order_.at(index.row()) + 1;
+            return position(index.row()) + 1;
         break;
     case Number:
         if (role == Qt::DisplayRole) {
@@ -152,8 +128,8 @@ QVariant InvoiceListModel::data(const QModelIndex& index, int role) const
         }
         break;
     case Actions:
-        if (role == DraftRole)
-            return invoice.status == QLatin1String("Draft");
+        if (role == ActionButtonsDelegate::VisibleRole)
+            return QVariantList{true, invoice.status == QLatin1String("Draft")};
         break;
     default:
         break;
@@ -170,146 +146,42 @@ QVariant InvoiceListModel::headerData(int section, Qt::Orientation orientation, 
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(headers[section]) : QString();
 }
 
-Qt::ItemFlags InvoiceListModel::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == Tick)
-        flags |= Qt::ItemIsUserCheckable;
-    return flags;
-}
-
-bool InvoiceListModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (!index.isValid() || index.column() != Tick || role != Qt::CheckStateRole)
-        return false;
-    emit tick_toggled(invoice_at(index.row()).id, value.toInt() == Qt::Checked);
-    return true;
-}
-
 void InvoiceListModel::sort(int column, Qt::SortOrder order)
 {
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    QVector<qint64> ids_before;
-    ids_before.reserve(before.size());
-    for (const QModelIndex& index : before)
-        ids_before.append(invoice_at(index.row()).id);
-
-    std::iota(order_.begin(), order_.end(), 0);
-    // Stable, so equal cells keep the fill's order in either direction.
-    const auto sort_by = [&](const auto& keys) {
-        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-            return order == Qt::AscendingOrder ? keys[a] < keys[b] : keys[b] < keys[a];
-        });
-    };
-    // Each key is made once, not once per comparison.
     const auto keys_of = [&](const auto& key_of) {
         QVector<decltype(key_of(std::declval<const sales::InvoiceListEntry&>()))> keys;
-        keys.reserve(invoices_.size());
-        for (const sales::InvoiceListEntry& invoice : invoices_)
-            keys.append(key_of(invoice));
+        keys.reserve(shown_.size());
+        for (const int position : shown_)
+            keys.append(key_of(invoices_.at(position)));
         return keys;
     };
-    if (!invoices_.isEmpty()) {
-        using Entry = sales::InvoiceListEntry;
-        switch (column) {
-        case Number:
-            sort_by(keys_of([](const Entry& e) { return e.invoice_number; }));
-            break;
-        case Customer:
-            sort_by(keys_of(
-                [](const Entry& e) { return QString(e.customer_code + QStringLiteral(" - ") + e.customer_name); }));
-            break;
-        case Date:
-            sort_by(keys_of([](const Entry& e) { return e.invoice_date; }));
-            break;
-        case DueDate:
-            sort_by(keys_of([](const Entry& e) { return e.due_date; }));
-            break;
-        case Total:
-            sort_by(keys_of([](const Entry& e) { return e.total; }));
-            break;
-        case Balance:
-            sort_by(keys_of([](const Entry& e) { return e.balance; }));
-            break;
-        case Status:
-            sort_by(keys_of([this](const Entry& e) { return _status_text(e); }));
-            break;
-        default:
-            break;
-        }
+    using Entry = sales::InvoiceListEntry;
+    switch (column) {
+    case Number:
+        sort_rows_by(keys_of([](const Entry& e) { return e.invoice_number; }), order);
+        break;
+    case Customer:
+        sort_rows_by(
+            keys_of([](const Entry& e) { return QString(e.customer_code + QStringLiteral(" - ") + e.customer_name); }),
+            order);
+        break;
+    case Date:
+        sort_rows_by(keys_of([](const Entry& e) { return e.invoice_date; }), order);
+        break;
+    case DueDate:
+        sort_rows_by(keys_of([](const Entry& e) { return e.due_date; }), order);
+        break;
+    case Total:
+        sort_rows_by(keys_of([](const Entry& e) { return e.total; }), order);
+        break;
+    case Balance:
+        sort_rows_by(keys_of([](const Entry& e) { return e.balance; }), order);
+        break;
+    case Status:
+        sort_rows_by(keys_of([this](const Entry& e) { return _status_text(e); }), order);
+        break;
+    default:
+        restore_fill_order();
+        break;
     }
-
-    QHash<qint64, int> row_of_id;
-    row_of_id.reserve(order_.size());
-    for (int row = 0; row < order_.size(); ++row)
-        row_of_id.insert(invoices_[order_[row]].id, row);
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (int i = 0; i < before.size(); ++i)
-        after.append(index(row_of_id.value(ids_before[i]), before[i].column()));
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-}
-
-QRect InvoiceActionsDelegate::preview_rect(const QRect& cell)
-{
-    const QRect inner = cell.adjusted(4, 3, -4, -3);
-    return QRect(inner.left(), inner.top(), 70, inner.height());
-}
-
-QRect InvoiceActionsDelegate::mark_sent_rect(const QRect& cell)
-{
-    const QRect first = preview_rect(cell);
-    const QRect inner = cell.adjusted(4, 3, -4, -3);
-    return QRect(first.right() + 5, inner.top(), 100, inner.height());
-}
-
-void InvoiceActionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    QStyledItemDelegate::paint(painter, option, index);
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    const auto draw = [&](const QRect& rect, const QString& text, const QColor& colour, const QColor& text_colour) {
-        QStyleOptionButton button;
-        button.rect = rect;
-        button.text = text;
-        button.state = QStyle::State_Enabled | QStyle::State_Raised;
-        button.palette = option.palette;
-        button.palette.setColor(QPalette::Button, colour);
-        button.palette.setColor(QPalette::ButtonText, text_colour);
-        button.fontMetrics = option.fontMetrics;
-        style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
-    };
-    draw(preview_rect(option.rect), QStringLiteral("Preview"), QColor(0x34, 0x98, 0xdb), Qt::black);
-    if (index.data(InvoiceListModel::DraftRole).toBool())
-        draw(mark_sent_rect(option.rect), QStringLiteral("Mark as Sent"), QColor(0x27, 0xae, 0x60), Qt::white);
-}
-
-bool InvoiceActionsDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                         const QModelIndex& index)
-{
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton)
-        return false;
-    const qint64 id = index.data(InvoiceListModel::IdRole).toLongLong();
-    if (preview_rect(option.rect).contains(mouse->pos())) {
-        emit preview_requested(id);
-        return true;
-    }
-    if (index.data(InvoiceListModel::DraftRole).toBool() && mark_sent_rect(option.rect).contains(mouse->pos())) {
-        emit mark_sent_requested(id);
-        return true;
-    }
-    return false;
-}
-
-QSize InvoiceActionsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    const QSize text = QStyledItemDelegate::sizeHint(option, index);
-    return QSize(190, std::max(text.height(), option.fontMetrics.height() + 12));
 }

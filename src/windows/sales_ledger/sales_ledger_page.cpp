@@ -9,6 +9,7 @@
 #include "documents/user_interaction.h"
 #include "widgets/entry_fields.h"
 #include "widgets/prefixed_amount_input.h"
+#include "widgets/action_buttons_delegate.h"
 #include "widgets/tick_box_delegate.h"
 #include "windows/page_style.h"
 #include "windows/sales_ledger/invoice_list_model.h"
@@ -228,18 +229,28 @@ QWidget* SalesLedgerPage::_build_invoices_tab()
     layout->addLayout(bulk_row);
 
     invoices_table = new QTableView;
+    // "S/No" numbers the rows.
+    invoices_table->verticalHeader()->hide();
     invoices_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     invoices_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     invoice_model = new InvoiceListModel(selected_invoices, this);
     invoices_table->setModel(invoice_model);
     invoices_table->setItemDelegateForColumn(InvoiceListModel::Tick, new TickBoxDelegate(invoices_table));
-    auto* actions = new InvoiceActionsDelegate(invoices_table);
+    // "Mark as Sent" shows on drafts only (the model's VisibleRole).
+    auto* actions = new ActionButtonsDelegate(
+        {{QStringLiteral("Preview"), QStringLiteral("#3498db"), QString(), QStringLiteral("#000000")},
+         {QStringLiteral("Mark as Sent"), QStringLiteral("#27ae60")}},
+        invoices_table);
     invoices_table->setItemDelegateForColumn(InvoiceListModel::Actions, actions);
     connect(invoice_model, &InvoiceListModel::tick_toggled, this, [this](qint64 id, bool ticked) {
         on_invoice_checkbox_changed(id, ticked ? Qt::Checked : Qt::Unchecked);
     });
-    connect(actions, &InvoiceActionsDelegate::preview_requested, this, &SalesLedgerPage::preview_invoice_by_id);
-    connect(actions, &InvoiceActionsDelegate::mark_sent_requested, this, [this](qint64 id) {
+    connect(actions, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int button) {
+        const qint64 id = index.data(InvoiceListModel::IdRole).toLongLong();
+        if (button == 0) {
+            preview_invoice_by_id(id);
+            return;
+        }
         try {
             Record invoice = sales::load_invoice_row(*db, id);
             mark_invoice_as_sent(invoice);
@@ -382,6 +393,9 @@ void SalesLedgerPage::make_tables_responsive()
     header->setSectionResizeMode(InvoiceListModel::SerialNo, QHeaderView::Fixed);
     header->resizeSection(InvoiceListModel::SerialNo, 30);
     header->setSectionResizeMode(InvoiceListModel::Actions, QHeaderView::Stretch);
+    // Sizing to the contents measures the visible rows and this many more: measuring every row
+    // of a list of thousands would stall each fill.
+    header->setResizeContentsPrecision(200);
 }
 
 void SalesLedgerPage::on_tab_changed(int index)

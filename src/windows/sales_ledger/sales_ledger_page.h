@@ -80,7 +80,8 @@ public:
     void clear_invoice_filters();
     // "YYYY-MM-DD" as "dd/mm/yyyy"; any other text as it is.
     static QString _format_date_display(const QString& text);
-    void _display_filtered_invoices(const QVector<sales::InvoiceListEntry>& records);
+    // Fills the table with the invoices at `positions` in `all_invoices`, in that order.
+    void _display_filtered_invoices(const QVector<int>& positions);
     void _add_select_all_checkbox();
     void _position_select_all_checkbox();
     void on_select_all_changed(int state);
@@ -229,6 +230,10 @@ private:
     // The period of the running total's ledger figures: the dashboard's when it reads, else
     // this calendar year.
     sales::ReferencePeriod _reference_period();
+    // A Credit Notes or Estimates strip: "Selected {n} {noun}(s) | Total: " and the sum in the
+    // home currency; a failure is printed and hides it.
+    void _show_selection_strip(QWidget* strip, QLabel* label, const QString& noun,
+                              const std::function<sales::DocumentSelectionTotal()>& total_of);
     // The ticked invoice ids in the order of the last load (newest first), so bulk actions and
     // their dialogs go through the invoices in a fixed order.
     QVector<qint64> _ticked_in_list_order() const;
