@@ -1,6 +1,7 @@
 // Times the purchase page's bill register on a book of 10,000 posted bills of two lines over 300
 // suppliers, a third of them in dollars with daily rates, with 3,000 payments and 1,000 applied
 // debit notes. Run: build/bench/bench_purchase
+#include "bench_main.h"
 #include "services/purchase/bill_journal.h"
 #include "services/purchase/bill_register.h"
 #include "storage/database.h"
@@ -11,7 +12,6 @@
 #include <QDate>
 #include <QRandomGenerator>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -106,23 +106,12 @@ BENCHMARK(BM_PageLoadBills)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 2;
-    // Keep the program's data folders away from the user's own.
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-
-    book = std::make_shared<DatabaseService>(QStringLiteral("bench_purchase.db"), home.path());
-    build_book(*book);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    book.reset();
-    return 0;
+    return run_benchmarks(argc, argv, QStringLiteral("bench_purchase.db"), [](DatabaseService& db) {
+        build_book(db);
+        // The page takes the database as the main window shares it; here it only borrows it.
+        book = std::shared_ptr<DatabaseService>(std::shared_ptr<void>(), &db);
+    });
 }
