@@ -119,6 +119,8 @@ void MainWindow::_call_page_loaders(QWidget* page)
             purchase->load_suppliers();
         else if (tab == 1)
             purchase->load_bills();
+        else if (tab == 2)
+            purchase->load_payments();
     } else if (auto* reports = qobject_cast<ReportsPage*>(page)) {
         reports->refresh_all();
     } else if (auto* admin = qobject_cast<AdminPage*>(page)) {

@@ -235,8 +235,7 @@ void MainWindow::_begin_session_on_adopted_database()
     try {
         login_on = access_control::is_login_enabled(*db);
     } catch (const std::exception&) {
-        // The login check below reports the error and refuses.
-        login_on = true;
+        // check_and_authenticate reports the error and refuses.
     }
     if (!login_on) {
         _begin_session_after_mode_switch(UserRecord());
@@ -246,7 +245,6 @@ void MainWindow::_begin_session_on_adopted_database()
     if (login_timer)
         login_timer->stop();
     update_admin_menu_visibility();
-    show_logout_screen();
     user_accounts::ensure_default_admin_user(*db);
     check_and_authenticate();
 }

@@ -166,6 +166,7 @@ public:
     void refresh() override { note("refresh"); }
     void load_suppliers() override { note("load_suppliers"); }
     void load_bills() override { note("load_bills"); }
+    void load_payments() override { note("load_payments"); }
 };
 
 class RecordingInventoryListingPage : public Recording<InventoryListingPage> {

@@ -1,9 +1,9 @@
 #include "services/journals/journal_deletion.h"
 
-#include "core/rounding.h"
 #include "ledger/document_number_trials.h"
 #include "ledger/receipt_payment_links.h"
 #include "services/banking/bank_balances.h"
+#include "services/purchase/bill_status.h"
 #include "services/sales/customer_receipts.h"
 #include "storage/database.h"
 
@@ -132,44 +132,6 @@ void _delete_receipt(DatabaseService& db, const LinkedDocument& receipt)
 {
     sales::delete_receipt(db, receipt.id);
 }
-// The bill's status once a payment against it went, from what still stands against it: its
-// payments and its counted debit notes (not deleted, neither "Draft" nor "Reversed"); nothing
-// against it gives "Outstanding". "Paid" keeps the paid date, any other status clears it.
-// Stands in for the purchase ledger's one bill status rule, which replaces it once on main.
-void _update_bill_status(DatabaseService& db, qint64 bill_id)
-{
-    const Records rows = db.query(
-        QStringLiteral("SELECT b.total, "
-                       "(SELECT COALESCE(SUM(amount), 0) FROM purchase_payments WHERE bill_id = b.id) AS paid, "
-                       "(SELECT COALESCE(SUM(total), 0) FROM purchase_debit_notes WHERE bill_id = b.id "
-                       "AND COALESCE(is_deleted, 0) = 0 AND COALESCE(status, '') NOT IN ('Draft', 'Reversed')) "
-                       "AS debited FROM purchase_bills b WHERE b.id = ?"),
-        {bill_id});
-    if (rows.isEmpty())
-        return;
-    const double paid = rows.first().value(QStringLiteral("paid")).toDouble();
-    const double debited = rows.first().value(QStringLiteral("debited")).toDouble();
-    const double balance = round_money(rows.first().value(QStringLiteral("total")).toDouble() - paid - debited);
-    const bool any_paid = paid > 0;
-    const bool any_debited = debited > 0;
-    QString status;
-    if (balance <= 0.01)
-        status = any_paid && any_debited ? QStringLiteral("Paid/DN")
-                 : any_debited           ? QStringLiteral("Debited")
-                                         : QStringLiteral("Paid");
-    else if (any_paid && any_debited)
-        status = QStringLiteral("Partially Paid/DN");
-    else if (any_debited)
-        status = QStringLiteral("Partially Debited");
-    else if (any_paid)
-        status = QStringLiteral("Partially Paid");
-    else
-        status = QStringLiteral("Outstanding");
-    db.execute(QStringLiteral("UPDATE purchase_bills SET status = ?, "
-                              "paid_date = CASE WHEN ? = 'Paid' THEN paid_date ELSE NULL END, "
-                              "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-               {status, status, bill_id});
-}
 
 // The payment with its own journals ("PAY-" and its number) and its bank lines (the number with
 // its digit boundary), the bank accounts' running balances recomputed, then the bill's status.
@@ -181,7 +143,7 @@ void _delete_payment(DatabaseService& db, const LinkedDocument& payment)
     for (const qint64 account : bank_accounts)
         banking::_recalculate_balances_for_account(db, account);
     if (payment.document_id)
-        _update_bill_status(db, *payment.document_id);
+        purchase::update_bill_status(db, *payment.document_id, purchase::BillStatusRule::Full);
 }
 
 }  // namespace

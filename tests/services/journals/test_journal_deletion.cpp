@@ -189,7 +189,7 @@ TEST_F(PaymentJournalDeletion, ABillKeepsTheStatusOfWhatStillStandsAgainstIt)
     book.db().execute("UPDATE purchase_debit_notes SET status = 'Applied', is_deleted = 0");
     book.db().execute("UPDATE purchase_bills SET total = 60");
     journals::delete_journal_with_links(book.db(), journals::plan_journal_deletion(book.db(), payment_journal));
-    EXPECT_EQ(bill_status(), QStringLiteral("Partially Debited"));
+    EXPECT_EQ(bill_status(), QStringLiteral("Partially Credited"));
     book.db().execute("UPDATE purchase_bills SET total = 20");
     book.db().execute("UPDATE purchase_debit_notes SET status = 'Reversed' WHERE debit_note_number = 'DN-Draft'");
     book.db().execute("INSERT INTO purchase_payments (payment_number, bill_id, supplier_id, payment_date, amount) "
