@@ -17,6 +17,7 @@ public:
     void refresh() override {}
     virtual void load_suppliers() {}
     virtual void load_bills() {}
+    virtual void load_archives() {}
 
     // Makes the e-mail service anew on the new database.
     void set_database(std::shared_ptr<DatabaseService> new_db) override;
