@@ -9,22 +9,20 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
-#include <memory>
 
 // The main of a benchmark program: private data folders, the database `db_name` (with the
-// default chart) filled once by `build`, then every benchmark of the program.
-inline int run_benchmarks(int argc, char** argv, const QString& db_name,
-                          const std::function<void(DatabaseService&)>& build)
+// default chart) filled once by `build`, then every benchmark of the program. Benchmarks of
+// pages pass QApplication as `App`.
+template <typename App = QCoreApplication>
+int run_benchmarks(int argc, char** argv, const QString& db_name,
+                   const std::function<void(DatabaseService&)>& build)
 {
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
     // Keep the program's data folders away from the user's own.
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    // A program that needs widgets makes its QApplication before calling this.
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    App app(argc, argv);
 
     const auto db = open_mode_database(db_name, home.path());
     build(*db);

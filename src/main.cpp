@@ -38,6 +38,9 @@ int main(int argc, char* argv[])
     std::unique_ptr<MainWindow> window;
     try {
         window = std::make_unique<MainWindow>();
+    } catch (const StartupDeclined&) {
+        // The user was told which database could not be opened and chose to stop.
+        return 1;
     } catch (const std::exception& error) {
         const QString text = error_text(error);
         console::print(QStringLiteral("ERROR: Could not start Corvella: ") + text);

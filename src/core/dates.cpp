@@ -9,7 +9,21 @@ const QString kDisplayDateFormat = QStringLiteral("dd/MM/yyyy");
 
 QString date_to_text(const QDate& date) { return date.toString(kDatabaseDateFormat); }
 
-QDate date_from_text(const QString& text) { return QDate::fromString(text, kDatabaseDateFormat); }
+QDate date_from_text(const QString& text)
+{
+    // The stored form read by hand: the format parser costs a time-zone lookup per call, which
+    // lists of thousands of documents cannot afford. Other forms go to the parser as before.
+    const auto digit = [&text](int at) { return text.at(at).unicode() - u'0'; };
+    if (text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')) {
+        bool digits = true;
+        for (const int at : {0, 1, 2, 3, 5, 6, 8, 9})
+            digits = digits && text.at(at).unicode() >= u'0' && text.at(at).unicode() <= u'9';
+        if (digits)
+            return QDate(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3), digit(5) * 10 + digit(6),
+                         digit(8) * 10 + digit(9));
+    }
+    return QDate::fromString(text, kDatabaseDateFormat);
+}
 
 QDate date_from_display_text(const QString& text)
 {

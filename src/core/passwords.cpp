@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QStringList>
 
 #include <sodium.h>
 
@@ -9,6 +10,9 @@ namespace passwords {
 namespace {
 
 constexpr int kLegacyHashLength = 64;
+// What hash_password asks for: the memory in KiB, as the stored string gives it, and passes.
+constexpr unsigned long long kMaxMemoryKib = crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024;
+constexpr unsigned long long kMaxPasses = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 
 void ensure_sodium()
 {
@@ -39,6 +43,25 @@ public:
 private:
     QByteArray bytes_;
 };
+
+// Reads "$argon2id$v=19$m=<KiB>,t=<passes>,p=<lanes>$..." (or "$argon2i$"); false for any
+// other shape.
+bool read_argon2_costs(const QString& stored, unsigned long long* memory_kib, unsigned long long* passes)
+{
+    const QStringList fields = stored.split(QLatin1Char('$'));
+    // "", algorithm, version, costs, salt, hash.
+    if (fields.size() != 6 || !fields.at(0).isEmpty() || !fields.at(2).startsWith(QLatin1String("v=")))
+        return false;
+    const QStringList costs = fields.at(3).split(QLatin1Char(','));
+    if (costs.size() != 3 || !costs.at(0).startsWith(QLatin1String("m=")) ||
+        !costs.at(1).startsWith(QLatin1String("t=")) || !costs.at(2).startsWith(QLatin1String("p=")))
+        return false;
+    bool memory_ok = false;
+    bool passes_ok = false;
+    *memory_kib = costs.at(0).mid(2).toULongLong(&memory_ok);
+    *passes = costs.at(1).mid(2).toULongLong(&passes_ok);
+    return memory_ok && passes_ok;
+}
 
 }  // namespace
 
@@ -73,6 +96,16 @@ Verification verify_password(const QString& password, const QString& stored_hash
     }
     if (!stored_hash.startsWith(QLatin1String("$argon2")))
         return result;
+    // An edited row could ask for gigabytes and hours of work; the program never writes more
+    // than its own limits, so anything above them is refused unread.
+    unsigned long long memory_kib = 0;
+    unsigned long long passes = 0;
+    if (!read_argon2_costs(stored_hash, &memory_kib, &passes))
+        return result;
+    if (memory_kib > kMaxMemoryKib || passes > kMaxPasses) {
+        result.refused_cost = true;
+        return result;
+    }
     const QByteArray stored = stored_hash.toLatin1();
     result.matches = crypto_pwhash_str_verify(stored.constData(), bytes.data(), bytes.size()) == 0;
     return result;

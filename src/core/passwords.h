@@ -23,10 +23,13 @@ struct Verification {
     bool matches = false;
     // The stored form is an old one: write hash_password's form after the login.
     bool needs_rehash = false;
+    // The stored Argon2 string asks for more memory or passes than hash_password uses, so it
+    // was not written by the program; it was refused without being computed.
+    bool refused_cost = false;
 };
 
 // Checks a typed password, as typed, against a stored hash of either form. Anything else
-// stored (empty, unknown form) never matches.
+// stored (empty, unknown form, a cost above the program's own) never matches.
 Verification verify_password(const QString& password, const QString& stored_hash);
 
 bool is_legacy_hash(const QString& stored_hash);

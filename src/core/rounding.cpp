@@ -36,3 +36,7 @@ double round_money(double amount)
 }
 
 bool same_money(double a, double b) { return std::fabs(a - b) < 0.005; }
+
+bool is_settled_balance(double balance) { return round_money(balance) <= 0.01; }
+
+bool is_negligible_amount(double amount) { return std::fabs(amount) < 1e-9; }

@@ -7,3 +7,10 @@ double round_money(double amount);
 
 // Two amounts are the same money when they differ by less than half a penny.
 bool same_money(double a, double b);
+
+// A document whose balance is 0.01 or less is settled (the balance is rounded to pennies first,
+// so binary noise such as 100 - 99.99 does not count as more).
+bool is_settled_balance(double balance);
+
+// An amount below 1e-9 either way is nothing at all, not a tiny amount of money.
+bool is_negligible_amount(double amount);

@@ -2,6 +2,7 @@
 
 #include "core/app_clock.h"
 #include "core/error_text.h"
+#include "core/private_files.h"
 #include "installation/coa_validation.h"
 #include "installation/data_folders.h"
 #include "installation/database_files.h"
@@ -83,6 +84,7 @@ RestoreResult lock_and_keep_safety_copy(const QString& target, const QString& sa
         connection.reset();
         if (!QFile::copy(target, safety_path))
             return {false, QStringLiteral("Restore failed: could not copy ") + target + QStringLiteral(" to ") + safety_path};
+        private_files::make_file_private(safety_path);
         return {true, QString()};
     }
     QString error;
@@ -99,7 +101,7 @@ BackupResult BackupRestoreService::backup_database(const QString& source_db_path
     if (!QFileInfo(source_db_path).isFile())
         return {false, QString(), QStringLiteral("Source database not found: ") + source_db_path};
     try {
-        if (!QDir().mkpath(backup_dir))
+        if (!private_files::make_folder(backup_dir))
             return {false, QString(), QStringLiteral("Backup failed: could not create the folder ") + backup_dir};
         const QString plain = plain_file_name(backup_name);
         const QString name = plain.isEmpty() ? QFileInfo(source_db_path).completeBaseName() +
@@ -141,7 +143,7 @@ RestoreResult BackupRestoreService::restore_database(const QString& backup_path,
         if (RuntimeEnvironment::current().packaged && accounts < kMinimumChartAccounts)
             return {false, QString::fromLatin1(kTooFewAccounts)};
 
-        QDir().mkpath(QFileInfo(target_db_path).absolutePath());
+        private_files::make_folder(QFileInfo(target_db_path).absolutePath());
         if (target_exists) {
             const QString safety_path = target_db_path + QStringLiteral(".old_") + app_clock::file_stamp();
             const RestoreResult kept = lock_and_keep_safety_copy(target_db_path, safety_path);
@@ -194,6 +196,6 @@ QString BackupRestoreService::format_file_size(qint64 size_bytes)
 QString BackupRestoreService::get_database_path(const QString& db_name, const QString& custom_path)
 {
     const QString folder = custom_path.isEmpty() ? get_product_root_dir() : custom_path;
-    QDir().mkpath(folder);
+    private_files::make_folder(folder);
     return QDir(folder).filePath(db_name);
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_clock.h"
 #include "core/console.h"
+#include "core/private_files.h"
 #include "installation/demo_database_protection.h"
 
 #include <QDir>
@@ -108,13 +109,13 @@ bool write_bytes(const QString& source_path, QFile& destination, QString* error)
 }
 
 // Makes a temporary file beside `target`, lets `fill` write the database into it, gives it the
-// times and permissions of `times_from`, clears the target's companions and renames it into
+// times of `times_from` and the private mode, clears the target's companions and renames it into
 // place. The temporary file never outlives a failure.
 bool place_database(const QString& times_from, const QString& target,
                     const std::function<bool(QTemporaryFile&, QString*)>& fill, QString* error)
 {
     const QFileInfo target_info(target);
-    if (!QDir().mkpath(target_info.absolutePath())) {
+    if (!private_files::make_folder(target_info.absolutePath())) {
         set_error(error, QStringLiteral("could not create the folder ") + target_info.absolutePath());
         return false;
     }
@@ -136,9 +137,8 @@ bool place_database(const QString& times_from, const QString& target,
     }
     temporary.close();
     copy_file_times(times_from, temporary_path);
-    QFile::setPermissions(temporary_path, QFile::permissions(times_from) | QFileDevice::ReadOwner |
-                                              QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                              QFileDevice::WriteUser);
+    // A copy of the books is as private as the books, whatever the source's mode.
+    private_files::make_file_private(temporary_path);
     if (!put_database_in_place(temporary_path, target, error)) {
         discard();
         return false;
@@ -275,4 +275,27 @@ DatabaseFileCheck check_database_file(const QString& path, const QString& key_ta
         check.state = failure.is_busy() ? DatabaseFileCheck::State::Busy : DatabaseFileCheck::State::Unreadable;
     }
     return check;
+}
+
+DatabaseFileHealth check_database_health(const QString& path)
+{
+    DatabaseFileHealth health;
+    const QFileInfo info(path);
+    if (!info.exists() || (info.isFile() && info.size() == 0))
+        return health;
+    try {
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
+        const Records check = connection.query(QStringLiteral("PRAGMA quick_check(1)"));
+        const QString finding = check.isEmpty() ? QString() : check.first().first().toString();
+        if (finding != QLatin1String("ok")) {
+            health.state = DatabaseFileHealth::State::Damaged;
+            health.reason = finding.isEmpty() ? QStringLiteral("the quick check found a fault") : finding;
+        }
+    } catch (const DatabaseError& failure) {
+        const int code = failure.code();
+        const bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_FORMAT;
+        health.state = damaged ? DatabaseFileHealth::State::Damaged : DatabaseFileHealth::State::Unreachable;
+        health.reason = failure.message();
+    }
+    return health;
 }

@@ -24,8 +24,8 @@ void put_database_back(const QString& moved, const QString& original);
 // Puts a copy of the database `source` at `target` with the source's file times: written to a
 // temporary file beside the target, the target's companions removed, then renamed into place.
 // A source with a write-ahead log beside it is read through SQLite's online backup, so
-// committed changes still in the log are part of the copy. The copy is always writable by its
-// owner. An existing target is replaced: callers move a user's database aside first.
+// committed changes still in the log are part of the copy. The copy is readable and writable by
+// its owner alone (0600). An existing target is replaced: callers move a user's database aside first.
 bool copy_database_file(const QString& source, const QString& target, QString* error = nullptr);
 
 // The same, reading from a connection that is already open on the source database.
@@ -47,3 +47,15 @@ struct DatabaseFileCheck {
     qint64 row_count = 0;
 };
 DatabaseFileCheck check_database_file(const QString& path, const QString& key_table);
+
+// Whether a database file can be used as it is. A missing or empty (zero-byte) file is a new
+// database and is usable. A file SQLite calls "not a database" or malformed, or one failing
+// its quick check, is damaged; a file that cannot be read at all (no permission, locked) is
+// unreachable, which says nothing about its bytes. The file is only read: nothing in it changes.
+struct DatabaseFileHealth {
+    enum class State { Usable, Damaged, Unreachable };
+    State state = State::Usable;
+    // The engine's words ("file is not a database", the quick check's first finding).
+    QString reason;
+};
+DatabaseFileHealth check_database_health(const QString& path);

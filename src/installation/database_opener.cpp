@@ -2,8 +2,10 @@
 
 #include "core/console.h"
 #include "core/error_text.h"
+#include "core/private_files.h"
 #include "installation/assets.h"
 #include "installation/data_folders.h"
+#include "installation/database_files.h"
 #include "installation/demo_database_protection.h"
 #include "installation/deployment.h"
 #include "installation/runtime_environment.h"
@@ -11,6 +13,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -65,28 +69,104 @@ QString mode_database_folder(const QString& db_name)
         .filePath(is_demo_database_path(db_name) ? QStringLiteral("Demo Data") : QStringLiteral("Live Data"));
 }
 
-std::shared_ptr<DatabaseService> open_mode_database(const QString& db_name, const QString& folder)
+DatabaseOpenError::DatabaseOpenError(const QString& db_path, const QString& reason, bool folder_not_writable,
+                                     int code)
+    : DatabaseError(folder_not_writable
+                        ? QStringLiteral("The folder %1 cannot be written, so the database %2 cannot be opened "
+                                         "there (%3).")
+                              .arg(QDir::toNativeSeparators(QFileInfo(db_path).absolutePath()),
+                                   QFileInfo(db_path).fileName(), reason)
+                        : QStringLiteral("The database file %1 cannot be opened: %2.")
+                              .arg(QDir::toNativeSeparators(db_path), reason),
+                    code),
+      db_path_(db_path),
+      reason_(reason),
+      folder_not_writable_(folder_not_writable)
+{
+}
+
+namespace {
+
+// The demo safeguard around an opening: the protected file is writable while the store builds
+// and upgrades it, and protected again when the opening ends, however it ends.
+class DemoConstructionWindow {
+public:
+    explicit DemoConstructionWindow(const QString& db_path) : guard_(apply_demo_safeguard_before_open(db_path)) {}
+    ~DemoConstructionWindow()
+    {
+        guard_.reset();
+        restore_demo_protection();
+    }
+    DemoConstructionWindow(const DemoConstructionWindow&) = delete;
+    DemoConstructionWindow& operator=(const DemoConstructionWindow&) = delete;
+
+private:
+    std::unique_ptr<DemoWritableGuard> guard_;
+};
+
+// Errors that mean the folder or the file refuses writes. "No database connection." is the
+// store's own word for a connection that could not be made at all.
+bool is_write_refusal(const DatabaseError& error)
+{
+    const int code = error.code();
+    return code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM ||
+           (code == 0 && error.message() == QLatin1String("No database connection."));
+}
+
+// A damaged demo database holds nothing the program cannot make again: it goes aside, never
+// deleted, and the opening goes on with a new file.
+void replace_damaged_demo(const QString& db_path, const QString& reason, std::optional<ReplacedDatabase>* replaced)
+{
+    console::print(QStringLiteral("Warning: The demo database ") + db_path +
+                   QStringLiteral(" cannot be read (") + reason + QStringLiteral("); making a new one."));
+    const QString moved = move_database_aside(db_path);
+    if (moved.isEmpty())
+        throw DatabaseOpenError(db_path, reason + QStringLiteral("; it could not be moved aside"), false);
+    if (replaced)
+        *replaced = ReplacedDatabase{db_path, moved, reason};
+}
+
+}  // namespace
+
+std::shared_ptr<DatabaseService> open_mode_database(const QString& db_name, const QString& folder,
+                                                    std::optional<ReplacedDatabase>* replaced)
 {
     const QString dir = folder.isEmpty() ? mode_database_folder(db_name) : folder;
-    QDir().mkpath(dir);
     const QString db_path = QDir(dir).filePath(db_name);
+    if (!private_files::make_folder(dir))
+        throw DatabaseOpenError(db_path, QStringLiteral("the folder could not be created"), true);
     // The build from the source tree opens whatever is there.
     prepare_packaged_database_file(db_path, db_name);
 
     const bool demo = is_demo_database_path(db_path);
-    std::unique_ptr<DemoWritableGuard> construction_window;
+    std::optional<DemoConstructionWindow> construction_window;
     if (demo)
-        construction_window = apply_demo_safeguard_before_open(db_path);
+        construction_window.emplace(db_path);
+
+    if (QFileInfo(db_path).isDir())
+        throw DatabaseOpenError(db_path, QStringLiteral("a folder of that name stands in its place"), false);
+    const DatabaseFileHealth health = check_database_health(db_path);
+    if (health.state == DatabaseFileHealth::State::Damaged) {
+        // A damaged live database stays byte for byte as it is: only its owner may decide.
+        if (!demo)
+            throw DatabaseOpenError(db_path, health.reason, false);
+        replace_damaged_demo(db_path, health.reason, replaced);
+    }
+    // A folder or file that refuses writes would open and then fail at the first save.
+    QString refusal;
+    if (!private_files::is_writable(dir, &refusal) || !private_files::create_file(db_path, &refusal))
+        throw DatabaseOpenError(db_path, refusal, true);
+    if (!private_files::is_writable(db_path, &refusal))
+        throw DatabaseOpenError(db_path, QStringLiteral("the file cannot be written (") + refusal + QLatin1Char(')'),
+                                false);
 
     DatabaseFileHooks hooks;
     hooks.default_chart_csv = default_coa_csv_path();
     hooks.fill_first_chart = copy_first_chart;
     hooks.open_window = demo_writable_window;
-    auto db = std::make_shared<DatabaseService>(db_name, dir, std::move(hooks));
-
-    if (demo) {
-        construction_window.reset();
-        restore_demo_protection();
+    try {
+        return std::make_shared<DatabaseService>(db_name, dir, std::move(hooks));
+    } catch (const DatabaseError& error) {
+        throw DatabaseOpenError(db_path, error.message(), is_write_refusal(error), error.code());
     }
-    return db;
 }

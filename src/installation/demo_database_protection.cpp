@@ -1,6 +1,7 @@
 #include "installation/demo_database_protection.h"
 
 #include "core/console.h"
+#include "core/private_files.h"
 #include "installation/data_folders.h"
 #include "installation/database_files.h"
 #include "installation/runtime_environment.h"
@@ -17,8 +18,8 @@ constexpr qint64 kDemoWithDataMinimumBytes = 1048576;
 constexpr qint64 kDemoWithDataMinimumAccounts = 50;
 constexpr qint64 kLargeDatabaseBytes = 5242880;
 
-const QFileDevice::Permissions kReadOnly =
-    QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+// The owner's alone, like every data file of the program.
+const QFileDevice::Permissions kReadOnly = QFileDevice::ReadOwner | QFileDevice::ReadUser;
 const QFileDevice::Permissions kWritable = kReadOnly | QFileDevice::WriteOwner | QFileDevice::WriteUser;
 
 QString first_with_data(const QString& folder, const QStringList& names)
@@ -159,7 +160,7 @@ DemoProtectionResult protect_demo_database()
     if (original.isEmpty())
         return {true, QStringLiteral("No original demo database found in bundle")};
 
-    QDir().mkpath(QFileInfo(protected_path).absolutePath());
+    private_files::make_folder(QFileInfo(protected_path).absolutePath());
     using State = DatabaseFileCheck::State;
     const State state = check_database_file(protected_path, QStringLiteral("company_settings")).state;
     // A file in use elsewhere is left alone: it opened before and will again.

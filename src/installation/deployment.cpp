@@ -1,6 +1,7 @@
 #include "installation/deployment.h"
 
 #include "core/console.h"
+#include "core/private_files.h"
 #include "installation/data_folders.h"
 #include "installation/database_files.h"
 #include "installation/demo_database_protection.h"
@@ -133,7 +134,7 @@ void deploy_portable_dbs()
     }
     const QDir root(get_product_data_dir());
     for (const char* folder : {"Demo Data", "Live Data", "OriginalDBs"})
-        root.mkpath(QString::fromLatin1(folder));
+        private_files::make_folder(root.filePath(QString::fromLatin1(folder)));
     const QString originals_dir = root.filePath(QStringLiteral("OriginalDBs"));
 
     PortableDeployStatus status;

@@ -185,7 +185,8 @@ std::optional<QString> reveal(const QString& stored)
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), sealed, sealed_size,
                                    nonce, key.data()) != 0)
         return std::nullopt;
-    return QString::fromUtf8(plain);
+    // The whole array: a NUL inside the secret is part of it.
+    return QString::fromUtf8(plain.constData(), plain.size());
 }
 
 }  // namespace protected_secrets

@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/file_paths.h"
+#include "core/private_files.h"
 #include "storage/database_schema.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ QVariant setting_storage_value(const QVariant& value)
 DatabaseService::DatabaseService(const QString& db_name, const QString& db_path, DatabaseFileHooks hooks)
     : hooks_(std::move(hooks))
 {
-    QDir().mkpath(db_path);
+    private_files::make_folder(db_path);
     db_path_ = QDir(db_path).filePath(db_name);
     connect();
     init_database();

@@ -30,14 +30,39 @@ QString home_currency_symbol(DatabaseService& db)
     return symbol.isEmpty() ? code + QLatin1Char(' ') : symbol;
 }
 
+namespace {
+
+// `stored` is the currency's `symbol` column, empty when it has none or is unknown.
+QString document_sign(const QString& code, const QString& stored)
+{
+    if (code.isEmpty() || code == QLatin1String("GBP"))
+        return QStringLiteral("£");
+    const QString symbol = stored.trimmed();
+    return symbol.isEmpty() ? code : symbol;
+}
+
+}  // namespace
+
 QString currency_symbol(DatabaseService& db, const QString& currency_code)
 {
     const QString code = currency_code.trimmed().toUpper();
     if (code.isEmpty() || code == QLatin1String("GBP"))
-        return QStringLiteral("£");
+        return document_sign(code, QString());
     const Records rows = db.query(QStringLiteral("SELECT symbol FROM currencies WHERE code = ?"), {code});
-    const QString symbol = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("symbol")).toString().trimmed();
-    return symbol.isEmpty() ? code : symbol;
+    return document_sign(code, rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("symbol")).toString());
+}
+
+CurrencySymbols::CurrencySymbols(DatabaseService& db)
+{
+    db.query_each(QStringLiteral("SELECT code, symbol FROM currencies"), {}, [this](const RowView& row) {
+        stored_.insert(row.text(0).trimmed().toUpper(), row.text(1));
+    });
+}
+
+QString CurrencySymbols::of(const QString& currency_code) const
+{
+    const QString code = currency_code.trimmed().toUpper();
+    return document_sign(code, stored_.value(code));
 }
 
 QString get_currency_symbol(const QString& currency_code)

@@ -3,6 +3,7 @@
 #include "core/amount_text.h"
 #include "core/rounding.h"
 
+#include <QHash>
 #include <QString>
 
 class DatabaseService;
@@ -25,3 +26,14 @@ QString currency_symbol(DatabaseService& db, const QString& currency_code);
 // AUD "A$", CAD "C$", CHF "CHF", CNY "¥", INR "₹", NZD "NZ$", SGD "S$", HKD "HK$"), not the
 // symbols stored with the currencies; any other code is shown as the code itself.
 QString get_currency_symbol(const QString& currency_code);
+
+// The signs of every currency by the rule of `currency_symbol`, read in one query, for lists
+// that show many documents.
+class CurrencySymbols {
+public:
+    explicit CurrencySymbols(DatabaseService& db);
+    QString of(const QString& currency_code) const;
+
+private:
+    QHash<QString, QString> stored_;
+};

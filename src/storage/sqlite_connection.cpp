@@ -1,9 +1,11 @@
 #include "storage/sqlite_connection.h"
 
 #include "core/dates.h"
+#include "core/private_files.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -175,6 +177,11 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) : path_(p
         flags |= SQLITE_OPEN_READONLY;
         break;
     }
+    // SQLite would create a new file readable by everyone (0644 less the umask); the log files
+    // take the database file's mode, so one private file keeps them all private.
+    if (mode == OpenMode::ReadWriteCreate && !path.isEmpty() && path != QLatin1String(":memory:") &&
+        !path.startsWith(QLatin1String("file:")) && !QFileInfo::exists(path))
+        private_files::create_file(path);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_))

@@ -45,6 +45,12 @@ bool ActionButtonsDelegate::is_enabled(const QModelIndex& index, int button)
     return button >= states.size() || states.at(button).toBool();
 }
 
+bool ActionButtonsDelegate::is_visible(const QModelIndex& index, int button)
+{
+    const QVariantList states = index.data(VisibleRole).toList();
+    return button >= states.size() || states.at(button).toBool();
+}
+
 QString ActionButtonsDelegate::tool_tip(const QModelIndex& index, int button)
 {
     return index.data(ToolTipsRole).toStringList().value(button);
@@ -64,10 +70,10 @@ QRect ActionButtonsDelegate::button_rect(const QRect& cell, int button) const
     return QRect(x, cell.center().y() - height / 2, _button_width(button), height);
 }
 
-int ActionButtonsDelegate::button_at(const QRect& cell, const QPoint& position) const
+int ActionButtonsDelegate::button_at(const QRect& cell, const QPoint& position, const QModelIndex& index) const
 {
     for (int i = 0; i < buttons_.size(); ++i) {
-        if (button_rect(cell, i).contains(position))
+        if ((!index.isValid() || is_visible(index, i)) && button_rect(cell, i).contains(position))
             return i;
     }
     return -1;
@@ -81,11 +87,13 @@ void ActionButtonsDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->setFont(font_);
     for (int i = 0; i < buttons_.size(); ++i) {
         const Button& button = buttons_.at(i);
+        if (!is_visible(index, i))
+            continue;
         const bool enabled = is_enabled(index, i);
         const bool hovered = enabled && hovered_button_ == i && hovered_index_ == index;
         const bool plain = button.colour.isEmpty();
         QColor fill;
-        QColor text = plain ? kPlainText : QColor(Qt::white);
+        QColor text = plain ? kPlainText : QColor(button.text_colour.isEmpty() ? QStringLiteral("#ffffff") : button.text_colour);
         if (!enabled) {
             fill = kDisabledFill;
             text = kDisabledText;
@@ -117,7 +125,7 @@ bool ActionButtonsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model
 {
     switch (event->type()) {
     case QEvent::MouseMove: {
-        const int button = button_at(option.rect, static_cast<QMouseEvent*>(event)->pos());
+        const int button = button_at(option.rect, static_cast<QMouseEvent*>(event)->pos(), index);
         if (button != hovered_button_ || hovered_index_ != index) {
             hovered_button_ = button;
             hovered_index_ = index;
@@ -127,7 +135,7 @@ bool ActionButtonsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        const int button = button_at(option.rect, mouse->pos());
+        const int button = button_at(option.rect, mouse->pos(), index);
         if (mouse->button() == Qt::LeftButton && button >= 0) {
             if (is_enabled(index, button))
                 emit button_clicked(index, button);
@@ -145,7 +153,7 @@ bool ActionButtonsDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view
                                       const QModelIndex& index)
 {
     if (event->type() == QEvent::ToolTip) {
-        const int button = button_at(option.rect, event->pos());
+        const int button = button_at(option.rect, event->pos(), index);
         const QString text = button >= 0 ? tool_tip(index, button) : QString();
         if (!text.isEmpty()) {
             QToolTip::showText(event->globalPos(), text, view);

@@ -19,18 +19,21 @@ class QTableWidgetItem;
 //     ActionButtonsDelegate::set_button_states(cell, {true, false}, {QString(), "Cannot delete: ..."});
 //     table->setItem(row, kActionsColumn, cell);
 //
-// A disabled button is drawn grey and ignores clicks; its tool tip still shows.
+// A disabled button is drawn grey and ignores clicks; its tool tip still shows. A hidden button
+// (VisibleRole) is neither drawn nor clicked; the others keep their places.
 class ActionButtonsDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     // Item data of the actions cell.
-    enum Role { EnabledRole = Qt::UserRole + 100, ToolTipsRole };
+    enum Role { EnabledRole = Qt::UserRole + 100, ToolTipsRole, VisibleRole };
 
     struct Button {
         QString text;
         // Fill colours; empty for a plain light button with dark text.
         QString colour = QString();
         QString hover_colour = QString();
+        // Text colour on a coloured fill; empty for white.
+        QString text_colour = QString();
     };
 
     // Turns on mouse tracking of the view, for the hover colours.
@@ -40,11 +43,13 @@ public:
     static void set_button_states(QTableWidgetItem* cell, const QVector<bool>& enabled,
                                   const QStringList& tool_tips = QStringList());
     static bool is_enabled(const QModelIndex& index, int button);
+    // Shown unless the cell's VisibleRole list (one bool per button) says otherwise.
+    static bool is_visible(const QModelIndex& index, int button);
     static QString tool_tip(const QModelIndex& index, int button);
 
     // Where the button is drawn within a cell; the button under a point, or -1.
     QRect button_rect(const QRect& cell, int button) const;
-    int button_at(const QRect& cell, const QPoint& position) const;
+    int button_at(const QRect& cell, const QPoint& position, const QModelIndex& index = QModelIndex()) const;
     int button_count() const { return buttons_.size(); }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -2,7 +2,9 @@
 
 #include "core/console.h"
 #include "core/error_text.h"
+#include "documents/user_interaction.h"
 #include "installation/database_opener.h"
+#include "services/shell/database_problems.h"
 #include "services/shell/demo_database_setup.h"
 #include "services/shell/startup_settings.h"
 #include "storage/database.h"
@@ -26,8 +28,9 @@ MainWindow::MainWindow(PageFactory page_factory) : page_factory_(std::move(page_
 
     // The start-up mode always comes from the demo database, whichever mode it names.
     current_mode = app_mode::demo;
+    std::optional<ReplacedDatabase> replaced;
     try {
-        const auto demo = open_mode_database(database_name_for_mode(app_mode::demo));
+        const auto demo = open_mode_database(database_name_for_mode(app_mode::demo), QString(), &replaced);
         current_mode = startup_mode_from_setting(
             demo->get_app_setting(QStringLiteral("default_startup_mode"), app_mode::demo));
         demo->close();
@@ -35,8 +38,8 @@ MainWindow::MainWindow(PageFactory page_factory) : page_factory_(std::move(page_
         console::print(QStringLiteral("Error initializing database: ") + error_text(error));
         current_mode = app_mode::demo;
     }
-    db = current_mode == app_mode::demo ? _initialize_demo_database(database_name_for_mode(app_mode::demo))
-                                        : open_mode_database(database_name_for_mode(app_mode::live));
+    _show_replaced_demo_notice(replaced);
+    db = _open_startup_database();
 
     window_manager.reset();
     init_ui();
@@ -141,7 +144,39 @@ void MainWindow::add_pages()
 
 std::shared_ptr<DatabaseService> MainWindow::_initialize_demo_database(const QString& db_name)
 {
-    return initialize_demo_database(db_name);
+    std::optional<ReplacedDatabase> replaced;
+    auto opened = initialize_demo_database(db_name, &replaced);
+    _show_replaced_demo_notice(replaced);
+    return opened;
+}
+
+std::shared_ptr<DatabaseService> MainWindow::_open_startup_database_of(const QString& mode)
+{
+    return mode == app_mode::demo ? _initialize_demo_database(database_name_for_mode(app_mode::demo))
+                                  : open_mode_database(database_name_for_mode(app_mode::live));
+}
+
+std::shared_ptr<DatabaseService> MainWindow::_open_startup_database()
+{
+    try {
+        return _open_startup_database_of(current_mode);
+    } catch (const DatabaseOpenError& error) {
+        // The user's books may be in that file: it stays as it is, and the user decides.
+        console::print(QStringLiteral("ERROR: ") + error.message());
+        const QString other = current_mode == app_mode::demo ? app_mode::live : app_mode::demo;
+        if (!user_interaction().ask_yes_no(this, database_problems::cannot_open_title,
+                                           database_problems::open_other_mode_question(current_mode, error.message())))
+            throw StartupDeclined();
+        current_mode = other;
+        return _open_startup_database_of(current_mode);
+    }
+}
+
+void MainWindow::_show_replaced_demo_notice(const std::optional<ReplacedDatabase>& replaced)
+{
+    if (replaced)
+        user_interaction().information(this, database_problems::demo_replaced_title,
+                                       database_problems::demo_replaced_text(*replaced));
 }
 
 void MainWindow::center_window()

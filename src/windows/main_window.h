@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installation/database_opener.h"
+#include "services/shell/access_control.h"
 #include "services/shell/screen_layout.h"
 #include "windows/page_factory.h"
 #include "windows/page_map.h"
@@ -11,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 class DatabaseService;
 class LoadingOverlay;
@@ -35,6 +38,13 @@ inline constexpr bool DEVELOPER_MODE_ENABLED = true;
 #else
 inline constexpr bool DEVELOPER_MODE_ENABLED = false;
 #endif
+
+// Thrown by the constructor when the start-up mode's database cannot be opened and the user
+// chose not to open the other mode's: the program ends.
+class StartupDeclined : public std::runtime_error {
+public:
+    StartupDeclined() : std::runtime_error("The start was declined.") {}
+};
 
 // The program's one main window: sidebar, header, page stack and status bar, the database of
 // the current mode shared by every page, and the switch between the demo and live databases.
@@ -83,8 +93,8 @@ public:
     void hide_loading();
 
     // Login, page permissions and logout (main_window_session.cpp). With `login_enabled` "1"
-    // the login is asked at start-up, after a logout and after a mode switch; a refused login
-    // ends the program.
+    // the login is asked at start-up, after a logout and at a mode switch. A refused login at
+    // start-up or after a logout ends the program; at a mode switch it keeps the mode it had.
     void check_and_authenticate();
     bool check_page_permission(const QString& page_id);
     // The warning for a page the permission check refuses, over `parent` (this window when null).
@@ -179,9 +189,22 @@ private:
     // Every page of the map gets the window's database (and its services anew).
     void _hand_database_to_pages();
     QString _settings_button_text() const;
+    // The database of a mode at a switch or a hard refresh; a damaged demo file is replaced,
+    // with a notice. Throws DatabaseOpenError.
     std::shared_ptr<DatabaseService> _open_mode_database(const QString& mode);
-    // After a mode switch nobody is signed in; a database with login on asks for one.
-    void _begin_session_after_mode_switch();
+    // The database of the start-up mode, or, when it cannot be opened and the user agrees, of
+    // the other mode. Throws StartupDeclined or DatabaseOpenError.
+    std::shared_ptr<DatabaseService> _open_startup_database();
+    std::shared_ptr<DatabaseService> _open_startup_database_of(const QString& mode);
+    void _show_replaced_demo_notice(const std::optional<ReplacedDatabase>& replaced);
+    // The login a mode switch asks on the database switched to, with the window blank behind
+    // it; a cancelled login puts the window back as it was and gives no user.
+    UserRecord _ask_login_for_switch(const std::shared_ptr<DatabaseService>& new_db, const QString& target);
+    // After a mode switch: the user signed in to the new database, or nobody when it has no login.
+    void _begin_session_after_mode_switch(const UserRecord& user);
+    // The session on a database adopted without a mode switch: the login asked when it has
+    // login on, else nobody signed in.
+    void _begin_session_on_adopted_database();
     void _show_every_nav_button();
     // "Login Required", then the program ends.
     void _refuse_login();

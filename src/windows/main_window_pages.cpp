@@ -7,6 +7,7 @@
 #include "installation/database_opener.h"
 #include "services/shell/access_control.h"
 #include "services/shell/startup_settings.h"
+#include "services/shell/user_accounts.h"
 #include "storage/database.h"
 #include "windows/admin/admin_page.h"
 #include "windows/banking/banking_page.h"
@@ -136,9 +137,11 @@ QString MainWindow::_settings_button_text() const
 
 std::shared_ptr<DatabaseService> MainWindow::_open_mode_database(const QString& mode)
 {
-    auto opened = open_mode_database(database_name_for_mode(mode));
+    std::optional<ReplacedDatabase> replaced;
+    auto opened = open_mode_database(database_name_for_mode(mode), QString(), &replaced);
     if (!opened->is_open())
         throw DatabaseError(QStringLiteral("Could not open ") + opened->db_path());
+    _show_replaced_demo_notice(replaced);
     return opened;
 }
 
@@ -164,16 +167,29 @@ void MainWindow::toggle_mode()
                                        QStringLiteral("Switch to ") + target + QStringLiteral(" mode?")))
         return;
 
-    // The other database is opened before anything changes, so a failure leaves the window
-    // working on the database it had.
+    // The other database is opened, and its login asked, before anything changes: a failure or
+    // a cancelled login leaves the window working on the database and user it had.
     std::shared_ptr<DatabaseService> new_db;
+    bool login_on = false;
     try {
         new_db = _open_mode_database(new_mode);
+        login_on = access_control::is_login_enabled(*new_db);
     } catch (const std::exception& error) {
+        if (new_db)
+            new_db->close();
         user_interaction().critical(this, QStringLiteral("Error"),
                                     QStringLiteral("Could not switch to ") + target + QStringLiteral(" mode:\n") +
                                         error_text(error));
         return;
+    }
+    UserRecord new_user;
+    if (login_on) {
+        user_accounts::ensure_default_admin_user(*new_db);
+        new_user = _ask_login_for_switch(new_db, target);
+        if (!new_user) {
+            new_db->close();
+            return;
+        }
     }
 
     current_mode = new_mode;
@@ -183,7 +199,9 @@ void MainWindow::toggle_mode()
     update_mode_button_text();
     if (QPushButton* settings_button = nav_buttons.value(QStringLiteral("settings")))
         settings_button->setText(_settings_button_text());
-    adopt_database(new_db);
+    // The login of the other database was asked above.
+    adopt_database(new_db, false);
+    _begin_session_after_mode_switch(new_user);
 }
 
 void MainWindow::adopt_database(std::shared_ptr<DatabaseService> new_db, bool start_session)
@@ -197,7 +215,7 @@ void MainWindow::adopt_database(std::shared_ptr<DatabaseService> new_db, bool st
     load_software_branding();
     load_company_name();
     if (start_session)
-        _begin_session_after_mode_switch();
+        _begin_session_on_adopted_database();
 }
 
 void MainWindow::hard_refresh()

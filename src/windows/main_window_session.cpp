@@ -13,6 +13,7 @@
 
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -169,25 +170,94 @@ void MainWindow::show_logout_screen()
     }
 }
 
-void MainWindow::_begin_session_after_mode_switch()
+UserRecord MainWindow::_ask_login_for_switch(const std::shared_ptr<DatabaseService>& new_db, const QString& target)
 {
-    // A login belongs to the database it was made on.
-    current_user.reset();
-    if (login_timer)
-        login_timer->stop();
-    update_admin_menu_visibility();
+    // Nothing of the mode being left shows behind the prompt, as after a logout; it all comes
+    // back when the login is cancelled.
+    const UserRecord previous_user = current_user;
+    QWidget* previous_page = stacked_widget->currentWidget();
+    QMap<QString, bool> button_hidden;
+    for (auto it = nav_buttons.cbegin(); it != nav_buttons.cend(); ++it)
+        button_hidden.insert(it.key(), it.value()->isHidden());
+    const bool logout_hidden = !logout_btn || logout_btn->isHidden();
+    QList<QPointer<PopOutWindow>> hidden_windows;
+    if (window_manager) {
+        for (const QPointer<PopOutWindow>& window : window_manager->open_windows) {
+            if (window && window->isVisible()) {
+                window->hide();
+                hidden_windows.append(window);
+            }
+        }
+    }
 
+    current_user.reset();
+    if (logout_btn)
+        logout_btn->hide();
+    for (QPushButton* button : nav_buttons)
+        button->hide();
+    show_logout_screen();
+    status_bar->showMessage(QStringLiteral("Log in to switch to ") + target + QStringLiteral(" mode"));
+
+    UserRecord user;
+    try {
+        user = ask_for_login(new_db, this);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error checking login: ") + error_text(error));
+    }
+    if (user)
+        return user;
+
+    current_user = previous_user;
+    for (auto it = button_hidden.cbegin(); it != button_hidden.cend(); ++it) {
+        if (QPushButton* button = nav_buttons.value(it.key()))
+            button->setHidden(it.value());
+    }
+    if (logout_btn)
+        logout_btn->setHidden(logout_hidden);
+    if (previous_page && stacked_widget->indexOf(previous_page) >= 0) {
+        stacked_widget->setCurrentWidget(previous_page);
+        _check_nav_button(pages.id_of(previous_page));
+    }
+    for (const QPointer<PopOutWindow>& window : hidden_windows) {
+        if (window)
+            window->show();
+    }
+    status_bar->showMessage(QStringLiteral("Mode: ") + current_mode.toUpper() + QStringLiteral(" (no login for ") +
+                            target + QStringLiteral(" mode)"));
+    return UserRecord();
+}
+
+void MainWindow::_begin_session_on_adopted_database()
+{
+    // A database put in place under the window (a restore) has its own users: nobody is signed
+    // in, and its login is asked when it has login on.
     bool login_on = true;
     try {
         login_on = access_control::is_login_enabled(*db);
     } catch (const std::exception&) {
         // The login check below reports the error and refuses.
-        login_on = true;
     }
-    if (login_on) {
-        show_logout_screen();
-        user_accounts::ensure_default_admin_user(*db);
-        check_and_authenticate();
+    if (!login_on) {
+        _begin_session_after_mode_switch(UserRecord());
+        return;
+    }
+    current_user.reset();
+    if (login_timer)
+        login_timer->stop();
+    update_admin_menu_visibility();
+    show_logout_screen();
+    user_accounts::ensure_default_admin_user(*db);
+    check_and_authenticate();
+}
+
+void MainWindow::_begin_session_after_mode_switch(const UserRecord& user)
+{
+    // A login belongs to the database it was made on.
+    current_user = user;
+    if (login_timer)
+        login_timer->stop();
+    if (user) {
+        restore_ui_after_login();
         return;
     }
     _show_every_nav_button();

@@ -64,3 +64,15 @@ TEST(DateDisplay, StoredDatesAreShownDayFirst)
     for (const Case& c : cases)
         EXPECT_EQ(format_date_for_display(c.stored), QString::fromLatin1(c.shown)) << c.stored.toString().toStdString();
 }
+
+TEST(DatabaseDates, TheQuickReadingAgreesWithTheFormatParser)
+{
+    const char* const texts[] = {"2025-03-01", "2024-02-29", "2025-02-29", "2025-13-01", "2025-00-10", "0000-01-01",
+                                 "9999-12-31", "2025-3-01",  "2025-03-1",  "31/12/2024", "2025-03-01x", "",
+                                 "2025/03/01", "20a5-03-01", "2025-03-01 10:00:00"};
+    for (const char* text : texts) {
+        const QString value = QString::fromLatin1(text);
+        EXPECT_EQ(date_from_text(value), QDate::fromString(value, QStringLiteral("yyyy-MM-dd"))) << text;
+    }
+    EXPECT_EQ(date_from_text(QStringLiteral("2024-02-29")), QDate(2024, 2, 29));
+}

@@ -54,6 +54,40 @@ TEST(PasswordsTest, StoredFormsVerifyOnlyTheirOwnPassword)
     }
 }
 
+TEST(PasswordsTest, AStoredHashAskingForMoreWorkThanTheProgramsOwnIsRefusedUnread)
+{
+    const QString own = passwords::hash_password(QStringLiteral("pw"));
+    const QString own_costs = QStringLiteral("m=65536,t=2,p=1");
+    ASSERT_TRUE(own.contains(own_costs));
+    auto with_costs = [&](const char* costs) { return QString(own).replace(own_costs, QString::fromLatin1(costs)); };
+    const struct {
+        const char* name;
+        QString stored;
+        bool matches;
+        bool refused_cost;
+    } cases[] = {
+        {"the program's own costs", own, true, false},
+        // Run, these would take about a gigabyte and ten seconds, or hours.
+        {"1 GiB of memory", with_costs("m=1048576,t=2,p=1"), false, true},
+        {"one more KiB", with_costs("m=65537,t=2,p=1"), false, true},
+        {"3,000,000 passes", with_costs("m=65536,t=3000000,p=1"), false, true},
+        {"the largest numbers", with_costs("m=4294967295,t=4294967295,p=1"), false, true},
+        {"argon2i with a large cost", QString(with_costs("m=1048576,t=2,p=1")).replace("$argon2id$", "$argon2i$"),
+         false, true},
+        // Smaller costs are still checked by libsodium: the digest no longer fits them.
+        {"smaller costs", with_costs("m=8,t=1,p=1"), false, false},
+        {"costs in another order", with_costs("t=2,m=65536,p=1"), false, false},
+        {"a cost that is not a number", with_costs("m=lots,t=2,p=1"), false, false},
+        {"no version field", QString(own).replace("$v=19$", "$"), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const passwords::Verification result = passwords::verify_password(QStringLiteral("pw"), c.stored);
+        EXPECT_EQ(result.matches, c.matches);
+        EXPECT_EQ(result.refused_cost, c.refused_cost);
+    }
+}
+
 TEST(PasswordsTest, RandomPasswordsAreLongAndNeverRepeat)
 {
     QSet<QString> seen;

@@ -149,10 +149,11 @@ TEST_F(DemoProtectionTest, PermissionsAndHashesOfFiles)
     const auto mode = [&path]() {
         return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     };
+    // Nobody but the owner reads the demo books either.
     ASSERT_TRUE(make_read_only(path));
-    EXPECT_EQ(mode(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    EXPECT_EQ(mode(), QFileDevice::ReadOwner);
     ASSERT_TRUE(make_writable(path));
-    EXPECT_EQ(mode(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    EXPECT_EQ(mode(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_FALSE(make_read_only(layout.root() + QStringLiteral("/missing")));
     EXPECT_FALSE(make_writable(layout.root() + QStringLiteral("/missing")));
 

@@ -33,6 +33,17 @@ TEST(ProtectedSecrets, RoundTripsAndHidesTheSecret)
     EXPECT_EQ(protected_secrets::protect(QString()), QString());
 }
 
+TEST(ProtectedSecrets, ANulCharacterIsPartOfTheSecret)
+{
+    for (const QString& secret : {QString::fromUtf8("ab\0cd", 5), QString::fromUtf8("\0", 1),
+                                  QString::fromUtf8("pässw\0rd\0", 10)}) {
+        const auto revealed = protected_secrets::reveal(protected_secrets::protect(secret));
+        ASSERT_TRUE(revealed.has_value());
+        EXPECT_EQ(revealed->size(), secret.size());
+        EXPECT_EQ(*revealed, secret);
+    }
+}
+
 TEST(ProtectedSecrets, KeyIsPrivateToTheUser)
 {
     protected_secrets::protect(QStringLiteral("x"));

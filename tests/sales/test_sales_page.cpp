@@ -9,13 +9,19 @@
 #include "support/shell_fixtures.h"
 #include "support/user_fixtures.h"
 #include "widgets/prefixed_amount_input.h"
+#include "widgets/action_buttons_delegate.h"
 #include "windows/main_window.h"
+#include "windows/sales_ledger/bulk_receipt_dialog.h"
 #include "windows/sales_ledger/customer_dialog.h"
 #include "windows/sales_ledger/invoice_dialog.h"
+#include "windows/sales_ledger/invoice_list_model.h"
+#include "windows/sales_ledger/receipt_dialogs.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -511,21 +517,6 @@ TEST_F(SalesPageTest, ACopyOpensWithTheNextNumberAndItsLinesAndSavesANewDraft)
                                            {{SalesBook::sales(), 2, 10.0, QStringLiteral("Widgets"), 1},
                                             {SalesBook::other_income(), 1, 5.0, QStringLiteral("Postage")}},
                                            QStringLiteral("GBP"), 1.0, QStringLiteral("Invoiced"));
-    Record copy = book.invoice(source);
-    copy.remove(QStringLiteral("id"));
-    copy[QStringLiteral("invoice_number")] = QString();
-    copy[QStringLiteral("invoice_date")] = today_text();
-    copy[QStringLiteral("due_date")] = QDate::currentDate().addDays(30).toString(QStringLiteral("yyyy-MM-dd"));
-    copy[QStringLiteral("status")] = QStringLiteral("Draft");
-    QVariantList lines;
-    for (Record line : db().query(QStringLiteral("SELECT * FROM sales_invoice_lines WHERE invoice_id = ? ORDER BY id"),
-                                  {source})) {
-        line.remove(QStringLiteral("id"));
-        line.remove(QStringLiteral("invoice_id"));
-        lines << line;
-    }
-    copy[QStringLiteral("_copied_lines")] = lines;
-
     when_dialog_opens<InvoiceDialog>([](InvoiceDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Invoice"));
         EXPECT_EQ(dialog.invoice_number_input->text(), QStringLiteral("INV-00002"));
@@ -539,7 +530,7 @@ TEST_F(SalesPageTest, ACopyOpensWithTheNextNumberAndItsLinesAndSavesANewDraft)
         EXPECT_EQ(dialog.nominal_code_combo(1)->currentData().toString(), SalesBook::other_income());
         click(dialog.ok_button);
     });
-    page->show_add_invoice_dialog(copy);
+    page->copy_invoice(book.invoice(source));
 
     const Records copies =
         db().query(QStringLiteral("SELECT * FROM sales_invoices WHERE invoice_number = 'INV-00002'"));
@@ -621,10 +612,10 @@ TEST_F(SalesPageTest, BulkMarkingMarksOnlyTheDraftsOrNothingWhenOneIsLocked)
                                    {{SalesBook::sales(), 1, 10.0 * i}}, QStringLiteral("GBP"), 1.0, status);
     }
     page->selected_invoices = ticked;
-    page->bulk_action_combo->setCurrentIndex(3);
     ui.answer_yes();
 
-    page->bulk_mark_as_sent();
+    // Choosing the action runs it.
+    page->bulk_action_combo->setCurrentIndex(3);
 
     ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
     EXPECT_TRUE(
@@ -632,7 +623,12 @@ TEST_F(SalesPageTest, BulkMarkingMarksOnlyTheDraftsOrNothingWhenOneIsLocked)
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("2 invoice(s) marked as sent.")));
     EXPECT_EQ(book.journal_count(QStringLiteral("INV-00002")), 1);
     EXPECT_EQ(book.journal_count(QStringLiteral("INV-00004")), 1);
-    EXPECT_EQ(book.journal_count(QStringLiteral("INV-00001")), 0) << "not a draft: untouched";
+    EXPECT_EQ(db().query(QStringLiteral("SELECT COUNT(*) AS n FROM sales_invoices WHERE status = 'Invoiced'"))
+                  .first()
+                  .value(QStringLiteral("n"))
+                  .toInt(),
+              5);
+    EXPECT_EQ(book.journal_count(QStringLiteral("INV-00001")), 1) << "the reloaded list posts what \"Invoiced\" lacks";
     EXPECT_TRUE(page->selected_invoices.isEmpty());
     EXPECT_EQ(page->bulk_action_combo->currentIndex(), 0);
     EXPECT_TRUE(page->bulk_action_combo->isHidden());
@@ -651,6 +647,414 @@ TEST_F(SalesPageTest, BulkMarkingMarksOnlyTheDraftsOrNothingWhenOneIsLocked)
                                       "and cannot be marked as sent:\n\nINV-00006\n\n")));
     EXPECT_EQ(book.invoice(open).value(QStringLiteral("status")).toString(), QStringLiteral("Draft"));
     EXPECT_EQ(page->selected_invoices.size(), 2) << "the ticks stay";
+}
+
+// ---- The invoice list -------------------------------------------------------------------------
+
+namespace {
+
+QString cell(const InvoiceListModel& model, int row, int column, int role = Qt::DisplayRole)
+{
+    return model.data(model.index(row, column), role).toString();
+}
+
+// Clicks the centre of a cell of the invoice table, as a user does.
+void click_cell(QTableView* table, int row, int column)
+{
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, column)).center());
+}
+
+}  // namespace
+
+class InvoiceListPageTest : public SalesPageTest {
+protected:
+    InvoiceListPageTest()
+    {
+        bank = book.add_bank_account(QStringLiteral("Current"), SalesBook::current_account());
+        page->resize(1200, 700);
+        page->show();
+    }
+
+    qint64 invoice(const QString& number, double amount, const QString& status = QStringLiteral("Invoiced"),
+                   const QString& date = QStringLiteral("2025-03-01"))
+    {
+        return book.add_invoice(number, gbp, date, {{SalesBook::sales(), 1, amount}}, QStringLiteral("GBP"), 1.0,
+                                status);
+    }
+
+    // Shows the Invoices tab, which loads the list.
+    InvoiceListModel& show_invoices()
+    {
+        page->tabs->setCurrentIndex(1);
+        page->load_invoices();
+        return *page->invoice_model;
+    }
+
+    int row_of(const QString& number)
+    {
+        for (int row = 0; row < page->invoice_model->rowCount(); ++row) {
+            if (page->invoice_model->invoice_at(row).invoice_number == number)
+                return row;
+        }
+        return -1;
+    }
+
+    qint64 bank = 0;
+};
+
+TEST_F(InvoiceListPageTest, TheListShowsEachInvoiceWithItsBalanceStatusAndActions)
+{
+    const qint64 draft = invoice(QStringLiteral("INV-00001"), 100.0, QStringLiteral("Draft"), "2025-01-05");
+    book.add_invoice(QStringLiteral("INV-00002"), usd, QStringLiteral("2025-02-01"), {{SalesBook::sales(), 2, 600.0}},
+                     QStringLiteral("USD"), 0.8, QStringLiteral("Invoiced"));
+    const qint64 paid = invoice(QStringLiteral("INV-00003"), 100.0, QStringLiteral("Invoiced"), "2025-03-01");
+    book.add_receipt(paid, QStringLiteral("RCP-00001"), QStringLiteral("2025-03-02"), 100.0);
+
+    InvoiceListModel& model = show_invoices();
+    ASSERT_EQ(model.rowCount(), 3);
+    QStringList headers;
+    for (int column = 0; column < model.columnCount(); ++column)
+        headers << model.headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, QStringList({"", "S/No", "Invoice #", "Customer", "Date", "Due Date", "Total", "Balance",
+                                    "Status", "Actions"}));
+    // The "Invoiced" dollar invoice without journal was posted by the load.
+    EXPECT_EQ(book.journal_count(QStringLiteral("INV-00002")), 1);
+
+    EXPECT_EQ(cell(model, 0, InvoiceListModel::Number), QStringLiteral("INV-00003"));
+    EXPECT_EQ(cell(model, 0, InvoiceListModel::Status), QStringLiteral("Paid"));
+    EXPECT_EQ(cell(model, 0, InvoiceListModel::Balance), QStringLiteral("£0.00"));
+    const int dollars = row_of(QStringLiteral("INV-00002"));
+    EXPECT_EQ(cell(model, dollars, InvoiceListModel::Number), QStringLiteral("INV-00002 (USD)"));
+    EXPECT_EQ(cell(model, dollars, InvoiceListModel::Customer), QStringLiteral("US1 - Yankee Traders"));
+    EXPECT_EQ(cell(model, dollars, InvoiceListModel::Total), QStringLiteral("$1,200.00"));
+    EXPECT_EQ(cell(model, dollars, InvoiceListModel::Date), QStringLiteral("01/02/2025"));
+    EXPECT_EQ(model.data(model.index(dollars, InvoiceListModel::Balance), Qt::ForegroundRole).value<QColor>(),
+              QColor(0xe7, 0x4c, 0x3c));
+
+    const int unposted = row_of(QStringLiteral("INV-00001"));
+    EXPECT_EQ(cell(model, unposted, InvoiceListModel::Status), QStringLiteral("Draft/Unposted"));
+    EXPECT_TRUE(model.data(model.index(unposted, InvoiceListModel::Customer), Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(model.data(model.index(unposted, InvoiceListModel::Actions), Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(ActionButtonsDelegate::is_visible(model.index(unposted, InvoiceListModel::Actions), 1));
+    EXPECT_FALSE(ActionButtonsDelegate::is_visible(model.index(0, InvoiceListModel::Actions), 1));
+
+    // "Mark as Sent" on the draft's row asks, then posts.
+    ui.answer_yes();
+    auto* actions = qobject_cast<ActionButtonsDelegate*>(
+        page->invoices_table->itemDelegateForColumn(InvoiceListModel::Actions));
+    ASSERT_NE(actions, nullptr);
+    const QRect cell_rect = page->invoices_table->visualRect(model.index(unposted, InvoiceListModel::Actions));
+    QTest::mouseClick(page->invoices_table->viewport(), Qt::LeftButton, {}, actions->button_rect(cell_rect, 1).center());
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Invoice INV-00001 marked as sent!")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(book.invoice(draft).value(QStringLiteral("status")).toString(), QStringLiteral("Invoiced"));
+}
+
+TEST_F(InvoiceListPageTest, TicksDriveTheRunningTotalTheHeaderBoxAndTheBulkRow)
+{
+    for (int i = 1; i <= 3; ++i)
+        invoice(QStringLiteral("INV-0000%1").arg(i), 100.0 * i);
+    InvoiceListModel& model = show_invoices();
+    ASSERT_NE(page->select_all_checkbox, nullptr);
+    EXPECT_TRUE(page->running_total_widget->isHidden());
+
+    QTest::mouseClick(page->select_all_checkbox, Qt::LeftButton);
+    EXPECT_EQ(page->selected_invoices.size(), 3);
+    EXPECT_EQ(model.data(model.index(2, InvoiceListModel::Tick), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_FALSE(page->running_total_widget->isHidden());
+    EXPECT_TRUE(page->running_total_label->text().startsWith(
+        QStringLiteral("Selected 3 invoice(s) | Total: £600.00 | Balance: £600.00 (converted to GBP)")))
+        << page->running_total_label->text().toStdString();
+    EXPECT_FALSE(page->bulk_action_combo->isHidden());
+
+    click_cell(page->invoices_table, 0, InvoiceListModel::Tick);
+    EXPECT_EQ(page->selected_invoices.size(), 2);
+    EXPECT_FALSE(page->select_all_checkbox->isChecked());
+    EXPECT_TRUE(page->running_total_label->text().startsWith(QStringLiteral("Selected 2 invoice(s)")));
+    click_cell(page->invoices_table, 0, InvoiceListModel::Tick);
+    EXPECT_TRUE(page->select_all_checkbox->isChecked());
+
+    // Typing a search unticks everything.
+    QTest::keyClicks(page->invoice_search_input, QStringLiteral("INV"));
+    EXPECT_TRUE(page->selected_invoices.isEmpty());
+    EXPECT_TRUE(page->running_total_widget->isHidden());
+    EXPECT_TRUE(page->bulk_action_combo->isHidden());
+    EXPECT_FALSE(page->select_all_checkbox->isChecked());
+}
+
+TEST_F(InvoiceListPageTest, TheFilterControlsNarrowTheListAndClearFiltersResetsThem)
+{
+    invoice(QStringLiteral("INV-00001"), 50.0, QStringLiteral("Invoiced"), "2025-01-15");
+    invoice(QStringLiteral("INV-00002"), 150.0, QStringLiteral("Invoiced"), "2025-02-15");
+    invoice(QStringLiteral("INV-00003"), 250.0, QStringLiteral("Invoiced"), "2025-03-15");
+    InvoiceListModel& model = show_invoices();
+
+    QTest::keyClicks(page->invoice_date_from, QStringLiteral("01022025"));
+    EXPECT_EQ(model.rowCount(), 3) << "dates wait for Enable Filters";
+    page->enable_filters_checkbox->setChecked(true);
+    EXPECT_FALSE(page->filter_options_widget->isHidden());
+    QTest::keyClicks(page->invoice_date_to, QStringLiteral("31032025"));
+    EXPECT_EQ(model.rowCount(), 2);
+
+    page->invoice_total_checkbox->setChecked(true);
+    page->invoice_total_operator->setCurrentIndex(page->invoice_total_operator->findText(QStringLiteral(">")));
+    retype(page->invoice_total_value, QStringLiteral("200"));
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.invoice_at(0).invoice_number, QStringLiteral("INV-00003"));
+
+    QTest::keyClicks(page->invoice_search_input, QStringLiteral("nothing like it"));
+    EXPECT_EQ(model.rowCount(), 0);
+    page->clear_invoice_filters();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_TRUE(page->invoice_search_input->text().isEmpty());
+    EXPECT_FALSE(page->invoice_total_checkbox->isChecked());
+    EXPECT_FALSE(page->invoice_total_operator->isEnabled());
+    EXPECT_EQ(page->invoice_total_value->text(), QStringLiteral("£0.00"));
+    EXPECT_EQ(page->invoice_total_operator->currentText(), QStringLiteral(">")) << "the operator is kept";
+
+    page->enable_filters_checkbox->setChecked(false);
+    EXPECT_TRUE(page->filter_options_widget->isHidden());
+}
+
+TEST_F(InvoiceListPageTest, SortingByAColumnKeepsTheTicksAndSNoClearsTheIndicator)
+{
+    invoice(QStringLiteral("INV-00001"), 300.0, QStringLiteral("Invoiced"), "2025-01-15");
+    invoice(QStringLiteral("INV-00002"), 100.0, QStringLiteral("Invoiced"), "2025-02-15");
+    invoice(QStringLiteral("INV-00003"), 200.0, QStringLiteral("Invoiced"), "2025-03-15");
+    InvoiceListModel& model = show_invoices();
+    QHeaderView* header = page->invoices_table->horizontalHeader();
+
+    page->invoices_table->sortByColumn(InvoiceListModel::Total, Qt::AscendingOrder);
+    EXPECT_EQ(model.invoice_at(0).invoice_number, QStringLiteral("INV-00002"));
+    EXPECT_EQ(model.invoice_at(2).invoice_number, QStringLiteral("INV-00001"));
+    EXPECT_EQ(cell(model, 0, InvoiceListModel::SerialNo), QStringLiteral("2")) << "a row keeps its number";
+
+    header->setSortIndicator(InvoiceListModel::SerialNo, Qt::AscendingOrder);
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
+    EXPECT_EQ(model.invoice_at(0).invoice_number, QStringLiteral("INV-00003"));
+}
+
+TEST_F(InvoiceListPageTest, BulkDeletionAsksThenDeletesTheTickedInvoices)
+{
+    const qint64 first = invoice(QStringLiteral("INV-00001"), 10.0);
+    const qint64 second = invoice(QStringLiteral("INV-00002"), 20.0, QStringLiteral("Draft"));
+    const qint64 kept = invoice(QStringLiteral("INV-00003"), 30.0);
+    book.add_receipt(first, QStringLiteral("RCP-00001"), QStringLiteral("2025-03-02"), 5.0);
+    show_invoices();
+
+    page->on_bulk_action_selected(1);
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("No Selection"), QStringLiteral("Please select invoices first.")));
+
+    ui.clear();
+    page->on_invoice_checkbox_changed(first, Qt::Checked);
+    page->on_invoice_checkbox_changed(second, Qt::Checked);
+    ui.answer_no();
+    page->bulk_action_combo->setCurrentIndex(1);
+    ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().text,
+              QStringLiteral("Are you sure you want to delete 2 selected invoice(s)?\n\nThis action cannot be undone."));
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::No);
+    EXPECT_EQ(book.count(QStringLiteral("sales_invoices")), 3);
+    EXPECT_EQ(page->bulk_action_combo->currentIndex(), 0);
+
+    ui.clear();
+    ui.answer_yes();
+    page->bulk_action_combo->setCurrentIndex(1);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("2 invoice(s) deleted successfully!")));
+    EXPECT_TRUE(book.invoice(first).isEmpty());
+    EXPECT_TRUE(book.invoice(second).isEmpty());
+    EXPECT_EQ(book.count(QStringLiteral("sales_receipts")), 0);
+    ASSERT_EQ(page->invoice_model->rowCount(), 1);
+    EXPECT_EQ(page->invoice_model->invoice_at(0).id, kept);
+    EXPECT_TRUE(page->selected_invoices.isEmpty());
+}
+
+TEST_F(InvoiceListPageTest, ALockedInvoiceStopsTheBulkDeletionBeforeAnythingGoes)
+{
+    const qint64 old = invoice(QStringLiteral("INV-00001"), 10.0, QStringLiteral("Invoiced"), "2024-12-01");
+    const qint64 open = invoice(QStringLiteral("INV-00002"), 20.0);
+    book.close_year(QStringLiteral("2024-12-31"));
+    show_invoices();
+    page->selected_invoices = {old, open};
+    const QString before = testing_support::dump_database(db());
+    page->bulk_delete_invoices();
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Period Locked")));
+    EXPECT_TRUE(ui.calls_of(Kind::Question).isEmpty());
+    EXPECT_EQ(testing_support::dump_database(db()), before);
+}
+
+TEST_F(InvoiceListPageTest, DeletingFromThePreviewClosesItOnlyWhenDeleted)
+{
+    const qint64 id = invoice(QStringLiteral("INV-00001"), 10.0, QStringLiteral("Draft"));
+    QDialog preview;
+    preview.show();
+
+    ui.answer_no();
+    page->delete_invoice_from_preview(id, &preview);
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().text, QStringLiteral("Are you sure you want to delete this invoice?"));
+    EXPECT_TRUE(preview.isVisible());
+    EXPECT_FALSE(book.invoice(id).isEmpty());
+
+    ui.answer_yes();
+    page->delete_invoice_from_preview(id, &preview);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Invoice deleted!")));
+    EXPECT_FALSE(preview.isVisible());
+    EXPECT_TRUE(book.invoice(id).isEmpty());
+}
+
+TEST_F(InvoiceListPageTest, ABulkReceiptSpreadsTheTypedTotalAndRecordsIt)
+{
+    const qint64 first = invoice(QStringLiteral("INV-00001"), 300.0);
+    const qint64 second = invoice(QStringLiteral("INV-00002"), 100.0);
+    show_invoices();
+    page->on_invoice_checkbox_changed(first, Qt::Checked);
+    page->on_invoice_checkbox_changed(second, Qt::Checked);
+
+    when_dialog_opens<BulkReceiptDialog>([&](BulkReceiptDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Record Receipt - Bulk"));
+        EXPECT_EQ(dialog.total_amount_input->text(), QStringLiteral("£400.00"));
+        ASSERT_EQ(dialog.invoice_table->rowCount(), 2);
+        EXPECT_EQ(dialog.invoice_table->item(1, BulkReceiptDialog::Number)->text(), QStringLiteral("INV-00001"));
+        EXPECT_EQ(dialog.bank_account_combo->itemText(1), QStringLiteral("Current"));
+        retype(dialog.total_amount_input, QStringLiteral("200"));
+        EXPECT_EQ(dialog.invoice_table->item(1, BulkReceiptDialog::Amount)->text(), QStringLiteral("£150.00"));
+        EXPECT_EQ(dialog.invoice_table->item(0, BulkReceiptDialog::Amount)->text(), QStringLiteral("£50.00"));
+        EXPECT_EQ(dialog.invoice_table->item(1, BulkReceiptDialog::Remaining)->text(), QStringLiteral("£150.00"));
+        EXPECT_EQ(dialog.invoice_table->item(1, BulkReceiptDialog::Remaining)->foreground().color(), QColor(Qt::red));
+        // An edited cell redraws its remainder.
+        dialog.invoice_table->item(0, BulkReceiptDialog::Amount)->setText(QStringLiteral("£100.00"));
+        EXPECT_EQ(dialog.invoice_table->item(0, BulkReceiptDialog::Remaining)->text(), QStringLiteral("£0.00"));
+        dialog.bank_account_combo->setCurrentIndex(1);
+        click(dialog.ok_button);
+    });
+    page->bulk_action_combo->setCurrentIndex(2);
+
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Receipt recorded for 2 invoice(s)!")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(book.invoice(first).value(QStringLiteral("status")).toString(), QStringLiteral("Invoiced"));
+    EXPECT_EQ(book.invoice(second).value(QStringLiteral("status")).toString(), QStringLiteral("Paid"));
+    EXPECT_EQ(book.count(QStringLiteral("bank_transactions")), 2);
+    EXPECT_TRUE(page->selected_invoices.isEmpty());
+    EXPECT_EQ(cell(*page->invoice_model, row_of(QStringLiteral("INV-00001")), InvoiceListModel::Balance),
+              QStringLiteral("£150.00"));
+}
+
+TEST_F(InvoiceListPageTest, ABulkReceiptAsksAboutAnExcessAndRefusesWithoutBankAccount)
+{
+    const qint64 first = invoice(QStringLiteral("INV-00001"), 300.0);
+    const qint64 second = invoice(QStringLiteral("INV-00002"), 100.0);
+    show_invoices();
+
+    // No bank account: refused after the dialog closed, nothing stored.
+    page->selected_invoices = {first, second};
+    when_dialog_opens<BulkReceiptDialog>([&](BulkReceiptDialog& dialog) { click(dialog.ok_button); });
+    page->bulk_record_receipt();
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Bank Account Required"), QStringLiteral("Please select a bank account.")));
+    EXPECT_EQ(book.count(QStringLiteral("sales_receipts")), 0);
+    EXPECT_EQ(page->selected_invoices.size(), 2);
+
+    // 500.00 over 400.00: the excess is named, and a No stores nothing.
+    ui.clear();
+    ui.answer_no();
+    when_dialog_opens<BulkReceiptDialog>([&](BulkReceiptDialog& dialog) {
+        retype(dialog.total_amount_input, QStringLiteral("500"));
+        dialog.bank_account_combo->setCurrentIndex(1);
+        click(dialog.ok_button);
+    });
+    page->bulk_record_receipt();
+    ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().title, QStringLiteral("Receipt Exceeds Balances"));
+    EXPECT_TRUE(ui.calls_of(Kind::Question).first().text.startsWith(
+        QStringLiteral("The total amount of £500.00 is £100.00 more than the outstanding balances")));
+    EXPECT_EQ(book.count(QStringLiteral("sales_receipts")), 0);
+
+    ui.clear();
+    ui.answer_yes();
+    when_dialog_opens<BulkReceiptDialog>([&](BulkReceiptDialog& dialog) {
+        retype(dialog.total_amount_input, QStringLiteral("500"));
+        dialog.bank_account_combo->setCurrentIndex(1);
+        click(dialog.ok_button);
+    });
+    page->bulk_record_receipt();
+    EXPECT_EQ(book.invoice(first).value(QStringLiteral("status")).toString(), QStringLiteral("Paid"));
+    EXPECT_EQ(book.invoice(second).value(QStringLiteral("status")).toString(), QStringLiteral("Paid"));
+
+    // Now nothing is outstanding.
+    ui.clear();
+    page->selected_invoices = {first, second};
+    page->bulk_record_receipt();
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("No Outstanding Balance"),
+                       QStringLiteral("Selected invoices have no outstanding balance.")));
+    EXPECT_TRUE(page->selected_invoices.isEmpty());
+}
+
+TEST_F(InvoiceListPageTest, APaymentOnAccountIsRecordedFromTheCustomersRow)
+{
+    db().execute(QStringLiteral("DELETE FROM bank_accounts"));
+    const Record customer = db().query(QStringLiteral("SELECT * FROM customers WHERE id = ?"), {gbp}).first();
+    page->record_customer_payment(customer);
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("No Bank Accounts"),
+                       QStringLiteral("Please create a bank account first in the Banking module.")));
+
+    ui.clear();
+    book.add_bank_account(QStringLiteral("Current"), SalesBook::current_account());
+    when_dialog_opens<PaymentOnAccountDialog>([](PaymentOnAccountDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Record Payment - Albion Ltd"));
+        EXPECT_EQ(dialog.bank_account_combo->currentText(), QStringLiteral("Current (No A/C)"));
+        retype(dialog.amount_input, QStringLiteral("1,250.50"));
+        QTest::keyClicks(dialog.notes_input, QStringLiteral("Early payment"));
+        dialog.accept();
+    });
+    page->record_customer_payment(customer);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
+                       QStringLiteral("Payment recorded!\nReceipt Number: RCP-00001\nAmount: £1,250.50\n"
+                                      "Bank: Current (No A/C)")))
+        << ui.transcript().toStdString();
+    const Record receipt = db().query(QStringLiteral("SELECT * FROM sales_receipts")).first();
+    EXPECT_EQ(receipt.value(QStringLiteral("notes")).toString(), QStringLiteral("Early payment"));
+    EXPECT_TRUE(receipt.value(QStringLiteral("invoice_id")).isNull());
+
+    ui.clear();
+    when_dialog_opens<PaymentOnAccountDialog>([](PaymentOnAccountDialog& dialog) {
+        retype(dialog.amount_input, QStringLiteral("abc"));
+        dialog.accept();
+    });
+    page->record_customer_payment(customer);
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Invalid Amount"),
+                       QStringLiteral("Please enter a valid amount greater than zero.")));
+    EXPECT_EQ(book.count(QStringLiteral("sales_receipts")), 1);
+}
+
+TEST_F(InvoiceListPageTest, TheGeneralReceiptAndDeletingAReceiptKeepTheInvoiceInStep)
+{
+    const qint64 id = invoice(QStringLiteral("INV-00001"), 100.0);
+    when_dialog_opens<AddReceiptDialog>([&](AddReceiptDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Receipt"));
+        dialog.customer_combo->setCurrentIndex(dialog.customer_combo->findData(QVariant(gbp)));
+        ASSERT_EQ(dialog.invoice_combo->count(), 2);
+        EXPECT_EQ(dialog.invoice_combo->itemText(0), QStringLiteral("-- None --"));
+        dialog.invoice_combo->setCurrentIndex(1);
+        dialog.bank_account_combo->setCurrentIndex(1);
+        retype(dialog.date_input, QStringLiteral("10032025"));
+        retype(dialog.amount_input, QStringLiteral("100"));
+        dialog.accept();
+    });
+    page->show_add_receipt_dialog();
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Receipt added!")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(book.invoice(id).value(QStringLiteral("status")).toString(), QStringLiteral("Paid"));
+
+    ui.clear();
+    const qint64 receipt = db().query(QStringLiteral("SELECT id FROM sales_receipts")).first().value("id").toLongLong();
+    ui.answer_yes();
+    page->delete_receipt(receipt);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Receipt deleted!")));
+    EXPECT_EQ(book.invoice(id).value(QStringLiteral("status")).toString(), QStringLiteral("Outstanding"));
+    const Records log_rows = page->get_document_activity_log(QStringLiteral("invoice"), id);
+    ASSERT_EQ(log_rows.size(), 1);
+    EXPECT_EQ(log_rows.first().value(QStringLiteral("activity_type")).toString(), QStringLiteral("Receipt Deleted"));
+    EXPECT_EQ(log_rows.first().value(QStringLiteral("activity_description")).toString(),
+              QStringLiteral("Receipt deleted - Amount: £100.00 (GBP), Customer: UK1 - Albion Ltd"));
 }
 
 // ---- Read Only users and the activity log's user name ---------------------------------------
@@ -698,8 +1102,15 @@ TEST_F(SalesPageSessionTest, AReadOnlyUserChangesNothing)
     page->mark_invoice_as_sent({{"id", 1}, {"invoice_number", "INV-00001"}});
     page->selected_invoices = {1};
     page->bulk_mark_as_sent();
+    page->bulk_delete_invoices();
+    page->bulk_record_receipt();
+    page->delete_invoice(1);
+    page->copy_invoice({{"id", 1}, {"invoice_number", "INV-00001"}});
+    page->record_customer_payment({{"id", 1}, {"name", "Client One"}});
+    page->show_add_receipt_dialog();
+    page->delete_receipt(1);
 
-    EXPECT_EQ(ui.messages().size(), 5) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.messages().size(), 12) << ui.transcript().toStdString();
     for (const auto& message : ui.messages())
         EXPECT_EQ(message.title, QStringLiteral("Access Denied"));
     EXPECT_EQ(testing_support::dump_database(*page->db), before);

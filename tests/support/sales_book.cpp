@@ -46,6 +46,31 @@ qint64 SalesBook::add_invoice(const QString& number, qint64 customer_id, const Q
     return id;
 }
 
+qint64 SalesBook::add_credit_note(qint64 invoice_id, const QString& number, const QString& date, double total,
+                                  const QString& status, const QString& currency, bool deleted)
+{
+    db().execute(QStringLiteral("INSERT OR IGNORE INTO currencies (code, name, country) VALUES (?, ?, ?)"),
+                 {currency, currency, currency});
+    return db().execute_return_id(
+        QStringLiteral("INSERT INTO sales_credit_notes (credit_note_number, invoice_id, customer_id, credit_note_date, "
+                       "subtotal, total, currency, status, is_deleted) "
+                       "SELECT ?, id, customer_id, ?, ?, ?, ?, ?, ? FROM sales_invoices WHERE id = ?"),
+        {number, date, total, total, currency, status, deleted ? 1 : 0, invoice_id});
+}
+
+qint64 SalesBook::add_receipt(qint64 invoice_id, const QString& number, const QString& date, double amount,
+                              const QString& currency, qint64 bank_account_id)
+{
+    const QVariant customer =
+        invoice_id ? invoice(invoice_id).value(QStringLiteral("customer_id"))
+                   : db().query(QStringLiteral("SELECT MIN(id) AS id FROM customers")).first().value(QStringLiteral("id"));
+    return db().execute_return_id(
+        QStringLiteral("INSERT INTO sales_receipts (receipt_number, invoice_id, customer_id, receipt_date, amount, "
+                       "payment_method, currency, bank_account_id) VALUES (?, ?, ?, ?, ?, 'Bank Transfer', ?, ?)"),
+        {number, invoice_id ? QVariant(invoice_id) : QVariant(), customer, date, amount, currency,
+         bank_account_id ? QVariant(bank_account_id) : QVariant()});
+}
+
 void SalesBook::close_year(const QString& date)
 {
     db().execute(QStringLiteral("INSERT INTO year_end_closings (year_end_date) VALUES (?)"), {date});

@@ -34,6 +34,14 @@ public:
     qint64 add_invoice(const QString& number, qint64 customer_id, const QString& date,
                        const QVector<InvoiceLine>& lines, const QString& currency = QStringLiteral("GBP"),
                        double exchange_rate = 1.0, const QString& status = QStringLiteral("Draft"));
+    // A credit note of `total` against the invoice (its customer), without lines or journal.
+    qint64 add_credit_note(qint64 invoice_id, const QString& number, const QString& date, double total,
+                           const QString& status = QStringLiteral("Applied"),
+                           const QString& currency = QStringLiteral("GBP"), bool deleted = false);
+    // A receipt row of the invoice's customer; `invoice_id` 0 stores none (money on account, then
+    // of the first customer), `bank_account_id` 0 no bank account.
+    qint64 add_receipt(qint64 invoice_id, const QString& number, const QString& date, double amount,
+                       const QString& currency = QStringLiteral("GBP"), qint64 bank_account_id = 0);
     // Closes the books on `date` (a year-end closing row, without its journal).
     void close_year(const QString& date);
 

@@ -44,3 +44,27 @@ TEST(ActionButtonsDelegate, ClicksOnEnabledButtonsReportTheirRowAndButton)
     click_cell_button(&table, 0, 1, 0);
     EXPECT_EQ(table.item(clicks.last().at(0).toModelIndex().row(), 0)->text(), QStringLiteral("2"));
 }
+
+TEST(ActionButtonsDelegate, AHiddenButtonIgnoresClicksAndTheOthersKeepTheirPlaces)
+{
+    QTableWidget table(2, 1);
+    auto* actions = new ActionButtonsDelegate({{"Preview"}, {"Mark as Sent", "#27ae60"}}, &table);
+    table.setItemDelegateForColumn(0, actions);
+    for (int row = 0; row < 2; ++row) {
+        auto* cell = new QTableWidgetItem;
+        cell->setData(ActionButtonsDelegate::VisibleRole, QVariantList{true, row == 0});
+        table.setItem(row, 0, cell);
+    }
+    table.resizeColumnsToContents();
+    EXPECT_FALSE(ActionButtonsDelegate::is_visible(table.model()->index(1, 0), 1));
+
+    QSignalSpy clicks(actions, &ActionButtonsDelegate::button_clicked);
+    click_cell_button(&table, 1, 0, 1);
+    click_cell_button(&table, 0, 0, 1);
+    click_cell_button(&table, 1, 0, 0);
+    ASSERT_EQ(clicks.size(), 2) << "row 1 has no Mark as Sent to click";
+    EXPECT_EQ(clicks.at(0).at(0).toModelIndex().row(), 0);
+    EXPECT_EQ(clicks.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(clicks.at(1).at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(clicks.at(1).at(1).toInt(), 0);
+}

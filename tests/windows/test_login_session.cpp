@@ -295,33 +295,72 @@ TEST_F(LoginSessionTest, ASwitchIntoADatabaseWithLoginAsksForALoginThere)
               1);
 }
 
-TEST_F(LoginSessionTest, RefusingTheLoginAfterASwitchClearsThePreviousUserAndEndsTheProgram)
+TEST_F(LoginSessionTest, CancellingTheLoginAtASwitchKeepsTheModeTheUserCameFrom)
 {
-    prepare(kDemo, true, {{"demo_clerk", "Standard"}});
+    const auto ids = prepare(kDemo, true, {{"demo_clerk", "Standard"}});
+    forbid(kDemo, ids.value("demo_clerk"), QStringLiteral("Banking"));
     prepare(kLive, true, {});
     ScriptedLogin login;
     auto window = signed_in_window(login, QStringLiteral("demo_clerk"), true);
+    window->show_page(QStringLiteral("journals"));
     window->open_page_in_new_window(QStringLiteral("sales"));
+    QPointer<PopOutWindow> pop_out = window->window_manager->open_windows.value(QStringLiteral("sales"));
+    ASSERT_TRUE(pop_out && pop_out->isVisible());
+    const std::shared_ptr<DatabaseService> demo_db = window->db;
+    const QStringList buttons_before = visible_buttons(*window);
 
     ScriptedUserInteraction ui;
     ui.answer_yes();
     login.cancel();
     UserRecord user_at_prompt;
     QWidget* page_at_prompt = nullptr;
+    QStringList buttons_at_prompt;
+    bool logout_hidden_at_prompt = false;
+    bool pop_out_visible_at_prompt = true;
     login.on_prompt([&] {
         user_at_prompt = window->current_user;
         page_at_prompt = window->stacked_widget->currentWidget();
+        buttons_at_prompt = visible_buttons(*window);
+        logout_hidden_at_prompt = window->logout_btn->isHidden();
+        pop_out_visible_at_prompt = pop_out && pop_out->isVisible();
     });
+    log.clear();
     window->toggle_mode();
 
-    // While the live database asks for its login, the demo user is gone and no page shows.
+    // Behind the prompt nothing of the demo books shows, as after a logout.
     EXPECT_FALSE(user_at_prompt.has_value());
     EXPECT_EQ(page_at_prompt, window->logout_screen);
-    EXPECT_FALSE(window->current_user.has_value());
-    EXPECT_TRUE(window->window_manager->open_windows.isEmpty());
-    EXPECT_TRUE(window->login_refused);
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Login Required")));
+    EXPECT_EQ(buttons_at_prompt, QStringList());
+    EXPECT_TRUE(logout_hidden_at_prompt);
+    EXPECT_FALSE(pop_out_visible_at_prompt);
+
+    // Cancelled: the demo mode, its user, pages and banner as they were.
+    EXPECT_EQ(login.asked_on(), QStringList({data_home.demo_db_path(), data_home.live_db_path()}));
+    EXPECT_FALSE(window->login_refused);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->current_mode, QStringLiteral("demo"));
+    EXPECT_EQ(window->db, demo_db);
+    EXPECT_NO_THROW(window->db->query(QStringLiteral("SELECT 1")));
+    for (const PageMap::Entry& entry : window->pages.entries())
+        EXPECT_EQ(entry.second->db, demo_db) << entry.first.toStdString();
+    EXPECT_EQ(username_of(*window), QStringLiteral("demo_clerk"));
+    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("journals")));
+    EXPECT_TRUE(window->nav_buttons.value(QStringLiteral("journals"))->isChecked());
+    EXPECT_EQ(visible_buttons(*window), buttons_before);
+    EXPECT_FALSE(window->logout_btn->isHidden());
+    EXPECT_EQ(window->logout_btn->text(), QStringLiteral("🚪 Logout (demo_clerk)"));
+    EXPECT_FALSE(window->demo_banner->isHidden());
+    EXPECT_EQ(window->mode_btn->text(), QStringLiteral("🔄 Switch to Live Mode"));
+    ASSERT_TRUE(pop_out);
+    EXPECT_TRUE(pop_out->isVisible());
+    EXPECT_FALSE(ui.saw(Kind::Warning, QStringLiteral("Login Required"))) << ui.transcript().toStdString();
+    EXPECT_TRUE(log.calls.isEmpty()) << log.calls.join(' ').toStdString();
+
+    // And it goes on working.
+    window->show_page(QStringLiteral("sales"));
+    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("sales")));
+    window->show_page(QStringLiteral("banking"));
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Access Denied")));
 }
 
 TEST_F(LoginSessionTest, ASwitchIntoADatabaseWithoutLoginClearsTheUserAndOpensEveryPage)

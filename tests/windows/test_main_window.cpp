@@ -620,7 +620,8 @@ TEST_F(MainWindowTest, ASwitchWhoseDatabaseCannotOpenChangesNothing)
     window->toggle_mode();
 
     ASSERT_TRUE(ui.saw(ScriptedUserInteraction::Kind::Critical, QStringLiteral("Error"),
-                       QStringLiteral("Could not switch to Live mode:\n")))
+                       QStringLiteral("Could not switch to Live mode:\nThe database file ") +
+                           data_home.live_db_path() + QStringLiteral(" cannot be opened: a folder of that name")))
         << ui.transcript().toStdString();
     EXPECT_EQ(window->current_mode, QStringLiteral("demo"));
     EXPECT_EQ(window->db, db);

@@ -13,12 +13,12 @@
 
 namespace sales {
 
-namespace {
-
-const QString kPeriodLockedText = QStringLiteral(
+const QString invoice_period_locked_text = QStringLiteral(
     "Invoice date falls in a locked period.\n\n"
     "Transactions dated on or before the year-end closing date cannot be created or modified.\n"
     "Please use a date after the year-end closing.");
+
+namespace {
 
 QString row_list(const QVector<int>& rows)
 {
@@ -209,7 +209,7 @@ EntryCheck validate_invoice(DatabaseService& db, const InvoiceInput& input)
                                        QStringLiteral(" are missing nominal codes. Please select a nominal code for "
                                                       "all line items."));
     if (db.is_period_locked(*invoice_date))
-        return EntryCheck::refused(period_locked_title, kPeriodLockedText);
+        return EntryCheck::refused(period_locked_title, invoice_period_locked_text);
     if (input.invoice_id) {
         const QString refusal = invoice_edit_refusal(db, *input.invoice_id);
         if (!refusal.isEmpty())

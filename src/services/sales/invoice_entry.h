@@ -64,6 +64,8 @@ struct EntryCheck {
 };
 
 inline const QString period_locked_title = QStringLiteral("Period Locked");
+// The refusal of an invoice date in a closed period, for saving and for posting an invoice.
+extern const QString invoice_period_locked_text;
 
 // Why an invoice may not be edited: posted and dated in a closed period (its journal lies in
 // the closed books). An unposted draft may be moved out. Empty when it may.

@@ -1,6 +1,7 @@
 #include "services/shell/demo_database_setup.h"
 
 #include "core/console.h"
+#include "core/private_files.h"
 #include "installation/data_folders.h"
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
@@ -30,7 +31,8 @@ void remove_with_companions(const QString& path)
 
 bool demo_database_has_data(const QString& folder, const QString& db_name)
 {
-    if (!QFileInfo(QDir(folder).filePath(db_name)).isFile())
+    const QString path = QDir(folder).filePath(db_name);
+    if (!QFileInfo(path).isFile() || check_database_health(path).state != DatabaseFileHealth::State::Usable)
         return false;
     try {
         const auto demo = open_mode_database(db_name, folder);
@@ -91,11 +93,16 @@ bool fill_demo_database(const QString& target, const QString& source, const Runt
     return true;
 }
 
-std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name)
+std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name,
+                                                          std::optional<ReplacedDatabase>* replaced)
 {
     const RuntimeEnvironment& environment = RuntimeEnvironment::current();
     const QString folder = mode_database_folder(db_name);
-    QDir().mkpath(folder);
+    private_files::make_folder(folder);
+    // The opener moves a damaged file aside and says so; the file it makes is filled below.
+    const QString path = QDir(folder).filePath(db_name);
+    if (QFileInfo(path).isFile() && check_database_health(path).state == DatabaseFileHealth::State::Damaged)
+        open_mode_database(db_name, folder, replaced)->close();
 
     if (!demo_database_has_data(folder, db_name)) {
         QString source;
@@ -115,5 +122,5 @@ std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name
                 "'Demo data to include in EXE' set to a demo profile or Default."));
         }
     }
-    return open_mode_database(db_name, folder);
+    return open_mode_database(db_name, folder, replaced);
 }

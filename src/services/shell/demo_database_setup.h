@@ -1,11 +1,13 @@
 #pragma once
 
+#include "installation/database_opener.h"
 #include "installation/runtime_environment.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class DatabaseService;
 
@@ -13,7 +15,7 @@ class DatabaseService;
 // filled from a saved or shipped sample when it holds no bank transaction.
 
 // True when the file exists, opens as a database and holds at least one bank transaction;
-// false on any error.
+// false on any error. Looking changes nothing: a damaged file is simply not one with data.
 bool demo_database_has_data(const QString& folder, const QString& db_name);
 
 // Where an empty demo database is filled from, in order of preference (the files need not exist).
@@ -26,5 +28,7 @@ QStringList demo_database_sources(const RuntimeEnvironment& environment);
 bool fill_demo_database(const QString& target, const QString& source, const RuntimeEnvironment& environment,
                         QString* error = nullptr);
 
-// Makes sure the demo file `db_name` holds data, then opens it.
-std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name);
+// Makes sure the demo file `db_name` holds data, then opens it. A damaged file is moved aside
+// first, and `replaced` (when given) says so. Throws DatabaseOpenError when it cannot be opened.
+std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name,
+                                                          std::optional<ReplacedDatabase>* replaced = nullptr);

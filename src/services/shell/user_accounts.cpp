@@ -53,6 +53,9 @@ LoginOutcome _check_login(DatabaseService& db, const QString& username, const QS
                        QStringLiteral("Your account has been disabled. Please contact administrator."), true);
     const passwords::Verification check =
         passwords::verify_password(password, row.value(QStringLiteral("password_hash")).toString());
+    if (check.refused_cost)
+        console::print(QStringLiteral("Warning: The stored password of user '") + username +
+                       QStringLiteral("' asks for more work than Corvella ever uses; the login is refused."));
     if (!check.matches)
         return invalid_login();
     if (check.needs_rehash)
@@ -101,13 +104,19 @@ void ensure_default_admin_user(DatabaseService& db)
         db.execute(QStringLiteral("INSERT INTO users (username, password_hash, full_name, role, is_active) "
                                   "VALUES (?, ?, 'Administrator', 'Admin', 1)"),
                    {kAdminUsername, passwords::hash_password(password)});
-        if (!configured)
+        if (configured)
+            console::print(QStringLiteral("The administrator \"admin\" of ") + db.db_path() +
+                           QStringLiteral(" got its password from the line \"") +
+                           installation_settings::initial_admin_password_key + QStringLiteral("\" in ") +
+                           installation_settings::settings_file_path() +
+                           QStringLiteral("; the line is not needed any more and can be removed."));
+        else
             console::print(QStringLiteral("Warning: The administrator \"admin\" of ") + db.db_path() +
-                           QStringLiteral(" has a random password that nobody knows. Set it with \"Change Admin "
-                                          "Password\" on the admin page while login is off, or put the line "
+                           QStringLiteral(" has a random password that nobody knows. To choose it, put the line "
                                           "\"initial_admin_password = <password>\" in ") +
                            installation_settings::settings_file_path() +
-                           QStringLiteral(" before the account is created."));
+                           QStringLiteral(" and delete the account (README, \"Login and the administrator's first "
+                                          "password\"); it is made anew with that password."));
     } catch (const std::exception&) {
         // The admin page opens all the same; the account is tried again at its next construction.
     }

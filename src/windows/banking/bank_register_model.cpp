@@ -5,12 +5,10 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -38,36 +36,24 @@ std::optional<double> money_key(const RegisterLine& line, int column)
 
 }  // namespace
 
-BankRegisterModel::BankRegisterModel(const QSet<qint64>& ticks, QObject* parent)
-    : QAbstractTableModel(parent), ticks_(ticks)
-{
-}
+BankRegisterModel::BankRegisterModel(const QSet<qint64>& ticks, QObject* parent) : TickedRowsModel(ticks, parent) {}
 
 void BankRegisterModel::set_lines(QVector<RegisterLine> lines, const QString& symbol)
 {
     beginResetModel();
     lines_ = std::move(lines);
     symbol_ = symbol;
-    order_.resize(lines_.size());
-    std::iota(order_.begin(), order_.end(), 0);
+    reset_order(lines_.size());
     endResetModel();
 }
 
 void BankRegisterModel::clear() { set_lines({}, QString()); }
 
-void BankRegisterModel::refresh_ticks()
-{
-    if (!order_.isEmpty())
-        emit dataChanged(index(0, Tick), index(order_.size() - 1, Tick), {Qt::CheckStateRole});
-}
-
-int BankRegisterModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : order_.size(); }
-
 int BankRegisterModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant BankRegisterModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= order_.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
     const RegisterLine& line = line_at(index.row());
     if (role == IdRole)
@@ -75,7 +61,7 @@ QVariant BankRegisterModel::data(const QModelIndex& index, int role) const
     switch (index.column()) {
     case Tick:
         if (role == Qt::CheckStateRole)
-            return ticks_.contains(line.id) ? Qt::Checked : Qt::Unchecked;
+            return tick_state(index.row());
         break;
     case Date:
         if (role == Qt::DisplayRole)
@@ -139,41 +125,8 @@ QVariant BankRegisterModel::headerData(int section, Qt::Orientation orientation,
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(headers[section]) : QString();
 }
 
-Qt::ItemFlags BankRegisterModel::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == Tick)
-        flags |= Qt::ItemIsUserCheckable;
-    return flags;
-}
-
-bool BankRegisterModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (!index.isValid() || index.column() != Tick || role != Qt::CheckStateRole)
-        return false;
-    emit tick_toggled(id_at(index.row()), value.toInt() == Qt::Checked);
-    return true;
-}
-
 void BankRegisterModel::sort(int column, Qt::SortOrder order)
 {
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    QVector<qint64> ids_before;
-    ids_before.reserve(before.size());
-    for (const QModelIndex& index : before)
-        ids_before.append(id_at(index.row()));
-
-    std::iota(order_.begin(), order_.end(), 0);
-    // Stable, so equal cells keep the fill's newest-first order in either direction.
-    const auto sort_by = [&](const auto& keys) {
-        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-            return order == Qt::AscendingOrder ? keys[a] < keys[b] : keys[b] < keys[a];
-        });
-    };
-    // Each key is made once, not once per comparison.
     const auto text_keys = [&](const auto& text_of) {
         QVector<QString> keys;
         keys.reserve(lines_.size());
@@ -183,13 +136,13 @@ void BankRegisterModel::sort(int column, Qt::SortOrder order)
     };
     switch (column) {
     case Date:
-        sort_by(text_keys([](const RegisterLine& line) { return line.date; }));
+        sort_rows_by(text_keys([](const RegisterLine& line) { return line.date; }), order);
         break;
     case Description:
-        sort_by(text_keys([](const RegisterLine& line) { return line.display_description(); }));
+        sort_rows_by(text_keys([](const RegisterLine& line) { return line.display_description(); }), order);
         break;
     case Nominal:
-        sort_by(text_keys([](const RegisterLine& line) { return line.nominal_text(); }));
+        sort_rows_by(text_keys([](const RegisterLine& line) { return line.nominal_text(); }), order);
         break;
     case MoneyIn:
     case MoneyOut:
@@ -198,113 +151,11 @@ void BankRegisterModel::sort(int column, Qt::SortOrder order)
         keys.reserve(lines_.size());
         for (const RegisterLine& line : lines_)
             keys.append(money_key(line, column));
-        sort_by(keys);
+        sort_rows_by(keys, order);
         break;
     }
     default:
+        restore_fill_order();
         break;
     }
-
-    QHash<qint64, int> row_of_id;
-    row_of_id.reserve(order_.size());
-    for (int row = 0; row < order_.size(); ++row)
-        row_of_id.insert(lines_[order_[row]].id, row);
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (int i = 0; i < before.size(); ++i)
-        after.append(index(row_of_id.value(ids_before[i]), before[i].column()));
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-}
-
-void RegisterTickDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    QStyleOptionViewItem cell = option;
-    initStyleOption(&cell, index);
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    // The cell's background and selection, without the left-aligned tick of the default look.
-    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
-
-    QStyleOptionButton tick;
-    const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget),
-                     style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget));
-    tick.rect = QStyle::alignedRect(option.direction, Qt::AlignCenter, size, option.rect);
-    tick.state = QStyle::State_Enabled |
-                 (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &tick, painter, widget);
-}
-
-bool RegisterTickDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index)
-{
-    const bool click = event->type() == QEvent::MouseButtonRelease &&
-                       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-                       option.rect.contains(static_cast<QMouseEvent*>(event)->pos());
-    const bool key = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
-    if (!click && !key)
-        return false;
-    const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-    return model->setData(index, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-}
-
-QRect RegisterActionsDelegate::delete_rect(const QRect& cell)
-{
-    const QRect inner = cell.adjusted(4, 3, -4, -3);
-    return QRect(inner.left(), inner.top(), (inner.width() - 4) / 2, inner.height());
-}
-
-QRect RegisterActionsDelegate::edit_rect(const QRect& cell)
-{
-    const QRect first = delete_rect(cell);
-    const QRect inner = cell.adjusted(4, 3, -4, -3);
-    return QRect(first.right() + 5, inner.top(), inner.right() - first.right() - 4, inner.height());
-}
-
-void RegisterActionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                    const QModelIndex& index) const
-{
-    QStyledItemDelegate::paint(painter, option, index);
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    const auto draw = [&](const QRect& rect, const QString& text, const QColor& colour) {
-        QStyleOptionButton button;
-        button.rect = rect;
-        button.text = text;
-        button.state = QStyle::State_Enabled | QStyle::State_Raised;
-        button.palette = option.palette;
-        button.palette.setColor(QPalette::Button, colour);
-        button.palette.setColor(QPalette::ButtonText, Qt::white);
-        button.fontMetrics = option.fontMetrics;
-        style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
-    };
-    draw(delete_rect(option.rect), QStringLiteral("Delete"), QColor(0xe7, 0x4c, 0x3c));
-    draw(edit_rect(option.rect), QStringLiteral("Edit"), QColor(0x34, 0x98, 0xdb));
-}
-
-bool RegisterActionsDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                          const QModelIndex& index)
-{
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton)
-        return false;
-    const qint64 id = index.data(BankRegisterModel::IdRole).toLongLong();
-    if (delete_rect(option.rect).contains(mouse->pos())) {
-        emit delete_requested(id);
-        return true;
-    }
-    if (edit_rect(option.rect).contains(mouse->pos())) {
-        emit edit_requested(id);
-        return true;
-    }
-    return false;
-}
-
-QSize RegisterActionsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    const QSize text = QStyledItemDelegate::sizeHint(option, index);
-    return QSize(120, std::max(text.height(), option.fontMetrics.height() + 12));
 }

@@ -9,6 +9,8 @@
 #include "services/banking/bank_selection.h"
 #include "storage/database.h"
 #include "storage/money.h"
+#include "widgets/action_buttons_delegate.h"
+#include "widgets/tick_box_delegate.h"
 #include "windows/banking/bank_register_model.h"
 #include "windows/banking/nominal_code_dialog.h"
 
@@ -35,8 +37,10 @@ void BankingPage::_build_register_table(QWidget* parent)
     transactions_table->setShowGrid(true);
     transactions_table->verticalHeader()->hide();
 
-    auto* tick_delegate = new RegisterTickDelegate(transactions_table);
-    auto* actions_delegate = new RegisterActionsDelegate(transactions_table);
+    auto* tick_delegate = new TickBoxDelegate(transactions_table);
+    auto* actions_delegate = new ActionButtonsDelegate(
+        {{QStringLiteral("Delete"), QStringLiteral("#e74c3c")}, {QStringLiteral("Edit"), QStringLiteral("#3498db")}},
+        transactions_table);
     transactions_table->setItemDelegateForColumn(Column::Tick, tick_delegate);
     transactions_table->setItemDelegateForColumn(Column::Actions, actions_delegate);
 
@@ -67,8 +71,13 @@ void BankingPage::_build_register_table(QWidget* parent)
             header->setSortIndicator(-1, Qt::DescendingOrder);
     });
     connect(register_model, &BankRegisterModel::tick_toggled, this, &BankingPage::on_transaction_checkbox_changed);
-    connect(actions_delegate, &RegisterActionsDelegate::delete_requested, this, &BankingPage::delete_transaction);
-    connect(actions_delegate, &RegisterActionsDelegate::edit_requested, this, &BankingPage::edit_transaction_by_id);
+    connect(actions_delegate, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int button) {
+        const qint64 id = index.data(BankRegisterModel::IdRole).toLongLong();
+        if (button == 0)
+            delete_transaction(id);
+        else
+            edit_transaction_by_id(id);
+    });
     connect(transactions_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == Column::Attachment &&
             !register_model->line_at(index.row()).attachment_path.isEmpty())
@@ -195,21 +204,18 @@ void BankingPage::update_select_all_checkbox()
         _make_select_all_checkbox();
         QTimer::singleShot(100, this, &BankingPage::_position_select_all_checkbox);
     }
-    bool all = register_model->rowCount() > 0;
-    for (int row = 0; all && row < register_model->rowCount(); ++row)
-        all = selected_transactions.contains(register_model->id_at(row));
     const QSignalBlocker blocker(select_all_checkbox.data());
-    select_all_checkbox->setChecked(all);
+    select_all_checkbox->setChecked(register_model->all_ticked());
 }
 
 void BankingPage::on_select_all_changed(bool checked)
 {
     // Every row shown; lines a filter hides keep their ticks.
-    for (int row = 0; row < register_model->rowCount(); ++row) {
+    for (const qint64 id : register_model->shown_ids()) {
         if (checked)
-            selected_transactions.insert(register_model->id_at(row));
+            selected_transactions.insert(id);
         else
-            selected_transactions.remove(register_model->id_at(row));
+            selected_transactions.remove(id);
     }
     register_model->refresh_ticks();
     update_running_total();

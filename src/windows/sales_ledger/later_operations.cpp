@@ -2,24 +2,11 @@
 // time. Each stays empty until its work lands; none may be relied on to do anything yet.
 #include "windows/sales_ledger/sales_ledger_page.h"
 
-// The invoice list: loading with its automatic posting, filters, ticks and running totals.
-void SalesLedgerPage::load_invoices() {}
-void SalesLedgerPage::filter_invoices() {}
-void SalesLedgerPage::apply_invoice_filters() {}
-void SalesLedgerPage::on_filters_enabled_changed(int) {}
-void SalesLedgerPage::clear_invoice_filters() {}
-void SalesLedgerPage::on_bulk_action_selected(int) {}
-void SalesLedgerPage::update_running_total() {}
-void SalesLedgerPage::update_cn_running_total() {}
-void SalesLedgerPage::update_estimate_running_total() {}
-
 // Invoice previews and documents.
 void SalesLedgerPage::preview_invoice_by_id(qint64) {}
 
-// Receipts: against one invoice, in bulk, and on account.
+// Receipts against one invoice.
 void SalesLedgerPage::record_receipt_for_invoice(const Record&) {}
-void SalesLedgerPage::bulk_record_receipt() {}
-void SalesLedgerPage::record_customer_payment(const Record&) {}
 
 // CSV exchange and list export of the toolbar.
 void SalesLedgerPage::import_csv() {}

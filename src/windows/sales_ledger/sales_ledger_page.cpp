@@ -1,5 +1,6 @@
 #include "windows/sales_ledger/sales_ledger_page.h"
 
+#include "services/sales/invoice_journal.h"
 #include "core/console.h"
 #include "storage/database.h"
 #include "net/email_service.h"
@@ -7,6 +8,9 @@
 #include "net/exchange_rate_service.h"
 #include "documents/user_interaction.h"
 #include "widgets/prefixed_amount_input.h"
+#include "widgets/action_buttons_delegate.h"
+#include "widgets/tick_box_delegate.h"
+#include "windows/sales_ledger/invoice_list_model.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -287,9 +291,43 @@ QWidget* SalesLedgerPage::_build_invoices_tab()
     layout->addLayout(bulk_row);
 
     invoices_table = new QTableView;
+    // "S/No" numbers the rows.
+    invoices_table->verticalHeader()->hide();
     invoices_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     invoices_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    invoice_model = new InvoiceListModel(selected_invoices, this);
+    invoices_table->setModel(invoice_model);
+    invoices_table->setItemDelegateForColumn(InvoiceListModel::Tick, new TickBoxDelegate(invoices_table));
+    // "Mark as Sent" shows on drafts only (the model's VisibleRole).
+    auto* actions = new ActionButtonsDelegate(
+        {{QStringLiteral("Preview"), QStringLiteral("#3498db"), QString(), QStringLiteral("#000000")},
+         {QStringLiteral("Mark as Sent"), QStringLiteral("#27ae60")}},
+        invoices_table);
+    invoices_table->setItemDelegateForColumn(InvoiceListModel::Actions, actions);
+    connect(invoice_model, &InvoiceListModel::tick_toggled, this, [this](qint64 id, bool ticked) {
+        on_invoice_checkbox_changed(id, ticked ? Qt::Checked : Qt::Unchecked);
+    });
+    connect(actions, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int button) {
+        const qint64 id = index.data(InvoiceListModel::IdRole).toLongLong();
+        if (button == 0) {
+            preview_invoice_by_id(id);
+            return;
+        }
+        try {
+            Record invoice = sales::load_invoice_row(*db, id);
+            mark_invoice_as_sent(invoice);
+        } catch (const std::exception& error) {
+            user_interaction().critical(this, QStringLiteral("Error"),
+                                        QStringLiteral("Failed to mark invoice as sent:\n") + error_text(error));
+        }
+    });
     invoices_table->setSortingEnabled(true);
+    QHeaderView* header = invoices_table->horizontalHeader();
+    // "S/No" numbers the rows of a fill and is no sort key: choosing it shows the fill's order.
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [header](int section, Qt::SortOrder) {
+        if (section == InvoiceListModel::SerialNo)
+            header->setSortIndicator(-1, Qt::AscendingOrder);
+    });
     layout->addWidget(invoices_table);
     return tab;
 }
@@ -430,6 +468,17 @@ void SalesLedgerPage::make_tables_responsive()
         table->horizontalHeader()->setDefaultSectionSize(100);
         table->horizontalHeader()->setMinimumSectionSize(80);
     }
+    // The invoice list's fixed columns, set after the defaults above.
+    QHeaderView* header = invoices_table->horizontalHeader();
+    header->setMinimumSectionSize(20);
+    header->setSectionResizeMode(InvoiceListModel::Tick, QHeaderView::Fixed);
+    header->resizeSection(InvoiceListModel::Tick, 20);
+    header->setSectionResizeMode(InvoiceListModel::SerialNo, QHeaderView::Fixed);
+    header->resizeSection(InvoiceListModel::SerialNo, 30);
+    header->setSectionResizeMode(InvoiceListModel::Actions, QHeaderView::Stretch);
+    // Sizing to the contents measures the visible rows and this many more: measuring every row
+    // of a list of thousands would stall each fill.
+    header->setResizeContentsPrecision(200);
 }
 
 void SalesLedgerPage::on_tab_changed(int index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/sales/invoice_list.h"
 #include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
 
@@ -14,6 +15,8 @@ class EmailService;
 class ExchangeRateService;
 class QCheckBox;
 class QComboBox;
+class QDialog;
+class InvoiceListModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -66,20 +69,49 @@ public:
                                const QString& description, const QString& user_name = QString());
     Records get_document_activity_log(const QString& document_type, qint64 document_id);
 
-    // Operations the later parts of the sales ledger fill in; empty until then, so the page's
-    // controls are wired from the start (later_operations.cpp).
+    // The invoice list: automatic posting, filters, ticks, running totals and bulk actions
+    // (invoice_list.cpp).
+    // Posts what "Invoiced" invoices still lack, reads every invoice, then filters; a failure
+    // is shown and empties the table.
     virtual void load_invoices();
     void filter_invoices();
     void apply_invoice_filters();
     void on_filters_enabled_changed(int state);
     void clear_invoice_filters();
+    // "YYYY-MM-DD" as "dd/mm/yyyy"; any other text as it is.
+    static QString _format_date_display(const QString& text);
+    // Fills the table with the invoices at `positions` in `all_invoices`, in that order.
+    void _display_filtered_invoices(const QVector<int>& positions);
+    void _add_select_all_checkbox();
+    void _position_select_all_checkbox();
+    void on_select_all_changed(int state);
+    void on_invoice_checkbox_changed(qint64 invoice_id, int state);
+    void update_select_all_checkbox();
     void on_bulk_action_selected(int index);
     void update_running_total();
+    void on_credit_note_checkbox_changed(qint64 credit_note_id, int state);
     void update_cn_running_total();
     void update_estimate_running_total();
-    void preview_invoice_by_id(qint64 invoice_id);
-    void record_customer_payment(const Record& customer);
+    void on_estimate_selection_changed();
+
+    // Deleting and copying invoices (invoice_deletion.cpp).
+    void bulk_delete_invoices();
+    // Asks, deletes, closes `dialog` (the preview) and reloads; the preview stays open when the
+    // deletion is refused or fails.
+    void delete_invoice_from_preview(qint64 invoice_id, QDialog* dialog);
+    void delete_invoice(qint64 invoice_id);
+    void copy_invoice(const Record& invoice);
+
+    // Customer receipts: in bulk, on account, the general receipt and deleting one
+    // (customer_receipts.cpp).
     void bulk_record_receipt();
+    void record_customer_payment(const Record& customer);
+    void show_add_receipt_dialog(const std::optional<Record>& receipt = std::nullopt);
+    void delete_receipt(qint64 receipt_id);
+
+    // Operations the later parts of the sales ledger fill in; empty until then, so the page's
+    // controls are wired from the start (later_operations.cpp).
+    void preview_invoice_by_id(qint64 invoice_id);
     void import_csv();
     void export_csv();
     void export_pdf();
@@ -139,10 +171,13 @@ public:
     QLabel* running_total_label = nullptr;
     QLabel* bulk_action_label = nullptr;
     QComboBox* bulk_action_combo = nullptr;
-    // The invoice list; its model comes with the list.
     QTableView* invoices_table = nullptr;
+    InvoiceListModel* invoice_model = nullptr;
+    // Laid over the header of the tick column.
+    QCheckBox* select_all_checkbox = nullptr;
     QSet<qint64> selected_invoices;
-    Records all_invoices;
+    // The last load, newest invoice date first.
+    QVector<sales::InvoiceListEntry> all_invoices;
 
     // Estimates tab.
     QLineEdit* estimate_search_input = nullptr;
@@ -192,4 +227,14 @@ private:
     QWidget* _build_reports_tab();
     // The actions cell of one customer row.
     QWidget* _customer_actions(const Record& customer);
+    // The period of the running total's ledger figures: the dashboard's when it reads, else
+    // this calendar year.
+    sales::ReferencePeriod _reference_period();
+    // A Credit Notes or Estimates strip: "Selected {n} {noun}(s) | Total: " and the sum in the
+    // home currency; a failure is printed and hides it.
+    void _show_selection_strip(QWidget* strip, QLabel* label, const QString& noun,
+                              const std::function<sales::DocumentSelectionTotal()>& total_of);
+    // The ticked invoice ids in the order of the last load (newest first), so bulk actions and
+    // their dialogs go through the invoices in a fixed order.
+    QVector<qint64> _ticked_in_list_order() const;
 };

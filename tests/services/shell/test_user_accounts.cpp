@@ -130,6 +130,23 @@ TEST_F(UserAccountsTest, AFailedRewriteStillSignsInWithAConsoleLine)
     EXPECT_FALSE(console.text().contains(QStringLiteral("letmein")));
 }
 
+TEST_F(UserAccountsTest, AStoredHashCostlierThanTheProgramsOwnIsAFailedLoginWithAConsoleLine)
+{
+    const QString own = passwords::hash_password(QStringLiteral("pw"));
+    add_user_with_hash(db(), QStringLiteral("edited"),
+                       QString(own).replace(QStringLiteral("m=65536"), QStringLiteral("m=1048576")));
+    testing_support::ConsoleCapture console;
+
+    const user_accounts::LoginOutcome outcome =
+        user_accounts::authenticate(db(), QStringLiteral("edited"), QStringLiteral("pw"));
+
+    EXPECT_FALSE(outcome.succeeded());
+    EXPECT_EQ(outcome.title, QStringLiteral("Authentication Failed"));
+    EXPECT_EQ(outcome.message, QStringLiteral("Invalid username or password."));
+    ASSERT_EQ(console.lines().size(), 1);
+    EXPECT_TRUE(console.lines().first().startsWith(QStringLiteral("Warning: The stored password of user 'edited'")));
+}
+
 TEST_F(UserAccountsTest, ADatabaseErrorIsAnAuthenticationErrorBox)
 {
     db().execute(QStringLiteral("DROP TABLE user_permissions"));
@@ -158,7 +175,13 @@ TEST_F(UserAccountsTest, TheBuiltInAdministratorTakesTheInstallationsInitialPass
     EXPECT_EQ(rows.first().value("role").toString(), QStringLiteral("Admin"));
     EXPECT_EQ(rows.first().value("is_active").toInt(), 1);
     EXPECT_TRUE(user_accounts::authenticate(db(), QStringLiteral("admin"), QStringLiteral("Ch@nge me")).succeeded());
-    EXPECT_TRUE(console.lines().isEmpty()) << console.text().toStdString();
+    // Once, so the user knows the line can go; the password itself is never printed.
+    ASSERT_EQ(console.lines().size(), 1) << console.text().toStdString();
+    EXPECT_TRUE(console.lines().first().contains(installation_settings::settings_file_path()));
+    EXPECT_TRUE(console.lines().first().contains(QStringLiteral("\"initial_admin_password\"")));
+    EXPECT_TRUE(console.lines().first().contains(QStringLiteral("can be removed")));
+    EXPECT_FALSE(console.text().contains(QStringLiteral("Ch@nge")));
+    console.clear();
     // The password is never stored as it was written.
     EXPECT_FALSE(stored_hash_of(db(), QStringLiteral("admin")).contains(QStringLiteral("Ch@nge")));
 
@@ -167,6 +190,7 @@ TEST_F(UserAccountsTest, TheBuiltInAdministratorTakesTheInstallationsInitialPass
     user_accounts::ensure_default_admin_user(db());
     EXPECT_EQ(db().query(QStringLiteral("SELECT COUNT(*) AS n FROM users")).first().value("n").toInt(), 1);
     EXPECT_TRUE(user_accounts::authenticate(db(), QStringLiteral("admin"), QStringLiteral("Ch@nge me")).succeeded());
+    EXPECT_TRUE(console.lines().isEmpty()) << console.text().toStdString();
 }
 
 TEST_F(UserAccountsTest, WithoutAnInitialPasswordTheAdministratorGetsOneNobodyKnows)
@@ -185,7 +209,7 @@ TEST_F(UserAccountsTest, WithoutAnInitialPasswordTheAdministratorGetsOneNobodyKn
     ASSERT_EQ(console.lines().size(), 1);
     EXPECT_TRUE(console.lines().first().startsWith(QStringLiteral("Warning: The administrator \"admin\"")));
     EXPECT_TRUE(console.lines().first().contains(installation_settings::settings_file_path()));
-    EXPECT_TRUE(console.lines().first().contains(QStringLiteral("Change Admin Password")));
+    EXPECT_TRUE(console.lines().first().contains(QStringLiteral("\"initial_admin_password = <password>\"")));
 }
 
 TEST_F(UserAccountsTest, AFailureToCreateTheAdministratorIsIgnored)

@@ -1,0 +1,115 @@
+#include "services/sales/invoice_deletion.h"
+
+#include "services/banking/bank_balances.h"
+#include "storage/database.h"
+#include "core/dates.h"
+#include "ledger/receipt_payment_links.h"
+
+#include <QSet>
+
+namespace sales {
+
+namespace {
+
+const QString kLockedText = QStringLiteral(
+    "These invoices, or receipts or credit notes of them, are dated in a locked period (year-end closed) and "
+    "cannot be deleted:\n\n%1\n\n"
+    "Transactions dated on or before the year-end closing date cannot be created or modified.");
+
+const QString kConvertedText = QStringLiteral(
+    "These invoices were converted from an estimate, which still points at them, and cannot be deleted:\n\n%1");
+
+}  // namespace
+
+std::optional<UserMessage> invoice_deletion_refusal(DatabaseService& db, const QVector<qint64>& invoice_ids)
+{
+    const std::optional<Record> closing = db.get_latest_year_end_closing();
+    const QString closed_until = closing ? closing->value(QStringLiteral("year_end_date")).toString() : QString();
+    QStringList locked;
+    QStringList converted;
+    for (const qint64 id : invoice_ids) {
+        const Records rows = db.query(
+            QStringLiteral(
+                "SELECT i.invoice_number, i.invoice_date, "
+                "(SELECT MIN(r.receipt_date) FROM sales_receipts r WHERE r.invoice_id = i.id) AS first_receipt, "
+                "(SELECT MIN(cn.credit_note_date) FROM sales_credit_notes cn WHERE cn.invoice_id = i.id) AS first_note, "
+                "(SELECT group_concat(e.estimate_number, ', ') FROM sales_estimates e "
+                "WHERE e.converted_to_invoice_id = i.id) AS estimates "
+                "FROM sales_invoices i WHERE i.id = ?"),
+            {id});
+        if (rows.isEmpty())
+            continue;
+        const Record& row = rows.first();
+        const QString number = row.value(QStringLiteral("invoice_number")).toString();
+        if (!closed_until.isEmpty()) {
+            for (const char* column : {"invoice_date", "first_receipt", "first_note"}) {
+                const QString date = row.value(QLatin1String(column)).toString();
+                if (!date.isEmpty() && date <= closed_until) {
+                    locked << number;
+                    break;
+                }
+            }
+        }
+        const QString estimates = row.value(QStringLiteral("estimates")).toString();
+        if (!estimates.isEmpty())
+            converted << number + QStringLiteral(" (estimate ") + estimates + QStringLiteral(")");
+    }
+    if (!locked.isEmpty())
+        return UserMessage::warning(QStringLiteral("Period Locked"), kLockedText.arg(locked.join(QStringLiteral(", "))));
+    if (!converted.isEmpty())
+        return UserMessage::warning(QStringLiteral("Cannot Delete"),
+                                    kConvertedText.arg(converted.join(QStringLiteral("\n"))));
+    return std::nullopt;
+}
+
+void delete_invoice_with_dependants(DatabaseService& db, qint64 invoice_id)
+{
+    TransactionScope scope(db);
+    const Records invoice =
+        db.query(QStringLiteral("SELECT invoice_number FROM sales_invoices WHERE id = ?"), {invoice_id});
+    if (!invoice.isEmpty())
+        db.delete_journals_for_reference(invoice.first().value(QStringLiteral("invoice_number")).toString());
+
+    for (const Record& note : db.query(
+             QStringLiteral("SELECT id, credit_note_number FROM sales_credit_notes WHERE invoice_id = ?"), {invoice_id})) {
+        db.delete_journals_for_reference(note.value(QStringLiteral("credit_note_number")).toString());
+        db.execute(QStringLiteral("DELETE FROM sales_credit_note_lines WHERE credit_note_id = ?"),
+                   {note.value(QStringLiteral("id"))});
+    }
+    db.execute(QStringLiteral("DELETE FROM sales_credit_notes WHERE invoice_id = ?"), {invoice_id});
+
+    QSet<qint64> bank_accounts;
+    for (const Record& receipt :
+         db.query(QStringLiteral("SELECT receipt_number FROM sales_receipts WHERE invoice_id = ?"), {invoice_id})) {
+        const QString number = receipt.value(QStringLiteral("receipt_number")).toString();
+        delete_receipt_payment_journals(db, DocumentNumberKind::Receipt, number);
+        bank_accounts.unite(delete_bank_lines_naming(db, number));
+    }
+    db.execute(QStringLiteral("DELETE FROM sales_receipts WHERE invoice_id = ?"), {invoice_id});
+    db.execute(QStringLiteral("DELETE FROM sales_invoice_lines WHERE invoice_id = ?"), {invoice_id});
+    db.execute(QStringLiteral("DELETE FROM sales_invoices WHERE id = ?"), {invoice_id});
+    for (const qint64 account : bank_accounts)
+        banking::_recalculate_balances_for_account(db, account);
+    scope.commit();
+}
+
+Record invoice_copy_record(DatabaseService& db, const Record& invoice, const QDate& today)
+{
+    Record copy = invoice;
+    const QVariant source_id = copy.take(QStringLiteral("id"));
+    copy[QStringLiteral("invoice_number")] = QString();
+    copy[QStringLiteral("invoice_date")] = date_to_text(today);
+    copy[QStringLiteral("due_date")] = date_to_text(today.addDays(30));
+    copy[QStringLiteral("status")] = QStringLiteral("Draft");
+    QVariantList lines;
+    for (Record line :
+         db.query(QStringLiteral("SELECT * FROM sales_invoice_lines WHERE invoice_id = ? ORDER BY id"), {source_id})) {
+        line.remove(QStringLiteral("id"));
+        line.remove(QStringLiteral("invoice_id"));
+        lines << line;
+    }
+    copy[QStringLiteral("_copied_lines")] = lines;
+    return copy;
+}
+
+}  // namespace sales

@@ -1,0 +1,503 @@
+#include "services/sales/invoice_list.h"
+
+#include "services/sales/invoice_journal.h"
+#include "services/sales/invoice_status.h"
+#include "ledger/account_lookups.h"
+#include "core/console.h"
+#include "ledger/currency_converter.h"
+#include "storage/database.h"
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "storage/money.h"
+
+#include <QHash>
+
+namespace sales {
+
+namespace {
+
+QString id_marks(int count)
+{
+    QStringList marks;
+    marks.reserve(count);
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+
+QVariantList id_params(const QSet<qint64>& ids)
+{
+    QVariantList params;
+    params.reserve(ids.size());
+    for (const qint64 id : ids)
+        params << id;
+    return params;
+}
+
+bool invoices_have_deleted_flag(DatabaseService& db)
+{
+    try {
+        for (const Record& column : db.query(QStringLiteral("PRAGMA table_info(sales_invoices)"))) {
+            if (column.value(QStringLiteral("name")).toString() == QLatin1String("is_deleted"))
+                return true;
+        }
+    } catch (const DatabaseError&) {
+    }
+    return false;
+}
+
+// The invoice rate of the list: 1.0 at home; else the stored rate, and when that is 1.0 (or
+// empty or zero) the rate of the invoice date; 1.0 when there is none.
+double list_invoice_rate(CurrencyConverter& rates, const QString& currency, double stored_rate,
+                         const QString& invoice_date)
+{
+    if (rates.is_home(currency))
+        return 1.0;
+    const double rate = stored_rate == 0.0 ? 1.0 : stored_rate;
+    if (rate != 1.0 || invoice_date.isEmpty())
+        return rate;
+    return rates.rate(currency, invoice_date).value_or(1.0);
+}
+
+// An amount against an invoice in the invoice's currency: at face value in that currency (a
+// receipt of 100.00 EUR clears 100.00 EUR whatever the rates did since), otherwise through the
+// home currency at the rate of `date`.
+double in_invoice_currency(CurrencyConverter& rates, double amount, const QString& currency,
+                           const QString& invoice_currency, double invoice_rate, const QString& date)
+{
+    const QString code = currency.trimmed().isEmpty() ? rates.home() : currency.trimmed();
+    if (code.compare(invoice_currency, Qt::CaseInsensitive) == 0)
+        return amount;
+    const double rate = rates.rate(code, date).value_or(1.0);
+    return amount * rate / (invoice_rate == 0.0 ? 1.0 : invoice_rate);
+}
+
+bool is_partial_status(const QString& status)
+{
+    return status == QLatin1String("Partially Credited") || status == QLatin1String("Partially Paid") ||
+           status == QLatin1String("Partially Paid/CN");
+}
+
+StatusTone tone_of(const QString& status)
+{
+    if (status == QLatin1String("Paid") || status == QLatin1String("Credited") || status == QLatin1String("Paid/CN"))
+        return StatusTone::Settled;
+    if (is_partial_status(status))
+        return StatusTone::Partial;
+    if (status == QLatin1String("Overdue"))
+        return StatusTone::Overdue;
+    return StatusTone::Plain;
+}
+
+bool passes_amount(const AmountCondition& condition, double amount)
+{
+    if (!condition.enabled || condition.value <= 0.0)
+        return true;
+    if (condition.op == QLatin1String(">"))
+        return amount > condition.value;
+    if (condition.op == QLatin1String("<"))
+        return amount < condition.value;
+    return std::abs(amount - condition.value) < 0.01;
+}
+
+}  // namespace
+
+AutoPostResult post_unposted_invoices(DatabaseService& db, int limit)
+{
+    AutoPostResult result;
+    const QString not_deleted = invoices_have_deleted_flag(db) ? QStringLiteral(" AND IFNULL(i.is_deleted, 0) = 0")
+                                                               : QString();
+    const QString unposted_sql =
+        QStringLiteral("SELECT i.id, i.invoice_number, i.invoice_date, i.currency, i.exchange_rate "
+                       "FROM sales_invoices i WHERE i.status = 'Invoiced'") +
+        not_deleted +
+        QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM journal_entries j WHERE j.reference = i.invoice_number) "
+                       "ORDER BY i.id");
+    const Records unposted = db.query(unposted_sql);
+    if (unposted.isEmpty() || find_debtors_account(db).isEmpty())
+        return result;
+
+    const std::optional<Record> closing = db.get_latest_year_end_closing();
+    const QString closed_until = closing ? closing->value(QStringLiteral("year_end_date")).toString() : QString();
+    for (const Record& invoice : unposted) {
+        const QString number = invoice.value(QStringLiteral("invoice_number")).toString();
+        const QString date = invoice.value(QStringLiteral("invoice_date")).toString();
+        if (!closed_until.isEmpty() && !date.isEmpty() && date <= closed_until) {
+            result.locked << number;
+            continue;
+        }
+        if (result.posted >= limit)
+            continue;
+        const double rate = invoice_posting_rate(db, invoice.value(QStringLiteral("currency")).toString(),
+                                                 invoice.value(QStringLiteral("exchange_rate")), date);
+        try {
+            if (write_invoice_journal(db, invoice.value(QStringLiteral("id")).toLongLong(), rate).written)
+                ++result.posted;
+        } catch (const PostingError& error) {
+            result.refused << number;
+            console::print(QStringLiteral("Warning: Invoice ") + number +
+                           QStringLiteral(" was not posted: ") + error.message());
+        }
+    }
+    if (!result.locked.isEmpty())
+        console::print(QStringLiteral("Warning: ") + QString::number(result.locked.size()) +
+                       QStringLiteral(" invoice(s) dated in a locked period were not posted: ") +
+                       result.locked.join(QStringLiteral(", ")));
+    return result;
+}
+
+ShownStatus shown_invoice_status(const QString& stored_status, bool posted, double balance, double credited,
+                                 double received, const QString& due_date, const QDate& today)
+{
+    if (stored_status == QLatin1String("Draft") && !posted)
+        return {QStringLiteral("Draft/Unposted"), StatusTone::Unposted};
+    if (is_partial_status(stored_status))
+        return {stored_status, StatusTone::Partial};
+    QString status = invoice_status_for(received, credited, balance).value_or(stored_status);
+    if (!is_settlement_status(status)) {
+        const QDate due = date_from_text(due_date);
+        if (due.isValid() && due < today)
+            status = QStringLiteral("Overdue");
+    }
+    return {status, tone_of(status)};
+}
+
+QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& today)
+{
+    CurrencyConverter rates(db);
+    QVector<InvoiceListEntry> entries;
+    QVector<double> invoice_rates;
+    QHash<qint64, int> position_of;
+    const int count = db.query(QStringLiteral("SELECT COUNT(*) AS n FROM sales_invoices")).first().value("n").toInt();
+    entries.reserve(count);
+    invoice_rates.reserve(count);
+    position_of.reserve(count);
+
+    // A customer's texts are read once and shared by its invoices: fewer allocations for a list
+    // of thousands.
+    struct CustomerTexts {
+        QString name;
+        QString code;
+        QString currency;
+    };
+    QHash<qint64, CustomerTexts> customers;
+    db.query_each(
+        QStringLiteral(
+            "SELECT i.id, i.invoice_number, i.invoice_date, i.due_date, i.reference, i.total, i.currency, "
+            "i.exchange_rate, i.status, i.customer_id, c.name, c.code, c.currency, e.estimate_number, "
+            "EXISTS (SELECT 1 FROM journal_entries j WHERE j.reference = i.invoice_number) "
+            "FROM sales_invoices i LEFT JOIN customers c ON c.id = i.customer_id "
+            "LEFT JOIN sales_estimates e ON e.id = i.converted_from_estimate_id "
+            "ORDER BY i.invoice_date DESC, i.id DESC"),
+        {}, [&](const RowView& row) {
+            InvoiceListEntry entry;
+            entry.id = row.integer(0);
+            entry.invoice_number = row.text(1);
+            entry.invoice_date = row.text(2);
+            entry.due_date = row.text(3);
+            entry.reference = row.text(4);
+            // A total that is no number counts 0.
+            entry.total = row.value(5).toDouble();
+            const qint64 customer_id = row.integer(9);
+            auto customer = customers.constFind(customer_id);
+            if (customer == customers.cend())
+                customer = customers.insert(customer_id, {row.text(10), row.text(11), row.text(12).trimmed()});
+            const QString currency = row.text(6).trimmed();
+            entry.currency = !currency.isEmpty()            ? currency
+                             : !customer->currency.isEmpty() ? customer->currency
+                                                             : rates.home();
+            entry.status = row.text(8);
+            entry.customer_name = customer->name;
+            entry.customer_code = customer->code;
+            entry.converted_from_estimate_number = row.text(13);
+            entry.posted = row.integer(14) != 0;
+            position_of.insert(entry.id, entries.size());
+            invoice_rates.append(
+                list_invoice_rate(rates, entry.currency, row.is_null(7) ? 0.0 : row.real(7), entry.invoice_date));
+            entries.append(std::move(entry));
+        });
+
+    db.query_each(QStringLiteral("SELECT invoice_id, amount, currency, receipt_date FROM sales_receipts "
+                                 "WHERE invoice_id IS NOT NULL"),
+                  {}, [&](const RowView& row) {
+                      const auto found = position_of.constFind(row.integer(0));
+                      if (found == position_of.cend())
+                          return;
+                      InvoiceListEntry& entry = entries[*found];
+                      const double amount = row.real(1);
+                      const QString date = row.text(3).isEmpty() ? entry.invoice_date : row.text(3);
+                      entry.paid_amount += amount;
+                      entry.received += in_invoice_currency(rates, amount, row.text(2), entry.currency,
+                                                            invoice_rates.at(*found), date);
+                  });
+
+    db.query_each(QStringLiteral("SELECT cn.invoice_id, cn.total, cn.currency FROM sales_credit_notes cn "
+                                 "WHERE cn.invoice_id IS NOT NULL AND ") +
+                      counted_credit_note_condition(QStringLiteral("cn")),
+                  {}, [&](const RowView& row) {
+                      const auto found = position_of.constFind(row.integer(0));
+                      if (found == position_of.cend())
+                          return;
+                      InvoiceListEntry& entry = entries[*found];
+                      // A credit note is converted at the rate of its invoice's date.
+                      entry.credited += in_invoice_currency(rates, row.real(1), row.text(2), entry.currency,
+                                                            invoice_rates.at(*found), entry.invoice_date);
+                  });
+
+    for (InvoiceListEntry& entry : entries) {
+        entry.balance = round_money(entry.total - entry.credited - entry.received);
+        entry.shown = shown_invoice_status(entry.status, entry.posted, entry.balance, entry.credited, entry.received,
+                                           entry.due_date, today);
+    }
+    return entries;
+}
+
+QVector<int> filter_invoice_list(const QVector<InvoiceListEntry>& entries, const InvoiceListFilter& filter)
+{
+    const QString search = filter.search.trimmed().toLower();
+    std::optional<QString> from;
+    std::optional<QString> to;
+    if (filter.filters_enabled && filter.date_from.size() == 10 && filter.date_to.size() == 10) {
+        from = parse_date_input(filter.date_from);
+        to = parse_date_input(filter.date_to);
+    }
+    const bool by_dates = from && to;
+
+    QVector<int> kept;
+    kept.reserve(entries.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        const InvoiceListEntry& entry = entries.at(i);
+        if (!search.isEmpty()) {
+            const bool found = entry.invoice_number.toLower().contains(search) ||
+                               entry.customer_name.toLower().contains(search) ||
+                               entry.customer_code.toLower().contains(search) ||
+                               entry.invoice_date.toLower().contains(search) ||
+                               entry.reference.toLower().contains(search);
+            if (!found)
+                continue;
+        }
+        if (filter.filters_enabled) {
+            if (by_dates && (entry.invoice_date < *from || entry.invoice_date > *to))
+                continue;
+            if (!passes_amount(filter.total, entry.total) || !passes_amount(filter.balance, entry.balance))
+                continue;
+        }
+        kept.append(i);
+    }
+    return kept;
+}
+
+ReferencePeriod calendar_year_of(const QDate& today)
+{
+    return {date_to_text(QDate(today.year(), 1, 1)), date_to_text(QDate(today.year(), 12, 31))};
+}
+
+InvoiceSelectionTotals invoice_selection_totals(DatabaseService& db, const QSet<qint64>& invoice_ids,
+                                                const ReferencePeriod& period)
+{
+    InvoiceSelectionTotals totals;
+    totals.count = invoice_ids.size();
+    if (invoice_ids.isEmpty())
+        return totals;
+    const QString marks = id_marks(invoice_ids.size());
+    const QVariantList params = id_params(invoice_ids);
+    const Records invoices = db.query(
+        QStringLiteral("SELECT i.id, i.invoice_number, i.invoice_date, i.total, i.currency, i.exchange_rate, i.status, "
+                       "(SELECT IFNULL(SUM(r.amount), 0) FROM sales_receipts r WHERE r.invoice_id = i.id) AS paid_amount, "
+                       "(SELECT COUNT(*) FROM journal_entries j WHERE j.reference = i.invoice_number) AS journal_count "
+                       "FROM sales_invoices i WHERE i.id IN (") +
+            marks + QStringLiteral(")"),
+        params);
+    totals.rows_read = invoices.size();
+    if (invoices.isEmpty())
+        return totals;
+
+    struct NoteFigures {
+        double total = 0.0;
+        QString currency;
+        bool posted = false;
+    };
+    QMultiHash<qint64, NoteFigures> notes;
+    const QString notes_from = QStringLiteral(" FROM sales_credit_notes cn WHERE cn.invoice_id IN (") + marks +
+                               QStringLiteral(") AND ") + counted_credit_note_condition(QStringLiteral("cn"));
+    auto read_notes = [&](bool with_journals) {
+        notes.clear();
+        const QString journals = with_journals ? QStringLiteral(", (SELECT COUNT(*) FROM journal_entries j "
+                                                                "WHERE j.reference = cn.credit_note_number) AS posted")
+                                               : QStringLiteral(", 0 AS posted");
+        for (const Record& note : db.query(QStringLiteral("SELECT cn.invoice_id, cn.total, cn.currency") + journals +
+                                               notes_from,
+                                           params))
+            notes.insert(note.value(QStringLiteral("invoice_id")).toLongLong(),
+                         {note.value(QStringLiteral("total")).toDouble(),
+                          note.value(QStringLiteral("currency")).toString().trimmed(),
+                          note.value(QStringLiteral("posted")).toLongLong() > 0});
+    };
+    try {
+        read_notes(true);
+    } catch (const std::exception& first) {
+        console::print(QStringLiteral("Error reading credit notes with journals: ") + error_text(first));
+        try {
+            read_notes(false);
+        } catch (const std::exception& second) {
+            console::print(QStringLiteral("Error reading credit notes: ") + error_text(second));
+            notes.clear();
+        }
+    }
+
+    CurrencyConverter rates(db);
+    double posted_total = 0.0;
+    double posted_notes = 0.0;
+    for (const Record& invoice : invoices) {
+        try {
+            const QString currency = invoice.value(QStringLiteral("currency")).toString().trimmed();
+            const bool home = rates.is_home(currency);
+            const QString date = invoice.value(QStringLiteral("invoice_date")).toString();
+            double rate = invoice.value(QStringLiteral("exchange_rate")).toDouble();
+            if (rate == 0.0)
+                rate = 1.0;
+            if (rate == 1.0 && !home)
+                rate = rates.rate(currency, date).value_or(1.0);
+            const double factor = home ? 1.0 : rate;
+            const double total = invoice.value(QStringLiteral("total")).toDouble() * factor;
+            const double paid = invoice.value(QStringLiteral("paid_amount")).toDouble() * factor;
+            double credited = 0.0;
+            double credited_posted = 0.0;
+            for (const NoteFigures& note : notes.values(invoice.value(QStringLiteral("id")).toLongLong())) {
+                double note_rate = 1.0;
+                if (!rates.is_home(note.currency))
+                    note_rate = note.currency.compare(currency, Qt::CaseInsensitive) == 0
+                                    ? rate
+                                    : rates.rate(note.currency, date).value_or(rate);
+                credited += note.total * note_rate;
+                if (note.posted)
+                    credited_posted += note.total * note_rate;
+            }
+            const double net = total - credited;
+            totals.gross += total;
+            totals.balance += net - paid;
+            totals.credit_notes += credited;
+            totals.paid += paid;
+            if (invoice.value(QStringLiteral("journal_count")).toLongLong() > 0) {
+                posted_total += total;
+                posted_notes += credited_posted;
+            } else if (invoice.value(QStringLiteral("status")).toString() == QLatin1String("Draft")) {
+                totals.draft += net;
+            }
+        } catch (const std::exception& error) {
+            console::print(QStringLiteral("Error in running total for invoice ") +
+                           invoice.value(QStringLiteral("invoice_number")).toString() + QStringLiteral(": ") +
+                           error_text(error));
+        }
+    }
+    totals.net_turnover = posted_total - posted_notes;
+
+    try {
+        const TrialBalance period_tb = db.get_trial_balance(period.from, period.to, true, true, true);
+        try {
+            for (const Record& account : db.query(QStringLiteral(
+                     "SELECT code FROM chart_of_accounts WHERE is_active = 1 AND category = 'Income'"))) {
+                const TrialBalanceEntry entry = period_tb.value(account.value(QStringLiteral("code")).toString().trimmed());
+                const double income = entry.credit - entry.debit;
+                if (income > 0.0)
+                    totals.revenue += income;
+            }
+        } catch (const std::exception& error) {
+            console::print(QStringLiteral("Error calculating revenue from TB: ") + error_text(error));
+            totals.revenue = 0.0;
+        }
+        try {
+            const Records debtors = db.query(QStringLiteral(
+                "SELECT code FROM chart_of_accounts WHERE is_active = 1 AND (name LIKE '%Trade Debtors%' "
+                "OR name LIKE '%Accounts Receivable%') ORDER BY rowid LIMIT 1"));
+            if (!debtors.isEmpty()) {
+                const TrialBalance cumulative = db.get_trial_balance(QStringLiteral("0001-01-01"), period.to, false,
+                                                                     true, true);
+                totals.debtors =
+                    cumulative.value(debtors.first().value(QStringLiteral("code")).toString().trimmed()).balance();
+            }
+        } catch (const std::exception& error) {
+            console::print(QStringLiteral("Error calculating debtors from TB: ") + error_text(error));
+            totals.debtors = 0.0;
+        }
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error in TB calculation: ") + error_text(error));
+    }
+    return totals;
+}
+
+QString invoice_selection_text(const InvoiceSelectionTotals& totals, const QString& symbol, const QString& home_code)
+{
+    auto money = [&symbol](double amount) -> QString { return symbol + format_amount(amount); };
+    QStringList lines;
+    lines << QStringLiteral("Selected ") + QString::number(totals.count) + QStringLiteral(" invoice(s) | Total: ") +
+                 money(totals.gross) + QStringLiteral(" | Balance: ") + money(totals.balance) +
+                 QStringLiteral(" (converted to ") + home_code + QStringLiteral(")");
+    QStringList against;
+    if (totals.credit_notes > 0.0)
+        against << QStringLiteral("Credit Notes: -") + money(totals.credit_notes);
+    if (totals.paid > 0.0)
+        against << QStringLiteral("Paid: -") + money(totals.paid);
+    if (!against.isEmpty())
+        lines << against.join(QStringLiteral(" | "));
+    if (totals.net_turnover > 0.0)
+        lines << QStringLiteral("Net Turnover (Selected Posted): ") + money(totals.net_turnover);
+    if (totals.revenue > 0.0)
+        lines << QStringLiteral("--- Reference: Total Revenue (ALL invoices, from GL/TB): ") + money(totals.revenue);
+    if (totals.debtors > 0.0)
+        lines << QStringLiteral("--- Reference: Total Debtors (ALL, from GL/TB): ") + money(totals.debtors);
+    if (totals.draft > 0.0)
+        lines << QStringLiteral("⚠️ Draft/Unposted: ") + money(totals.draft) + QStringLiteral(" (not in GL)");
+    return lines.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+// The sum of document totals in the home currency: each at 1.0 at home, else at its stored rate
+// when it has one other than 1.0, else at the newest rate of its currency on or before its date.
+DocumentSelectionTotal selection_total(DatabaseService& db, const QString& sql, const QSet<qint64>& ids)
+{
+    DocumentSelectionTotal result;
+    result.count = ids.size();
+    if (ids.isEmpty())
+        return result;
+    CurrencyConverter rates(db);
+    for (const Record& document : db.query(sql.arg(id_marks(ids.size())), id_params(ids))) {
+        QString currency = document.value(QStringLiteral("currency")).toString().trimmed();
+        if (currency.isEmpty())
+            currency = document.value(QStringLiteral("customer_currency")).toString().trimmed();
+        double rate = 1.0;
+        if (!rates.is_home(currency)) {
+            const double stored = document.value(QStringLiteral("exchange_rate")).toDouble();
+            rate = stored != 0.0 ? stored : 1.0;
+            const QString date = document.value(QStringLiteral("document_date")).toString();
+            if (rate == 1.0 && !date.isEmpty())
+                rate = rates.rate(currency, date).value_or(1.0);
+        }
+        result.total += document.value(QStringLiteral("total")).toDouble() * rate;
+    }
+    return result;
+}
+
+}  // namespace
+
+DocumentSelectionTotal credit_note_selection_total(DatabaseService& db, const QSet<qint64>& credit_note_ids)
+{
+    return selection_total(db,
+                           QStringLiteral("SELECT cn.total, cn.currency, cn.credit_note_date AS document_date, "
+                                          "c.currency AS customer_currency FROM sales_credit_notes cn "
+                                          "LEFT JOIN customers c ON c.id = cn.customer_id WHERE cn.id IN (%1)"),
+                           credit_note_ids);
+}
+
+DocumentSelectionTotal estimate_selection_total(DatabaseService& db, const QSet<qint64>& estimate_ids)
+{
+    // SELECT e.*: an estimate carries its own rate only where its table has the column.
+    return selection_total(db,
+                           QStringLiteral("SELECT e.*, e.estimate_date AS document_date, c.currency AS customer_currency "
+                                          "FROM sales_estimates e LEFT JOIN customers c ON c.id = e.customer_id "
+                                          "WHERE e.id IN (%1)"),
+                           estimate_ids);
+}
+
+}  // namespace sales

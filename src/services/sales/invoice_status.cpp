@@ -1,0 +1,107 @@
+#include "services/sales/invoice_status.h"
+
+#include "storage/database.h"
+#include "storage/money.h"
+
+namespace sales {
+
+namespace {
+
+const QString kPaid = QStringLiteral("Paid");
+
+}  // namespace
+
+bool is_counted_credit_note(const QVariant& is_deleted, const QString& status)
+{
+    const bool deleted = !is_deleted.isNull() && !is_deleted.toString().isEmpty() && is_deleted.toInt() != 0;
+    return !deleted && status != QLatin1String("Draft") && status != QLatin1String("Reversed");
+}
+
+QString counted_credit_note_condition(const QString& alias)
+{
+    return QStringLiteral("(IFNULL(%1.is_deleted, 0) IN (0, '') AND IFNULL(%1.status, '') NOT IN ('Draft', 'Reversed'))")
+        .arg(alias);
+}
+
+double InvoiceSettlement::balance() const { return round_money(total - received - credited); }
+
+InvoiceSettlement load_invoice_settlement(DatabaseService& db, qint64 invoice_id)
+{
+    const Records rows = db.query(
+        QStringLiteral("SELECT i.total, "
+                       "(SELECT IFNULL(SUM(r.amount), 0) FROM sales_receipts r WHERE r.invoice_id = i.id) AS received, "
+                       "(SELECT IFNULL(SUM(cn.total), 0) FROM sales_credit_notes cn WHERE cn.invoice_id = i.id AND ") +
+            counted_credit_note_condition(QStringLiteral("cn")) +
+            QStringLiteral(") AS credited FROM sales_invoices i WHERE i.id = ?"),
+        {invoice_id});
+    if (rows.isEmpty())
+        throw DatabaseError(QStringLiteral("Invoice ") + QString::number(invoice_id) + QStringLiteral(" not found."));
+    const Record& row = rows.first();
+    return {row.value(QStringLiteral("total")).toDouble(), row.value(QStringLiteral("received")).toDouble(),
+            row.value(QStringLiteral("credited")).toDouble()};
+}
+
+std::optional<QString> settled_invoice_status_for(double received, double credited, double balance)
+{
+    if (!is_settled_balance(balance))
+        return std::nullopt;
+    const bool any_received = received > 0.0 && !is_negligible_amount(received);
+    const bool any_credited = credited > 0.0 && !is_negligible_amount(credited);
+    if (any_received && any_credited)
+        return QStringLiteral("Paid/CN");
+    if (any_credited)
+        return QStringLiteral("Credited");
+    return kPaid;
+}
+
+std::optional<QString> invoice_status_for(double received, double credited, double balance)
+{
+    if (is_settled_balance(balance))
+        return settled_invoice_status_for(received, credited, balance);
+    const bool any_received = received > 0.0 && !is_negligible_amount(received);
+    const bool any_credited = credited > 0.0 && !is_negligible_amount(credited);
+    if (any_received && any_credited)
+        return QStringLiteral("Partially Paid/CN");
+    if (any_credited)
+        return QStringLiteral("Partially Credited");
+    if (any_received)
+        return QStringLiteral("Partially Paid");
+    return std::nullopt;
+}
+
+bool is_settlement_status(const QString& status)
+{
+    static const QStringList statuses = {QStringLiteral("Paid"),           QStringLiteral("Credited"),
+                                         QStringLiteral("Paid/CN"),        QStringLiteral("Partially Paid"),
+                                         QStringLiteral("Partially Credited"), QStringLiteral("Partially Paid/CN")};
+    return statuses.contains(status);
+}
+
+std::optional<QString> update_invoice_status(DatabaseService& db, qint64 invoice_id, InvoiceStatusRule rule,
+                                             const QString& settled_date)
+{
+    const InvoiceSettlement figures = load_invoice_settlement(db, invoice_id);
+    std::optional<QString> status =
+        rule == InvoiceStatusRule::Full
+            ? invoice_status_for(figures.received, figures.credited, figures.balance())
+            : settled_invoice_status_for(figures.received, figures.credited, figures.balance());
+    if (!status && rule == InvoiceStatusRule::Full) {
+        const Records stored =
+            db.query(QStringLiteral("SELECT IFNULL(status, '') AS status FROM sales_invoices WHERE id = ?"), {invoice_id});
+        if (!stored.isEmpty() && is_settlement_status(stored.first().value(QStringLiteral("status")).toString()))
+            status = QStringLiteral("Outstanding");
+    }
+    if (!status)
+        return std::nullopt;
+    if (*status == kPaid)
+        db.execute(QStringLiteral("UPDATE sales_invoices SET status = ?, paid_date = CASE WHEN ? = '' THEN paid_date "
+                                  "ELSE ? END, updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+                   {*status, settled_date, settled_date, invoice_id});
+    else
+        db.execute(QStringLiteral("UPDATE sales_invoices SET status = ?, paid_date = NULL, "
+                                  "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+                   {*status, invoice_id});
+    return status;
+}
+
+}  // namespace sales

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class DatabaseService;
+
+// What stands against a sales invoice, and the one status rule that follows from it.
+//
+// Every path that changes what an invoice has received or been credited with (receipts single
+// and bulk, credit notes applied or reversed, deletions of receipts and journals, bank edits,
+// imports, archives) stores the invoice's status through `update_invoice_status`, so an
+// invoice's status always says the same thing about the same figures. The invoice list's shown
+// status and the documents read the same rule through `invoice_status_for`.
+//
+// The rule, on figures in the invoice's own currency:
+//   balance 0.01 or less:  received and credited  "Paid/CN"
+//                          credited only          "Credited"
+//                          otherwise              "Paid"
+//   balance above 0.01:    received and credited  "Partially Paid/CN"
+//                          credited only          "Partially Credited"
+//                          received only          "Partially Paid"
+//                          nothing against it     none (the caller's status stands)
+// The settled form (receipts, applying a credit note from the list) uses the first three rows
+// only and otherwise leaves the status alone.
+namespace sales {
+
+// Counted credit notes: a credit note counts against its invoice (balances, statuses, receipts,
+// documents, statements, aged debtors) while it is not deleted and its status is neither
+// "Draft" nor "Reversed". A draft has no journal, so counting it would show a balance the ledger
+// does not hold.
+bool is_counted_credit_note(const QVariant& is_deleted, const QString& status);
+// The same test as an SQL condition on the `sales_credit_notes` row called `alias`.
+QString counted_credit_note_condition(const QString& alias);
+
+// An invoice's figures as stored, in its own currency: its total, the sum of its receipts and
+// the sum of its counted credit notes.
+struct InvoiceSettlement {
+    double total = 0.0;
+    double received = 0.0;
+    double credited = 0.0;
+    double balance() const;
+};
+
+// Throws DatabaseError when there is no such invoice.
+InvoiceSettlement load_invoice_settlement(DatabaseService& db, qint64 invoice_id);
+
+// The rule's status for the figures; none when the balance is open and nothing is against it.
+std::optional<QString> invoice_status_for(double received, double credited, double balance);
+// The first three rows only: a status once the balance is settled, none while it is open.
+std::optional<QString> settled_invoice_status_for(double received, double credited, double balance);
+
+// One of the six statuses the rule gives.
+bool is_settlement_status(const QString& status);
+
+enum class InvoiceStatusRule { Full, SettledOnly };
+
+// Recomputes the invoice's status from its stored figures and stores it. With the full rule and
+// nothing against the invoice, a status that spoke of money against it (one of the six) becomes
+// "Outstanding"; "Draft", "Invoiced", "Archived" and the like stay. "Paid" sets `paid_date` to
+// `settled_date` (keeps it when that is empty); any other status stored here clears it. Returns
+// the status stored, none when the status was left alone. Writes in the caller's transaction.
+std::optional<QString> update_invoice_status(DatabaseService& db, qint64 invoice_id, InvoiceStatusRule rule,
+                                             const QString& settled_date = QString());
+
+}  // namespace sales

@@ -1,0 +1,29 @@
+#include "services/shell/database_problems.h"
+
+#include "services/shell/startup_settings.h"
+
+#include <QDir>
+
+namespace database_problems {
+namespace {
+
+QString mode_word(const QString& mode) { return mode == app_mode::live ? QStringLiteral("live") : QStringLiteral("demo"); }
+
+}  // namespace
+
+QString open_other_mode_question(const QString& mode, const QString& error_message)
+{
+    const QString other = mode == app_mode::live ? app_mode::demo : app_mode::live;
+    return QStringLiteral("The %1 database cannot be opened.\n\n%2\n\nThe file has been left as it is.\n\n"
+                          "Open the %3 database instead?")
+        .arg(mode_word(mode), error_message, mode_word(other));
+}
+
+QString demo_replaced_text(const ReplacedDatabase& replaced)
+{
+    return QStringLiteral("The demo database %1 could not be read (%2).\n\nIt has been moved aside to:\n%3\n\n"
+                          "A new demo database has been made in its place.")
+        .arg(QDir::toNativeSeparators(replaced.db_path), replaced.reason, QDir::toNativeSeparators(replaced.moved_to));
+}
+
+}  // namespace database_problems

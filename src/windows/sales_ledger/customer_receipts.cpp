@@ -1,0 +1,180 @@
+// Customer receipts outside the single-invoice receipt: in bulk over the ticked invoices, on
+// account, the general receipt and deleting a receipt.
+#include "windows/sales_ledger/sales_ledger_page.h"
+
+#include "services/sales/customer_receipts.h"
+#include "core/console.h"
+#include "storage/database.h"
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "storage/money.h"
+#include "documents/user_interaction.h"
+#include "windows/banking/banking_page.h"
+#include "windows/main_window.h"
+#include "windows/sales_ledger/bulk_receipt_dialog.h"
+#include "windows/sales_ledger/invoice_list_model.h"
+#include "windows/sales_ledger/receipt_dialogs.h"
+
+#include <QComboBox>
+
+namespace {
+
+// The banking page shows the bank lines receipts write or delete.
+void refresh_banking_page(MainWindow* parent_window)
+{
+    BankingPage* banking = parent_window ? parent_window->pages.get<BankingPage>(QStringLiteral("banking")) : nullptr;
+    if (!banking)
+        return;
+    try {
+        banking->load_accounts();
+        if (banking->selected_account_id)
+            banking->load_transactions();
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error refreshing banking page: ") + error_text(error));
+    }
+}
+
+}  // namespace
+
+void SalesLedgerPage::bulk_record_receipt()
+{
+    if (selected_invoices.isEmpty() || !ensure_can_modify())
+        return;
+    try {
+        const QVector<sales::OutstandingInvoice> invoices = sales::outstanding_invoices(*db, _ticked_in_list_order());
+        if (invoices.isEmpty()) {
+            user_interaction().warning(this, QStringLiteral("No Outstanding Balance"),
+                                       QStringLiteral("Selected invoices have no outstanding balance."));
+            selected_invoices.clear();
+            invoice_model->refresh_ticks();
+            update_select_all_checkbox();
+            update_running_total();
+            update_bulk_action_visibility();
+            return;
+        }
+        QVector<double> balances;
+        QString currency = invoices.first().currency;
+        for (const sales::OutstandingInvoice& invoice : invoices) {
+            balances << invoice.balance;
+            if (invoice.currency.compare(currency, Qt::CaseInsensitive) != 0)
+                currency.clear();
+        }
+        const CurrencySymbols symbols(*db);
+        // The total is in the invoices' currency when they share one, else in the home currency.
+        const QString total_sign = currency.isEmpty() ? home_currency_symbol(*db) : symbols.of(currency);
+        BulkReceiptDialog dialog(invoices, sales::load_receipt_bank_accounts(*db), symbols, total_sign, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+
+        const sales::BulkReceiptInput input = dialog.input();
+        if (const std::optional<UserMessage> refusal = sales::check_bulk_receipt(*db, input)) {
+            show_user_message(&dialog, *refusal);
+            return;
+        }
+        const double excess = sales::receipt_excess(input.total, balances);
+        if (excess > 0.0 &&
+            !user_interaction().ask_yes_no(
+                this, QStringLiteral("Receipt Exceeds Balances"),
+                QStringLiteral("The total amount of ") + total_sign + format_amount(input.total) +
+                    QStringLiteral(" is ") + total_sign + format_amount(excess) +
+                    QStringLiteral(" more than the outstanding balances of the selected invoices.\n\n"
+                                   "The excess will not be recorded against any invoice. Record the receipt anyway?")))
+            return;
+
+        const sales::BulkReceiptResult result =
+            sales::record_bulk_receipt(*db, *parse_date_input(input.receipt_date), *input.bank_account_id,
+                                       dialog.allocations());
+        for (const QString& failure : result.failures)
+            user_interaction().warning(this, QStringLiteral("Error"), failure);
+        if (result.recorded == 0)
+            return;
+        selected_invoices.clear();
+        user_interaction().information(this, QStringLiteral("Success"),
+                                       QStringLiteral("Receipt recorded for ") + QString::number(result.recorded) +
+                                           QStringLiteral(" invoice(s)!"));
+        refresh_banking_page(parent_window);
+        load_invoices();
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to record receipts:\n") + error_text(error));
+    }
+}
+
+void SalesLedgerPage::record_customer_payment(const Record& customer)
+{
+    if (!ensure_can_modify())
+        return;
+    try {
+        const QVector<sales::ReceiptBankAccount> accounts = sales::load_receipt_bank_accounts(*db);
+        if (accounts.isEmpty()) {
+            user_interaction().warning(this, QStringLiteral("No Bank Accounts"),
+                                       QStringLiteral("Please create a bank account first in the Banking module."));
+            return;
+        }
+        const QString home_sign = home_currency_symbol(*db);
+        PaymentOnAccountDialog dialog(customer.value(QStringLiteral("name")).toString(), accounts, home_sign, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        const sales::ReceiptWriteResult result =
+            sales::record_payment_on_account(*db, dialog.input(customer.value(QStringLiteral("id")).toLongLong()));
+        if (!result.ok) {
+            show_user_message(&dialog, result.refusal);
+            return;
+        }
+        user_interaction().information(this, QStringLiteral("Success"),
+                                       QStringLiteral("Payment recorded!\nReceipt Number: ") + result.receipt_number +
+                                           QStringLiteral("\nAmount: ") + home_sign + format_amount(result.amount) +
+                                           QStringLiteral("\nBank: ") + dialog.bank_account_combo->currentText());
+        load_invoices();
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to record payment:\n") + error_text(error));
+    }
+}
+
+void SalesLedgerPage::show_add_receipt_dialog(const std::optional<Record>&)
+{
+    if (!ensure_can_modify())
+        return;
+    try {
+        AddReceiptDialog dialog(*db, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        const sales::ReceiptWriteResult result = sales::add_receipt(*db, dialog.input());
+        if (!result.ok) {
+            show_user_message(&dialog, result.refusal);
+            return;
+        }
+        user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Receipt added!"));
+        load_invoices();
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to add receipt:\n") + error_text(error));
+    }
+}
+
+void SalesLedgerPage::delete_receipt(qint64 receipt_id)
+{
+    if (!ensure_can_modify())
+        return;
+    try {
+        if (const std::optional<UserMessage> refusal = sales::receipt_deletion_refusal(*db, receipt_id)) {
+            show_user_message(this, *refusal);
+            return;
+        }
+        if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Receipt"),
+                                           QStringLiteral("Are you sure you want to delete this receipt?")))
+            return;
+        const sales::ReceiptDeletion deletion = sales::delete_receipt(*db, receipt_id);
+        if (deletion.invoice_id)
+            log_document_activity(QStringLiteral("invoice"), *deletion.invoice_id, QStringLiteral("Receipt Deleted"),
+                                  deletion.activity_description);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to delete receipt:\n") + error_text(error));
+        return;
+    }
+    user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Receipt deleted!"));
+    refresh_banking_page(parent_window);
+    load_invoices();
+}

@@ -1,0 +1,173 @@
+#include "windows/sales_ledger/receipt_dialogs.h"
+
+#include "core/console.h"
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "storage/money.h"
+#include "widgets/prefixed_amount_input.h"
+#include "widgets/readable_combo.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* today_date_field()
+{
+    auto* field = new QLineEdit;
+    field->setInputMask(QStringLiteral("99/99/9999;_"));
+    field->setPlaceholderText(QStringLiteral("dd/mm/yyyy"));
+    field->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    return field;
+}
+
+QComboBox* method_box()
+{
+    auto* combo = new QComboBox;
+    apply_readable_combo_stylesheet(combo);
+    for (const QString& method : sales::payment_methods)
+        combo->addItem(method);
+    return combo;
+}
+
+void add_ok_cancel(QDialog* dialog, QVBoxLayout* layout)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+std::optional<qint64> chosen_id(const QComboBox* combo)
+{
+    const QVariant id = combo->currentData();
+    return id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+}
+
+}  // namespace
+
+PaymentOnAccountDialog::PaymentOnAccountDialog(const QString& customer_name,
+                                               const QVector<sales::ReceiptBankAccount>& bank_accounts,
+                                               const QString& home_sign, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Record Payment - ") + customer_name);
+    setModal(true);
+    resize(450, 350);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+
+    bank_account_combo = new QComboBox;
+    apply_readable_combo_stylesheet(bank_account_combo);
+    for (const sales::ReceiptBankAccount& account : bank_accounts) {
+        const QString number = account.account_number.isEmpty() ? QStringLiteral("No A/C") : account.account_number;
+        bank_account_combo->addItem(account.name + QStringLiteral(" (") + number + QLatin1Char(')'), account.id);
+    }
+    form->addRow(QStringLiteral("Bank Account:"), bank_account_combo);
+    date_input = today_date_field();
+    form->addRow(QStringLiteral("Date:"), date_input);
+    amount_input = new QLineEdit(QStringLiteral("0.00"));
+    amount_input->setPlaceholderText(QStringLiteral("0.00"));
+    form->addRow(QStringLiteral("Amount (") + home_sign.trimmed() + QStringLiteral("):"), amount_input);
+    reference_input = new QLineEdit;
+    reference_input->setPlaceholderText(QStringLiteral("e.g., Bank Transfer Ref"));
+    form->addRow(QStringLiteral("Reference:"), reference_input);
+    method_combo = method_box();
+    form->addRow(QStringLiteral("Method:"), method_combo);
+    notes_input = new QTextEdit;
+    notes_input->setAcceptRichText(false);
+    notes_input->setMaximumHeight(60);
+    notes_input->setPlaceholderText(QStringLiteral("Optional notes..."));
+    form->addRow(QStringLiteral("Notes:"), notes_input);
+    layout->addLayout(form);
+    add_ok_cancel(this, layout);
+}
+
+sales::PaymentOnAccountInput PaymentOnAccountDialog::input(qint64 customer_id) const
+{
+    sales::PaymentOnAccountInput in;
+    in.customer_id = customer_id;
+    in.bank_account_id = chosen_id(bank_account_combo).value_or(0);
+    in.date_text = date_input->text();
+    in.amount_text = amount_input->text();
+    in.reference = reference_input->text();
+    in.method = method_combo->currentText();
+    in.notes = notes_input->toPlainText();
+    return in;
+}
+
+AddReceiptDialog::AddReceiptDialog(DatabaseService& db, QWidget* parent)
+    : QDialog(parent), db_(db), home_sign_(home_currency_symbol(db))
+{
+    setWindowTitle(QStringLiteral("Add Receipt"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+
+    customer_combo = new QComboBox;
+    apply_readable_combo_stylesheet(customer_combo);
+    customer_combo->addItem(QStringLiteral("-- Select Customer --"));
+    for (const sales::CustomerChoice& customer : sales::load_invoice_customers(db_))
+        customer_combo->addItem(customer.code + QStringLiteral(" - ") + customer.name, customer.id);
+    form->addRow(QStringLiteral("Customer:"), customer_combo);
+    invoice_combo = new QComboBox;
+    apply_readable_combo_stylesheet(invoice_combo);
+    form->addRow(QStringLiteral("Invoice:"), invoice_combo);
+    date_input = today_date_field();
+    form->addRow(QStringLiteral("Date:"), date_input);
+    amount_input = create_amount_input(QStringLiteral("0.00"), QStringLiteral("0.00"), 0.0,
+                                       AmountInput::kDefaultMaximum, 2, home_sign_.trimmed() + QLatin1Char(' '));
+    form->addRow(QStringLiteral("Amount:"), amount_input);
+    method_combo = method_box();
+    form->addRow(QStringLiteral("Payment Method:"), method_combo);
+    bank_account_combo = new QComboBox;
+    apply_readable_combo_stylesheet(bank_account_combo);
+    bank_account_combo->addItem(QStringLiteral("-- Select Bank Account --"));
+    for (const sales::ReceiptBankAccount& account : sales::load_receipt_bank_accounts(db_))
+        bank_account_combo->addItem(account.name, account.id);
+    form->addRow(QStringLiteral("Bank Account:"), bank_account_combo);
+    reference_input = new QLineEdit;
+    form->addRow(QStringLiteral("Reference:"), reference_input);
+    layout->addLayout(form);
+    add_ok_cancel(this, layout);
+
+    connect(customer_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { _load_invoices(); });
+    _load_invoices();
+}
+
+void AddReceiptDialog::_load_invoices()
+{
+    invoice_combo->clear();
+    invoice_combo->addItem(QStringLiteral("-- None --"));
+    const std::optional<qint64> customer = chosen_id(customer_combo);
+    if (!customer)
+        return;
+    try {
+        for (const Record& invoice : sales::receivable_invoices_of(db_, *customer))
+            invoice_combo->addItem(invoice.value(QStringLiteral("invoice_number")).toString() + QStringLiteral(" - ") +
+                                       format_date_for_display(invoice.value(QStringLiteral("invoice_date"))) +
+                                       QStringLiteral(" - ") + home_sign_ +
+                                       format_amount(invoice.value(QStringLiteral("total")).toDouble()),
+                                   invoice.value(QStringLiteral("id")));
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error loading invoices: ") + error_text(error));
+    }
+}
+
+sales::GeneralReceiptInput AddReceiptDialog::input() const
+{
+    sales::GeneralReceiptInput in;
+    in.customer_id = chosen_id(customer_combo);
+    in.invoice_id = chosen_id(invoice_combo);
+    in.date_text = date_input->text();
+    in.amount = amount_input->value();
+    in.method = method_combo->currentText();
+    in.bank_account_id = chosen_id(bank_account_combo);
+    in.reference = reference_input->text();
+    return in;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "services/sales/customer_receipts.h"
+#include "services/sales/invoice_entry.h"
+
+#include <QDialog>
+
+class DatabaseService;
+class PrefixedAmountInput;
+class QComboBox;
+class QLineEdit;
+class QTextEdit;
+
+// "Record Payment - {customer}": money a customer paid on account, tied to no invoice. It only
+// collects; the page checks and records after it closed.
+class PaymentOnAccountDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `home_sign` labels the amount, which is in the home currency.
+    PaymentOnAccountDialog(const QString& customer_name, const QVector<sales::ReceiptBankAccount>& bank_accounts,
+                           const QString& home_sign, QWidget* parent = nullptr);
+
+    // What the dialog holds, for `customer_id`.
+    sales::PaymentOnAccountInput input(qint64 customer_id) const;
+
+    QComboBox* bank_account_combo = nullptr;
+    QLineEdit* date_input = nullptr;
+    QLineEdit* amount_input = nullptr;
+    QLineEdit* reference_input = nullptr;
+    QComboBox* method_combo = nullptr;
+    QTextEdit* notes_input = nullptr;
+};
+
+// "Add Receipt": a receipt of a customer, for one of its unpaid invoices or none.
+class AddReceiptDialog : public QDialog {
+    Q_OBJECT
+public:
+    AddReceiptDialog(DatabaseService& db, QWidget* parent = nullptr);
+
+    sales::GeneralReceiptInput input() const;
+
+    QComboBox* customer_combo = nullptr;
+    QComboBox* invoice_combo = nullptr;
+    QLineEdit* date_input = nullptr;
+    PrefixedAmountInput* amount_input = nullptr;
+    QComboBox* method_combo = nullptr;
+    QComboBox* bank_account_combo = nullptr;
+    QLineEdit* reference_input = nullptr;
+
+private:
+    void _load_invoices();
+
+    DatabaseService& db_;
+    QString home_sign_;
+};
