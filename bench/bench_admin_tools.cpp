@@ -120,7 +120,8 @@ int main(int argc, char** argv)
     // The archive preview fills the page's own table, which needs the widgets' application.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    return run_benchmarks<QApplication>(argc, argv, QStringLiteral("bench_admin_tools.db"), [](DatabaseService& db) {
+    QApplication app(argc, argv);
+    return run_benchmarks(argc, argv, QStringLiteral("bench_admin_tools.db"), [](DatabaseService& db) {
         home_path = QFileInfo(db.db_path()).absolutePath();
     });
 }

@@ -205,6 +205,8 @@ private:
     // The session on a database adopted without a mode switch: the login asked when it has
     // login on, else nobody signed in.
     void _begin_session_on_adopted_database();
+    // Pop-outs closed, the old database closed, every page handed `new_db`, branding reloaded.
+    void _swap_database(std::shared_ptr<DatabaseService> new_db);
     void _show_every_nav_button();
     // "Login Required", then the program ends.
     void _refuse_login();

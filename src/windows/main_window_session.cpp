@@ -229,13 +229,13 @@ UserRecord MainWindow::_ask_login_for_switch(const std::shared_ptr<DatabaseServi
 
 void MainWindow::_begin_session_on_adopted_database()
 {
-    // A database put in place under the window (a restore) has its own users: nobody is signed
-    // in, and its login is asked when it has login on.
+    // A database put in place under the window (a restore) starts a session of its own: its
+    // login, when it has login on, is asked now.
     bool login_on = true;
     try {
         login_on = access_control::is_login_enabled(*db);
     } catch (const std::exception&) {
-        // The login check below reports the error and refuses.
+        // check_and_authenticate reports the error and refuses.
     }
     if (!login_on) {
         _begin_session_after_mode_switch(UserRecord());
@@ -245,7 +245,6 @@ void MainWindow::_begin_session_on_adopted_database()
     if (login_timer)
         login_timer->stop();
     update_admin_menu_visibility();
-    show_logout_screen();
     user_accounts::ensure_default_admin_user(*db);
     check_and_authenticate();
 }

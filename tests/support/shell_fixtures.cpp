@@ -168,6 +168,7 @@ public:
     void load_suppliers() override { note("load_suppliers"); }
     void load_bills() override { note("load_bills"); }
     void load_archives() override { note("load_archives"); }
+    void load_payments() override { note("load_payments"); }
 };
 
 class RecordingInventoryListingPage : public Recording<InventoryListingPage> {
