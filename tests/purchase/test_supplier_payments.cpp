@@ -144,7 +144,7 @@ TEST_F(SupplierPaymentTest, OutstandingCountsOnlyCountedDebitNotesAndAnyPaymentA
     };
     const Case cases[] = {
         {"an applied note of 10", [&](qint64 b, int n) { book.add_debit_note(b, note(n, 1), "2025-02-10", 10.0, "2000"); },
-         90.0, 90.0, "Paid/DN"},
+         90.0, 90.0, "Paid"},
         {"draft, reversed and deleted notes",
          [&](qint64 b, int n) {
              book.add_debit_note(b, note(n, 1), "2025-02-10", 10.0, "2000", "Draft");

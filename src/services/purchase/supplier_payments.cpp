@@ -324,7 +324,7 @@ PaymentOutcome record_bill_payment(DatabaseService& db, const BillPaymentInput& 
                               QStringLiteral(", Method: ") + input.method + QStringLiteral(", Reference: ") +
                               (input.reference.trimmed().isEmpty() ? QStringLiteral("N/A") : input.reference),
                           input.user_name);
-        outcome.status = update_bill_status(db, bill.bill_id, BillStatusRule::SettledOnly, date);
+        outcome.status = update_bill_status(db, bill.bill_id, BillStatusRule::Payment, date);
         if (outcome.status)
             log_bill_activity(db, bill.bill_id, QStringLiteral("Status Changed"),
                               QStringLiteral("Bill status changed to '") + *outcome.status +

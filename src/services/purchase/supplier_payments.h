@@ -105,8 +105,8 @@ struct PaymentOutcome {
 // amount not above 0, no bank account, an unreadable date, a closed date, a bank account
 // without a chart code, an exchange difference with no account to take it. Then, in one
 // transaction: the payment row ("Database Error" when it fails), the journal (with a creditors
-// account), the bank line, the activity rows and the status by the settled form of the bill
-// status rule ("Paid" dated on the payment date); any later failure gives "Failed to record
+// account), the bank line, the activity rows and the status by the payment form of the bill
+// status rule ("Paid" dated on the payment date once nothing is outstanding); any later failure gives "Failed to record
 // payment:" and nothing stays.
 PaymentOutcome record_bill_payment(DatabaseService& db, const BillPaymentInput& input);
 

@@ -4,9 +4,11 @@
 #include "core/console.h"
 #include "core/dates.h"
 #include "core/error_text.h"
+#include "widgets/entry_fields.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/readable_combo.h"
 #include "windows/purchase_ledger/purchase_spin_box.h"
+#include "windows/sales_ledger/receipt_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,15 +27,6 @@
 #include <algorithm>
 
 namespace {
-
-QLineEdit* today_date_field()
-{
-    auto* field = new QLineEdit;
-    field->setInputMask(QStringLiteral("99/99/9999;_"));
-    field->setPlaceholderText(QStringLiteral("dd/mm/yyyy"));
-    field->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    return field;
-}
 
 QComboBox* method_box(int count)
 {
@@ -72,7 +65,7 @@ BillPaymentDialog::BillPaymentDialog(const purchase::BillPaymentContext& bill,
     outstanding_label->setTextFormat(Qt::PlainText);
     form->addRow(outstanding_label);
 
-    date_input = today_date_field();
+    date_input = create_date_input(QDate::currentDate());
     if (bill.foreign) {
         bill_rate_label = new QLabel(QStringLiteral("Bill date rate: 1 ") + bill.currency + QStringLiteral(" = ") +
                                      rate_text(bill.bill_rate) + QLatin1Char(' ') + bill.home_currency);
@@ -170,14 +163,9 @@ PrepaymentDialog::PrepaymentDialog(qint64 supplier_id, const QString& supplier_n
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
 
-    bank_account_combo = new QComboBox;
-    apply_readable_combo_stylesheet(bank_account_combo);
-    for (const sales::ReceiptBankAccount& account : bank_accounts) {
-        const QString number = account.account_number.isEmpty() ? QStringLiteral("No A/C") : account.account_number;
-        bank_account_combo->addItem(account.name + QStringLiteral(" (") + number + QLatin1Char(')'), account.id);
-    }
+    bank_account_combo = bank_account_choice(bank_accounts);
     form->addRow(QStringLiteral("Bank Account:"), bank_account_combo);
-    date_input = today_date_field();
+    date_input = create_date_input(QDate::currentDate());
     form->addRow(QStringLiteral("Payment Date:"), date_input);
     amount_input = new PurchaseSpinBox;
     amount_input->setRange(0.0, 999999999.99);
