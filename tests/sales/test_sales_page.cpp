@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -563,6 +564,45 @@ TEST_F(SalesPageTest, AFailedLineWriteKeepsTheDialogOpenAndStoresNothing)
 }
 
 // ---- Marking as sent -------------------------------------------------------------------------
+
+TEST_F(SalesPageTest, TheToolbarExportsTheTickedInvoicesAndImportsThemBack)
+{
+    const qint64 first = book.add_invoice(QStringLiteral("INV-00001"), gbp, QStringLiteral("2025-03-01"),
+                                          {{SalesBook::sales(), 2, 50}});
+    book.add_invoice(QStringLiteral("INV-00002"), usd, QStringLiteral("2025-03-02"), {{SalesBook::sales(), 1, 10}},
+                     QStringLiteral("USD"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("invoices.csv"));
+    ScriptedUserInteraction ui;
+    page->tabs->setCurrentIndex(1);
+
+    page->export_csv();
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Export CSV"),
+                       QStringLiteral("Please select one or more invoices to export.")));
+    page->selected_invoices = {first};
+    ui.choose_save_path(file);
+    page->export_csv();
+
+    db().execute(QStringLiteral("DELETE FROM sales_invoice_lines WHERE invoice_id = ?"), {first});
+    db().execute(QStringLiteral("DELETE FROM sales_invoices WHERE id = ?"), {first});
+    ui.choose_open_path(file);
+    page->import_csv();
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import Complete"), QStringLiteral("Imported 1 invoice(s).")))
+        << ui.transcript().toStdString();
+    const Records back = db().query(QStringLiteral("SELECT * FROM sales_invoices WHERE invoice_number = 'INV-00001'"));
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back.first().value("total").toDouble(), 100.0);
+    EXPECT_EQ(back.first().value("customer_id").toLongLong(), gbp);
+
+    page->tabs->setCurrentIndex(4);
+    ui.choose_open_path(file);
+    page->import_csv();
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import CSV"),
+                       QStringLiteral("Import CSV is available on Customers, Invoices, Estimates, or Credit Notes tabs.")));
+    page->download_sample_csv();
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Sample CSV")));
+    EXPECT_EQ(ui.unused_answers(), 0);
+}
 
 TEST_F(SalesPageTest, MarkingOneInvoiceAsSentAsksThenPosts)
 {
@@ -1109,8 +1149,9 @@ TEST_F(SalesPageSessionTest, AReadOnlyUserChangesNothing)
     page->record_customer_payment({{"id", 1}, {"name", "Client One"}});
     page->show_add_receipt_dialog();
     page->delete_receipt(1);
+    page->import_csv();
 
-    EXPECT_EQ(ui.messages().size(), 12) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.messages().size(), 13) << ui.transcript().toStdString();
     for (const auto& message : ui.messages())
         EXPECT_EQ(message.title, QStringLiteral("Access Denied"));
     EXPECT_EQ(testing_support::dump_database(*page->db), before);

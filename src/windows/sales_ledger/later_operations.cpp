@@ -8,12 +8,6 @@ void SalesLedgerPage::preview_invoice_by_id(qint64) {}
 // Receipts against one invoice.
 void SalesLedgerPage::record_receipt_for_invoice(const Record&) {}
 
-// CSV exchange and list export of the toolbar.
-void SalesLedgerPage::import_csv() {}
-void SalesLedgerPage::export_csv() {}
-void SalesLedgerPage::export_pdf() {}
-void SalesLedgerPage::download_sample_csv() {}
-
 // Estimates.
 void SalesLedgerPage::load_estimates() {}
 void SalesLedgerPage::filter_estimates() {}

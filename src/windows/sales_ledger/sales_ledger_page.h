@@ -109,13 +109,17 @@ public:
     void show_add_receipt_dialog(const std::optional<Record>& receipt = std::nullopt);
     void delete_receipt(qint64 receipt_id);
 
-    // Operations the later parts of the sales ledger fill in; empty until then, so the page's
-    // controls are wired from the start (later_operations.cpp).
-    void preview_invoice_by_id(qint64 invoice_id);
+    // The toolbar's CSV exchange and list export, on the tab showing (sales_csv_exchange.cpp);
+    // print_data prints the customer list and no control calls it.
     void import_csv();
     void export_csv();
     void export_pdf();
     void download_sample_csv();
+    void print_data();
+
+    // Operations the later parts of the sales ledger fill in; empty until then, so the page's
+    // controls are wired from the start (later_operations.cpp).
+    void preview_invoice_by_id(qint64 invoice_id);
     void load_estimates();
     void filter_estimates();
     void show_add_estimate_dialog(const std::optional<Record>& estimate = std::nullopt);
