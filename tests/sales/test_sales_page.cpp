@@ -942,6 +942,58 @@ TEST_F(InvoiceListPageTest, DeletingFromThePreviewClosesItOnlyWhenDeleted)
     EXPECT_TRUE(book.invoice(id).isEmpty());
 }
 
+TEST_F(InvoiceListPageTest, ThePreviewOffersTheButtonsOfTheInvoicesStateAndItsLog)
+{
+    const qint64 draft = invoice(QStringLiteral("INV-00001"), 10.0, QStringLiteral("Draft"));
+    const qint64 sent = invoice(QStringLiteral("INV-00002"), 20.0);
+    sales::write_invoice_journal(db(), sent, 1.0);
+    for (int i = 0; i < 3; ++i)
+        log_document_activity(db(), QStringLiteral("invoice"), sent, QStringLiteral("Invoice Updated"),
+                              QStringLiteral("Step %1").arg(i), QStringLiteral("clerk"));
+    const auto labels = [](QDialog& dialog) {
+        QStringList texts;
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->objectName().isEmpty())
+                texts.append(button->text());
+        return texts;
+    };
+    QStringList draft_buttons;
+    when_dialog_opens<QDialog>([&](QDialog& dialog) {
+        draft_buttons = labels(dialog);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Invoice Preview - INV-00001"));
+        EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("activity_toggle")), nullptr);
+    });
+    page->preview_invoice_by_id(draft);
+    EXPECT_EQ(draft_buttons, QStringList({QStringLiteral("💰 Record Payment"), QStringLiteral("✅ Mark as Sent"),
+                                          QStringLiteral("✏️ Modify"), QStringLiteral("📋 Copy"),
+                                          QStringLiteral("🧾 Credit Note"), QStringLiteral("🗑️ Delete"),
+                                          QStringLiteral("📄 PDF"), QStringLiteral("📧 Email"), QStringLiteral("Close")}));
+
+    QStringList sent_buttons;
+    when_dialog_opens<QDialog>([&](QDialog& dialog) {
+        sent_buttons = labels(dialog);
+        auto* toggle = dialog.findChild<QPushButton*>(QStringLiteral("activity_toggle"));
+        auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("activity_table"));
+        ASSERT_NE(toggle, nullptr);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(toggle->text(), QStringLiteral("📋 Activity Log (3 entries) ▶"));
+        EXPECT_FALSE(table->isVisible());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        EXPECT_TRUE(table->isVisible());
+        EXPECT_EQ(toggle->text(), QStringLiteral("📋 Activity Log (3 entries) ▼"));
+        EXPECT_EQ(table->item(0, 3)->text(), QStringLiteral("clerk"));
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        EXPECT_FALSE(table->isVisible());
+    });
+    page->preview_invoice_by_id(sent);
+    EXPECT_FALSE(sent_buttons.contains(QStringLiteral("🗑️ Delete")));
+    EXPECT_FALSE(sent_buttons.contains(QStringLiteral("✅ Mark as Sent")));
+    EXPECT_TRUE(sent_buttons.contains(QStringLiteral("💰 Record Payment")));
+
+    page->preview_invoice_by_id(sent + 100);
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Invoice not found.")));
+}
+
 TEST_F(InvoiceListPageTest, ABulkReceiptSpreadsTheTypedTotalAndRecordsIt)
 {
     const qint64 first = invoice(QStringLiteral("INV-00001"), 300.0);

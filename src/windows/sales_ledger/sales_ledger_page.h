@@ -111,6 +111,10 @@ public:
 
     // The toolbar's CSV exchange and list export, on the tab showing (sales_csv_exchange.cpp);
     // print_data prints the customer list and no control calls it.
+    // The invoice preview with its buttons and activity log (invoice_preview.cpp).
+    void preview_invoice_by_id(qint64 invoice_id);
+    void preview_invoice(const Record& invoice);
+
     void import_csv();
     void export_csv();
     void export_pdf();
@@ -119,7 +123,9 @@ public:
 
     // Operations the later parts of the sales ledger fill in; empty until then, so the page's
     // controls are wired from the start (later_operations.cpp).
-    void preview_invoice_by_id(qint64 invoice_id);
+    std::optional<QString> export_invoice_pdf(const Record& invoice, const Records& lines, const QString& company_name,
+                                              bool save_only = false);
+    void print_invoice(const Record& invoice, const Records& lines, const QString& company_name);
     void load_estimates();
     void filter_estimates();
     void show_add_estimate_dialog(const std::optional<Record>& estimate = std::nullopt);
