@@ -31,6 +31,19 @@ protected:
     qint64 albion = 0;
 };
 
+// Export rows as the cells a file gives back.
+QVector<QStringList> as_cells(const QVector<QVariantList>& exported)
+{
+    QVector<QStringList> rows;
+    for (const QVariantList& row : exported) {
+        QStringList cells;
+        for (const QVariant& cell : row)
+            cells.append(cell.toString());
+        rows.append(cells);
+    }
+    return rows;
+}
+
 QStringList invoice_row(const QString& number, const QString& customer, const QString& date, const QString& due,
                         const QString& total)
 {
@@ -150,13 +163,7 @@ TEST_F(SalesCsvTest, AnExportedInvoiceFileReadsBackAsDraftsWithOneLine)
     EXPECT_EQ(exported.first().at(4).toString(), QStringLiteral("100.00"));
     EXPECT_EQ(exported.first().at(5).toString(), QStringLiteral("25.00"));
 
-    QVector<QStringList> rows;
-    for (const QVariantList& row : exported) {
-        QStringList cells;
-        for (const QVariant& cell : row)
-            cells.append(cell.toString());
-        rows.append(cells);
-    }
+    QVector<QStringList> rows = as_cells(exported);
     EXPECT_EQ(import_invoices(rows).errors, QStringList{QStringLiteral("Invoice INV-00001: already exists")});
 
     db().execute(QStringLiteral("DELETE FROM sales_receipts"));
@@ -195,14 +202,9 @@ TEST_F(SalesCsvTest, EstimatesAndCreditNotesKeepTheirStatusAndKnownCurrency)
     const qint64 invoice =
         book.add_invoice(QStringLiteral("INV-00001"), albion, QStringLiteral("2025-03-01"), {{SalesBook::sales(), 1, 100}});
     const sales::CsvSample sample = sales::credit_note_csv_sample();
-    QVector<QStringList> rows;
-    for (const QVariantList& row : sample.rows) {
-        QStringList cells;
-        for (const QVariant& cell : row)
-            cells.append(cell.toString());
+    QVector<QStringList> rows = as_cells(sample.rows);
+    for (QStringList& cells : rows)
         cells[2] = QStringLiteral("UK1 - Albion Ltd");
-        rows.append(cells);
-    }
     rows[1][6] = QStringLiteral("usd");
     rows[1][0] = QStringLiteral("CN-00002");
     const sales::CsvImportResult result =
@@ -221,13 +223,7 @@ TEST_F(SalesCsvTest, CustomersAreUpdatedInPlaceOrAddedAndBadRowsCounted)
 {
     const QVector<QVariantList> exported = sales::customer_export_rows(db());
     ASSERT_EQ(exported.size(), 2);
-    QVector<QStringList> rows;
-    for (const QVariantList& row : exported) {
-        QStringList cells;
-        for (const QVariant& cell : row)
-            cells.append(cell.toString());
-        rows.append(cells);
-    }
+    QVector<QStringList> rows = as_cells(exported);
     rows[0][1] = QStringLiteral("Albion Renamed");
     rows.append({QStringLiteral("NEW1"), QStringLiteral("Newco"), QString(), QString(), QString(),
                  QStringLiteral("£1,500"), QString()});

@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <optional>
+
 namespace {
 
 const QString select_invoices_text = QStringLiteral(
@@ -63,6 +65,32 @@ TableRows rows_of_table(const QTableWidget* table, const QStringList& shown_colu
 
 QVector<QStringList> as_text(const QVector<QStringList>& rows) { return rows; }
 
+// The Estimates or Credit Notes table's rows for an export, or none after the warning that there
+// are none.
+std::optional<TableRows> document_table_rows(QWidget* parent, const QTableWidget* table, bool estimates, bool for_csv)
+{
+    const QString noun = estimates ? QStringLiteral("estimate") : QStringLiteral("credit note");
+    if (table->rowCount() == 0) {
+        user_interaction().warning(parent, QStringLiteral("Export"), QStringLiteral("No ") + noun + QStringLiteral("s to export."));
+        return std::nullopt;
+    }
+    const TableRows rows =
+        estimates ? rows_of_table(table,
+                                  {QStringLiteral("Estimate #"), QStringLiteral("Customer"), QStringLiteral("Date"),
+                                   QStringLiteral("Expiry"), QStringLiteral("Total"), QStringLiteral("Status")},
+                                  for_csv ? 2 : -1, for_csv ? 3 : -1, for_csv ? 4 : -1, for_csv)
+                  : rows_of_table(table,
+                                  {QStringLiteral("Credit Note #"), QStringLiteral("Invoice #"), QStringLiteral("Customer"),
+                                   QStringLiteral("Date"), QStringLiteral("Total"), QStringLiteral("Status")},
+                                  for_csv ? 3 : -1, for_csv ? 3 : -1, for_csv ? 4 : -1, for_csv);
+    if (rows.isEmpty()) {
+        user_interaction().warning(parent, QStringLiteral("Export"),
+                                   QStringLiteral("No valid ") + noun + QStringLiteral(" data to export."));
+        return std::nullopt;
+    }
+    return rows;
+}
+
 }  // namespace
 
 void SalesLedgerPage::export_csv()
@@ -94,31 +122,12 @@ void SalesLedgerPage::export_csv()
         case 2:
         case 3: {
             const bool estimates = tabs->currentIndex() == 2;
-            const QTableWidget* table = estimates ? estimates_table : credit_notes_table;
-            const QString noun = estimates ? QStringLiteral("estimate") : QStringLiteral("credit note");
-            if (table->rowCount() == 0) {
-                user_interaction().warning(this, QStringLiteral("Export"),
-                                           QStringLiteral("No ") + noun + QStringLiteral("s to export."));
+            const std::optional<TableRows> rows =
+                document_table_rows(this, estimates ? estimates_table : credit_notes_table, estimates, true);
+            if (!rows)
                 return;
-            }
-            const TableRows rows =
-                estimates ? rows_of_table(table,
-                                          {QStringLiteral("Estimate #"), QStringLiteral("Customer"),
-                                           QStringLiteral("Date"), QStringLiteral("Expiry"), QStringLiteral("Total"),
-                                           QStringLiteral("Status")},
-                                          2, 3, 4, true)
-                          : rows_of_table(table,
-                                          {QStringLiteral("Credit Note #"), QStringLiteral("Invoice #"),
-                                           QStringLiteral("Customer"), QStringLiteral("Date"), QStringLiteral("Total"),
-                                           QStringLiteral("Status")},
-                                          3, 3, 4, true);
-            if (rows.isEmpty()) {
-                user_interaction().warning(this, QStringLiteral("Export"),
-                                           QStringLiteral("No valid ") + noun + QStringLiteral(" data to export."));
-                return;
-            }
             ImportExportHelper::export_to_csv(
-                rows, estimates ? sales::estimate_csv_headers : sales::credit_note_csv_headers, QString(), this);
+                *rows, estimates ? sales::estimate_csv_headers : sales::credit_note_csv_headers, QString(), this);
             return;
         }
         default:
@@ -162,28 +171,11 @@ void SalesLedgerPage::export_pdf()
             title = QStringLiteral("Sales Ledger - Invoices");
         } else if (tab == QLatin1String("Estimates") || tab == QLatin1String("Credit Notes")) {
             const bool estimates = tab == QLatin1String("Estimates");
-            const QTableWidget* table = estimates ? estimates_table : credit_notes_table;
-            const QString noun = estimates ? QStringLiteral("estimate") : QStringLiteral("credit note");
-            if (table->rowCount() == 0) {
-                user_interaction().warning(this, QStringLiteral("Export"),
-                                           QStringLiteral("No ") + noun + QStringLiteral("s to export."));
+            const std::optional<TableRows> shown_rows =
+                document_table_rows(this, estimates ? estimates_table : credit_notes_table, estimates, false);
+            if (!shown_rows)
                 return;
-            }
-            rows = estimates ? rows_of_table(table,
-                                             {QStringLiteral("Estimate #"), QStringLiteral("Customer"),
-                                              QStringLiteral("Date"), QStringLiteral("Expiry"), QStringLiteral("Total"),
-                                              QStringLiteral("Status")},
-                                             -1, -1, -1, false)
-                             : rows_of_table(table,
-                                             {QStringLiteral("Credit Note #"), QStringLiteral("Invoice #"),
-                                              QStringLiteral("Customer"), QStringLiteral("Date"),
-                                              QStringLiteral("Total"), QStringLiteral("Status")},
-                                             -1, -1, -1, false);
-            if (rows.isEmpty()) {
-                user_interaction().warning(this, QStringLiteral("Export"),
-                                           QStringLiteral("No valid ") + noun + QStringLiteral(" data to export."));
-                return;
-            }
+            rows = *shown_rows;
             headers = estimates ? sales::estimate_csv_headers : sales::credit_note_csv_headers;
             title = estimates ? QStringLiteral("Sales Ledger - Estimates") : QStringLiteral("Sales Ledger - Credit Notes");
         } else {
