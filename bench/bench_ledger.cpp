@@ -1,132 +1,142 @@
-// Times the ledger engine on a book of 10,000 four-line journals and 50,000 bank lines, a third
-// of them in dollars with a rate for every day. Run: build/bench/bench_ledger
-#include "bench_main.h"
+// Times the ledger engine on the benchmarks' book (bench_book.h). Beside the engine, a plain
+// streamed sum over the same rows shows the floor: one join per table read with sqlite3_step
+// into an array keyed by account code, without conversion or exclusion.
+// Run: build/bench/bench_ledger --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "bench_book.h"
+
 #include "ledger/ledger.h"
 #include "storage/database.h"
+#include "support/generated_book.h"
 
-#include <QDate>
-#include <QRandomGenerator>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdlib>
 
 namespace {
 
-DatabaseService* book = nullptr;
+using testing_support::GeneratedBookCodes;
 
-const QString kBankGbp = QStringLiteral("5010");
-const QString kBankUsd = QStringLiteral("5020");
-const QString kBankEur = QStringLiteral("5030");
-const QDate kFirstDay(2023, 1, 1);
-const int kDays = 3 * 365;
+DatabaseService& book() { return bench_book::book(); }
 
-void add_account(DatabaseService& db, const QString& code, const QString& name, const QString& category)
+using bench_book::timed;
+
+const QString kYearFrom = QStringLiteral("2025-01-01");
+const QString kYearTo = QStringLiteral("2025-12-31");
+
+// Debits and credits by the account code read as a number: the least work that still reads
+// every row the trial balance reads.
+struct PlainSums {
+    std::array<double, 10000> debit{};
+    std::array<double, 10000> credit{};
+};
+
+int code_index(const unsigned char* text) { return text ? std::atoi(reinterpret_cast<const char*>(text)) % 10000 : 0; }
+
+// The faster of two plain plans for each period: for a year SQLite's own (the journals by the
+// date index, each one's lines by the index on journal_entry_id); for everything a scan of the
+// lines fetching each one's journal by its id, which SQLite would not choose by itself.
+void plain_sum(const char* from, const char* to, bool scan, PlainSums& sums)
 {
-    db.execute(QStringLiteral("INSERT OR IGNORE INTO chart_of_accounts (code, name, category) VALUES (?, ?, ?)"),
-               {code, name, category});
+    sqlite3* handle = book().connection().handle();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(handle,
+                       scan ? "SELECT l.account_code, l.debit, l.credit FROM journal_entry_lines l "
+                              "CROSS JOIN journal_entries e ON e.id = l.journal_entry_id "
+                              "WHERE +e.entry_date >= ?1 AND +e.entry_date <= ?2 AND e.is_year_end = 0"
+                            : "SELECT l.account_code, l.debit, l.credit FROM journal_entry_lines l "
+                              "JOIN journal_entries e ON e.id = l.journal_entry_id "
+                              "WHERE e.entry_date >= ?1 AND e.entry_date <= ?2 AND e.is_year_end = 0",
+                       -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, from, -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 2, to, -1, SQLITE_STATIC);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const int code = code_index(sqlite3_column_text(stmt, 0));
+        sums.debit[code] += sqlite3_column_double(stmt, 1);
+        sums.credit[code] += sqlite3_column_double(stmt, 2);
+    }
+    sqlite3_finalize(stmt);
+
+    sqlite3_prepare_v2(handle,
+                       scan ? "SELECT a.coa_code, t.nominal_code, t.amount FROM bank_transactions t "
+                              "JOIN bank_accounts a ON a.id = t.bank_account_id "
+                              "WHERE +t.transaction_date >= ?1 AND +t.transaction_date <= ?2 AND t.nominal_code <> '5001'"
+                            : "SELECT a.coa_code, t.nominal_code, t.amount FROM bank_transactions t "
+                              "JOIN bank_accounts a ON a.id = t.bank_account_id "
+                              "WHERE t.transaction_date >= ?1 AND t.transaction_date <= ?2 AND t.nominal_code <> '5001'",
+                       -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, from, -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 2, to, -1, SQLITE_STATIC);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const double amount = sqlite3_column_double(stmt, 2);
+        const int bank = code_index(sqlite3_column_text(stmt, 0));
+        const int nominal = code_index(sqlite3_column_text(stmt, 1));
+        (amount > 0 ? sums.debit[bank] : sums.credit[bank]) += std::abs(amount);
+        (amount > 0 ? sums.credit[nominal] : sums.debit[nominal]) += std::abs(amount);
+    }
+    sqlite3_finalize(stmt);
 }
 
-QString day(int offset) { return kFirstDay.addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
-
-void build_book(DatabaseService& db)
+void BM_PlainSumCumulative(benchmark::State& state)
 {
-    QRandomGenerator random(20261214);
-    TransactionScope scope(db);
-    add_account(db, kBankGbp, QStringLiteral("Current Account"), QStringLiteral("Bank & Cash"));
-    add_account(db, kBankUsd, QStringLiteral("Dollar Account"), QStringLiteral("Bank & Cash"));
-    add_account(db, kBankEur, QStringLiteral("Euro Account"), QStringLiteral("Bank & Cash"));
-    const QStringList nominal = {QStringLiteral("1000"), QStringLiteral("1010"), QStringLiteral("1500"),
-                                 QStringLiteral("2000"), QStringLiteral("2030"), QStringLiteral("3000"),
-                                 QStringLiteral("5500"), QStringLiteral("6000"), QStringLiteral("2044")};
-    const QStringList banks = {kBankGbp, kBankUsd, kBankEur};
-
-    qint64 gbp = db.execute_return_id(
-        QStringLiteral("INSERT INTO bank_accounts (name, coa_code, currency) VALUES ('Current', ?, 'GBP')"), {kBankGbp});
-    qint64 usd = db.execute_return_id(
-        QStringLiteral("INSERT INTO bank_accounts (name, coa_code, currency) VALUES ('Dollars', ?, 'USD')"), {kBankUsd});
-    for (int d = 0; d < kDays; ++d) {
-        db.execute(QStringLiteral("INSERT INTO exchange_rates (currency_code, rate_to_default, effective_date) "
-                                  "VALUES ('USD', ?, ?)"),
-                   {0.7 + random.bounded(200) / 1000.0, day(d)});
+    for (auto _ : state) {
+        PlainSums sums;
+        plain_sum("0001-01-01", "2025-12-31", true, sums);
+        benchmark::DoNotOptimize(sums);
     }
-
-    for (int j = 0; j < 10000; ++j) {
-        const int d = random.bounded(kDays);
-        // Every tenth journal is a receipt, so the exclusion has work to do.
-        const bool receipt = j % 10 == 0;
-        const QString reference = receipt ? QStringLiteral("RCP-RCP-%1").arg(j, 5, 10, QLatin1Char('0'))
-                                          : QStringLiteral("JNL-%1").arg(j);
-        const qint64 id = db.execute_return_id(
-            QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description) VALUES (?, ?, ?)"),
-            {day(d), reference, QStringLiteral("Journal %1").arg(j)});
-        const double a = random.bounded(1, 500000) / 100.0;
-        const double b = random.bounded(1, 500000) / 100.0;
-        const QString first = receipt ? banks[random.bounded(banks.size())] : nominal[random.bounded(nominal.size())];
-        const QVector<std::tuple<QString, double, double>> lines = {
-            {first, a, 0.0},
-            {nominal[random.bounded(nominal.size())], b, 0.0},
-            {nominal[random.bounded(nominal.size())], 0.0, a},
-            {nominal[random.bounded(nominal.size())], 0.0, b},
-        };
-        for (const auto& [code, debit, credit] : lines) {
-            db.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, "
-                                      "description) VALUES (?, ?, ?, ?, ?)"),
-                       {id, code, debit, credit, reference});
-        }
-    }
-
-    for (int t = 0; t < 50000; ++t) {
-        const bool dollars = t % 3 == 0;
-        const double amount = (random.bounded(2) ? 1 : -1) * random.bounded(1, 300000) / 100.0;
-        const QString description = t % 7 == 0 ? QStringLiteral("Receipt RCP-%1 - Invoice INV-1").arg(t % 10000, 5, 10, QLatin1Char('0'))
-                                               : QStringLiteral("Line %1").arg(t);
-        db.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, "
-                                  "amount, nominal_code) VALUES (?, ?, ?, ?, ?)"),
-                   {dollars ? usd : gbp, day(random.bounded(kDays)), description, amount,
-                    nominal[random.bounded(nominal.size())]});
-    }
-    scope.commit();
 }
-
-void BM_TrialBalanceYear(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(book->get_trial_balance(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31")));
-}
-BENCHMARK(BM_TrialBalanceYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSumCumulative)->Apply(timed);
 
 void BM_TrialBalanceCumulative(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            book->get_trial_balance(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), false));
+        benchmark::DoNotOptimize(book().get_trial_balance(kYearFrom, kYearTo, false));
 }
-BENCHMARK(BM_TrialBalanceCumulative)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrialBalanceCumulative)->Apply(timed);
 
-void BM_AccountBalanceDollarBank(benchmark::State& state)
+void BM_PlainSumYear(benchmark::State& state)
+{
+    for (auto _ : state) {
+        PlainSums sums;
+        plain_sum("2025-01-01", "2025-12-31", false, sums);
+        benchmark::DoNotOptimize(sums);
+    }
+}
+BENCHMARK(BM_PlainSumYear)->Apply(timed);
+
+void BM_TrialBalanceYear(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(book->get_account_balance(kBankUsd, QStringLiteral("2025-12-31")));
+        benchmark::DoNotOptimize(book().get_trial_balance(kYearFrom, kYearTo));
 }
-BENCHMARK(BM_AccountBalanceDollarBank)->Unit(benchmark::kMillisecond);
-
-void BM_AccountBalanceNominal(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(book->get_account_balance(QStringLiteral("1000"), QStringLiteral("2025-12-31")));
-}
-BENCHMARK(BM_AccountBalanceNominal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrialBalanceYear)->Apply(timed);
 
 void BM_NetIncomeYear(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(book->calculate_net_income(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31")));
+        benchmark::DoNotOptimize(book().calculate_net_income(kYearFrom, kYearTo));
 }
-BENCHMARK(BM_NetIncomeYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetIncomeYear)->Apply(timed);
+
+// The busiest dollar account: every dollar bank line and the dollar receipts and payments.
+void BM_AccountBalanceDollarBank(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(book().get_account_balance(GeneratedBookCodes::dollar_bank(), kYearTo));
+}
+BENCHMARK(BM_AccountBalanceDollarBank)->Apply(timed);
+
+void BM_AccountBalanceNominal(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(book().get_account_balance(QStringLiteral("1000"), kYearTo));
+}
+BENCHMARK(BM_AccountBalanceNominal)->Apply(timed);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return run_benchmarks(argc, argv, QStringLiteral("bench_ledger.db"), [](DatabaseService& db) {
-        build_book(db);
-        book = &db;
-    });
+    return bench_book::run(argc, argv);
 }

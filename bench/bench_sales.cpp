@@ -151,7 +151,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    return run_benchmarks<QApplication>(argc, argv, QStringLiteral("bench_sales.db"), [](DatabaseService& db) {
+    QApplication app(argc, argv);
+    return run_benchmarks(argc, argv, QStringLiteral("bench_sales.db"), [](DatabaseService& db) {
         build_book(db);
         // The page takes the database as the main window shares it; here it only borrows it.
         book = std::shared_ptr<DatabaseService>(std::shared_ptr<void>(), &db);

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ca-certificates openssl
-  qtbase5-dev libqt5sql5-sqlite libsqlite3-dev
+  qtbase5-dev libqt5sql5-sqlite libqt5svg5 libsqlite3-dev
   libcurl4-openssl-dev libssl-dev
   libhunspell-dev hunspell-en-gb
   libzip-dev libsodium-dev

@@ -25,13 +25,21 @@ QDate date_from_text(const QString& text)
     return QDate::fromString(text, kDatabaseDateFormat);
 }
 
+QDate date_from_display_text(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch())
+        return QDate();
+    // QDate refuses a day that the month does not have.
+    return QDate(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+}
+
+QString date_to_display_text(const QDate& date) { return date.isValid() ? date.toString(kDisplayDateFormat) : QString(); }
+
 std::optional<QString> parse_date_input(const QString& text)
 {
-    static const QRegularExpression typed(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
-    const QRegularExpressionMatch match = typed.match(text.trimmed());
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QDate date(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+    const QDate date = date_from_display_text(text);
     if (!date.isValid())
         return std::nullopt;
     return date_to_text(date);
@@ -50,6 +58,5 @@ QString format_date_for_display(const QVariant& value)
     const QRegularExpressionMatch match = stored.match(text);
     if (!match.hasMatch())
         return QString();
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    return date.isValid() ? date.toString(kDisplayDateFormat) : QString();
+    return date_to_display_text(QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()));
 }

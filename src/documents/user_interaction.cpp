@@ -14,6 +14,7 @@ public:
     {
         return QString();
     }
+    QString ask_folder_path(QObject*, const QString&, const QString&) override { return QString(); }
     void show_message(QObject*, MessageKind, const QString& title, const QString& text) override
     {
         console::print(title + QLatin1String(": ") + text);
@@ -22,6 +23,11 @@ public:
     {
         return default_answer;
     }
+    Answer ask_warning_question(QObject*, const QString&, const QString&, Answer default_answer) override
+    {
+        return default_answer;
+    }
+    int ask_choice(QObject*, const ChoiceMessage& message) override { return message.escape_button; }
 };
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include "core/installed_scope.h"
 
 #include <QString>
+#include <QVector>
 
 class QObject;
+struct ChoiceMessage;
 
 // Every file dialog, message box and question the program puts to the user goes through this
 // interface, so that services and pages run headless under test. `parent` is the calling
@@ -25,11 +27,19 @@ public:
                                   const QString& filter) = 0;
     virtual QString ask_open_path(QObject* parent, const QString& title, const QString& start_path,
                                   const QString& filter) = 0;
+    // An existing folder, or an empty string when the user cancelled.
+    virtual QString ask_folder_path(QObject* parent, const QString& title, const QString& start_path) = 0;
     virtual void show_message(QObject* parent, MessageKind kind, const QString& title,
                               const QString& text) = 0;
     // A Yes/No question; `default_answer` is the button that Enter presses.
     virtual Answer ask_question(QObject* parent, const QString& title, const QString& text,
                                 Answer default_answer) = 0;
+    // The same question under the warning icon, for a step that replaces or destroys data.
+    virtual Answer ask_warning_question(QObject* parent, const QString& title, const QString& text,
+                                        Answer default_answer) = 0;
+    // A message box with buttons named by the caller: the index of the button pressed, or the
+    // message's escape button when the box is closed or Escape is pressed.
+    virtual int ask_choice(QObject* parent, const ChoiceMessage& message) = 0;
 
     void information(QObject* parent, const QString& title, const QString& text)
     {
@@ -97,6 +107,26 @@ struct ActionOutcome {
 
 // Shows a service's message through the installed implementation.
 void show_user_message(QObject* parent, const UserMessage& message);
+
+// A button of a ChoiceMessage.
+struct ChoiceButton {
+    QString text;
+    QString tooltip;
+};
+
+// A message whose answer is one of several named buttons.
+struct ChoiceMessage {
+    UserInteraction::MessageKind kind = UserInteraction::MessageKind::Information;
+    QString title;
+    QString text;
+    // Shown under the text, in the box's smaller further-text place; may be empty.
+    QString informative_text;
+    QVector<ChoiceButton> buttons;
+    // The button Enter presses.
+    int default_button = 0;
+    // What Escape and closing the box choose.
+    int escape_button = 0;
+};
 
 // The installed implementation. With none installed, a headless one prints messages to the
 // console, cancels every file dialog and answers every question with its default button.

@@ -55,3 +55,23 @@ double CurrencyConverter::convert(double amount, const QString& currency_code, c
     const std::optional<double> found = rate(currency_code, date);
     return round_money(found ? amount * *found : amount);
 }
+
+const CurrencyConverter::DayRates& CurrencyConverter::day_rates(const QString& currency_code)
+{
+    auto found = day_rates_.find(currency_code);
+    if (found != day_rates_.end())
+        return found->second;
+    DayRates day_rates;
+    day_rates.currency_code = currency_code;
+    day_rates.is_home = is_home(currency_code);
+    if (!day_rates.is_home) {
+        for (const RateRow& row : _rates_of(currency_code)) {
+            const QByteArray date = row.effective_date.toUtf8();
+            const int day = day_number(std::string_view(date.constData(), static_cast<size_t>(date.size())));
+            day_rates.by_day = day_rates.by_day && day >= 0;
+            day_rates.days.push_back(day);
+            day_rates.rates.push_back(row.rate.value_or(0.0));
+        }
+    }
+    return day_rates_.emplace(currency_code, std::move(day_rates)).first->second;
+}

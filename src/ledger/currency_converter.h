@@ -1,10 +1,17 @@
 #pragma once
 
+#include "storage/money.h"
+#include "ledger/scan_keys.h"
+
 #include <QHash>
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class DatabaseService;
 
@@ -30,6 +37,33 @@ public:
     // stays in its own currency, rounded.
     double convert(double amount, const QString& currency_code, const QString& date = QString());
 
+    // One currency's rates by day number, for computations that convert many rows: looked up
+    // once per currency, then each conversion is a binary search over integers.
+    struct DayRates {
+        QString currency_code;
+        bool is_home = false;
+        // False when some effective date is not "YYYY-MM-DD": then every lookup goes by text.
+        bool by_day = true;
+        std::vector<int> days;
+        std::vector<double> rates;  // 0 where the stored rate is null or 0
+    };
+    const DayRates& day_rates(const QString& currency_code);
+    // The same as convert(amount, currency, date) for a date given as UTF-8 text.
+    double convert(double amount, const DayRates& rates, std::string_view date)
+    {
+        if (rates.is_home)
+            return round_money(amount);
+        const int day = rates.by_day ? day_number(date) : -1;
+        if (day < 0)
+            return convert(amount, rates.currency_code,
+                           QString::fromUtf8(date.data(), static_cast<int>(date.size())));
+        const auto after = std::upper_bound(rates.days.cbegin(), rates.days.cend(), day);
+        if (after == rates.days.cbegin())
+            return round_money(amount);
+        const double rate = rates.rates[static_cast<size_t>(after - rates.days.cbegin() - 1)];
+        return round_money(rate != 0.0 ? amount * rate : amount);
+    }
+
 private:
     struct RateRow {
         QString effective_date;
@@ -40,4 +74,5 @@ private:
     DatabaseService& db_;
     QString home_;
     QHash<QString, QVector<RateRow>> rates_;
+    std::unordered_map<QString, DayRates> day_rates_;
 };

@@ -3,7 +3,9 @@
 #include "core/dates.h"
 #include "core/reference_match.h"
 #include "ledger/currency_converter.h"
+#include "ledger/posting_scan.h"
 #include "ledger/receipt_payment_exclusion.h"
+#include "ledger/scan_keys.h"
 #include "storage/database.h"
 #include "storage/money.h"
 
@@ -13,11 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-// A note on the queries: "+" before a date column keeps SQLite off the date index. The ranges
-// asked for usually cover much of a table, and a plain scan in row order is several times faster
-// than walking the index and fetching each row from elsewhere. For the same reason CROSS JOIN
-// makes SQLite scan the journals and fetch each one's lines by the index on journal_entry_id.
 
 namespace {
 
@@ -33,18 +30,178 @@ bool is_expense_category(const QString& category)
            category == QLatin1String("Depreciation(P&L)") || category == QLatin1String("Finance Cost");
 }
 
-// Journals the closing filter leaves out, besides those flagged as the closing journal.
-QString year_end_reference_filter(bool exclude_year_end_closing)
-{
-    return exclude_year_end_closing ? QStringLiteral(" AND COALESCE(e.reference, '') <> '") +
-                                          kYearEndReference + QStringLiteral("'")
-                                    : QString();
-}
-
 QString day_before(const QString& date)
 {
     return date_to_text(date_from_text(date).addDays(-1));
 }
+
+// Sums the postings of each window by account number: two arrays per window, no map per row.
+class PostingTotals : public PostingSink {
+public:
+    explicit PostingTotals(size_t windows) : sums_(windows) {}
+
+    void journal_line(const ScannedJournalLine& line) override
+    {
+        for (quint32 windows = line.windows; windows != 0; windows &= windows - 1)
+            _add(sums_[static_cast<size_t>(__builtin_ctz(windows))], line.account, line.debit, line.credit);
+    }
+
+    void bank_line(const ScannedBankLine& line) override
+    {
+        const double debit = line.amount > 0 ? line.amount : 0.0;
+        const double credit = line.amount < 0 ? -line.amount : 0.0;
+        for (quint32 windows = line.windows; windows != 0; windows &= windows - 1) {
+            Sums& sums = sums_[static_cast<size_t>(__builtin_ctz(windows))];
+            // A line of a bank without a chart code, or with an empty nominal code, posts one
+            // side only; the reports' balance check shows the difference.
+            if (line.bank_account >= 0)
+                _add(sums, line.bank_account, debit, credit);
+            if (line.nominal >= 0)
+                _add(sums, line.nominal, credit, debit);
+        }
+    }
+
+    // Codes are trimmed once each here; codes that differ only in blanks add up.
+    TrialBalance trial_balance(size_t window, const AccountCodeTable& codes) const
+    {
+        const Sums& sums = sums_[window];
+        TrialBalance trial_balance;
+        for (size_t account = 0; account < sums.touched.size(); ++account) {
+            if (!sums.touched[account])
+                continue;
+            const QString code = codes.code(static_cast<int>(account)).trimmed();
+            if (code.isEmpty())
+                continue;
+            TrialBalanceEntry& entry = trial_balance[code];
+            entry.debit += sums.debit[account];
+            entry.credit += sums.credit[account];
+        }
+        return trial_balance;
+    }
+
+private:
+    struct Sums {
+        std::vector<double> debit;
+        std::vector<double> credit;
+        std::vector<char> touched;
+    };
+
+    static void _add(Sums& sums, int account, double debit, double credit)
+    {
+        const size_t index = static_cast<size_t>(account);
+        if (index >= sums.touched.size()) {
+            const size_t size = std::max<size_t>(64, index * 2);
+            sums.debit.resize(size, 0.0);
+            sums.credit.resize(size, 0.0);
+            sums.touched.resize(size, 0);
+        }
+        sums.debit[index] += debit;
+        sums.credit[index] += credit;
+        sums.touched[index] = 1;
+    }
+
+    std::vector<Sums> sums_;
+};
+
+// The postings as records, in the engine's order: journal lines by journal and line id, then
+// the bank lines' two sides by the bank line's id. With `accounts` set, only postings to those
+// account numbers.
+class PostingList : public PostingSink {
+public:
+    PostingList(const PostingScan& scan, const AccountCodeTable& codes, std::vector<int> accounts = {})
+        : scan_(scan), codes_(codes), accounts_(std::move(accounts))
+    {
+    }
+
+    void journal_line(const ScannedJournalLine& line) override
+    {
+        if (!_wanted(line.account))
+            return;
+        const PostingScan::Journal& journal = scan_.journal(line.journal);
+        LedgerPosting posting;
+        posting.date = journal.date;
+        posting.source = journal_source_;
+        posting.source_id = line.journal_id;
+        posting.line_id = line.line_id;
+        posting.account_code = codes_.code(line.account);
+        posting.debit = line.debit;
+        posting.credit = line.credit;
+        posting.description = text_of(line.description, line.description_is_null);
+        posting.reference = journal.reference;
+        in_order_ = in_order_ && (journal_lines_.empty() || !_before(posting, journal_lines_.back()));
+        journal_lines_.push_back(std::move(posting));
+    }
+
+    void bank_line(const ScannedBankLine& line) override
+    {
+        const bool bank_side = line.bank_account >= 0 && _wanted(line.bank_account);
+        const bool nominal_side = line.nominal >= 0 && _wanted(line.nominal);
+        if (!bank_side && !nominal_side)
+            return;
+        bank_in_order_ = bank_in_order_ && (bank_lines_.empty() || bank_lines_.back().source_id <= line.id);
+        LedgerPosting posting;
+        posting.date = text_of(line.date, false);
+        posting.source_id = line.id;
+        posting.line_id = line.id;
+        posting.description = text_of(line.description, line.description_is_null);
+        const double amount = line.amount;
+        if (bank_side) {
+            posting.source = bank_source_;
+            posting.account_code = codes_.code(line.bank_account);
+            posting.debit = amount > 0 ? amount : 0.0;
+            posting.credit = amount < 0 ? -amount : 0.0;
+            bank_lines_.push_back(posting);
+        }
+        if (nominal_side) {
+            posting.source = nominal_source_;
+            posting.account_code = codes_.code(line.nominal);
+            posting.debit = amount < 0 ? -amount : 0.0;
+            posting.credit = amount > 0 ? amount : 0.0;
+            bank_lines_.push_back(std::move(posting));
+        }
+    }
+
+    std::vector<LedgerPosting> take()
+    {
+        // Lines come by line id, and rows entered out of date order after the others; a journal
+        // whose lines were written again later is put back in its place among the journals.
+        if (!in_order_)
+            std::stable_sort(journal_lines_.begin(), journal_lines_.end(), &PostingList::_before);
+        if (!bank_in_order_) {
+            std::stable_sort(bank_lines_.begin(), bank_lines_.end(),
+                             [](const LedgerPosting& a, const LedgerPosting& b) { return a.source_id < b.source_id; });
+        }
+        std::vector<LedgerPosting> postings = std::move(journal_lines_);
+        postings.insert(postings.end(), std::make_move_iterator(bank_lines_.begin()),
+                        std::make_move_iterator(bank_lines_.end()));
+        return postings;
+    }
+
+private:
+    static bool _before(const LedgerPosting& a, const LedgerPosting& b)
+    {
+        return a.source_id != b.source_id ? a.source_id < b.source_id : a.line_id < b.line_id;
+    }
+    bool _wanted(int account) const
+    {
+        return accounts_.empty() || std::find(accounts_.begin(), accounts_.end(), account) != accounts_.end();
+    }
+    static QString text_of(std::string_view utf8, bool is_null)
+    {
+        return is_null ? QString() : QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()));
+    }
+
+    const PostingScan& scan_;
+    const AccountCodeTable& codes_;
+    const std::vector<int> accounts_;
+    const QString journal_source_ = QStringLiteral("journal");
+    const QString bank_source_ = QStringLiteral("bank");
+    const QString nominal_source_ = QStringLiteral("bank_nominal");
+    std::vector<LedgerPosting> journal_lines_;
+    std::vector<LedgerPosting> bank_lines_;
+    bool in_order_ = true;
+    bool bank_in_order_ = true;
+};
 
 }  // namespace
 
@@ -75,52 +232,78 @@ double LedgerEngine::_account_balance(CurrencyConverter& converter, const QStrin
                                       const QString& as_of_date, bool exclude_year_end_closing,
                                       bool convert_to_default, bool include_bank_account_side)
 {
-    // Without conversion (no caller asks for it) amounts stay in their own currencies.
-    auto home_amount = [&](double amount, const QString& currency, const QString& date) {
-        return convert_to_default ? converter.convert(amount, currency, date) : round_money(amount);
-    };
-
+    // Both bank sides ask whether a line is covered on this very account, so the exclusion
+    // needs only this account's lines of receipt and payment journals: it is filled from the
+    // same rows as the journal part. Account number 0 stands for the account.
+    DayKeys days;
+    ReceiptPaymentExclusion exclusion;
     double journal_part = 0.0;
-    db_.query_each(QStringLiteral("SELECT l.debit, l.credit FROM journal_entry_lines l "
-                                  "JOIN journal_entries e ON e.id = l.journal_entry_id "
-                                  "WHERE l.account_code = ? AND +e.entry_date <= ?") +
-                       year_end_reference_filter(exclude_year_end_closing),
-                   {account_code, as_of_date},
-                   [&journal_part](const RowView& row) { journal_part += row.real(0) - row.real(1); });
-
-    // Both bank sides ask whether a line is covered on this very account.
-    const ReceiptPaymentExclusion exclusion =
-        ReceiptPaymentExclusion::load(db_, QString(), as_of_date, account_code);
-
-    // Money in is a credit to the nominal account.
-    double nominal_part = 0.0;
-    db_.query_each(QStringLiteral("SELECT t.transaction_date, t.description, t.amount, a.currency "
-                                  "FROM bank_transactions t JOIN bank_accounts a ON a.id = t.bank_account_id "
-                                  "WHERE t.nominal_code = ? AND +t.transaction_date <= ?"),
+    // The account's lines through the index on account_code, each one's journal by its id
+    // ("SEARCH l USING INDEX idx_journal_entry_lines_account", "SEARCH e USING INTEGER PRIMARY KEY").
+    db_.query_each(QStringLiteral("SELECT l.debit, l.credit, e.entry_date, e.reference, "
+                                  "COALESCE(e.reference, '') = '") +
+                       kYearEndReference +
+                       QStringLiteral("' FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
+                                      "WHERE l.account_code = ? AND +e.entry_date <= ?"),
                    {account_code, as_of_date}, [&](const RowView& row) {
-                       const QString date = row.text(0);
-                       if (exclusion.is_covered(date, row.text(1), account_code))
+                       if (receipt_payment_utf8::is_journal_reference(row.utf8(3)))
+                           exclusion.add_journal_line(days.key(row.utf8(2)), 0, exclusion.add_reference(row.utf8(3)));
+                       if (exclude_year_end_closing && row.integer(4) != 0)
                            return;
-                       nominal_part -= home_amount(row.real(2), row.text(3), date);
+                       journal_part += row.real(0) - row.real(1);
+                   });
+
+    struct BankAccount {
+        bool is_the_account = false;
+        const CurrencyConverter::DayRates* rates = nullptr;
+    };
+    QHash<qint64, BankAccount> accounts;
+    QStringList own_ids;
+    db_.query_each(QStringLiteral("SELECT id, coa_code, currency FROM bank_accounts"), {}, [&](const RowView& row) {
+        BankAccount account{include_bank_account_side && row.text(1) == account_code, &converter.day_rates(row.text(2))};
+        if (account.is_the_account)
+            own_ids << QString::number(row.integer(0));
+        accounts.insert(row.integer(0), account);
+    });
+
+    // One pass over the bank lines up to the date for both sides ("SCAN t": nominal codes have no
+    // index, and the range up to a date is most of the table): money in is a credit to the
+    // nominal account and a debit to the bank account itself.
+    double nominal_part = 0.0;
+    double bank_part = 0.0;
+    QString where = QStringLiteral("+t.transaction_date <= ?2 AND (t.nominal_code = ?1");
+    if (!own_ids.isEmpty())
+        where += QStringLiteral(" OR t.bank_account_id IN (") + own_ids.join(QLatin1Char(',')) + QLatin1Char(')');
+    db_.query_each(QStringLiteral("SELECT t.bank_account_id, t.amount, t.nominal_code = ?1, "
+                                  "(t.nominal_code IS NOT NULL AND t.nominal_code <> '") +
+                       kTransferCode +
+                       QStringLiteral("'), t.transaction_date, t.description FROM bank_transactions t WHERE ") +
+                       where + QLatin1Char(')'),
+                   {account_code, as_of_date}, [&](const RowView& row) {
+                       const auto account = accounts.constFind(row.integer(0));
+                       if (account == accounts.constEnd())
+                           return;
+                       const bool nominal_side = row.integer(2) != 0;
+                       const bool bank_side = account->is_the_account && row.integer(3) != 0;
+                       if (!nominal_side && !bank_side)
+                           return;
+                       const std::string_view date = row.utf8(4);
+                       const std::string_view description = row.utf8(5);
+                       if (receipt_payment_utf8::is_description(description) &&
+                           exclusion.is_covered(days.key(date), 0, description))
+                           return;
+                       // Without conversion (no caller asks for it) amounts stay in their own currencies.
+                       const double amount = convert_to_default ? converter.convert(row.real(1), *account->rates, date)
+                                                                : round_money(row.real(1));
+                       if (nominal_side)
+                           nominal_part -= amount;
+                       if (bank_side)
+                           bank_part += amount;
                    });
 
     double balance = round_money(round_money(journal_part) + round_money(nominal_part));
     if (!include_bank_account_side)
         return balance;
-
-    // Money in is a debit to the bank account itself.
-    double bank_part = 0.0;
-    db_.query_each(QStringLiteral("SELECT t.transaction_date, t.description, t.amount, a.currency "
-                                  "FROM bank_accounts a JOIN bank_transactions t ON t.bank_account_id = a.id "
-                                  "WHERE a.coa_code = ? AND +t.transaction_date <= ? "
-                                  "AND t.nominal_code IS NOT NULL AND t.nominal_code <> '") +
-                       kTransferCode + QStringLiteral("'"),
-                   {account_code, as_of_date}, [&](const RowView& row) {
-                       const QString date = row.text(0);
-                       if (exclusion.is_covered(date, row.text(1), account_code))
-                           return;
-                       bank_part += home_amount(row.real(2), row.text(3), date);
-                   });
     balance = round_money(balance + round_money(bank_part));
     return balance;
 }
@@ -182,105 +365,65 @@ FxRevaluations LedgerEngine::calculate_unrealized_fx_adjustments(const QString& 
     return revaluations;
 }
 
-void LedgerEngine::_for_each_posting(CurrencyConverter& converter, const QString& from_date,
-                                     const QString& to_date, bool exclude_year_end_closing,
-                                     bool convert_to_default, bool details, const PostingSink& sink)
-{
-    GlPosting posting;
-    posting.source = QStringLiteral("journal");
-    // The flag keeps the closing journal out; the reference test also catches closing journals
-    // stored without it.
-    db_.query_each(QStringLiteral("SELECT e.id, l.account_code, l.debit, l.credit, e.entry_date, "
-                                  "l.description, e.reference "
-                                  "FROM journal_entries e CROSS JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
-                                  "WHERE +e.entry_date >= ? AND +e.entry_date <= ? "
-                                  "AND COALESCE(e.is_year_end, 0) = 0") +
-                       year_end_reference_filter(exclude_year_end_closing) + QStringLiteral(" ORDER BY e.id, l.id"),
-                   {from_date, to_date}, [&](const RowView& row) {
-                       posting.source_id = row.integer(0);
-                       posting.account_code = row.text(1);
-                       posting.debit = row.real(2);
-                       posting.credit = row.real(3);
-                       if (details) {
-                           posting.date = row.text(4);
-                           posting.description = row.text(5);
-                           if (posting.description.isEmpty())
-                               posting.description = row.text(6);
-                           if (posting.description.isNull())
-                               posting.description = QLatin1String("");
-                       }
-                       sink(posting);
-                   });
-
-    // Bank accounts are few: read them once instead of joining them onto every bank line.
-    struct BankAccount {
-        QString coa_code;
-        QString currency;
-        bool is_home;
-    };
-    QHash<qint64, BankAccount> bank_accounts;
-    db_.query_each(QStringLiteral("SELECT id, coa_code, currency FROM bank_accounts"), {}, [&](const RowView& row) {
-        const QString currency = row.text(2);
-        bank_accounts.insert(row.integer(0), {row.text(1), currency, converter.is_home(currency)});
-    });
-
-    const ReceiptPaymentExclusion exclusion = ReceiptPaymentExclusion::load(db_, from_date, to_date);
-    const QString bank_source = QStringLiteral("bank");
-    const QString nominal_source = QStringLiteral("bank_nominal");
-    // The last column lets SQLite pick out the few lines the exclusion may cover, so the others
-    // need neither their description nor, in the home currency, their date.
-    db_.query_each(QStringLiteral("SELECT t.id, t.bank_account_id, t.amount, t.nominal_code, t.transaction_date, "
-                                  "t.description, (t.description LIKE 'Receipt %' OR t.description LIKE 'Payment %') "
-                                  "FROM bank_transactions t "
-                                  "WHERE +t.transaction_date >= ? AND +t.transaction_date <= ? "
-                                  "AND t.nominal_code IS NOT NULL AND t.nominal_code <> '") +
-                       kTransferCode + QStringLiteral("' ORDER BY t.id"),
-                   {from_date, to_date}, [&](const RowView& row) {
-                       const auto account = bank_accounts.constFind(row.integer(1));
-                       if (account == bank_accounts.constEnd())
-                           return;  // its bank account no longer exists
-                       const bool maybe_covered = row.integer(6) != 0;
-                       const bool need_date = details || maybe_covered || (convert_to_default && !account->is_home);
-                       const QString date = need_date ? row.text(4) : QString();
-                       const QString description = details || maybe_covered ? row.text(5) : QString();
-                       if (maybe_covered && exclusion.is_covered(date, description, account->coa_code))
-                           return;
-                       const double amount = convert_to_default
-                                                 ? converter.convert(row.real(2), account->currency, date)
-                                                 : round_money(row.real(2));
-                       const QString nominal_code = row.text(3);
-                       posting.source_id = row.integer(0);
-                       if (details) {
-                           posting.date = date;
-                           posting.description = description.isNull() ? QLatin1String("") : description;
-                       }
-                       // A line of a bank without a chart code, or with an empty nominal code, posts
-                       // one side only; the reports' balance check shows the difference.
-                       if (!account->coa_code.isEmpty()) {
-                           posting.source = bank_source;
-                           posting.account_code = account->coa_code;
-                           posting.debit = amount > 0 ? amount : 0.0;
-                           posting.credit = amount < 0 ? -amount : 0.0;
-                           sink(posting);
-                       }
-                       if (!nominal_code.isEmpty()) {
-                           posting.source = nominal_source;
-                           posting.account_code = nominal_code;
-                           posting.debit = amount < 0 ? -amount : 0.0;
-                           posting.credit = amount > 0 ? amount : 0.0;
-                           sink(posting);
-                       }
-                   });
-}
-
 QVector<GlPosting> LedgerEngine::get_gl_postings(const QString& from_date, const QString& to_date,
                                                  bool exclude_year_end_closing, bool convert_to_default)
 {
-    CurrencyConverter converter(db_);
+    PostingStreamOptions options;
+    options.exclude_year_end_closing = exclude_year_end_closing;
+    options.convert_to_default = convert_to_default;
     QVector<GlPosting> postings;
-    _for_each_posting(converter, from_date, to_date, exclude_year_end_closing, convert_to_default, true,
-                      [&postings](const GlPosting& posting) { postings.append(posting); });
+    for_each_posting(from_date, to_date, options, [&postings](const LedgerPosting& posting) {
+        GlPosting gl;
+        gl.date = posting.date;
+        gl.source = posting.source;
+        gl.source_id = posting.source_id;
+        gl.account_code = posting.account_code;
+        gl.debit = posting.debit;
+        gl.credit = posting.credit;
+        // A journal line without a description of its own shows its journal's reference.
+        gl.description = posting.description.isEmpty() ? posting.reference : posting.description;
+        if (gl.description.isNull())
+            gl.description = QLatin1String("");
+        postings.append(gl);
+    });
     return postings;
+}
+
+void LedgerEngine::for_each_posting(const QString& from_date, const QString& to_date,
+                                    const PostingStreamOptions& options,
+                                    const std::function<void(const LedgerPosting&)>& sink)
+{
+    CurrencyConverter converter(db_);
+    AccountCodeTable codes;
+    PostingScan scan(db_, converter, codes);
+    scan.set_convert_to_default(options.convert_to_default);
+    scan.set_details(true);
+    std::vector<int> accounts;
+    if (!options.account_code.isEmpty())
+        accounts = scan.set_account(options.account_code);
+    PostingList list(scan, codes, accounts);
+    scan.run({{from_date, to_date, options.exclude_year_end_closing}}, list);
+    for (const LedgerPosting& posting : list.take())
+        sink(posting);
+}
+
+std::vector<TrialBalance> LedgerEngine::get_trial_balances(const std::vector<TrialBalanceWindow>& windows,
+                                                           bool convert_to_default)
+{
+    CurrencyConverter converter(db_);
+    AccountCodeTable codes;
+    PostingScan scan(db_, converter, codes);
+    scan.set_convert_to_default(convert_to_default);
+    std::vector<ScanWindow> scan_windows;
+    for (const TrialBalanceWindow& window : windows)
+        scan_windows.push_back({window.period_balances_only ? window.from_date : beginning_of_books(), window.to_date,
+                                window.exclude_year_end_closing});
+    PostingTotals totals(windows.size());
+    scan.run(scan_windows, totals);
+    std::vector<TrialBalance> trial_balances;
+    for (size_t w = 0; w < windows.size(); ++w)
+        trial_balances.push_back(totals.trial_balance(w, codes));
+    return trial_balances;
 }
 
 TrialBalance LedgerEngine::get_trial_balance(const QString& from_date, const QString& to_date,
@@ -296,24 +439,12 @@ TrialBalance LedgerEngine::_trial_balance(CurrencyConverter& converter, const QS
                                           const QString& to_date, bool exclude_year_end_closing,
                                           bool convert_to_default)
 {
-    // Summed under the code as stored, trimmed once per code at the end.
-    QHash<QString, TrialBalanceEntry> totals;
-    _for_each_posting(converter, from_date, to_date, exclude_year_end_closing, convert_to_default, false,
-                      [&totals](const GlPosting& posting) {
-                          TrialBalanceEntry& entry = totals[posting.account_code];
-                          entry.debit += posting.debit;
-                          entry.credit += posting.credit;
-                      });
-    TrialBalance trial_balance;
-    for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
-        const QString code = it.key().trimmed();
-        if (code.isEmpty())
-            continue;
-        TrialBalanceEntry& entry = trial_balance[code];
-        entry.debit += it.value().debit;
-        entry.credit += it.value().credit;
-    }
-    return trial_balance;
+    AccountCodeTable codes;
+    PostingScan scan(db_, converter, codes);
+    scan.set_convert_to_default(convert_to_default);
+    PostingTotals totals(1);
+    scan.run({{from_date, to_date, exclude_year_end_closing}}, totals);
+    return totals.trial_balance(0, codes);
 }
 
 AccountPeriodBalance LedgerEngine::get_account_period_balance(const QString& account_code,
@@ -381,16 +512,16 @@ int LedgerEngine::update_system_journal_date(const QString& reference, const QSt
 NetIncome LedgerEngine::calculate_net_income(const QString& from_date, const QString& to_date)
 {
     CurrencyConverter converter(db_);
-    return _net_income_from(_trial_balance(converter, from_date, to_date, true, true));
+    return net_income_of(_trial_balance(converter, from_date, to_date, true, true));
 }
 
 double LedgerEngine::calculate_retained_earnings(const QString& as_of_date)
 {
     CurrencyConverter converter(db_);
-    return _net_income_from(_trial_balance(converter, beginning_of_books(), as_of_date, true, true)).net_income;
+    return net_income_of(_trial_balance(converter, beginning_of_books(), as_of_date, true, true)).net_income;
 }
 
-NetIncome LedgerEngine::_net_income_from(const TrialBalance& trial_balance)
+NetIncome LedgerEngine::net_income_of(const TrialBalance& trial_balance)
 {
     double revenue = 0.0;
     double expenses = 0.0;

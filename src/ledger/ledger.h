@@ -7,16 +7,17 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class CurrencyConverter;
 class DatabaseService;
-class ReceiptPaymentExclusion;
 
 // The ledger engine: turns journal lines and bank lines into postings, trial balances, account
 // balances and profit, all in the home currency, computed on demand from the stored rows.
 // Dates are "YYYY-MM-DD" text and compare as text; a period includes both ends. Each call
 // reads the rows in a fixed number of streamed queries and converts with one rate cache of its
-// own. Database errors reach the caller.
+// own. Nothing is cached between calls: every call sees the rows as they are. Database errors
+// reach the caller.
 //
 // Postings come from the lines of every journal except the year-end closing journal, and from
 // every bank line with a nominal code other than 5001 (interbank transfers, whose journal
@@ -50,11 +51,22 @@ public:
                                        bool exclude_year_end_closing = false,
                                        bool convert_to_default = true);
 
+    // The postings of the period in the order of get_gl_postings, each with its journal's
+    // reference and the line's own description. With an account code, only the postings to
+    // that account (stored with or without blanks around the code), read through the account's
+    // own rows; bank lines are left out by the same exclusion rule.
+    void for_each_posting(const QString& from_date, const QString& to_date, const PostingStreamOptions& options,
+                          const std::function<void(const LedgerPosting&)>& sink);
+
     // Movements of the period, or with `period_balances_only` false everything up to `to_date`.
     // Gross and unrounded.
     TrialBalance get_trial_balance(const QString& from_date, const QString& to_date,
                                    bool period_balances_only = true, bool exclude_year_end_closing = false,
                                    bool convert_to_default = true);
+    // Several trial balances in one pass over the rows of all their periods, each the same as
+    // get_trial_balance with its own arguments.
+    std::vector<TrialBalance> get_trial_balances(const std::vector<TrialBalanceWindow>& windows,
+                                                 bool convert_to_default = true);
 
     AccountPeriodBalance get_account_period_balance(const QString& account_code, const QString& from_date,
                                                     const QString& to_date,
@@ -75,6 +87,9 @@ public:
     // Profit of the period from its trial balance (closing journals excluded). Only active
     // accounts of the profit-and-loss categories count; 2044's net credit enters with its sign.
     NetIncome calculate_net_income(const QString& from_date, const QString& to_date);
+    // The same rule on a trial balance already made: calculate_net_income(From, To) is
+    // net_income_of(get_trial_balance(From, To, true, true)).
+    NetIncome net_income_of(const TrialBalance& trial_balance);
     // The cumulative net income up to and including `as_of_date`.
     double calculate_retained_earnings(const QString& as_of_date);
 
@@ -82,19 +97,12 @@ public:
     static QString beginning_of_books() { return QStringLiteral("0001-01-01"); }
 
 private:
-    using PostingSink = std::function<void(const GlPosting&)>;
-    // Streams the postings of the period; without `details` the date and description are left
-    // empty, which is all a trial balance needs.
-    void _for_each_posting(CurrencyConverter& converter, const QString& from_date, const QString& to_date,
-                           bool exclude_year_end_closing, bool convert_to_default, bool details,
-                           const PostingSink& sink);
     double _account_balance(CurrencyConverter& converter, const QString& account_code,
                             const QString& as_of_date, bool exclude_year_end_closing,
                             bool convert_to_default, bool include_bank_account_side);
     TrialBalance _trial_balance(CurrencyConverter& converter, const QString& from_date,
                                 const QString& to_date, bool exclude_year_end_closing,
                                 bool convert_to_default);
-    NetIncome _net_income_from(const TrialBalance& trial_balance);
 
     DatabaseService& db_;
 };

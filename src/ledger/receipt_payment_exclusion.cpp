@@ -3,77 +3,152 @@
 #include "core/reference_match.h"
 #include "storage/database.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
-const QString kReceiptPrefix = QStringLiteral("Receipt ");
-const QString kPaymentPrefix = QStringLiteral("Payment ");
+// Both prefixes are eight ASCII characters; no other character folds to their letters, so a
+// comparison of bytes ignoring ASCII case is the whole letter-case rule.
+constexpr size_t kPrefixLength = 8;
 
-QString coverage_key(const QString& date, const QString& account_code)
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view lower_prefix)
 {
-    return date + QChar(0x1f) + account_code;
+    if (text.size() < lower_prefix.size())
+        return false;
+    for (size_t i = 0; i < lower_prefix.size(); ++i) {
+        if (lower(text[i]) != lower_prefix[i])
+            return false;
+    }
+    return true;
+}
+
+bool ends_with_ignoring_case(std::string_view text, std::string_view suffix)
+{
+    if (text.size() < suffix.size())
+        return false;
+    const std::string_view end = text.substr(text.size() - suffix.size());
+    for (size_t i = 0; i < suffix.size(); ++i) {
+        if (lower(end[i]) != lower(suffix[i]))
+            return false;
+    }
+    return true;
+}
+
+bool is_ascii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// contains_reference for an ASCII text and an ASCII reference, without making QStrings.
+bool contains_ascii_reference(std::string_view text, std::string_view reference)
+{
+    if (reference.empty() || reference.size() > text.size())
+        return false;
+    for (size_t from = 0; from + reference.size() <= text.size(); ++from) {
+        size_t i = 0;
+        while (i < reference.size() && lower(text[from + i]) == lower(reference[i]))
+            ++i;
+        if (i == reference.size() && (from + i == text.size() || !is_digit(text[from + i])))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
 
+namespace receipt_payment_utf8 {
+
+bool is_description(std::string_view description)
+{
+    return starts_with_ignoring_case(description, "receipt ") || starts_with_ignoring_case(description, "payment ");
+}
+
+std::string_view document_number(std::string_view description)
+{
+    if (!is_description(description))
+        return {};
+    const std::string_view rest = description.substr(kPrefixLength);
+    size_t end = 0;
+    while (end < rest.size() && is_letter(rest[end]))
+        ++end;
+    if (end == 0)
+        return {};
+    if (end < rest.size() && rest[end] == '-')
+        ++end;
+    const size_t digits = end;
+    while (end < rest.size() && is_digit(rest[end]))
+        ++end;
+    if (end == digits)
+        return {};
+    // The number must end the word: a further letter, digit, "_" or "-" means it is none.
+    if (end < rest.size() && (is_letter(rest[end]) || is_digit(rest[end]) || rest[end] == '_' || rest[end] == '-'))
+        return {};
+    return rest.substr(0, end);
+}
+
+bool is_journal_reference(std::string_view reference)
+{
+    return starts_with_ignoring_case(reference, "rcp") || starts_with_ignoring_case(reference, "pay");
+}
+
+}  // namespace receipt_payment_utf8
+
 bool is_receipt_or_payment_description(const QString& description)
 {
-    return description.startsWith(kReceiptPrefix, Qt::CaseInsensitive) ||
-           description.startsWith(kPaymentPrefix, Qt::CaseInsensitive);
+    const QByteArray utf8 = description.toUtf8();
+    return receipt_payment_utf8::is_description(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 QString receipt_payment_document_number(const QString& description)
 {
-    if (!is_receipt_or_payment_description(description))
-        return QString();
-    // Both prefixes are eight characters long.
-    static const QRegularExpression number(QStringLiteral("^[A-Za-z]+-?[0-9]+(?![\\w-])"));
-    const QRegularExpressionMatch match = number.match(description.mid(kReceiptPrefix.size()));
-    return match.hasMatch() ? match.captured(0) : QString();
+    const QByteArray utf8 = description.toUtf8();
+    const std::string_view number =
+        receipt_payment_utf8::document_number(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+    return QString::fromUtf8(number.data(), static_cast<int>(number.size()));
 }
 
-ReceiptPaymentExclusion ReceiptPaymentExclusion::load(DatabaseService& db, const QString& from_date,
-                                                      const QString& to_date,
-                                                      const QString& account_code)
+int ReceiptPaymentExclusion::add_reference(std::string_view reference)
 {
-    // LIKE ignores the case of ASCII letters, as the rule wants. Over all accounts, CROSS JOIN
-    // makes SQLite pick the few receipt and payment journals first and fetch only their lines;
-    // for one account its index on account_code serves better. "+" keeps SQLite off the date
-    // index, which is slower than a scan for the long ranges asked for.
-    QString sql = QStringLiteral("SELECT e.entry_date, l.account_code, e.reference FROM journal_entries e ") +
-                  (account_code.isEmpty() ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN")) +
-                  QStringLiteral(" journal_entry_lines l ON l.journal_entry_id = e.id "
-                                 "WHERE (e.reference LIKE 'RCP%' OR e.reference LIKE 'PAY%') "
-                                 "AND +e.entry_date >= ? AND +e.entry_date <= ?");
-    QVariantList params = {from_date, to_date};  // a QString always binds as text
-    if (!account_code.isEmpty()) {
-        sql += QStringLiteral(" AND l.account_code = ?");
-        params.append(account_code);
-    }
-    ReceiptPaymentExclusion exclusion;
-    db.query_each(sql, params, [&exclusion](const RowView& row) {
-        QStringList& references = exclusion.references_[coverage_key(row.text(0), row.text(1))];
-        const QString reference = row.text(2);
-        if (!references.contains(reference))
-            references.append(reference);
-    });
-    return exclusion;
+    references_.push_back({std::string(reference), is_ascii(reference)});
+    return static_cast<int>(references_.size()) - 1;
 }
 
-bool ReceiptPaymentExclusion::is_covered(const QString& date, const QString& description,
-                                         const QString& account_code) const
+void ReceiptPaymentExclusion::add_journal_line(int day_key, int account, int reference)
 {
-    if (references_.isEmpty() || !is_receipt_or_payment_description(description))
+    std::vector<int>& references = by_day_[_key(day_key, account)];
+    if (references.empty() || references.back() != reference)
+        references.push_back(reference);
+}
+
+bool ReceiptPaymentExclusion::is_covered(int day_key, int account, std::string_view description) const
+{
+    if (by_day_.empty() || !receipt_payment_utf8::is_description(description))
         return false;
-    const auto found = references_.constFind(coverage_key(date, account_code));
-    if (found == references_.constEnd())
+    const auto found = by_day_.find(_key(day_key, account));
+    if (found == by_day_.end())
         return false;
-    const QString number = receipt_payment_document_number(description);
-    if (number.isEmpty())
+    const std::string_view number = receipt_payment_utf8::document_number(description);
+    if (number.empty())
         return true;
-    for (const QString& reference : found.value()) {
-        if (contains_reference(reference, number))
+    const std::vector<int>& candidates = found->second;
+    // A receipt's own journal is referenced "RCP-" and its number, so a reference ending in the
+    // number is looked for first, among all of the day's, before any is searched through.
+    for (const int index : candidates) {
+        const Reference& reference = references_[static_cast<size_t>(index)];
+        if (reference.ascii && ends_with_ignoring_case(reference.utf8, number))
+            return true;
+    }
+    for (const int index : candidates) {
+        const Reference& reference = references_[static_cast<size_t>(index)];
+        const bool contains =
+            reference.ascii ? contains_ascii_reference(reference.utf8, number)
+                            : contains_reference(QString::fromStdString(reference.utf8),
+                                                 QString::fromLatin1(number.data(), static_cast<int>(number.size())));
+        if (contains)
             return true;
     }
     return false;

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
-#include <QStringList>
+#include <QtGlobal>
 
-class DatabaseService;
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 // Receipts and supplier payments write a journal (reference beginning "RCP" or "PAY") that
 // already posts the bank account, and a bank line as well; this rule keeps such a bank line
@@ -17,26 +19,33 @@ class DatabaseService;
 // number (RCP-00007, PAY-00001), only that document's own journal covers it: its reference
 // must also contain the number. Otherwise a bulk receipt's bank line, which has no journal of
 // its own, would vanish whenever another receipt of that day posted to the same bank.
+//
+// The reader that streams the journals hands over the lines of the receipt and payment journals
+// (receipt_payment_utf8::is_journal_reference), with the day as a key of `DayKeys` and the account as a number of its own
+// choosing (an `AccountCodeTable` number, or 0 when it asks about one account only).
 class ReceiptPaymentExclusion {
 public:
-    ReceiptPaymentExclusion() = default;
+    // A receipt or payment journal's reference (UTF-8); the number it returns goes with its lines.
+    int add_reference(std::string_view reference);
+    void add_journal_line(int day_key, int account, int reference);
 
-    // Reads the receipt and payment journals dated from `from_date` to `to_date` ("YYYY-MM-DD",
-    // both included; an empty `from_date` means from the beginning) in one query. With
-    // `account_code` set only their lines on that account are kept, which is all a caller needs
-    // that asks about one account.
-    static ReceiptPaymentExclusion load(DatabaseService& db, const QString& from_date,
-                                        const QString& to_date,
-                                        const QString& account_code = QString());
-
-    // Whether a bank line of `date` with `description` is covered on `account_code`.
-    bool is_covered(const QString& date, const QString& description,
-                    const QString& account_code) const;
+    // Whether a bank line of the day with the UTF-8 `description` is covered on the account.
+    bool is_covered(int day_key, int account, std::string_view description) const;
 
 private:
-    // Key: date and account code; value: the references of that day's receipt and payment
-    // journals with a line on the account.
-    QHash<QString, QStringList> references_;
+    static quint64 _key(int day_key, int account)
+    {
+        return (quint64(static_cast<quint32>(day_key)) << 32) | static_cast<quint32>(account);
+    }
+
+    struct Reference {
+        std::string utf8;
+        bool ascii = true;  // plain ASCII is matched by bytes, anything else through QString
+    };
+    std::vector<Reference> references_;
+    // Day and account to the references of that day's receipt and payment journals with a line
+    // on the account.
+    std::unordered_map<quint64, std::vector<int>> by_day_;
 };
 
 // Whether a bank line's description can be covered at all: it begins with "Receipt " or
@@ -44,5 +53,13 @@ private:
 bool is_receipt_or_payment_description(const QString& description);
 
 // The document number named right after "Receipt " or "Payment " (letters, an optional hyphen,
-// digits: RCP-00007), or an empty text when there is none.
+// digits, and then no letter, digit, "_" or "-": RCP-00007), or an empty text when there is none.
 QString receipt_payment_document_number(const QString& description);
+
+// The same two on a description's UTF-8 bytes, for readers of many rows, and the test of a
+// journal's reference: it begins with "RCP" or "PAY", ASCII letter case ignored (as SQL's LIKE).
+namespace receipt_payment_utf8 {
+bool is_description(std::string_view description);
+std::string_view document_number(std::string_view description);
+bool is_journal_reference(std::string_view reference);
+}  // namespace receipt_payment_utf8

@@ -260,9 +260,7 @@ void EmailService::save_email_settings(const QString& mode, const QVariantMap& s
     const QString stored_password = protected_secrets::protect(text("smtp_password"));
 
     SqliteConnection& connection = db_->connection();
-    // The row being replaced may hold a password (older files kept it in plain text): have
-    // SQLite overwrite deleted content instead of leaving it in free space.
-    connection.query(QStringLiteral("PRAGMA secure_delete = ON"));
+    _overwrite_deleted_content();
     bool has_skip_column = false;
     for (const Record& column : connection.query(QStringLiteral("PRAGMA table_info(email_settings)")))
         has_skip_column = has_skip_column || text_of(column, "name") == QLatin1String("skip_ssl_verify");
@@ -292,12 +290,27 @@ void EmailService::save_email_settings(const QString& mode, const QVariantMap& s
                      values);
         scope.commit();
     }
-    // Older page versions, the plain text among them, stay in the write-ahead log until a
-    // checkpoint copies the new ones over them; truncating empties the log.
-    if (!db_->in_transaction()) {
-        try {
-            connection.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        } catch (const DatabaseError&) {
-        }
+    _truncate_log();
+}
+
+void EmailService::clear_email_settings(const QString& mode)
+{
+    _overwrite_deleted_content();
+    db_->execute(QStringLiteral("DELETE FROM email_settings WHERE mode = ?"), {mode});
+    _truncate_log();
+}
+
+void EmailService::_overwrite_deleted_content()
+{
+    db_->connection().query(QStringLiteral("PRAGMA secure_delete = ON"));
+}
+
+void EmailService::_truncate_log()
+{
+    if (db_->in_transaction())
+        return;
+    try {
+        db_->connection().query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } catch (const DatabaseError&) {
     }
 }

@@ -63,6 +63,9 @@ public:
     // protected. The old row's text is wiped from the file and its log. Database and secret
     // errors reach the caller.
     void save_email_settings(const QString& mode, const QVariantMap& settings);
+    // Deletes the mode's settings rows with the same wipe of their text. Database errors reach
+    // the caller.
+    void clear_email_settings(const QString& mode);
 
     // Trust added to every connection (a CA file); the row's skip_ssl_verify still decides
     // whether certificates are checked.
@@ -72,6 +75,12 @@ public:
 
 private:
     [[noreturn]] void _raise_send_failure(const SmtpResult& result, const QString& server, int port) const;
+    // A deleted row may hold a password (older files kept it in plain text): SQLite is made to
+    // overwrite deleted content instead of leaving it in free space.
+    void _overwrite_deleted_content();
+    // Older page versions stay in the write-ahead log until a checkpoint copies the new ones
+    // over them; truncating empties the log.
+    void _truncate_log();
 
     DatabaseService* db_;
     TlsOptions tls_options_;

@@ -312,7 +312,7 @@ QMap<QString, bool> ExchangeRateService::check_and_update_today_rates()
     return fresh;
 }
 
-bool ExchangeRateService::manual_override_rate(const QString& currency_code, double rate, const QDate& effective_date)
+ManualRateResult ExchangeRateService::manual_override_rate(const QString& currency_code, double rate, const QDate& effective_date)
 {
     const QString day = date_to_text(effective_date);
     try {
@@ -326,9 +326,9 @@ bool ExchangeRateService::manual_override_rate(const QString& currency_code, dou
                                         "source, is_manual_override) VALUES (?, ?, ?, 'MANUAL', 1)"),
                          {currency_code, rate, day});
         scope.commit();
-        return true;
+        return {true, QString()};
     } catch (const std::exception& e) {
         console::print(QStringLiteral("Error storing manual rate: ") + error_text(e));
-        return false;
+        return {false, error_text(e)};
     }
 }

@@ -14,6 +14,13 @@
 class DatabaseService;
 struct HttpsResponse;
 
+// The outcome of storing a rate typed by hand; true when it was stored.
+struct ManualRateResult {
+    bool success = false;
+    QString error;
+    explicit operator bool() const { return success; }
+};
+
 // Exchange rates from a public web service, kept in `exchange_rates` as home-currency units
 // for one unit of a foreign currency. Never raises on a network or service failure: fetches
 // give an empty result, print a console line and keep the error text in `_last_error`.
@@ -39,7 +46,9 @@ public:
     std::optional<double> get_rate_for_transaction(const QString& currency_code, const QDate& transaction_date,
                                                    bool auto_fetch = true);
     QMap<QString, bool> check_and_update_today_rates();
-    bool manual_override_rate(const QString& currency_code, double rate, const QDate& effective_date);
+    // Stores the rate of a date as typed by hand (one row per currency and date); the error's
+    // text on failure.
+    ManualRateResult manual_override_rate(const QString& currency_code, double rate, const QDate& effective_date);
 
     const QString& default_currency() const { return default_currency_; }
     const std::optional<Record>& settings() const { return settings_; }

@@ -152,6 +152,14 @@ QString DatabaseService::get_app_setting(const QString& key, const QString& defa
     return read_app_setting(connection(), key, default_value);
 }
 
+bool DatabaseService::_setting_reads_back(const QString& key, const QVariant& stored)
+{
+    const Records rows = query(QStringLiteral("SELECT setting_value FROM app_settings WHERE setting_key = ?"), {key});
+    const QVariant read_back = rows.isEmpty() ? QVariant() : rows.first().value(QStringLiteral("setting_value"));
+    return stored.isNull() ? (!rows.isEmpty() && read_back.isNull())
+                           : (!read_back.isNull() && read_back.toString() == stored.toString());
+}
+
 bool DatabaseService::set_app_setting(const QString& key, const QVariant& value)
 {
     try {
@@ -166,13 +174,7 @@ bool DatabaseService::set_app_setting(const QString& key, const QVariant& value)
             } catch (const DatabaseError&) {
             }
         }
-        const Records rows = query(
-            QStringLiteral("SELECT setting_value FROM app_settings WHERE setting_key = ?"), {key});
-        const QVariant read_back =
-            rows.isEmpty() ? QVariant() : rows.first().value(QStringLiteral("setting_value"));
-        const bool same = stored.isNull() ? (!rows.isEmpty() && read_back.isNull())
-                                          : (!read_back.isNull() && read_back.toString() == stored.toString());
-        if (!same) {
+        if (!_setting_reads_back(key, stored)) {
             console::print(QStringLiteral("WARNING: Setting ") + key +
                            QStringLiteral(" may not have been saved correctly"));
             return false;
@@ -183,6 +185,41 @@ bool DatabaseService::set_app_setting(const QString& key, const QVariant& value)
                        error.message());
         return false;
     }
+}
+
+SettingsWriteResult DatabaseService::set_app_settings(const SettingsList& settings)
+{
+    SettingsWriteResult result;
+    QString key;
+    try {
+        SqliteConnection& connection = _open_connection_or_throw();
+        {
+            TransactionScope scope(*this);
+            for (const auto& setting : settings) {
+                key = setting.first;
+                const QVariant stored = setting_storage_value(setting.second);
+                write_app_setting(connection, key, stored);
+                if (!_setting_reads_back(key, stored)) {
+                    result.failed_key = key;
+                    result.error = QStringLiteral("The setting ") + key + QStringLiteral(" was not stored.");
+                    return result;
+                }
+            }
+            scope.commit();
+        }
+        if (!in_transaction()) {
+            try {
+                connection.execute(QStringLiteral("PRAGMA synchronous = FULL"));
+            } catch (const DatabaseError&) {
+            }
+        }
+        result.success = true;
+    } catch (const DatabaseError& error) {
+        result.failed_key = key;
+        result.error = key + QStringLiteral(": ") + error.message();
+        console::print(QStringLiteral("ERROR: Failed to save setting ") + key + QStringLiteral(": ") + error.message());
+    }
+    return result;
 }
 
 QVariantMap DatabaseService::get_all_app_settings()

@@ -4,6 +4,7 @@
 #include "storage/sqlite_connection.h"
 
 #include <QByteArray>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -16,6 +17,17 @@
 
 class DatabaseService;
 class TransactionScope;
+
+// Settings that belong together, written in this order.
+using SettingsList = QVector<QPair<QString, QVariant>>;
+
+// The outcome of writing a SettingsList: on failure the key whose write did not take, and an
+// error text that names it.
+struct SettingsWriteResult {
+    bool success = false;
+    QString failed_key;
+    QString error;
+};
 
 // What the installation adds to a plain database file. The one opener of a mode's database
 // (open_mode_database) fills it in; a file opened without it is taken as it is, and a new one
@@ -62,6 +74,9 @@ public:
     // Settings: the stored text, or `default_value` when missing, null or empty.
     QString get_app_setting(const QString& key, const QString& default_value = QString());
     bool set_app_setting(const QString& key, const QVariant& value);
+    // Writes every setting of the list in one transaction: all of them, or none when one does
+    // not take (the first such key is named). Asks for full synchronous writes after the commit.
+    SettingsWriteResult set_app_settings(const SettingsList& settings);
     QVariantMap get_all_app_settings();
 
     QByteArray get_branding_blob(const QString& asset_key);
@@ -131,6 +146,8 @@ private:
     friend class TransactionScope;
 
     void _ensure_connection();
+    // Whether the key's stored value is `stored` (null for a null value).
+    bool _setting_reads_back(const QString& key, const QVariant& stored);
     SqliteConnection& _open_connection_or_throw();
     // The opener's first chart (a packaged live database takes the demo one); true when it did.
     bool _copy_chart_from_demo_database();

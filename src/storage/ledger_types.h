@@ -18,6 +18,36 @@ struct GlPosting {
     QString description;
 };
 
+// A posting of the engine's stream: a GlPosting with the line's own description (empty when
+// it has none) and, for a journal line, its journal's reference (empty for bank postings).
+// `line_id` is the journal line's id, or the bank line's.
+struct LedgerPosting {
+    QString date;
+    QString source;
+    qint64 source_id = 0;
+    qint64 line_id = 0;
+    QString account_code;
+    double debit = 0.0;
+    double credit = 0.0;
+    QString description;
+    QString reference;
+};
+
+struct PostingStreamOptions {
+    bool exclude_year_end_closing = false;
+    bool convert_to_default = true;
+    // Empty for every account.
+    QString account_code;
+};
+
+// One trial balance of several read together: the arguments of get_trial_balance.
+struct TrialBalanceWindow {
+    QString from_date;
+    QString to_date;
+    bool period_balances_only = true;
+    bool exclude_year_end_closing = false;
+};
+
 // Gross, unrounded sums of one account's postings; an account's balance is debit minus credit.
 struct TrialBalanceEntry {
     double debit = 0.0;

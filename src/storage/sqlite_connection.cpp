@@ -102,6 +102,12 @@ QString RowView::text(int column) const
     return data ? QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column)) : QString();
 }
 
+std::string_view RowView::utf8(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return data ? std::string_view(data, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string_view();
+}
+
 QVariant RowView::value(int column) const
 {
     switch (sqlite3_column_type(stmt_, column)) {

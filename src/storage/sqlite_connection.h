@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -46,6 +47,8 @@ public:
     qint64 integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // The stored text as UTF-8 bytes, without making a QString; valid until the next row.
+    std::string_view utf8(int column) const;
     QVariant value(int column) const;
 
 private:

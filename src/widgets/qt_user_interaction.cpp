@@ -3,8 +3,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,6 +27,16 @@ QMessageBox::Icon _icon_for(UserInteraction::MessageKind kind)
         break;
     }
     return QMessageBox::NoIcon;
+}
+
+UserInteraction::Answer _ask_yes_no(QMessageBox::Icon icon, QObject* parent, const QString& title,
+                                     const QString& text, UserInteraction::Answer default_answer)
+{
+    using Answer = UserInteraction::Answer;
+    QMessageBox box(icon, title, text, QMessageBox::Yes | QMessageBox::No, _as_widget(parent));
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(default_answer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
 void _show_report(QObject* parent, const QString& title, const QString& text)
@@ -57,6 +69,11 @@ QString QtUserInteraction::ask_open_path(QObject* parent, const QString& title,
     return QFileDialog::getOpenFileName(_as_widget(parent), title, start_path, filter);
 }
 
+QString QtUserInteraction::ask_folder_path(QObject* parent, const QString& title, const QString& start_path)
+{
+    return QFileDialog::getExistingDirectory(_as_widget(parent), title, start_path);
+}
+
 void QtUserInteraction::show_message(QObject* parent, MessageKind kind, const QString& title,
                                      const QString& text)
 {
@@ -72,9 +89,33 @@ void QtUserInteraction::show_message(QObject* parent, MessageKind kind, const QS
 UserInteraction::Answer QtUserInteraction::ask_question(QObject* parent, const QString& title,
                                                         const QString& text, Answer default_answer)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-                    _as_widget(parent));
+    return _ask_yes_no(QMessageBox::Question, parent, title, text, default_answer);
+}
+
+UserInteraction::Answer QtUserInteraction::ask_warning_question(QObject* parent, const QString& title,
+                                                                const QString& text, Answer default_answer)
+{
+    return _ask_yes_no(QMessageBox::Warning, parent, title, text, default_answer);
+}
+
+int QtUserInteraction::ask_choice(QObject* parent, const ChoiceMessage& message)
+{
+    QMessageBox box(_icon_for(message.kind), message.title, message.text, QMessageBox::NoButton, _as_widget(parent));
     box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(default_answer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
-    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    box.setInformativeText(message.informative_text);
+    if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+    QVector<QPushButton*> buttons;
+    for (const ChoiceButton& choice : message.buttons) {
+        QPushButton* button = box.addButton(choice.text, QMessageBox::ActionRole);
+        button->setToolTip(choice.tooltip);
+        buttons.append(button);
+    }
+    if (message.default_button >= 0 && message.default_button < buttons.size())
+        box.setDefaultButton(buttons.at(message.default_button));
+    if (message.escape_button >= 0 && message.escape_button < buttons.size())
+        box.setEscapeButton(buttons.at(message.escape_button));
+    box.exec();
+    const int pressed = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    return pressed >= 0 ? pressed : message.escape_button;
 }

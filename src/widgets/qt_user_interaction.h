@@ -11,8 +11,12 @@ public:
                           const QString& filter) override;
     QString ask_open_path(QObject* parent, const QString& title, const QString& start_path,
                           const QString& filter) override;
+    QString ask_folder_path(QObject* parent, const QString& title, const QString& start_path) override;
     void show_message(QObject* parent, MessageKind kind, const QString& title,
                       const QString& text) override;
     Answer ask_question(QObject* parent, const QString& title, const QString& text,
                         Answer default_answer) override;
+    Answer ask_warning_question(QObject* parent, const QString& title, const QString& text,
+                                Answer default_answer) override;
+    int ask_choice(QObject* parent, const ChoiceMessage& message) override;
 };

@@ -70,6 +70,11 @@ public:
     void show_page(const QString& page_id);
     void refresh_current_page();
     void toggle_mode();
+    // Makes `new_db` the database of the window and of every page, as a mode switch does once
+    // the other database is open: pop-out windows closed, every page handed the database,
+    // branding and company name reloaded, and, with `start_session`, a new session (nobody
+    // signed in; the login asked when the database has login on). The old database is closed.
+    void adopt_database(std::shared_ptr<DatabaseService> new_db, bool start_session = true);
     void hard_refresh();
 
     // Chrome.
@@ -197,6 +202,9 @@ private:
     UserRecord _ask_login_for_switch(const std::shared_ptr<DatabaseService>& new_db, const QString& target);
     // After a mode switch: the user signed in to the new database, or nobody when it has no login.
     void _begin_session_after_mode_switch(const UserRecord& user);
+    void _begin_session_on_adopted_database();
+    // Pop-outs closed, the old database closed, every page handed `new_db`, branding reloaded.
+    void _swap_database(std::shared_ptr<DatabaseService> new_db);
     void _show_every_nav_button();
     // "Login Required", then the program ends.
     void _refuse_login();

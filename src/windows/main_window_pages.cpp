@@ -119,6 +119,8 @@ void MainWindow::_call_page_loaders(QWidget* page)
             purchase->load_suppliers();
         else if (tab == 1)
             purchase->load_bills();
+        else if (tab == 2)
+            purchase->load_payments();
     } else if (auto* reports = qobject_cast<ReportsPage*>(page)) {
         reports->refresh_all();
     } else if (auto* admin = qobject_cast<AdminPage*>(page)) {
@@ -197,18 +199,29 @@ void MainWindow::toggle_mode()
     if (demo_banner)
         demo_banner->setVisible(current_mode == app_mode::demo);
     update_mode_button_text();
-
-    if (window_manager)
-        window_manager->close_all_windows();
-    db->close();
-    db = new_db;
-    _hand_database_to_pages();
     if (QPushButton* settings_button = nav_buttons.value(QStringLiteral("settings")))
         settings_button->setText(_settings_button_text());
+    _swap_database(new_db);
+    _begin_session_after_mode_switch(new_user);
+}
 
+void MainWindow::adopt_database(std::shared_ptr<DatabaseService> new_db, bool start_session)
+{
+    _swap_database(std::move(new_db));
+    if (start_session)
+        _begin_session_on_adopted_database();
+}
+
+void MainWindow::_swap_database(std::shared_ptr<DatabaseService> new_db)
+{
+    if (window_manager)
+        window_manager->close_all_windows();
+    if (db && db != new_db)
+        db->close();
+    db = std::move(new_db);
+    _hand_database_to_pages();
     load_software_branding();
     load_company_name();
-    _begin_session_after_mode_switch(new_user);
 }
 
 void MainWindow::hard_refresh()

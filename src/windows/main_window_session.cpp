@@ -6,6 +6,7 @@
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "services/shell/access_control.h"
+#include "services/shell/user_accounts.h"
 #include "storage/database.h"
 #include "windows/login_dialog.h"
 #include "windows/window_manager.h"
@@ -224,6 +225,28 @@ UserRecord MainWindow::_ask_login_for_switch(const std::shared_ptr<DatabaseServi
     status_bar->showMessage(QStringLiteral("Mode: ") + current_mode.toUpper() + QStringLiteral(" (no login for ") +
                             target + QStringLiteral(" mode)"));
     return UserRecord();
+}
+
+void MainWindow::_begin_session_on_adopted_database()
+{
+    // A database put in place under the window (a restore) starts a session of its own: its
+    // login, when it has login on, is asked now.
+    bool login_on = true;
+    try {
+        login_on = access_control::is_login_enabled(*db);
+    } catch (const std::exception&) {
+        // check_and_authenticate reports the error and refuses.
+    }
+    if (!login_on) {
+        _begin_session_after_mode_switch(UserRecord());
+        return;
+    }
+    current_user.reset();
+    if (login_timer)
+        login_timer->stop();
+    update_admin_menu_visibility();
+    user_accounts::ensure_default_admin_user(*db);
+    check_and_authenticate();
 }
 
 void MainWindow::_begin_session_after_mode_switch(const UserRecord& user)

@@ -1,5 +1,21 @@
 #include "windows/page_style.h"
 
+#include "widgets/entry_fields.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QDate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+const QString kDisabledLook = QStringLiteral("QPushButton:disabled { background-color: #cccccc; color: #666666; }");
+}
+
 QString coloured_button_style(const QString& colour, const QString& hover_colour)
 {
     return QStringLiteral(
@@ -7,4 +23,116 @@ QString coloured_button_style(const QString& colour, const QString& hover_colour
                "border: none; border-radius: 4px; }"
                "QPushButton:hover { background-color: %2; }")
         .arg(colour, hover_colour);
+}
+
+QPushButton* make_action_button(const QString& text, const QString& colour, const QString& hover_colour)
+{
+    auto* button = new QPushButton(text);
+    QString style;
+    if (colour.isEmpty()) {
+        style = QStringLiteral("QPushButton { font-size: 10px; padding: 2px 8px; }");
+    } else {
+        style = QStringLiteral("QPushButton { background-color: %1; color: white; font-size: 10px; padding: 2px 8px; "
+                               "border: none; border-radius: 3px; }"
+                               "QPushButton:hover { background-color: %2; }")
+                    .arg(colour, hover_colour.isEmpty() ? colour : hover_colour);
+    }
+    button->setStyleSheet(style + kDisabledLook);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QWidget* action_cell(std::initializer_list<QPushButton*> buttons)
+{
+    auto* cell = new QWidget;
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(4);
+    for (QPushButton* button : buttons)
+        layout->addWidget(button);
+    layout->addStretch();
+    return cell;
+}
+
+QVBoxLayout* tab_layout(QWidget* tab)
+{
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+    return layout;
+}
+
+QPushButton* add_button_row(QVBoxLayout* layout, const QString& text)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* button = new QPushButton(text);
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: #27ae60; color: black; font-weight: bold; "
+                                         "padding: 6px 12px; } QPushButton:hover { background-color: #229954; }"));
+    row->addWidget(button);
+    layout->addLayout(row);
+    return button;
+}
+
+QLineEdit* search_row(QVBoxLayout* layout, const QString& placeholder)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Search:")));
+    auto* field = new QLineEdit;
+    field->setPlaceholderText(placeholder);
+    row->addWidget(field);
+    auto* clear = new QPushButton(QStringLiteral("Clear"));
+    clear->setMaximumWidth(60);
+    QObject::connect(clear, &QPushButton::clicked, field, &QLineEdit::clear);
+    row->addWidget(clear);
+    layout->addLayout(row);
+    return field;
+}
+
+QTableWidget* list_table(const QStringList& headers)
+{
+    auto* table = new QTableWidget;
+    table->setColumnCount(headers.size());
+    table->setHorizontalHeaderLabels(headers);
+    table->setSortingEnabled(true);
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return table;
+}
+
+LedgerReportsTab build_ledger_reports_tab(const QString& aging_title, const QString& aging_placeholder,
+                                          const QString& historic_title, const QString& historic_placeholder)
+{
+    LedgerReportsTab parts;
+    parts.tab = new QWidget;
+    QVBoxLayout* layout = tab_layout(parts.tab);
+    parts.sub_tabs = new QTabWidget;
+    parts.sub_tabs->setUsesScrollButtons(true);
+    parts.sub_tabs->setElideMode(Qt::ElideRight);
+
+    auto* aging = new QWidget;
+    QVBoxLayout* aging_layout = tab_layout(aging);
+    parts.aging_search = search_row(aging_layout, aging_placeholder);
+    parts.aging_table = list_table({});
+    aging_layout->addWidget(parts.aging_table);
+    parts.sub_tabs->addTab(aging, aging_title);
+
+    auto* historic = new QWidget;
+    QVBoxLayout* historic_layout = tab_layout(historic);
+    auto* as_of_row = new QHBoxLayout;
+    as_of_row->addWidget(new QLabel(QStringLiteral("As of Date:")));
+    parts.historic_date = create_date_input(QDate::currentDate(), 0, historic);
+    as_of_row->addWidget(parts.historic_date);
+    parts.load_report = new QPushButton(QStringLiteral("Load Report"));
+    as_of_row->addWidget(parts.load_report);
+    as_of_row->addStretch();
+    historic_layout->addLayout(as_of_row);
+    parts.historic_search = search_row(historic_layout, historic_placeholder);
+    parts.historic_table = list_table({});
+    historic_layout->addWidget(parts.historic_table);
+    parts.sub_tabs->addTab(historic, historic_title);
+
+    layout->addWidget(parts.sub_tabs);
+    return parts;
 }

@@ -2,7 +2,54 @@
 
 #include <QString>
 
+#include <initializer_list>
+
+class QLineEdit;
+class QPushButton;
+class QStringList;
+class QTabWidget;
+class QTableWidget;
+class QVBoxLayout;
+class QWidget;
+
 // Looks the pages share.
 
 // White bold text on a coloured button, `hover_colour` under the mouse.
 QString coloured_button_style(const QString& colour, const QString& hover_colour);
+
+// A small button of a table's "Actions" cell (10px text); coloured when colours are given, and
+// grey while disabled.
+QPushButton* make_action_button(const QString& text, const QString& colour = QString(),
+                                const QString& hover_colour = QString());
+
+// A cell widget holding the buttons side by side.
+QWidget* action_cell(std::initializer_list<QPushButton*> buttons);
+
+// The layout of a ledger page's tab: margins and spacing of 10.
+QVBoxLayout* tab_layout(QWidget* tab);
+
+// A ledger tab's green "Add ..." button (black bold text) on the right of its own row.
+QPushButton* add_button_row(QVBoxLayout* layout, const QString& text);
+
+// "Search:", the field and a "Clear" button (at most 60 px wide) that empties it, so that the
+// field's change signal filters again.
+QLineEdit* search_row(QVBoxLayout* layout, const QString& placeholder);
+
+// A read-only list of a ledger tab: whole-row selection, sorting on, alternating row colours.
+QTableWidget* list_table(const QStringList& headers);
+
+// The Reports tab of a ledger page: a tab widget (scroll buttons, elided titles) with the
+// sub-tabs "Aging ..." (a search row and its list) and "Historic ..." ("As of Date:" showing
+// today, "Load Report", a search row and its list). The page connects the parts.
+struct LedgerReportsTab {
+    QWidget* tab = nullptr;
+    QTabWidget* sub_tabs = nullptr;
+    QLineEdit* aging_search = nullptr;
+    QTableWidget* aging_table = nullptr;
+    QLineEdit* historic_date = nullptr;
+    QPushButton* load_report = nullptr;
+    QLineEdit* historic_search = nullptr;
+    QTableWidget* historic_table = nullptr;
+};
+LedgerReportsTab build_ledger_reports_tab(const QString& aging_title, const QString& aging_placeholder,
+                                          const QString& historic_title, const QString& historic_placeholder);

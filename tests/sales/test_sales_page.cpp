@@ -2,6 +2,7 @@
 #include "ledger/document_activity_log.h"
 #include "services/sales/invoice_journal.h"
 #include "support/database_dump.h"
+#include "support/dialog_driver.h"
 #include "support/fake_https_client.h"
 #include "support/sales_book.h"
 #include "support/scripted_login.h"
@@ -46,16 +47,8 @@ namespace {
 
 QString today_text() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
-// Replaces what a field shows by typing, as a user does.
-void retype(QLineEdit* field, const QString& keys)
-{
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Delete);
-    field->clear();
-    QTest::keyClicks(field, keys);
-}
-
-void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+using testing_support::click;
+using testing_support::retype;
 
 class SalesPageTest : public ::testing::Test {
 protected:
@@ -69,25 +62,10 @@ protected:
 
     DatabaseService& db() { return book.db(); }
 
-    // Runs `drive` on the dialog of that class that the next exec() of the page opens; a dialog
-    // the driver leaves open is cancelled, so a test never waits on it.
     template <typename Dialog>
     void when_dialog_opens(std::function<void(Dialog&)> drive)
     {
-        QTimer::singleShot(0, &timer_context, [drive] {
-            Dialog* dialog = nullptr;
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* candidate = qobject_cast<Dialog*>(widget); candidate && candidate->isVisible())
-                    dialog = candidate;
-            }
-            if (!dialog) {
-                ADD_FAILURE() << "the dialog did not open";
-                return;
-            }
-            drive(*dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        });
+        dialogs.when_dialog_opens<Dialog>(std::move(drive));
     }
 
     // Fills an invoice dialog: a customer, dates and one line per entry (N/C text, description,
@@ -119,7 +97,7 @@ protected:
     std::shared_ptr<FakeHttpsClient> rates = std::make_shared<FakeHttpsClient>();
     ScopedHttpsClient scoped_client{rates};
     ScriptedUserInteraction ui;
-    QObject timer_context;
+    testing_support::ModalDialogDrivers dialogs;
     qint64 usd = 0;
     qint64 gbp = 0;
     std::unique_ptr<SalesLedgerPage> page;

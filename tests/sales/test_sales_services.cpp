@@ -623,7 +623,7 @@ TEST(CustomerSearch, MatchesCodeNameEmailPhoneOrContactAndKeepsTheOrder)
     };
     auto codes = [&](const QString& search) {
         QStringList found;
-        for (const Record& c : sales::customers_matching(customers, search))
+        for (const Record& c : sales::parties_matching(customers, search))
             found << c.value(QStringLiteral("code")).toString();
         return found.join(QLatin1Char(','));
     };

@@ -154,6 +154,41 @@ TEST_F(DatabaseServiceTest, SavingASettingTwiceKeepsOneRowAndTurnsOnWriteAheadLo
     EXPECT_TRUE(QFileInfo::exists(temp.path() + QStringLiteral("-wal")));
 }
 
+TEST_F(DatabaseServiceTest, ASettingsListIsWrittenWholeOrNotAtAll)
+{
+    ASSERT_TRUE(db().set_app_setting(QStringLiteral("b"), QStringLiteral("old b")));
+    const SettingsList settings = {{QStringLiteral("a"), QStringLiteral("1")},
+                                   {QStringLiteral("b"), QStringLiteral("new b")},
+                                   {QStringLiteral("c"), true},
+                                   {QStringLiteral("d"), QString()}};
+    db().execute(QStringLiteral("CREATE TRIGGER refuse_c BEFORE INSERT ON app_settings WHEN NEW.setting_key = 'c' "
+                                "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    ConsoleCapture console;
+    const SettingsWriteResult failed = db().set_app_settings(settings);
+    EXPECT_FALSE(failed.success);
+    EXPECT_EQ(failed.failed_key, QStringLiteral("c"));
+    EXPECT_TRUE(failed.error.contains(QStringLiteral("disk full")));
+    EXPECT_EQ(db().get_app_setting(QStringLiteral("a")), QString());
+    EXPECT_EQ(db().get_app_setting(QStringLiteral("b")), QStringLiteral("old b"));
+
+    db().execute(QStringLiteral("DROP TRIGGER refuse_c"));
+    // A write that does not read back as written is a failure too.
+    db().execute(QStringLiteral("CREATE TRIGGER bend_a AFTER INSERT ON app_settings WHEN NEW.setting_key = 'a' "
+                                "BEGIN UPDATE app_settings SET setting_value = 'bent' WHERE setting_key = 'a'; END"));
+    const SettingsWriteResult bent = db().set_app_settings(settings);
+    EXPECT_FALSE(bent.success);
+    EXPECT_EQ(bent.failed_key, QStringLiteral("a"));
+    EXPECT_EQ(db().get_app_setting(QStringLiteral("b")), QStringLiteral("old b"));
+
+    db().execute(QStringLiteral("DROP TRIGGER bend_a"));
+    ASSERT_TRUE(db().set_app_settings(settings).success);
+    EXPECT_EQ(db().get_app_setting(QStringLiteral("a")), QStringLiteral("1"));
+    EXPECT_EQ(db().get_app_setting(QStringLiteral("b")), QStringLiteral("new b"));
+    EXPECT_EQ(db().get_app_setting(QStringLiteral("c")), QStringLiteral("1"));
+    EXPECT_EQ(count(QStringLiteral("app_settings")), 4);
+    EXPECT_EQ(db().query(QStringLiteral("PRAGMA synchronous")).first().value("synchronous").toInt(), 2);
+}
+
 TEST_F(DatabaseServiceTest, AfterCloseQueryReopensButExecuteReturnIdRaises)
 {
     db().set_app_setting(QStringLiteral("k"), QStringLiteral("v"));

@@ -15,6 +15,8 @@ const char* kind_name(ScriptedUserInteraction::Kind kind)
         return "save dialog";
     case Kind::OpenPath:
         return "open dialog";
+    case Kind::FolderPath:
+        return "folder dialog";
     case Kind::Information:
         return "information";
     case Kind::Warning:
@@ -25,13 +27,15 @@ const char* kind_name(ScriptedUserInteraction::Kind kind)
         return "report";
     case Kind::Question:
         return "question";
+    case Kind::Choice:
+        return "named-button message";
     }
     return "?";
 }
 
 std::ostream& operator<<(std::ostream& out, const ScriptedUserInteraction::Call& call)
 {
-    out << kind_name(call.kind) << " \"" << call.title.toStdString() << '"';
+    out << kind_name(call.kind) << (call.warning_icon ? " (warning icon)" : "") << " \"" << call.title.toStdString() << '"';
     if (!call.text.isEmpty())
         out << ": \"" << call.text.toStdString() << '"';
     if (!call.start_path.isEmpty())
@@ -70,6 +74,22 @@ ScriptedUserInteraction& ScriptedUserInteraction::cancel_open_dialog()
 {
     return choose_open_path(QString());
 }
+
+ScriptedUserInteraction& ScriptedUserInteraction::choose_button(const QString& text)
+{
+    script_.push_back({Kind::Choice, text});
+    return *this;
+}
+
+ScriptedUserInteraction& ScriptedUserInteraction::close_choice() { return choose_button(QString()); }
+
+ScriptedUserInteraction& ScriptedUserInteraction::choose_folder(const QString& path)
+{
+    script_.push_back({Kind::FolderPath, path});
+    return *this;
+}
+
+ScriptedUserInteraction& ScriptedUserInteraction::cancel_folder_dialog() { return choose_folder(QString()); }
 
 ScriptedUserInteraction& ScriptedUserInteraction::answer_yes()
 {
@@ -162,6 +182,12 @@ QString ScriptedUserInteraction::ask_open_path(QObject*, const QString& title,
     return next ? next->path : QString();
 }
 
+QString ScriptedUserInteraction::ask_folder_path(QObject*, const QString& title, const QString& start_path)
+{
+    const auto next = _take(Kind::FolderPath, {Kind::FolderPath, title, QString(), start_path, QString()});
+    return next ? next->path : QString();
+}
+
 void ScriptedUserInteraction::show_message(QObject*, MessageKind kind, const QString& title,
                                            const QString& text)
 {
@@ -175,13 +201,42 @@ void ScriptedUserInteraction::show_message(QObject*, MessageKind kind, const QSt
     calls_.append({recorded, title, text, QString(), QString()});
 }
 
+UserInteraction::Answer ScriptedUserInteraction::_answer(const Call& call)
+{
+    const auto next = _take(Kind::Question, call);
+    return next ? next->answer : Answer::No;
+}
+
 UserInteraction::Answer ScriptedUserInteraction::ask_question(QObject*, const QString& title,
                                                               const QString& text,
                                                               Answer default_answer)
 {
-    const auto next =
-        _take(Kind::Question, {Kind::Question, title, text, QString(), QString(), default_answer});
-    return next ? next->answer : Answer::No;
+    return _answer({Kind::Question, title, text, QString(), QString(), default_answer});
+}
+
+UserInteraction::Answer ScriptedUserInteraction::ask_warning_question(QObject*, const QString& title,
+                                                                      const QString& text, Answer default_answer)
+{
+    return _answer({Kind::Question, title, text, QString(), QString(), default_answer, true});
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+int ScriptedUserInteraction::ask_choice(QObject*, const ChoiceMessage& message)
+{
+    Call call{Kind::Choice, message.title, message.text, QString(), QString()};
+    call.choice = message;
+    const auto next = _take(Kind::Choice, call);
+    if (!next || next->path.isEmpty())
+        return message.escape_button;
+    for (int i = 0; i < message.buttons.size(); ++i) {
+        if (message.buttons.at(i).text == next->path)
+            return i;
+    }
+    ADD_FAILURE() << "No button \"" << next->path.toStdString() << "\" in " << call;
+    return message.escape_button;
 }
 
 }  // namespace testing_support

@@ -22,7 +22,7 @@ namespace testing_support {
 //     EXPECT_TRUE(ui.saw(Kind::Information, "Success", "CSV exported successfully:"));
 class ScriptedUserInteraction final : public UserInteraction {
 public:
-    enum class Kind { SavePath, OpenPath, Information, Warning, Critical, Report, Question };
+    enum class Kind { SavePath, OpenPath, FolderPath, Information, Warning, Critical, Report, Question, Choice };
 
     struct Call {
         Kind kind;
@@ -31,6 +31,8 @@ public:
         QString start_path;  // file dialogs
         QString filter;      // file dialogs
         Answer default_answer = Answer::No;  // questions
+        bool warning_icon = false;           // questions asked under the warning icon
+        ChoiceMessage choice;                // named-button messages
     };
 
     ScriptedUserInteraction();
@@ -41,8 +43,14 @@ public:
     ScriptedUserInteraction& cancel_save_dialog();
     ScriptedUserInteraction& choose_open_path(const QString& path);
     ScriptedUserInteraction& cancel_open_dialog();
+    ScriptedUserInteraction& choose_folder(const QString& path);
+    ScriptedUserInteraction& cancel_folder_dialog();
     ScriptedUserInteraction& answer_yes();
     ScriptedUserInteraction& answer_no();
+    // A named-button message: the button with this text is pressed; or the box is closed
+    // (Escape), which chooses the message's escape button.
+    ScriptedUserInteraction& choose_button(const QString& text);
+    ScriptedUserInteraction& close_choice();
 
     const QVector<Call>& calls() const { return calls_; }
     QVector<Call> calls_of(Kind kind) const;
@@ -59,18 +67,23 @@ public:
                           const QString& filter) override;
     QString ask_open_path(QObject* parent, const QString& title, const QString& start_path,
                           const QString& filter) override;
+    QString ask_folder_path(QObject* parent, const QString& title, const QString& start_path) override;
     void show_message(QObject* parent, MessageKind kind, const QString& title,
                       const QString& text) override;
     Answer ask_question(QObject* parent, const QString& title, const QString& text,
                         Answer default_answer) override;
+    Answer ask_warning_question(QObject* parent, const QString& title, const QString& text,
+                                Answer default_answer) override;
+    int ask_choice(QObject* parent, const ChoiceMessage& message) override;
 
 private:
     struct Scripted {
         Kind kind;
-        QString path;  // empty: cancel
+        QString path;  // empty: cancel; for a choice, the button's text (empty: closed)
         Answer answer = Answer::No;
     };
     std::optional<Scripted> _take(Kind kind, const Call& call);
+    Answer _answer(const Call& call);
 
     UserInteractionScope scope_;
     QVector<Call> calls_;

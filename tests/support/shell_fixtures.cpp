@@ -99,6 +99,8 @@ public:
     using Recording::Recording;
     void refresh() override { note("refresh"); }
     void update_summary() override { note("update_summary"); }
+    void load_company_year_end() override { note("load_company_year_end"); }
+    void setup_year_period() override { note("setup_year_period"); }
 };
 
 class RecordingSettingsPage : public Recording<SettingsPage> {
@@ -164,6 +166,7 @@ public:
     void refresh() override { note("refresh"); }
     void load_suppliers() override { note("load_suppliers"); }
     void load_bills() override { note("load_bills"); }
+    void load_payments() override { note("load_payments"); }
 };
 
 class RecordingInventoryListingPage : public Recording<InventoryListingPage> {
@@ -178,6 +181,8 @@ public:
     using Recording::Recording;
     void refresh() override { note("refresh"); }
     void refresh_all() override { note("refresh_all"); }
+    void load_company_year_end() override { note("load_company_year_end"); }
+    void setup_year_period() override { note("setup_year_period"); }
 };
 
 class RecordingAdminPage : public Recording<AdminPage> {

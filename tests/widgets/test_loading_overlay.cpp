@@ -1,6 +1,10 @@
+#include "widgets/busy_notice.h"
 #include "widgets/loading_overlay.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -76,4 +80,26 @@ TEST(LoadingOverlay, SwallowsClicksMeantForTheWidgetsBeneathWhileShown)
     overlay->hide_loading();
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, on_button);
     EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(BusyNotice, ShowsAModalBoxWithoutButtonsUntilItGoes)
+{
+    QWidget parent;
+    parent.show();
+    QPointer<QMessageBox> box;
+    {
+        const BusyNotice notice(&parent, QStringLiteral("Exchange Rates"), QStringLiteral("Updating <b>rates</b>..."));
+        box = notice.box();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_TRUE(box->buttons().isEmpty());
+        EXPECT_EQ(box->text(), QStringLiteral("Updating <b>rates</b>..."));
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Exchange Rates"));
+    }
+    // Closed at once, even when the work ends by an exception; deleted by the event loop.
+    EXPECT_TRUE(!box || !box->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
 }

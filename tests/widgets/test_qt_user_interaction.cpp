@@ -4,8 +4,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
@@ -125,6 +127,90 @@ TEST(QtUserInteraction, SaveDialogGivesTheChosenPathOrNothingWhenCancelled)
 
     when_shown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_TRUE(ui.ask_open_path(nullptr, "Import from CSV", dir.path(), "CSV Files (*.csv)").isEmpty());
+}
+
+TEST(QtUserInteraction, FolderDialogGivesAFolderOrNothingWhenCancelled)
+{
+    QtUserInteraction ui;
+    QTemporaryDir dir;
+    QString title;
+    bool folders_only = false;
+    when_shown<QFileDialog>([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        folders_only = dialog->testOption(QFileDialog::ShowDirsOnly);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_EQ(QDir(ui.ask_folder_path(nullptr, "Select Backup Location", dir.path())), QDir(dir.path()));
+    EXPECT_EQ(title, QStringLiteral("Select Backup Location"));
+    EXPECT_TRUE(folders_only);
+
+    when_shown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_TRUE(ui.ask_folder_path(nullptr, "Select Backup Location", dir.path()).isEmpty());
+}
+
+TEST(QtUserInteraction, WarningQuestionsCarryTheWarningIcon)
+{
+    QtUserInteraction ui;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QAbstractButton* default_button = nullptr;
+    QAbstractButton* no_button = nullptr;
+    when_shown<QMessageBox>([&](QMessageBox* box) {
+        icon = box->icon();
+        default_button = box->defaultButton();
+        no_button = box->button(QMessageBox::No);
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    EXPECT_EQ(ui.ask_warning_question(nullptr, "Confirm Restore", "Replace?", Answer::No), Answer::Yes);
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(default_button, no_button);
+}
+
+TEST(QtUserInteraction, NamedButtonMessagesReturnThePressedButtonAndEscapeChoosesItsButton)
+{
+    QtUserInteraction ui;
+    ChoiceMessage message;
+    message.kind = UserInteraction::MessageKind::Warning;
+    message.title = QStringLiteral("Drafts");
+    message.text = QStringLiteral("<b>3</b> drafts");
+    message.informative_text = QStringLiteral("Go <i>back</i>?");
+    message.buttons = {{QStringLiteral("Go back"), QStringLiteral("Leave the books as they are")},
+                       {QStringLiteral("Continue"), QString()},
+                       {QStringLiteral("Later"), QString()}};
+    message.default_button = 0;
+    message.escape_button = 0;
+
+    QStringList texts;
+    QString tooltip;
+    QString informative;
+    QString default_text;
+    Qt::TextFormat informative_format = Qt::AutoText;
+    when_shown<QMessageBox>([&](QMessageBox* box) {
+        for (QAbstractButton* button : box->buttons())
+            texts.append(button->text());
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == QLatin1String("Go back"))
+                tooltip = button->toolTip();
+        }
+        informative = box->informativeText();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            informative_format = label->textFormat();
+        default_text = box->defaultButton()->text();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == QLatin1String("Later"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+    });
+    EXPECT_EQ(ui.ask_choice(nullptr, message), 2);
+    EXPECT_EQ(texts.size(), 3);
+    EXPECT_EQ(tooltip, QStringLiteral("Leave the books as they are"));
+    EXPECT_EQ(informative, QStringLiteral("Go <i>back</i>?"));
+    EXPECT_EQ(informative_format, Qt::PlainText);
+    EXPECT_EQ(default_text, QStringLiteral("Go back"));
+
+    when_shown<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(ui.ask_choice(nullptr, message), 0);
+    when_shown<QMessageBox>([](QMessageBox* box) { box->close(); });
+    EXPECT_EQ(ui.ask_choice(nullptr, message), 0);
 }
 
 TEST(DialogPrinterProvider, MachineWithoutPrintersGetsNoDialog)

@@ -291,7 +291,7 @@ TEST_F(MainWindowTest, LoadersDependOnTheSelectedAccountAndTheCurrentTab)
         {"sales", 1, {"sales.refresh", "sales.load_invoices"}},
         {"sales", 2, {"sales.refresh"}},
         {"purchase", 1, {"purchase.refresh", "purchase.load_bills"}},
-        {"purchase", 2, {"purchase.refresh"}},
+        {"purchase", 2, {"purchase.refresh", "purchase.load_payments"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.page_id) + " tab " + std::to_string(c.tab));

@@ -10,17 +10,17 @@ Records load_customers(DatabaseService& db)
     return db.query(QStringLiteral("SELECT * FROM customers ORDER BY code"));
 }
 
-Records customers_matching(const Records& customers, const QString& search_text)
+Records parties_matching(const Records& parties, const QString& search_text)
 {
     const QString search = search_text.trimmed().toLower();
     if (search.isEmpty())
-        return customers;
+        return parties;
     static const char* const searched[] = {"code", "name", "email", "phone", "contact_name"};
     Records found;
-    for (const Record& customer : customers) {
+    for (const Record& party : parties) {
         for (const char* field : searched) {
-            if (customer.value(QLatin1String(field)).toString().toLower().contains(search)) {
-                found.append(customer);
+            if (party.value(QLatin1String(field)).toString().toLower().contains(search)) {
+                found.append(party);
                 break;
             }
         }

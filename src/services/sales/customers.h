@@ -14,9 +14,10 @@ namespace sales {
 // Every customer, ordered by code.
 Records load_customers(DatabaseService& db);
 
-// The customers whose code, name, e-mail, phone or contact name contains the search text
-// (trimmed, letter case ignored), in the order given; all of them for an empty search.
-Records customers_matching(const Records& customers, const QString& search_text);
+// The customers (or suppliers: the purchase ledger searches its register by the same rule) whose
+// code, name, e-mail, phone or contact name contains the search text (trimmed, letter case
+// ignored), in the order given; all of them for an empty search.
+Records parties_matching(const Records& parties, const QString& search_text);
 
 // Currencies for the customer dialog: `code` and `name`, ordered by code.
 Records load_currencies(DatabaseService& db);

@@ -16,4 +16,6 @@ public:
 
     void refresh() override {}
     virtual void update_summary() {}
+    virtual void load_company_year_end() {}
+    virtual void setup_year_period() {}
 };

@@ -1,28 +1,183 @@
 #pragma once
 
+#include "services/purchase/bill_register.h"
+#include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
 
+#include <QSet>
+#include <QString>
+
 #include <memory>
+#include <optional>
 
+class BillListModel;
 class EmailService;
+class PurchaseSpinBox;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QVBoxLayout;
+class QDialog;
+class QLineEdit;
+class QPushButton;
 class QTabWidget;
+class QTableView;
+class QTableWidget;
+class QWidget;
 
-// The "Purchase Ledger" page; for now it shows its title only.
+// The purchase ledger's page (page id "purchase"): a header with four buttons and seven tabs,
+// "Suppliers", "Bills", "Purchase Orders", "Debit Notes", "Archives", "Deleted Items" and
+// "Reports". Its operations live in one file per concern beside this one; the rules they apply
+// live in services/purchase.
 class PurchaseLedgerPage : public BasePage {
     Q_OBJECT
 public:
     PurchaseLedgerPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
     ~PurchaseLedgerPage() override;
 
-    void refresh() override {}
-    virtual void load_suppliers() {}
-    virtual void load_bills() {}
-
+    // The page (purchase_ledger_page.cpp).
+    void init_ui();
+    // Loads what the tab of that index shows, chosen by its title.
+    void on_tab_changed(int index);
+    // Reloads the Suppliers, Bills, Purchase Orders or Debit Notes tab when it is the current
+    // one; errors are printed and swallowed.
+    void refresh() override;
     // Makes the e-mail service anew on the new database.
     void set_database(std::shared_ptr<DatabaseService> new_db) override;
+    // The page keeps no list of payments; the shell's refresh of the third tab calls this.
+    virtual void load_payments();
 
-    // The page's tabs; the shell's refresh reads the current index (0 Suppliers, 1 Bills).
-    QTabWidget* tabs = nullptr;
+    // Suppliers (suppliers_tab.cpp).
+    virtual void load_suppliers();
+    void filter_suppliers();
+    // Add (no record) or edit (a supplier record).
+    void show_add_supplier_dialog(const std::optional<Record>& supplier = std::nullopt);
+    void edit_supplier(const Record& supplier);
+    void delete_supplier(qint64 supplier_id);
+
+    // Bill entry and deletion (bill_entry.cpp).
+    // New (no record), edit (a record with `id`) or copy (a record without `id`, with its lines).
+    void show_add_bill_dialog(const std::optional<Record>& bill = std::nullopt, const Records& lines_to_copy = {});
+    void copy_bill(const Record& bill_data, const Records& lines);
+    // Asks, deletes the bill with what hangs on it, closes the preview and reloads the bills.
+    void delete_bill_from_preview(qint64 bill_id, QDialog* preview = nullptr);
+    void filter_bills();
+
+    // The bill register (bill_register.cpp): repairs, rows, filters, ticks and running total.
+    virtual void load_bills();
+    void apply_bill_filters();
+    void on_bill_filters_enabled_changed(int state);
+    void clear_bill_filters();
+    void _display_filtered_bills(const QVector<purchase::BillRow>& bills);
+    // "YYYY-MM-DD" as dd/mm/yyyy; a dd/mm/yyyy text as it is; anything else trimmed.
+    static QString _format_date_display(const QString& date_text);
+    void on_bill_checkbox_changed(qint64 bill_id, int state);
+    void on_bill_select_all_changed(int state);
+    void update_bill_select_all_checkbox();
+    void update_bill_running_total();
+    void _add_bill_select_all_checkbox();
+    void _position_bill_select_all_checkbox();
+    // The bill preview; empty until the purchase documents.
+    void preview_bill(const purchase::BillRow& bill);
+
+    // The document activity log, in the signed-in user's name unless one is given
+    // (activity_log.cpp).
+    void log_document_activity(const QString& document_type, qint64 document_id, const QString& activity_type,
+                               const QString& description, const QString& user_name = QString());
+    Records get_document_activity_log(const QString& document_type, qint64 document_id);
+
+    // Operations the later parts of the purchase ledger fill in; empty until then, so the page's
+    // controls are wired from the start (later_operations.cpp).
+    void load_purchase_orders();
+    void filter_pos();
+    void show_add_po_dialog();
+    void load_debit_notes();
+    void filter_debit_notes();
+    void show_add_debit_note_dialog();
+    void load_archives();
+    void load_deleted_items();
+    void on_reports_sub_tab_changed(int index);
+    void filter_aging_creditors();
+    void load_historic_creditors_report();
+    void filter_historic_creditors();
+    void show_supplier_statement(const Record& supplier);
+    void record_prepayment_for_supplier(const Record& supplier);
+    void import_csv();
+    void export_csv();
+    void export_pdf();
+    void download_sample_csv();
+
     // The page's e-mail service, on the page's database.
     std::unique_ptr<EmailService> email_service;
+
+    QTabWidget* tabs = nullptr;
+
+    // Header.
+    QPushButton* import_btn = nullptr;
+    QPushButton* export_btn = nullptr;
+    QPushButton* export_pdf_btn = nullptr;
+    QPushButton* sample_btn = nullptr;
+
+    // Suppliers tab.
+    Records all_suppliers;
+    QLineEdit* supplier_search_input = nullptr;
+    QTableWidget* suppliers_table = nullptr;
+
+    // Bills tab.
+    QLineEdit* bill_search_input = nullptr;
+    QTableView* bills_table = nullptr;
+    BillListModel* bill_model = nullptr;
+    QVector<purchase::BillRow> all_bills;
+    QSet<qint64> selected_bills;
+    QCheckBox* enable_bill_filters_checkbox = nullptr;
+    QWidget* bill_filter_panel = nullptr;
+    QDateEdit* bill_date_from = nullptr;
+    QDateEdit* bill_date_to = nullptr;
+    QCheckBox* bill_total_checkbox = nullptr;
+    QComboBox* bill_total_operator = nullptr;
+    PurchaseSpinBox* bill_total_value = nullptr;
+    QCheckBox* bill_balance_checkbox = nullptr;
+    QComboBox* bill_balance_operator = nullptr;
+    PurchaseSpinBox* bill_balance_value = nullptr;
+    QPushButton* clear_bill_filters_btn = nullptr;
+    QLabel* bill_running_total_label = nullptr;
+    QCheckBox* bill_select_all_checkbox = nullptr;
+
+    // Purchase Orders and Debit Notes tabs.
+    QLineEdit* po_search_input = nullptr;
+    QTableWidget* po_table = nullptr;
+    QLineEdit* debit_note_search_input = nullptr;
+    QTableWidget* debit_notes_table = nullptr;
+
+    // Archives and Deleted Items tabs.
+    QTableWidget* archives_table = nullptr;
+    QTableWidget* deleted_table = nullptr;
+
+    // Reports tab.
+    QTabWidget* reports_sub_tabs = nullptr;
+    QLineEdit* aging_search_input = nullptr;
+    QTableWidget* aging_creditors_table = nullptr;
+    QLineEdit* historic_date_input = nullptr;
+    QLineEdit* historic_search_input = nullptr;
+    QTableWidget* historic_creditors_table = nullptr;
+
+private:
+    // What showing the tab loads; errors reach the caller.
+    void _load_tab(int index);
+    QWidget* _build_suppliers_tab();
+    QWidget* _build_bills_tab();
+    // The filter panel, running-total strip and bill table under the Bills tab's search row.
+    void _build_bill_register(QVBoxLayout* layout);
+    // Opens the bill's attachment, or says it has gone.
+    void _open_bill_attachment(const QString& path);
+    // The Purchase Orders and Debit Notes tabs: "Add ...", a search row and the list.
+    QWidget* _build_document_tab(const QString& add_text, const QString& search_placeholder,
+                                 void (PurchaseLedgerPage::*add)(), void (PurchaseLedgerPage::*filter)(),
+                                 QLineEdit** search, QTableWidget** table);
+    // The Archives and Deleted Items tabs: one read-only list.
+    QWidget* _build_list_tab(const QString& sixth_column, QTableWidget** table);
+    QWidget* _build_reports_tab();
+    // The actions cell of one supplier row.
+    QWidget* _supplier_actions(const Record& supplier, bool locked);
 };

@@ -22,7 +22,7 @@ void SalesLedgerPage::load_customers()
 
 void SalesLedgerPage::filter_customers()
 {
-    const Records shown = sales::customers_matching(all_customers, customer_search_input->text());
+    const Records shown = sales::parties_matching(all_customers, customer_search_input->text());
     const QString symbol = home_currency_symbol(*db);
     customers_table->setUpdatesEnabled(false);
     customers_table->setRowCount(0);

@@ -8,10 +8,10 @@
 #include "storage/money.h"
 #include "ledger/numbering.h"
 #include "documents/user_interaction.h"
+#include "widgets/entry_fields.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/readable_combo.h"
 
-#include <QCompleter>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -30,27 +30,6 @@ const QString kSelectCustomer = QStringLiteral("-- Select Customer --");
 const QString kSelectNominalCode = QStringLiteral("-- Select N/C --");
 const QString kSelectItem = QStringLiteral("-- Or Select Item --");
 const QString kDisplayDate = QStringLiteral("dd/MM/yyyy");
-
-QLineEdit* date_field(const QDate& initial)
-{
-    auto* field = new QLineEdit;
-    field->setInputMask(QStringLiteral("99/99/9999;_"));
-    field->setPlaceholderText(QStringLiteral("dd/mm/yyyy"));
-    field->setText(initial.toString(kDisplayDate));
-    return field;
-}
-
-// An editable combo box that takes no typed entries, whose completer finds entries by any part
-// of their text.
-void make_searchable(QComboBox* combo)
-{
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    combo->completer()->setFilterMode(Qt::MatchContains);
-    combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    apply_readable_combo_stylesheet(combo);
-}
 
 }  // namespace
 
@@ -88,7 +67,7 @@ void InvoiceDialog::_build_form(const std::optional<Record>& invoice)
     customer_combo->addItem(kSelectCustomer);
     for (const sales::CustomerChoice& customer : customers_)
         customer_combo->addItem(customer.code + QStringLiteral(" - ") + customer.name, customer.id);
-    make_searchable(customer_combo);
+    make_searchable_combo(customer_combo);
     connect(customer_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { _on_customer_changed(); });
     form->addRow(QStringLiteral("Customer:"), customer_combo);
 
@@ -109,9 +88,9 @@ void InvoiceDialog::_build_form(const std::optional<Record>& invoice)
     form->addRow(QStringLiteral("Invoice Number:"), invoice_number_input);
 
     const QDate today = QDate::currentDate();
-    invoice_date_input = date_field(today);
+    invoice_date_input = create_date_input(today);
     form->addRow(QStringLiteral("Invoice Date:"), invoice_date_input);
-    due_date_input = date_field(today.addDays(30));
+    due_date_input = create_date_input(today.addDays(30));
     form->addRow(QStringLiteral("Due Date:"), due_date_input);
     reference_input = new QLineEdit;
     form->addRow(QStringLiteral("Reference:"), reference_input);
@@ -207,7 +186,7 @@ void InvoiceDialog::_put_line(const Record& line)
     QString code = line.value(QStringLiteral("account_code")).toString();
     if (code.isEmpty() && item_index > 0)
         code = items_.value(item_id).item.account_code;
-    _select_nominal_code(row, code);
+    pick_listed_code(nominal_code_combo(row), code);
     description_input(row)->setText(line.value(QStringLiteral("description")).toString());
     quantity_input(row)->setValue(line.value(QStringLiteral("quantity")).toDouble());
     unit_price_input(row)->setValue(line.value(QStringLiteral("unit_price")).toDouble());
@@ -223,7 +202,7 @@ int InvoiceDialog::add_line()
     nominal->addItem(kSelectNominalCode);
     for (const sales::AccountChoice& account : accounts_)
         nominal->addItem(account.code + QStringLiteral(" - ") + account.name, account.code);
-    make_searchable(nominal);
+    make_searchable_combo(nominal);
     lines_table->setCellWidget(row, NominalCode, nominal);
 
     auto* description = new QLineEdit;
@@ -264,12 +243,14 @@ int InvoiceDialog::add_line()
     lines_table->setCellWidget(row, FromItem, items);
 
     // Each handler finds its row anew: deleting a row above moves it.
-    connect(quantity, &QLineEdit::textChanged, this, [this, quantity] { _update_line_total(_row_of(quantity)); });
-    connect(price, &QLineEdit::textChanged, this, [this, price] { _update_line_total(_row_of(price)); });
+    connect(quantity, &QLineEdit::textChanged, this,
+            [this, quantity] { _update_line_total(row_of_cell_widget(lines_table, quantity)); });
+    connect(price, &QLineEdit::textChanged, this,
+            [this, price] { _update_line_total(row_of_cell_widget(lines_table, price)); });
     connect(items, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this, items] { _on_item_picked(_row_of(items)); });
+            [this, items] { _on_item_picked(row_of_cell_widget(lines_table, items)); });
     connect(remove, &QPushButton::clicked, this, [this, remove] {
-        const int at = _row_of(remove);
+        const int at = row_of_cell_widget(lines_table, remove);
         if (at >= 0)
             lines_table->removeRow(at);
         _update_total();
@@ -277,16 +258,6 @@ int InvoiceDialog::add_line()
     return row;
 }
 
-int InvoiceDialog::_row_of(const QWidget* cell_widget) const
-{
-    for (int row = 0; row < lines_table->rowCount(); ++row) {
-        for (int column = 0; column < ColumnCount; ++column) {
-            if (lines_table->cellWidget(row, column) == cell_widget)
-                return row;
-        }
-    }
-    return -1;
-}
 
 QComboBox* InvoiceDialog::nominal_code_combo(int row) const { return _cell<QComboBox>(row, NominalCode); }
 QLineEdit* InvoiceDialog::description_input(int row) const { return _cell<QLineEdit>(row, Description); }
@@ -406,32 +377,12 @@ void InvoiceDialog::_on_item_picked(int row)
     if (_current_customer() && !is_home_currency(_current_currency(), home_) && _rate_date())
         price = sales::price_in_currency(item.unit_price, _rate_for_rows());
     unit_price_input(row)->setValue(price);
-    _select_nominal_code(row, item.account_code);
+    pick_listed_code(nominal_code_combo(row), item.account_code);
     _update_line_total(row);
     _update_total();
 }
 
-void InvoiceDialog::_select_nominal_code(int row, const QString& code)
-{
-    if (code.isEmpty())
-        return;
-    QComboBox* nominal = nominal_code_combo(row);
-    const int index = nominal->findData(code);
-    if (index > 0)
-        nominal->setCurrentIndex(index);
-}
 
-QString InvoiceDialog::_resolved_nominal_code(int row) const
-{
-    const QComboBox* nominal = nominal_code_combo(row);
-    if (nominal->currentIndex() > 0)
-        return nominal->currentData().toString();
-    const QString typed = nominal->currentText().trimmed();
-    if (typed.isEmpty() || typed == kSelectNominalCode)
-        return QString();
-    const QString code = typed.section(QStringLiteral(" - "), 0, 0).trimmed();
-    return nominal->findData(code) > 0 ? code : QString();
-}
 
 void InvoiceDialog::_update_line_total(int row)
 {
@@ -468,7 +419,7 @@ sales::InvoiceInput InvoiceDialog::collect_input() const
         const QComboBox* items = item_combo(row);
         if (items->currentIndex() > 0)
             line.inventory_item_id = items->currentData().toLongLong();
-        line.account_code = _resolved_nominal_code(row);
+        line.account_code = picked_or_typed_code(nominal_code_combo(row));
         line.description = description_input(row)->text();
         line.quantity = quantity_input(row)->value();
         line.unit_price = unit_price_input(row)->value();

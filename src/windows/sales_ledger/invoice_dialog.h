@@ -77,7 +77,6 @@ private:
     void _build_form(const std::optional<Record>& invoice);
     void _load_record(const Record& invoice);
     void _put_line(const Record& line);
-    int _row_of(const QWidget* cell_widget) const;
     std::optional<sales::CustomerChoice> _current_customer() const;
     QString _current_currency() const;
     // The date prices are converted at: the invoice date, today while the field is incomplete;
@@ -92,8 +91,6 @@ private:
     void _on_invoice_date_changed();
     void _update_exchange_rate_label();
     void _on_item_picked(int row);
-    void _select_nominal_code(int row, const QString& code);
-    QString _resolved_nominal_code(int row) const;
     void _update_line_total(int row);
     void _update_total();
 

@@ -7,9 +7,11 @@
 #include "core/error_text.h"
 #include "net/exchange_rate_service.h"
 #include "documents/user_interaction.h"
+#include "widgets/entry_fields.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/tick_box_delegate.h"
+#include "windows/page_style.h"
 #include "windows/sales_ledger/invoice_list_model.h"
 
 #include <QCheckBox>
@@ -27,50 +29,6 @@
 
 namespace {
 
-const QString kAddButtonStyle =
-    QStringLiteral("QPushButton { background-color: #27ae60; color: black; font-weight: bold; padding: 6px 12px; }");
-const QString kDateMask = QStringLiteral("99/99/9999;_");
-
-// A date field of the page: dd/mm/yyyy through an input mask.
-QLineEdit* make_date_field(QWidget* parent, int width = 0)
-{
-    auto* field = new QLineEdit(parent);
-    field->setPlaceholderText(QStringLiteral("dd/mm/yyyy"));
-    field->setInputMask(kDateMask);
-    if (width > 0)
-        field->setFixedWidth(width);
-    return field;
-}
-
-// "Add ..." on the right of its own row.
-QPushButton* add_button_row(QVBoxLayout* layout, const QString& text)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* button = new QPushButton(text);
-    button->setStyleSheet(kAddButtonStyle);
-    row->addWidget(button);
-    layout->addLayout(row);
-    return button;
-}
-
-// "Search:", the field and a "Clear" button that empties it (the field's change signal then
-// refilters).
-QLineEdit* search_row(QVBoxLayout* layout, const QString& placeholder)
-{
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Search:")));
-    auto* field = new QLineEdit;
-    field->setPlaceholderText(placeholder);
-    row->addWidget(field);
-    auto* clear = new QPushButton(QStringLiteral("Clear"));
-    clear->setMaximumWidth(60);
-    QObject::connect(clear, &QPushButton::clicked, field, &QLineEdit::clear);
-    row->addWidget(clear);
-    layout->addLayout(row);
-    return field;
-}
-
 // A running-total strip, hidden until something is selected.
 QWidget* running_total_strip(QLabel** label)
 {
@@ -84,26 +42,6 @@ QWidget* running_total_strip(QLabel** label)
     layout->addWidget(*label);
     strip->hide();
     return strip;
-}
-
-QTableWidget* list_table(const QStringList& headers = {})
-{
-    auto* table = new QTableWidget;
-    table->setColumnCount(headers.size());
-    table->setHorizontalHeaderLabels(headers);
-    table->setSortingEnabled(true);
-    table->setAlternatingRowColors(true);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return table;
-}
-
-QVBoxLayout* tab_layout(QWidget* tab)
-{
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(10);
-    return layout;
 }
 
 }  // namespace
@@ -228,10 +166,10 @@ QWidget* SalesLedgerPage::_build_invoices_tab()
     auto* filters = new QHBoxLayout(filter_options_widget);
     filters->setContentsMargins(0, 0, 0, 0);
     filters->addWidget(new QLabel(QStringLiteral("Date From:")));
-    invoice_date_from = make_date_field(filter_options_widget, 100);
+    invoice_date_from = create_date_input(QDate(), 100, filter_options_widget);
     filters->addWidget(invoice_date_from);
     filters->addWidget(new QLabel(QStringLiteral("Date To:")));
-    invoice_date_to = make_date_field(filter_options_widget, 100);
+    invoice_date_to = create_date_input(QDate(), 100, filter_options_widget);
     filters->addWidget(invoice_date_to);
     for (QLineEdit* field : {invoice_date_from, invoice_date_to})
         connect(field, &QLineEdit::textChanged, this, [this] { apply_invoice_filters(); });
@@ -358,10 +296,10 @@ QWidget* SalesLedgerPage::_build_document_tab(const QString& add_text, const QSt
     layout->addWidget(*parts.enable_filters);
     auto* dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("Date From:")));
-    *parts.date_from = make_date_field(tab, 100);
+    *parts.date_from = create_date_input(QDate(), 100, tab);
     dates->addWidget(*parts.date_from);
     dates->addWidget(new QLabel(QStringLiteral("Date To:")));
-    *parts.date_to = make_date_field(tab, 100);
+    *parts.date_to = create_date_input(QDate(), 100, tab);
     dates->addWidget(*parts.date_to);
     dates->addStretch();
     layout->addLayout(dates);
@@ -369,7 +307,7 @@ QWidget* SalesLedgerPage::_build_document_tab(const QString& add_text, const QSt
         connect(field, &QLineEdit::textChanged, this, filter);
     *parts.strip = running_total_strip(parts.strip_label);
     layout->addWidget(*parts.strip);
-    *parts.table = list_table();
+    *parts.table = list_table({});
     layout->addWidget(*parts.table);
     return tab;
 }
@@ -415,42 +353,21 @@ QWidget* SalesLedgerPage::_build_deleted_items_tab()
 
 QWidget* SalesLedgerPage::_build_reports_tab()
 {
-    auto* tab = new QWidget;
-    QVBoxLayout* layout = tab_layout(tab);
-    reports_sub_tabs = new QTabWidget;
-    reports_sub_tabs->setUsesScrollButtons(true);
-    reports_sub_tabs->setElideMode(Qt::ElideRight);
-
-    auto* aging = new QWidget;
-    QVBoxLayout* aging_layout = tab_layout(aging);
-    aging_search_input = search_row(aging_layout, QStringLiteral("Search customers..."));
+    const LedgerReportsTab parts =
+        build_ledger_reports_tab(QStringLiteral("Aging Debtors"), QStringLiteral("Search customers..."),
+                                 QStringLiteral("Historic Debtors"), QStringLiteral("Search customers or invoices..."));
+    reports_sub_tabs = parts.sub_tabs;
+    aging_search_input = parts.aging_search;
+    aging_debtors_table = parts.aging_table;
+    historic_date_input = parts.historic_date;
+    historic_search_input = parts.historic_search;
+    historic_debtors_table = parts.historic_table;
     connect(aging_search_input, &QLineEdit::textChanged, this, [this] { filter_aging_debtors(); });
-    aging_debtors_table = list_table();
-    aging_layout->addWidget(aging_debtors_table);
-    reports_sub_tabs->addTab(aging, QStringLiteral("Aging Debtors"));
-
-    auto* historic = new QWidget;
-    QVBoxLayout* historic_layout = tab_layout(historic);
-    auto* as_of_row = new QHBoxLayout;
-    as_of_row->addWidget(new QLabel(QStringLiteral("As of Date:")));
-    historic_date_input = make_date_field(historic);
-    historic_date_input->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     connect(historic_date_input, &QLineEdit::editingFinished, this, [this] { load_historic_debtors_report(); });
-    as_of_row->addWidget(historic_date_input);
-    auto* load_report = new QPushButton(QStringLiteral("Load Report"));
-    connect(load_report, &QPushButton::clicked, this, [this] { load_historic_debtors_report(); });
-    as_of_row->addWidget(load_report);
-    as_of_row->addStretch();
-    historic_layout->addLayout(as_of_row);
-    historic_search_input = search_row(historic_layout, QStringLiteral("Search customers or invoices..."));
+    connect(parts.load_report, &QPushButton::clicked, this, [this] { load_historic_debtors_report(); });
     connect(historic_search_input, &QLineEdit::textChanged, this, [this] { filter_historic_debtors(); });
-    historic_debtors_table = list_table();
-    historic_layout->addWidget(historic_debtors_table);
-    reports_sub_tabs->addTab(historic, QStringLiteral("Historic Debtors"));
-
     connect(reports_sub_tabs, &QTabWidget::currentChanged, this, &SalesLedgerPage::on_reports_sub_tab_changed);
-    layout->addWidget(reports_sub_tabs);
-    return tab;
+    return parts.tab;
 }
 
 void SalesLedgerPage::make_tables_responsive()

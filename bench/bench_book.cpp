@@ -1,0 +1,65 @@
+#include "bench_book.h"
+
+#include "bench_main.h"
+#include "storage/database.h"
+#include "support/generated_book.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <string>
+
+namespace bench_book {
+
+namespace {
+
+DatabaseService* database = nullptr;
+
+qint64 count(const QString& sql) { return database->query(sql).first().first().toLongLong(); }
+
+void describe(const testing_support::GeneratedBookCounts& counts, qint64 build_ms)
+{
+    const auto add = [](const char* key, qint64 value) { benchmark::AddCustomContext(key, std::to_string(value)); };
+    add("book_build_ms", build_ms);
+    add("journals", counts.journals);
+    add("journal_lines", counts.journal_lines);
+    add("bank_lines", counts.bank_lines);
+    add("dollar_bank_lines", counts.dollar_bank_lines);
+    add("covered_bank_lines", counts.covered_bank_lines);
+    add("dollar_rates", counts.rates);
+    add("year_journal_lines", count(QStringLiteral("SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries e "
+                                                   "ON e.id = l.journal_entry_id WHERE e.entry_date >= '2025-01-01'")));
+    add("year_bank_lines",
+        count(QStringLiteral("SELECT COUNT(*) FROM bank_transactions WHERE transaction_date >= '2025-01-01'")));
+    add("days_with_receipts", count(QStringLiteral("SELECT COUNT(DISTINCT transaction_date) FROM bank_transactions "
+                                                   "WHERE description LIKE 'Receipt %'")));
+    const qint64 bytes = count(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size"));
+    add("file_kib", bytes / 1024);
+}
+
+}  // namespace
+
+DatabaseService& book() { return *database; }
+
+void timed(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Unit(benchmark::kMillisecond)->ComputeStatistics("min", [](const std::vector<double>& times) {
+        return *std::min_element(times.begin(), times.end());
+    });
+}
+
+int run(int argc, char** argv)
+{
+    return run_benchmarks(argc, argv, QStringLiteral("bench_book.db"), [](DatabaseService& db) {
+        testing_support::GeneratedBookShape shape;
+        shape.journals = 100000;
+        shape.bank_lines = 50000;
+        QElapsedTimer timer;
+        timer.start();
+        database = &db;
+        const testing_support::GeneratedBookCounts counts = testing_support::generate_book(db, shape);
+        describe(counts, timer.elapsed());
+    });
+}
+
+}  // namespace bench_book

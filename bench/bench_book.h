@@ -1,0 +1,23 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+class DatabaseService;
+
+// The benchmarks' book: 100,000 journals (about 400,000 lines) and 50,000 bank lines over
+// 2023 to 2025, a third of the bank lines in dollars with a rate for every day, the receipt-and-
+// payment exclusion at work on every day. Built at the start of each run in a temporary folder
+// and described in the run's context (row counts, file size, build time).
+namespace bench_book {
+
+// The book, once run() has built it.
+DatabaseService& book();
+
+// Milliseconds; with --benchmark_repetitions the least of the repetitions is reported too, the
+// figure least disturbed by other work on a shared machine.
+void timed(benchmark::internal::Benchmark* benchmark);
+
+// Builds the book, then runs the benchmarks named on the command line.
+int run(int argc, char** argv);
+
+}  // namespace bench_book

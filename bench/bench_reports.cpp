@@ -1,0 +1,112 @@
+// Times the reports on the benchmarks' book (bench_book.h), each beside the ledger engine calls
+// it makes: the Trial Balance tab of a year with and without comparatives (service and item
+// model), the Profit & Loss tab of a year, and the drill-down of the busiest account (trade
+// debtors: every invoice and receipt) over a year.
+// Run: build/bench/bench_reports --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "bench_book.h"
+
+#include "services/reports/drill_down.h"
+#include "services/reports/profit_loss_report.h"
+#include "services/reports/trial_balance_report.h"
+#include "storage/database.h"
+#include "ledger/ledger.h"
+#include "widgets/report_tree_model.h"
+#include "windows/reports/drill_down_dialog.h"
+
+#include <QApplication>
+
+namespace {
+
+using bench_book::timed;
+
+const QString kFrom = QStringLiteral("2025-01-01");
+const QString kTo = QStringLiteral("2025-12-31");
+const QString kCompareFrom = QStringLiteral("2024-01-01");
+const QString kCompareTo = QStringLiteral("2024-12-31");
+
+// What the trial balance asks of the engine: the period's trial balance and the revaluation.
+void BM_TrialBalanceYearEngineCalls(benchmark::State& state)
+{
+    LedgerEngine engine(bench_book::book());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine.get_trial_balance(kFrom, kTo));
+        benchmark::DoNotOptimize(engine.calculate_unrealized_fx_adjustments(kTo));
+    }
+}
+BENCHMARK(BM_TrialBalanceYearEngineCalls)->Apply(timed);
+
+void BM_TrialBalanceYearReport(benchmark::State& state)
+{
+    ReportTreeModel model(QStringList{});
+    for (auto _ : state)
+        model.set_tree(reports::build_trial_balance(bench_book::book(), kFrom, kTo, true, false).tree);
+}
+BENCHMARK(BM_TrialBalanceYearReport)->Apply(timed);
+
+// With comparatives as two separate trial balances, the way the engine offered them before.
+void BM_TrialBalanceComparativesEngineCalls(benchmark::State& state)
+{
+    LedgerEngine engine(bench_book::book());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine.get_trial_balance(kFrom, kTo));
+        benchmark::DoNotOptimize(engine.get_trial_balance(kCompareFrom, kCompareTo, true, true));
+        benchmark::DoNotOptimize(engine.calculate_unrealized_fx_adjustments(kTo));
+    }
+}
+BENCHMARK(BM_TrialBalanceComparativesEngineCalls)->Apply(timed);
+
+void BM_TrialBalanceComparativesReport(benchmark::State& state)
+{
+    ReportTreeModel model(QStringList{});
+    for (auto _ : state)
+        model.set_tree(reports::build_trial_balance(bench_book::book(), kFrom, kTo, true, true).tree);
+}
+BENCHMARK(BM_TrialBalanceComparativesReport)->Apply(timed);
+
+void BM_TrialBalanceCumulativeEngine(benchmark::State& state)
+{
+    LedgerEngine engine(bench_book::book());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.get_trial_balance(kFrom, kTo, false));
+}
+BENCHMARK(BM_TrialBalanceCumulativeEngine)->Apply(timed);
+
+void BM_ProfitLossYearEngineCalls(benchmark::State& state)
+{
+    LedgerEngine engine(bench_book::book());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine.get_trial_balance(kFrom, kTo, true, true));
+        benchmark::DoNotOptimize(engine.calculate_net_income(kFrom, kTo));
+    }
+}
+BENCHMARK(BM_ProfitLossYearEngineCalls)->Apply(timed);
+
+void BM_ProfitLossYearReport(benchmark::State& state)
+{
+    ReportTreeModel model(QStringList{});
+    for (auto _ : state)
+        model.set_tree(reports::build_profit_loss(bench_book::book(), kFrom, kTo, false));
+}
+BENCHMARK(BM_ProfitLossYearReport)->Apply(timed);
+
+void BM_DrillDownDebtorsYear(benchmark::State& state)
+{
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        DrillDownModel model(reports::load_drill_down(bench_book::book(), QStringLiteral("5500"), kFrom, kTo),
+                             QStringLiteral("£"));
+        lines = model.lines().size();
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_DrillDownDebtorsYear)->Apply(timed);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return bench_book::run(argc, argv);
+}

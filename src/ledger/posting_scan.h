@@ -1,0 +1,125 @@
+#pragma once
+
+#include "ledger/receipt_payment_exclusion.h"
+#include "ledger/scan_keys.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class CurrencyConverter;
+class DatabaseService;
+class RowView;
+
+// One period the postings are read for: From and To ("YYYY-MM-DD", both included) and whether
+// the journals referenced "YEAR-END-CLOSING" are left out as well as those flagged as the
+// closing journal.
+struct ScanWindow {
+    QString from_date;
+    QString to_date;
+    bool exclude_year_end_closing = false;
+};
+
+// A journal line that posts in at least one window; bit w of `windows` is set when it posts in
+// window w.
+struct ScannedJournalLine {
+    quint32 windows = 0;
+    qint64 journal_id = 0;
+    qint64 line_id = 0;
+    int account = 0;  // AccountCodeTable number
+    double debit = 0.0;
+    double credit = 0.0;
+    int journal = -1;                   // with details: PostingScan::journal(journal)
+    std::string_view description;       // with details: the line's own description (UTF-8)
+    bool description_is_null = true;
+};
+
+// A bank line that posts in at least one window, after the receipt-and-payment exclusion.
+struct ScannedBankLine {
+    quint32 windows = 0;
+    qint64 id = 0;
+    int bank_account = -1;  // its bank account's chart code, -1 when it has none
+    int nominal = -1;       // its nominal code, -1 when empty
+    double amount = 0.0;    // in the home currency when converting, rounded; money in positive
+    std::string_view date;          // with details (UTF-8)
+    std::string_view description;   // with details (UTF-8)
+    bool description_is_null = true;
+};
+
+class PostingSink {
+public:
+    virtual ~PostingSink() = default;
+    virtual void journal_line(const ScannedJournalLine& line) = 0;
+    virtual void bank_line(const ScannedBankLine& line) = 0;
+};
+
+// Reads the rows behind the general-ledger postings of one or more windows in one pass: the
+// journals of the windows' span, their lines, then the bank lines, each table once, in a fixed
+// number of statements, with the per-row work of a plain sum (columns read from the statement,
+// codes as dense numbers, rates by day number). Journal lines come in the order of their row ids,
+// bank lines in the order of theirs. Nothing is kept after the scan.
+class PostingScan {
+public:
+    PostingScan(DatabaseService& db, CurrencyConverter& converter, AccountCodeTable& codes);
+
+    // Without conversion amounts stay in their own currencies (rounded).
+    void set_convert_to_default(bool convert) { convert_ = convert; }
+    // With details the scan also reads dates, descriptions and each journal's date and reference.
+    void set_details(bool details) { details_ = details; }
+    // Reads only what posts to the account: its journal lines through the index on
+    // account_code, and the bank lines on its side or its bank's. The journal lines of other
+    // accounts are still left out, but bank lines with another side are handed over whole:
+    // the sink keeps the postings to the numbers returned, the account's code as given and as
+    // stored in the chart with blanks around it.
+    std::vector<int> set_account(const QString& account_code);
+
+    // At most 32 windows.
+    void run(const std::vector<ScanWindow>& windows, PostingSink& sink);
+
+    struct Journal {
+        QString date;
+        QString reference;
+    };
+    const Journal& journal(int index) const { return journals_[static_cast<size_t>(index)]; }
+
+private:
+    // Where a journal of the span stands: its windows and, for a receipt or payment journal or
+    // with details, the index of what is kept of it in `infos_` (and `journals_`).
+    struct Mark {
+        quint32 windows = 0;
+        int info = -1;
+    };
+    class Marks;
+    // Streams the rows of `table` dated in the span (`select` is "SELECT ... FROM table"; its
+    // parameters start with the span's From and To as ?1 and ?2).
+    void _read_span(const QString& select, const QString& table, const QString& date_column,
+                    const QVariantList& params, const std::function<void(const RowView&)>& row_fn);
+    void _scan_journals(const std::vector<ScanWindow>& windows, Marks& marks);
+    void _scan_account_lines(const std::vector<ScanWindow>& windows, PostingSink& sink);
+    void _scan_lines(const Marks& marks, PostingSink& sink);
+    void _scan_bank_lines(const std::vector<ScanWindow>& windows, PostingSink& sink);
+    QString _window_mask_sql(const std::vector<ScanWindow>& windows, const QString& date_column,
+                             const QString& reference_column = QString()) const;
+    QVariantList _window_params(const std::vector<ScanWindow>& windows) const;
+
+    DatabaseService& db_;
+    CurrencyConverter& converter_;
+    AccountCodeTable& codes_;
+    bool convert_ = true;
+    bool details_ = false;
+    QStringList account_codes_;
+    std::vector<int> accounts_;
+    QString span_from_;
+    QString span_to_;
+    DayKeys days_;
+    ReceiptPaymentExclusion exclusion_;
+    // By Mark::info: the journal's day key and its exclusion reference (-1 unless it is a
+    // receipt or payment journal); with details also its date and reference.
+    std::vector<std::pair<int, int>> infos_;
+    std::vector<Journal> journals_;
+};

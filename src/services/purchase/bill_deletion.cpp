@@ -1,0 +1,112 @@
+#include "services/purchase/bill_deletion.h"
+
+#include "services/banking/bank_balances.h"
+#include "services/purchase/bill_activity.h"
+#include "storage/database.h"
+#include "core/error_text.h"
+#include "core/reference_match.h"
+
+#include <QSet>
+
+namespace purchase {
+
+namespace {
+
+Record load_bill(DatabaseService& db, qint64 bill_id)
+{
+    const Records rows =
+        db.query(QStringLiteral("SELECT bill_number, bill_date FROM purchase_bills WHERE id = ?"), {bill_id});
+    if (rows.isEmpty())
+        throw DatabaseError(QStringLiteral("Bill ") + QString::number(bill_id) + QStringLiteral(" not found."));
+    return rows.first();
+}
+
+void delete_debit_notes(DatabaseService& db, qint64 bill_id)
+{
+    for (const Record& note : db.query(
+             QStringLiteral("SELECT id, debit_note_number FROM purchase_debit_notes WHERE bill_id = ?"), {bill_id})) {
+        db.delete_journals_for_reference(note.value(QStringLiteral("debit_note_number")).toString());
+        db.execute(QStringLiteral("DELETE FROM purchase_debit_note_lines WHERE debit_note_id = ?"),
+                   {note.value(QStringLiteral("id"))});
+    }
+    db.execute(QStringLiteral("DELETE FROM purchase_debit_notes WHERE bill_id = ?"), {bill_id});
+}
+
+// Deletes the bill's payments with their journals and bank lines; returns the bank accounts that
+// lost lines.
+QSet<qint64> delete_payments(DatabaseService& db, qint64 bill_id)
+{
+    QSet<qint64> accounts;
+    for (const Record& payment :
+         db.query(QStringLiteral("SELECT payment_number, payment_date, bank_account_id FROM purchase_payments "
+                                 "WHERE bill_id = ?"),
+                  {bill_id})) {
+        const QString number = payment.value(QStringLiteral("payment_number")).toString();
+        if (number.isEmpty())
+            continue;
+        db.delete_journals_for_reference(QStringLiteral("PAY-") + number);
+        const QVariant account = payment.value(QStringLiteral("bank_account_id"));
+        if (account.isNull())
+            continue;
+        const QString described_as = QStringLiteral("Payment ") + number;
+        for (const Record& line : db.query(QStringLiteral("SELECT id, description FROM bank_transactions "
+                                                          "WHERE bank_account_id = ? AND transaction_date = ?"),
+                                           {account, payment.value(QStringLiteral("payment_date"))})) {
+            if (!starts_with_reference(line.value(QStringLiteral("description")).toString(), described_as))
+                continue;
+            db.execute(QStringLiteral("DELETE FROM bank_transactions WHERE id = ?"),
+                       {line.value(QStringLiteral("id"))});
+            accounts.insert(account.toLongLong());
+        }
+    }
+    db.execute(QStringLiteral("DELETE FROM purchase_payments WHERE bill_id = ?"), {bill_id});
+    return accounts;
+}
+
+}  // namespace
+
+std::optional<UserMessage> bill_deletion_refusal(DatabaseService& db, qint64 bill_id)
+{
+    const Record bill = load_bill(db, bill_id);
+    QStringList dates = {bill.value(QStringLiteral("bill_date")).toString()};
+    for (const Record& row : db.query(
+             QStringLiteral("SELECT payment_date AS date FROM purchase_payments WHERE bill_id = ? "
+                            "UNION ALL SELECT debit_note_date FROM purchase_debit_notes WHERE bill_id = ?"),
+             {bill_id, bill_id}))
+        dates << row.value(QStringLiteral("date")).toString();
+    for (const QString& date : dates) {
+        if (!date.isEmpty() && db.is_period_locked(date))
+            return UserMessage::warning(QStringLiteral("Period Locked"),
+                                        QStringLiteral("Bill ") + bill.value(QStringLiteral("bill_number")).toString() +
+                                            QStringLiteral(" has postings in a locked period and cannot be deleted."));
+    }
+    return std::nullopt;
+}
+
+ActionOutcome delete_bill(DatabaseService& db, qint64 bill_id, const QString& user_name)
+{
+    try {
+        if (const std::optional<UserMessage> refusal = bill_deletion_refusal(db, bill_id))
+            return {false, *refusal};
+        TransactionScope scope(db);
+        const Record bill = load_bill(db, bill_id);
+        log_bill_deleted(db, bill_id, user_name);
+        db.delete_journals_for_reference(bill.value(QStringLiteral("bill_number")).toString());
+        db.execute(QStringLiteral("UPDATE purchase_orders SET converted_to_bill_id = NULL, "
+                                  "updated_at = CURRENT_TIMESTAMP WHERE converted_to_bill_id = ?"),
+                   {bill_id});
+        delete_debit_notes(db, bill_id);
+        const QSet<qint64> accounts = delete_payments(db, bill_id);
+        db.execute(QStringLiteral("DELETE FROM purchase_bill_lines WHERE bill_id = ?"), {bill_id});
+        db.execute(QStringLiteral("DELETE FROM purchase_bills WHERE id = ?"), {bill_id});
+        for (const qint64 account : accounts)
+            banking::_recalculate_balances_for_account(db, account);
+        scope.commit();
+        return ActionOutcome::done(QStringLiteral("Success"), QStringLiteral("Bill deleted!"));
+    } catch (const std::exception& error) {
+        return ActionOutcome::failed(QStringLiteral("Error"),
+                                     QStringLiteral("Failed to delete bill:\n") + error_text(error));
+    }
+}
+
+}  // namespace purchase

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "services/purchase/purchase_lines.h"
+#include "documents/user_interaction.h"
+
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+class DatabaseService;
+
+// Entering, editing and copying a supplier bill: the dialog's checks and the save.
+namespace purchase {
+
+struct BillInput {
+    // Set when a stored bill is edited; absent for a new bill or a copy.
+    std::optional<qint64> bill_id;
+    // The number typed for a new bill or a copy; empty (or blanks) takes the next free one.
+    QString bill_number;
+    std::optional<qint64> supplier_id;
+    // What the supplier list shows, named in the activity log when the supplier is not found.
+    QString supplier_text;
+    // As typed, dd/mm/yyyy.
+    QString bill_date;
+    QString due_date;
+    // Stored as typed.
+    QString reference;
+    // Empty stores no attachment.
+    QString attachment_path;
+    QVector<LineInput> lines;
+};
+
+// The "Period Locked" text for a bill dated (dd/mm/yyyy as shown) in a closed period.
+QString bill_period_locked_text(const QString& shown_date);
+
+// Why a stored bill may not be edited: it is dated in a closed period, where its journal lies in
+// the closed books. None when it may.
+std::optional<UserMessage> bill_edit_refusal(DatabaseService& db, qint64 bill_id);
+
+// The dialog's checks in order, the first refusal winning: supplier, at least one line, the bill
+// date, the due date, due date not before the bill date, the period lock of the bill date and
+// of an edited bill's stored date. None when the input may be saved. Lines without a nominal
+// code are not refused: the dialog asks (`nominal_code_required_text`).
+std::optional<UserMessage> validate_bill(DatabaseService& db, const BillInput& input);
+
+// The total stored as `subtotal` and `total`: the lines' rounded totals added, rounded.
+double bill_total(const QVector<LineInput>& lines);
+
+struct BillSaveResult {
+    bool ok = false;
+    qint64 bill_id = 0;
+    QString bill_number;
+    // Why nothing was saved.
+    UserMessage error;
+};
+
+// Saves the bill after `validate_bill` (run again here) passed it, in one transaction: the bill
+// row (new bills and copies "Outstanding"; an edit keeps status and paid date and moves the
+// bill's system journals to a new date), its lines on their resolved accounts, the bill journal
+// written anew, and the activity row "Bill Created" or "Bill Updated" in `user_name`. Any
+// failure, the journal's included, leaves everything as it was and gives "Failed to save bill:".
+BillSaveResult save_bill(DatabaseService& db, const BillInput& input, const QString& user_name);
+
+}  // namespace purchase

@@ -1,0 +1,396 @@
+#include "services/purchase/bill_register.h"
+
+#include "core/amount_text.h"
+#include "core/console.h"
+#include "core/error_text.h"
+#include "ledger/account_lookups.h"
+#include "ledger/currency_converter.h"
+#include "services/purchase/bill_journal.h"
+#include "services/purchase/bill_status.h"
+#include "services/purchase/purchase_lines.h"
+#include "storage/database.h"
+#include "storage/money.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <cmath>
+
+namespace purchase {
+
+namespace {
+
+// Dates on or before the latest closing date are closed; an empty date never is.
+class ClosedPeriod {
+public:
+    explicit ClosedPeriod(DatabaseService& db)
+    {
+        if (const std::optional<Record> closing = db.get_latest_year_end_closing())
+            until_ = closing->value(QStringLiteral("year_end_date")).toString();
+    }
+    bool holds(const QString& date) const { return !until_.isEmpty() && !date.isEmpty() && date <= until_; }
+
+private:
+    QString until_;
+};
+
+void warn_skipped(int skipped, const QString& what)
+{
+    if (skipped > 0)
+        console::print(QStringLiteral("Warning: ") + QString::number(skipped) + QLatin1Char(' ') + what +
+                       QStringLiteral(" dated in a locked period were left as they are."));
+}
+
+int post_missing_journals(DatabaseService& db, const ClosedPeriod& closed, int limit)
+{
+    const Records missing =
+        db.query(QStringLiteral("SELECT b.id, b.bill_number, b.bill_date FROM purchase_bills b WHERE NOT EXISTS "
+                                "(SELECT 1 FROM journal_entries j WHERE j.reference = b.bill_number) ORDER BY b.id"));
+    int posted = 0;
+    int skipped = 0;
+    for (const Record& bill : missing) {
+        if (closed.holds(bill.value(QStringLiteral("bill_date")).toString())) {
+            ++skipped;
+            continue;
+        }
+        if (posted >= limit)
+            break;
+        const QString number = bill.value(QStringLiteral("bill_number")).toString();
+        BillJournalOptions options;
+        options.zero_debit_description = QStringLiteral("Expense: ") + number + QStringLiteral(" [Suspense - No account code]");
+        if (write_bill_journal(db, bill.value(QStringLiteral("id")).toLongLong(), options).written)
+            ++posted;
+    }
+    warn_skipped(skipped, QStringLiteral("unposted bill(s)"));
+    return posted;
+}
+
+int move_note_debits_off_2000(DatabaseService& db, const ClosedPeriod& closed, const QString& creditors)
+{
+    const Records journals = db.query(
+        QStringLiteral("SELECT DISTINCT j.id, j.reference, j.entry_date FROM journal_entries j "
+                       "JOIN journal_entry_lines l ON l.journal_entry_id = j.id "
+                       "WHERE UPPER(j.reference) LIKE 'DN-%' AND l.account_code = '2000' AND l.debit > 0 ORDER BY j.id"));
+    int moved = 0;
+    int skipped = 0;
+    for (const Record& journal : journals) {
+        if (closed.holds(journal.value(QStringLiteral("entry_date")).toString())) {
+            ++skipped;
+            continue;
+        }
+        const QString reference = journal.value(QStringLiteral("reference")).toString();
+        db.execute(QStringLiteral("UPDATE journal_entry_lines SET account_code = ? WHERE journal_entry_id = ? "
+                                  "AND account_code = '2000' AND debit > 0"),
+                   {creditors, journal.value(QStringLiteral("id"))});
+        console::print(QStringLiteral("Fixed debit note journal entry ") + reference +
+                       QStringLiteral(": Changed debit from account 2000 to ") + creditors);
+        ++moved;
+    }
+    warn_skipped(skipped, QStringLiteral("debit note journal(s)"));
+    return moved;
+}
+
+// What the bill journal would debit for each bill: its line groups' totals times the rate, each
+// rounded, or its converted total when they add up to nothing. Two statements for all bills.
+class ExpectedDebits {
+public:
+    explicit ExpectedDebits(DatabaseService& db) : converter_(db)
+    {
+        db.query_each(QStringLiteral("SELECT bill_id, SUM(total) FROM purchase_bill_lines "
+                                     "GROUP BY bill_id, IFNULL(account_code, '')"),
+                      {}, [this](const RowView& row) { groups_[row.integer(0)].append(row.real(1)); });
+    }
+
+    double of(qint64 bill_id, const QString& currency, const QString& bill_date, double total)
+    {
+        const double rate = currency.trimmed().isEmpty() || converter_.is_home(currency)
+                                ? 1.0
+                                : converter_.rate(currency, bill_date).value_or(1.0);
+        double debits = 0.0;
+        for (double group : groups_.value(bill_id))
+            debits += round_money(group * rate);
+        debits = round_money(debits);
+        return debits == 0.0 ? round_money(total * rate) : debits;
+    }
+
+private:
+    CurrencyConverter converter_;
+    QHash<qint64, QVector<double>> groups_;
+};
+
+int rebuild_short_journals(DatabaseService& db, const ClosedPeriod& closed, int limit)
+{
+    const Records bills = db.query(QStringLiteral(
+        "SELECT b.id, b.bill_number, b.bill_date, b.currency, b.total, j.first_id, j.last_date, j.debits "
+        "FROM purchase_bills b JOIN (SELECT e.reference, MIN(e.id) AS first_id, MAX(e.entry_date) AS last_date, "
+        "SUM(CASE WHEN l.debit > 0 THEN l.debit ELSE 0 END) AS debits FROM journal_entries e "
+        "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = e.id GROUP BY e.reference) j "
+        "ON j.reference = b.bill_number ORDER BY b.id"));
+    ExpectedDebits expected(db);
+    int rebuilt = 0;
+    int skipped = 0;
+    for (const Record& bill : bills) {
+        const qint64 id = bill.value(QStringLiteral("id")).toLongLong();
+        const QString date = bill.value(QStringLiteral("bill_date")).toString();
+        const double want = expected.of(id, bill.value(QStringLiteral("currency")).toString(), date,
+                                        bill.value(QStringLiteral("total")).toDouble());
+        if (same_money(bill.value(QStringLiteral("debits")).toDouble(), want))
+            continue;
+        if (closed.holds(date) || closed.holds(bill.value(QStringLiteral("last_date")).toString())) {
+            ++skipped;
+            continue;
+        }
+        if (rebuilt >= limit)
+            break;
+        const QString number = bill.value(QStringLiteral("bill_number")).toString();
+        BillJournalOptions options;
+        options.zero_debit_description = QStringLiteral("Expense: ") + number + QStringLiteral(" [Suspense - No lines]");
+        rewrite_bill_journal_lines(db, id, bill.value(QStringLiteral("first_id")).toLongLong(), options);
+        ++rebuilt;
+    }
+    warn_skipped(skipped, QStringLiteral("bill(s) with short journals"));
+    return rebuilt;
+}
+
+int rebuild_unbalanced_journals(DatabaseService& db, const ClosedPeriod& closed)
+{
+    const Records journals = db.query(QStringLiteral(
+        "SELECT j.id, j.entry_date, b.id AS bill_id, b.bill_number, b.bill_date, "
+        "IFNULL(SUM(l.debit), 0) AS debits, IFNULL(SUM(l.credit), 0) AS credits FROM journal_entries j "
+        "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = j.id "
+        "LEFT JOIN purchase_bills b ON b.bill_number = j.reference "
+        "WHERE UPPER(j.reference) LIKE 'BILL%' GROUP BY j.id ORDER BY j.id"));
+    int rebuilt = 0;
+    int skipped = 0;
+    for (const Record& journal : journals) {
+        const double difference = round_money(journal.value(QStringLiteral("debits")).toDouble()) -
+                                  round_money(journal.value(QStringLiteral("credits")).toDouble());
+        if (std::abs(difference) <= 0.01 + 1e-9 || journal.value(QStringLiteral("bill_id")).isNull())
+            continue;
+        if (closed.holds(journal.value(QStringLiteral("entry_date")).toString()) ||
+            closed.holds(journal.value(QStringLiteral("bill_date")).toString())) {
+            ++skipped;
+            continue;
+        }
+        const QString number = journal.value(QStringLiteral("bill_number")).toString();
+        BillJournalOptions options;
+        options.zero_debit_description = QStringLiteral("Expense: ") + number + QStringLiteral(" [Suspense]");
+        rewrite_bill_journal_lines(db, journal.value(QStringLiteral("bill_id")).toLongLong(),
+                                   journal.value(QStringLiteral("id")).toLongLong(), options);
+        ++rebuilt;
+    }
+    warn_skipped(skipped, QStringLiteral("unbalanced bill journal(s)"));
+    return rebuilt;
+}
+
+// Runs one repair; its failure is printed with the repair's own words and stops only it.
+template <typename Repair>
+int guarded(const QString& failure_text, Repair repair)
+{
+    try {
+        return repair();
+    } catch (const std::exception& error) {
+        console::print(failure_text + error_text(error));
+        return 0;
+    }
+}
+
+bool is_some(double amount) { return amount > 0.0 && !is_negligible_amount(amount); }
+
+bool is_paid_form(const QString& status)
+{
+    return status == QLatin1String("Paid") || status == QLatin1String("Paid/DN") ||
+           status == QLatin1String("Debit Note Applied");
+}
+
+bool passes(const AmountTest& test, double amount)
+{
+    if (!test.enabled || test.value <= 0.0)
+        return true;
+    if (test.op == QLatin1String("="))
+        return std::abs(amount - test.value) < 0.01;
+    if (test.op == QLatin1String(">"))
+        return amount > test.value;
+    if (test.op == QLatin1String("<"))
+        return amount < test.value;
+    return true;
+}
+
+bool contains_text(const QString& field, const QString& needle)
+{
+    return !field.isEmpty() && field.toLower().contains(needle);
+}
+
+}  // namespace
+
+BillRepairReport repair_bill_postings(DatabaseService& db, int limit)
+{
+    BillRepairReport report;
+    const ClosedPeriod closed(db);
+    const QString creditors = find_creditors_account(db);
+    if (!creditors.isEmpty()) {
+        report.posted = guarded(QStringLiteral("Error auto-fixing bill journals: "),
+                                [&] { return post_missing_journals(db, closed, limit); });
+        report.notes_moved = guarded(QStringLiteral("Error auto-fixing debit note journals: "),
+                                     [&] { return move_note_debits_off_2000(db, closed, creditors); });
+    }
+    report.rebuilt_short = guarded(QStringLiteral("Error fixing incomplete bill journals: "),
+                                   [&] { return rebuild_short_journals(db, closed, limit); });
+    report.rebuilt_unbalanced = guarded(QStringLiteral("Error fixing unbalanced bill journals: "),
+                                        [&] { return rebuild_unbalanced_journals(db, closed); });
+    return report;
+}
+
+ShownBillStatus shown_bill_status(const QString& stored_status, double paid, double debited, double balance,
+                                  const QString& due_date, const QString& po_number, const QDate& today)
+{
+    QString status;
+    if (is_settled_balance(balance) && !is_some(paid) && !is_some(debited))
+        status = stored_status == QLatin1String("Draft") ? QStringLiteral("Paid") : stored_status;
+    else if (const std::optional<QString> ruled = bill_status_for(paid, debited, balance))
+        status = *ruled;
+    else
+        status = stored_status.isEmpty() ? QStringLiteral("Draft") : stored_status;
+
+    ShownBillStatus shown;
+    if (is_paid_form(status)) {
+        shown.tone = BillStatusTone::Settled;
+    } else {
+        const QDate due = QDate::fromString(due_date, Qt::ISODate);
+        if (due.isValid() && due < today) {
+            if (status.startsWith(QLatin1String("Partially ")))
+                status += QStringLiteral(" (Overdue)");
+            else
+                status = QStringLiteral("Overdue");
+            shown.tone = BillStatusTone::Overdue;
+        }
+    }
+    if (!po_number.isEmpty())
+        status += QStringLiteral(" ← ") + po_number;
+    shown.text = status;
+    return shown;
+}
+
+QVector<BillRow> load_bill_rows(DatabaseService& db, const QDate& today)
+{
+    const CurrencySymbols signs(db);
+    QVector<BillRow> rows;
+    db.query_each(
+        QStringLiteral("SELECT b.id, b.bill_number, b.supplier_id, s.name, s.code, s.currency, b.bill_date, b.due_date, "
+                       "b.reference, b.currency, b.status, b.paid_date, po.po_number, b.attachment_path, b.total, "
+                       "IFNULL(p.paid, 0), IFNULL(n.debited, 0) FROM purchase_bills b "
+                       "LEFT JOIN suppliers s ON s.id = b.supplier_id "
+                       "LEFT JOIN (SELECT bill_id, SUM(amount) AS paid FROM purchase_payments "
+                       "WHERE bill_id IS NOT NULL GROUP BY bill_id) p ON p.bill_id = b.id "
+                       "LEFT JOIN (SELECT d.bill_id, SUM(d.total) AS debited FROM purchase_debit_notes d WHERE ") +
+            counted_debit_note_condition(QStringLiteral("d")) +
+            QStringLiteral(" GROUP BY d.bill_id) n ON n.bill_id = b.id "
+                           "LEFT JOIN purchase_orders po ON po.id = b.converted_from_po_id "
+                           "ORDER BY b.bill_date, b.id"),
+        {}, [&](const RowView& view) {
+            BillRow row;
+            row.id = view.integer(0);
+            row.bill_number = view.text(1);
+            row.supplier_id = view.integer(2);
+            row.supplier_name = view.text(3);
+            row.supplier_code = view.text(4);
+            row.supplier_currency = view.text(5);
+            row.bill_date = view.text(6);
+            row.due_date = view.text(7);
+            row.reference = view.text(8);
+            row.currency = view.text(9);
+            row.status = view.text(10);
+            row.paid_date = view.text(11);
+            row.converted_from_po_number = view.text(12);
+            row.attachment_path = view.text(13);
+            row.total = view.real(14);
+            row.paid_amount = view.real(15);
+            row.debit_note_total = view.real(16);
+            rows.append(row);
+        });
+    for (BillRow& row : rows) {
+        row.balance = row.total - row.paid_amount - row.debit_note_total;
+        row.shown_currency = !row.currency.trimmed().isEmpty()          ? row.currency.trimmed()
+                             : !row.supplier_currency.trimmed().isEmpty() ? row.supplier_currency.trimmed()
+                                                                          : QStringLiteral("GBP");
+        row.symbol = signs.of(row.shown_currency);
+        const QString path = row.attachment_path.trimmed();
+        row.attachment_exists = !path.isEmpty() && QFileInfo(path).isFile();
+        row.shown = shown_bill_status(row.status, row.paid_amount, row.debit_note_total, row.balance, row.due_date,
+                                      row.converted_from_po_number, today);
+    }
+    return rows;
+}
+
+QVector<int> filter_bill_rows(const QVector<BillRow>& rows, const BillFilter& filter)
+{
+    const QString needle = filter.search.trimmed().toLower();
+    QVector<int> kept;
+    for (int i = 0; i < rows.size(); ++i) {
+        const BillRow& row = rows.at(i);
+        if (!needle.isEmpty() && !contains_text(row.bill_number, needle) && !contains_text(row.supplier_name, needle) &&
+            !contains_text(row.supplier_code, needle) && !contains_text(row.bill_date, needle) &&
+            !contains_text(row.reference, needle))
+            continue;
+        if (filter.filters_enabled && (row.bill_date < filter.date_from || row.bill_date > filter.date_to))
+            continue;
+        if (!passes(filter.total, row.total) || !passes(filter.balance, row.balance))
+            continue;
+        kept.append(i);
+    }
+    return kept;
+}
+
+BillSelectionTotals bill_selection_totals(DatabaseService& db, const QSet<qint64>& bill_ids)
+{
+    BillSelectionTotals totals;
+    totals.count = bill_ids.size();
+    if (bill_ids.isEmpty())
+        return totals;
+    QStringList ids;
+    for (qint64 id : bill_ids)
+        ids << QString::number(id);
+    const QString in_list = QLatin1Char('(') + ids.join(QLatin1Char(',')) + QLatin1Char(')');
+
+    CurrencyConverter converter(db);
+    auto rate_of = [&converter](const QString& currency, const QString& date) {
+        return converter.is_home(currency) ? 1.0 : converter.rate(currency, date).value_or(1.0);
+    };
+    QHash<qint64, QString> bill_currency;
+    db.query_each(QStringLiteral("SELECT b.id, COALESCE(NULLIF(TRIM(b.currency), ''), NULLIF(TRIM(s.currency), ''), "
+                                 "'GBP'), b.bill_date, b.total, (SELECT IFNULL(SUM(p.amount), 0) FROM "
+                                 "purchase_payments p WHERE p.bill_id = b.id) FROM purchase_bills b "
+                                 "LEFT JOIN suppliers s ON s.id = b.supplier_id WHERE b.id IN ") +
+                      in_list,
+                  {}, [&](const RowView& row) {
+                      const QString currency = row.text(1);
+                      bill_currency.insert(row.integer(0), currency);
+                      const double rate = rate_of(currency, row.text(2));
+                      totals.total += row.real(3) * rate;
+                      totals.paid += row.real(4) * rate;
+                  });
+    db.query_each(QStringLiteral("SELECT d.bill_id, NULLIF(TRIM(d.currency), ''), d.debit_note_date, d.total "
+                                 "FROM purchase_debit_notes d WHERE d.bill_id IN ") +
+                      in_list + QStringLiteral(" AND ") + counted_debit_note_condition(QStringLiteral("d")),
+                  {}, [&](const RowView& row) {
+                      const QString currency = row.is_null(1) ? bill_currency.value(row.integer(0)) : row.text(1);
+                      totals.debit_notes += row.real(3) * rate_of(currency, row.text(2));
+                  });
+    return totals;
+}
+
+QString bill_selection_text(const BillSelectionTotals& totals, const QString& home_sign)
+{
+    return QStringLiteral("Selected: %1 bill(s) | Total: %2%3 | Paid: %2%4 | Debit Notes: %2%5 | Balance: %2%6")
+        .arg(QString::number(totals.count), home_sign, format_amount(totals.total), format_amount(totals.paid),
+             format_amount(totals.debit_notes), format_amount(totals.balance()));
+}
+
+QString home_sign_for_totals(DatabaseService& db)
+{
+    const Records rows = db.query(QStringLiteral("SELECT symbol FROM currencies WHERE code = ?"), {home_currency(db)});
+    const QString symbol = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("symbol")).toString().trimmed();
+    return symbol.isEmpty() ? QStringLiteral("£") : symbol;
+}
+
+}  // namespace purchase

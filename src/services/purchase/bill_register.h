@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QDate>
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+class DatabaseService;
+
+// The Bills tab's rules: the repairs of bill postings before each load, the list with each bill's
+// balance and shown status, the search and filters, and the running total of ticked bills.
+namespace purchase {
+
+// How many bills the repairs of missing and of short journals take on per load; the next load
+// takes the next ones.
+inline constexpr int bill_repair_limit = 50;
+
+struct BillRepairReport {
+    int posted = 0;            // a: journals written for bills that had none
+    int notes_moved = 0;       // b: debit-note journals moved off account 2000
+    int rebuilt_short = 0;     // c: journals whose debits fell short of the bill
+    int rebuilt_unbalanced = 0;  // d: journals whose debits and credits differ
+};
+
+// The four repairs, in order, each in its own error guard (a failure rolls back the bill it was
+// on, stops that repair for this load with its console line, and the next repair runs):
+//   a. bills no journal carries get their bill journal (at most `limit`; a bill without lines
+//      posts its total to 2045 "Expense: {n} [Suspense - No account code]");
+//   b. debits on account 2000 of "DN-" journals move to the creditors account;
+//   c. bills whose journals' debits differ from what the bill journal would debit get the lines
+//      of their first journal rewritten (at most `limit`; "[Suspense - No lines]");
+//   d. "BILL..." journals whose rounded debits and credits differ by more than 0.01 are rewritten
+//      from the bill of that number ("[Suspense]"); one matching no bill stays.
+// Nothing happens without a creditors account, except c, which empties short journals as the
+// rule says. Bills and journals dated in a closed period are left alone and do not count
+// towards the limits; each repair that skipped some prints one "Warning:" line with the count.
+// Detection reads a fixed number of statements whatever the number of bills.
+BillRepairReport repair_bill_postings(DatabaseService& db, int limit = bill_repair_limit);
+
+// How the Status cell is drawn.
+enum class BillStatusTone { Plain, Settled, Overdue };
+
+struct ShownBillStatus {
+    QString text;
+    BillStatusTone tone = BillStatusTone::Plain;
+};
+
+// The status the register shows: the bill status rule on the figures; a settled bill with nothing
+// against it shows its stored status ("Paid" for a "Draft"), an open one its stored status
+// ("Draft" when empty); past its due date ("YYYY-MM-DD" before `today`) any status but "Paid",
+// "Paid/DN" and "Debit Note Applied" is "Overdue", the partial forms with " (Overdue)" added;
+// then " ← {order number}" for a bill converted from a purchase order.
+ShownBillStatus shown_bill_status(const QString& stored_status, double paid, double debited, double balance,
+                                  const QString& due_date, const QString& po_number, const QDate& today);
+
+// One row of the register. Amounts are in the bill's own currency, at face value.
+struct BillRow {
+    qint64 id = 0;
+    QString bill_number;
+    qint64 supplier_id = 0;
+    QString supplier_name;
+    QString supplier_code;
+    QString supplier_currency;
+    QString bill_date;  // as stored, "YYYY-MM-DD"
+    QString due_date;
+    QString reference;
+    QString currency;  // as stored
+    QString status;    // as stored
+    QString paid_date;
+    QString converted_from_po_number;
+    QString attachment_path;  // as stored
+    // The stored path names a file that exists now.
+    bool attachment_exists = false;
+    double total = 0.0;
+    double paid_amount = 0.0;
+    double debit_note_total = 0.0;
+    // total - paid - debit notes, unrounded.
+    double balance = 0.0;
+    // The bill's currency, else the supplier's, else "GBP", and the sign shown before amounts.
+    QString shown_currency;
+    QString symbol;
+    ShownBillStatus shown;
+};
+
+// Every bill (archived ones too), oldest bill date first, then by id, with payments, counted
+// debit notes, balance and shown status against `today`. One statement for the rows and one for
+// the currency signs, whatever the number of bills. A stored attachment path whose file is gone
+// stays stored (a drive may only be unplugged); the row only says the file is not there.
+QVector<BillRow> load_bill_rows(DatabaseService& db, const QDate& today = QDate::currentDate());
+
+struct AmountTest {
+    bool enabled = false;
+    QString op;  // "=", ">" or "<"
+    double value = 0.0;
+};
+
+struct BillFilter {
+    QString search;
+    // The date range and the amount tests apply only while filters are enabled; the search
+    // always does.
+    bool filters_enabled = false;
+    QString date_from;  // "YYYY-MM-DD"
+    QString date_to;
+    AmountTest total;
+    AmountTest balance;
+};
+
+// The positions in `rows` that pass, in their order. The search (trimmed, letter case ignored)
+// looks in the number, supplier name and code, stored date and reference. An amount test counts
+// only while ticked with a value above 0; "=" keeps amounts within 0.01 of it.
+QVector<int> filter_bill_rows(const QVector<BillRow>& rows, const BillFilter& filter);
+
+// The running total of ticked bills, in the home currency.
+struct BillSelectionTotals {
+    // The ticked ids, deleted bills included.
+    int count = 0;
+    double total = 0.0;
+    double paid = 0.0;
+    double debit_notes = 0.0;
+    double balance() const { return total - paid - debit_notes; }
+};
+
+// Bills at their currency's rate of the bill date (the newest rate for a bill without a date,
+// 1.0 without one), payments at the bill's rate, each counted debit note at its own currency's
+// rate (the bill's currency when it has none) of its own date. Two statements and one converter.
+BillSelectionTotals bill_selection_totals(DatabaseService& db, const QSet<qint64>& bill_ids);
+
+// "Selected: {n} bill(s) | Total: {sign}{total} | Paid: ... | Debit Notes: ... | Balance: ...".
+QString bill_selection_text(const BillSelectionTotals& totals, const QString& home_sign);
+
+// The home currency's sign for the strip: its stored symbol, "£" when it has none.
+QString home_sign_for_totals(DatabaseService& db);
+
+}  // namespace purchase

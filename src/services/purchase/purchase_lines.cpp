@@ -1,0 +1,80 @@
+#include "services/purchase/purchase_lines.h"
+
+#include "storage/database.h"
+#include "core/dates.h"
+#include "storage/money.h"
+
+#include <QStringList>
+
+namespace purchase {
+
+QVector<AccountChoice> load_expense_accounts(DatabaseService& db)
+{
+    QVector<AccountChoice> accounts;
+    for (const Record& row : db.query(QStringLiteral(
+             "SELECT code, name FROM chart_of_accounts WHERE is_active = 1 AND category IN "
+             "('Cost of Sale', 'Admin Expenses', 'Finance Cost', 'Fixed Assets') ORDER BY code")))
+        accounts.append({row.value(QStringLiteral("code")).toString(), row.value(QStringLiteral("name")).toString()});
+    return accounts;
+}
+
+QVector<SupplierChoice> load_active_suppliers(DatabaseService& db)
+{
+    const QString home = home_currency(db);
+    QVector<SupplierChoice> suppliers;
+    for (const Record& row :
+         db.query(QStringLiteral("SELECT id, code, name, currency FROM suppliers WHERE is_active = 1 ORDER BY code"))) {
+        const QString currency = row.value(QStringLiteral("currency")).toString().trimmed();
+        suppliers.append({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("code")).toString(),
+                          row.value(QStringLiteral("name")).toString(), currency.isEmpty() ? home : currency});
+    }
+    return suppliers;
+}
+
+double pricing_rate(DatabaseService& db, const QString& currency, const QString& typed_date)
+{
+    if (currency.trimmed().isEmpty() || is_home_currency(db, currency))
+        return 1.0;
+    const QString date = parse_date_input(typed_date).value_or(date_to_text(QDate::currentDate()));
+    const std::optional<double> rate = db.get_exchange_rate_to_default(currency, date);
+    return rate && *rate > 0.0 ? *rate : 1.0;
+}
+
+double line_total(const LineInput& line) { return round_money(line.quantity * line.unit_price); }
+
+QString resolve_line_account(DatabaseService& db, const LineInput& line)
+{
+    if (!line.account_code.isEmpty())
+        return line.account_code;
+    if (line.inventory_item_id) {
+        const Records item = db.query(QStringLiteral("SELECT account_code FROM inventory_items WHERE id = ?"),
+                                      {*line.inventory_item_id});
+        const QString code =
+            item.isEmpty() ? QString() : item.first().value(QStringLiteral("account_code")).toString().trimmed();
+        if (!code.isEmpty())
+            return code;
+    }
+    return suspense_account;
+}
+
+QVector<int> lines_without_account(const QVector<LineInput>& lines)
+{
+    QVector<int> numbers;
+    for (int row = 0; row < lines.size(); ++row) {
+        if (lines.at(row).account_code.isEmpty())
+            numbers.append(row + 1);
+    }
+    return numbers;
+}
+
+QString nominal_code_required_text(const QVector<int>& line_numbers)
+{
+    QStringList numbers;
+    for (const int number : line_numbers)
+        numbers << QString::number(number);
+    return QStringLiteral("Nominal code is required for all lines.\n\nMissing nominal code on line(s): ") +
+           numbers.join(QStringLiteral(", ")) +
+           QStringLiteral("\n\nThese lines will default to Suspense Account (2045).\n\nDo you want to proceed anyway?");
+}
+
+}  // namespace purchase

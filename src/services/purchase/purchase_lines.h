@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+class DatabaseService;
+
+// The line rules the purchase documents share: bills, purchase orders and debit notes enter
+// their lines through one grid and store them by these rules.
+namespace purchase {
+
+// The account lines without an account code are posted to.
+inline const QString suspense_account = QStringLiteral("2045");
+
+struct AccountChoice {
+    QString code;
+    QString name;
+};
+
+// The nominal codes a purchase line may take: the active accounts of the categories "Cost of
+// Sale", "Admin Expenses", "Finance Cost" and "Fixed Assets", by code.
+QVector<AccountChoice> load_expense_accounts(DatabaseService& db);
+
+struct SupplierChoice {
+    qint64 id = 0;
+    QString code;
+    QString name;
+    // The supplier's currency; the home currency when it has none.
+    QString currency;
+};
+
+// Active suppliers by code, for the documents' supplier lists.
+QVector<SupplierChoice> load_active_suppliers(DatabaseService& db);
+
+// The rate a catalogue price (home currency) is divided by for a document in `currency`: the
+// stored rate on or before the typed dd/mm/yyyy date (today while it is no date); 1.0 for the
+// home currency and when no positive rate is stored. Never asks the web service.
+double pricing_rate(DatabaseService& db, const QString& currency, const QString& typed_date);
+
+struct LineInput {
+    std::optional<qint64> inventory_item_id;
+    // The nominal code the grid resolved (the picked entry, or a listed code typed before
+    // " - "); empty when it resolved none.
+    QString account_code;
+    QString description;
+    double quantity = 1.0;
+    double unit_price = 0.0;
+};
+
+// A line's total: quantity times unit price, rounded to pennies.
+double line_total(const LineInput& line);
+
+// The account a line is stored on: the nominal code it resolved, else its catalogue item's
+// account, else the suspense account 2045.
+QString resolve_line_account(DatabaseService& db, const LineInput& line);
+
+// The 1-based numbers of the lines that resolved no nominal code.
+QVector<int> lines_without_account(const QVector<LineInput>& lines);
+
+// The question asked before lines without a nominal code are saved on the fallback account.
+inline const QString nominal_code_required_title = QStringLiteral("Nominal Code Required");
+QString nominal_code_required_text(const QVector<int>& line_numbers);
+
+}  // namespace purchase

@@ -1,0 +1,251 @@
+#include "services/reports/profit_loss_report.h"
+
+#include "services/reports/report_period.h"
+#include "storage/database.h"
+#include "ledger/ledger.h"
+#include "storage/money.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace reports {
+
+namespace {
+
+using column::kAccount;
+using column::kCompareCredit;
+using column::kCompareDebit;
+using column::kCredit;
+using column::kDebit;
+constexpr int kColumns = column::kCount;
+
+const QString kIncome = QStringLiteral("Income");
+const QString kAdminExpenses = QStringLiteral("Admin Expenses");
+const QString kFinanceCost = QStringLiteral("Finance Cost");
+const QString kForex = QStringLiteral("Forex Gain/Loss");
+const QString kTaxation = QStringLiteral("Taxation(P&L)");
+const QString kFxCode = QStringLiteral("2044");
+
+const QStringList kProfitAndLossCategories = {kIncome,       QStringLiteral("Cost of Sale"),
+                                              kAdminExpenses, QStringLiteral("Depreciation(P&L)"),
+                                              kFinanceCost,   kForex,
+                                              kTaxation};
+
+struct Account {
+    QString code;
+    QString name;
+};
+
+// An amount in a cell, the cell left empty at nothing.
+void put(ReportRow& row, int column, double amount, const QString& symbol)
+{
+    if (is_nothing(amount))
+        return;
+    ReportCell& cell = row.cells[static_cast<size_t>(column)];
+    cell.figure = amount;
+    cell.text = format_money(amount, symbol);
+}
+
+// A net credit on the credit side, a net debit as its size on the debit side.
+void put_credit_net(ReportRow& row, int debit_column, double credit_net, const QString& symbol)
+{
+    if (credit_net >= 0)
+        put(row, debit_column + 1, credit_net, symbol);
+    else
+        put(row, debit_column, -credit_net, symbol);
+}
+
+double figure(const ReportRow& row, int column) { return row.figure(column).value_or(0.0); }
+
+// (Credit - Debit) - (Compare Credit - Compare Debit): positive when the net credit grew.
+void put_row_variance(ReportRow& row, const QString& symbol)
+{
+    put_variance(row,
+                 (figure(row, kCredit) - figure(row, kDebit)) - (figure(row, kCompareCredit) - figure(row, kCompareDebit)),
+                 symbol);
+}
+
+ReportRow bottom_row(const QString& label)
+{
+    ReportRow row = make_row(ReportRow::Kind::Total, kColumns);
+    row.cells[kAccount].text = label;
+    row.cells[kAccount].background = kLightBackground;
+    for (ReportCell& cell : row.cells)
+        cell.bold = true;
+    return row;
+}
+
+}  // namespace
+
+ReportTree build_profit_loss(DatabaseService& db, const QString& from, const QString& to, bool comparatives)
+{
+    // The profit-and-loss categories that are active, in display order, and their accounts.
+    QStringList categories;
+    db.query_each(QStringLiteral("SELECT name FROM coa_categories WHERE is_active = 1 ORDER BY display_order"), {},
+                  [&categories](const RowView& row) {
+                      const QString name = row.text(0);
+                      if (kProfitAndLossCategories.contains(name) && !categories.contains(name))
+                          categories << name;
+                  });
+    QHash<QString, QVector<Account>> lists;
+    std::optional<std::pair<Account, QString>> fx_account;
+    db.query_each(QStringLiteral("SELECT code, name, category FROM chart_of_accounts WHERE is_active = 1 ORDER BY code"),
+                  {}, [&](const RowView& row) {
+                      const Account account{row.text(0), row.text(1)};
+                      const QString category = row.text(2);
+                      if (kProfitAndLossCategories.contains(category))
+                          lists[category].append(account);
+                      if (account.code == kFxCode)
+                          fx_account = std::make_pair(account, category);
+                  });
+    // 2044 outside Admin Expenses, Finance Cost and a Forex Gain/Loss category of its own is
+    // listed (and counted) once, last under Admin Expenses.
+    if (fx_account) {
+        const QString& category = fx_account->second;
+        const bool stays = category == kAdminExpenses || category == kFinanceCost ||
+                           (category == kForex && categories.contains(kForex));
+        if (!stays) {
+            if (lists.contains(category)) {
+                QVector<Account>& own = lists[category];
+                own.erase(std::remove_if(own.begin(), own.end(), [](const Account& a) { return a.code == kFxCode; }),
+                          own.end());
+            }
+            lists[kAdminExpenses].append(fx_account->first);
+        }
+    }
+
+    LedgerEngine engine(db);
+    const TextPeriod compare = comparative_period(from, to);
+    std::vector<TrialBalanceWindow> windows = {{from, to, true, true}};
+    if (comparatives)
+        windows.push_back({compare.from, compare.to, true, true});
+    const std::vector<TrialBalance> figures = engine.get_trial_balances(windows);
+    const TrialBalance& current = figures.front();
+    const TrialBalance no_comparatives;
+    const TrialBalance& previous = comparatives ? figures.back() : no_comparatives;
+    const double profit = round_money(engine.net_income_of(current).net_income);
+    const double compare_profit = comparatives ? round_money(engine.net_income_of(previous).net_income) : 0.0;
+
+    const QString symbol = home_report_symbol(db);
+    ReportTree tree;
+    set_amount_columns(tree, comparatives);
+
+    double revenue = 0.0, expenses = 0.0, taxation = 0.0;
+    double compare_revenue = 0.0, compare_expenses = 0.0, compare_taxation = 0.0;
+    int row_number = 0;
+    for (const QString& category : qAsConst(categories)) {
+        const QVector<Account> accounts = lists.value(category);
+        if (accounts.isEmpty())
+            continue;
+        ReportRow header = make_row(ReportRow::Kind::Header, kColumns);
+        header.cells[kAccount].text = category.toUpper();
+        header.cells[kAccount].foreground = kHeaderBlue;
+        for (ReportCell& cell : header.cells)
+            cell.bold = true;
+        double debits = 0.0, credits = 0.0, compare_debits = 0.0, compare_credits = 0.0;
+        for (const Account& account : accounts) {
+            const TrialBalanceEntry now = current.value(account.code.trimmed());
+            const TrialBalanceEntry then = previous.value(account.code.trimmed());
+            if (is_nothing(now.balance()) && is_nothing(then.balance()))
+                continue;
+            ReportRow row = make_row(ReportRow::Kind::Account, kColumns);
+            row.tick = row_number++;
+            row.cells[kAccount].text = account.code + QStringLiteral(" - ") + account.name;
+            put(row, kDebit, std::max(0.0, now.debit - now.credit), symbol);
+            put(row, kCredit, std::max(0.0, now.credit - now.debit), symbol);
+            row.cells[kCredit].foreground = kRed;
+            if (comparatives) {
+                put(row, kCompareDebit, std::max(0.0, then.debit - then.credit), symbol);
+                put(row, kCompareCredit, std::max(0.0, then.credit - then.debit), symbol);
+                row.cells[kCompareCredit].foreground = kRed;
+                put_row_variance(row, symbol);
+            }
+            debits += figure(row, kDebit);
+            credits += figure(row, kCredit);
+            compare_debits += figure(row, kCompareDebit);
+            compare_credits += figure(row, kCompareCredit);
+            header.children.push_back(std::move(row));
+        }
+        if (!header.children.empty()) {
+            put_credit_net(header, kDebit, credits - debits, symbol);
+            if (comparatives) {
+                put_credit_net(header, kCompareDebit, compare_credits - compare_debits, symbol);
+                put_row_variance(header, symbol);
+            }
+            // Each category feeds the totals by its own rule: a net credit in Cost of Sale,
+            // Depreciation or Finance Cost lowers its header only; in Admin Expenses (2044 with a
+            // gain) it lowers the expenses; Forex Gain/Loss counts nowhere.
+            if (category == kIncome) {
+                revenue = credits - debits;
+                compare_revenue = compare_credits - compare_debits;
+            } else if (category == kAdminExpenses) {
+                expenses += debits - credits;
+                compare_expenses += compare_debits - compare_credits;
+            } else if (category == kTaxation) {
+                taxation += debits;
+                compare_taxation += compare_debits;
+            } else if (category != kForex) {
+                expenses += debits;
+                compare_expenses += compare_debits;
+            }
+        }
+        tree.rows.push_back(std::move(header));
+    }
+
+    ReportRow total_expenses = bottom_row(QStringLiteral("Total Expenses"));
+    put_credit_net(total_expenses, kDebit, -expenses, symbol);
+    ReportRow before_tax = bottom_row(QStringLiteral("Profit / (Loss) Before Tax"));
+    put_credit_net(before_tax, kDebit, revenue - expenses, symbol);
+    ReportRow tax = bottom_row(QStringLiteral("Taxation(P&L)"));
+    put(tax, kDebit, taxation, symbol);
+    ReportRow after_tax = bottom_row(QStringLiteral("Profit / (Loss) After Tax"));
+    put_credit_net(after_tax, kDebit, profit, symbol);
+    if (comparatives) {
+        put_credit_net(total_expenses, kCompareDebit, -compare_expenses, symbol);
+        put_credit_net(before_tax, kCompareDebit, compare_revenue - compare_expenses, symbol);
+        put(tax, kCompareDebit, compare_taxation, symbol);
+        put_credit_net(after_tax, kCompareDebit, compare_profit, symbol);
+    }
+    for (ReportRow* row : {&before_tax, &after_tax}) {
+        row->cells[kCredit].foreground = kGreen;
+        row->cells[kDebit].foreground = kRed;
+        if (comparatives) {
+            row->cells[kCompareCredit].foreground = kGreen;
+            row->cells[kCompareDebit].foreground = kRed;
+        }
+    }
+    for (ReportRow* row : {&total_expenses, &before_tax, &tax, &after_tax}) {
+        if (comparatives)
+            put_row_variance(*row, symbol);
+        tree.rows.push_back(std::move(*row));
+    }
+    return tree;
+}
+
+std::optional<DrillDownTarget> profit_loss_drill_down(const ReportRow& row, bool top_level)
+{
+    if (top_level || !row.children.empty())
+        return std::nullopt;
+    const QString text = row.text(kAccount);
+    if (text.isEmpty() || text.startsWith(QStringLiteral("TOTAL"), Qt::CaseInsensitive))
+        return std::nullopt;
+    QString code;
+    QString name;
+    const int dash = text.indexOf(QStringLiteral(" - "));
+    if (dash >= 0) {
+        code = text.left(dash);
+        name = text.mid(dash + 3);
+    } else if (text.at(0).isDigit()) {
+        const int blank = text.indexOf(QLatin1Char(' '));
+        code = blank >= 0 ? text.left(blank) : text;
+        name = blank >= 0 ? text.mid(blank + 1) : QString();
+    }
+    code = code.trimmed();
+    if (!is_digits_code(code))
+        return std::nullopt;
+    return DrillDownTarget{code, name};
+}
+
+}  // namespace reports

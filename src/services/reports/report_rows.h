@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QColor>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class DatabaseService;
+
+// The rows of a report as the reports page shows them in its trees, built headless: texts,
+// figures, colours, the stored account code and the tick box's number. The search, the counts
+// and the ticked totals work on these rows, and so will the export.
+namespace reports {
+
+inline const QColor kHeaderBlue(25, 118, 210);
+inline const QColor kRed(220, 53, 69);
+inline const QColor kGreen(40, 167, 69);
+inline const QColor kBalancedGreen(34, 139, 34);
+inline const QColor kGrey(128, 128, 128);
+inline const QColor kLightBackground(248, 249, 250);
+
+struct ReportCell {
+    QString text;
+    // The amount the text shows; none for a cell without one.
+    std::optional<double> figure;
+    QColor foreground;  // invalid: the tree's own
+    QColor background;  // invalid: none
+    bool bold = false;
+    bool italic = false;
+    bool smaller = false;  // one point below the tree's text
+};
+
+struct ReportRow {
+    enum class Kind { Header, Account, Adjustment, Total };
+
+    Kind kind = Kind::Account;
+    std::vector<ReportCell> cells;  // one per column
+    // An account row's trimmed chart code where the report keeps one (the trial balance).
+    QString code;
+    // The tick box's row number; -1 for a row without one.
+    int tick = -1;
+    // Set by the search.
+    bool hidden = false;
+    bool expanded = false;
+    std::vector<ReportRow> children;
+
+    QString text(int column) const;
+    std::optional<double> figure(int column) const;
+};
+
+struct ReportTree {
+    QStringList headers;
+    // Columns the tree hides (the comparative columns without comparatives).
+    QSet<int> hidden_columns;
+    std::vector<ReportRow> rows;
+};
+
+// A report row with `columns` empty cells.
+ReportRow make_row(ReportRow::Kind kind, int columns);
+
+// The columns of the trial balance and the profit and loss.
+namespace column {
+constexpr int kTick = 0;
+constexpr int kAccount = 1;
+constexpr int kDebit = 2;
+constexpr int kCredit = 3;
+constexpr int kCompareDebit = 4;
+constexpr int kCompareCredit = 5;
+constexpr int kVariance = 6;
+constexpr int kCount = 7;
+}  // namespace column
+
+// A variance cell, shown also at nothing: red above zero, green below.
+void put_variance(ReportRow& row, double variance, const QString& symbol);
+
+// The headers of those seven columns: the tick box's and "Account", then "Debit" and "Credit";
+// with comparatives "Current Debit", "Current Credit", "Compare Debit", "Compare Credit" and
+// "Variance", without them the last three hidden.
+void set_amount_columns(ReportTree& tree, bool comparatives);
+
+// Below this an amount is nothing: binary noise left by adding up.
+inline bool is_nothing(double amount) { return amount < 1e-9 && amount > -1e-9; }
+
+// A drill-down opens only on a code made of digits.
+bool is_digits_code(const QString& code);
+
+// The search of every report tree: an empty text shows every row again; otherwise a row stays
+// when the lower-cased texts of all its columns, each followed by a blank, hold the text, or
+// when a row below it stays; a staying row that matches and has rows below it is expanded.
+void filter_rows(ReportTree& tree, const QString& text);
+
+// The top-level rows the search left visible: what the count labels show. With `column` set,
+// rows whose text there is `except` (the general ledger's grand total) are not counted.
+int visible_top_level_rows(const ReportTree& tree, int column = -1, const QString& except = QString());
+
+// The row whose tick box carries the number, at any depth; null when none does.
+const ReportRow* row_with_tick(const ReportTree& tree, int tick);
+
+// The text of a ticked-rows bar: for the trial balance ("tb") the sums of the ticked rows'
+// Debit and Credit figures and debits less credits, for the profit and loss ("pl") credits less
+// debits; nothing with fewer than two ticked rows or for another report.
+std::optional<QString> ticked_totals_text(const ReportTree& tree, const QSet<int>& ticks, const QString& table,
+                                          const QString& symbol);
+
+// Every report amount: the symbol, then the minus of a negative amount, comma thousands and two
+// decimals of the amount rounded by round_money (-120 shows as £-120.00).
+QString format_money(double amount, const QString& symbol);
+
+// The symbol of a currency: "£" for an empty code, one without a row or one with an empty symbol.
+QString report_symbol(DatabaseService& db, const QString& code);
+// The home currency's.
+QString home_report_symbol(DatabaseService& db);
+
+}  // namespace reports

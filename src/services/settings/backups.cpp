@@ -1,0 +1,159 @@
+#include "services/settings/backups.h"
+
+#include "core/app_clock.h"
+#include "core/console.h"
+#include "core/error_text.h"
+#include "installation/backup_restore.h"
+#include "installation/data_folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace backup_settings {
+namespace {
+
+struct Frequency {
+    const char* text;
+    int interval_ms;
+};
+
+const Frequency kFrequencies[] = {
+    {"Every hour", 3600000}, {"Every 6 hours", 21600000}, {"Every 12 hours", 43200000},
+    {"Daily", 86400000},     {"Weekly", 604800000},
+};
+
+const QString kEnabledKey = QStringLiteral("auto_backup_enabled");
+const QString kFrequencyKey = QStringLiteral("backup_frequency");
+const QString kLastBackupKey = QStringLiteral("last_backup_time");
+
+bool is_true(const QString& value) { return value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+QStringList frequency_choices()
+{
+    QStringList choices;
+    for (const Frequency& frequency : kFrequencies)
+        choices.append(QString::fromLatin1(frequency.text));
+    return choices;
+}
+
+int interval_ms(const QString& frequency)
+{
+    for (const Frequency& choice : kFrequencies) {
+        if (frequency == QLatin1String(choice.text))
+            return choice.interval_ms;
+    }
+    return kFrequencies[0].interval_ms;
+}
+
+QString location_key(bool packaged)
+{
+    return packaged ? QStringLiteral("backup_location_exe") : QStringLiteral("backup_location");
+}
+
+QString default_backup_folder() { return QDir(get_product_data_dir()).filePath(QStringLiteral("Backups")); }
+
+Settings read_settings(DatabaseService& db, bool packaged)
+{
+    Settings settings;
+    settings.location = db.get_app_setting(location_key(packaged), default_backup_folder());
+    settings.auto_backup_enabled = is_true(db.get_app_setting(kEnabledKey, QStringLiteral("false")));
+    settings.frequency = db.get_app_setting(kFrequencyKey, frequency_choices().first());
+    settings.last_backup_time = db.get_app_setting(kLastBackupKey);
+    return settings;
+}
+
+SettingsWriteResult save_settings(DatabaseService& db, bool packaged, const QString& location, bool auto_backup_enabled,
+                                  const QString& frequency)
+{
+    return db.set_app_settings({{location_key(packaged), location},
+                                {kEnabledKey, auto_backup_enabled ? QStringLiteral("true") : QStringLiteral("false")},
+                                {kFrequencyKey, frequency}});
+}
+
+bool wants_timer(DatabaseService& db, bool packaged)
+{
+    return is_true(db.get_app_setting(kEnabledKey, QStringLiteral("false"))) &&
+           !db.get_app_setting(location_key(packaged)).isEmpty();
+}
+
+QString record_backup_time(DatabaseService& db)
+{
+    const QString now = app_clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    db.set_app_setting(kLastBackupKey, now);
+    return now;
+}
+
+bool is_backup_file_name(const QString& file_name)
+{
+    static const QRegularExpression form(QStringLiteral("^bookkeeping.*_backup_[0-9]{8}_[0-9]{6}\\.db$"));
+    return form.match(file_name).hasMatch();
+}
+
+int cleanup_old_backups(const QString& folder, int keep)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return 0;
+    int deleted = 0;
+    try {
+        QFileInfoList backups;
+        for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+            if (!info.isSymLink() && is_backup_file_name(info.fileName()))
+                backups.append(info);
+        }
+        std::stable_sort(backups.begin(), backups.end(), [](const QFileInfo& a, const QFileInfo& b) {
+            return a.lastModified() > b.lastModified();
+        });
+        for (int i = keep; i < backups.size(); ++i) {
+            QFile file(backups.at(i).absoluteFilePath());
+            if (file.remove()) {
+                ++deleted;
+                console::print(QStringLiteral("Cleaned up old backup: ") + backups.at(i).fileName());
+            } else {
+                console::print(QStringLiteral("Warning: Could not delete old backup ") + backups.at(i).fileName() +
+                               QStringLiteral(": ") + file.errorString());
+            }
+        }
+        if (deleted > 0)
+            console::print(QStringLiteral("Backup cleanup: Kept %1 most recent backups, deleted %2 old backups")
+                               .arg(keep)
+                               .arg(deleted));
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error during backup cleanup: ") + error_text(error));
+    }
+    return deleted;
+}
+
+AutoBackupResult perform_auto_backup(DatabaseService& db, bool packaged)
+{
+    AutoBackupResult result;
+    try {
+        const QString folder = db.get_app_setting(location_key(packaged));
+        if (folder.isEmpty())
+            return result;
+        result.ran = true;
+        const BackupResult backup = BackupRestoreService::backup_database(db.db_path(), folder);
+        if (!backup.success) {
+            result.error = backup.error;
+        } else {
+            result.success = true;
+            result.backup_path = backup.backup_path;
+            record_backup_time(db);
+            cleanup_old_backups(folder);
+        }
+    } catch (const std::exception& error) {
+        result.ran = true;
+        result.error = error_text(error);
+    }
+    if (result.ran && !result.success)
+        console::print(QStringLiteral("Warning: Auto-backup failed: ") + result.error);
+    return result;
+}
+
+}  // namespace backup_settings

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "storage/database.h"
+
+#include <QString>
+#include <QStringList>
+
+// Backups of the open database file from the settings page: where they go, how often the
+// automatic ones run and how many of them are kept.
+namespace backup_settings {
+
+// How many automatic backups the retention keeps.
+constexpr int kBackupsKept = 30;
+
+// The frequency list, in its order.
+QStringList frequency_choices();
+// Milliseconds between automatic backups; hourly for a text that is none of the choices.
+int interval_ms(const QString& frequency);
+
+// The app setting that holds the backup folder: one for the packaged program, one for a build
+// from the sources.
+QString location_key(bool packaged);
+// "Backups" in the program's data folder ("Corvella", and "EXE" when packaged).
+QString default_backup_folder();
+
+struct Settings {
+    // The stored folder, or the default one when none is stored.
+    QString location;
+    bool auto_backup_enabled = false;
+    // The stored frequency text ("Every hour" when none is stored).
+    QString frequency;
+    // Empty while no backup was made from the page.
+    QString last_backup_time;
+};
+Settings read_settings(DatabaseService& db, bool packaged);
+// The folder, the switch and the frequency, together.
+SettingsWriteResult save_settings(DatabaseService& db, bool packaged, const QString& location, bool auto_backup_enabled,
+                                  const QString& frequency);
+// Whether the stored settings ask for a timer: the switch on and a folder stored.
+bool wants_timer(DatabaseService& db, bool packaged);
+
+// Stores now as the last backup time and gives it ("YYYY-MM-DD HH:MM:SS", local time).
+QString record_backup_time(DatabaseService& db);
+
+// The name of a backup the program makes of one of its databases:
+// "bookkeeping…_backup_YYYYMMDD_HHMMSS.db".
+bool is_backup_file_name(const QString& file_name);
+
+// Keeps the newest `keep` backups of the folder by modification time and deletes the older
+// ones; no other file is touched. Gives the number deleted. Console lines report each step.
+int cleanup_old_backups(const QString& folder, int keep = kBackupsKept);
+
+struct AutoBackupResult {
+    // False when no folder is stored: nothing was tried.
+    bool ran = false;
+    bool success = false;
+    QString backup_path;
+    QString error;
+};
+
+// One automatic backup of the open database into the stored folder, then the retention.
+AutoBackupResult perform_auto_backup(DatabaseService& db, bool packaged);
+
+}  // namespace backup_settings

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDate>
+
+class QComboBox;
+class QLineEdit;
+class QString;
+class QTableWidget;
+class QWidget;
+
+// Small entry fields the ledgers' pages and dialogs share.
+
+// A date typed as dd/mm/yyyy through the input mask "99/99/9999;_", placeholder "dd/mm/yyyy";
+// showing `initial` when it is valid; `width` pixels wide when above 0.
+QLineEdit* create_date_input(const QDate& initial = QDate(), int width = 0, QWidget* parent = nullptr);
+
+// Makes a list editable for search without letting it take typed entries: its completer offers
+// every entry containing the typed text, letter case ignored. Readable colours as well.
+void make_searchable_combo(QComboBox* combo);
+
+// A code list (a searchable list whose first entry is a placeholder and whose other entries carry
+// their code as data, shown "{code} - {name}"): the code of the entry picked, or the text typed
+// up to the first " - " when an entry carries it; empty when neither.
+QString picked_or_typed_code(const QComboBox* combo);
+
+// Picks the entry carrying `code`; a code that is not listed changes nothing.
+void pick_listed_code(QComboBox* combo, const QString& code);
+
+// The row of a table that holds `cell_widget` in one of its cells; -1 when none does. Rows move
+// when one above them is removed, so handlers look their row up anew.
+int row_of_cell_widget(const QTableWidget* table, const QWidget* cell_widget);

@@ -1,0 +1,225 @@
+#include "windows/purchase_ledger/bill_dialog.h"
+
+#include "storage/database.h"
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "storage/money.h"
+#include "ledger/numbering.h"
+#include "widgets/entry_fields.h"
+#include "windows/purchase_ledger/purchase_line_grid.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+BillDialog::BillDialog(DatabaseService& db, const std::optional<Record>& bill, const Records& lines_to_copy,
+                       const QString& user_name, QWidget* parent)
+    : QDialog(parent), db_(db), user_name_(user_name)
+{
+    if (bill && bill->contains(QStringLiteral("id")))
+        bill_id_ = bill->value(QStringLiteral("id")).toLongLong();
+    setWindowTitle(bill_id_ ? QStringLiteral("Edit Bill") : QStringLiteral("Add Bill"));
+    resize(700, 500);
+    home_ = home_currency(db_);
+    suppliers_ = purchase::load_active_suppliers(db_);
+
+    _build_form();
+    if (bill) {
+        _load_record(*bill, bill_id_ ? db_.query(QStringLiteral("SELECT * FROM purchase_bill_lines WHERE bill_id = ? "
+                                                                "ORDER BY id"),
+                                                 {*bill_id_})
+                                     : lines_to_copy);
+    } else {
+        lines_table->add_line();
+    }
+    // Only now: loading a stored bill keeps its due date.
+    connect(bill_date_input, &QLineEdit::textChanged, this, [this] { update_due_from_bill_date(); });
+    connect(supplier_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { _on_supplier_changed(); });
+}
+
+void BillDialog::_build_form()
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+
+    supplier_combo = new QComboBox;
+    supplier_combo->addItem(QStringLiteral("-- Select Supplier --"));
+    for (const purchase::SupplierChoice& supplier : suppliers_)
+        supplier_combo->addItem(supplier.code + QStringLiteral(" - ") + supplier.name, supplier.id);
+    make_searchable_combo(supplier_combo);
+    form->addRow(QStringLiteral("Supplier:"), supplier_combo);
+
+    bill_number_input = new QLineEdit;
+    if (bill_id_) {
+        bill_number_input->setEnabled(false);
+    } else {
+        bill_number_input->setText(NumberingHelper::generate_next_number(db_, QStringLiteral("bill")));
+    }
+    form->addRow(QStringLiteral("Bill Number:"), bill_number_input);
+
+    const QDate today = QDate::currentDate();
+    bill_date_input = create_date_input(today);
+    form->addRow(QStringLiteral("Bill Date:"), bill_date_input);
+    due_date_input = create_date_input(today.addDays(30));
+    form->addRow(QStringLiteral("Due Date:"), due_date_input);
+    reference_input = new QLineEdit;
+    form->addRow(QStringLiteral("Reference:"), reference_input);
+
+    auto* attachment_row = new QHBoxLayout;
+    attachment_input = new QLineEdit;
+    attachment_input->setReadOnly(true);
+    attachment_input->setPlaceholderText(QStringLiteral("No attachment"));
+    attachment_row->addWidget(attachment_input);
+    browse_button = new QPushButton(QStringLiteral("Browse..."));
+    browse_button->setAutoDefault(false);
+    connect(browse_button, &QPushButton::clicked, this, [this] { _browse_attachment(); });
+    attachment_row->addWidget(browse_button);
+    clear_attachment_button = new QPushButton(QStringLiteral("Clear"));
+    clear_attachment_button->setAutoDefault(false);
+    clear_attachment_button->setEnabled(false);
+    connect(clear_attachment_button, &QPushButton::clicked, this, [this] { _set_attachment(QString()); });
+    attachment_row->addWidget(clear_attachment_button);
+    form->addRow(QStringLiteral("Attachment:"), attachment_row);
+    layout->addLayout(form);
+
+    auto* lines_title = new QLabel(QStringLiteral("Bill Lines:"));
+    lines_title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout->addWidget(lines_title);
+    lines_table = new PurchaseLineGrid(db_);
+    lines_table->set_symbol(currency_symbol(db_, home_));
+    lines_table->set_rate_source(
+        [this] { return purchase::pricing_rate(db_, current_currency(), bill_date_input->text()); });
+    connect(lines_table, &PurchaseLineGrid::total_changed, this, [this] { _update_total(); });
+    layout->addWidget(lines_table);
+
+    add_line_btn = new QPushButton(QStringLiteral("Add Line"));
+    add_line_btn->setAutoDefault(false);
+    connect(add_line_btn, &QPushButton::clicked, this, [this] { lines_table->add_line(); });
+    layout->addWidget(add_line_btn, 0, Qt::AlignLeft);
+
+    total_label = new QLabel;
+    total_label->setTextFormat(Qt::PlainText);
+    total_label->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout->addWidget(total_label);
+    _update_total();
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    ok_button = buttons->button(QDialogButtonBox::Ok);
+    connect(buttons, &QDialogButtonBox::accepted, this, &BillDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+void BillDialog::_load_record(const Record& bill, const Records& lines)
+{
+    const int supplier_index =
+        supplier_combo->findData(QVariant(bill.value(QStringLiteral("supplier_id")).toLongLong()));
+    if (supplier_index > 0)
+        supplier_combo->setCurrentIndex(supplier_index);
+    lines_table->set_symbol(currency_symbol(db_, current_currency()));
+    if (bill_id_)
+        bill_number_input->setText(bill.value(QStringLiteral("bill_number")).toString());
+    const QString bill_date = format_date_for_display(bill.value(QStringLiteral("bill_date")));
+    if (!bill_date.isEmpty())
+        bill_date_input->setText(bill_date);
+    const QString due_date = format_date_for_display(bill.value(QStringLiteral("due_date")));
+    if (!due_date.isEmpty())
+        due_date_input->setText(due_date);
+    reference_input->setText(bill.value(QStringLiteral("reference")).toString());
+    _set_attachment(bill.value(QStringLiteral("attachment_path")).toString());
+    for (const Record& line : lines)
+        lines_table->put_line(line);
+    _update_total();
+}
+
+void BillDialog::_browse_attachment()
+{
+    const QString path = user_interaction().ask_open_path(
+        this, QStringLiteral("Select Document"), QString(),
+        QStringLiteral(
+            "All Files (*.*);;PDF Files (*.pdf);;Image Files (*.png *.jpg *.jpeg);;Word Documents (*.doc *.docx)"));
+    if (!path.isEmpty())
+        _set_attachment(path);
+}
+
+void BillDialog::_set_attachment(const QString& path)
+{
+    attachment_input->setText(path);
+    clear_attachment_button->setEnabled(!path.isEmpty());
+}
+
+QString BillDialog::current_currency() const
+{
+    if (supplier_combo->currentIndex() <= 0)
+        return home_;
+    const qint64 id = supplier_combo->currentData().toLongLong();
+    for (const purchase::SupplierChoice& supplier : suppliers_) {
+        if (supplier.id == id)
+            return supplier.currency;
+    }
+    return home_;
+}
+
+void BillDialog::_on_supplier_changed()
+{
+    lines_table->set_symbol(currency_symbol(db_, current_currency()));
+    lines_table->reprice_items();
+}
+
+void BillDialog::update_due_from_bill_date()
+{
+    if (const std::optional<QString> date = parse_date_input(bill_date_input->text()))
+        due_date_input->setText(date_from_text(*date).addDays(30).toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void BillDialog::_update_total()
+{
+    if (total_label)
+        total_label->setText(QStringLiteral("Total: ") + lines_table->symbol() + format_amount(lines_table->total()));
+}
+
+purchase::BillInput BillDialog::collect_input() const
+{
+    purchase::BillInput input;
+    input.bill_id = bill_id_;
+    if (!bill_id_)
+        input.bill_number = bill_number_input->text();
+    if (supplier_combo->currentIndex() > 0) {
+        input.supplier_id = supplier_combo->currentData().toLongLong();
+        input.supplier_text = supplier_combo->currentText();
+    }
+    input.bill_date = bill_date_input->text();
+    input.due_date = due_date_input->text();
+    input.reference = reference_input->text();
+    input.attachment_path = attachment_input->text();
+    input.lines = lines_table->lines();
+    return input;
+}
+
+void BillDialog::accept()
+{
+    try {
+        const purchase::BillInput input = collect_input();
+        if (const std::optional<UserMessage> refusal = purchase::validate_bill(db_, input)) {
+            show_user_message(this, *refusal);
+            return;
+        }
+        if (!lines_table->confirm_missing_nominal_codes(this))
+            return;
+        saved = purchase::save_bill(db_, input, user_name_);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to save bill:\n") + error_text(error));
+        return;
+    }
+    if (!saved.ok) {
+        show_user_message(this, saved.error);
+        return;
+    }
+    QDialog::accept();
+}

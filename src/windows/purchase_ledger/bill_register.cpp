@@ -1,0 +1,304 @@
+// The Bills tab: loading with the repairs of bill postings, the filters, the ticks with their
+// header box and the running total.
+#include "windows/purchase_ledger/purchase_ledger_page.h"
+
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/attachment_opener.h"
+#include "documents/user_interaction.h"
+#include "services/purchase/bill_register.h"
+#include "widgets/action_buttons_delegate.h"
+#include "widgets/tick_box_delegate.h"
+#include "windows/purchase_ledger/bill_list_model.h"
+#include "windows/purchase_ledger/purchase_spin_box.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSelectAllSize = 20;
+
+QString iso(const QDateEdit* field) { return field->date().toString(QStringLiteral("yyyy-MM-dd")); }
+
+}  // namespace
+
+void PurchaseLedgerPage::_build_bill_register(QVBoxLayout* layout)
+{
+    enable_bill_filters_checkbox = new QCheckBox(QStringLiteral("Enable Filters"));
+    enable_bill_filters_checkbox->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    connect(enable_bill_filters_checkbox, &QCheckBox::stateChanged, this,
+            &PurchaseLedgerPage::on_bill_filters_enabled_changed);
+    layout->addWidget(enable_bill_filters_checkbox);
+
+    bill_filter_panel = new QWidget;
+    auto* panel = new QHBoxLayout(bill_filter_panel);
+    panel->setContentsMargins(0, 0, 0, 0);
+    auto date_field = [this](const QDate& start) {
+        auto* field = new QDateEdit(start);
+        field->setCalendarPopup(true);
+        field->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        connect(field, &QDateEdit::dateChanged, this, [this] { apply_bill_filters(); });
+        return field;
+    };
+    bill_date_from = date_field(QDate::currentDate().addYears(-1));
+    bill_date_to = date_field(QDate::currentDate());
+    panel->addWidget(new QLabel(QStringLiteral("Date From:")));
+    panel->addWidget(bill_date_from);
+    panel->addWidget(new QLabel(QStringLiteral("Date To:")));
+    panel->addWidget(bill_date_to);
+    auto amount_test = [this, panel](const QString& label, QCheckBox*& box, QComboBox*& op, PurchaseSpinBox*& value) {
+        box = new QCheckBox(label);
+        op = new QComboBox;
+        op->addItems({QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<")});
+        value = new PurchaseSpinBox;
+        value->setRange(0.0, 999999999.0);
+        value->setDecimals(2);
+        value->setFixedWidth(100);
+        op->setEnabled(false);
+        value->setEnabled(false);
+        connect(box, &QCheckBox::toggled, this, [this, op, value](bool on) {
+            op->setEnabled(on);
+            value->setEnabled(on);
+            apply_bill_filters();
+        });
+        connect(op, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { apply_bill_filters(); });
+        connect(value, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this] { apply_bill_filters(); });
+        panel->addWidget(box);
+        panel->addWidget(op);
+        panel->addWidget(value);
+    };
+    amount_test(QStringLiteral("Bill Total:"), bill_total_checkbox, bill_total_operator, bill_total_value);
+    amount_test(QStringLiteral("Balance:"), bill_balance_checkbox, bill_balance_operator, bill_balance_value);
+    clear_bill_filters_btn = new QPushButton(QStringLiteral("Clear Filters"));
+    clear_bill_filters_btn->setStyleSheet(QStringLiteral("background-color: #95a5a6; color: white;"));
+    connect(clear_bill_filters_btn, &QPushButton::clicked, this, &PurchaseLedgerPage::clear_bill_filters);
+    panel->addWidget(clear_bill_filters_btn);
+    panel->addStretch();
+    bill_filter_panel->hide();
+    layout->addWidget(bill_filter_panel);
+
+    bill_running_total_label = new QLabel;
+    bill_running_total_label->setStyleSheet(QStringLiteral(
+        "font-weight: bold; font-size: 12px; background-color: #e8f5e9; border: 1px solid #c8e6c9; padding: 6px;"));
+    bill_running_total_label->hide();
+    layout->addWidget(bill_running_total_label);
+
+    bills_table = new QTableView;
+    bill_model = new BillListModel(selected_bills, bills_table);
+    bills_table->setModel(bill_model);
+    bills_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    bills_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // No sort arrow until a header is clicked: the arrow would sit under the select-all box.
+    bills_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    bills_table->setSortingEnabled(true);
+    bills_table->horizontalHeader()->setStretchLastSection(true);
+    // "S/No" numbers the rows already.
+    bills_table->verticalHeader()->hide();
+    bills_table->setItemDelegateForColumn(BillListModel::Tick, new TickBoxDelegate(bills_table));
+    auto* actions = new ActionButtonsDelegate({{QStringLiteral("Preview"), QStringLiteral("#3498db")}}, bills_table);
+    bills_table->setItemDelegateForColumn(BillListModel::Actions, actions);
+    connect(actions, &ActionButtonsDelegate::button_clicked, this,
+            [this](const QModelIndex& index, int) { preview_bill(bill_model->bill_at(index.row())); });
+    connect(bill_model, &BillListModel::tick_toggled, this,
+            [this](qint64 id, bool ticked) { on_bill_checkbox_changed(id, ticked ? Qt::Checked : Qt::Unchecked); });
+    connect(bills_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == BillListModel::Attachment && bill_model->bill_at(index.row()).attachment_exists)
+            _open_bill_attachment(bill_model->bill_at(index.row()).attachment_path);
+    });
+    layout->addWidget(bills_table);
+}
+
+void PurchaseLedgerPage::load_bills()
+{
+    // The repairs are the program's own writes, no user action.
+    purchase::repair_bill_postings(*db);
+    all_bills = purchase::load_bill_rows(*db);
+    // A deleted bill's id names nothing any more.
+    QSet<qint64> existing;
+    for (const purchase::BillRow& bill : all_bills)
+        existing.insert(bill.id);
+    selected_bills.intersect(existing);
+    _add_bill_select_all_checkbox();
+    apply_bill_filters();
+}
+
+void PurchaseLedgerPage::apply_bill_filters()
+{
+    if (!bill_model)
+        return;
+    if (all_bills.isEmpty()) {
+        bill_model->set_bills({});
+        update_bill_running_total();
+        update_bill_select_all_checkbox();
+        return;
+    }
+    QVector<purchase::BillRow> shown;
+    try {
+        purchase::BillFilter filter;
+        filter.search = bill_search_input->text();
+        filter.filters_enabled = enable_bill_filters_checkbox->isChecked();
+        filter.date_from = iso(bill_date_from);
+        filter.date_to = iso(bill_date_to);
+        filter.total = {bill_total_checkbox->isChecked(), bill_total_operator->currentText(), bill_total_value->value()};
+        filter.balance = {bill_balance_checkbox->isChecked(), bill_balance_operator->currentText(),
+                          bill_balance_value->value()};
+        for (const int position : purchase::filter_bill_rows(all_bills, filter))
+            shown.append(all_bills.at(position));
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Filter error: ") + error_text(error));
+        shown = all_bills;
+    }
+    _display_filtered_bills(shown);
+    update_bill_running_total();
+    update_bill_select_all_checkbox();
+}
+
+void PurchaseLedgerPage::on_bill_filters_enabled_changed(int state)
+{
+    const bool on = state == Qt::Checked;
+    bill_filter_panel->setVisible(on);
+    if (!on)
+        clear_bill_filters();
+}
+
+void PurchaseLedgerPage::clear_bill_filters()
+{
+    {
+        const QSignalBlocker blockers[] = {QSignalBlocker(bill_date_from),        QSignalBlocker(bill_date_to),
+                                           QSignalBlocker(bill_total_checkbox),   QSignalBlocker(bill_total_value),
+                                           QSignalBlocker(bill_balance_checkbox), QSignalBlocker(bill_balance_value),
+                                           QSignalBlocker(bill_search_input)};
+        bill_total_checkbox->setChecked(false);
+        bill_total_value->setValue(0.0);
+        bill_balance_checkbox->setChecked(false);
+        bill_balance_value->setValue(0.0);
+        for (QWidget* field : std::initializer_list<QWidget*>{bill_total_operator, bill_total_value,
+                                                              bill_balance_operator, bill_balance_value})
+            field->setEnabled(false);
+        bill_date_from->setDate(QDate(1900, 1, 1));
+        bill_date_to->setDate(QDate(2100, 12, 31));
+        bill_search_input->clear();
+    }
+    apply_bill_filters();
+}
+
+void PurchaseLedgerPage::_display_filtered_bills(const QVector<purchase::BillRow>& bills)
+{
+    bill_model->set_bills(bills);
+    QHeaderView* header = bills_table->horizontalHeader();
+    header->setSectionResizeMode(BillListModel::Tick, QHeaderView::Fixed);
+    header->setSectionResizeMode(BillListModel::SerialNo, QHeaderView::Fixed);
+    bills_table->setColumnWidth(BillListModel::Tick, 30);
+    bills_table->setColumnWidth(BillListModel::SerialNo, 30);
+    for (int column = BillListModel::Number; column <= BillListModel::Attachment; ++column)
+        bills_table->resizeColumnToContents(column);
+    QTimer::singleShot(100, this, [this] { _position_bill_select_all_checkbox(); });
+}
+
+QString PurchaseLedgerPage::_format_date_display(const QString& date_text)
+{
+    if (date_text.isEmpty())
+        return QString();
+    if (date_text.size() == 10 && date_text.contains(QLatin1Char('-'))) {
+        const QDate date = QDate::fromString(date_text, QStringLiteral("yyyy-MM-dd"));
+        return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : date_text;
+    }
+    if (date_text.size() == 10 && date_text.contains(QLatin1Char('/')))
+        return date_text;
+    return date_text.trimmed();
+}
+
+void PurchaseLedgerPage::_add_bill_select_all_checkbox()
+{
+    if (bill_select_all_checkbox)
+        return;
+    QHeaderView* header = bills_table->horizontalHeader();
+    bill_select_all_checkbox = new QCheckBox(header);
+    bill_select_all_checkbox->setFixedSize(kSelectAllSize, kSelectAllSize);
+    connect(bill_select_all_checkbox, &QCheckBox::stateChanged, this, &PurchaseLedgerPage::on_bill_select_all_changed);
+    connect(header, &QHeaderView::geometriesChanged, this, &PurchaseLedgerPage::_position_bill_select_all_checkbox);
+    connect(header, &QHeaderView::sectionResized, this, &PurchaseLedgerPage::_position_bill_select_all_checkbox);
+    bill_select_all_checkbox->show();
+    QTimer::singleShot(100, this, [this] { _position_bill_select_all_checkbox(); });
+}
+
+void PurchaseLedgerPage::_position_bill_select_all_checkbox()
+{
+    if (!bill_select_all_checkbox)
+        return;
+    QHeaderView* header = bills_table->horizontalHeader();
+    const int left = header->sectionViewportPosition(BillListModel::Tick);
+    const int width = header->sectionSize(BillListModel::Tick);
+    bill_select_all_checkbox->move(left + (width - kSelectAllSize) / 2, (header->height() - kSelectAllSize) / 2);
+    bill_select_all_checkbox->raise();
+}
+
+void PurchaseLedgerPage::on_bill_select_all_changed(int state)
+{
+    const bool tick = state == Qt::Checked;
+    for (const qint64 id : bill_model->shown_ids()) {
+        if (tick)
+            selected_bills.insert(id);
+        else
+            selected_bills.remove(id);
+    }
+    // One update for all shown rows: the running total reads the database.
+    bill_model->refresh_ticks();
+    update_bill_running_total();
+}
+
+void PurchaseLedgerPage::on_bill_checkbox_changed(qint64 bill_id, int state)
+{
+    if (state == Qt::Checked)
+        selected_bills.insert(bill_id);
+    else
+        selected_bills.remove(bill_id);
+    bill_model->refresh_ticks();
+    update_bill_running_total();
+    update_bill_select_all_checkbox();
+}
+
+void PurchaseLedgerPage::update_bill_select_all_checkbox()
+{
+    if (!bill_select_all_checkbox)
+        return;
+    const QSignalBlocker blocker(bill_select_all_checkbox);
+    bill_select_all_checkbox->setChecked(bill_model->all_ticked());
+}
+
+void PurchaseLedgerPage::update_bill_running_total()
+{
+    if (selected_bills.isEmpty()) {
+        bill_running_total_label->hide();
+        return;
+    }
+    try {
+        const purchase::BillSelectionTotals totals = purchase::bill_selection_totals(*db, selected_bills);
+        bill_running_total_label->setText(purchase::bill_selection_text(totals, purchase::home_sign_for_totals(*db)));
+        bill_running_total_label->show();
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error updating bill running total: ") + error_text(error));
+    }
+}
+
+void PurchaseLedgerPage::_open_bill_attachment(const QString& path)
+{
+    if (!QFileInfo(path.trimmed()).isFile()) {
+        user_interaction().warning(this, QStringLiteral("File Not Found"),
+                                   QStringLiteral("The attachment file could not be found:\n") + path);
+        return;
+    }
+    attachment_opener().open_file(path.trimmed());
+}

@@ -1,0 +1,339 @@
+#include "services/purchase/bill_journal.h"
+#include "services/purchase/bill_register.h"
+#include "core/console.h"
+#include "storage/database.h"
+#include "support/purchase_book.h"
+
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+using testing_support::PurchaseBook;
+using Line = testing_support::PurchaseBook::BillLine;
+
+namespace {
+
+// Collects the console lines printed while it lives.
+class ConsoleCapture {
+public:
+    ConsoleCapture()
+    {
+        console::set_sink([this](const QString& line) { lines << line; });
+    }
+    ~ConsoleCapture() { console::set_sink({}); }
+    QStringList lines;
+};
+
+class BillRegisterTest : public ::testing::Test {
+protected:
+    BillRegisterTest()
+    {
+        gbp = book.add_supplier(QStringLiteral("SUP001"), QStringLiteral("Acme Supplies"));
+        usd = book.add_supplier(QStringLiteral("SUP002"), QStringLiteral("Yankee Parts"), QStringLiteral("USD"));
+    }
+
+    DatabaseService& db() { return book.db(); }
+
+    qint64 bill(const QString& number, const QString& date, QVector<Line> lines, qint64 supplier = 0,
+                const QString& currency = QStringLiteral("GBP"))
+    {
+        return book.add_bill(number, supplier ? supplier : gbp, date, lines, currency);
+    }
+
+    purchase::BillRow row_of(qint64 bill_id, const QDate& today = QDate(2025, 6, 1))
+    {
+        for (const purchase::BillRow& row : purchase::load_bill_rows(db(), today)) {
+            if (row.id == bill_id)
+                return row;
+        }
+        ADD_FAILURE() << "no row for bill " << bill_id;
+        return {};
+    }
+
+    PurchaseBook book;
+    qint64 gbp = 0;
+    qint64 usd = 0;
+};
+
+// ---- Repairs ---------------------------------------------------------------------------------
+
+TEST_F(BillRegisterTest, UnpostedBillsArePostedFiftyALoadAndOnlyWithACreditorsAccount)
+{
+    for (int i = 1; i <= 120; ++i)
+        bill(QStringLiteral("BILL%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("2025-03-01"),
+             {{PurchaseBook::rent(), 1, 10.0}});
+    db().execute(QStringLiteral("UPDATE chart_of_accounts SET name = 'Suppliers' WHERE code = '6000'"));
+    EXPECT_EQ(purchase::repair_bill_postings(db()).posted, 0);
+    EXPECT_EQ(book.count(QStringLiteral("journal_entries")), 0) << "no creditors account, nothing posted";
+
+    db().execute(QStringLiteral("UPDATE chart_of_accounts SET name = 'Trade Creditors' WHERE code = '6000'"));
+    EXPECT_EQ(purchase::repair_bill_postings(db()).posted, 50);
+    EXPECT_EQ(purchase::repair_bill_postings(db()).posted, 50);
+    EXPECT_EQ(purchase::repair_bill_postings(db()).posted, 20);
+    EXPECT_EQ(book.count(QStringLiteral("journal_entries")), 120);
+    EXPECT_EQ(purchase::repair_bill_postings(db()).posted, 0);
+}
+
+TEST_F(BillRegisterTest, ABillWithoutLinesPostsItsTotalToSuspense)
+{
+    const qint64 empty = bill(QStringLiteral("BILL000001"), QStringLiteral("2025-03-01"), {});
+    db().execute(QStringLiteral("UPDATE purchase_bills SET total = 40 WHERE id = ?"), {empty});
+    purchase::repair_bill_postings(db());
+    EXPECT_EQ(book.journal_text(QStringLiteral("BILL000001")),
+              QStringList({"2045 40.0 0.0 Expense: BILL000001 [Suspense - No account code]",
+                           "6000 0.0 40.0 Creditor: BILL000001"}));
+}
+
+TEST_F(BillRegisterTest, ADebitNoteDebitOn2000MovesToCreditorsOnce)
+{
+    book.add_journal(QStringLiteral("2025-03-05"), {{QStringLiteral("2000"), 12, 0}, {PurchaseBook::purchases(), 0, 12}},
+                     QStringLiteral("dn-00001"));
+    ConsoleCapture console;
+    EXPECT_EQ(purchase::repair_bill_postings(db()).notes_moved, 1);
+    EXPECT_EQ(book.journal_text(QStringLiteral("dn-00001")), QStringList({"6000 12.0 0.0 ", "1500 0.0 12.0 "}));
+    EXPECT_TRUE(console.lines.contains(
+        QStringLiteral("Fixed debit note journal entry dn-00001: Changed debit from account 2000 to 6000")));
+    EXPECT_EQ(purchase::repair_bill_postings(db()).notes_moved, 0);
+}
+
+TEST_F(BillRegisterTest, AShortJournalIsRebuiltAndACorrectForeignOneIsLeftAlone)
+{
+    book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-01-01"), 0.8);
+    const qint64 foreign = bill(QStringLiteral("BILL000001"), QStringLiteral("2025-03-01"),
+                                {{PurchaseBook::rent(), 1, 10.01}, {PurchaseBook::purchases(), 1, 10.01}}, usd,
+                                QStringLiteral("USD"));
+    purchase::write_bill_journal(db(), foreign);
+    const qint64 journal_before =
+        db().query(QStringLiteral("SELECT MAX(id) AS id FROM journal_entry_lines")).first().value("id").toLongLong();
+    for (int load = 0; load < 3; ++load)
+        EXPECT_EQ(purchase::repair_bill_postings(db()).rebuilt_short, 0)
+            << "16.02 of rounded debits is what the journal would debit, not round(20.02 * 0.8) = 16.02 by luck";
+    EXPECT_EQ(db().query(QStringLiteral("SELECT MAX(id) AS id FROM journal_entry_lines")).first().value("id").toLongLong(),
+              journal_before)
+        << "no line rewritten";
+
+    bill(QStringLiteral("BILL000002"), QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 1, 50.0}});
+    book.add_journal(QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 20, 0}, {PurchaseBook::creditors(), 0, 20}},
+                     QStringLiteral("BILL000002"), QStringLiteral("[System] Purchase Bill BILL000002"));
+    EXPECT_EQ(purchase::repair_bill_postings(db()).rebuilt_short, 1);
+    EXPECT_EQ(book.journal_text(QStringLiteral("BILL000002")),
+              QStringList({"2000 50.0 0.0 Expense: BILL000002", "6000 0.0 50.0 Creditor: BILL000002"}));
+}
+
+TEST_F(BillRegisterTest, AnUnbalancedBillJournalIsRebuiltAndOneMatchingNoBillIsLeft)
+{
+    bill(QStringLiteral("BILL000001"), QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 1, 30.0}});
+    book.add_journal(QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 30, 0}, {PurchaseBook::creditors(), 0, 25}},
+                     QStringLiteral("BILL000001"));
+    book.add_journal(QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 30, 0}, {PurchaseBook::creditors(), 0, 25}},
+                     QStringLiteral("BILL999999"));
+    const purchase::BillRepairReport report = purchase::repair_bill_postings(db());
+    EXPECT_EQ(report.rebuilt_unbalanced, 1);
+    EXPECT_EQ(book.journal_text(QStringLiteral("BILL000001")),
+              QStringList({"2000 30.0 0.0 Expense: BILL000001", "6000 0.0 30.0 Creditor: BILL000001"}));
+    EXPECT_EQ(book.journal_text(QStringLiteral("BILL999999")).size(), 2);
+    EXPECT_EQ(book.journal_text(QStringLiteral("BILL999999")).last(), QStringLiteral("6000 0.0 25.0 "));
+}
+
+TEST_F(BillRegisterTest, RepairsLeaveClosedPeriodsAloneAndSayHowMany)
+{
+    book.close_year(QStringLiteral("2024-12-31"));
+    bill(QStringLiteral("BILL000001"), QStringLiteral("2024-11-01"), {{PurchaseBook::rent(), 1, 30.0}});
+    bill(QStringLiteral("BILL000002"), QStringLiteral("2024-11-02"), {{PurchaseBook::rent(), 1, 30.0}});
+    book.add_journal(QStringLiteral("2024-11-02"), {{PurchaseBook::rent(), 10, 0}, {PurchaseBook::creditors(), 0, 5}},
+                     QStringLiteral("BILL000002"));
+    ConsoleCapture console;
+    const purchase::BillRepairReport report = purchase::repair_bill_postings(db());
+    EXPECT_EQ(report.posted + report.rebuilt_short + report.rebuilt_unbalanced, 0);
+    EXPECT_EQ(book.journal_count(QStringLiteral("BILL000001")), 0);
+    EXPECT_EQ(book.journal_text(QStringLiteral("BILL000002")).size(), 2);
+    EXPECT_EQ(console.lines.filter(QStringLiteral("Warning: 1 ")).size(), 3) << console.lines.join('\n').toStdString();
+}
+
+TEST_F(BillRegisterTest, LoadingReadsAFixedNumberOfStatementsWhateverTheNumberOfBills)
+{
+    auto statements_for = [](int bills) {
+        PurchaseBook local;
+        const qint64 supplier = local.add_supplier(QStringLiteral("SUP001"), QStringLiteral("Acme"));
+        for (int i = 1; i <= bills; ++i) {
+            const qint64 id = local.add_bill(QStringLiteral("BILL%1").arg(i, 6, 10, QLatin1Char('0')), supplier,
+                                             QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 1, 10.0}});
+            purchase::write_bill_journal(local.db(), id);
+        }
+        int count = 0;
+        sqlite3* handle = local.db().connection().handle();
+        sqlite3_trace_v2(
+            handle, SQLITE_TRACE_STMT,
+            [](unsigned, void* counter, void*, void*) {
+                ++*static_cast<int*>(counter);
+                return 0;
+            },
+            &count);
+        purchase::repair_bill_postings(local.db());
+        purchase::load_bill_rows(local.db());
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        return count;
+    };
+    EXPECT_EQ(statements_for(10), statements_for(500));
+}
+
+// ---- Rows and the shown status ---------------------------------------------------------------
+
+TEST(ShownBillStatusTest, FollowsTheRegistersTable)
+{
+    const QDate today(2025, 6, 1);
+    struct Case {
+        const char* stored;
+        double paid;
+        double debited;
+        double balance;
+        const char* due;
+        const char* po;
+        const char* shown;
+        purchase::BillStatusTone tone;
+    };
+    using Tone = purchase::BillStatusTone;
+    const Case cases[] = {
+        {"Outstanding", 60, 40, 0, "2025-05-01", "", "Paid/DN", Tone::Settled},
+        {"Outstanding", 0, 100, 0.005, "2025-05-01", "", "Debit Note Applied", Tone::Settled},
+        {"Outstanding", 100, 0, 0, "2025-05-01", "", "Paid", Tone::Settled},
+        {"Draft", 0, 0, 0, "2025-05-01", "", "Paid", Tone::Settled},
+        {"Outstanding", 0, 0, 0, "2025-07-01", "", "Outstanding", Tone::Plain},
+        {"Outstanding", 0, 0, 0, "2025-05-01", "", "Overdue", Tone::Overdue},
+        {"Outstanding", 40, 0, 60, "2025-05-31", "", "Partially Paid (Overdue)", Tone::Overdue},
+        {"Outstanding", 40, 0, 60, "2025-06-01", "", "Partially Paid", Tone::Plain},
+        {"Outstanding", 40, 10, 50, "2025-07-01", "", "Partially Paid/DN", Tone::Plain},
+        {"Outstanding", 0, 10, 90, "2025-07-01", "", "Partially Credited", Tone::Plain},
+        {"Archived", 0, 0, 90, "2025-07-01", "", "Archived", Tone::Plain},
+        {"Archived", 0, 0, 90, "2025-05-01", "", "Overdue", Tone::Overdue},
+        {"", 0, 0, 90, "not a date", "", "Draft", Tone::Plain},
+        {"Outstanding", 0, 0, 90, "2025-05-01", "PO000001", "Overdue ← PO000001", Tone::Overdue},
+        {"Outstanding", 120, 0, -20, "2025-05-01", "", "Paid", Tone::Settled},
+    };
+    for (const Case& c : cases) {
+        const purchase::ShownBillStatus shown =
+            purchase::shown_bill_status(QString::fromUtf8(c.stored), c.paid, c.debited, c.balance,
+                                        QString::fromUtf8(c.due), QString::fromUtf8(c.po), today);
+        EXPECT_EQ(shown.text, QString::fromUtf8(c.shown)) << c.stored << " " << c.balance << " " << c.due;
+        EXPECT_EQ(shown.tone, c.tone) << c.shown;
+    }
+}
+
+TEST_F(BillRegisterTest, RowsCountPaymentsAndCountedNotesOnlyAndShowTheCurrencySign)
+{
+    const qint64 bank = book.add_bank_account(QStringLiteral("Current"), PurchaseBook::current_account());
+    const qint64 paid = bill(QStringLiteral("BILL000001"), QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 1, 100.0}});
+    book.add_payment(paid, QStringLiteral("PAY-00001"), QStringLiteral("2025-03-05"), 60.0, bank);
+    book.add_debit_note(paid, QStringLiteral("DN-00001"), QStringLiteral("2025-03-06"), 40.0, PurchaseBook::rent());
+    book.add_debit_note(paid, QStringLiteral("DN-00002"), QStringLiteral("2025-03-06"), 5.0, PurchaseBook::rent(),
+                        QStringLiteral("Draft"));
+    book.add_debit_note(paid, QStringLiteral("DN-00003"), QStringLiteral("2025-03-06"), 5.0, PurchaseBook::rent(),
+                        QStringLiteral("Reversed"));
+    book.add_debit_note(paid, QStringLiteral("DN-00004"), QStringLiteral("2025-03-06"), 5.0, PurchaseBook::rent(),
+                        QStringLiteral("Applied"), true);
+    const purchase::BillRow row = row_of(paid);
+    EXPECT_DOUBLE_EQ(row.paid_amount, 60.0);
+    EXPECT_DOUBLE_EQ(row.debit_note_total, 40.0);
+    EXPECT_DOUBLE_EQ(row.balance, 0.0);
+    EXPECT_EQ(row.shown.text, QStringLiteral("Paid/DN"));
+    EXPECT_EQ(row.supplier_code, QStringLiteral("SUP001"));
+    EXPECT_EQ(row.symbol, QStringLiteral("£"));
+
+    book.add_rate(QStringLiteral("ZAR"), QStringLiteral("2025-01-01"), 0.05);
+    db().execute(QStringLiteral("UPDATE currencies SET symbol = NULL WHERE code = 'ZAR'"));
+    const qint64 rand = bill(QStringLiteral("BILL000002"), QStringLiteral("2025-02-01"), {{PurchaseBook::rent(), 1, 7.0}},
+                             gbp, QStringLiteral("ZAR"));
+    EXPECT_EQ(row_of(rand).symbol, QStringLiteral("ZAR"));
+    const QVector<purchase::BillRow> rows = purchase::load_bill_rows(db(), QDate(2025, 6, 1));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.first().id, rand) << "oldest bill date first";
+}
+
+TEST_F(BillRegisterTest, AMissingAttachmentLeavesItsPathStored)
+{
+    QTemporaryDir dir;
+    const QString there = dir.filePath(QStringLiteral("bill.pdf"));
+    QFile file(there);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const qint64 with_file = bill(QStringLiteral("BILL000001"), QStringLiteral("2025-03-01"), {});
+    const qint64 gone = bill(QStringLiteral("BILL000002"), QStringLiteral("2025-03-01"), {});
+    db().execute(QStringLiteral("UPDATE purchase_bills SET attachment_path = ? WHERE id = ?"), {there, with_file});
+    db().execute(QStringLiteral("UPDATE purchase_bills SET attachment_path = '/nowhere/gone.pdf' WHERE id = ?"), {gone});
+    EXPECT_TRUE(row_of(with_file).attachment_exists);
+    EXPECT_FALSE(row_of(gone).attachment_exists);
+    EXPECT_EQ(book.bill(gone).value(QStringLiteral("attachment_path")).toString(), QStringLiteral("/nowhere/gone.pdf"));
+}
+
+// ---- Filters and the running total -----------------------------------------------------------
+
+TEST_F(BillRegisterTest, FiltersKeepWhatTheirTestsSay)
+{
+    bill(QStringLiteral("BILL000001"), QStringLiteral("2024-03-15"), {{PurchaseBook::rent(), 1, 100.0}});
+    const qint64 near = bill(QStringLiteral("BILL000002"), QStringLiteral("2024-04-01"), {{PurchaseBook::rent(), 1, 100.0}});
+    db().execute(QStringLiteral("UPDATE purchase_bills SET total = 100.009 WHERE id = ?"), {near});
+    bill(QStringLiteral("BILL000003"), QStringLiteral("2025-01-01"), {{PurchaseBook::rent(), 1, 250.0}}, usd,
+         QStringLiteral("USD"));
+    const QVector<purchase::BillRow> rows = purchase::load_bill_rows(db(), QDate(2025, 6, 1));
+    auto numbers = [&rows](const purchase::BillFilter& filter) {
+        QStringList kept;
+        for (int i : purchase::filter_bill_rows(rows, filter))
+            kept << rows.at(i).bill_number.right(1);
+        return kept.join(QString());
+    };
+    purchase::BillFilter filter;
+    EXPECT_EQ(numbers(filter), QStringLiteral("123"));
+    filter.search = QStringLiteral(" 2024-03 ");
+    EXPECT_EQ(numbers(filter), QStringLiteral("1"));
+    filter.search = QStringLiteral("15/03/2024");
+    EXPECT_EQ(numbers(filter), QString()) << "the stored date is searched, not the shown one";
+    filter.search = QStringLiteral("yankee");
+    EXPECT_EQ(numbers(filter), QStringLiteral("3"));
+    filter.search.clear();
+
+    filter.total = {true, QStringLiteral("="), 100.0};
+    EXPECT_EQ(numbers(filter), QStringLiteral("12")) << "within 0.01";
+    filter.total = {true, QStringLiteral(">"), 0.0};
+    EXPECT_EQ(numbers(filter), QStringLiteral("123")) << "0 filters nothing";
+    filter.total = {true, QStringLiteral("<"), 200.0};
+    EXPECT_EQ(numbers(filter), QStringLiteral("12"));
+    filter.total = {};
+    filter.balance = {true, QStringLiteral(">"), 200.0};
+    EXPECT_EQ(numbers(filter), QStringLiteral("3"));
+    filter.balance = {};
+
+    filter.date_from = QStringLiteral("2024-03-16");
+    filter.date_to = QStringLiteral("2024-12-31");
+    EXPECT_EQ(numbers(filter), QStringLiteral("123")) << "dates count only while filters are enabled";
+    filter.filters_enabled = true;
+    EXPECT_EQ(numbers(filter), QStringLiteral("2"));
+}
+
+TEST_F(BillRegisterTest, TheRunningTotalConvertsBillsAtTheirDateAndNotesAtTheirs)
+{
+    book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-01-01"), 0.8);
+    book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-03-01"), 0.5);
+    const qint64 bank = book.add_bank_account(QStringLiteral("Current"), PurchaseBook::current_account());
+    const qint64 home = bill(QStringLiteral("BILL000001"), QStringLiteral("2025-02-01"), {{PurchaseBook::rent(), 1, 100.0}});
+    book.add_payment(home, QStringLiteral("PAY-00001"), QStringLiteral("2025-02-05"), 30.0, bank);
+    const qint64 dollars = bill(QStringLiteral("BILL000002"), QStringLiteral("2025-02-01"),
+                                {{PurchaseBook::rent(), 1, 200.0}}, usd, QStringLiteral("USD"));
+    const qint64 note = book.add_debit_note(dollars, QStringLiteral("DN-00001"), QStringLiteral("2025-03-02"), 20.0,
+                                            PurchaseBook::rent());
+    db().execute(QStringLiteral("UPDATE purchase_debit_notes SET currency = 'USD' WHERE id = ?"), {note});
+    book.add_debit_note(dollars, QStringLiteral("DN-00002"), QStringLiteral("2025-03-02"), 20.0, PurchaseBook::rent(),
+                        QStringLiteral("Draft"));
+
+    const purchase::BillSelectionTotals totals = purchase::bill_selection_totals(db(), {home, dollars, 999});
+    EXPECT_EQ(totals.count, 3) << "the count is the ticked ids";
+    EXPECT_DOUBLE_EQ(totals.total, 100.0 + 160.0);
+    EXPECT_DOUBLE_EQ(totals.paid, 30.0);
+    EXPECT_DOUBLE_EQ(totals.debit_notes, 10.0) << "the note at 0.5, its own date's rate";
+    EXPECT_EQ(purchase::bill_selection_text(totals, purchase::home_sign_for_totals(db())),
+              QStringLiteral("Selected: 3 bill(s) | Total: £260.00 | Paid: £30.00 | Debit Notes: £10.00 | "
+                             "Balance: £220.00"));
+}
+
+}  // namespace

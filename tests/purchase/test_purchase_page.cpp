@@ -1,0 +1,730 @@
+#include "installation/database_opener.h"
+#include "services/purchase/bill_journal.h"
+#include "ledger/document_activity_log.h"
+#include "support/database_dump.h"
+#include "support/dialog_driver.h"
+#include "support/purchase_book.h"
+#include "support/recording_attachment_opener.h"
+#include "support/scripted_login.h"
+#include "support/scripted_user_interaction.h"
+#include "support/shell_fixtures.h"
+#include "support/user_fixtures.h"
+#include "widgets/prefixed_amount_input.h"
+#include "windows/main_window.h"
+#include "windows/purchase_ledger/bill_dialog.h"
+#include "windows/purchase_ledger/bill_list_model.h"
+#include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "windows/purchase_ledger/purchase_line_grid.h"
+#include "windows/purchase_ledger/purchase_spin_box.h"
+#include "windows/purchase_ledger/supplier_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTemporaryDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using testing_support::click;
+using testing_support::PurchaseBook;
+using testing_support::retype;
+using testing_support::ScriptedUserInteraction;
+using Kind = testing_support::ScriptedUserInteraction::Kind;
+
+namespace {
+
+QString shown(const QDate& date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
+
+QStringList tab_titles(const QTabWidget* tabs)
+{
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    return titles;
+}
+
+class PurchasePageTest : public ::testing::Test {
+protected:
+    PurchasePageTest()
+    {
+        db().execute(QStringLiteral("UPDATE currencies SET symbol = '$' WHERE code = 'USD'"));
+        gbp = book.add_supplier(QStringLiteral("SUP001"), QStringLiteral("Acme Supplies"));
+        usd = book.add_supplier(QStringLiteral("SUP002"), QStringLiteral("Yankee Parts"), QStringLiteral("USD"));
+        db().execute(QStringLiteral("UPDATE suppliers SET phone = '0161 555 0199', contact_name = 'Maria Lopez' "
+                                    "WHERE id = ?"),
+                     {usd});
+        page = std::make_unique<PurchaseLedgerPage>(book.shared(), nullptr);
+    }
+
+    DatabaseService& db() { return book.db(); }
+
+    template <typename Dialog>
+    void when_dialog_opens(std::function<void(Dialog&)> drive)
+    {
+        dialogs.when_dialog_opens<Dialog>(std::move(drive));
+    }
+
+    // The bill dialog filled with a supplier, a bill date and one row per (nominal code, quantity,
+    // price); a code not listed leaves the row's nominal as it is.
+    struct TypedLine {
+        QString nominal_code;
+        QString quantity;
+        QString unit_price;
+    };
+    static void fill(BillDialog& dialog, qint64 supplier_id, const QString& date, const QVector<TypedLine>& lines)
+    {
+        dialog.supplier_combo->setCurrentIndex(dialog.supplier_combo->findData(QVariant(supplier_id)));
+        retype(dialog.bill_date_input, date);
+        while (dialog.lines_table->rowCount() < lines.size())
+            click(dialog.add_line_btn);
+        for (int row = 0; row < lines.size(); ++row) {
+            QComboBox* nominal = dialog.lines_table->nominal_code_combo(row);
+            const int index = nominal->findData(lines[row].nominal_code);
+            if (index > 0)
+                nominal->setCurrentIndex(index);
+            QTest::keyClicks(dialog.lines_table->description_input(row), QStringLiteral("Goods"));
+            retype(dialog.lines_table->quantity_input(row)->findChild<QLineEdit*>(), lines[row].quantity);
+            retype(dialog.lines_table->unit_price_input(row), lines[row].unit_price);
+        }
+    }
+
+    Record supplier(qint64 id)
+    {
+        return db().query(QStringLiteral("SELECT * FROM suppliers WHERE id = ?"), {id}).first();
+    }
+
+    PurchaseBook book;
+    ScriptedUserInteraction ui;
+    testing_support::ModalDialogDrivers dialogs;
+    qint64 gbp = 0;
+    qint64 usd = 0;
+    std::unique_ptr<PurchaseLedgerPage> page;
+};
+
+// ---- The page --------------------------------------------------------------------------------
+
+TEST_F(PurchasePageTest, ThePageHasItsHeaderAndSevenTabsAndLoadsOnlyTheSuppliers)
+{
+    EXPECT_EQ(tab_titles(page->tabs), QStringList({"Suppliers", "Bills", "Purchase Orders", "Debit Notes", "Archives",
+                                                   "Deleted Items", "Reports"}));
+    EXPECT_EQ(page->import_btn->text(), QStringLiteral("📥 Import CSV"));
+    EXPECT_EQ(page->import_btn->toolTip(), QStringLiteral("Import data from CSV"));
+    EXPECT_EQ(page->export_btn->toolTip(), QStringLiteral("Export data to CSV"));
+    EXPECT_EQ(page->export_pdf_btn->text(), QStringLiteral("📄 Export PDF"));
+    EXPECT_EQ(page->sample_btn->toolTip(), QStringLiteral("Download sample CSV template"));
+    EXPECT_EQ(page->suppliers_table->rowCount(), 2);
+    EXPECT_EQ(page->suppliers_table->horizontalHeaderItem(5)->text(), QStringLiteral("Currency"));
+    EXPECT_EQ(page->supplier_search_input->placeholderText(), QStringLiteral("Search by code, name, email, or phone..."));
+    EXPECT_EQ(page->bill_search_input->placeholderText(),
+              QStringLiteral("Search by bill #, supplier, date, or reference..."));
+    EXPECT_EQ(page->po_search_input->placeholderText(), QStringLiteral("Search purchase orders..."));
+    EXPECT_EQ(page->debit_note_search_input->placeholderText(), QStringLiteral("Search debit notes..."));
+    EXPECT_TRUE(page->po_table->isSortingEnabled());
+    EXPECT_TRUE(page->debit_notes_table->horizontalHeader()->stretchLastSection());
+    EXPECT_EQ(page->archives_table->horizontalHeaderItem(5)->text(), QStringLiteral("Amount"));
+    EXPECT_EQ(page->deleted_table->horizontalHeaderItem(5)->text(), QStringLiteral("Deleted Date"));
+    EXPECT_EQ(page->deleted_table->horizontalHeaderItem(3)->text(), QStringLiteral("Supplier"));
+    EXPECT_EQ(tab_titles(page->reports_sub_tabs), QStringList({"Aging Creditors", "Historic Creditors"}));
+    EXPECT_EQ(page->historic_date_input->text(), shown(QDate::currentDate()));
+
+    // Showing the Suppliers tab, or the page's refresh on it, reads them again.
+    page->tabs->setCurrentIndex(1);
+    book.add_supplier(QStringLiteral("AAA"), QStringLiteral("Aardvark"));
+    page->tabs->setCurrentIndex(0);
+    ASSERT_EQ(page->suppliers_table->rowCount(), 3);
+    EXPECT_EQ(page->suppliers_table->item(0, 1)->text(), QStringLiteral("Aardvark"));
+    book.add_supplier(QStringLiteral("AAB"), QStringLiteral("Abacus"));
+    page->refresh();
+    EXPECT_EQ(page->suppliers_table->rowCount(), 4);
+}
+
+// ---- Suppliers -------------------------------------------------------------------------------
+
+TEST_F(PurchasePageTest, TheReservedSupplierIsListedInCodeOrderAndLockedUntilTheSettingSaysTrue)
+{
+    book.add_supplier(QStringLiteral("AAA"), QStringLiteral("Aardvark"));
+    const qint64 qb = book.add_supplier(QStringLiteral("QB"), QStringLiteral("The Accountant"));
+    page->load_suppliers();
+    ASSERT_EQ(page->suppliers_table->rowCount(), 4);
+    EXPECT_EQ(page->suppliers_table->item(1, 0)->text(), QStringLiteral("QB")) << "code order in the live file";
+
+    auto buttons = [&](int row) { return page->suppliers_table->cellWidget(row, 6)->findChildren<QPushButton*>(); };
+    ASSERT_EQ(buttons(1).size(), 4);
+    EXPECT_EQ(buttons(1).at(0)->text(), QStringLiteral("Statement"));
+    EXPECT_FALSE(buttons(1).at(2)->isEnabled());
+    EXPECT_EQ(buttons(1).at(2)->toolTip(), QStringLiteral("Enable in Developer Tools > System Info to edit"));
+    EXPECT_FALSE(buttons(1).at(3)->isEnabled());
+    EXPECT_EQ(buttons(1).at(3)->toolTip(), QStringLiteral("Enable in Developer Tools > System Info to delete"));
+    EXPECT_TRUE(buttons(0).at(2)->isEnabled());
+
+    page->edit_supplier(supplier(qb));
+    page->delete_supplier(qb);
+    const QString locked =
+        QStringLiteral("Edit/delete of accountant supplier (QB) is disabled. Enable it in Developer Tools > System Info.");
+    ASSERT_EQ(ui.messages().size(), 2) << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Cannot Edit"), locked));
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Cannot Delete"), locked));
+
+    db().set_app_setting(QStringLiteral("allow_qb_supplier_edit"), QStringLiteral("True"));
+    page->load_suppliers();
+    EXPECT_TRUE(buttons(1).at(2)->isEnabled());
+    ui.clear();
+    when_dialog_opens<SupplierDialog>([](SupplierDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Supplier"));
+        dialog.reject();
+    });
+    page->edit_supplier(supplier(qb));
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(PurchasePageTest, SearchingFindsPhoneAndContactAndNoMatchDisablesTheExports)
+{
+    for (const char* text : {"555 01", "LOPEZ"}) {
+        retype(page->supplier_search_input, QLatin1String(text));
+        ASSERT_EQ(page->suppliers_table->rowCount(), 1) << text;
+        EXPECT_EQ(page->suppliers_table->item(0, 0)->text(), QStringLiteral("SUP002"));
+        EXPECT_EQ(page->suppliers_table->item(0, 5)->text(), QStringLiteral("USD"));
+    }
+    retype(page->supplier_search_input, QStringLiteral("nobody"));
+    EXPECT_EQ(page->suppliers_table->rowCount(), 0);
+    page->tabs->setCurrentIndex(3);
+    EXPECT_FALSE(page->export_btn->isEnabled());
+    EXPECT_FALSE(page->export_pdf_btn->isEnabled());
+
+    page->supplier_search_input->clear();
+    EXPECT_EQ(page->suppliers_table->rowCount(), 2);
+    EXPECT_TRUE(page->export_btn->isEnabled());
+    EXPECT_TRUE(page->export_pdf_btn->isEnabled());
+}
+
+TEST_F(PurchasePageTest, ANewSupplierIsStoredUpperCaseInTheHomeCurrencyAndADuplicateIsRefused)
+{
+    auto add = [&](const QString& code, const QString& name) {
+        when_dialog_opens<SupplierDialog>([code, name](SupplierDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Supplier"));
+            EXPECT_EQ(dialog.currency_combo->currentData().toString(), QStringLiteral("GBP"));
+            EXPECT_NE(dialog.currency_combo->currentIndex(), 0) << "the home currency, not the first entry";
+            QTest::keyClicks(dialog.code_input, code);
+            QTest::keyClicks(dialog.name_input, name);
+            dialog.accept();
+        });
+        page->show_add_supplier_dialog();
+    };
+
+    add(QStringLiteral("sup003"), QStringLiteral("Newco"));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Supplier added!")));
+    EXPECT_EQ(db().query(QStringLiteral("SELECT name FROM suppliers WHERE code = 'SUP003'")).size(), 1);
+    EXPECT_EQ(page->suppliers_table->rowCount(), 3);
+
+    ui.clear();
+    add(QStringLiteral("SUP003"), QStringLiteral("Copycat"));
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Failed to add supplier:\n")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(db().query(QStringLiteral("SELECT name FROM suppliers WHERE code = 'SUP003'")).first().value("name"),
+              QStringLiteral("Newco"));
+    EXPECT_EQ(page->suppliers_table->rowCount(), 3);
+}
+
+TEST_F(PurchasePageTest, EditingASupplierKeepsItsCodeAndCurrency)
+{
+    when_dialog_opens<SupplierDialog>([](SupplierDialog& dialog) {
+        EXPECT_TRUE(dialog.code_input->isReadOnly());
+        EXPECT_FALSE(dialog.currency_combo->isEnabled());
+        EXPECT_EQ(dialog.currency_combo->currentData().toString(), QStringLiteral("USD"));
+        retype(dialog.name_input, QStringLiteral("Yankee Parts Inc"));
+        dialog.address_input->setPlainText(QStringLiteral("1 Main St\nBoston"));
+        dialog.accept();
+    });
+    page->edit_supplier(supplier(usd));
+
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Supplier updated!")));
+    const Record stored = supplier(usd);
+    EXPECT_EQ(stored.value(QStringLiteral("name")).toString(), QStringLiteral("Yankee Parts Inc"));
+    EXPECT_EQ(stored.value(QStringLiteral("address")).toString(), QStringLiteral("1 Main St\nBoston"));
+    EXPECT_EQ(stored.value(QStringLiteral("code")).toString(), QStringLiteral("SUP002"));
+    EXPECT_EQ(stored.value(QStringLiteral("currency")).toString(), QStringLiteral("USD"));
+}
+
+TEST_F(PurchasePageTest, ASupplierWithOnlyAnOrderIsRefusedUnaskedAndOneWithNothingIsAsked)
+{
+    book.add_purchase_order(QStringLiteral("PO000001"), usd, QStringLiteral("2025-03-01"));
+    page->delete_supplier(usd);
+    ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Cannot Delete"),
+                       QStringLiteral("Supplier has purchase orders, payments or debit notes and cannot be deleted.")));
+
+    ui.clear();
+    ui.answer_no();
+    page->delete_supplier(gbp);
+    ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().title, QStringLiteral("Delete Supplier"));
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().text, QStringLiteral("Are you sure you want to delete this supplier?"));
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::No);
+    EXPECT_EQ(book.count(QStringLiteral("suppliers")), 2);
+
+    ui.clear();
+    ui.answer_yes();
+    page->delete_supplier(gbp);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Supplier deleted!")));
+    EXPECT_EQ(page->suppliers_table->rowCount(), 1);
+}
+
+// ---- The bill register ------------------------------------------------------------------------
+
+TEST_F(PurchasePageTest, TheBillsTabPostsUnpostedBillsAndShowsEachBillsRow)
+{
+    book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 2, 10.0}});
+    book.add_bill(QStringLiteral("BILL000002"), usd, QStringLiteral("2025-02-01"), {{PurchaseBook::rent(), 1, 7.5}},
+                  QStringLiteral("USD"));
+    page->tabs->setCurrentIndex(1);
+    EXPECT_EQ(book.journal_count(QStringLiteral("BILL000001")), 1) << "the load's repair posted it";
+    BillListModel* model = page->bill_model;
+    ASSERT_EQ(model->rowCount(), 2);
+    QStringList headers;
+    for (int column = 0; column < model->columnCount(); ++column)
+        headers << model->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, QStringList({"", "S/No", "Bill #", "Supplier", "Date", "Due Date", "Total", "Balance", "Status",
+                                    "Attachment", "Actions"}));
+    EXPECT_EQ(model->index(0, BillListModel::Number).data().toString(), QStringLiteral("BILL000002"))
+        << "oldest first";
+    EXPECT_EQ(model->index(0, BillListModel::Supplier).data().toString(), QStringLiteral("SUP002 - Yankee Parts"));
+    EXPECT_EQ(model->index(0, BillListModel::Date).data().toString(), QStringLiteral("01/02/2025"));
+    EXPECT_EQ(model->index(0, BillListModel::Total).data().toString(), QStringLiteral("$7.50"));
+    EXPECT_EQ(model->index(1, BillListModel::Balance).data().toString(), QStringLiteral("£20.00"));
+    EXPECT_EQ(model->index(1, BillListModel::Status).data().toString(), QStringLiteral("Overdue"));
+    EXPECT_EQ(PurchaseLedgerPage::_format_date_display(QStringLiteral("2025-03-01")), QStringLiteral("01/03/2025"));
+    EXPECT_EQ(PurchaseLedgerPage::_format_date_display(QStringLiteral("01/03/2025")), QStringLiteral("01/03/2025"));
+    EXPECT_EQ(PurchaseLedgerPage::_format_date_display(QStringLiteral(" 2025-3-1")), QStringLiteral("2025-3-1"));
+    EXPECT_EQ(PurchaseLedgerPage::_format_date_display(QStringLiteral("2025-13-01")), QStringLiteral("2025-13-01"));
+}
+
+TEST_F(PurchasePageTest, SelectAllUnderASearchTicksShownRowsAndTheStripCountsHiddenTicks)
+{
+    const qint64 first = book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-03-01"),
+                                       {{PurchaseBook::rent(), 1, 100.0}});
+    book.add_bill(QStringLiteral("BILL000002"), gbp, QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 1, 50.0}});
+    page->tabs->setCurrentIndex(1);
+    BillListModel* model = page->bill_model;
+    model->setData(model->index(0, BillListModel::Tick), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(page->selected_bills, QSet<qint64>({first}));
+    retype(page->bill_search_input, QStringLiteral("BILL000002"));
+    ASSERT_EQ(model->rowCount(), 1);
+    ASSERT_NE(page->bill_select_all_checkbox, nullptr);
+    EXPECT_FALSE(page->bill_select_all_checkbox->isChecked());
+    page->bill_select_all_checkbox->setChecked(true);
+    EXPECT_EQ(page->selected_bills.size(), 2);
+    EXPECT_TRUE(page->bill_running_total_label->isVisibleTo(page.get()));
+    EXPECT_EQ(page->bill_running_total_label->text(),
+              QStringLiteral("Selected: 2 bill(s) | Total: £150.00 | Paid: £0.00 | Debit Notes: £0.00 | Balance: £150.00"));
+    page->bill_select_all_checkbox->setChecked(false);
+    EXPECT_EQ(page->selected_bills, QSet<qint64>({first})) << "the hidden tick stays";
+
+    page->enable_bill_filters_checkbox->setChecked(true);
+    EXPECT_TRUE(page->bill_filter_panel->isVisibleTo(page.get()));
+    page->bill_total_checkbox->setChecked(true);
+    page->bill_total_value->setValue(10.0);
+    page->enable_bill_filters_checkbox->setChecked(false);
+    EXPECT_FALSE(page->bill_total_checkbox->isChecked());
+    EXPECT_EQ(page->bill_search_input->text(), QString());
+    EXPECT_EQ(page->bill_date_from->date(), QDate(1900, 1, 1));
+    EXPECT_EQ(model->rowCount(), 2);
+
+    db().execute(QStringLiteral("DELETE FROM purchase_bill_lines WHERE bill_id = ?"), {first});
+    db().execute(QStringLiteral("DELETE FROM journal_entry_lines"));
+    db().execute(QStringLiteral("DELETE FROM journal_entries"));
+    db().execute(QStringLiteral("DELETE FROM purchase_bills WHERE id = ?"), {first});
+    page->load_bills();
+    EXPECT_TRUE(page->selected_bills.isEmpty()) << "a deleted bill's tick goes";
+}
+
+TEST_F(PurchasePageTest, TheClipOpensItsRowsFileOrSaysItHasGone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bill.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const qint64 bill = book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-03-01"),
+                                      {{PurchaseBook::rent(), 1, 10.0}});
+    db().execute(QStringLiteral("UPDATE purchase_bills SET attachment_path = ? WHERE id = ?"), {path, bill});
+    testing_support::RecordingAttachmentOpener opener;
+    page->tabs->setCurrentIndex(1);
+    const QModelIndex clip = page->bill_model->index(0, BillListModel::Attachment);
+    EXPECT_EQ(clip.data().toString(), QStringLiteral("📎"));
+    EXPECT_EQ(clip.data(Qt::ToolTipRole).toString(), QStringLiteral("Attachment: ") + path + QStringLiteral("\nClick to open"));
+    emit page->bills_table->clicked(clip);
+    EXPECT_EQ(opener.opened_files(), QStringList({path}));
+
+    QFile::remove(path);
+    emit page->bills_table->clicked(clip);
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("File Not Found"),
+                       QStringLiteral("The attachment file could not be found:\n") + path));
+    EXPECT_EQ(opener.opened_files().size(), 1);
+    page->load_bills();
+    EXPECT_EQ(page->bill_model->index(0, BillListModel::Attachment).data().toString(), QString());
+    EXPECT_EQ(book.bill(bill).value(QStringLiteral("attachment_path")).toString(), path) << "the path stays stored";
+}
+
+// ---- The bill dialog -------------------------------------------------------------------------
+
+TEST_F(PurchasePageTest, ANewBillStartsWithItsDefaultsAndSavesWithItsJournal)
+{
+    const QDate today = QDate::currentDate();
+    when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Bill"));
+        EXPECT_EQ(dialog.supplier_combo->currentText(), QStringLiteral("-- Select Supplier --"));
+        EXPECT_EQ(dialog.bill_number_input->text(), QStringLiteral("BILL000001"));
+        EXPECT_TRUE(dialog.bill_number_input->isEnabled());
+        EXPECT_FALSE(dialog.bill_number_input->isReadOnly());
+        EXPECT_EQ(dialog.bill_date_input->text(), shown(today));
+        EXPECT_EQ(dialog.due_date_input->text(), shown(today.addDays(30)));
+        EXPECT_EQ(dialog.attachment_input->placeholderText(), QStringLiteral("No attachment"));
+        EXPECT_FALSE(dialog.clear_attachment_button->isEnabled());
+        ASSERT_EQ(dialog.lines_table->rowCount(), 1);
+        EXPECT_EQ(dialog.lines_table->horizontalHeaderItem(0)->text(), QStringLiteral("Nominal Code"));
+        EXPECT_EQ(dialog.lines_table->quantity_input(0)->value(), 1.0);
+        EXPECT_EQ(dialog.lines_table->unit_price_input(0)->text(), QStringLiteral("£ 0.00"));
+        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £0.00"));
+
+        ui.choose_open_path(QStringLiteral("/home/user/bill.pdf"));
+        click(dialog.browse_button);
+        EXPECT_EQ(dialog.attachment_input->text(), QStringLiteral("/home/user/bill.pdf"));
+        EXPECT_TRUE(dialog.clear_attachment_button->isEnabled());
+
+        fill(dialog, gbp, QStringLiteral("01032025"), {{PurchaseBook::rent(), "2", "10"}, {QString(), "1", "4"}});
+        retype(dialog.lines_table->nominal_code_combo(1)->lineEdit(), QStringLiteral("3000 - anything at all"));
+        EXPECT_EQ(dialog.lines_table->line_total_label(0)->text(), QStringLiteral("£20.00"));
+        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £24.00"));
+        click(dialog.ok_button);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    page->show_add_bill_dialog();
+
+    EXPECT_TRUE(ui.calls_of(Kind::Question).isEmpty()) << "every row resolved a code";
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Bill saved!")))
+        << ui.transcript().toStdString();
+    const Record bill = db().query(QStringLiteral("SELECT * FROM purchase_bills")).first();
+    EXPECT_EQ(bill.value(QStringLiteral("due_date")).toString(), QStringLiteral("2025-03-31"));
+    EXPECT_EQ(bill.value(QStringLiteral("attachment_path")).toString(), QStringLiteral("/home/user/bill.pdf"));
+    EXPECT_EQ(book.journal_text(QStringLiteral("BILL000001")),
+              QStringList({"2000 20.0 0.0 Expense: BILL000001", "3000 4.0 0.0 Expense: BILL000001",
+                           "6000 0.0 24.0 Creditor: BILL000001"}));
+}
+
+TEST_F(PurchasePageTest, RowsWithoutACodeAreAskedAboutAndGoToTheItemsAccountOrSuspense)
+{
+    const qint64 paper = book.add_item(QStringLiteral("P1"), QStringLiteral("Paper"), QStringLiteral("Product"), 5.0,
+                                       PurchaseBook::purchases(), QStringLiteral("A4 paper"));
+    when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
+        fill(dialog, gbp, QStringLiteral("01032025"), {{QString(), "1", "0"}, {QString(), "1", "3"}});
+        PurchaseLineGrid* grid = dialog.lines_table;
+        grid->item_combo(0)->setCurrentIndex(grid->item_combo(0)->findData(QVariant(paper)));
+        EXPECT_EQ(grid->description_input(0)->text(), QStringLiteral("A4 paper"));
+        EXPECT_EQ(grid->nominal_code_combo(0)->currentData().toString(), PurchaseBook::purchases());
+        // Left without a code on purpose: the item's account is the fallback.
+        grid->nominal_code_combo(0)->setCurrentIndex(0);
+
+        ui.answer_no();
+        click(dialog.ok_button);
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
+        const auto question = ui.calls_of(Kind::Question).first();
+        EXPECT_EQ(question.title, QStringLiteral("Nominal Code Required"));
+        EXPECT_EQ(question.text, QStringLiteral("Nominal code is required for all lines.\n\nMissing nominal code on "
+                                                "line(s): 1, 2\n\nThese lines will default to Suspense Account "
+                                                "(2045).\n\nDo you want to proceed anyway?"));
+        EXPECT_EQ(question.default_answer, UserInteraction::Answer::No);
+        EXPECT_EQ(book.count(QStringLiteral("purchase_bills")), 0);
+
+        ui.answer_yes();
+        click(dialog.ok_button);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    page->show_add_bill_dialog();
+
+    EXPECT_EQ(book.journal_text(QStringLiteral("BILL000001")),
+              QStringList({"1500 5.0 0.0 Expense: BILL000001", "2045 3.0 0.0 Expense: BILL000001",
+                           "6000 0.0 8.0 Creditor: BILL000001"}));
+}
+
+TEST_F(PurchasePageTest, TheClosingDateIsRefusedWithTheDialogOpenAndTheNextDayIsSaved)
+{
+    book.close_year(QStringLiteral("2024-12-31"));
+    when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
+        fill(dialog, gbp, QStringLiteral("31122024"), {{PurchaseBook::rent(), "1", "10"}});
+        retype(dialog.due_date_input, QStringLiteral("31122024"));
+        click(dialog.ok_button);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Period Locked"),
+                           QStringLiteral("Bill date 31/12/2024 falls in a locked period.")));
+
+        retype(dialog.bill_date_input, QStringLiteral("01012025"));
+        retype(dialog.due_date_input, QStringLiteral("31122024"));
+        ui.clear();
+        click(dialog.ok_button);
+        EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Invalid Dates"))) << "a day before the bill date";
+        retype(dialog.due_date_input, QStringLiteral("01012025"));
+        click(dialog.ok_button);
+        EXPECT_FALSE(dialog.isVisible()) << "a due date on the bill date";
+    });
+    page->show_add_bill_dialog();
+    EXPECT_EQ(book.count(QStringLiteral("purchase_bills")), 1);
+    EXPECT_EQ(db().query(QStringLiteral("SELECT bill_date FROM purchase_bills")).first().value("bill_date"),
+              QStringLiteral("2025-01-01"));
+}
+
+TEST_F(PurchasePageTest, WithoutACreditorsAccountTheBillIsSavedUnposted)
+{
+    db().execute(QStringLiteral("UPDATE chart_of_accounts SET name = 'Suppliers' WHERE code = '6000'"));
+    when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
+        fill(dialog, gbp, QStringLiteral("01032025"), {{PurchaseBook::rent(), "1", "10"}});
+        click(dialog.ok_button);
+    });
+    page->show_add_bill_dialog();
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Bill saved!")));
+    EXPECT_EQ(book.count(QStringLiteral("purchase_bills")), 1);
+    EXPECT_EQ(book.count(QStringLiteral("journal_entries")), 0);
+}
+
+TEST_F(PurchasePageTest, ANewBillDateResetsATypedDueDate)
+{
+    when_dialog_opens<BillDialog>([](BillDialog& dialog) {
+        retype(dialog.bill_date_input, QStringLiteral("01032025"));
+        retype(dialog.due_date_input, QStringLiteral("20032025"));
+        retype(dialog.bill_date_input, QStringLiteral("15032025"));
+        EXPECT_EQ(dialog.due_date_input->text(), QStringLiteral("14/04/2025"));
+        retype(dialog.bill_date_input, QStringLiteral("1503"));
+        EXPECT_EQ(dialog.due_date_input->text(), QStringLiteral("14/04/2025")) << "no date yet";
+    });
+    page->show_add_bill_dialog();
+}
+
+TEST_F(PurchasePageTest, AUsdSuppliersBillPricesItemsInDollarsAtTheBillDatesRate)
+{
+    book.add_item(QStringLiteral("P1"), QStringLiteral("Paper"), QStringLiteral("Product"), 100.0,
+                  PurchaseBook::purchases());
+    book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-01-01"), 0.8);
+    when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
+        PurchaseLineGrid* grid = dialog.lines_table;
+        EXPECT_EQ(grid->item_combo(0)->itemText(1), QStringLiteral("PROD: P1 - Paper (£100.00)"));
+        fill(dialog, usd, QStringLiteral("01032025"), {{QString(), "1", "0"}, {PurchaseBook::rent(), "2", "7"}});
+        grid->item_combo(0)->setCurrentIndex(1);
+        EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("$ 125.00"));
+        EXPECT_EQ(grid->line_total_label(1)->text(), QStringLiteral("$14.00"));
+        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: $139.00"));
+
+        dialog.supplier_combo->setCurrentIndex(dialog.supplier_combo->findData(QVariant(gbp)));
+        EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("£ 100.00"));
+        EXPECT_EQ(grid->unit_price_input(1)->text(), QStringLiteral("£ 7.00")) << "a row without an item keeps its price";
+        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £114.00"));
+
+        dialog.supplier_combo->setCurrentIndex(dialog.supplier_combo->findData(QVariant(usd)));
+        click(dialog.ok_button);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    page->show_add_bill_dialog();
+    const Record bill = db().query(QStringLiteral("SELECT * FROM purchase_bills")).first();
+    EXPECT_EQ(bill.value(QStringLiteral("currency")).toString(), QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(bill.value(QStringLiteral("total")).toDouble(), 139.0);
+    EXPECT_EQ(book.journal_text(QStringLiteral("BILL000001")),
+              QStringList({"1500 100.0 0.0 Expense: BILL000001", "2000 11.2 0.0 Expense: BILL000001",
+                           "6000 0.0 111.2 Creditor: BILL000001"}));
+    const Records log = get_document_activity_log(db(), QStringLiteral("bill"), bill.value("id").toLongLong());
+    EXPECT_EQ(log.first().value(QStringLiteral("activity_description")).toString(),
+              QStringLiteral("Bill created - Amount: $139.00, Supplier: Yankee Parts"));
+}
+
+TEST_F(PurchasePageTest, EachDeleteButtonRemovesItsOwnRow)
+{
+    when_dialog_opens<BillDialog>([](BillDialog& dialog) {
+        PurchaseLineGrid* grid = dialog.lines_table;
+        click(dialog.add_line_btn);
+        click(dialog.add_line_btn);
+        for (int row = 0; row < 3; ++row)
+            QTest::keyClicks(grid->description_input(row), QStringLiteral("row %1").arg(row + 1));
+        click(grid->delete_button(0));
+        click(grid->delete_button(1));
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->description_input(0)->text(), QStringLiteral("row 2"));
+    });
+    page->show_add_bill_dialog();
+}
+
+TEST_F(PurchasePageTest, ATakenNumberKeepsTheDialogOpenAndAnEmptiedOneGetsTheNext)
+{
+    book.add_bill(QStringLiteral("BILL000007"), gbp, QStringLiteral("2025-01-01"), {{PurchaseBook::rent(), 1, 1}});
+    const QString before = testing_support::dump_database(db());
+    when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
+        EXPECT_EQ(dialog.bill_number_input->text(), QStringLiteral("BILL000008"));
+        fill(dialog, gbp, QStringLiteral("01032025"), {{PurchaseBook::rent(), "1", "10"}});
+        retype(dialog.bill_number_input, QStringLiteral("BILL000007"));
+        click(dialog.ok_button);
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(ui.messages().size(), 1);
+        EXPECT_EQ(ui.messages().first().kind, Kind::Critical);
+        EXPECT_TRUE(ui.messages().first().text.startsWith(QStringLiteral("Failed to save bill:\n")));
+        EXPECT_EQ(testing_support::dump_database(db()), before);
+
+        dialog.bill_number_input->clear();
+        click(dialog.ok_button);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    page->show_add_bill_dialog();
+    EXPECT_EQ(book.journal_count(QStringLiteral("BILL000008")), 1);
+}
+
+TEST_F(PurchasePageTest, ACopyGetsItsOwnNumberJournalAndCreatedEntry)
+{
+    purchase::BillJournalResult posted;
+    const qint64 source = book.add_bill(QStringLiteral("BILL000001"), usd, QStringLiteral("2025-02-10"),
+                                        {{PurchaseBook::rent(), 2, 10}, {QString(), 1, 5}}, QStringLiteral("USD"));
+    db().execute(QStringLiteral("UPDATE purchase_bills SET reference = 'REF-9' WHERE id = ?"), {source});
+    posted = purchase::write_bill_journal(db(), source);
+    const QStringList source_journal = book.journal_text(QStringLiteral("BILL000001"));
+
+    const Record bill = book.bill(source);
+    const Records lines = db().query(QStringLiteral("SELECT * FROM purchase_bill_lines WHERE bill_id = ?"), {source});
+    when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Bill"));
+        EXPECT_EQ(dialog.bill_number_input->text(), QStringLiteral("BILL000002"));
+        EXPECT_EQ(dialog.supplier_combo->currentData().toLongLong(), usd);
+        EXPECT_EQ(dialog.bill_date_input->text(), QStringLiteral("10/02/2025"));
+        EXPECT_EQ(dialog.reference_input->text(), QStringLiteral("REF-9"));
+        ASSERT_EQ(dialog.lines_table->rowCount(), 2);
+        EXPECT_EQ(dialog.lines_table->unit_price_input(0)->text(), QStringLiteral("$ 10.00"));
+        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: $25.00"));
+        ui.answer_yes();
+        click(dialog.ok_button);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    page->copy_bill(bill, lines);
+
+    const Records copies = db().query(QStringLiteral("SELECT * FROM purchase_bills WHERE bill_number = 'BILL000002'"));
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies.first().value(QStringLiteral("status")).toString(), QStringLiteral("Outstanding"));
+    EXPECT_EQ(book.journal_count(QStringLiteral("BILL000002")), 1);
+    EXPECT_EQ(book.journal_text(QStringLiteral("BILL000001")), source_journal);
+    const Records log = get_document_activity_log(db(), QStringLiteral("bill"), copies.first().value("id").toLongLong());
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log.first().value(QStringLiteral("activity_type")).toString(), QStringLiteral("Bill Created"));
+}
+
+TEST_F(PurchasePageTest, EditingShowsAnInactiveSupplierAsUnpickedAndDropsAnInactiveItem)
+{
+    const qint64 old_item = book.add_item(QStringLiteral("OLD"), QStringLiteral("Old stock"), QStringLiteral("Product"),
+                                          9.0, PurchaseBook::purchases());
+    const qint64 bill = book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-02-10"),
+                                      {{PurchaseBook::rent(), 3, 2.5, QStringLiteral("Kept text"), old_item}});
+    db().execute(QStringLiteral("UPDATE inventory_items SET is_active = 0 WHERE id = ?"), {old_item});
+    db().execute(QStringLiteral("UPDATE suppliers SET is_active = 0 WHERE id = ?"), {gbp});
+    when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Bill"));
+        EXPECT_FALSE(dialog.bill_number_input->isEnabled());
+        EXPECT_EQ(dialog.bill_number_input->text(), QStringLiteral("BILL000001"));
+        EXPECT_EQ(dialog.supplier_combo->currentText(), QStringLiteral("-- Select Supplier --"));
+        EXPECT_EQ(dialog.due_date_input->text(), QStringLiteral("12/03/2025")) << "the stored due date";
+        PurchaseLineGrid* grid = dialog.lines_table;
+        EXPECT_EQ(grid->item_combo(0)->currentIndex(), 0);
+        EXPECT_EQ(grid->description_input(0)->text(), QStringLiteral("Kept text"));
+        EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("£ 2.50"));
+        click(dialog.ok_button);
+        EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Please select a supplier")));
+        dialog.supplier_combo->setCurrentIndex(dialog.supplier_combo->findData(QVariant(usd)));
+        click(dialog.ok_button);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    page->show_add_bill_dialog(book.bill(bill));
+
+    const Record line = db().query(QStringLiteral("SELECT * FROM purchase_bill_lines WHERE bill_id = ?"), {bill}).first();
+    EXPECT_TRUE(line.value(QStringLiteral("inventory_item_id")).isNull());
+    EXPECT_EQ(line.value(QStringLiteral("description")).toString(), QStringLiteral("Kept text"));
+    EXPECT_DOUBLE_EQ(line.value(QStringLiteral("total")).toDouble(), 7.5);
+    EXPECT_EQ(book.bill(bill).value(QStringLiteral("supplier_id")).toLongLong(), usd);
+    EXPECT_EQ(book.bill(bill).value(QStringLiteral("status")).toString(), QStringLiteral("Outstanding"));
+}
+
+TEST_F(PurchasePageTest, ABillInAClosedPeriodDoesNotOpenForEditing)
+{
+    const qint64 bill = book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2024-11-30"),
+                                      {{PurchaseBook::rent(), 1, 10}});
+    book.close_year(QStringLiteral("2024-12-31"));
+    page->show_add_bill_dialog(book.bill(bill));
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(ui.messages().first().title, QStringLiteral("Period Locked"));
+    EXPECT_TRUE(ui.messages().first().text.startsWith(QStringLiteral("Bill date 30/11/2024 falls in a locked period.")));
+}
+
+TEST_F(PurchasePageTest, DeletingABillFromItsPreviewAsksThenDeletesAndClosesThePreview)
+{
+    const qint64 bill = book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-02-10"),
+                                      {{PurchaseBook::rent(), 1, 10}});
+    QDialog preview;
+    preview.show();
+    ui.answer_no();
+    page->delete_bill_from_preview(bill, &preview);
+    ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().title, QStringLiteral("Delete Bill"));
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().text, QStringLiteral("Are you sure you want to delete this bill?"));
+    EXPECT_EQ(book.count(QStringLiteral("purchase_bills")), 1);
+    EXPECT_TRUE(preview.isVisible());
+
+    ui.answer_yes();
+    page->delete_bill_from_preview(bill, &preview);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Bill deleted!")));
+    EXPECT_EQ(book.count(QStringLiteral("purchase_bills")), 0);
+    EXPECT_FALSE(preview.isVisible());
+}
+
+// ---- Read Only users -------------------------------------------------------------------------
+
+class PurchasePageSessionTest : public ::testing::Test {
+protected:
+    testing_support::ScopedDataHome data_home;
+    testing_support::PageCallLog log;
+};
+
+TEST_F(PurchasePageSessionTest, AReadOnlyUserChangesNothing)
+{
+    {
+        const auto opened = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+        DatabaseService& db = *opened;
+        db.set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
+        testing_support::add_user(db, QStringLiteral("viewer"), QStringLiteral("pw-viewer"), QStringLiteral("Read Only"));
+        db.execute(QStringLiteral("INSERT INTO suppliers (code, name) VALUES ('S1', 'Supplier One')"));
+        db.close();
+    }
+    testing_support::ScriptedLogin login;
+    login.log_in(QStringLiteral("viewer"), QStringLiteral("pw-viewer"));
+    const PageFactory recording = testing_support::recording_page_factory(log);
+    MainWindow window([recording](const QString& id, std::shared_ptr<DatabaseService> db, MainWindow* main) -> BasePage* {
+        if (id == QLatin1String("purchase"))
+            return new PurchaseLedgerPage(std::move(db), main);
+        return recording(id, std::move(db), main);
+    });
+    auto* page = window.pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"));
+    ASSERT_NE(page, nullptr);
+    const qint64 supplier =
+        page->db->query(QStringLiteral("SELECT id FROM suppliers WHERE code = 'S1'")).first().value("id").toLongLong();
+    const QString before = testing_support::dump_database(*page->db);
+    ScriptedUserInteraction ui;
+
+    page->show_add_supplier_dialog();
+    page->delete_supplier(supplier);
+    page->show_add_bill_dialog();
+    page->delete_bill_from_preview(1);
+
+    EXPECT_EQ(ui.messages().size(), 4) << ui.transcript().toStdString();
+    for (const auto& message : ui.messages())
+        EXPECT_EQ(message.title, QStringLiteral("Access Denied"));
+    EXPECT_EQ(testing_support::dump_database(*page->db), before);
+}
+
+}  // namespace

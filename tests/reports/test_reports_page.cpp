@@ -1,0 +1,282 @@
+// The reports page driven as a user would: the period and its buttons, options, tabs, the
+// searches, ticks, the Delete key and the drill-down.
+#include "windows/reports/drill_down_dialog.h"
+#include "windows/reports/reports_page.h"
+
+#include "support/ledger_book.h"
+
+#include "core/app_clock.h"
+#include "widgets/report_tree_model.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using testing_support::LedgerBook;
+
+namespace {
+
+// Records the drill-downs instead of opening them.
+class RecordingReportsPage : public ReportsPage {
+public:
+    using ReportsPage::ReportsPage;
+    void show_drill_down(const QString& code, const QString& name, const QString& from, const QString& to) override
+    {
+        drill_downs << code + " | " + name + " | " + from + " | " + to;
+    }
+    QStringList drill_downs;
+};
+
+QPushButton* button_with_text(QWidget* parent, const QString& text)
+{
+    for (QPushButton* button : parent->findChildren<QPushButton*>()) {
+        if (button->text() == text && button->isVisibleTo(parent))
+            return button;
+    }
+    return nullptr;
+}
+
+// The index of the row whose account text is `text`, at any depth.
+QModelIndex find_index(const QAbstractItemModel* model, const QString& text, const QModelIndex& parent = QModelIndex())
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 1, parent);
+        if (index.data().toString() == text)
+            return index;
+        const QModelIndex below = find_index(model, text, model->index(row, 0, parent));
+        if (below.isValid())
+            return below;
+    }
+    return QModelIndex();
+}
+
+class ReportsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app_clock::set_now_function([] { return QDateTime(QDate(2025, 6, 15), QTime(9, 0)); });
+        book.db().execute("UPDATE company_settings SET year_end = '31/03/2023', business_name = 'Quillon Trading'");
+        const qint64 bank = book.add_bank_account("Current", LedgerBook::current_account());
+        book.add_bank_line(bank, "2025-05-03", -120.0, LedgerBook::bank_charges(), "Charges");
+        book.add_journal("2025-05-04", {{LedgerBook::rent(), 300.0, 0.0}, {LedgerBook::creditors(), 0.0, 300.0}});
+        book.add_journal("2025-05-05", {{LedgerBook::debtors(), 900.0, 0.0}, {LedgerBook::sales(), 0.0, 900.0}});
+        page = std::make_unique<RecordingReportsPage>(book.shared(), nullptr);
+        page->resize(1100, 800);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        app_clock::set_now_function({});
+    }
+    QString period() const
+    {
+        return page->from_date->date().toString("dd/MM/yyyy") + "-" + page->to_date->date().toString("dd/MM/yyyy");
+    }
+    void show_trial_balance()
+    {
+        page->show();
+        page->tabs->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+    }
+    void tick(QTreeView* tree, const QString& account)
+    {
+        const QModelIndex text = find_index(tree->model(), account);
+        ASSERT_TRUE(text.isValid()) << account.toStdString();
+        tree->expand(text.parent());
+        const QModelIndex box = text.sibling(text.row(), 0);
+        tree->scrollTo(box);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(box).center());
+    }
+
+    LedgerBook book;
+    std::unique_ptr<RecordingReportsPage> page;
+};
+
+TEST_F(ReportsPageTest, OpensOnTheFinancialYearHoldingTodayWithoutBuildingAReport)
+{
+    EXPECT_EQ(period(), QString("01/04/2025-31/03/2026"));
+    EXPECT_EQ(page->year_end_btn->text(), QString("YE 31/03/2023"));
+    EXPECT_EQ(page->current_year, 2026);
+    EXPECT_EQ(page->latest_closing_label->text(), QString("Latest Closing: Not Available"));
+    EXPECT_EQ(page->tb_model->rowCount(), 0);
+    EXPECT_EQ(page->tabs->tabText(2), QString("Profit && Loss"));
+
+    QTest::mouseClick(page->year_end_btn, Qt::LeftButton);
+    EXPECT_EQ(period(), QString("01/04/2022-31/03/2023"));
+    page->setup_year_period();
+    QTest::mouseClick(page->previous_year_btn, Qt::LeftButton);
+    EXPECT_EQ(period(), QString("01/04/2024-31/03/2025"));
+    QTest::mouseClick(page->next_year_btn, Qt::LeftButton);
+    EXPECT_EQ(period(), QString("01/04/2025-31/03/2026"));
+
+    book.db().execute("INSERT INTO year_end_closings (year_end_date) VALUES ('2024-12-31')");
+    QTest::mouseClick(page->refresh_btn, Qt::LeftButton);
+    EXPECT_EQ(page->latest_closing_label->text(), QString("Latest Closing: 31/12/2024"));
+    EXPECT_EQ(page->latest_closing_date, QString("31/12/2024"));
+}
+
+TEST_F(ReportsPageTest, FirstShowingBuildsTheCurrentTab)
+{
+    page->tabs->blockSignals(true);
+    page->tabs->setCurrentIndex(1);
+    page->tabs->blockSignals(false);
+    page->show();
+    EXPECT_EQ(page->tb_model->rowCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_GT(page->tb_model->rowCount(), 0);
+    EXPECT_EQ(page->tb_report_header->text(),
+              QString("Trial Balance - Quillon Trading - Period: 01/04/2025 to 31/03/2026"));
+    EXPECT_EQ(page->bs_report_header->text(), QString("Balance Sheet - Quillon Trading - As at 31/03/2026"));
+    EXPECT_EQ(page->tb_balance_indicator->text(), QString("✓ Dr = Cr (Balanced)"));
+}
+
+TEST_F(ReportsPageTest, ComparativesShowAndHideTheirColumns)
+{
+    show_trial_balance();
+    EXPECT_TRUE(page->tb_table->isColumnHidden(4));
+    QTest::mouseClick(page->comparatives_checkbox, Qt::LeftButton);
+    EXPECT_TRUE(page->comparatives_enabled);
+    for (int column = 0; column < 7; ++column)
+        EXPECT_FALSE(page->tb_table->isColumnHidden(column)) << column;
+    EXPECT_EQ(page->tb_model->headerData(2, Qt::Horizontal).toString(), QString("Current Debit"));
+    QTest::mouseClick(page->comparatives_checkbox, Qt::LeftButton);
+    for (int column = 4; column < 7; ++column)
+        EXPECT_TRUE(page->tb_table->isColumnHidden(column)) << column;
+    EXPECT_EQ(page->tb_model->headerData(2, Qt::Horizontal).toString(), QString("Debit"));
+}
+
+TEST_F(ReportsPageTest, SearchHidesRowsClearShowsThemAndAReloadShowsThemAll)
+{
+    show_trial_balance();
+    EXPECT_EQ(page->tb_account_count_label->text(), QString("Accounts: 7"));
+    QTest::keyClicks(page->tb_search_input, "bank");
+    const QAbstractItemModel* model = page->tb_table->model();
+    int visible = 0;
+    for (int row = 0; row < model->rowCount(); ++row)
+        visible += page->tb_table->isRowHidden(row, QModelIndex()) ? 0 : 1;
+    EXPECT_EQ(visible, 2);
+    EXPECT_EQ(page->tb_account_count_label->text(), QString("Accounts: 2"));
+    const QModelIndex bank_header = find_index(model, "BANK & CASH");
+    EXPECT_TRUE(page->tb_table->isExpanded(bank_header.sibling(bank_header.row(), 0)));
+    const QModelIndex current = find_index(model, "5010 - Current Account");
+    EXPECT_TRUE(page->tb_table->isRowHidden(current.row(), current.parent()));
+
+    QTest::mouseClick(page->refresh_btn, Qt::LeftButton);  // a reload mid-search shows every row
+    EXPECT_EQ(page->tb_search_input->text(), QString("bank"));
+    EXPECT_EQ(page->tb_account_count_label->text(), QString("Accounts: 7"));
+
+    QTest::keyClicks(page->tb_search_input, "x");
+    EXPECT_EQ(page->tb_account_count_label->text(), QString("Accounts: 0"));
+    QTest::mouseClick(button_with_text(page.get(), "Clear"), Qt::LeftButton);
+    EXPECT_TRUE(page->tb_search_input->text().isEmpty());
+    EXPECT_EQ(page->tb_account_count_label->text(), QString("Accounts: 7"));
+}
+
+TEST_F(ReportsPageTest, TickedRowsAddUpFromTheSecondAndADateChangeUnticksThem)
+{
+    show_trial_balance();
+    tick(page->tb_table, "2000 - Rent");
+    EXPECT_EQ(page->selected_tb_rows.size(), 1);
+    EXPECT_TRUE(page->tb_running_total_widget->isHidden());
+    tick(page->tb_table, "1000 - Sales");
+    EXPECT_FALSE(page->tb_running_total_widget->isHidden());
+    EXPECT_EQ(page->tb_running_total_label->text(),
+              QString("Selected 2 rows | Total Debit: £300.00 | Total Credit: £900.00 | Total Balance: £-600.00"));
+    tick(page->tb_table, "1000 - Sales");
+    EXPECT_TRUE(page->tb_running_total_widget->isHidden());
+    tick(page->tb_table, "5500 - Trade Debtors");
+    EXPECT_FALSE(page->tb_running_total_widget->isHidden());
+
+    page->from_date->setDate(QDate(2025, 5, 1));
+    EXPECT_TRUE(page->selected_tb_rows.isEmpty());
+    EXPECT_TRUE(page->tb_running_total_widget->isHidden());
+    const QModelIndex rent = find_index(page->tb_table->model(), "2000 - Rent");
+    EXPECT_EQ(rent.sibling(rent.row(), 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+}
+
+TEST_F(ReportsPageTest, DeleteKeyChangesNothing)
+{
+    show_trial_balance();
+    const int rows = page->tb_model->rowCount();
+    page->tb_table->setCurrentIndex(page->tb_model->index(0, 1));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_TRUE(page->eventFilter(page->tb_table, &press));
+    QTest::keyClick(page->tb_table, Qt::Key_Delete);
+    EXPECT_EQ(page->tb_model->rowCount(), rows);
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    EXPECT_FALSE(page->eventFilter(page->tb_table, &other));
+}
+
+TEST_F(ReportsPageTest, DoubleClickOpensTheDrillDownOfAnAccountRowOnly)
+{
+    show_trial_balance();
+    // A double-click follows the click the same button made.
+    auto double_click = [](QTreeView* tree, const QModelIndex& index) {
+        if (index.parent().isValid())
+            tree->expand(index.parent());
+        tree->scrollTo(index);
+        const QPoint point = tree->visualRect(index).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, point);
+    };
+    QTreeView* tree = page->tb_table;
+    double_click(tree, find_index(tree->model(), "CURRENT ASSETS"));
+    double_click(tree, tree->model()->index(tree->model()->rowCount() - 1, 1));
+    EXPECT_TRUE(page->drill_downs.isEmpty());
+    double_click(tree, find_index(tree->model(), "5500 - Trade Debtors"));
+    EXPECT_EQ(page->drill_downs, QStringList({"5500 | Trade Debtors | 2025-04-01 | 2026-03-31"}));
+
+    page->tabs->setCurrentIndex(2);
+    QTreeView* pl = page->pl_table;
+    double_click(pl, find_index(pl->model(), "Total Expenses"));
+    double_click(pl, find_index(pl->model(), "INCOME"));
+    EXPECT_EQ(page->drill_downs.size(), 1);
+    double_click(pl, find_index(pl->model(), "1000 - Sales"));
+    EXPECT_EQ(page->drill_downs.size(), 2);
+    EXPECT_EQ(page->drill_downs.last(), QString("1000 | Sales | 2025-04-01 | 2026-03-31"));
+}
+
+TEST_F(ReportsPageTest, PeriodBalancesOnlyLeavesTheProfitAndLossAlone)
+{
+    page->show();
+    page->tabs->setCurrentIndex(2);
+    const QModelIndex before = find_index(page->pl_table->model(), "Profit / (Loss) After Tax");
+    const QString profit = before.sibling(before.row(), 3).data().toString();
+    EXPECT_EQ(profit, QString("£480.00"));
+    QTest::mouseClick(page->period_balances_checkbox, Qt::LeftButton);
+    EXPECT_TRUE(page->period_balances_only);
+    const QModelIndex after = find_index(page->pl_table->model(), "Profit / (Loss) After Tax");
+    EXPECT_EQ(after.sibling(after.row(), 3).data().toString(), profit);
+}
+
+TEST(DrillDownDialog, ShowsTheAccountsLinesWithARunningBalance)
+{
+    LedgerBook book;
+    book.add_journal("2025-02-01", {{LedgerBook::debtors(), 600.0, 0.0}, {LedgerBook::sales(), 0.0, 600.0}}, "INV-00001");
+    book.add_journal("2025-02-10", {{LedgerBook::current_account(), 750.0, 0.0}, {LedgerBook::debtors(), 0.0, 750.0}},
+                     "RCP-RCP-00001");
+    DrillDownDialog dialog("5500", "Trade Debtors", "2025-01-01", "2025-12-31", book.db());
+    EXPECT_EQ(dialog.windowTitle(), QString("Drill Down - 5500 - Trade Debtors"));
+    EXPECT_EQ(dialog.heading_label->text(), QString("Account: 5500 - Trade Debtors"));
+    EXPECT_EQ(dialog.period_label->text(), QString("Period: 01/01/2025 to 31/12/2025"));
+    ASSERT_EQ(dialog.model->rowCount(), 2);
+    QStringList last;
+    for (int column = 0; column < 6; ++column)
+        last << dialog.model->index(1, column).data().toString();
+    EXPECT_EQ(last, QStringList({"10/02/2025", "RCP-RCP-00001", "", "£0.00", "£750.00", "£-150.00"}));
+    EXPECT_EQ(dialog.model->index(1, 5).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(220, 53, 69));
+    EXPECT_FALSE(dialog.model->index(0, 5).data(Qt::ForegroundRole).isValid());
+
+    DrillDownDialog odd("5500", "Trade Debtors", "01/01/2025", "2025-12-31", book.db());
+    EXPECT_EQ(odd.period_label->text(), QString("Period: 01/01/2025 to 2025-12-31"));
+}
+
+}  // namespace

@@ -1,0 +1,720 @@
+// The settings page driven through its widgets: tabs, company profile, currencies, backups and
+// restores.
+#include "installation/backup_restore.h"
+#include "installation/data_folders.h"
+#include "installation/database_opener.h"
+#include "net/exchange_rate_service.h"
+#include "storage/database.h"
+#include "support/fake_https_client.h"
+#include "support/fixtures.h"
+#include "support/modal_dialogs.h"
+#include "support/packaged_layout.h"
+#include "support/scripted_login.h"
+#include "support/scripted_user_interaction.h"
+#include "support/shell_fixtures.h"
+#include "support/user_fixtures.h"
+#include "windows/main_window.h"
+#include "windows/settings/currency_dialog.h"
+#include "windows/settings/exchange_rate_dialog.h"
+#include "windows/settings/settings_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using testing_support::ConsoleCapture;
+using testing_support::FakeHttpsClient;
+using testing_support::PackagedLayout;
+using testing_support::PageCallLog;
+using testing_support::ScopedDataHome;
+using testing_support::ScopedHttpsClient;
+using testing_support::ScriptedLogin;
+using testing_support::ScriptedUserInteraction;
+using testing_support::TempDatabase;
+using testing_support::png_bytes;
+using testing_support::ModalDialogDriver;
+using testing_support::write_file;
+using Kind = ScriptedUserInteraction::Kind;
+
+namespace {
+
+QStringList tab_titles(const SettingsPage& page)
+{
+    QStringList titles;
+    for (int i = 0; i < page.tabs->count(); ++i)
+        titles.append(page.tabs->tabText(i));
+    return titles;
+}
+
+const QStringList kAllTabs = {"Company Settings", "Currencies", "Email Settings", "Backup/Restore"};
+
+// Fires a single-shot timer now, as its time-out would.
+void fire(QTimer* timer)
+{
+    ASSERT_NE(timer, nullptr);
+    timer->stop();
+    QMetaObject::invokeMethod(timer, "timeout");
+}
+
+void replace_text(QLineEdit* field, const QString& text)
+{
+    field->clear();
+    QTest::keyClicks(field, text);
+}
+
+QString company_value(DatabaseService& db, const char* column)
+{
+    return db.get_company_settings()->value(QLatin1String(column)).toString();
+}
+
+// The page on a database of its own, without a main window (live mode, unpackaged).
+class SettingsPageTest : public ::testing::Test {
+protected:
+    DatabaseService& db() { return temp.db(); }
+
+    QPushButton* row_button(int row, const QString& text)
+    {
+        QWidget* cell = page->currency_table->cellWidget(row, 6);
+        for (QPushButton* button : cell->findChildren<QPushButton*>()) {
+            if (button->text() == text)
+                return button;
+        }
+        return nullptr;
+    }
+
+    int row_of(const QString& code)
+    {
+        for (int r = 0; r < page->currency_table->rowCount(); ++r) {
+            if (page->currency_table->item(r, 0)->text() == code)
+                return r;
+        }
+        return -1;
+    }
+
+    TempDatabase temp{QStringLiteral("bookkeeping.db")};
+    std::unique_ptr<SettingsPage> page = std::make_unique<SettingsPage>(temp.shared(), nullptr);
+};
+
+}  // namespace
+
+TEST_F(SettingsPageTest, FourTabsInOrderAndTheirFirstLoadsWaitForTheirTimers)
+{
+    EXPECT_EQ(tab_titles(*page), kAllTabs);
+    EXPECT_EQ(page->_tab_widgets.keys().size(), 4);
+    ASSERT_EQ(page->first_load_timers.size(), 4);
+    for (QTimer* timer : page->first_load_timers) {
+        EXPECT_TRUE(timer->isActive());
+        EXPECT_TRUE(timer->isSingleShot());
+        EXPECT_EQ(timer->interval(), 100);
+    }
+    EXPECT_TRUE(page->startup_rates_timer->isActive());
+    EXPECT_EQ(page->startup_rates_timer->interval(), 2000);
+
+    db().execute(QStringLiteral("UPDATE company_settings SET business_name = 'Acme Ltd', year_end = '2025-03-31'"));
+    EXPECT_TRUE(page->business_name_input->text().isEmpty());
+    EXPECT_EQ(page->currency_table->rowCount(), 0);
+    for (QTimer* timer : page->first_load_timers)
+        fire(timer);
+    EXPECT_EQ(page->business_name_input->text(), QStringLiteral("Acme Ltd"));
+    EXPECT_EQ(page->year_end_input->text(), QStringLiteral("31/03/2025"));
+    EXPECT_EQ(page->currency_table->rowCount(), 3);
+    EXPECT_EQ(page->backup_location_input->text(),
+              QDir(get_app_data_dir()).filePath(QStringLiteral("Corvella/Backups")));
+    EXPECT_EQ(page->data_storage_path_input->text(), QFileInfo(temp.path()).absolutePath());
+}
+
+TEST(SettingsPageVisibility, APackagedDemoHidesFlaggedTabsAndLiveModeBringsThemBackInOrder)
+{
+    ScopedDataHome home;
+    ScriptedUserInteraction ui;
+    MainWindow window;
+    auto* page = window.pages.get<SettingsPage>(QStringLiteral("settings"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(window.current_mode, QStringLiteral("demo"));
+    for (const char* key : {"settings_hide_company_settings_in_demo_exe", "settings_hide_email_settings_in_demo_exe",
+                            "settings_hide_backup_restore_in_demo_exe"})
+        window.db->set_app_setting(QString::fromLatin1(key), QStringLiteral("true"));
+
+    page->apply_tab_visibility_settings();
+    EXPECT_EQ(tab_titles(*page), kAllTabs) << "run from the sources nothing hides";
+
+    PackagedLayout packaged;
+    page->apply_tab_visibility_settings();
+    EXPECT_EQ(tab_titles(*page), QStringList{"Currencies"});
+    page->apply_tab_visibility_settings();
+    EXPECT_EQ(tab_titles(*page), QStringList{"Currencies"});
+
+    window.current_mode = QStringLiteral("live");
+    page->refresh();
+    EXPECT_EQ(tab_titles(*page), kAllTabs);
+
+    window.current_mode = QStringLiteral("demo");
+    window.db->set_app_setting(QStringLiteral("settings_hide_company_settings_in_demo_exe"), QStringLiteral("yes"));
+    window.db->set_app_setting(QStringLiteral("settings_hide_backup_restore_in_demo_exe"), QString());
+    page->refresh();
+    EXPECT_EQ(tab_titles(*page), (QStringList{"Company Settings", "Currencies", "Backup/Restore"}));
+    window.db->set_app_setting(QStringLiteral("settings_hide_email_settings_in_demo_exe"), QStringLiteral("false"));
+    page->refresh();
+    EXPECT_EQ(tab_titles(*page), kAllTabs);
+    EXPECT_EQ(page->tabs->widget(2), page->_tab_widgets.value(QStringLiteral("Email Settings")));
+}
+
+TEST_F(SettingsPageTest, CompanyFormShowsTheStoredProfileAndSavesOnlyAValidYearEnd)
+{
+    db().execute(QStringLiteral("UPDATE company_settings SET business_name = 'Acme', year_end = NULL, "
+                                "company_address = '1 High St', default_currency = 'EUR'"));
+    page->load_company_settings();
+    EXPECT_EQ(page->year_end_input->text(), QStringLiteral("31/12/2024"));
+    EXPECT_EQ(page->default_currency_label->text(), QStringLiteral("EUR"));
+    EXPECT_EQ(page->company_address_input->toPlainText(), QStringLiteral("1 High St"));
+    EXPECT_EQ(page->logo_preview->text(), QStringLiteral("No logo"));
+
+    ScriptedUserInteraction ui;
+    for (const char* typed : {"31/02/2025", "2025-12-31", "31/12/25", ""}) {
+        replace_text(page->year_end_input, QString::fromLatin1(typed));
+        replace_text(page->business_name_input, QStringLiteral("Changed"));
+        QTest::mouseClick(page->save_settings_btn, Qt::LeftButton);
+        EXPECT_TRUE(ui.saw(Kind::Warning, *typed ? QStringLiteral("Invalid Date") : QStringLiteral("Missing Date")))
+            << typed << ui.transcript().toStdString();
+        EXPECT_EQ(company_value(db(), "business_name"), QStringLiteral("Acme"));
+        ui.clear();
+    }
+
+    replace_text(page->year_end_input, QStringLiteral("1/2/2025"));
+    QTest::mouseClick(page->save_settings_btn, Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Settings saved!")));
+    EXPECT_EQ(company_value(db(), "year_end"), QStringLiteral("1/2/2025"));
+    EXPECT_EQ(company_value(db(), "business_name"), QStringLiteral("Changed"));
+    EXPECT_EQ(page->year_end_input->text(), QStringLiteral("1/2/2025"));
+}
+
+TEST_F(SettingsPageTest, LogoPathsAreCheckedAndAWebAddressIsShownNotFetched)
+{
+    QTemporaryDir dir;
+    const QString text_file = dir.filePath(QStringLiteral("logo.txt"));
+    const QString png_file = dir.filePath(QStringLiteral("logo.PNG"));
+    write_file(text_file, "not a picture");
+    write_file(png_file, png_bytes(40, 20));
+    page->load_company_settings();
+    ScriptedUserInteraction ui;
+
+    replace_text(page->logo_path_input, text_file);
+    QTest::mouseClick(page->save_settings_btn, Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Invalid Logo"),
+                       QStringLiteral("Logo path is invalid:\nFile must be an image (png, jpg, jpeg, gif, bmp, svg)")));
+    EXPECT_TRUE(company_value(db(), "logo_path").isEmpty());
+
+    replace_text(page->logo_path_input, png_file);
+    EXPECT_FALSE(page->logo_preview->pixmap(Qt::ReturnByValue).isNull());
+    QTest::mouseClick(page->save_settings_btn, Qt::LeftButton);
+    EXPECT_EQ(company_value(db(), "logo_path"), png_file);
+
+    const QString address = QStringLiteral("https://example.com/logo.png");
+    replace_text(page->logo_path_input, address);
+    EXPECT_EQ(page->logo_preview->text(), QStringLiteral("Logo URL:\n") + address);
+    EXPECT_TRUE(page->logo_preview->pixmap(Qt::ReturnByValue).isNull());
+    QTest::mouseClick(page->save_settings_btn, Qt::LeftButton);
+    EXPECT_EQ(company_value(db(), "logo_path"), address);
+}
+
+TEST_F(SettingsPageTest, BrowseStoresTheImageAtOnceAndClearThenSaveKeepsIt)
+{
+    QTemporaryDir dir;
+    const QString png_file = dir.filePath(QStringLiteral("logo.png"));
+    const QString text_file = dir.filePath(QStringLiteral("other.png"));
+    write_file(png_file, png_bytes(60, 30));
+    write_file(text_file, "plain text in disguise");
+    page->load_company_settings();
+    ScriptedUserInteraction ui;
+
+    ui.choose_open_path(png_file);
+    QTest::mouseClick(page->browse_logo_btn, Qt::LeftButton);
+    ASSERT_FALSE(ui.calls_of(Kind::OpenPath).isEmpty());
+    EXPECT_EQ(ui.calls_of(Kind::OpenPath).first().title, QStringLiteral("Select Logo Image"));
+    EXPECT_EQ(ui.calls_of(Kind::OpenPath).first().filter,
+              QStringLiteral("Image Files (*.png *.jpg *.jpeg *.gif *.bmp *.svg);;All Files (*)"));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Logo Saved"),
+                       QStringLiteral("Logo has been stored in the database.")));
+    EXPECT_EQ(page->logo_path_input->text(), QStringLiteral("(Stored in database)"));
+    EXPECT_FALSE(page->logo_preview->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(db().get_company_settings()->value(QStringLiteral("logo_data")).toByteArray(), png_bytes(60, 30));
+
+    ui.clear();
+    ui.choose_open_path(text_file);
+    QTest::mouseClick(page->browse_logo_btn, Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Failed to store logo:\n")));
+    EXPECT_EQ(db().get_company_settings()->value(QStringLiteral("logo_data")).toByteArray(), png_bytes(60, 30));
+
+    QTest::mouseClick(page->clear_logo_btn, Qt::LeftButton);
+    EXPECT_EQ(page->logo_preview->text(), QStringLiteral("No logo"));
+    QTest::mouseClick(page->save_settings_btn, Qt::LeftButton);
+    EXPECT_EQ(db().get_company_settings()->value(QStringLiteral("logo_data")).toByteArray(), png_bytes(60, 30));
+    EXPECT_EQ(page->logo_path_input->text(), QStringLiteral("(Stored in database)"));
+
+    // The saved sizes differ from the boxes' first values: the image is drawn at them.
+    db().execute(QStringLiteral("UPDATE company_settings SET invoice_logo_width = 200, invoice_logo_height = 100"));
+    SettingsPage fresh(temp.shared(), nullptr);
+    fresh.load_company_settings();
+    EXPECT_EQ(fresh.logo_preview->size(), QSize(230, 130));
+    const QPixmap drawn = fresh.logo_preview->pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(qRound(drawn.width() / drawn.devicePixelRatio()), 200);
+    fresh.maintain_aspect_checkbox->setChecked(false);
+    fresh.load_company_settings();
+    EXPECT_TRUE(fresh.maintain_aspect_checkbox->isChecked());
+}
+
+TEST(SettingsPageCascade, ASaveRefreshesThePagesInOrderAndSkipsAbsentOnes)
+{
+    ScopedDataHome home;
+    PageCallLog log;
+    MainWindow window(testing_support::recording_page_factory(log));
+    SettingsPage page(window.db, &window);
+    page.load_company_settings();
+    ScriptedUserInteraction ui;
+
+    log.clear();
+    page.save_settings();
+    ASSERT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Settings saved!")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(log.calls, (QStringList{"dashboard.load_company_year_end", "dashboard.setup_year_period",
+                                      "dashboard.update_summary", "reports.load_company_year_end",
+                                      "reports.setup_year_period", "reports.refresh_all", "sales.refresh",
+                                      "purchase.refresh"}));
+
+    // A failing dashboard loader is reported and the rest goes on.
+    log.clear();
+    log.failing_call = QStringLiteral("dashboard.setup_year_period");
+    ConsoleCapture console;
+    page.save_settings();
+    EXPECT_TRUE(console.contains(QStringLiteral("Error refreshing dashboard: database disk image is malformed")));
+    EXPECT_EQ(log.calls.mid(2), (QStringList{"reports.load_company_year_end", "reports.setup_year_period",
+                                             "reports.refresh_all", "sales.refresh", "purchase.refresh"}));
+
+    log.failing_call.clear();
+    const PageMap all = window.pages;
+    window.pages.clear();
+    for (const PageMap::Entry& entry : all.entries()) {
+        if (entry.first != QLatin1String("dashboard") && entry.first != QLatin1String("reports"))
+            window.pages.insert(entry.first, entry.second);
+    }
+    log.clear();
+    page.save_settings();
+    EXPECT_EQ(log.calls, (QStringList{"sales.refresh", "purchase.refresh"}));
+}
+
+TEST_F(SettingsPageTest, CurrencyTableAndItsAddEditAndDelete)
+{
+    db().execute(QStringLiteral("INSERT INTO customers (code, name, currency) VALUES ('C1', 'Ann', 'EUR')"));
+    page->load_currencies();
+    ASSERT_EQ(page->currency_table->rowCount(), 3);
+    EXPECT_EQ(page->currency_table->item(0, 0)->text(), QStringLiteral("GBP"));
+    EXPECT_EQ(page->currency_table->item(0, 4)->text(), QStringLiteral("Yes"));
+    EXPECT_EQ(page->currency_table->item(0, 5)->text(), QStringLiteral("1.0000 (Default)"));
+    EXPECT_EQ(page->currency_table->item(row_of("USD"), 5)->text(), QStringLiteral("Not set"));
+    EXPECT_EQ(page->currency_table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(row_button(0, QStringLiteral("💱"))->toolTip(), QStringLiteral("Set exchange rate"));
+
+    ScriptedUserInteraction ui;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ModalDialogDriver<CurrencyDialog> add_currency([](CurrencyDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Currency"));
+            QTest::keyClicks(dialog.code_input, QStringLiteral("chf"));
+            QTest::keyClicks(dialog.name_input, QStringLiteral("Swiss Franc"));
+            dialog.accept();
+        });
+        QTest::mouseClick(page->add_currency_btn, Qt::LeftButton);
+        EXPECT_TRUE(add_currency.ran());
+    }
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Currency added!")));
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Failed to add currency:\n")));
+    ASSERT_GE(row_of("CHF"), 0);
+
+    ModalDialogDriver<CurrencyDialog> edit_currency([](CurrencyDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Currency"));
+        EXPECT_TRUE(dialog.code_input->isReadOnly());
+        replace_text(dialog.name_input, QStringLiteral("Franc"));
+        dialog.accept();
+    });
+    QTest::mouseClick(row_button(row_of("CHF"), QStringLiteral("Edit")), Qt::LeftButton);
+    EXPECT_TRUE(edit_currency.ran());
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Currency updated!")));
+    EXPECT_EQ(page->currency_table->item(row_of("CHF"), 1)->text(), QStringLiteral("Franc"));
+
+    ui.clear();
+    QTest::mouseClick(row_button(row_of("EUR"), QStringLiteral("Delete")), Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Cannot Delete Currency"),
+                       QStringLiteral("Cannot delete currency EUR because it is being used in:\n\n  • customers (1 record(s))")));
+
+    ui.answer_no();
+    QTest::mouseClick(row_button(row_of("CHF"), QStringLiteral("Delete")), Qt::LeftButton);
+    ASSERT_GE(row_of("CHF"), 0);
+    ui.answer_yes();
+    QTest::mouseClick(row_button(row_of("CHF"), QStringLiteral("Delete")), Qt::LeftButton);
+    const auto questions = ui.calls_of(Kind::Question);
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_EQ(questions.last().title, QStringLiteral("Delete Currency"));
+    EXPECT_EQ(questions.last().default_answer, UserInteraction::Answer::No);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Currency CHF deleted successfully!")));
+    EXPECT_EQ(row_of("CHF"), -1);
+}
+
+TEST_F(SettingsPageTest, AManualRateIsSetThroughItsDialogAndTheDefaultNeedsNone)
+{
+    page->load_currencies();
+    ScriptedUserInteraction ui;
+    QTest::mouseClick(row_button(row_of("GBP"), QStringLiteral("💱")), Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Info"), QStringLiteral("Default currency always has rate of 1.0")));
+
+    for (const double rate : {0.8, 0.7912}) {
+        ModalDialogDriver<ExchangeRateDialog> set_rate([rate](ExchangeRateDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Set Exchange Rate: USD to GBP"));
+            EXPECT_DOUBLE_EQ(dialog.rate_input->minimum(), 0.0001);
+            EXPECT_DOUBLE_EQ(dialog.rate_input->maximum(), 999999.0);
+            dialog.rate_input->setValue(rate);
+            dialog.date_input->setDate(QDate(2025, 3, 1));
+            dialog.accept();
+        });
+        QTest::mouseClick(row_button(row_of("USD"), QStringLiteral("💱")), Qt::LeftButton);
+        EXPECT_TRUE(set_rate.ran());
+    }
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Exchange rate set: 1 USD = 0.7912 GBP")));
+    const Records rows = db().query(QStringLiteral("SELECT rate_to_default, effective_date FROM exchange_rates "
+                                                   "WHERE currency_code = 'USD'"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_DOUBLE_EQ(rows.first().value(QStringLiteral("rate_to_default")).toDouble(), 0.7912);
+    EXPECT_EQ(rows.first().value(QStringLiteral("effective_date")).toString(), QStringLiteral("2025-03-01"));
+    EXPECT_EQ(page->currency_table->item(row_of("USD"), 5)->text(), QStringLiteral("0.7912"));
+
+    // The dialog opens on the newest rate and its date.
+    ModalDialogDriver<ExchangeRateDialog> read_rate([](ExchangeRateDialog& dialog) {
+        EXPECT_DOUBLE_EQ(dialog.rate(), 0.7912);
+        EXPECT_EQ(dialog.effective_date(), QDate(2025, 3, 1));
+        EXPECT_EQ(dialog.date_input->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+        dialog.reject();
+    });
+    QTest::mouseClick(row_button(row_of("USD"), QStringLiteral("💱")), Qt::LeftButton);
+    EXPECT_TRUE(read_rate.ran());
+}
+
+TEST_F(SettingsPageTest, TheRateUpdateShowsABusyBoxAndReportsWhatWasStored)
+{
+    db().execute(QStringLiteral("INSERT INTO currencies (code, name, country) VALUES ('JPY', 'Yen', 'Japan')"));
+    QString busy_text;
+    bool answer_at_all = true;
+    auto client = std::make_shared<FakeHttpsClient>([&](const HttpsRequest&) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                busy_text = box->text();
+        }
+        if (!answer_at_all) {
+            HttpsResponse failed;
+            failed.error = QStringLiteral("Could not resolve host: api.example");
+            return failed;
+        }
+        return FakeHttpsClient::answer(200, "{\"rates\":{\"USD\":1.25,\"EUR\":1.6,\"JPY\":190}}");
+    });
+    ScopedHttpsClient installed(client);
+    ScriptedUserInteraction ui;
+    page->load_currencies();
+
+    ui.answer_yes();
+    QTest::mouseClick(page->update_rates_btn, Qt::LeftButton);
+    EXPECT_EQ(busy_text, QStringLiteral("Updating exchange rates..."));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
+                       QStringLiteral("Successfully updated exchange rates for 3 currency/currencies.")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(page->currency_table->item(row_of("USD"), 5)->text(), QStringLiteral("0.8000"));
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QMessageBox*>(widget) && widget->isVisible()) << "the busy box stays open";
+
+    db().execute(QStringLiteral("CREATE TRIGGER no_yen BEFORE UPDATE ON exchange_rates WHEN NEW.currency_code = 'JPY' "
+                                "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+    ui.clear();
+    ui.answer_yes();
+    QTest::mouseClick(page->update_rates_btn, Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Partial Success"),
+                       QStringLiteral("Updated 2 out of 3 currencies.\n\nFailed currencies: JPY")));
+
+    answer_at_all = false;
+    ui.clear();
+    ui.answer_yes();
+    QTest::mouseClick(page->update_rates_btn, Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"),
+                       QStringLiteral("Failed to update exchange rates. Please check your internet connection and "
+                                      "try again.\n\nDetail: Could not resolve host: api.example")));
+
+    ui.clear();
+    ui.answer_no();
+    const int requests = client->requests().size();
+    QTest::mouseClick(page->update_rates_btn, Qt::LeftButton);
+    EXPECT_EQ(client->requests().size(), requests);
+}
+
+TEST_F(SettingsPageTest, TheStartUpRateUpdateReportsToTheConsoleOnly)
+{
+    auto client = std::make_shared<FakeHttpsClient>(
+        [](const HttpsRequest&) { return FakeHttpsClient::answer(200, "{\"rates\":{\"USD\":1.25,\"EUR\":1.6}}"); });
+    ScopedHttpsClient installed(client);
+    ScriptedUserInteraction ui;
+    ConsoleCapture console;
+    fire(page->startup_rates_timer);
+    EXPECT_TRUE(console.contains(QStringLiteral("Auto-update exchange rates: Updated 2/2 currencies on startup")));
+    // Rates of today that are fresh are not fetched again.
+    fire(page->startup_rates_timer);
+    EXPECT_EQ(client->requests().size(), 1);
+    EXPECT_TRUE(ui.calls().isEmpty());
+}
+
+TEST_F(SettingsPageTest, BackupNowUsesTheFolderAsShownAndRecordsItsTime)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("chosen"));
+    QDir().mkpath(folder);
+    write_file(QDir(folder).filePath(QStringLiteral("bookkeeping_backup_20000101_000000.db")), "older");
+    page->load_backup_settings();
+    ScriptedUserInteraction ui;
+
+    ui.choose_folder(folder);
+    QTest::mouseClick(page->browse_backup_btn, Qt::LeftButton);
+    ASSERT_EQ(ui.calls_of(Kind::FolderPath).size(), 1);
+    EXPECT_EQ(ui.calls_of(Kind::FolderPath).first().title, QStringLiteral("Select Backup Location"));
+    EXPECT_EQ(page->backup_location_input->text(), folder);
+
+    QTest::mouseClick(page->backup_now_btn, Qt::LeftButton);
+    ASSERT_TRUE(ui.saw(Kind::Information, QStringLiteral("Backup Successful"),
+                       QStringLiteral("Database backed up successfully!\n\nLocation: ") + folder))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);  // the older one is left alone
+    EXPECT_TRUE(page->last_backup_label->text().startsWith(QStringLiteral("Last backup: 2")));
+    EXPECT_TRUE(db().get_app_setting(QStringLiteral("backup_location")).isEmpty()) << "nothing saved yet";
+
+    ui.cancel_folder_dialog();
+    QTest::mouseClick(page->browse_backup_btn, Qt::LeftButton);
+    EXPECT_EQ(page->backup_location_input->text(), folder);
+}
+
+TEST_F(SettingsPageTest, SavedBackupSettingsBuildTheTimerAndAStoredSwitchSurvivesARestart)
+{
+    ScriptedUserInteraction ui;
+    page->load_backup_settings();
+    EXPECT_EQ(page->backup_timer, nullptr);
+
+    page->backup_location_input->clear();
+    page->auto_backup_checkbox->setChecked(true);
+    QTest::mouseClick(page->save_backup_settings_btn, Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Settings Error"),
+                       QStringLiteral("Please select a backup location before enabling auto-backup.")));
+    EXPECT_TRUE(db().get_app_setting(QStringLiteral("auto_backup_enabled")).isEmpty());
+
+    QTemporaryDir dir;
+    page->backup_location_input->setText(dir.path());
+    page->backup_frequency_combo->setCurrentText(QStringLiteral("Every 12 hours"));
+    QTest::mouseClick(page->save_backup_settings_btn, Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Backup settings saved!")));
+    ASSERT_NE(page->backup_timer, nullptr);
+    EXPECT_EQ(page->backup_timer->interval(), 43200000);
+    EXPECT_FALSE(page->backup_timer->isSingleShot());
+    EXPECT_EQ(db().get_app_setting(QStringLiteral("backup_location")), dir.path());
+    EXPECT_EQ(db().get_app_setting(QStringLiteral("auto_backup_enabled")), QStringLiteral("true"));
+
+    // The time-out backs up into the stored folder.
+    fire(page->backup_timer);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("bookkeeping_backup_*.db")}, QDir::Files).size(), 1);
+    EXPECT_TRUE(page->last_backup_label->text().startsWith(QStringLiteral("Last backup: 2")));
+
+    SettingsPage restarted(temp.shared(), nullptr);
+    restarted.load_backup_settings();
+    EXPECT_TRUE(restarted.auto_backup_checkbox->isChecked());
+    EXPECT_EQ(restarted.backup_frequency_combo->currentText(), QStringLiteral("Every 12 hours"));
+    ASSERT_NE(restarted.backup_timer, nullptr);
+    EXPECT_EQ(restarted.backup_timer->interval(), 43200000);
+
+    page->auto_backup_checkbox->setChecked(false);
+    QTest::mouseClick(page->save_backup_settings_btn, Qt::LeftButton);
+    EXPECT_EQ(page->backup_timer, nullptr);
+}
+
+TEST(SettingsPageBackup, AFailedAutomaticBackupIsShownInTheStatusBarAndTheTimerRunsOn)
+{
+    ScopedDataHome home;
+    ScriptedUserInteraction ui;
+    MainWindow window;
+    auto* page = window.pages.get<SettingsPage>(QStringLiteral("settings"));
+    QTemporaryDir dir;
+    write_file(dir.filePath(QStringLiteral("file")), "x");
+    window.db->set_app_settings({{QStringLiteral("backup_location"), dir.filePath(QStringLiteral("file/inner"))},
+                                 {QStringLiteral("auto_backup_enabled"), QStringLiteral("true")}});
+    page->setup_auto_backup();
+    ASSERT_NE(page->backup_timer, nullptr);
+    ConsoleCapture console;
+    fire(page->backup_timer);
+    EXPECT_TRUE(window.status_bar->currentMessage().startsWith(QStringLiteral("✗ Auto-backup failed: ")))
+        << window.status_bar->currentMessage().toStdString();
+    EXPECT_TRUE(console.contains(QStringLiteral("Warning: Auto-backup failed: ")));
+    page->backup_timer->start();
+    EXPECT_TRUE(page->backup_timer->isActive());
+
+    window.db->set_app_setting(QStringLiteral("backup_location"), dir.path());
+    fire(page->backup_timer);
+    EXPECT_TRUE(window.status_bar->currentMessage().startsWith(QStringLiteral("✓ Auto-backup completed: bookkeeping_demo_backup_")))
+        << window.status_bar->currentMessage().toStdString();
+}
+
+TEST_F(SettingsPageTest, ARestoreOfAFileThatIsNoDatabaseFailsAndTheBooksStayReadable)
+{
+    QTemporaryDir dir;
+    const QString fake = dir.filePath(QStringLiteral("backup.db"));
+    write_file(fake, "just some text");
+    db().execute(QStringLiteral("UPDATE company_settings SET business_name = 'Still Here'"));
+    ScriptedUserInteraction ui;
+    ui.choose_open_path(fake).answer_yes();
+    QTest::mouseClick(page->restore_btn, Qt::LeftButton);
+
+    const auto questions = ui.calls_of(Kind::Question);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions.first().title, QStringLiteral("Confirm Restore"));
+    EXPECT_TRUE(questions.first().warning_icon);
+    EXPECT_EQ(questions.first().default_answer, UserInteraction::Answer::No);
+    EXPECT_TRUE(questions.first().text.contains(QStringLiteral("Backup file: backup.db\n")));
+    EXPECT_TRUE(ui.saw(Kind::Critical, QStringLiteral("Restore Failed"),
+                       QStringLiteral("Failed to restore database:\nBackup file is not a valid SQLite database")));
+    EXPECT_EQ(company_value(*page->db, "business_name"), QStringLiteral("Still Here"));
+    EXPECT_NE(page->db, temp.shared()) << "the page goes on with a store opened afresh";
+}
+
+TEST(SettingsPageRestore, ASuccessfulRestorePutsEveryPageOnTheNewStoreAndShowsTheRestoredCompany)
+{
+    ScopedDataHome home;
+    ScriptedUserInteraction ui;
+    MainWindow window;
+    window.show_page(QStringLiteral("settings"));
+    auto* page = window.pages.get<SettingsPage>(QStringLiteral("settings"));
+    QTemporaryDir dir;
+    const BackupResult backup = BackupRestoreService::backup_database(window.db->db_path(), dir.path());
+    ASSERT_TRUE(backup.success) << backup.error.toStdString();
+    {
+        DatabaseService copy(QFileInfo(backup.backup_path).fileName(), dir.path());
+        copy.execute(QStringLiteral("UPDATE company_settings SET business_name = 'Restored Co'"));
+    }
+    window.db->execute(QStringLiteral("UPDATE company_settings SET business_name = 'Current Co'"));
+    const std::shared_ptr<DatabaseService> old_db = window.db;
+
+    ui.choose_open_path(backup.backup_path).answer_yes();
+    QTest::mouseClick(page->restore_btn, Qt::LeftButton);
+    ASSERT_TRUE(ui.saw(Kind::Information, QStringLiteral("Restore Successful"),
+                       QStringLiteral("Database restored successfully from:\n") +
+                           QFileInfo(backup.backup_path).fileName() +
+                           QStringLiteral("\n\nPlease refresh the application to see the restored data.")))
+        << ui.transcript().toStdString();
+    EXPECT_NE(window.db, old_db);
+    EXPECT_FALSE(old_db->is_open());
+    for (const PageMap::Entry& entry : window.pages.entries())
+        EXPECT_EQ(entry.second->db, window.db) << entry.first.toStdString();
+    EXPECT_EQ(&page->exchange_rate_service->db(), window.db.get());
+    EXPECT_EQ(page->business_name_input->text(), QStringLiteral("Restored Co"));
+    EXPECT_EQ(window.company_label->text(), QStringLiteral("Restored Co"));
+    EXPECT_FALSE(QDir(QFileInfo(window.db->db_path()).path()).entryList({QStringLiteral("*.old_*")}).isEmpty());
+}
+
+TEST(SettingsPageRestore, ARestoredFileWithLoginOnAsksForALogin)
+{
+    ScopedDataHome home;
+    ScriptedUserInteraction ui;
+    MainWindow window;
+    auto* page = window.pages.get<SettingsPage>(QStringLiteral("settings"));
+    QTemporaryDir dir;
+    const BackupResult backup = BackupRestoreService::backup_database(window.db->db_path(), dir.path());
+    ASSERT_TRUE(backup.success);
+    {
+        DatabaseService copy(QFileInfo(backup.backup_path).fileName(), dir.path());
+        copy.set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
+        testing_support::add_user(copy, QStringLiteral("clerk"), QStringLiteral("s3cret-clerk"));
+    }
+    ScriptedLogin login;
+    login.log_in(QStringLiteral("clerk"), QStringLiteral("s3cret-clerk"));
+    ui.choose_open_path(backup.backup_path).answer_yes();
+    page->manual_restore();
+
+    ASSERT_EQ(login.asked_on().size(), 1);
+    EXPECT_EQ(login.asked_on().first(), window.db->db_path());
+    ASSERT_TRUE(window.current_user.has_value());
+    EXPECT_EQ(window.current_user->value(QStringLiteral("username")).toString(), QStringLiteral("clerk"));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Restore Successful")));
+}
+
+TEST(SettingsPageRestore, ThePackagedDemoDatabaseIsRefusedBeforeTheQuestion)
+{
+    PackagedLayout layout;
+    testing_support::make_chart_database(layout.demo_db(), 60, QStringLiteral("demo"));
+    auto demo = open_mode_database(QStringLiteral("bookkeeping_demo.db"), QFileInfo(layout.demo_db()).absolutePath());
+    ASSERT_EQ(demo->db_path(), layout.demo_db());
+    SettingsPage page(demo, nullptr);
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("backup.db"));
+    testing_support::make_chart_database(backup, 60, QStringLiteral("backup"));
+    ScriptedUserInteraction ui;
+    ui.choose_open_path(backup);
+    page.manual_restore();
+    EXPECT_TRUE(ui.calls_of(Kind::Question).isEmpty());
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Protected Demo Database"),
+                       QStringLiteral("Cannot restore the demo database.\n\nThe demo database is protected")));
+    demo->close();
+    EXPECT_EQ(testing_support::database_label(layout.demo_db()), QStringLiteral("demo"));
+}
+
+TEST(SettingsPageAccess, AReadOnlyUserChangesNothingButMayBackUp)
+{
+    ScopedDataHome home;
+    ScriptedUserInteraction ui;
+    MainWindow window;
+    auto* page = window.pages.get<SettingsPage>(QStringLiteral("settings"));
+    page->load_company_settings();
+    page->load_currencies();
+    window.db->set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
+    window.current_user = QVariantMap{{QStringLiteral("id"), 9},
+                                      {QStringLiteral("username"), QStringLiteral("viewer")},
+                                      {QStringLiteral("role"), QStringLiteral("Read Only")}};
+    const QString before = company_value(*window.db, "business_name");
+    const int header_size = page->header_logo_size_spin->value();
+
+    replace_text(page->business_name_input, QStringLiteral("Changed"));
+    QTest::mouseClick(page->save_settings_btn, Qt::LeftButton);
+    QTest::mouseClick(page->browse_logo_btn, Qt::LeftButton);
+    QTest::mouseClick(page->add_currency_btn, Qt::LeftButton);
+    QTest::mouseClick(page->update_rates_btn, Qt::LeftButton);
+    QTest::mouseClick(page->save_backup_settings_btn, Qt::LeftButton);
+    QTest::mouseClick(page->restore_btn, Qt::LeftButton);
+    QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+    QTest::mouseClick(page->clear_email_btn, Qt::LeftButton);
+    EXPECT_EQ(ui.calls_of(Kind::Warning).size(), 8) << ui.transcript().toStdString();
+    for (const auto& call : ui.calls())
+        EXPECT_EQ(call.text, QStringLiteral("Your role is read-only.")) << ui.transcript().toStdString();
+    EXPECT_EQ(company_value(*window.db, "business_name"), before);
+
+    page->header_logo_size_spin->setValue(header_size + 10);
+    EXPECT_NE(window.db->get_app_setting(QStringLiteral("header_logo_size")), QString::number(header_size + 10));
+
+    ui.clear();
+    QTemporaryDir dir;
+    page->backup_location_input->setText(dir.path());
+    QTest::mouseClick(page->backup_now_btn, Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Backup Successful"))) << ui.transcript().toStdString();
+}
