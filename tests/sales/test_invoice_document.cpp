@@ -1,5 +1,10 @@
 #include "services/sales/invoice_document.h"
+#include "services/sales/invoice_pdf.h"
+#include "support/pdf_tools.h"
 #include "support/sales_book.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -106,4 +111,65 @@ TEST_F(InvoiceDocumentTest, AConvertedInvoiceGetsItsEstimatesLinesOnce)
     EXPECT_EQ(sales::copy_estimate_lines_if_missing(db(), invoice), 2);
     EXPECT_EQ(sales::copy_estimate_lines_if_missing(db(), invoice), 0);
     EXPECT_EQ(document(invoice).lines.size(), 2);
+}
+
+namespace {
+
+// The invoice's PDF as pdftotext reads it, with the page size pdfinfo gives.
+struct WrittenPdf {
+    QString text;
+    QSizeF page_size;
+};
+
+WrittenPdf written_pdf(const sales::InvoiceDocument& document)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("invoice.pdf"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    sales::write_invoice_pdf(document, file);
+    file.close();
+    return {testing_support::pdf_text(path), testing_support::pdf_info(path).page_size};
+}
+
+}  // namespace
+
+TEST_F(InvoiceDocumentTest, ThePdfShowsTheInvoiceOnA4WithTheSymbolOnEveryAmount)
+{
+    const qint64 invoice = book.add_invoice(QStringLiteral("INV-00001"), customer, QStringLiteral("2025-03-01"),
+                                            {{SalesBook::sales(), 2, 1500, QStringLiteral("Fish & <chips>")}},
+                                            QStringLiteral("USD"), 0.8, QStringLiteral("Paid"));
+    book.add_credit_note(invoice, QStringLiteral("CN-00001"), QStringLiteral("2025-03-02"), 100);
+    book.add_credit_note(invoice, QStringLiteral("CN-00002"), QStringLiteral("2025-03-02"), 20, QStringLiteral("Draft"));
+    book.add_receipt(invoice, QStringLiteral("RCP-00001"), QStringLiteral("2025-03-05"), 2900, QStringLiteral("USD"));
+
+    const WrittenPdf pdf = written_pdf(document(invoice));
+    EXPECT_NEAR(pdf.page_size.width(), 595.0, 1.0);
+    EXPECT_NEAR(pdf.page_size.height(), 842.0, 1.0);
+    const QString text = pdf.text.simplified();
+    for (const char* part :
+         {"INVOICE", "BILL TO", "<b>X</b>", "INVOICE DETAILS", "Invoice #: INV-00001", "Date: 01/03/2025",
+          "Exchange Rate: 1 USD = 0.8000 GBP", "Status: Paid", "Fish & <chips> 2.00 $1,500.00 $3,000.00",
+          "TOTAL: $3,000.00", "Less Credit Notes: $100.00", "Less Payments: $2,900.00", "BALANCE OUTSTANDING: $0.00",
+          "PAYMENT INFORMATION", "• Payment of $2,900.00 on 05/03/2025", "• Credit Note CN-00001 for $100.00 on 02/03/2025"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("CN-00002"))) << "a draft note is not counted";
+}
+
+TEST_F(InvoiceDocumentTest, ThePdfListsPaymentsOnlyForSettledInvoicesAndAlwaysTheFourSummaryRows)
+{
+    const struct {
+        const char* status;
+        bool payment_box;
+    } cases[] = {{"Paid", true}, {"Credited", true}, {"Paid/CN", true}, {"Partially Paid", false}, {"Invoiced", false}};
+    for (const auto& c : cases) {
+        const QString number = QStringLiteral("INV-%1").arg(QString::fromLatin1(c.status).remove(QLatin1Char('/')));
+        const qint64 invoice = book.add_invoice(number, customer, QStringLiteral("2025-03-01"), {},
+                                                QStringLiteral("GBP"), 1.0, QString::fromLatin1(c.status));
+        book.add_receipt(invoice, number + QStringLiteral("-R"), QStringLiteral("2025-03-05"), 0);
+        const QString text = written_pdf(document(invoice)).text.simplified();
+        EXPECT_EQ(text.contains(QStringLiteral("PAYMENT INFORMATION")), c.payment_box) << c.status;
+        for (const char* row : {"Less Credit Notes: £0.00", "Less Payments: £0.00", "BALANCE OUTSTANDING: £0.00"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(row))) << c.status << " " << row;
+    }
 }

@@ -4,6 +4,8 @@
 #include "support/database_dump.h"
 #include "support/dialog_driver.h"
 #include "support/fake_https_client.h"
+#include "support/pdf_printer_provider.h"
+#include "support/pdf_tools.h"
 #include "support/sales_book.h"
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -970,6 +973,79 @@ TEST_F(InvoiceListPageTest, ThePreviewOffersTheButtonsOfTheInvoicesStateAndItsLo
 
     page->preview_invoice_by_id(sent + 100);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Invoice not found.")));
+}
+
+TEST_F(InvoiceListPageTest, ThePreviewsPdfButtonSavesWhereTheUserChoosesAndPdfSuffixIsAddedOnlyWhenMissing)
+{
+    const qint64 id = invoice(QStringLiteral("INV-00001"), 120.0);
+    QTemporaryDir dir;
+    const struct {
+        QString chosen;
+        QString written;
+    } cases[] = {{dir.filePath(QStringLiteral("march")), dir.filePath(QStringLiteral("march.pdf"))},
+                 {dir.filePath(QStringLiteral("MARCH.PDF")), dir.filePath(QStringLiteral("MARCH.PDF"))}};
+    for (const auto& c : cases) {
+        ui.clear();
+        ui.choose_save_path(c.chosen);
+        when_dialog_opens<QDialog>([&](QDialog& dialog) {
+            for (QPushButton* button : dialog.findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("📄 PDF"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_TRUE(dialog.isVisible()) << "the preview stays open";
+            dialog.reject();
+        });
+        page->preview_invoice_by_id(id);
+        ASSERT_EQ(ui.calls_of(Kind::SavePath).size(), 1);
+        EXPECT_EQ(ui.calls_of(Kind::SavePath).first().title, QStringLiteral("Export Invoice to PDF"));
+        EXPECT_EQ(ui.calls_of(Kind::SavePath).first().start_path, QStringLiteral("Invoice_INV-00001.pdf"));
+        EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Invoice PDF saved:\n") + c.written))
+            << ui.transcript().toStdString();
+        EXPECT_TRUE(testing_support::pdf_text(c.written).contains(QStringLiteral("BALANCE OUTSTANDING:")));
+    }
+
+    ui.clear();
+    ui.cancel_save_dialog();
+    const Record record = book.invoice(id);
+    EXPECT_FALSE(page->export_invoice_pdf(record, {}, QStringLiteral("Co")).has_value());
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(InvoiceListPageTest, APdfToAttachGoesIntoAPrivateFolderUnderASafeNameWithoutAMessage)
+{
+    const qint64 id = invoice(QStringLiteral("INV/../00001"), 50.0);
+    const std::optional<QString> path = page->export_invoice_pdf(book.invoice(id), {}, QStringLiteral("Co"), true);
+    ASSERT_TRUE(path.has_value());
+    const QFileInfo file(*path);
+    EXPECT_EQ(file.fileName(), QStringLiteral("Invoice_INV..00001.pdf"));
+    EXPECT_TRUE(file.isFile());
+    EXPECT_EQ(QFileInfo(file.absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0)
+        << "the folder is the user's alone";
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    // The next one replaces the folder, which goes with the old file.
+    const std::optional<QString> next = page->export_invoice_pdf(book.invoice(id), {}, QStringLiteral("Co"), true);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_FALSE(QFileInfo::exists(file.absolutePath()));
+    EXPECT_TRUE(QFileInfo(*next).isFile());
+}
+
+TEST_F(InvoiceListPageTest, PrintingSendsTheDocumentToThePrinterAndCancellingSaysNothing)
+{
+    testing_support::PdfPrinterProvider printers;
+    const qint64 id = invoice(QStringLiteral("INV-00001"), 75.0);
+    page->print_invoice(book.invoice(id), book.db().query(QStringLiteral("SELECT * FROM sales_invoice_lines")),
+                        QStringLiteral("Albion Co"));
+    ASSERT_EQ(printers.printed_files().size(), 1);
+    const QString text = testing_support::pdf_text(printers.printed_files().first());
+    EXPECT_TRUE(text.contains(QStringLiteral("Albion Co")));
+    EXPECT_TRUE(text.contains(QStringLiteral("BALANCE OUTSTANDING:"))) << text.toStdString();
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Invoice sent to printer!")));
+
+    ui.clear();
+    printers.cancel_next();
+    page->print_invoice(book.invoice(id), {}, QStringLiteral("Albion Co"));
+    EXPECT_EQ(printers.printed_files().size(), 1);
+    EXPECT_TRUE(ui.messages().isEmpty());
 }
 
 TEST_F(InvoiceListPageTest, ABulkReceiptSpreadsTheTypedTotalAndRecordsIt)

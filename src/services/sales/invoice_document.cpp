@@ -28,12 +28,6 @@ QString escaped(const QString& value) { return value.toHtmlEscaped(); }
 // Line breaks of a stored address kept, everything else escaped.
 QString escaped_lines(const QString& value) { return escaped(value).replace(QLatin1Char('\n'), QStringLiteral("<br>")); }
 
-QString shown_date(const QVariant& stored)
-{
-    const QString shown = format_date_for_display(stored);
-    return shown.isEmpty() ? QStringLiteral("N/A") : shown;
-}
-
 // A setting with a stored empty value counts as missing.
 QString setting(DatabaseService& db, const QString& key, const QString& fallback)
 {
@@ -75,6 +69,23 @@ QString logo_source(const InvoiceDocument& document)
 }
 
 }  // namespace
+
+QString document_date(const QVariant& stored)
+{
+    const QString shown = format_date_for_display(stored);
+    return shown.isEmpty() ? QStringLiteral("N/A") : shown;
+}
+
+QString exchange_rate_text(const InvoiceDocument& document)
+{
+    const QString currency = text(document.invoice, "currency");
+    if (is_home_currency(currency, document.home_currency))
+        return QString();
+    const QVariant stored_rate = document.invoice.value(QStringLiteral("exchange_rate"));
+    const double rate = stored_rate.isNull() ? 1.0 : stored_rate.toDouble();
+    return QStringLiteral("1 ") + currency + QStringLiteral(" = ") + format_amount(rate, 4) + QLatin1Char(' ') +
+           document.home_currency;
+}
 
 double InvoiceDocument::balance() const { return round_money(total - credited - paid); }
 
@@ -238,18 +249,13 @@ QString generate_invoice_html(const InvoiceDocument& d)
                     .arg(title, label, value);
     };
     detail(QStringLiteral("Invoice Number:"), escaped(text(invoice, "invoice_number")));
-    detail(QStringLiteral("Invoice Date:"), shown_date(invoice.value(QStringLiteral("invoice_date"))));
-    detail(QStringLiteral("Due Date:"), shown_date(invoice.value(QStringLiteral("due_date"))));
+    detail(QStringLiteral("Invoice Date:"), document_date(invoice.value(QStringLiteral("invoice_date"))));
+    detail(QStringLiteral("Due Date:"), document_date(invoice.value(QStringLiteral("due_date"))));
     if (!text(invoice, "reference").isEmpty())
         detail(QStringLiteral("Reference:"), escaped(text(invoice, "reference")));
-    const QString currency = text(invoice, "currency");
-    if (!is_home_currency(currency, d.home_currency)) {
-        const QVariant stored_rate = invoice.value(QStringLiteral("exchange_rate"));
-        const double rate = stored_rate.isNull() ? 1.0 : stored_rate.toDouble();
-        detail(QStringLiteral("Exchange Rate:"), QStringLiteral("1 ") + escaped(currency) + QStringLiteral(" = ") +
-                                                     format_amount(rate, 4) + QLatin1Char(' ') +
-                                                     escaped(d.home_currency));
-    }
+    const QString rate = exchange_rate_text(d);
+    if (!rate.isEmpty())
+        detail(QStringLiteral("Exchange Rate:"), escaped(rate));
     const QString status = text(invoice, "status");
     detail(QStringLiteral("Status:"), QStringLiteral("<b>") + (status.isEmpty() ? QStringLiteral("N/A") : escaped(status)) +
                                           QStringLiteral("</b>"));
@@ -303,7 +309,7 @@ QString generate_invoice_html(const InvoiceDocument& d)
             const QString bank_currency = text(receipt, "bank_currency");
             QString item = QStringLiteral("• Payment of ") + escaped(text(receipt, "bank_symbol")) +
                            format_amount(receipt.value(QStringLiteral("amount")).toDouble()) + QStringLiteral(" (") +
-                           escaped(bank_currency) + QStringLiteral(") on ") + shown_date(receipt.value(QStringLiteral("receipt_date"))) +
+                           escaped(bank_currency) + QStringLiteral(") on ") + document_date(receipt.value(QStringLiteral("receipt_date"))) +
                            QStringLiteral(" via ") + escaped(text(receipt, "payment_method"));
             if (!text(receipt, "bank_name").isEmpty()) {
                 item += QStringLiteral(" to ") + escaped(text(receipt, "bank_name"));
@@ -317,7 +323,7 @@ QString generate_invoice_html(const InvoiceDocument& d)
         for (const Record& note : d.credit_notes)
             items.append(QStringLiteral("• Credit Note ") + escaped(text(note, "credit_note_number")) +
                          QStringLiteral(" for ") + money(note.value(QStringLiteral("total")).toDouble()) +
-                         QStringLiteral(" on ") + shown_date(note.value(QStringLiteral("credit_note_date"))));
+                         QStringLiteral(" on ") + document_date(note.value(QStringLiteral("credit_note_date"))));
         html += items.join(QStringLiteral("<br>")) + QStringLiteral("</div></div>");
     }
     return html + QStringLiteral("</body></html>");

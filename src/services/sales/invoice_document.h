@@ -60,6 +60,13 @@ std::optional<InvoiceDocument> load_invoice_document(DatabaseService& db, qint64
 // how many were written.
 int copy_estimate_lines_if_missing(DatabaseService& db, qint64 invoice_id);
 
+// "1 USD = 0.7900 GBP" for an invoice outside the home currency (a missing rate taken as 1);
+// empty for a home-currency invoice.
+QString exchange_rate_text(const InvoiceDocument& document);
+
+// A stored date as dd/mm/yyyy, "N/A" when empty.
+QString document_date(const QVariant& stored);
+
 // The document as HTML for the preview and printing; every stored text escaped.
 QString generate_invoice_html(const InvoiceDocument& document);
 

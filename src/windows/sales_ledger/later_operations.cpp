@@ -2,13 +2,6 @@
 // time. Each stays empty until its work lands; none may be relied on to do anything yet.
 #include "windows/sales_ledger/sales_ledger_page.h"
 
-// Invoice PDF and printing.
-std::optional<QString> SalesLedgerPage::export_invoice_pdf(const Record&, const Records&, const QString&, bool)
-{
-    return std::nullopt;
-}
-void SalesLedgerPage::print_invoice(const Record&, const Records&, const QString&) {}
-
 // Receipts against one invoice.
 void SalesLedgerPage::record_receipt_for_invoice(const Record&) {}
 

@@ -23,6 +23,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class QTemporaryDir;
 class QWidget;
 class PrefixedAmountInput;
 
@@ -121,11 +122,14 @@ public:
     void download_sample_csv();
     void print_data();
 
-    // Operations the later parts of the sales ledger fill in; empty until then, so the page's
-    // controls are wired from the start (later_operations.cpp).
+    // The invoice's PDF and printing (invoice_pdf.cpp). The PDF goes to a file the user chooses,
+    // or with `save_only` into `temporary_pdf_folder`; the path, none when cancelled or failed.
     std::optional<QString> export_invoice_pdf(const Record& invoice, const Records& lines, const QString& company_name,
                                               bool save_only = false);
     void print_invoice(const Record& invoice, const Records& lines, const QString& company_name);
+
+    // Operations the later parts of the sales ledger fill in; empty until then, so the page's
+    // controls are wired from the start (later_operations.cpp).
     void load_estimates();
     void filter_estimates();
     void show_add_estimate_dialog(const std::optional<Record>& estimate = std::nullopt);
@@ -151,6 +155,9 @@ public:
     // The page's services, on the page's database.
     std::unique_ptr<EmailService> email_service;
     std::unique_ptr<ExchangeRateService> exchange_rate_service;
+    // A private folder (0700) holding the last PDF written to attach; replaced by the next one and
+    // removed with it, so documents do not pile up in the shared temporary folder.
+    std::unique_ptr<QTemporaryDir> temporary_pdf_folder;
 
     QTabWidget* tabs = nullptr;
 
