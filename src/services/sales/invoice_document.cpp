@@ -87,6 +87,19 @@ QString exchange_rate_text(const InvoiceDocument& document)
            document.home_currency;
 }
 
+QString receipt_destination_html(const Record& receipt)
+{
+    QString destination;
+    if (!text(receipt, "bank_name").isEmpty()) {
+        destination += QStringLiteral(" to ") + escaped(text(receipt, "bank_name"));
+        if (!text(receipt, "bank_account_number").isEmpty())
+            destination += QStringLiteral(" (") + escaped(text(receipt, "bank_account_number")) + QLatin1Char(')');
+    }
+    if (!text(receipt, "reference").isEmpty())
+        destination += QStringLiteral(" (Ref: ") + escaped(text(receipt, "reference")) + QLatin1Char(')');
+    return destination;
+}
+
 double InvoiceDocument::balance() const { return round_money(total - credited - paid); }
 
 QString document_colour(const QString& setting, const QString& fallback)
@@ -311,14 +324,7 @@ QString generate_invoice_html(const InvoiceDocument& d)
                            format_amount(receipt.value(QStringLiteral("amount")).toDouble()) + QStringLiteral(" (") +
                            escaped(bank_currency) + QStringLiteral(") on ") + document_date(receipt.value(QStringLiteral("receipt_date"))) +
                            QStringLiteral(" via ") + escaped(text(receipt, "payment_method"));
-            if (!text(receipt, "bank_name").isEmpty()) {
-                item += QStringLiteral(" to ") + escaped(text(receipt, "bank_name"));
-                if (!text(receipt, "bank_account_number").isEmpty())
-                    item += QStringLiteral(" (") + escaped(text(receipt, "bank_account_number")) + QLatin1Char(')');
-            }
-            if (!text(receipt, "reference").isEmpty())
-                item += QStringLiteral(" (Ref: ") + escaped(text(receipt, "reference")) + QLatin1Char(')');
-            items.append(item);
+            items.append(item + receipt_destination_html(receipt));
         }
         for (const Record& note : d.credit_notes)
             items.append(QStringLiteral("• Credit Note ") + escaped(text(note, "credit_note_number")) +

@@ -64,6 +64,10 @@ int copy_estimate_lines_if_missing(DatabaseService& db, qint64 invoice_id);
 // empty for a home-currency invoice.
 QString exchange_rate_text(const InvoiceDocument& document);
 
+// " to {bank} ({account number}) (Ref: {reference})" of a receipt's payment line, each part only
+// when set, escaped.
+QString receipt_destination_html(const Record& receipt);
+
 // A stored date as dd/mm/yyyy, "N/A" when empty.
 QString document_date(const QVariant& stored);
 

@@ -252,14 +252,8 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
                 QString item = QStringLiteral("• Payment of ") +
                                money(receipt.value(QStringLiteral("amount")).toDouble()) + QStringLiteral(" on ") +
                                escaped(document_date(receipt.value(QStringLiteral("receipt_date")))) +
-                               QStringLiteral(" via ") + escaped(text(receipt, "payment_method"));
-                if (!text(receipt, "bank_name").isEmpty()) {
-                    item += QStringLiteral(" to ") + escaped(text(receipt, "bank_name"));
-                    if (!text(receipt, "bank_account_number").isEmpty())
-                        item += QStringLiteral(" (") + escaped(text(receipt, "bank_account_number")) + QLatin1Char(')');
-                }
-                if (!text(receipt, "reference").isEmpty())
-                    item += QStringLiteral(" (Ref: ") + escaped(text(receipt, "reference")) + QLatin1Char(')');
+                               QStringLiteral(" via ") + escaped(text(receipt, "payment_method")) +
+                               receipt_destination_html(receipt);
                 box += paragraph(body_style, item);
             }
             for (const Record& note : d.credit_notes)
