@@ -117,58 +117,72 @@ void check_journal_balance(DatabaseService& db, const QString& from_date, const 
     }
 }
 
+namespace {
+
+// The names that make one allocation check of the sales or purchase ledger.
+struct AllocationCheck {
+    const char* area;
+    const char* documents;
+    const char* number;
+    const char* date;
+    const char* payments;
+    const char* notes;
+    // The payments' and notes' column naming the document.
+    const char* document_key;
+    QString counted_note_condition;
+    const char* document;
+    const char* paid_name;
+    const char* notes_name;
+};
+
+void check_allocation(DatabaseService& db, const QString& from_date, const QString& to_date,
+                      const AllocationCheck& c, QVector<AuditIssue>& issues)
+{
+    const QString sql =
+        QStringLiteral("SELECT d.%2 AS number, COALESCE(d.total, 0) AS total, d.currency,"
+                       " (SELECT COALESCE(SUM(p.amount), 0) FROM %4 p WHERE p.%6 = d.id) AS paid,"
+                       " (SELECT COALESCE(SUM(n.total), 0) FROM %5 n WHERE n.%6 = d.id AND %7) AS note_total"
+                       " FROM %1 d WHERE d.%3 >= ? AND d.%3 <= ? ORDER BY d.%3, d.id")
+            .arg(QString::fromLatin1(c.documents), QString::fromLatin1(c.number), QString::fromLatin1(c.date),
+                 QString::fromLatin1(c.payments), QString::fromLatin1(c.notes),
+                 QString::fromLatin1(c.document_key), c.counted_note_condition);
+    for (const Record& row : db.query(sql, {from_date, to_date})) {
+        const double total = number_of(row, "total");
+        const double paid = number_of(row, "paid");
+        const double noted = number_of(row, "note_total");
+        const double balance = round_money(total - paid - noted);
+        if (balance >= -0.02 - kNoise)
+            continue;
+        add_issue(issues, QString::fromLatin1(c.area), QStringLiteral("Error"),
+                  QStringLiteral("%1 %2 over-allocated by %3 %4")
+                      .arg(QString::fromLatin1(c.document), text_of(row, "number"), two(std::abs(balance)),
+                           text_of(row, "currency")),
+                  QStringLiteral("Total %1, %2 %3, %4 %5")
+                      .arg(two(total), QString::fromLatin1(c.paid_name), two(paid), QString::fromLatin1(c.notes_name),
+                           two(noted)));
+    }
+}
+
+}  // namespace
+
 void check_invoice_allocation(DatabaseService& db, const QString& from_date, const QString& to_date,
                               QVector<AuditIssue>& issues)
 {
-    const Records rows = db.query(
-        QStringLiteral("SELECT si.invoice_number, COALESCE(si.total, 0) AS total, si.currency,"
-                       " (SELECT COALESCE(SUM(r.amount), 0) FROM sales_receipts r WHERE r.invoice_id = si.id) AS paid,"
-                       " (SELECT COALESCE(SUM(cn.total), 0) FROM sales_credit_notes cn"
-                       "   WHERE cn.invoice_id = si.id AND ")
-            + sales::counted_credit_note_condition(QStringLiteral("cn"))
-            + QStringLiteral(") AS cn_total"
-                             " FROM sales_invoices si WHERE si.invoice_date >= ? AND si.invoice_date <= ?"
-                             " ORDER BY si.invoice_date, si.id"),
-        {from_date, to_date});
-    for (const Record& row : rows) {
-        const double total = number_of(row, "total");
-        const double paid = number_of(row, "paid");
-        const double credited = number_of(row, "cn_total");
-        const double balance = round_money(total - paid - credited);
-        if (balance >= -0.02 - kNoise)
-            continue;
-        add_issue(issues, QStringLiteral("Sales Ledger"), QStringLiteral("Error"),
-                  QStringLiteral("Invoice %1 over-allocated by %2 %3")
-                      .arg(text_of(row, "invoice_number"), two(std::abs(balance)), text_of(row, "currency")),
-                  QStringLiteral("Total %1, Receipts %2, Credit Notes %3").arg(two(total), two(paid), two(credited)));
-    }
+    check_allocation(db, from_date, to_date,
+                     {"Sales Ledger", "sales_invoices", "invoice_number", "invoice_date", "sales_receipts",
+                      "sales_credit_notes", "invoice_id", sales::counted_credit_note_condition(QStringLiteral("n")), "Invoice",
+                      "Receipts", "Credit Notes"},
+                     issues);
 }
 
 void check_bill_allocation(DatabaseService& db, const QString& from_date, const QString& to_date,
                            QVector<AuditIssue>& issues)
 {
-    const Records rows = db.query(
-        QStringLiteral("SELECT pb.bill_number, COALESCE(pb.total, 0) AS total, pb.currency,"
-                       " (SELECT COALESCE(SUM(p.amount), 0) FROM purchase_payments p WHERE p.bill_id = pb.id) AS paid,"
-                       " (SELECT COALESCE(SUM(dn.total), 0) FROM purchase_debit_notes dn"
-                       "   WHERE dn.bill_id = pb.id AND ")
-            + purchase::counted_debit_note_condition(QStringLiteral("dn"))
-            + QStringLiteral(") AS dn_total"
-                             " FROM purchase_bills pb WHERE pb.bill_date >= ? AND pb.bill_date <= ?"
-                             " ORDER BY pb.bill_date, pb.id"),
-        {from_date, to_date});
-    for (const Record& row : rows) {
-        const double total = number_of(row, "total");
-        const double paid = number_of(row, "paid");
-        const double debited = number_of(row, "dn_total");
-        const double balance = round_money(total - paid - debited);
-        if (balance >= -0.02 - kNoise)
-            continue;
-        add_issue(issues, QStringLiteral("Purchase Ledger"), QStringLiteral("Error"),
-                  QStringLiteral("Bill %1 over-allocated by %2 %3")
-                      .arg(text_of(row, "bill_number"), two(std::abs(balance)), text_of(row, "currency")),
-                  QStringLiteral("Total %1, Payments %2, Debit Notes %3").arg(two(total), two(paid), two(debited)));
-    }
+    check_allocation(db, from_date, to_date,
+                     {"Purchase Ledger", "purchase_bills", "bill_number", "bill_date", "purchase_payments",
+                      "purchase_debit_notes", "bill_id", purchase::counted_debit_note_condition(QStringLiteral("n")), "Bill",
+                      "Payments", "Debit Notes"},
+                     issues);
 }
 
 void check_bank_against_ledger(DatabaseService& db, const QString& to_date, const QString& home,

@@ -222,48 +222,46 @@ CheckResult DeveloperPage::_check_banking()
     }
 }
 
+namespace {
+
+// Loads a ledger's documents on its tab 1 and its payments on tab 2, then shows the tab it had.
+template <typename Ledger>
+CheckResult check_ledger(Ledger* page, const QString& name, void (Ledger::*documents)(), void (Ledger::*payments)(),
+                         const QString& loaded)
+{
+    if (!page)
+        return {false, name + QStringLiteral(" page not found.")};
+    try {
+        if (page->tabs) {
+            const int previous = page->tabs->currentIndex();
+            page->tabs->setCurrentIndex(1);
+            (page->*documents)();
+            page->tabs->setCurrentIndex(2);
+            (page->*payments)();
+            page->tabs->setCurrentIndex(previous);
+        } else {
+            (page->*documents)();
+        }
+        return {true, loaded};
+    } catch (const std::exception& error) {
+        return {false, QStringLiteral("Error loading ") + name + QStringLiteral(": ") + error_of(error)};
+    }
+}
+
+}  // namespace
+
 CheckResult DeveloperPage::_check_sales()
 {
-    auto* sales = _get_page_by_class<SalesLedgerPage>();
-    if (!sales)
-        return {false, QStringLiteral("Sales Ledger page not found.")};
-    try {
-        if (sales->tabs) {
-            const int previous = sales->tabs->currentIndex();
-            sales->tabs->setCurrentIndex(1);
-            sales->load_invoices();
-            sales->tabs->setCurrentIndex(2);
-            sales->load_receipts();
-            sales->tabs->setCurrentIndex(previous);
-        } else {
-            sales->load_invoices();
-        }
-        return {true, QStringLiteral("Invoices and receipts loaded.")};
-    } catch (const std::exception& error) {
-        return {false, QStringLiteral("Error loading Sales Ledger: ") + error_of(error)};
-    }
+    return check_ledger(_get_page_by_class<SalesLedgerPage>(), QStringLiteral("Sales Ledger"),
+                        &SalesLedgerPage::load_invoices, &SalesLedgerPage::load_receipts,
+                        QStringLiteral("Invoices and receipts loaded."));
 }
 
 CheckResult DeveloperPage::_check_purchase()
 {
-    auto* purchase = _get_page_by_class<PurchaseLedgerPage>();
-    if (!purchase)
-        return {false, QStringLiteral("Purchase Ledger page not found.")};
-    try {
-        if (purchase->tabs) {
-            const int previous = purchase->tabs->currentIndex();
-            purchase->tabs->setCurrentIndex(1);
-            purchase->load_bills();
-            purchase->tabs->setCurrentIndex(2);
-            purchase->load_payments();
-            purchase->tabs->setCurrentIndex(previous);
-        } else {
-            purchase->load_bills();
-        }
-        return {true, QStringLiteral("Bills and payments loaded.")};
-    } catch (const std::exception& error) {
-        return {false, QStringLiteral("Error loading Purchase Ledger: ") + error_of(error)};
-    }
+    return check_ledger(_get_page_by_class<PurchaseLedgerPage>(), QStringLiteral("Purchase Ledger"),
+                        &PurchaseLedgerPage::load_bills, &PurchaseLedgerPage::load_payments,
+                        QStringLiteral("Bills and payments loaded."));
 }
 
 CheckResult DeveloperPage::_check_reports()
