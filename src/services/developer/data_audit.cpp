@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/error_text.h"
 #include "core/rounding.h"
+#include "ledger/ledger.h"
 #include "services/purchase/bill_status.h"
 #include "services/sales/invoice_status.h"
 #include "storage/database.h"
@@ -200,7 +201,11 @@ void check_bank_against_ledger(DatabaseService& db, const QString& to_date, cons
         const qint64 bank_id = bank.value(QStringLiteral("id")).toLongLong();
         const QString coa = text_of(bank, "coa_code").trimmed();
         const double gl_balance = ledger_balance_of_bank(db, coa, to_date);
-        const double total = total_converted(bank_lines_until(db, bank_id, currency, to_date));
+        // Only home-currency accounts are compared, so their lines need no conversion.
+        const Records sum = db.query(QStringLiteral("SELECT COALESCE(SUM(amount), 0) AS total FROM bank_transactions"
+                                                    " WHERE bank_account_id = ? AND transaction_date <= ?"),
+                                     {bank_id, to_date});
+        const double total = sum.isEmpty() ? 0.0 : number_of(sum.first(), "total");
         if (std::abs(total) < 0.01)
             continue;
         const double diff = round_money(gl_balance - total);
@@ -224,8 +229,10 @@ void check_bank_against_ledger(DatabaseService& db, const QString& to_date, cons
 void check_expenses_against_ledger(DatabaseService& db, const QString& from_date, const QString& to_date,
                                    QVector<AuditIssue>& issues)
 {
-    const double gl_expenses = db.calculate_net_income(from_date, to_date).total_expenses;
-    const TrialBalance trial_balance = db.get_trial_balance(from_date, to_date, true, true, true);
+    // The engine's net income is made from this same period trial balance.
+    LedgerEngine engine(db);
+    const TrialBalance trial_balance = engine.get_trial_balance(from_date, to_date, true, true, true);
+    const double gl_expenses = engine.net_income_of(trial_balance).total_expenses;
     double pl_expenses = 0.0;
     for (const char* category : {"Cost of Sale", "Admin Expenses", "Depreciation(P&L)", "Finance Cost"}) {
         const Records accounts = db.query(
