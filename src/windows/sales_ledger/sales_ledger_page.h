@@ -75,6 +75,8 @@ public:
     // Posts what "Invoiced" invoices still lack, reads every invoice, then filters; a failure
     // is shown and empties the table.
     virtual void load_invoices();
+    // The page keeps no list of receipts; the developer tools' screen audit calls this.
+    void load_receipts() {}
     void filter_invoices();
     void apply_invoice_filters();
     void on_filters_enabled_changed(int state);
