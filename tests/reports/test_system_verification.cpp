@@ -61,7 +61,7 @@ protected:
                          {{PurchaseBook::current_account(), amount, 0.0, "Receipt " + number},
                           {PurchaseBook::debtors(), 0.0, amount, "Receipt against Invoice " + invoice_number}},
                          "RCP-" + number, "Receipt " + number + " - Invoice " + invoice_number);
-        book.add_bank_line(bank, date, amount, PurchaseBook::debtors(), "Receipt " + number + " - Invoice " + invoice_number);
+        book.add_bank_line(bank, date, amount, PurchaseBook::debtors(), QString("Receipt " + number + " - Invoice " + invoice_number));
         return id;
     }
 
@@ -179,7 +179,7 @@ TEST_F(VerificationTest, ForeignPaymentsClearAtTheBillRateWithTheDifferenceOnThe
         EXPECT_EQ(journal_text("PAY-" + c.payment), c.lines) << c.payment.toStdString();
         const Records sums = book.db().query(
             "SELECT SUM(l.debit) - SUM(l.credit) AS d FROM journal_entry_lines l JOIN journal_entries e "
-            "ON e.id = l.journal_entry_id WHERE e.reference = ?", {"PAY-" + c.payment});
+            "ON e.id = l.journal_entry_id WHERE e.reference = ?", {QString("PAY-" + c.payment)});
         EXPECT_NEAR(sums.first().value("d").toDouble(), 0.0, 1e-9);
     }
 }

@@ -257,7 +257,7 @@ QuickSummary compute_quick_summary(DatabaseService& db)
 
 QString quick_summary_html(const QuickSummary& summary)
 {
-    const auto cell = [](const QString& label, qint64 value) {
+    const auto cell = [](const QString& label, qint64 value) -> QString {
         return QStringLiteral("<td style=\"padding: 4px 12px;\"><b style=\"color: #2c3e50;\">") + label +
                QStringLiteral("</b></td><td style=\"padding: 4px 12px; color: #34495e; font-weight: 600;\">") +
                QString::number(value) + QStringLiteral("</td>");

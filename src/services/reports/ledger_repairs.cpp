@@ -214,7 +214,7 @@ RepairSearch find_orphan_interbank_journals(DatabaseService& db)
     // The inter-bank lines of the days that have transfer journals, keyed by chart code, day,
     // description and direction.
     QSet<QString> lines;
-    const auto key = [](const QString& code, const QString& date, const QString& description, bool money_in) {
+    const auto key = [](const QString& code, const QString& date, const QString& description, bool money_in) -> QString {
         return code.trimmed() + QLatin1Char('\x1f') + date + QLatin1Char('\x1f') + description.trimmed() +
                QLatin1Char('\x1f') + (money_in ? QLatin1Char('+') : QLatin1Char('-'));
     };

@@ -87,7 +87,7 @@ QVector<UnjournalledSettlement> settlements_without_journal(DatabaseService& db,
     const DocumentNumberFinder finder(numbers);
     QSet<QString> journalled;
     db.query_each(QStringLiteral("SELECT reference FROM journal_entries WHERE reference LIKE ?"),
-                  {settlement_journal_prefix(kind) + QLatin1Char('%')}, [&](const RowView& row) {
+                  {QVariant(settlement_journal_prefix(kind) + QLatin1Char('%'))}, [&](const RowView& row) {
                       for (const QString& number : finder.numbers_in(row.text(0)))
                           journalled.insert(number);
                   });
