@@ -120,9 +120,14 @@ double outstanding_invoices_from_documents(DatabaseService& db)
     };
     QHash<qint64, Invoice> invoices;
     QVector<qint64> order;
+    // Older files have no deleted flag on invoices.
+    bool has_deleted_flag = false;
+    for (const Record& column : db.query(QStringLiteral("PRAGMA table_info(sales_invoices)")))
+        has_deleted_flag = has_deleted_flag || column.value(QStringLiteral("name")).toString() == QLatin1String("is_deleted");
     db.query_each(QStringLiteral("SELECT i.id, i.total, i.currency, i.invoice_date, i.exchange_rate, "
                                  "(SELECT IFNULL(SUM(r.amount), 0) FROM sales_receipts r WHERE r.invoice_id = i.id) "
-                                 "FROM sales_invoices i WHERE IFNULL(i.is_deleted, 0) <> 1"),
+                                 "FROM sales_invoices i") +
+                      (has_deleted_flag ? QStringLiteral(" WHERE IFNULL(i.is_deleted, 0) <> 1") : QString()),
                   {}, [&](const RowView& row) {
                       Invoice invoice;
                       invoice.currency = row.text(2).trimmed();
