@@ -142,6 +142,8 @@ void BM_VerifySystemStatements(benchmark::State& state)
     std::map<int, int> counts;
     for (const int receipts : {10, 1000}) {
         const auto db = open_mode_database(QStringLiteral("count_%1.db").arg(receipts), folder.path());
+        db->execute("INSERT OR IGNORE INTO chart_of_accounts (code, name, type, category) VALUES "
+                    "('5010', 'Current Account', 'Asset', 'Bank & Cash'), ('5030', 'Savings Account', 'Asset', 'Bank & Cash')");
         db->execute("INSERT INTO bank_accounts (name, coa_code, currency) VALUES ('Current', '5010', 'GBP'), "
                     "('Savings', '5030', 'GBP')");
         add_settlements(*db, receipts, receipts, receipts / 10);

@@ -5,7 +5,13 @@
 #include "windows/dashboard/dashboard_card.h"
 #include "windows/dashboard/dashboard_page.h"
 
+#include "support/database_dump.h"
 #include "support/modal_dialogs.h"
+#include "support/scripted_login.h"
+#include "support/shell_fixtures.h"
+#include "support/user_fixtures.h"
+#include "installation/database_opener.h"
+#include "windows/main_window.h"
 #include "support/sales_book.h"
 #include "support/scripted_user_interaction.h"
 
@@ -313,6 +319,39 @@ TEST_F(DashboardPageTest, TheStoredChoiceHidesACardAndTheDialogShowsIt)
     EXPECT_EQ(stored.value("journals").toBool(), false);
     EXPECT_TRUE(stored.contains("old_card"));
     EXPECT_EQ(stored.size(), 13);
+}
+
+TEST(DashboardSession, AReadOnlyUserCannotChangeTheCardChoice)
+{
+    testing_support::ScopedDataHome data_home;
+    testing_support::PageCallLog log;
+    {
+        const auto opened = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+        opened->set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
+        testing_support::add_user(*opened, QStringLiteral("viewer"), QStringLiteral("pw-viewer"), QStringLiteral("Read Only"));
+        opened->close();
+    }
+    testing_support::ScriptedLogin login;
+    login.log_in(QStringLiteral("viewer"), QStringLiteral("pw-viewer"));
+    const PageFactory recording = testing_support::recording_page_factory(log);
+    MainWindow window([recording](const QString& id, std::shared_ptr<DatabaseService> db, MainWindow* main) -> BasePage* {
+        if (id == QLatin1String("dashboard"))
+            return new DashboardPage(std::move(db), main);
+        return recording(id, std::move(db), main);
+    });
+    auto* page = window.pages.get<DashboardPage>(QStringLiteral("dashboard"));
+    ASSERT_NE(page, nullptr);
+    const QString before = testing_support::dump_database(*page->db);
+    ScriptedUserInteraction ui;
+    testing_support::ModalDialogDriver<CustomizeDashboardDialog> driver([](CustomizeDashboardDialog& dialog) {
+        dialog.accept();
+    });
+
+    QTest::mouseClick(page->customize_btn, Qt::LeftButton);
+
+    EXPECT_FALSE(driver.ran());
+    EXPECT_TRUE(ui.saw(Kind::Warning, "Access Denied"));
+    EXPECT_EQ(testing_support::dump_database(*page->db), before);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "storage/database.h"
 
 #include <cmath>
-#include <exception>
 
 namespace reports {
 
@@ -14,10 +13,20 @@ double BalanceSheetFigures::difference() const
     return std::fabs((assets - liabilities) - equity);
 }
 
-BalanceSheetFigures recompute_balance_sheet(DatabaseService& db, const QString& from_date, const QString& to_date)
+TrialBalanceWindow retained_earnings_window(const QString& from_date)
+{
+    return {LedgerEngine::beginning_of_books(), date_to_text(date_from_text(from_date).addDays(-1)), true, true};
+}
+
+TrialBalanceWindow period_profit_window(const QString& from_date, const QString& to_date)
+{
+    return {from_date, to_date, true, true};
+}
+
+BalanceSheetFigures balance_sheet_figures(DatabaseService& db, const QHash<QString, double>& balances,
+                                          const TrialBalance& before_from, const TrialBalance& period)
 {
     LedgerEngine engine(db);
-    const QHash<QString, double> balances = engine.get_account_balances(to_date);
     BalanceSheetFigures figures;
     // LIKE ignores the case of ASCII letters; an account in two classes counts in both.
     db.query_each(QStringLiteral("SELECT code, "
@@ -34,15 +43,20 @@ BalanceSheetFigures recompute_balance_sheet(DatabaseService& db, const QString& 
                       if (row.integer(3) != 0)
                           figures.equity -= balance;
                   });
-    try {
-        figures.retained_earnings =
-            engine.calculate_retained_earnings(date_to_text(date_from_text(from_date).addDays(-1)));
-    } catch (const std::exception&) {
-        figures.retained_earnings = 0.0;
-    }
-    figures.period_profit = engine.calculate_net_income(from_date, to_date).net_income;
+    // Retained earnings and the period's profit by the rule of calculate_retained_earnings and
+    // calculate_net_income, on trial balances the caller read in its one pass.
+    figures.retained_earnings = engine.net_income_of(before_from).net_income;
+    figures.period_profit = engine.net_income_of(period).net_income;
     figures.equity += figures.retained_earnings + figures.period_profit;
     return figures;
+}
+
+BalanceSheetFigures recompute_balance_sheet(DatabaseService& db, const QString& from_date, const QString& to_date)
+{
+    LedgerEngine engine(db);
+    const std::vector<TrialBalance> trial_balances = engine.get_trial_balances(
+        {retained_earnings_window(from_date), period_profit_window(from_date, to_date)});
+    return balance_sheet_figures(db, engine.get_account_balances(to_date), trial_balances[0], trial_balances[1]);
 }
 
 }  // namespace reports

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "storage/ledger_types.h"
+
+#include <QHash>
 #include <QString>
 
 class DatabaseService;
@@ -25,5 +28,14 @@ struct BalanceSheetFigures {
 
 // Database errors reach the caller.
 BalanceSheetFigures recompute_balance_sheet(DatabaseService& db, const QString& from_date, const QString& to_date);
+
+// The same from figures already read: every account's balance at To, the trial balance of
+// everything before From and the one of From to To (both without the closing journal).
+BalanceSheetFigures balance_sheet_figures(DatabaseService& db, const QHash<QString, double>& balances,
+                                          const TrialBalance& before_from, const TrialBalance& period);
+
+// The windows those two trial balances are read with.
+TrialBalanceWindow retained_earnings_window(const QString& from_date);
+TrialBalanceWindow period_profit_window(const QString& from_date, const QString& to_date);
 
 }  // namespace reports

@@ -12,6 +12,7 @@ DocumentNumberFinder::DocumentNumberFinder(const QStringList& numbers)
         if (number.isEmpty())
             continue;
         numbers_.insert(number.toLower());
+        last_characters_.insert(number.toLower().back());
         if (!lengths_.contains(number.size()))
             lengths_.append(number.size());
     }
@@ -25,7 +26,7 @@ QStringList DocumentNumberFinder::numbers_in(const QString& text) const
     const QString lower = text.toLower();
     // A number may end only where the text ends or a non-digit follows.
     for (int end = 1; end <= lower.size(); ++end) {
-        if (end < lower.size() && lower.at(end).isDigit())
+        if ((end < lower.size() && lower.at(end).isDigit()) || !last_characters_.contains(lower.at(end - 1)))
             continue;
         for (const int length : lengths_) {
             if (length > end)

@@ -28,6 +28,8 @@ public:
 private:
     QSet<QString> numbers_;
     QVector<int> lengths_;
+    // The last characters of the numbers: only where one stands can a number end.
+    QSet<QChar> last_characters_;
 };
 
 // A receipt (payment) without its journal, with what a repair needs to write one.

@@ -140,8 +140,13 @@ VerificationRecord verify_system(DatabaseService& db, const QString& from_date, 
 
     // The period's postings and the cumulative trial balance in one pass over the book.
     LedgerEngine engine(db);
+    // The period's postings, the cumulative trial balance and the balance sheet's two profit
+    // figures in one pass over the book.
     const std::vector<TrialBalance> trial_balances =
-        engine.get_trial_balances({{from_date, to_date, true, false}, {from_date, to_date, false, false}});
+        engine.get_trial_balances({{from_date, to_date, true, false},
+                                   {from_date, to_date, false, false},
+                                   retained_earnings_window(from_date),
+                                   period_profit_window(from_date, to_date)});
     for (const TrialBalanceEntry& entry : trial_balances[0]) {
         record.gl_debits += entry.debit;
         record.gl_credits += entry.credit;
@@ -194,7 +199,7 @@ VerificationRecord verify_system(DatabaseService& db, const QString& from_date, 
 
     const QHash<QString, double> balances = engine.get_account_balances(to_date);
     try {
-        record.balance_sheet = recompute_balance_sheet(db, from_date, to_date);
+        record.balance_sheet = balance_sheet_figures(db, balances, trial_balances[2], trial_balances[3]);
     } catch (const std::exception& error) {
         record.balance_sheet_error = error_text(error);
     }

@@ -28,8 +28,9 @@
 
 namespace {
 
-const QString kFieldStyle = QStringLiteral("QLineEdit { padding: 4px; }");
-const QString kInvalidFieldStyle = QStringLiteral("QLineEdit { padding: 4px; background-color: #ffe6e6; border: 1px solid #ff0000; }");
+// The field is 100 pixels wide: a smaller font keeps a whole date in view.
+const QString kFieldStyle = QStringLiteral("QLineEdit { padding: 2px; font-size: 12px; }");
+const QString kInvalidFieldStyle = QStringLiteral("QLineEdit { padding: 2px; font-size: 12px; background-color: #ffe6e6; border: 1px solid #ff0000; }");
 
 }  // namespace
 
