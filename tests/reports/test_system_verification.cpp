@@ -245,6 +245,23 @@ TEST_F(VerificationTest, ADraftInvoiceShowsAsADebtorsMismatch)
         << text.toStdString();
 }
 
+TEST_F(VerificationTest, AnOverdrawnBankLowersTheAssetsAndTheBalanceSheetBalances)
+{
+    book.db().execute("UPDATE chart_of_accounts SET type = CASE WHEN category IN ('Bank & Cash', 'Current Assets') "
+                      "THEN 'Asset' WHEN category = 'Current Liabilities' THEN 'Liability' "
+                      "WHEN category = 'Equity and Reserves' THEN 'Equity' ELSE type END");
+    book.add_bank_line(bank, "2025-03-01", -500.0, PurchaseBook::rent(), "Rent");
+    book.add_journal("2025-03-02", {{PurchaseBook::purchases(), 80.0, 0.0}, {PurchaseBook::creditors(), 0.0, 80.0}});
+
+    const reports::VerificationRecord record = verify();
+
+    ASSERT_TRUE(record.balance_sheet.has_value());
+    EXPECT_DOUBLE_EQ(record.balance_sheet->assets, -500.0);
+    EXPECT_DOUBLE_EQ(record.balance_sheet->liabilities, 80.0);
+    EXPECT_DOUBLE_EQ(record.balance_sheet->period_profit, -580.0);
+    EXPECT_TRUE(reports::verification_report_text(record).contains("   ✓ Balance Sheet: Assets = Liabilities + Equity"));
+}
+
 TEST_F(VerificationTest, ABalanceSheetThatCannotBeComputedFailsTheReport)
 {
     book.db().execute("ALTER TABLE chart_of_accounts RENAME TO chart_elsewhere");
