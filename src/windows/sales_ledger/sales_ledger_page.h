@@ -131,7 +131,7 @@ public:
     void record_receipt_for_invoice(const Record& invoice);
     void send_invoice_email(const Record& invoice, const Records& lines, const QString& company_name);
     void show_customer_statement(const Record& customer);
-    void load_archives();
+    virtual void load_archives();
     void load_deleted_items();
     void on_reports_sub_tab_changed(int index);
     void filter_aging_debtors();
