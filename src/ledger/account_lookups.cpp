@@ -40,8 +40,9 @@ QString find_realised_exchange_account(DatabaseService& db)
     const QString code = first_account_where(db, QStringLiteral("code = '2044'"));
     if (!code.isEmpty())
         return code;
-    return first_account_where(db, QStringLiteral("is_active = 1 AND (name LIKE '%foreign%exchange%' OR "
-                                                  "name LIKE '%fx%gain%' OR name LIKE '%currency%gain%')"));
+    return first_account_where(db, QStringLiteral("is_active = 1 AND "
+                                                  "(name LIKE '%foreign%exchange%' OR name LIKE '%fx%gain%' "
+                                                  "OR name LIKE '%currency%gain%')"));
 }
 
 QString find_retained_earnings_account(DatabaseService& db)

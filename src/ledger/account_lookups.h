@@ -18,9 +18,11 @@ QString find_creditors_account(DatabaseService& db);
 // name contains "Foreign Exchange" or "FX" (letter case ignored); "2044" when there is none.
 QString find_fx_account(DatabaseService& db);
 
-// The account a receipt's or payment's realised exchange difference goes to: 2044 when the
-// chart holds it, else the first active account named like "foreign exchange", "FX gain" or
-// "currency gain"; empty when there is none, and then such a difference cannot be posted.
+// The account that takes the exchange difference realised when a receipt or payment clears a
+// foreign document at another rate than it was posted at: 2044 when the chart has it, else the
+// first active account named like "foreign ... exchange", "fx ... gain" or "currency ... gain"
+// (letter case ignored); empty when there is none, and then such a difference must not be posted.
+// Not the year-end closing's lookup (find_fx_account), which always gives a code.
 QString find_realised_exchange_account(DatabaseService& db);
 
 // The lowest code, in text order, of the accounts whose code is 7001 or whose name contains

@@ -720,8 +720,10 @@ TEST_F(PurchasePageSessionTest, AReadOnlyUserChangesNothing)
     page->delete_supplier(supplier);
     page->show_add_bill_dialog();
     page->delete_bill_from_preview(1);
+    page->record_payment_for_bill({{QStringLiteral("id"), 1}});
+    page->record_prepayment_for_supplier({{QStringLiteral("id"), supplier}});
 
-    EXPECT_EQ(ui.messages().size(), 4) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.messages().size(), 6) << ui.transcript().toStdString();
     for (const auto& message : ui.messages())
         EXPECT_EQ(message.title, QStringLiteral("Access Denied"));
     EXPECT_EQ(testing_support::dump_database(*page->db), before);

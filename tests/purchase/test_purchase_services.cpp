@@ -420,29 +420,33 @@ TEST_F(PurchaseServicesTest, TheStatusFollowsPaymentsAndCountedDebitNotes)
         const char* stored_before;
         std::optional<QString> full;
         std::optional<QString> settled_only;
+        std::optional<QString> payment;
     };
     const Case cases[] = {
-        {"nothing against it", 0, {}, "Outstanding", std::nullopt, std::nullopt},
-        {"a draft keeps its status", 0, {}, "Draft", std::nullopt, std::nullopt},
+        {"nothing against it", 0, {}, "Outstanding", std::nullopt, std::nullopt, std::nullopt},
+        {"a draft keeps its status", 0, {}, "Draft", std::nullopt, std::nullopt, std::nullopt},
         {"a status that spoke of money goes back", 0, {{30, "Reversed"}}, "Partially Credited",
-         QStringLiteral("Outstanding"), std::nullopt},
-        {"part paid", 40, {}, "Outstanding", QStringLiteral("Partially Paid"), std::nullopt},
-        {"paid in full", 100, {}, "Outstanding", QStringLiteral("Paid"), QStringLiteral("Paid")},
-        {"overpaid", 120, {}, "Outstanding", QStringLiteral("Paid"), QStringLiteral("Paid")},
-        {"part debited", 0, {{30, "Applied"}}, "Outstanding", QStringLiteral("Partially Credited"), std::nullopt},
-        {"debited in full", 0, {{30, "Applied"}, {70, "Applied"}}, "Outstanding",
-         QStringLiteral("Debit Note Applied"), QStringLiteral("Debit Note Applied")},
-        {"paid and debited", 40, {{60, "Applied"}}, "Outstanding", QStringLiteral("Paid/DN"),
-         QStringLiteral("Paid/DN")},
-        {"part paid and debited", 40, {{10, "Applied"}}, "Outstanding", QStringLiteral("Partially Paid/DN"),
+         QStringLiteral("Outstanding"), std::nullopt, std::nullopt},
+        {"part paid", 40, {}, "Outstanding", QStringLiteral("Partially Paid"), std::nullopt, std::nullopt},
+        {"paid in full", 100, {}, "Outstanding", QStringLiteral("Paid"), QStringLiteral("Paid"), QStringLiteral("Paid")},
+        {"overpaid", 120, {}, "Outstanding", QStringLiteral("Paid"), QStringLiteral("Paid"), QStringLiteral("Paid")},
+        {"part debited", 0, {{30, "Applied"}}, "Outstanding", QStringLiteral("Partially Credited"), std::nullopt,
          std::nullopt},
+        {"debited in full", 0, {{30, "Applied"}, {70, "Applied"}}, "Outstanding",
+         QStringLiteral("Debit Note Applied"), QStringLiteral("Debit Note Applied"), QStringLiteral("Paid")},
+        {"paid and debited", 40, {{60, "Applied"}}, "Outstanding", QStringLiteral("Paid/DN"),
+         QStringLiteral("Paid/DN"), QStringLiteral("Paid")},
+        {"part paid and debited", 40, {{10, "Applied"}}, "Outstanding", QStringLiteral("Partially Paid/DN"),
+         std::nullopt, std::nullopt},
         {"drafts, reversed and deleted notes do not count", 40, {{10, "Draft"}, {10, "Reversed"}, {50, "deleted"}},
-         "Outstanding", QStringLiteral("Partially Paid"), std::nullopt},
-        {"a penny left is settled", 99.99, {}, "Outstanding", QStringLiteral("Paid"), QStringLiteral("Paid")},
+         "Outstanding", QStringLiteral("Partially Paid"), std::nullopt, std::nullopt},
+        {"a penny left is settled", 99.99, {}, "Outstanding", QStringLiteral("Paid"), QStringLiteral("Paid"),
+         QStringLiteral("Paid")},
     };
     int n = 0;
     for (const Case& c : cases) {
-        for (const purchase::BillStatusRule rule : {purchase::BillStatusRule::Full, purchase::BillStatusRule::SettledOnly}) {
+        for (const purchase::BillStatusRule rule : {purchase::BillStatusRule::Full, purchase::BillStatusRule::SettledOnly,
+                                                    purchase::BillStatusRule::Payment}) {
             ++n;
             const qint64 bill = book.add_bill(QStringLiteral("BILL-S") + QString::number(n), gbp,
                                               QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 1, 100}});
@@ -457,10 +461,11 @@ TEST_F(PurchaseServicesTest, TheStatusFollowsPaymentsAndCountedDebitNotes)
                 book.add_debit_note(bill, QStringLiteral("DN-S%1-%2").arg(n).arg(++k), QStringLiteral("2025-03-03"),
                                     amount, PurchaseBook::rent(), deleted ? QStringLiteral("Applied") : status, deleted);
             }
-            const std::optional<QString> expected =
-                rule == purchase::BillStatusRule::Full ? c.full : c.settled_only;
+            const std::optional<QString> expected = rule == purchase::BillStatusRule::Full          ? c.full
+                                                    : rule == purchase::BillStatusRule::SettledOnly ? c.settled_only
+                                                                                                    : c.payment;
             EXPECT_EQ(purchase::update_bill_status(db(), bill, rule, QStringLiteral("2025-03-09")), expected)
-                << c.name << (rule == purchase::BillStatusRule::Full ? " (full)" : " (settled only)");
+                << c.name << " (rule " << static_cast<int>(rule) << ")";
             const Record stored = book.bill(bill);
             EXPECT_EQ(stored.value(QStringLiteral("status")).toString(),
                       expected.value_or(QString::fromLatin1(c.stored_before)))

@@ -78,9 +78,19 @@ std::optional<QString> update_bill_status(DatabaseService& db, qint64 bill_id, B
                                           const QString& settled_date)
 {
     const BillSettlement figures = load_bill_settlement(db, bill_id);
-    std::optional<QString> status = rule == BillStatusRule::Full
-                                        ? bill_status_for(figures.paid, figures.debited, figures.balance())
-                                        : settled_bill_status_for(figures.paid, figures.debited, figures.balance());
+    std::optional<QString> status;
+    switch (rule) {
+    case BillStatusRule::Full:
+        status = bill_status_for(figures.paid, figures.debited, figures.balance());
+        break;
+    case BillStatusRule::SettledOnly:
+        status = settled_bill_status_for(figures.paid, figures.debited, figures.balance());
+        break;
+    case BillStatusRule::Payment:
+        if (is_settled_balance(figures.balance()))
+            status = QStringLiteral("Paid");
+        break;
+    }
     if (!status && rule == BillStatusRule::Full) {
         const Records stored =
             db.query(QStringLiteral("SELECT IFNULL(status, '') AS status FROM purchase_bills WHERE id = ?"), {bill_id});

@@ -23,8 +23,9 @@ class DatabaseService;
 //                          debited only       "Partially Credited"
 //                          paid only          "Partially Paid"
 //                          nothing against it none (the caller's status stands)
-// The settled form (a payment that covers the balance) uses the first three rows only and
-// otherwise leaves the status alone.
+// The settled form uses the first three rows only and otherwise leaves the status alone. The
+// payment form, for a payment that covers what is outstanding, stores "Paid" whatever else stands
+// against the bill, and otherwise leaves the status alone.
 namespace purchase {
 
 // Counted debit notes: a debit note counts against its bill (balances, statuses, payments,
@@ -56,7 +57,7 @@ std::optional<QString> settled_bill_status_for(double paid, double debited, doub
 // One of the six statuses the rule gives.
 bool is_bill_settlement_status(const QString& status);
 
-enum class BillStatusRule { Full, SettledOnly };
+enum class BillStatusRule { Full, SettledOnly, Payment };
 
 // Recomputes the bill's status from its stored figures and stores it with `updated_at`. With the
 // full rule and nothing against the bill, a status that spoke of money against it (one of the

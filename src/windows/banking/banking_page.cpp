@@ -210,6 +210,20 @@ void BankingPage::refresh()
         load_transactions();
 }
 
+void refresh_banking_page(MainWindow* parent_window, std::optional<qint64> written_account)
+{
+    BankingPage* banking = parent_window ? parent_window->pages.get<BankingPage>(QStringLiteral("banking")) : nullptr;
+    if (!banking)
+        return;
+    try {
+        banking->load_accounts();
+        if (banking->selected_account_id && (!written_account || *banking->selected_account_id == *written_account))
+            banking->load_transactions();
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error refreshing banking page: ") + error_text(error));
+    }
+}
+
 void BankingPage::_update_year_end_label()
 {
     QString shown = QStringLiteral("Not set");

@@ -25,9 +25,9 @@ void PurchaseLedgerPage::filter_aging_creditors() {}
 void PurchaseLedgerPage::load_historic_creditors_report() {}
 void PurchaseLedgerPage::filter_historic_creditors() {}
 
-// The supplier statement and the payment on account.
+// The supplier statement and the payment receipt e-mail.
 void PurchaseLedgerPage::show_supplier_statement(const Record&) {}
-void PurchaseLedgerPage::record_prepayment_for_supplier(const Record&) {}
+void PurchaseLedgerPage::send_payment_receipt_email(const Record&, const Record&) {}
 
 // CSV exchange and list export of the header.
 void PurchaseLedgerPage::import_csv() {}

@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "storage/database.h"
 #include "net/email_service.h"
+#include "net/exchange_rate_service.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "widgets/entry_fields.h"
@@ -23,6 +24,7 @@ PurchaseLedgerPage::PurchaseLedgerPage(std::shared_ptr<DatabaseService> db_servi
     : BasePage(std::move(db_service), parent_window)
 {
     email_service = std::make_unique<EmailService>(*db);
+    exchange_rate_service = std::make_unique<ExchangeRateService>(db);
     init_ui();
     try {
         load_suppliers();
@@ -37,10 +39,12 @@ void PurchaseLedgerPage::set_database(std::shared_ptr<DatabaseService> new_db)
 {
     // The service refers to the database it was made on: it goes before that one can.
     email_service.reset();
+    exchange_rate_service.reset();
     // Ticked ids name bills of the other database.
     selected_bills.clear();
     BasePage::set_database(std::move(new_db));
     email_service = std::make_unique<EmailService>(*db);
+    exchange_rate_service = std::make_unique<ExchangeRateService>(db);
 }
 
 void PurchaseLedgerPage::init_ui()

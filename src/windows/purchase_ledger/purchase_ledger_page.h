@@ -12,6 +12,7 @@
 
 class BillListModel;
 class EmailService;
+class ExchangeRateService;
 class PurchaseSpinBox;
 class QCheckBox;
 class QComboBox;
@@ -43,7 +44,7 @@ public:
     // Reloads the Suppliers, Bills, Purchase Orders or Debit Notes tab when it is the current
     // one; errors are printed and swallowed.
     void refresh() override;
-    // Makes the e-mail service anew on the new database.
+    // Makes the e-mail and exchange-rate services anew on the new database.
     void set_database(std::shared_ptr<DatabaseService> new_db) override;
     // The page keeps no list of payments; the shell's refresh of the third tab calls this.
     virtual void load_payments();
@@ -81,6 +82,13 @@ public:
     // The bill preview; empty until the purchase documents.
     void preview_bill(const purchase::BillRow& bill);
 
+    // Supplier payments (supplier_payments.cpp). A payment of the bill (a record with its `id`);
+    // an unexpected error is shown as "Record Payment Error".
+    void record_payment_for_bill(const Record& bill);
+    void _record_payment_for_bill_impl(const Record& bill);
+    // A payment on account: the Suppliers tab's Payment.
+    void record_prepayment_for_supplier(const Record& supplier);
+
     // The document activity log, in the signed-in user's name unless one is given
     // (activity_log.cpp).
     void log_document_activity(const QString& document_type, qint64 document_id, const QString& activity_type,
@@ -102,7 +110,7 @@ public:
     void load_historic_creditors_report();
     void filter_historic_creditors();
     void show_supplier_statement(const Record& supplier);
-    void record_prepayment_for_supplier(const Record& supplier);
+    void send_payment_receipt_email(const Record& payment_data, const Record& bill);
     void import_csv();
     void export_csv();
     void export_pdf();
@@ -110,6 +118,8 @@ public:
 
     // The page's e-mail service, on the page's database.
     std::unique_ptr<EmailService> email_service;
+    // The payment dialog's rates, on the page's database.
+    std::unique_ptr<ExchangeRateService> exchange_rate_service;
 
     QTabWidget* tabs = nullptr;
 

@@ -17,25 +17,6 @@
 
 #include <QComboBox>
 
-namespace {
-
-// The banking page shows the bank lines receipts write or delete.
-void refresh_banking_page(MainWindow* parent_window)
-{
-    BankingPage* banking = parent_window ? parent_window->pages.get<BankingPage>(QStringLiteral("banking")) : nullptr;
-    if (!banking)
-        return;
-    try {
-        banking->load_accounts();
-        if (banking->selected_account_id)
-            banking->load_transactions();
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error refreshing banking page: ") + error_text(error));
-    }
-}
-
-}  // namespace
-
 void SalesLedgerPage::bulk_record_receipt()
 {
     if (selected_invoices.isEmpty() || !ensure_can_modify())
@@ -92,7 +73,7 @@ void SalesLedgerPage::bulk_record_receipt()
         user_interaction().information(this, QStringLiteral("Success"),
                                        QStringLiteral("Receipt recorded for ") + QString::number(result.recorded) +
                                            QStringLiteral(" invoice(s)!"));
-        refresh_banking_page(parent_window);
+        refresh_banking_page(parent_window, *input.bank_account_id);
         load_invoices();
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"),

@@ -2,17 +2,8 @@
 // time. Each stays empty until its work lands; none may be relied on to do anything yet.
 #include "windows/sales_ledger/sales_ledger_page.h"
 
-// Invoice previews and documents.
-void SalesLedgerPage::preview_invoice_by_id(qint64) {}
-
 // Receipts against one invoice.
 void SalesLedgerPage::record_receipt_for_invoice(const Record&) {}
-
-// CSV exchange and list export of the toolbar.
-void SalesLedgerPage::import_csv() {}
-void SalesLedgerPage::export_csv() {}
-void SalesLedgerPage::export_pdf() {}
-void SalesLedgerPage::download_sample_csv() {}
 
 // Estimates.
 void SalesLedgerPage::load_estimates() {}

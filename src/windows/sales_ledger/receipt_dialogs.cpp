@@ -4,6 +4,7 @@
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "storage/money.h"
+#include "widgets/entry_fields.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/readable_combo.h"
 
@@ -15,16 +16,18 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit* today_date_field()
+QComboBox* bank_account_choice(const QVector<sales::ReceiptBankAccount>& bank_accounts)
 {
-    auto* field = new QLineEdit;
-    field->setInputMask(QStringLiteral("99/99/9999;_"));
-    field->setPlaceholderText(QStringLiteral("dd/mm/yyyy"));
-    field->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    return field;
+    auto* combo = new QComboBox;
+    apply_readable_combo_stylesheet(combo);
+    for (const sales::ReceiptBankAccount& account : bank_accounts) {
+        const QString number = account.account_number.isEmpty() ? QStringLiteral("No A/C") : account.account_number;
+        combo->addItem(account.name + QStringLiteral(" (") + number + QLatin1Char(')'), account.id);
+    }
+    return combo;
 }
+
+namespace {
 
 QComboBox* method_box()
 {
@@ -62,14 +65,9 @@ PaymentOnAccountDialog::PaymentOnAccountDialog(const QString& customer_name,
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
 
-    bank_account_combo = new QComboBox;
-    apply_readable_combo_stylesheet(bank_account_combo);
-    for (const sales::ReceiptBankAccount& account : bank_accounts) {
-        const QString number = account.account_number.isEmpty() ? QStringLiteral("No A/C") : account.account_number;
-        bank_account_combo->addItem(account.name + QStringLiteral(" (") + number + QLatin1Char(')'), account.id);
-    }
+    bank_account_combo = bank_account_choice(bank_accounts);
     form->addRow(QStringLiteral("Bank Account:"), bank_account_combo);
-    date_input = today_date_field();
+    date_input = create_date_input(QDate::currentDate());
     form->addRow(QStringLiteral("Date:"), date_input);
     amount_input = new QLineEdit(QStringLiteral("0.00"));
     amount_input->setPlaceholderText(QStringLiteral("0.00"));
@@ -118,7 +116,7 @@ AddReceiptDialog::AddReceiptDialog(DatabaseService& db, QWidget* parent)
     invoice_combo = new QComboBox;
     apply_readable_combo_stylesheet(invoice_combo);
     form->addRow(QStringLiteral("Invoice:"), invoice_combo);
-    date_input = today_date_field();
+    date_input = create_date_input(QDate::currentDate());
     form->addRow(QStringLiteral("Date:"), date_input);
     amount_input = create_amount_input(QStringLiteral("0.00"), QStringLiteral("0.00"), 0.0,
                                        AmountInput::kDefaultMaximum, 2, home_sign_.trimmed() + QLatin1Char(' '));

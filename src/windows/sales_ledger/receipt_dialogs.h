@@ -11,6 +11,10 @@ class QComboBox;
 class QLineEdit;
 class QTextEdit;
 
+// The bank accounts as "{name} ({account number})", "{name} (No A/C)" without one; each
+// entry's data is the account's id.
+QComboBox* bank_account_choice(const QVector<sales::ReceiptBankAccount>& bank_accounts);
+
 // "Record Payment - {customer}": money a customer paid on account, tied to no invoice. It only
 // collects; the page checks and records after it closed.
 class PaymentOnAccountDialog : public QDialog {

@@ -23,6 +23,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class QTemporaryDir;
 class QWidget;
 class PrefixedAmountInput;
 
@@ -109,13 +110,26 @@ public:
     void show_add_receipt_dialog(const std::optional<Record>& receipt = std::nullopt);
     void delete_receipt(qint64 receipt_id);
 
-    // Operations the later parts of the sales ledger fill in; empty until then, so the page's
-    // controls are wired from the start (later_operations.cpp).
+    // The toolbar's CSV exchange and list export, on the tab showing (sales_csv_exchange.cpp);
+    // print_data prints the customer list and no control calls it.
+    // The invoice preview with its buttons and activity log (invoice_preview.cpp).
     void preview_invoice_by_id(qint64 invoice_id);
+    void preview_invoice(const Record& invoice);
+
     void import_csv();
     void export_csv();
     void export_pdf();
     void download_sample_csv();
+    void print_data();
+
+    // The invoice's PDF and printing (invoice_pdf.cpp). The PDF goes to a file the user chooses,
+    // or with `save_only` into `temporary_pdf_folder`; the path, none when cancelled or failed.
+    std::optional<QString> export_invoice_pdf(const Record& invoice, const Records& lines, const QString& company_name,
+                                              bool save_only = false);
+    void print_invoice(const Record& invoice, const Records& lines, const QString& company_name);
+
+    // Operations the later parts of the sales ledger fill in; empty until then, so the page's
+    // controls are wired from the start (later_operations.cpp).
     void load_estimates();
     void filter_estimates();
     void show_add_estimate_dialog(const std::optional<Record>& estimate = std::nullopt);
@@ -141,6 +155,9 @@ public:
     // The page's services, on the page's database.
     std::unique_ptr<EmailService> email_service;
     std::unique_ptr<ExchangeRateService> exchange_rate_service;
+    // A private folder (0700) holding the last PDF written to attach; replaced by the next one and
+    // removed with it, so documents do not pile up in the shared temporary folder.
+    std::unique_ptr<QTemporaryDir> temporary_pdf_folder;
 
     QTabWidget* tabs = nullptr;
 
