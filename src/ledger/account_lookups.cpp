@@ -35,6 +35,14 @@ QString find_fx_account(DatabaseService& db)
     return code.isEmpty() ? QStringLiteral("2044") : code;
 }
 
+QString find_realised_exchange_account(DatabaseService& db)
+{
+    if (!db.query(QStringLiteral("SELECT 1 FROM chart_of_accounts WHERE code = '2044'")).isEmpty())
+        return QStringLiteral("2044");
+    return first_account_where(db, QStringLiteral("IFNULL(is_active, 1) = 1 AND (name LIKE '%foreign%exchange%' OR "
+                                                  "name LIKE '%fx%gain%' OR name LIKE '%currency%gain%')"));
+}
+
 QString find_retained_earnings_account(DatabaseService& db)
 {
     const Records rows = db.query(QStringLiteral(

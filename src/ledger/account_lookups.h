@@ -18,6 +18,12 @@ QString find_creditors_account(DatabaseService& db);
 // name contains "Foreign Exchange" or "FX" (letter case ignored); "2044" when there is none.
 QString find_fx_account(DatabaseService& db);
 
+// Where a receipt's or a payment's realised exchange difference goes: 2044 when the chart holds
+// it, else the first active account named like "foreign exchange", "FX gain" or "currency gain";
+// empty when there is none, and the settlement is then refused. (The year-end closing keeps
+// find_fx_account.)
+QString find_realised_exchange_account(DatabaseService& db);
+
 // The lowest code, in text order, of the accounts whose code is 7001 or whose name contains
 // "Retained Earnings"; "7001" when there is none.
 QString find_retained_earnings_account(DatabaseService& db);

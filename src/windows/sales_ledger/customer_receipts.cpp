@@ -17,24 +17,19 @@
 
 #include <QComboBox>
 
-namespace {
-
-// The banking page shows the bank lines receipts write or delete.
-void refresh_banking_page(MainWindow* parent_window)
+void SalesLedgerPage::_refresh_banking_page(std::optional<qint64> bank_account_id)
 {
     BankingPage* banking = parent_window ? parent_window->pages.get<BankingPage>(QStringLiteral("banking")) : nullptr;
     if (!banking)
         return;
     try {
         banking->load_accounts();
-        if (banking->selected_account_id)
+        if (banking->selected_account_id && (!bank_account_id || *banking->selected_account_id == *bank_account_id))
             banking->load_transactions();
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error refreshing banking page: ") + error_text(error));
     }
 }
-
-}  // namespace
 
 void SalesLedgerPage::bulk_record_receipt()
 {
@@ -92,7 +87,7 @@ void SalesLedgerPage::bulk_record_receipt()
         user_interaction().information(this, QStringLiteral("Success"),
                                        QStringLiteral("Receipt recorded for ") + QString::number(result.recorded) +
                                            QStringLiteral(" invoice(s)!"));
-        refresh_banking_page(parent_window);
+        _refresh_banking_page();
         load_invoices();
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"),
@@ -175,6 +170,6 @@ void SalesLedgerPage::delete_receipt(qint64 receipt_id)
         return;
     }
     user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Receipt deleted!"));
-    refresh_banking_page(parent_window);
+    _refresh_banking_page();
     load_invoices();
 }
