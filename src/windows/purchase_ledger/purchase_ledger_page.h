@@ -95,7 +95,7 @@ public:
     void load_debit_notes();
     void filter_debit_notes();
     void show_add_debit_note_dialog();
-    void load_archives();
+    virtual void load_archives();
     void load_deleted_items();
     void on_reports_sub_tab_changed(int index);
     void filter_aging_creditors();

@@ -157,7 +157,7 @@ public:
     void send_credit_note_email(const Record& credit_note);
     void send_invoice_email(const Record& invoice, const Records& lines, const QString& company_name);
     void show_customer_statement(const Record& customer);
-    void load_archives();
+    virtual void load_archives();
     void load_deleted_items();
     void on_reports_sub_tab_changed(int index);
     void filter_aging_debtors();
