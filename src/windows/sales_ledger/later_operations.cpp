@@ -2,8 +2,6 @@
 // time. Each stays empty until its work lands; none may be relied on to do anything yet.
 #include "windows/sales_ledger/sales_ledger_page.h"
 
-// Receipts against one invoice.
-void SalesLedgerPage::record_receipt_for_invoice(const Record&) {}
 
 // Estimates.
 void SalesLedgerPage::load_estimates() {}
@@ -19,6 +17,7 @@ void SalesLedgerPage::show_add_credit_note_dialog(const std::optional<Record>&, 
 void SalesLedgerPage::create_credit_note_from_invoice(const Record&) {}
 
 // E-mailing sales documents.
+void SalesLedgerPage::send_receipt_email(const Record&) {}
 void SalesLedgerPage::send_invoice_email(const Record&, const Records&, const QString&) {}
 void SalesLedgerPage::send_estimate_email(const Record&) {}
 void SalesLedgerPage::send_credit_note_email(const Record&) {}

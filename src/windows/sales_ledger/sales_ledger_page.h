@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/sales/credit_note_application.h"
 #include "services/sales/invoice_list.h"
 #include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
@@ -130,8 +131,20 @@ public:
                                               bool save_only = false);
     void print_invoice(const Record& invoice, const Records& lines, const QString& company_name);
 
+    // A receipt against one invoice, from its preview (invoice_receipt.cpp).
+    void record_receipt_for_invoice(const Record& invoice);
+
+    // Applying a draft credit note to its invoice and reversing an applied one, from the
+    // credit-note list (credit_note_actions.cpp). Records with `id`, `credit_note_number` and
+    // `invoice_id`.
+    void apply_credit_note_to_invoice(const Record& credit_note);
+    void reverse_credit_note(const Record& credit_note);
+    // Why the last credit-note journal was not written; empty when nothing said why.
+    QString _last_cn_journal_error;
+
     // Operations the later parts of the sales ledger fill in; empty until then, so the page's
     // controls are wired from the start (later_operations.cpp).
+    void send_receipt_email(const Record& receipt);
     void load_estimates();
     void filter_estimates();
     void show_add_estimate_dialog(const std::optional<Record>& estimate = std::nullopt);
@@ -144,7 +157,6 @@ public:
                                      const std::optional<Record>& invoice = std::nullopt);
     void create_credit_note_from_invoice(const Record& invoice);
     void send_credit_note_email(const Record& credit_note);
-    void record_receipt_for_invoice(const Record& invoice);
     void send_invoice_email(const Record& invoice, const Records& lines, const QString& company_name);
     void show_customer_statement(const Record& customer);
     virtual void load_archives();
@@ -231,6 +243,10 @@ public:
     QTableWidget* historic_debtors_table = nullptr;
 
 private:
+    // The banking page's cards, and its register when it shows `bank_account_id` (any account
+    // when none is given).
+    // The outcome's box; both lists reloaded when the note changed.
+    void _show_credit_note_outcome(const sales::CreditNoteOutcome& outcome);
     // What showing the tab loads; errors reach the caller.
     void _load_tab(int index);
     QWidget* _build_customers_tab();
