@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/aging.h"
 #include "services/sales/invoice_list.h"
+#include "services/sales/sales_archives.h"
 #include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
 
@@ -116,13 +118,14 @@ public:
     void export_csv();
     void export_pdf();
     void download_sample_csv();
-    void load_estimates();
+    // Virtual so that tests can watch the reloads that restoring and deleting ask for.
+    virtual void load_estimates();
     void filter_estimates();
     void show_add_estimate_dialog(const std::optional<Record>& estimate = std::nullopt);
     void convert_estimate_to_invoice(const Record& estimate);
     void preview_estimate(const Record& estimate);
     void send_estimate_email(const Record& estimate);
-    void load_credit_notes();
+    virtual void load_credit_notes();
     void filter_credit_notes();
     void show_add_credit_note_dialog(const std::optional<Record>& credit_note = std::nullopt,
                                      const std::optional<Record>& invoice = std::nullopt);
@@ -131,10 +134,22 @@ public:
     void record_receipt_for_invoice(const Record& invoice);
     void send_invoice_email(const Record& invoice, const Records& lines, const QString& company_name);
     void show_customer_statement(const Record& customer);
+
+    // Archives and deleted items, and the soft deletes of estimates and credit notes
+    // (archives_tab.cpp). The rules are sales_archives.h's.
     void load_archives();
+    void unarchive_item(const sales::ArchivedItem& entry);
     void load_deleted_items();
+    void restore_deleted_item(const sales::ArchivedItem& entry);
+    void permanently_delete_item(const sales::ArchivedItem& entry);
+    void delete_estimate(qint64 estimate_id);
+    void delete_credit_note(qint64 credit_note_id);
+
+    // Aged and historic debtors (debtors_reports.cpp).
     void on_reports_sub_tab_changed(int index);
+    void load_aging_debtors_report();
     void filter_aging_debtors();
+    void show_aging_drill_down(int row, int column);
     void load_historic_debtors_report();
     void filter_historic_debtors();
 
@@ -199,9 +214,11 @@ public:
     QTableWidget* credit_notes_table = nullptr;
     QSet<qint64> selected_credit_notes;
 
-    // Archives and Deleted Items tabs.
+    // Archives and Deleted Items tabs, with the entries behind their rows.
     QTableWidget* archives_table = nullptr;
     QTableWidget* deleted_table = nullptr;
+    QVector<sales::ArchivedItem> archived_items;
+    QVector<sales::ArchivedItem> deleted_items;
 
     // Reports tab.
     QTabWidget* reports_sub_tabs = nullptr;
@@ -210,8 +227,14 @@ public:
     QLineEdit* historic_date_input = nullptr;
     QLineEdit* historic_search_input = nullptr;
     QTableWidget* historic_debtors_table = nullptr;
+    // The last computed reports; searching redraws from them.
+    QVector<aging::AgedParty> all_aging_data;
+    QVector<aging::HistoricDocument> all_historic_data;
 
 private:
+    // How the reports write amounts: the home currency's sign (read once) and the amount.
+    std::function<QString(double)> _report_money();
+    bool aging_drill_down_connected_ = false;
     // What showing the tab loads; errors reach the caller.
     void _load_tab(int index);
     QWidget* _build_customers_tab();
