@@ -56,6 +56,29 @@ void fill_rows(QTableWidget* table, const QVector<sales::ArchivedItem>& items,
     table->resizeColumnsToContents();
 }
 
+// What every change of a listed document asks first: the Read Only role, the entry's id ("Cannot
+// {verb}: Item ID not found") and the rules' refusal. True when the change may go on; database
+// errors reach the caller.
+bool may_change(SalesLedgerPage* page, DatabaseService& db, const sales::ArchivedItem& entry, sales::ItemChange change,
+                const QString& verb)
+{
+    if (!page->ensure_can_modify())
+        return false;
+    if (entry.id == 0) {
+        user_interaction().warning(page, QStringLiteral("Error"),
+                                   QStringLiteral("Cannot ") + verb + QStringLiteral(": Item ID not found"));
+        return false;
+    }
+    // An unknown type is told after the question, as the delete asks it.
+    if (entry.type != sales::invoice_item_type && !sales::is_deletable_item_type(entry.type))
+        return true;
+    if (const std::optional<UserMessage> refusal = sales::item_change_refusal(db, entry.type, entry.id, change)) {
+        show_user_message(page, *refusal);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void SalesLedgerPage::load_archives()
@@ -92,18 +115,9 @@ void SalesLedgerPage::load_archives()
 
 void SalesLedgerPage::unarchive_item(const sales::ArchivedItem& entry)
 {
-    if (!ensure_can_modify())
-        return;
-    if (entry.id == 0) {
-        user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Cannot unarchive: Item ID not found"));
-        return;
-    }
     try {
-        if (const std::optional<UserMessage> refusal =
-                sales::item_change_refusal(*db, entry.type, entry.id, sales::ItemChange::Unarchive)) {
-            show_user_message(this, *refusal);
+        if (!may_change(this, *db, entry, sales::ItemChange::Unarchive, QStringLiteral("unarchive")))
             return;
-        }
         if (!user_interaction().ask_yes_no(this, QStringLiteral("Unarchive Item"),
                                            QStringLiteral("Are you sure you want to unarchive this ") +
                                                entry.type + QStringLiteral("?"),
@@ -160,18 +174,9 @@ void SalesLedgerPage::load_deleted_items()
 
 void SalesLedgerPage::restore_deleted_item(const sales::ArchivedItem& entry)
 {
-    if (!ensure_can_modify())
-        return;
-    if (entry.id == 0) {
-        user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Cannot restore: Item ID not found"));
-        return;
-    }
     try {
-        if (const std::optional<UserMessage> refusal =
-                sales::item_change_refusal(*db, entry.type, entry.id, sales::ItemChange::Restore)) {
-            show_user_message(this, *refusal);
+        if (!may_change(this, *db, entry, sales::ItemChange::Restore, QStringLiteral("restore")))
             return;
-        }
         if (!user_interaction().ask_yes_no(this, QStringLiteral("Restore Item"),
                                            QStringLiteral("Are you sure you want to restore this ") +
                                                entry.type + QStringLiteral("?"),
@@ -193,20 +198,9 @@ void SalesLedgerPage::restore_deleted_item(const sales::ArchivedItem& entry)
 
 void SalesLedgerPage::permanently_delete_item(const sales::ArchivedItem& entry)
 {
-    if (!ensure_can_modify())
-        return;
-    if (entry.id == 0) {
-        user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Cannot delete: Item ID not found"));
-        return;
-    }
     try {
-        if (sales::is_deletable_item_type(entry.type)) {
-            if (const std::optional<UserMessage> refusal =
-                    sales::item_change_refusal(*db, entry.type, entry.id, sales::ItemChange::PermanentDelete)) {
-                show_user_message(this, *refusal);
-                return;
-            }
-        }
+        if (!may_change(this, *db, entry, sales::ItemChange::PermanentDelete, QStringLiteral("delete")))
+            return;
         const QString question = QStringLiteral("⚠️ WARNING: This will PERMANENTLY DELETE this ") +
                                  entry.type + QStringLiteral(":\n\nNumber: ") + entry.number +
                                  QStringLiteral("\n\nThis action CANNOT be undone!\n\nAre you sure?");
@@ -235,14 +229,9 @@ namespace {
 bool soft_delete(SalesLedgerPage* page, DatabaseService& db, const QString& type, qint64 id, const QString& title,
                  const QString& question)
 {
-    if (!page->ensure_can_modify())
-        return false;
     try {
-        if (const std::optional<UserMessage> refusal =
-                sales::item_change_refusal(db, type, id, sales::ItemChange::SoftDelete)) {
-            show_user_message(page, *refusal);
+        if (!may_change(page, db, {type, id}, sales::ItemChange::SoftDelete, QStringLiteral("delete")))
             return false;
-        }
         if (!user_interaction().ask_yes_no(page, title, question))
             return false;
         sales::set_document_deleted(db, type, id, true);
