@@ -1,6 +1,7 @@
 #include "widgets/aged_report.h"
 
 #include "core/dates.h"
+#include "storage/money.h"
 
 #include <QBrush>
 #include <QFont>
@@ -32,6 +33,13 @@ QString bucket_name(const QString& key, const AgedReportTexts& texts)
 }
 
 }  // namespace
+
+std::function<QString(double)> report_money(DatabaseService& db)
+{
+    const QString symbol = home_currency_symbol(db);
+    // The declared return type makes the text a QString before the amount's temporary goes.
+    return [symbol](double amount) -> QString { return symbol + format_amount(amount); };
+}
 
 void fill_aged_table(QTableWidget* table, const QVector<aging::AgedParty>& parties, const QVector<int>& shown,
                      const std::function<QString(double)>& money, const AgedReportTexts& texts)
@@ -72,7 +80,7 @@ void fill_aged_table(QTableWidget* table, const QVector<aging::AgedParty>& parti
         table->setItem(row, 0, new QTableWidgetItem(party.label()));
         for (int column = 0; column < keys.size(); ++column) {
             QTableWidgetItem* cell = amount_cell(party.sums.of_key(keys.at(column)), keys.at(column),
-                                                 keys.at(column) == aging::total_key);
+                                                 texts.bold_party_totals && keys.at(column) == aging::total_key);
             cell->setData(AgedPartyRole, position);
             table->setItem(row, column + 1, cell);
         }

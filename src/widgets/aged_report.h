@@ -8,10 +8,15 @@
 
 #include <functional>
 
+class DatabaseService;
 class QPushButton;
 class QTableWidget;
 
 // The aged report table of a ledger page and its drill-down, for customers or suppliers.
+
+// How the debtor and creditor reports write their home-currency figures: the home currency's
+// sign (read once, here) and the amount.
+std::function<QString(double)> report_money(DatabaseService& db);
 
 // How a ledger names things in its aged report.
 struct AgedReportTexts {
@@ -24,6 +29,8 @@ struct AgedReportTexts {
     bool titles_by_key = true;
     // Bucket amounts above zero in red.
     bool red_buckets = false;
+    // A party's Total cell in bold, as the TOTAL row is.
+    bool bold_party_totals = true;
 };
 
 // Item data of the amount cells: the column's key, and the party (its position in the list
@@ -31,7 +38,7 @@ struct AgedReportTexts {
 enum AgedCellRole { AgedKeyRole = Qt::UserRole + 40, AgedPartyRole, AgedTotalsRole };
 
 // Draws the seven columns, one row per shown party ("{code} - {name}", the five sums and the
-// total, each `money(amount)`, the total bold) and, when any is shown, a bold TOTAL row of the
+// total, each `money(amount)`) and, when any is shown, a bold TOTAL row of the
 // shown parties' sums. Sorting is off while filling and back as it was after.
 void fill_aged_table(QTableWidget* table, const QVector<aging::AgedParty>& parties, const QVector<int>& shown,
                      const std::function<QString(double)>& money, const AgedReportTexts& texts);

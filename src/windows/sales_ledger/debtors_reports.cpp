@@ -6,7 +6,6 @@
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "services/sales/debtors_report.h"
-#include "storage/money.h"
 #include "widgets/aged_report.h"
 
 #include <QBrush>
@@ -29,12 +28,6 @@ const AgedReportTexts kAgedTexts{QStringLiteral("Customer"),
 QFont bold_font() { return QFont(QStringLiteral("Arial"), 10, QFont::Bold); }
 
 }  // namespace
-
-std::function<QString(double)> SalesLedgerPage::_report_money()
-{
-    const QString symbol = home_currency_symbol(*db);
-    return [symbol](double amount) -> QString { return symbol + format_amount(amount); };
-}
 
 void SalesLedgerPage::on_reports_sub_tab_changed(int index)
 {
@@ -61,7 +54,7 @@ void SalesLedgerPage::load_aging_debtors_report()
 void SalesLedgerPage::filter_aging_debtors()
 {
     fill_aged_table(aging_debtors_table, all_aging_data,
-                    aging::search_aged_parties(all_aging_data, aging_search_input->text()), _report_money(),
+                    aging::search_aged_parties(all_aging_data, aging_search_input->text()), report_money(*db),
                     kAgedTexts);
     if (!aging_drill_down_connected_) {
         aging_drill_down_connected_ = true;
@@ -78,7 +71,7 @@ void SalesLedgerPage::show_aging_drill_down(int row, int column)
         user_interaction().information(this, kAgedTexts.nothing_title, kAgedTexts.nothing_text);
         return;
     }
-    AgedDrillDownDialog dialog(drill_down, kAgedTexts, _report_money(), this);
+    AgedDrillDownDialog dialog(drill_down, kAgedTexts, report_money(*db), this);
     dialog.exec();
 }
 
@@ -109,7 +102,7 @@ void SalesLedgerPage::filter_historic_debtors()
 {
     QTableWidget* table = historic_debtors_table;
     const QVector<int> shown = aging::search_historic_documents(all_historic_data, historic_search_input->text());
-    const auto money = _report_money();
+    const auto money = report_money(*db);
     const bool sorting = table->isSortingEnabled();
     table->setSortingEnabled(false);
     table->clearSpans();

@@ -232,8 +232,6 @@ public:
     QVector<aging::HistoricDocument> all_historic_data;
 
 private:
-    // How the reports write amounts: the home currency's sign (read once) and the amount.
-    std::function<QString(double)> _report_money();
     bool aging_drill_down_connected_ = false;
     // What showing the tab loads; errors reach the caller.
     void _load_tab(int index);
