@@ -61,11 +61,14 @@ int ActionButtonsDelegate::_button_width(int button) const
     return QFontMetrics(font_).horizontalAdvance(buttons_.at(button).text) + 2 * kPadding;
 }
 
-QRect ActionButtonsDelegate::button_rect(const QRect& cell, int button) const
+QRect ActionButtonsDelegate::button_rect(const QRect& cell, int button, const QModelIndex& index) const
 {
     int x = cell.left() + kMargin;
-    for (int i = 0; i < button; ++i)
+    for (int i = 0; i < button; ++i) {
+        if (collapse_hidden_ && index.isValid() && !is_visible(index, i))
+            continue;
         x += _button_width(i) + kSpacing;
+    }
     const int height = qMin(cell.height() - 2 * 3, QFontMetrics(font_).height() + 8);
     return QRect(x, cell.center().y() - height / 2, _button_width(button), height);
 }
@@ -73,7 +76,7 @@ QRect ActionButtonsDelegate::button_rect(const QRect& cell, int button) const
 int ActionButtonsDelegate::button_at(const QRect& cell, const QPoint& position, const QModelIndex& index) const
 {
     for (int i = 0; i < buttons_.size(); ++i) {
-        if ((!index.isValid() || is_visible(index, i)) && button_rect(cell, i).contains(position))
+        if ((!index.isValid() || is_visible(index, i)) && button_rect(cell, i, index).contains(position))
             return i;
     }
     return -1;
@@ -102,7 +105,12 @@ void ActionButtonsDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         } else {
             fill = QColor(hovered && !button.hover_colour.isEmpty() ? button.hover_colour : button.colour);
         }
-        const QRectF rect = QRectF(button_rect(option.rect, i)).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QRectF rect = QRectF(button_rect(option.rect, i, index)).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (button.label_only) {
+            painter->setPen(kPlainText);
+            painter->drawText(rect, Qt::AlignCenter, button.text);
+            continue;
+        }
         painter->setPen(plain && enabled ? QPen(kPlainBorder) : Qt::NoPen);
         painter->setBrush(fill);
         painter->drawRoundedRect(rect, 3, 3);
@@ -137,7 +145,7 @@ bool ActionButtonsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model
         auto* mouse = static_cast<QMouseEvent*>(event);
         const int button = button_at(option.rect, mouse->pos(), index);
         if (mouse->button() == Qt::LeftButton && button >= 0) {
-            if (is_enabled(index, button))
+            if (is_enabled(index, button) && !buttons_.at(button).label_only)
                 emit button_clicked(index, button);
             return true;
         }

@@ -34,6 +34,8 @@ public:
         QString hover_colour = QString();
         // Text colour on a coloured fill; empty for white.
         QString text_colour = QString();
+        // Drawn as its text alone (a padlock): shows its tool tip, is never clicked.
+        bool label_only = false;
     };
 
     // Turns on mouse tracking of the view, for the hover colours.
@@ -47,8 +49,13 @@ public:
     static bool is_visible(const QModelIndex& index, int button);
     static QString tool_tip(const QModelIndex& index, int button);
 
-    // Where the button is drawn within a cell; the button under a point, or -1.
-    QRect button_rect(const QRect& cell, int button) const;
+    // Hidden buttons take no room, so each row's shown buttons stand together. Off by default:
+    // the others keep their places, lined up from row to row.
+    void set_collapse_hidden(bool collapse) { collapse_hidden_ = collapse; }
+
+    // Where the button is drawn within a cell (of the row `index`, when hidden buttons collapse);
+    // the button under a point, or -1.
+    QRect button_rect(const QRect& cell, int button, const QModelIndex& index = QModelIndex()) const;
     int button_at(const QRect& cell, const QPoint& position, const QModelIndex& index = QModelIndex()) const;
     int button_count() const { return buttons_.size(); }
 
@@ -74,4 +81,5 @@ private:
     QAbstractItemView* view_;
     QPersistentModelIndex hovered_index_;
     int hovered_button_ = -1;
+    bool collapse_hidden_ = false;
 };

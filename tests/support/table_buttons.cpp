@@ -15,7 +15,7 @@ void click_cell_button(QTableWidget* table, int row, int column, int button)
     ASSERT_NE(delegate, nullptr) << "no button delegate in column " << column;
     const QModelIndex index = table->model()->index(row, column);
     table->scrollTo(index);
-    const QPoint point = delegate->button_rect(table->visualRect(index), button).center();
+    const QPoint point = delegate->button_rect(table->visualRect(index), button, index).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, point);
 }
 

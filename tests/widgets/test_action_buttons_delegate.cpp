@@ -45,6 +45,34 @@ TEST(ActionButtonsDelegate, ClicksOnEnabledButtonsReportTheirRowAndButton)
     EXPECT_EQ(table.item(clicks.last().at(0).toModelIndex().row(), 0)->text(), QStringLiteral("2"));
 }
 
+TEST(ActionButtonsDelegate, CollapsedHiddenButtonsLeaveNoGapAndALabelIsNeverClicked)
+{
+    QTableWidget table(2, 1);
+    ActionButtonsDelegate::Button padlock{"🔒"};
+    padlock.label_only = true;
+    auto* actions = new ActionButtonsDelegate({padlock, {"View"}, {"Copy"}}, &table);
+    actions->set_collapse_hidden(true);
+    table.setItemDelegateForColumn(0, actions);
+    for (int row = 0; row < 2; ++row) {
+        auto* cell = new QTableWidgetItem;
+        cell->setData(ActionButtonsDelegate::VisibleRole, QVariantList{row == 0, row == 0, true});
+        table.setItem(row, 0, cell);
+    }
+    table.resizeColumnsToContents();
+    const QRect cell(0, 0, 300, 30);
+    EXPECT_EQ(actions->button_rect(cell, 2, table.model()->index(1, 0)).left(),
+              actions->button_rect(cell, 0, table.model()->index(1, 0)).left())
+        << "with the padlock and View hidden, Copy stands first";
+
+    QSignalSpy clicks(actions, &ActionButtonsDelegate::button_clicked);
+    table.show();
+    click_cell_button(&table, 0, 0, 0);
+    click_cell_button(&table, 1, 0, 2);
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks.at(0).at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(clicks.at(0).at(1).toInt(), 2);
+}
+
 TEST(ActionButtonsDelegate, AHiddenButtonIgnoresClicksAndTheOthersKeepTheirPlaces)
 {
     QTableWidget table(2, 1);

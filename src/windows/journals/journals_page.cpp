@@ -1,9 +1,529 @@
 #include "windows/journals/journals_page.h"
 
-#include "windows/page_placeholder.h"
+#include "core/app_clock.h"
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
+#include "services/journals/journal_deletion.h"
+#include "storage/database.h"
+#include "storage/money.h"
+#include "windows/journals/journal_dialog.h"
+#include "widgets/action_buttons_delegate.h"
+#include "windows/main_window.h"
+#include "windows/page_style.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using journals::JournalRecord;
+
+namespace {
+
+const QColor kRed(QStringLiteral("#e74c3c"));
+
+QPushButton* _header_button(const QString& text, const QString& tool_tip)
+{
+    auto* button = new QPushButton(text);
+    button->setToolTip(tool_tip);
+    return button;
+}
+
+QString _dd_mm_yyyy(const QString& stored)
+{
+    return QDate::fromString(stored, QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+}  // namespace
 
 JournalsPage::JournalsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : BasePage(std::move(db_service), parent_window)
 {
-    show_page_title_only(this, QStringLiteral("Journal Entries"));
+    init_ui();
+    try {
+        load_latest_closing_date();
+        load_journals();
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error loading journals: ") + error_text(error));
+    }
+}
+
+void JournalsPage::init_ui()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Journal Entries"));
+    title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold;"));
+    header->addWidget(title);
+    latest_closing_label = new QLabel(QStringLiteral("Latest Closing: Not Available"));
+    latest_closing_label->setStyleSheet(QStringLiteral(
+        "background-color: #ecf0f1; color: #2c3e50; font-size: 11px; padding: 3px 8px; border-radius: 3px;"));
+    header->addWidget(latest_closing_label);
+    header->addStretch();
+    import_btn = _header_button(QStringLiteral("📥 Import CSV"), QStringLiteral("Import data from CSV"));
+    select_all_btn = _header_button(QStringLiteral("Select All"), QStringLiteral("Select all journals for export"));
+    deselect_all_btn = _header_button(QStringLiteral("Deselect All"), QStringLiteral("Deselect all journals"));
+    export_btn = _header_button(QStringLiteral("📤 Export CSV"), QStringLiteral("Export selected journals to CSV"));
+    export_pdf_btn =
+        _header_button(QStringLiteral("📄 Export PDF"), QStringLiteral("Export selected journals to PDF"));
+    sample_btn = _header_button(QStringLiteral("📋 Sample CSV"), QStringLiteral("Download sample CSV template"));
+    add_btn = new QPushButton(QStringLiteral("Add Journal Entry"));
+    add_btn->setStyleSheet(coloured_button_style(QStringLiteral("#27ae60"), QStringLiteral("#229954")));
+    accountant_btn = _header_button(QStringLiteral("📊 Accountant YE Journal"),
+                                    QStringLiteral("Create Accountant Year-End Adjustment Journal"));
+    accountant_btn->setStyleSheet(coloured_button_style(QStringLiteral("#9b59b6"), QStringLiteral("#8e44ad")));
+    for (QPushButton* button :
+         {import_btn, select_all_btn, deselect_all_btn, export_btn, export_pdf_btn, sample_btn, add_btn, accountant_btn})
+        header->addWidget(button);
+    connect(import_btn, &QPushButton::clicked, this, &JournalsPage::import_csv);
+    connect(select_all_btn, &QPushButton::clicked, this, &JournalsPage::select_all_journals);
+    connect(deselect_all_btn, &QPushButton::clicked, this, &JournalsPage::deselect_all_journals);
+    connect(export_btn, &QPushButton::clicked, this, &JournalsPage::export_csv);
+    connect(export_pdf_btn, &QPushButton::clicked, this, &JournalsPage::export_pdf);
+    connect(sample_btn, &QPushButton::clicked, this, &JournalsPage::download_sample_csv);
+    connect(add_btn, &QPushButton::clicked, this, [this] { show_add_journal_dialog(); });
+    connect(accountant_btn, &QPushButton::clicked, this, &JournalsPage::create_accountant_ye_journal);
+    layout->addLayout(header);
+
+    auto* filter_row = new QHBoxLayout;
+    filter_row->addWidget(new QLabel(QStringLiteral("Search:")));
+    search_input = new QLineEdit;
+    search_input->setPlaceholderText(QStringLiteral("Search by date, reference or description..."));
+    search_input->setMinimumWidth(260);
+    connect(search_input, &QLineEdit::textChanged, this, &JournalsPage::_refresh_journals_table);
+    filter_row->addWidget(search_input);
+    auto* clear_btn = _header_button(QStringLiteral("Clear"), QStringLiteral("Clear search"));
+    connect(clear_btn, &QPushButton::clicked, search_input, &QLineEdit::clear);
+    filter_row->addWidget(clear_btn);
+    filter_row->addStretch();
+    hide_system_journals_checkbox = new QCheckBox(QStringLiteral("Hide System-Generated Journals"));
+    hide_system_journals_checkbox->setToolTip(
+        QStringLiteral("Hide journals automatically created by invoices, bills, and bank transactions"));
+    hide_system_journals_checkbox->setChecked(true);
+    connect(hide_system_journals_checkbox, &QCheckBox::toggled, this, [this] { _reload(); });
+    filter_row->addWidget(hide_system_journals_checkbox);
+    layout->addLayout(filter_row);
+
+    journals_table = new QTableWidget(0, 7);
+    journals_table->setHorizontalHeaderLabels({QString(), QStringLiteral("Date"), QStringLiteral("Reference"),
+                                               QStringLiteral("Description"), QStringLiteral("Debit Total"),
+                                               QStringLiteral("Credit Total"), QStringLiteral("Actions")});
+    journals_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    journals_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    journals_table->horizontalHeader()->setStretchLastSection(true);
+    journals_table->verticalHeader()->setVisible(false);
+    journals_table->setColumnWidth(TickColumn, 40);
+    // Buttons drawn by a delegate rather than a widget per row, so thousands of journals list at once.
+    auto* actions = new ActionButtonsDelegate(
+        {{QStringLiteral("🔒"), QString(), QString(), QString(), true},
+         {QStringLiteral("View"), QStringLiteral("#95a5a6"), QStringLiteral("#7f8c8d")},
+         {QStringLiteral("Edit/View"), QStringLiteral("#2980b9"), QStringLiteral("#21618c")},
+         {QStringLiteral("Copy"), QStringLiteral("#3498db"), QStringLiteral("#2e86c1")},
+         {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b")},
+         {QStringLiteral("📤 CSV"), QStringLiteral("#9b59b6"), QStringLiteral("#8e44ad")}},
+        journals_table);
+    actions->set_collapse_hidden(true);
+    journals_table->setItemDelegateForColumn(ActionsColumn, actions);
+    connect(actions, &ActionButtonsDelegate::button_clicked, this,
+            [this](const QModelIndex& index, int button) { _run_row_action(index.row(), button); });
+    layout->addWidget(journals_table, 1);
+}
+
+void JournalsPage::refresh()
+{
+    load_journals();
+}
+
+void JournalsPage::load_latest_closing_date()
+{
+    const QString closing = journals::latest_closing_date(*db);
+    latest_closing_label->setText(closing.isEmpty()
+                                      ? QStringLiteral("Latest Closing: Not Available")
+                                      : QStringLiteral("Latest Closing: ") + _dd_mm_yyyy(closing));
+}
+
+void JournalsPage::load_journals()
+{
+    const bool hide = hide_system_journals_checkbox && hide_system_journals_checkbox->isChecked();
+    _journals_data = journals::load_journal_records(*db, hide);
+    _refresh_journals_table();
+}
+
+void JournalsPage::_reload()
+{
+    try {
+        load_journals();
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to load journals:\n") + error_text(error));
+    }
+}
+
+QString JournalsPage::_currency_sign()
+{
+    try {
+        return home_currency_symbol(*db);
+    } catch (const std::exception&) {
+        return QStringLiteral("£");
+    }
+}
+
+void JournalsPage::_refresh_journals_table()
+{
+    const QString search = search_input->text();
+    QString closing;
+    try {
+        closing = journals::latest_closing_date(*db);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Warning: could not read the latest closing: ") + error_text(error));
+    }
+    const QString sign = _currency_sign();
+    const bool developer = parent_window && parent_window->developer_mode;
+
+    _shown_journals.clear();
+    for (const JournalRecord& journal : _journals_data) {
+        if (journals::journal_matches_search(journal, search))
+            _shown_journals.append(journal);
+    }
+    journals_table->setUpdatesEnabled(false);
+    journals_table->setRowCount(0);
+    journals_table->setRowCount(_shown_journals.size());
+    for (int row = 0; row < _shown_journals.size(); ++row) {
+        const JournalRecord& journal = _shown_journals.at(row);
+        const bool locked = journals::is_locked_by(journal.entry_date, closing);
+        const bool system = journals::is_system_journal(journal.description, journal.reference);
+
+        auto* tick = new QTableWidgetItem;
+        tick->setCheckState(Qt::Unchecked);
+        if (locked) {
+            tick->setFlags(Qt::ItemIsSelectable);
+            tick->setToolTip(QStringLiteral("Locked - period closed"));
+        } else {
+            tick->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        }
+        journals_table->setItem(row, TickColumn, tick);
+
+        auto* date = new QTableWidgetItem(journals::journal_display_date(journal.entry_date));
+        date->setData(Qt::UserRole, journal.id);
+        journals_table->setItem(row, DateColumn, date);
+        journals_table->setItem(row, ReferenceColumn, new QTableWidgetItem(journal.reference));
+        journals_table->setItem(row, DescriptionColumn, new QTableWidgetItem(journal.description));
+        auto* debit = new QTableWidgetItem(sign + format_amount(journal.total_debit));
+        auto* credit = new QTableWidgetItem(sign + format_amount(journal.total_credit));
+        debit->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        credit->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (journals::is_unbalanced(journal.total_debit, journal.total_credit)) {
+            debit->setForeground(kRed);
+            credit->setForeground(kRed);
+        }
+        journals_table->setItem(row, DebitColumn, debit);
+        journals_table->setItem(row, CreditColumn, credit);
+
+        // Grey rows: locked ones, and the program's own that cannot be deleted here.
+        if (locked || (system && !developer)) {
+            const QColor text = locked ? QColor(120, 120, 120) : QColor(100, 100, 100);
+            for (int column = DateColumn; column <= CreditColumn; ++column) {
+                QTableWidgetItem* item = journals_table->item(row, column);
+                item->setForeground(text);
+                if (locked)
+                    item->setBackground(QColor(230, 230, 230));
+            }
+        }
+        journals_table->setItem(row, ActionsColumn, _actions_cell(journal, locked, system));
+    }
+    journals_table->resizeColumnsToContents();
+    journals_table->setUpdatesEnabled(true);
+    export_btn->setEnabled(!_shown_journals.isEmpty());
+    export_pdf_btn->setEnabled(!_shown_journals.isEmpty());
+}
+
+QTableWidgetItem* JournalsPage::_actions_cell(const JournalRecord& journal, bool locked, bool system)
+{
+    const bool developer = parent_window && parent_window->developer_mode;
+    QString delete_tip;
+    bool can_delete = true;
+    if (locked) {
+        can_delete = false;
+        delete_tip = QStringLiteral("Cannot delete - period has been closed");
+    } else if (system && developer) {
+        delete_tip = QStringLiteral("⚠️ Developer Mode: Delete system-generated journal. This may cause data "
+                                    "inconsistencies if the source transaction still exists.");
+    } else if (system) {
+        can_delete = false;
+        delete_tip = QStringLiteral("Cannot delete - system-generated journal. Edit the source transaction "
+                                    "(invoice/bill/bank transaction) instead.");
+    }
+    const bool read_only = locked || system;
+    auto* cell = new QTableWidgetItem;
+    cell->setData(ActionButtonsDelegate::VisibleRole,
+                  QVariantList{locked, read_only, !read_only, !system, true,
+                               journals::is_accountant_ye_journal(journal.reference)});
+    ActionButtonsDelegate::set_button_states(
+        cell, {true, true, true, true, can_delete, true},
+        {journal.is_year_end ? QStringLiteral("Locked - Year-end closed") : QStringLiteral("Locked"),
+         system ? QStringLiteral("View journal (read-only - system-generated from invoice/bill/bank transaction)")
+                : QStringLiteral("View journal (read-only - period closed)"),
+         QStringLiteral("Edit or view this journal entry"),
+         QStringLiteral("Copy this journal entry to create a new one with the same account codes"), delete_tip,
+         QStringLiteral("Export this Accountant YE Journal to CSV")});
+    return cell;
+}
+
+void JournalsPage::_run_row_action(int row, int button)
+{
+    if (row < 0 || row >= _shown_journals.size())
+        return;
+    const JournalRecord journal = _shown_journals.at(row);
+    switch (button) {
+    case ViewButton:
+        view_journal_readonly(journal);
+        break;
+    case EditButton:
+        edit_journal(journal);
+        break;
+    case CopyButton:
+        copy_journal(journal);
+        break;
+    case DeleteButton:
+        delete_journal(journal.id, journals::is_system_journal(journal.description, journal.reference));
+        break;
+    case AccountantCsvButton:
+        export_single_accountant_ye_journal(journal.id);
+        break;
+    default:
+        break;
+    }
+}
+
+QVector<qint64> JournalsPage::ticked_journal_ids() const
+{
+    QVector<qint64> ids;
+    for (int row = 0; row < journals_table->rowCount(); ++row) {
+        if (journals_table->item(row, TickColumn)->checkState() == Qt::Checked)
+            ids.append(journals_table->item(row, DateColumn)->data(Qt::UserRole).toLongLong());
+    }
+    return ids;
+}
+
+void JournalsPage::select_all_journals()
+{
+    for (int row = 0; row < journals_table->rowCount(); ++row)
+        journals_table->item(row, TickColumn)->setCheckState(Qt::Checked);
+}
+
+void JournalsPage::deselect_all_journals()
+{
+    for (int row = 0; row < journals_table->rowCount(); ++row)
+        journals_table->item(row, TickColumn)->setCheckState(Qt::Unchecked);
+}
+
+void JournalsPage::edit_journal(const JournalRecord& journal)
+{
+    show_add_journal_dialog(journal, false);
+}
+
+void JournalsPage::view_journal_readonly(const JournalRecord& journal)
+{
+    show_add_journal_dialog(journal, true);
+}
+
+void JournalsPage::copy_journal(const JournalRecord& journal)
+{
+    QVector<journals::StoredLine> stored;
+    try {
+        stored = journals::load_journal_lines(*db, journal.id);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"), error_text(error));
+        return;
+    }
+    if (stored.isEmpty()) {
+        user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("No journal lines found to copy."));
+        return;
+    }
+    JournalRecord copy = journal;
+    copy.id = 0;
+    copy.entry_date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    copy.reference = journals::copy_reference(journal.reference, app_clock::now());
+    QVector<journals::JournalLine> lines;
+    for (const journals::StoredLine& line : stored)
+        lines.append(line.line);
+    show_add_journal_dialog(copy, false, lines);
+}
+
+void JournalsPage::show_add_journal_dialog(const std::optional<JournalRecord>& journal, bool readonly,
+                                           const std::optional<QVector<journals::JournalLine>>& lines)
+{
+    const bool has_id = journal && journal->id > 0;
+    const bool system =
+        journal && journals::is_dialog_system_journal(journal->description, journal->reference);
+    const bool read_only = readonly || system;
+    if (!read_only && !ensure_can_modify())
+        return;
+
+    JournalDialog::Setup setup;
+    try {
+        setup.currency_sign = _currency_sign();
+        if (!read_only)
+            setup.account_choices = journals::account_choices(*db);
+        if (has_id) {
+            setup.lines = journals::load_journal_lines(*db, journal->id);
+        } else if (lines) {
+            for (const journals::JournalLine& line : *lines) {
+                journals::StoredLine stored;
+                stored.line = line;
+                if (const std::optional<journals::ActiveAccount> account =
+                        journals::find_active_account(*db, line.account_code)) {
+                    stored.in_chart = true;
+                    stored.account_name = account->name;
+                }
+                setup.lines.append(stored);
+            }
+        }
+        setup.locked = read_only && journal && db->is_period_locked(journal->entry_date);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to open journal entry:\n") + error_text(error));
+        return;
+    }
+    setup.mode = read_only ? JournalDialog::Mode::ReadOnly
+                           : (has_id ? JournalDialog::Mode::Edit : JournalDialog::Mode::New);
+    const QDate date = journal ? QDate::fromString(journal->entry_date, QStringLiteral("yyyy-MM-dd")) : QDate();
+    setup.date_text = (date.isValid() ? date : QDate::currentDate()).toString(QStringLiteral("dd/MM/yyyy"));
+    if (journal) {
+        setup.reference = journal->reference;
+        setup.description = journal->description;
+    }
+
+    const std::optional<qint64> journal_id = has_id ? std::optional<qint64>(journal->id) : std::nullopt;
+    bool saved = false;
+    JournalDialog dialog(
+        setup,
+        [this, journal_id, &saved](const journals::JournalForm& form) -> std::optional<UserMessage> {
+            try {
+                const journals::EntryCheck check = journals::check_manual_journal(*db, form, journal_id);
+                if (check.refusal)
+                    return check.refusal;
+                journals::save_journal(*db, journal_id, check.entry_date, form.reference.trimmed(),
+                                       form.description.trimmed(), check.lines);
+                saved = true;
+                return std::nullopt;
+            } catch (const std::exception& error) {
+                return UserMessage::critical(QStringLiteral("Error"),
+                                             QStringLiteral("Failed to save journal entry:\n") + error_text(error));
+            }
+        },
+        this);
+    dialog.exec();
+    if (!saved)
+        return;
+    user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Journal entry saved!"));
+    _reload();
+}
+
+void JournalsPage::create_accountant_ye_journal()
+{
+    if (!ensure_can_modify())
+        return;
+    try {
+        const QString closing = journals::latest_closing_date(*db);
+        if (closing.isEmpty()) {
+            user_interaction().warning(
+                this, QStringLiteral("No Year-End Closing"),
+                QStringLiteral("No year-end closing has been performed yet.\n\nPlease perform a year-end closing "
+                               "first before creating Accountant YE journals."));
+            return;
+        }
+        show_add_accountant_ye_journal_dialog(closing);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to create Accountant YE Journal:\n") + error_text(error));
+    }
+}
+
+void JournalsPage::show_add_accountant_ye_journal_dialog(const QString& max_date)
+{
+    JournalDialog::Setup setup;
+    setup.mode = JournalDialog::Mode::Accountant;
+    setup.currency_sign = _currency_sign();
+    setup.account_choices = journals::account_choices(*db);
+    const QDate closing = QDate::fromString(max_date, QStringLiteral("yyyy-MM-dd"));
+    setup.date_text = closing.isValid() ? closing.addDays(-1).toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    setup.reference = journals::accountant_ye_reference;
+    setup.description = QStringLiteral("Accountant Year-End Adjustment Journal");
+
+    bool saved = false;
+    JournalDialog* dialog_ptr = nullptr;
+    JournalDialog dialog(
+        setup,
+        [this, &saved, &dialog_ptr](const journals::JournalForm& form) -> std::optional<UserMessage> {
+            try {
+                const journals::EntryCheck check = journals::check_accountant_journal(*db, form);
+                if (check.refusal)
+                    return check.refusal;
+                journals::save_journal(*db, std::nullopt, check.entry_date, form.reference.trimmed(),
+                                       form.description.trimmed(), check.lines);
+                saved = true;
+                user_interaction().information(dialog_ptr, QStringLiteral("Success"),
+                                               QStringLiteral("Accountant YE Journal created successfully!"));
+                return std::nullopt;
+            } catch (const std::exception& error) {
+                return UserMessage::critical(QStringLiteral("Error"),
+                                             QStringLiteral("Failed to save journal entry:\n") + error_text(error));
+            }
+        },
+        this);
+    dialog_ptr = &dialog;
+    dialog.exec();
+    if (saved)
+        _reload();
+}
+
+void JournalsPage::delete_journal(qint64 journal_id, bool is_system)
+{
+    if (!ensure_can_modify())
+        return;
+    journals::DeletionPlan plan;
+    try {
+        plan = journals::plan_journal_deletion(*db, journal_id);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to delete journal entry:\n") + error_text(error));
+        return;
+    }
+    if (plan.refusal) {
+        show_user_message(this, *plan.refusal);
+        return;
+    }
+    const QString linked = journals::linked_documents_text(plan);
+    bool yes = false;
+    if (is_system) {
+        yes = user_interaction().ask_yes_no(this, QStringLiteral("⚠️ Delete System Journal (Developer Mode)"),
+                                            journals::system_deletion_question(linked));
+    } else {
+        yes = user_interaction().ask_yes_no(
+            this, QStringLiteral("Delete Journal Entry"),
+            QStringLiteral("Are you sure you want to delete this journal entry?") + linked);
+    }
+    if (!yes)
+        return;
+    try {
+        journals::delete_journal_with_links(*db, plan);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("ERROR: Failed to delete journal entry: ") + error_text(error));
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to delete journal entry:\n") + error_text(error));
+        return;
+    }
+    user_interaction().information(this, QStringLiteral("Success"),
+                                   journals::deletion_success_text(plan, is_system));
+    _reload();
 }

@@ -1,13 +1,100 @@
 #pragma once
 
+#include "services/journals/journal_csv.h"
+#include "services/journals/journal_entry.h"
+#include "services/journals/journal_list.h"
 #include "windows/base_page.h"
 
-// The "Journal Entries" page; for now it shows its title only.
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+
+// The "Journal Entries" page (id "journals"): every journal with its debit and credit totals,
+// searched by text, with the program's own journals hidden by a switch; adding, editing,
+// viewing, copying and deleting manual journals; the accountant year-end adjustment journal and
+// its CSV; the journal CSV export and imports, the PDF, the printout and the sample file.
 class JournalsPage : public BasePage {
     Q_OBJECT
 public:
     JournalsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
 
-    void refresh() override {}
-    virtual void load_journals() {}
+    void refresh() override;
+    // Reads the journals (through the hide switch) and rebuilds the table. Database errors
+    // reach the caller.
+    virtual void load_journals();
+    void load_latest_closing_date();
+
+    void edit_journal(const journals::JournalRecord& journal);
+    void view_journal_readonly(const journals::JournalRecord& journal);
+    void view_journal(const journals::JournalRecord& journal) { edit_journal(journal); }
+    void delete_journal(qint64 journal_id, bool is_system = false);
+    void copy_journal(const journals::JournalRecord& journal);
+    void select_all_journals();
+    void deselect_all_journals();
+
+    // The journal dialog: a new journal without a record, an edit with one that has an id, a
+    // copy with a record without an id and its lines.
+    void show_add_journal_dialog(const std::optional<journals::JournalRecord>& journal = std::nullopt,
+                                 bool readonly = false,
+                                 const std::optional<QVector<journals::JournalLine>>& lines = std::nullopt);
+
+    void create_accountant_ye_journal();
+    void show_add_accountant_ye_journal_dialog(const QString& max_date);
+    void export_single_accountant_ye_journal(qint64 journal_id);
+    void export_accountant_ye_journal();
+
+    void export_csv();
+    void import_csv();
+    void import_regular_journal(const QStringList& headers, const QVector<QStringList>& data);
+    void import_accountant_ye_journal(const QStringList& headers, const QVector<QStringList>& data);
+    void export_pdf();
+    void print_data();
+    void download_sample_csv();
+
+    // The ids of the ticked rows, in table order.
+    QVector<qint64> ticked_journal_ids() const;
+
+    // The records of the last load, in load order; the search filters these.
+    QVector<journals::JournalRecord> _journals_data;
+    // The records the table's rows show, in row order: each button works on its row's record as
+    // it was when the row was built.
+    QVector<journals::JournalRecord> _shown_journals;
+
+    QLabel* latest_closing_label = nullptr;
+    QLineEdit* search_input = nullptr;
+    QCheckBox* hide_system_journals_checkbox = nullptr;
+    QTableWidget* journals_table = nullptr;
+    QPushButton* import_btn = nullptr;
+    QPushButton* select_all_btn = nullptr;
+    QPushButton* deselect_all_btn = nullptr;
+    QPushButton* export_btn = nullptr;
+    QPushButton* export_pdf_btn = nullptr;
+    QPushButton* sample_btn = nullptr;
+    QPushButton* add_btn = nullptr;
+    QPushButton* accountant_btn = nullptr;
+
+    enum Column { TickColumn, DateColumn, ReferenceColumn, DescriptionColumn, DebitColumn, CreditColumn, ActionsColumn };
+    // The buttons of the Actions column, each row showing those that apply to its journal.
+    enum ActionButton { PadlockButton, ViewButton, EditButton, CopyButton, DeleteButton, AccountantCsvButton };
+
+private:
+    void init_ui();
+    void _refresh_journals_table();
+    // load_journals after a change, its failure shown in a box.
+    void _reload();
+    QTableWidgetItem* _actions_cell(const journals::JournalRecord& journal, bool locked, bool system);
+    void _run_row_action(int row, int button);
+    // Runs an import, shows its messages and reloads the list after it stored anything; an
+    // unexpected failure is shown after `error_intro`.
+    void _run_import(const QString& error_intro, const std::function<journals::ImportOutcome()>& import);
+    QString _currency_sign();
 };

@@ -1,0 +1,695 @@
+#include "services/journals/journal_csv.h"
+
+#include "core/amount_text.h"
+#include "core/csv_reader.h"
+#include "core/error_text.h"
+#include "ledger/account_lookups.h"
+#include "services/journals/journal_entry.h"
+#include "services/journals/journal_list.h"
+#include "storage/database.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace journals {
+
+namespace {
+
+QString _plain(double amount)
+{
+    return QString::asprintf("%.2f", amount);
+}
+
+QString _placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks.append(QStringLiteral("?"));
+    return marks.join(QLatin1Char(','));
+}
+
+// One row per line of the journals the condition keeps (a journal without lines gives one row
+// with null line columns), newest first, lines in stored order.
+template <typename RowFn>
+void _for_each_journal_line(DatabaseService& db, const QString& condition, const QVariantList& params, RowFn row_fn)
+{
+    db.query_each(QStringLiteral("SELECT je.id, je.entry_date, je.reference, je.description, jel.id, "
+                                 "jel.account_code, coa.name, jel.description, jel.debit, jel.credit "
+                                 "FROM journal_entries je "
+                                 "LEFT JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id "
+                                 "LEFT JOIN chart_of_accounts coa ON coa.code = jel.account_code ")
+                      + condition + QStringLiteral(" ORDER BY je.entry_date DESC, je.id DESC, jel.id"),
+                  params, row_fn);
+}
+
+TableRows _journal_rows(DatabaseService& db, const QString& condition, const QVariantList& params,
+                        int* journal_count)
+{
+    TableRows rows;
+    QSet<qint64> journals;
+    _for_each_journal_line(db, condition, params, [&](const RowView& row) {
+        journals.insert(row.integer(0));
+        const bool has_line = !row.is_null(4);
+        rows.append(QVariantList{row.text(1), row.text(2), row.text(3), row.text(5), row.text(6), row.text(7),
+                                 _plain(has_line ? row.real(8) : 0.0), _plain(has_line ? row.real(9) : 0.0)});
+    });
+    if (journal_count)
+        *journal_count = journals.size();
+    return rows;
+}
+
+QVariantList _id_params(const QVector<qint64>& ids)
+{
+    QVariantList params;
+    for (qint64 id : ids)
+        params.append(id);
+    return params;
+}
+
+QString _company_name(DatabaseService& db)
+{
+    try {
+        const std::optional<Record> settings = db.get_company_settings();
+        const QString name =
+            settings ? settings->value(QStringLiteral("business_name")).toString().trimmed() : QString();
+        return name.isEmpty() ? QStringLiteral("My Company") : name;
+    } catch (const std::exception&) {
+        return QStringLiteral("My Company");
+    }
+}
+
+// The pdf's date cell: dd/mm/yyyy when the stored date reads.
+QString _shown_date(const QString& stored)
+{
+    if (stored.size() == 10) {
+        const QDate date = QDate::fromString(stored, QStringLiteral("yyyy-MM-dd"));
+        if (date.isValid())
+            return date.toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    return stored;
+}
+
+QString _plural(int count, const QString& one, const QString& many)
+{
+    return count == 1 ? one : many;
+}
+
+// The column of each header name, trimmed and lower-cased; a later duplicate wins.
+QHash<QString, int> _columns(const QStringList& headers)
+{
+    QHash<QString, int> columns;
+    for (int i = 0; i < headers.size(); ++i)
+        columns.insert(headers.at(i).trimmed().toLower(), i);
+    return columns;
+}
+
+QString _cell(const QStringList& row, int column)
+{
+    return column >= 0 && column < row.size() ? row.at(column).trimmed() : QString();
+}
+
+struct ImportGroup {
+    QString date;  // as written
+    QString reference;
+    QString description;
+    QVector<JournalLine> lines;
+
+    double debit() const
+    {
+        double sum = 0.0;
+        for (const JournalLine& line : lines)
+            sum += line.debit;
+        return sum;
+    }
+    double credit() const
+    {
+        double sum = 0.0;
+        for (const JournalLine& line : lines)
+            sum += line.credit;
+        return sum;
+    }
+};
+
+// Groups by (date as written, reference, description) in order of first appearance.
+class GroupCollector {
+public:
+    ImportGroup& group(const QString& date, const QString& reference, const QString& description)
+    {
+        const QString key = date + QChar(0x1f) + reference + QChar(0x1f) + description;
+        auto found = index_.constFind(key);
+        if (found != index_.constEnd())
+            return groups_[*found];
+        index_.insert(key, groups_.size());
+        groups_.append(ImportGroup{date, reference, description, {}});
+        return groups_.last();
+    }
+    const QVector<ImportGroup>& groups() const { return groups_; }
+
+private:
+    QHash<QString, int> index_;
+    QVector<ImportGroup> groups_;
+};
+
+// A "/" date as day/month/four-digit year, zero-filled; empty when it is no calendar day.
+QString _slash_date(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    const QRegularExpressionMatch match = shape.match(text);
+    if (!match.hasMatch())
+        return QString();
+    const QDate date(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+// A "YYYY-MM-DD" date that is a calendar day, as written; empty otherwise.
+QString _iso_date(const QString& text)
+{
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() ? text : QString();
+}
+
+// The stored date of a regular file's date text; empty when it does not read.
+QString _regular_date(const QString& text)
+{
+    if (text.contains(QLatin1Char('/')))
+        return _slash_date(text);
+    if (text.contains(QLatin1Char('-')) && text.section(QLatin1Char('-'), 0, 0).size() == 4)
+        return _iso_date(text);
+    return QString();
+}
+
+// The stored date of an accountant file's date text; empty when it is no calendar day.
+QString _accountant_date(const QString& text)
+{
+    if (text.split(QLatin1Char('/')).size() == 3)
+        return _slash_date(text);
+    return _iso_date(text);
+}
+
+// A stored journal of the same date, reference and description whose positive debits and
+// credits each come within a penny of the group's.
+bool _is_duplicate(DatabaseService& db, const QString& date, const QString& reference, const QString& description,
+                   double debit, double credit)
+{
+    const Records rows = db.query(
+        QStringLiteral("SELECT SUM(CASE WHEN jel.debit > 0 THEN jel.debit ELSE 0 END) AS debits, "
+                       "SUM(CASE WHEN jel.credit > 0 THEN jel.credit ELSE 0 END) AS credits "
+                       "FROM journal_entries je LEFT JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id "
+                       "WHERE je.entry_date = ? AND coalesce(je.reference, '') = ? "
+                       "AND coalesce(je.description, '') = ? GROUP BY je.id"),
+        {date, reference, description});
+    for (const Record& row : rows) {
+        if (qAbs(row.value(QStringLiteral("debits")).toDouble() - debit) < 0.01
+            && qAbs(row.value(QStringLiteral("credits")).toDouble() - credit) < 0.01)
+            return true;
+    }
+    return false;
+}
+
+QString _duplicate_detail(const ImportGroup& group)
+{
+    return QStringLiteral("%1 - %2 - %3 (Dr: %4, Cr: %5)")
+        .arg(group.date, group.reference, group.description, _plain(group.debit()), _plain(group.credit()));
+}
+
+QString _entries(int count)
+{
+    return _plural(count, QStringLiteral("journal entry"), QStringLiteral("journal entries"));
+}
+
+QString _duplicate_details(const QStringList& duplicates)
+{
+    QString text;
+    if (duplicates.size() <= 10) {
+        text += QStringLiteral("\n\nDuplicate entries:\n") + duplicates.join(QLatin1Char('\n'));
+    } else {
+        text += QStringLiteral("\n\nFirst 10 duplicates:\n") + duplicates.mid(0, 10).join(QLatin1Char('\n'))
+                + QStringLiteral("\n... and %1 more").arg(duplicates.size() - 10);
+    }
+    return text;
+}
+
+QString _duplicate_warning(int count)
+{
+    return QStringLiteral("⚠️ DUPLICATE WARNING: %1 duplicate %2 detected and skipped.").arg(count).arg(_entries(count));
+}
+
+// The columns an import reads, by header name.
+struct ImportColumns {
+    int date = -1;
+    int reference = -1;
+    int description = -1;
+    int account = -1;
+    int line_description = -1;
+    int debit = -1;
+    int credit = -1;
+
+    bool complete() const { return date >= 0 && account >= 0 && (debit >= 0 || credit >= 0); }
+};
+
+ImportColumns _import_columns(const QStringList& headers)
+{
+    const QHash<QString, int> columns = _columns(headers);
+    ImportColumns found;
+    found.date = columns.value(QStringLiteral("date"), -1);
+    found.reference = columns.value(QStringLiteral("reference"), -1);
+    found.description = columns.value(QStringLiteral("description"), -1);
+    found.account = columns.value(QStringLiteral("account code"), -1);
+    found.line_description = columns.value(QStringLiteral("line description"), -1);
+    found.debit = columns.value(QStringLiteral("debit"), -1);
+    found.credit = columns.value(QStringLiteral("credit"), -1);
+    return found;
+}
+
+// How the two imports read their records.
+struct ImportReading {
+    // A record must reach every present amount column too, not only both when both exist.
+    bool needs_every_amount = false;
+    // "£" and "$" are dropped from amounts besides the thousands commas.
+    bool drops_currency_signs = true;
+    // What a file without the column (or a record too short for it) gives; null keeps it empty.
+    QString default_reference;
+    QString default_description;
+};
+
+// The line of a record: amounts without commas (and signs, when the reading drops them), blank as
+// 0, both 0 when either does not read.
+JournalLine _import_line(const QStringList& row, const ImportColumns& columns, const ImportReading& reading)
+{
+    const auto amount = [&](int column, bool* ok) {
+        QString text = _cell(row, column);
+        text.remove(QLatin1Char(','));
+        if (reading.drops_currency_signs)
+            text.remove(QStringLiteral("£")).remove(QLatin1Char('$'));
+        if (text.trimmed().isEmpty())
+            return 0.0;
+        const double value = text.trimmed().toDouble(ok);
+        if (!qIsFinite(value))
+            *ok = false;
+        return *ok ? value : 0.0;
+    };
+    bool debit_ok = true;
+    bool credit_ok = true;
+    JournalLine line;
+    line.debit = amount(columns.debit, &debit_ok);
+    line.credit = amount(columns.credit, &credit_ok);
+    if (!debit_ok || !credit_ok)
+        line.debit = line.credit = 0.0;
+    line.account_code = _cell(row, columns.account);
+    line.description = _cell(row, columns.line_description);
+    return line;
+}
+
+// The records in groups by (date as written, reference, description); a record too short for
+// the columns it needs, or without a date, is skipped; one without an account code opens its
+// group and adds no line.
+QVector<ImportGroup> _import_groups(const QVector<QStringList>& rows, const ImportColumns& columns,
+                                    const ImportReading& reading)
+{
+    int needed = qMax(columns.date, columns.account);
+    if (reading.needs_every_amount || (columns.debit >= 0 && columns.credit >= 0))
+        needed = qMax(needed, qMax(columns.debit, columns.credit));
+    const auto text_or_default = [](const QStringList& row, int column, const QString& fallback) {
+        if (!fallback.isNull() && (column < 0 || column >= row.size()))
+            return fallback;
+        return _cell(row, column);
+    };
+    GroupCollector collector;
+    for (const QStringList& row : rows) {
+        if (row.size() <= needed)
+            continue;
+        const QString date = _cell(row, columns.date);
+        if (date.isEmpty())
+            continue;
+        ImportGroup& group =
+            collector.group(date, text_or_default(row, columns.reference, reading.default_reference),
+                            text_or_default(row, columns.description, reading.default_description));
+        const JournalLine line = _import_line(row, columns, reading);
+        if (!line.account_code.isEmpty())
+            group.lines.append(line);
+    }
+    return collector.groups();
+}
+
+UserMessage _no_groups_message()
+{
+    return UserMessage::warning(QStringLiteral("Import Error"), QStringLiteral("No valid journal entries found in CSV."));
+}
+
+}  // namespace
+
+const QStringList& journal_csv_headers()
+{
+    static const QStringList headers = {QStringLiteral("Date"),         QStringLiteral("Reference"),
+                                        QStringLiteral("Description"),  QStringLiteral("Account Code"),
+                                        QStringLiteral("Account Name"), QStringLiteral("Line Description"),
+                                        QStringLiteral("Debit"),        QStringLiteral("Credit")};
+    return headers;
+}
+
+const QStringList& accountant_csv_headers()
+{
+    static const QStringList headers = {QStringLiteral("Journal Type"), QStringLiteral("Date"),
+                                        QStringLiteral("Reference"),    QStringLiteral("Description"),
+                                        QStringLiteral("Account Code"), QStringLiteral("Debit"),
+                                        QStringLiteral("Credit"),       QStringLiteral("Line Description")};
+    return headers;
+}
+
+TableRows journal_export_rows(DatabaseService& db, const QVector<qint64>& ids, int* journal_count)
+{
+    if (ids.isEmpty()) {
+        if (journal_count)
+            *journal_count = 0;
+        return {};
+    }
+    return _journal_rows(db, QStringLiteral("WHERE je.id IN (") + _placeholders(ids.size()) + QLatin1Char(')'),
+                         _id_params(ids), journal_count);
+}
+
+TableRows all_journal_rows(DatabaseService& db)
+{
+    return _journal_rows(db, QString(), {}, nullptr);
+}
+
+QString export_summary(int journals, int lines)
+{
+    return QStringLiteral("Exported %1 journal %2 with %3 %4.")
+        .arg(journals)
+        .arg(_plural(journals, QStringLiteral("entry"), QStringLiteral("entries")))
+        .arg(lines)
+        .arg(_plural(lines, QStringLiteral("line"), QStringLiteral("lines")));
+}
+
+PdfTable journal_pdf_table(DatabaseService& db, const QVector<qint64>& ids, const QString& currency_sign)
+{
+    PdfTable table;
+    const QString company = _company_name(db);
+    if (ids.isEmpty())
+        return table;
+    QString first;
+    QString last;
+    QSet<qint64> journals;
+    _for_each_journal_line(
+        db, QStringLiteral("WHERE je.id IN (") + _placeholders(ids.size()) + QLatin1Char(')'), _id_params(ids),
+        [&](const RowView& row) {
+            journals.insert(row.integer(0));
+            const QString date = row.text(1);
+            if (!date.isEmpty()) {
+                if (first.isEmpty() || date < first)
+                    first = date;
+                if (last.isEmpty() || date > last)
+                    last = date;
+            }
+            const bool has_line = !row.is_null(4);
+            table.rows.append(QVariantList{_shown_date(date), row.text(2), row.text(3), row.text(5), row.text(6),
+                                           row.text(7),
+                                           QString(currency_sign + format_amount(has_line ? row.real(8) : 0.0)),
+                                           QString(currency_sign + format_amount(has_line ? row.real(9) : 0.0))});
+        });
+    table.journals = journals.size();
+    table.title = company + QStringLiteral("\nJournal Entries");
+    const QDate first_date = QDate::fromString(first, QStringLiteral("yyyy-MM-dd"));
+    const QDate last_date = QDate::fromString(last, QStringLiteral("yyyy-MM-dd"));
+    if (first_date.isValid() && last_date.isValid()) {
+        table.title += QStringLiteral("\nPeriod: %1 to %2 (%3 %4)")
+                           .arg(first_date.toString(QStringLiteral("dd/MM/yyyy")),
+                                last_date.toString(QStringLiteral("dd/MM/yyyy")))
+                           .arg(ids.size())
+                           .arg(_plural(ids.size(), QStringLiteral("entry"), QStringLiteral("entries")));
+    }
+    return table;
+}
+
+TableRows journal_sample_rows()
+{
+    return {
+        {QStringLiteral("15/01/2024"), QStringLiteral("J001"), QStringLiteral("Opening Balance Entry"),
+         QStringLiteral("1000"), QStringLiteral("Sales Account"), QStringLiteral("Opening balance"),
+         QStringLiteral("1000.00"), QStringLiteral("0.00")},
+        {QStringLiteral("15/01/2024"), QStringLiteral("J001"), QStringLiteral("Opening Balance Entry"),
+         QStringLiteral("2000"), QStringLiteral("Bank Account"), QStringLiteral("Opening balance"),
+         QStringLiteral("0.00"), QStringLiteral("1000.00")},
+        {QStringLiteral("01/02/2024"), QStringLiteral("J002"), QStringLiteral("Adjustment Entry"),
+         QStringLiteral("5000"), QStringLiteral("Expense Account"), QStringLiteral("Monthly adjustment"),
+         QStringLiteral("500.00"), QStringLiteral("0.00")},
+        {QStringLiteral("01/02/2024"), QStringLiteral("J002"), QStringLiteral("Adjustment Entry"),
+         QStringLiteral("6000"), QStringLiteral("Accruals Account"), QStringLiteral("Monthly adjustment"),
+         QStringLiteral("0.00"), QStringLiteral("500.00")},
+    };
+}
+
+QString journal_sample_file_name()
+{
+    return QStringLiteral("journals_sample.csv");
+}
+
+bool is_accountant_file(const QStringList& headers, const QVector<QStringList>& rows)
+{
+    const int column = headers.indexOf(QStringLiteral("Journal Type"));
+    if (column < 0 || rows.isEmpty() || column >= rows.first().size())
+        return false;
+    const QString type = rows.first().at(column).trimmed().toLower();
+    return type.contains(QStringLiteral("accountant")) && type.contains(QStringLiteral("ye"));
+}
+
+ImportOutcome import_regular_journal(DatabaseService& db, const QStringList& headers,
+                                     const QVector<QStringList>& rows)
+{
+    ImportOutcome outcome;
+    const ImportColumns columns = _import_columns(headers);
+    if (!columns.complete()) {
+        outcome.messages.append(UserMessage::warning(
+            QStringLiteral("Import Error"),
+            QStringLiteral("CSV must contain: Date, Account Code, and Debit/Credit columns.\n\nExpected format:\n"
+                           "Date, Reference, Description, Account Code, Account Name, Line Description, Debit, "
+                           "Credit")));
+        return outcome;
+    }
+    const QVector<ImportGroup> groups = _import_groups(rows, columns, ImportReading());
+    if (groups.isEmpty()) {
+        outcome.messages.append(_no_groups_message());
+        return outcome;
+    }
+
+    QStringList errors;
+    QStringList duplicates;
+    for (const ImportGroup& group : groups) {
+        if (group.lines.isEmpty())
+            continue;
+        const double debit = group.debit();
+        const double credit = group.credit();
+        const QString ref_text = QStringLiteral("(Ref: %1)").arg(group.reference);
+        if (qAbs(debit - credit) > 0.01) {
+            errors.append(QStringLiteral("Journal entry for %1 %2 is not balanced. Dr: %3, Cr: %4")
+                              .arg(group.date, ref_text, _plain(debit), _plain(credit)));
+            continue;
+        }
+        const QString stored_date = _regular_date(group.date);
+        if (stored_date.isEmpty()) {
+            errors.append(QStringLiteral("Invalid date format for %1").arg(group.date));
+            continue;
+        }
+        try {
+            if (db.is_period_locked(stored_date)) {
+                errors.append(QStringLiteral("Journal date %1 is locked (on or before year-end closing date)")
+                                  .arg(group.date));
+                continue;
+            }
+            QString account_error;
+            for (const JournalLine& line : group.lines) {
+                if (!find_active_account(db, line.account_code)) {
+                    account_error = QStringLiteral("Account code '%1' not found or inactive in journal %2 %3")
+                                        .arg(line.account_code, group.date, ref_text);
+                    break;
+                }
+                if (is_control_account(db, line.account_code)) {
+                    account_error = QStringLiteral("Cannot post to control account '%1' in journal %2 %3")
+                                        .arg(line.account_code, group.date, ref_text);
+                    break;
+                }
+            }
+            if (!account_error.isEmpty()) {
+                errors.append(account_error);
+                continue;
+            }
+            if (_is_duplicate(db, stored_date, group.reference, group.description, debit, credit)) {
+                duplicates.append(_duplicate_detail(group));
+                continue;
+            }
+            save_journal(db, std::nullopt, stored_date, group.reference, group.description, group.lines);
+            ++outcome.imported;
+        } catch (const std::exception& error) {
+            errors.append(QStringLiteral("Failed to import journal entry for %1 %2: %3")
+                              .arg(group.date, ref_text, error_text(error)));
+        }
+    }
+
+    QString text = QStringLiteral("Imported %1 %2.")
+                       .arg(outcome.imported)
+                       .arg(_plural(outcome.imported, QStringLiteral("journal entry"),
+                                    QStringLiteral("journal entries")));
+    if (!errors.isEmpty()) {
+        text += QStringLiteral("\n\n%1 error(s) occurred:\n").arg(errors.size())
+                + errors.mid(0, 10).join(QLatin1Char('\n'));
+        if (errors.size() > 10)
+            text += QStringLiteral("\n... and %1 more errors").arg(errors.size() - 10);
+    }
+    if (!duplicates.isEmpty()) {
+        text += QStringLiteral("\n\n") + _duplicate_warning(duplicates.size()) + _duplicate_details(duplicates)
+                + QStringLiteral("\n\nDuplicates are skipped to prevent duplicate entries in your records.");
+    }
+    if (!errors.isEmpty() || !duplicates.isEmpty())
+        outcome.messages.append(UserMessage::warning(QStringLiteral("Import Complete"), text));
+    else
+        outcome.messages.append(UserMessage::information(QStringLiteral("Import Successful"), text));
+    return outcome;
+}
+
+ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringList& headers,
+                                           const QVector<QStringList>& rows)
+{
+    ImportOutcome outcome;
+    const ImportColumns columns = _import_columns(headers);
+    if (!columns.complete()) {
+        outcome.messages.append(
+            UserMessage::warning(QStringLiteral("Import Error"),
+                                 QStringLiteral("CSV must contain: Date, Account Code, and Debit/Credit columns.")));
+        return outcome;
+    }
+    ImportReading reading;
+    reading.needs_every_amount = true;
+    reading.drops_currency_signs = false;
+    reading.default_reference = QStringLiteral("ACC-YE");
+    reading.default_description = QStringLiteral("Accountant YE Journal");
+    const QVector<ImportGroup> groups = _import_groups(rows, columns, reading);
+    if (groups.isEmpty()) {
+        outcome.messages.append(_no_groups_message());
+        return outcome;
+    }
+
+    QStringList duplicates;
+    for (const ImportGroup& group : groups) {
+        if (group.lines.isEmpty())
+            continue;
+        const double debit = group.debit();
+        const double credit = group.credit();
+        if (qAbs(debit - credit) > 0.01) {
+            outcome.messages.append(UserMessage::warning(
+                QStringLiteral("Import Error"),
+                QStringLiteral("Journal entry for %1 is not balanced.\nTotal Debit: %2, Total Credit: %3")
+                    .arg(group.date, _plain(debit), _plain(credit))));
+            continue;
+        }
+        const QString stored_date = _accountant_date(group.date);
+        if (stored_date.isEmpty()) {
+            outcome.messages.append(UserMessage::warning(QStringLiteral("Import Error"),
+                                                         QStringLiteral("Invalid date format for %1").arg(group.date)));
+            continue;
+        }
+        const QString stored_description = group.description + QStringLiteral(" - Accountant journal for YE");
+        try {
+            if (_is_duplicate(db, stored_date, group.reference, stored_description, debit, credit)) {
+                duplicates.append(_duplicate_detail(group));
+                continue;
+            }
+            save_journal(db, std::nullopt, stored_date, group.reference, stored_description, group.lines);
+            ++outcome.imported;
+        } catch (const std::exception& error) {
+            outcome.messages.append(UserMessage::warning(
+                QStringLiteral("Import Error"),
+                QStringLiteral("Failed to import journal entry for %1:\n%2").arg(group.date, error_text(error))));
+        }
+    }
+
+    QString duplicate_block;
+    if (!duplicates.isEmpty())
+        duplicate_block = _duplicate_warning(duplicates.size()) + _duplicate_details(duplicates);
+    if (outcome.imported > 0) {
+        QString text = QStringLiteral("Successfully imported %1 Accountant YE Journal %2.\n\n")
+                           .arg(outcome.imported)
+                           .arg(_plural(outcome.imported, QStringLiteral("entry"), QStringLiteral("entries")))
+                       + QStringLiteral("All entries are marked as 'Accountant journal for YE'.");
+        if (!duplicates.isEmpty()) {
+            text += QStringLiteral("\n\n") + duplicate_block
+                    + QStringLiteral("\n\nDuplicates are skipped to prevent duplicate entries in your records.");
+            outcome.messages.append(UserMessage::warning(QStringLiteral("Import Complete"), text));
+        } else {
+            outcome.messages.append(UserMessage::information(QStringLiteral("Import Successful"), text));
+        }
+    } else if (!duplicates.isEmpty()) {
+        outcome.messages.append(UserMessage::warning(
+            QStringLiteral("Import"),
+            QStringLiteral("No journal entries were imported.\n\n") + duplicate_block
+                + QStringLiteral("\n\nAll entries in the CSV file were duplicates of existing entries.")));
+    } else {
+        outcome.messages.append(
+            UserMessage::warning(QStringLiteral("Import"), QStringLiteral("No journal entries were imported.")));
+    }
+    return outcome;
+}
+
+AccountantExport accountant_ye_journal_records(DatabaseService& db, qint64 journal_id)
+{
+    AccountantExport result;
+    const Records journal = db.query(
+        QStringLiteral("SELECT entry_date, reference, description FROM journal_entries WHERE id = ?"), {journal_id});
+    if (journal.isEmpty()) {
+        result.refusal = UserMessage::critical(QStringLiteral("Error"), QStringLiteral("Journal entry not found."));
+        return result;
+    }
+    const Record& header = journal.first();
+    result.reference = header.value(QStringLiteral("reference")).toString();
+    const QVector<StoredLine> lines = load_journal_lines(db, journal_id);
+    if (lines.isEmpty()) {
+        result.refusal = UserMessage::critical(QStringLiteral("Error"), QStringLiteral("No journal lines found."));
+        return result;
+    }
+    result.records.append(accountant_csv_headers());
+    for (const StoredLine& stored : lines) {
+        result.records.append({QStringLiteral("Accountant journal for YE"),
+                               header.value(QStringLiteral("entry_date")).toString(), result.reference,
+                               header.value(QStringLiteral("description")).toString(), stored.line.account_code,
+                               _plain(stored.line.debit), _plain(stored.line.credit), stored.line.description});
+    }
+    return result;
+}
+
+QString accountant_ye_file_name(const QString& reference, const QDateTime& now)
+{
+    return QStringLiteral("Accountant_YE_Journal_%1_%2.csv")
+        .arg(reference, now.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+}
+
+void write_plain_csv(const QString& path, const QVector<QStringList>& records)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileAccessError(path + QStringLiteral(": ") + file.errorString());
+    file.write(format_csv(records).toUtf8());
+    if (!file.commit())
+        throw FileAccessError(path + QStringLiteral(": ") + file.errorString());
+}
+
+TableRows all_accountant_ye_rows(DatabaseService& db, int* journals)
+{
+    TableRows rows;
+    QSet<qint64> ids;
+    _for_each_journal_line(
+        db,
+        QStringLiteral("WHERE (je.description LIKE '%accountant%ye%' OR je.description LIKE '%accountant%year end%' "
+                       "OR je.reference LIKE '%acc-ye%' OR je.reference LIKE '%acct-ye%') AND jel.id IS NOT NULL"),
+        {}, [&](const RowView& row) {
+            ids.insert(row.integer(0));
+            rows.append(QVariantList{QStringLiteral("Accountant journal for YE"), row.text(1), row.text(2),
+                                     row.text(3), row.text(5), _plain(row.real(8)), _plain(row.real(9)),
+                                     row.text(7)});
+        });
+    if (journals)
+        *journals = ids.size();
+    return rows;
+}
+
+}  // namespace journals

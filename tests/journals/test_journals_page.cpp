@@ -1,0 +1,443 @@
+#include "installation/database_opener.h"
+#include "services/journals/journal_entry.h"
+#include "storage/database.h"
+#include "support/pdf_printer_provider.h"
+#include "support/pdf_tools.h"
+#include "support/scripted_login.h"
+#include "support/sales_book.h"
+#include "support/shell_fixtures.h"
+#include "support/table_buttons.h"
+#include "widgets/action_buttons_delegate.h"
+#include "support/user_fixtures.h"
+#include "windows/main_window.h"
+#include "support/ledger_book.h"
+#include "support/modal_dialogs.h"
+#include "support/packaged_layout.h"
+#include "support/qt_printers.h"
+#include "support/scripted_user_interaction.h"
+#include "widgets/amount_input.h"
+#include "windows/journals/journal_dialog.h"
+#include "windows/journals/journals_page.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using testing_support::LedgerBook;
+using testing_support::ModalDialogDriver;
+using testing_support::ScriptedUserInteraction;
+using Kind = ScriptedUserInteraction::Kind;
+
+namespace {
+
+const QVector<LedgerBook::Line> kRentLines = {{LedgerBook::rent(), 100.0, 0.0, "Rent"},
+                                              {LedgerBook::sales(), 0.0, 100.0, "Sales"}};
+
+class JournalsPageTest : public ::testing::Test {
+protected:
+    void close_books(const QString& date)
+    {
+        book.db().execute(QStringLiteral("INSERT INTO year_end_closings (year_end_date) VALUES (?)"), {date});
+    }
+
+    JournalsPage& page()
+    {
+        if (!page_)
+            page_ = std::make_unique<JournalsPage>(book.shared(), nullptr);
+        return *page_;
+    }
+
+    int row_of(const QString& reference)
+    {
+        for (int row = 0; row < page().journals_table->rowCount(); ++row) {
+            if (page().journals_table->item(row, JournalsPage::ReferenceColumn)->text() == reference)
+                return row;
+        }
+        return -1;
+    }
+
+    QStringList shown_references()
+    {
+        QStringList references;
+        for (int row = 0; row < page().journals_table->rowCount(); ++row)
+            references.append(page().journals_table->item(row, JournalsPage::ReferenceColumn)->text());
+        return references;
+    }
+
+    QModelIndex actions(const QString& reference)
+    {
+        return page().journals_table->model()->index(row_of(reference), JournalsPage::ActionsColumn);
+    }
+    bool shown(const QString& reference, int button) { return ActionButtonsDelegate::is_visible(actions(reference), button); }
+    bool enabled(const QString& reference, int button) { return ActionButtonsDelegate::is_enabled(actions(reference), button); }
+    QString tip(const QString& reference, int button) { return ActionButtonsDelegate::tool_tip(actions(reference), button); }
+    void click(const QString& reference, int button)
+    {
+        page().show();
+        testing_support::click_cell_button(page().journals_table, row_of(reference), JournalsPage::ActionsColumn, button);
+    }
+    bool has_padlock(const QString& reference) { return shown(reference, JournalsPage::PadlockButton); }
+
+    QTableWidgetItem* item(const QString& reference, int column)
+    {
+        return page().journals_table->item(row_of(reference), column);
+    }
+
+    LedgerBook book;
+    std::unique_ptr<JournalsPage> page_;
+};
+
+}  // namespace
+
+TEST_F(JournalsPageTest, SystemJournalsAreReadOnlyAndHiddenBySwitch)
+{
+    book.add_journal("2024-01-10", kRentLines, "INV-00001", "[System] Sales Invoice INV-00001");
+    book.add_journal("2024-01-11", kRentLines, "Payroll", "January wages");
+    book.add_journal("2024-01-12", kRentLines, "ADJ-1", "Accrual");
+    EXPECT_EQ(shown_references(), QStringList{"ADJ-1"});
+
+    page().hide_system_journals_checkbox->setChecked(false);
+    EXPECT_EQ(shown_references(), (QStringList{"ADJ-1", "Payroll", "INV-00001"}));
+    // Payroll passes the row test as manual even though the switch hid it.
+    EXPECT_TRUE(shown("Payroll", JournalsPage::EditButton));
+    EXPECT_TRUE(shown("Payroll", JournalsPage::CopyButton));
+    EXPECT_TRUE(enabled("Payroll", JournalsPage::DeleteButton));
+
+    EXPECT_TRUE(shown("INV-00001", JournalsPage::ViewButton));
+    EXPECT_FALSE(shown("INV-00001", JournalsPage::EditButton));
+    EXPECT_FALSE(shown("INV-00001", JournalsPage::CopyButton));
+    EXPECT_FALSE(enabled("INV-00001", JournalsPage::DeleteButton));
+    EXPECT_EQ(item("INV-00001", JournalsPage::DateColumn)->foreground().color(), QColor(100, 100, 100));
+    EXPECT_EQ(item("INV-00001", JournalsPage::DateColumn)->text(), QStringLiteral("10/01/2024"));
+}
+
+TEST_F(JournalsPageTest, TotalsShowTheHomeSignAndTurnRedWhenUnbalanced)
+{
+    book.add_journal("2024-01-12", {{LedgerBook::rent(), 1234.5, 0.0, "a"}, {LedgerBook::sales(), 0.0, 1234.48, "b"}},
+                     "ODD", "Odd");
+    book.add_journal("2024-01-13", {}, "EMPTY", "No lines");
+    EXPECT_EQ(item("ODD", JournalsPage::DebitColumn)->text(), QStringLiteral("£1,234.50"));
+    EXPECT_EQ(item("ODD", JournalsPage::CreditColumn)->foreground().color(), QColor("#e74c3c"));
+    EXPECT_EQ(item("EMPTY", JournalsPage::DebitColumn)->text(), QStringLiteral("£0.00"));
+    EXPECT_NE(item("EMPTY", JournalsPage::CreditColumn)->foreground().color(), QColor("#e74c3c"));
+}
+
+TEST_F(JournalsPageTest, ClosedPeriodRowsAreLockedWithAPadlock)
+{
+    close_books("2023-12-31");
+    book.add_journal("2023-12-31", kRentLines, "ADJ-0", "On the closing date");
+    book.add_journal("2024-01-01", kRentLines, "ADJ-1", "The day after");
+    EXPECT_TRUE(has_padlock("ADJ-0"));
+    EXPECT_FALSE(has_padlock("ADJ-1"));
+    EXPECT_FALSE(item("ADJ-0", JournalsPage::TickColumn)->flags() & Qt::ItemIsEnabled);
+    EXPECT_EQ(item("ADJ-0", JournalsPage::TickColumn)->toolTip(), QStringLiteral("Locked - period closed"));
+    EXPECT_TRUE(shown("ADJ-0", JournalsPage::ViewButton));
+    EXPECT_TRUE(shown("ADJ-0", JournalsPage::CopyButton));
+    EXPECT_FALSE(enabled("ADJ-0", JournalsPage::DeleteButton));
+    EXPECT_EQ(tip("ADJ-0", JournalsPage::DeleteButton), QStringLiteral("Cannot delete - period has been closed"));
+    EXPECT_EQ(item("ADJ-0", JournalsPage::ReferenceColumn)->background().color(), QColor(230, 230, 230));
+    EXPECT_TRUE(shown("ADJ-1", JournalsPage::EditButton));
+    EXPECT_FALSE(shown("ADJ-1", JournalsPage::ViewButton));
+    EXPECT_EQ(page().latest_closing_label->text(), QStringLiteral("Latest Closing: 31/12/2023"));
+
+    // Select All ticks the locked row too, and the export takes it.
+    page().select_all_journals();
+    EXPECT_EQ(page().ticked_journal_ids().size(), 2);
+}
+
+TEST_F(JournalsPageTest, SearchFindsBothDateFormsAndEmptyResultsDisableTheExports)
+{
+    book.add_journal("2024-01-15", kRentLines, "ADJ-1", "Accrual");
+    book.add_journal("2023-01-15", kRentLines, "ADJ-2", "Accrual");
+    book.add_journal("2024-02-01", kRentLines, "ADJ-3", "Other");
+    QTest::keyClicks(page().search_input, "15/01");
+    EXPECT_EQ(shown_references(), (QStringList{"ADJ-1", "ADJ-2"}));
+    page().search_input->setText("2024-01-15");
+    EXPECT_EQ(shown_references(), QStringList{"ADJ-1"});
+    EXPECT_TRUE(page().export_btn->isEnabled());
+    page().search_input->setText("nothing like it");
+    EXPECT_TRUE(shown_references().isEmpty());
+    EXPECT_FALSE(page().export_btn->isEnabled());
+    EXPECT_FALSE(page().export_pdf_btn->isEnabled());
+}
+
+TEST_F(JournalsPageTest, CopyOpensANewJournalWithTheSameLinesAndSavesItApart)
+{
+    const qint64 source = book.add_journal("2024-01-15", kRentLines, "ADJ-7", "Accrual");
+    ScriptedUserInteraction ui;
+    ModalDialogDriver<JournalDialog> driver([](JournalDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Journal Entry"));
+        EXPECT_EQ(dialog.reference_input->text(), QStringLiteral("ADJ-7 (Copy)"));
+        EXPECT_EQ(dialog.date_input->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+        EXPECT_EQ(dialog.line_count(), 2);
+        EXPECT_EQ(dialog.line(0).account->text(), QStringLiteral("2000 - Rent"));
+        EXPECT_EQ(dialog.line(0).debit->text(), QStringLiteral("100.00"));
+        EXPECT_EQ(dialog.line(1).debit->text(), QStringLiteral("0.00"));
+        dialog.ok_button->click();
+    });
+    click("ADJ-7", JournalsPage::CopyButton);
+    EXPECT_TRUE(driver.ran());
+    EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Journal entry saved!")) << ui.transcript().toStdString();
+    EXPECT_EQ(book.count("journal_entries"), 2);
+    EXPECT_EQ(journals::load_journal_lines(book.db(), source).size(), 2);
+    EXPECT_NE(row_of("ADJ-7 (Copy)"), -1);
+}
+
+TEST_F(JournalsPageTest, TheEntryDialogKeepsOneSideOfALineAndShowsTheTotals)
+{
+    ScriptedUserInteraction ui;
+    ModalDialogDriver<JournalDialog> driver([](JournalDialog& dialog) {
+        QTest::keyClicks(dialog.line(0).account, "2000 - Rent");
+        QTest::keyClicks(dialog.line(0).description, "Rent");
+        dialog.line(0).debit->selectAll();
+        QTest::keyClicks(dialog.line(0).debit, "50");
+        EXPECT_EQ(dialog.totals_label->text(),
+                  QStringLiteral("Total Debit: £50.00 | Total Credit: £0.00 | Difference: £50.00 (Dr)"));
+        dialog.line(0).credit->selectAll();
+        QTest::keyClicks(dialog.line(0).credit, "100");
+        EXPECT_EQ(dialog.line(0).debit->text(), QStringLiteral("0.00"));
+        QTest::keyClicks(dialog.line(1).account, "1000");
+        QTest::keyClicks(dialog.line(1).description, "Sales");
+        dialog.line(1).debit->selectAll();
+        QTest::keyClicks(dialog.line(1).debit, "100");
+        EXPECT_EQ(dialog.totals_label->text(),
+                  QStringLiteral("Total Debit: £100.00 | Total Credit: £100.00 | Balanced ✓"));
+        dialog.reference_input->setText("ADJ-9");
+        dialog.ok_button->click();  // no description yet: refused, stays open
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.description_input->setPlainText("Reversal");
+        // Deleting the second of four lines, then the last, leaves the first and the third.
+        dialog.add_line();
+        dialog.add_line();
+        QTest::keyClicks(dialog.line(2).account, "third");
+        dialog.delete_line(dialog.line(1).delete_button);
+        dialog.delete_line(dialog.line(2).delete_button);
+        ASSERT_EQ(dialog.line_count(), 2);
+        EXPECT_EQ(dialog.line(1).account->text(), QStringLiteral("third"));
+    });
+    page().add_btn->click();
+    EXPECT_TRUE(driver.ran());
+    EXPECT_TRUE(ui.saw(Kind::Warning, "Missing Description")) << ui.transcript().toStdString();
+    EXPECT_EQ(book.count("journal_entries"), 0);
+}
+
+TEST_F(JournalsPageTest, SystemAndLockedJournalsOpenReadOnlyWithTheirBanner)
+{
+    close_books("2023-12-31");
+    book.add_journal("2024-01-10", kRentLines, "INV-00001", "[System] Sales Invoice INV-00001");
+    book.add_journal("2023-06-30", kRentLines, "ADJ-0", "Old");
+    page().hide_system_journals_checkbox->setChecked(false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"INV-00001", "⚠️ This is a system-generated journal."},
+        {"ADJ-0", "⚠️ This journal is locked (period closed). You can view but not edit."},
+    };
+    for (const auto& [reference, banner] : cases) {
+        ModalDialogDriver<JournalDialog> driver([banner = QString::fromUtf8(banner)](JournalDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("View Journal Entry (Read-Only)"));
+            ASSERT_NE(dialog.banner, nullptr);
+            EXPECT_TRUE(dialog.banner->text().startsWith(banner)) << dialog.banner->text().toStdString();
+            EXPECT_EQ(dialog.ok_button, nullptr);
+            EXPECT_NE(dialog.close_button, nullptr);
+            EXPECT_EQ(dialog.spell_check_button, nullptr);
+            EXPECT_FALSE(dialog.add_line_button->isEnabled());
+            EXPECT_FALSE(dialog.line(0).delete_button->isEnabled());
+            EXPECT_TRUE(dialog.reference_input->isReadOnly());
+        });
+        click(reference, JournalsPage::ViewButton);
+        EXPECT_TRUE(driver.ran()) << reference;
+    }
+}
+
+TEST_F(JournalsPageTest, TheAccountantJournalNeedsAClosingAndMayBeDatedInIt)
+{
+    {
+        ScriptedUserInteraction ui;
+        page().accountant_btn->click();
+        EXPECT_TRUE(ui.saw(Kind::Warning, "No Year-End Closing", "No year-end closing has been performed yet."));
+    }
+    close_books("2024-12-31");
+    ScriptedUserInteraction ui;
+    ModalDialogDriver<JournalDialog> driver([](JournalDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Accountant YE Journal"));
+        EXPECT_EQ(dialog.date_input->text(), QStringLiteral("30/12/2024"));
+        EXPECT_EQ(dialog.reference_input->text(), QStringLiteral("Accountant YE Adj Jnl"));
+        EXPECT_TRUE(dialog.reference_input->isReadOnly());
+        QTest::keyClicks(dialog.line(0).account, "2000");
+        dialog.line(0).debit->selectAll();
+        QTest::keyClicks(dialog.line(0).debit, "250");
+        QTest::keyClicks(dialog.line(1).account, "1000");
+        dialog.line(1).debit->selectAll();
+        QTest::keyClicks(dialog.line(1).debit, "250");
+        dialog.line(1).credit->selectAll();
+        QTest::keyClicks(dialog.line(1).credit, "250");
+        EXPECT_EQ(dialog.line(1).debit->text(), QStringLiteral("0.00"));
+        dialog.ok_button->click();
+    });
+    page().accountant_btn->click();
+    EXPECT_TRUE(driver.ran());
+    EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Accountant YE Journal created successfully!"))
+        << ui.transcript().toStdString();
+    ASSERT_NE(row_of("Accountant YE Adj Jnl"), -1);
+    EXPECT_TRUE(has_padlock("Accountant YE Adj Jnl"));
+    EXPECT_TRUE(shown("Accountant YE Adj Jnl", JournalsPage::ViewButton));
+    EXPECT_FALSE(enabled("Accountant YE Adj Jnl", JournalsPage::DeleteButton));
+    EXPECT_TRUE(shown("Accountant YE Adj Jnl", JournalsPage::AccountantCsvButton));
+}
+
+TEST_F(JournalsPageTest, ExportingTickedJournalsWritesOneRecordPerLine)
+{
+    for (const char* reference : {"A", "B", "C", "D"})
+        book.add_journal("2024-01-15", kRentLines, reference, "Accrual");
+    {
+        ScriptedUserInteraction ui;
+        page().export_btn->click();
+        EXPECT_TRUE(ui.saw(Kind::Warning, "Export", "Please select at least one journal entry to export."));
+    }
+    for (const char* reference : {"A", "B", "C"})
+        item(reference, JournalsPage::TickColumn)->setCheckState(Qt::Checked);
+    QTemporaryDir dir;
+    ScriptedUserInteraction ui;
+    ui.choose_save_path(dir.filePath("journals.csv"));
+    page().export_btn->click();
+    EXPECT_TRUE(ui.saw(Kind::Information, "Export Complete", "Exported 3 journal entries with 6 lines."))
+        << ui.transcript().toStdString();
+    QFile file(dir.filePath("journals.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count('\n'), 7);
+}
+
+TEST_F(JournalsPageTest, DeletingAManualJournalAsksAndRemovesItWithItsLines)
+{
+    book.add_journal("2024-01-15", kRentLines, "ADJ-1", "Accrual");
+    {
+        ScriptedUserInteraction ui;
+        ui.answer_no();
+        click("ADJ-1", JournalsPage::DeleteButton);
+        EXPECT_EQ(book.count("journal_entries"), 1);
+    }
+    ScriptedUserInteraction ui;
+    ui.answer_yes();
+    click("ADJ-1", JournalsPage::DeleteButton);
+    EXPECT_TRUE(ui.saw(Kind::Question, "Delete Journal Entry", "Are you sure you want to delete this journal entry?"));
+    EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Journal entry deleted!"));
+    EXPECT_EQ(book.count("journal_entries"), 0);
+    EXPECT_EQ(book.count("journal_entry_lines"), 0);
+    EXPECT_TRUE(shown_references().isEmpty());
+}
+
+TEST_F(JournalsPageTest, ImportingTheSampleOfAnotherBookReportsItsErrors)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.csv");
+    testing_support::write_file(path, "Date,Reference,Description,Account Code,Account Name,Line Description,Debit,Credit\n"
+                                      "15/01/2024,J001,Opening,2000,,Rent,10.00,0.00\n"
+                                      "15/01/2024,J001,Opening,1000,,Sales,0.00,10.00\n");
+    ScriptedUserInteraction ui;
+    ui.choose_open_path(path);
+    page().import_btn->click();
+    EXPECT_TRUE(ui.saw(Kind::Information, "Import Successful", "Imported 1 journal entry.")) << ui.transcript().toStdString();
+    EXPECT_EQ(shown_references(), QStringList{"J001"});
+}
+
+TEST_F(JournalsPageTest, PrintingListsEveryJournalUnderItsTitle)
+{
+    book.add_journal("2024-01-15", kRentLines, "ADJ-1", "Accrual");
+    book.add_journal("2024-01-16", kRentLines, "INV-00001", "[System] Sales Invoice INV-00001");
+    testing_support::PdfPrinterProvider printer;
+    ScriptedUserInteraction ui;
+    page().print_data();
+    ASSERT_EQ(printer.printed_files().size(), 1) << ui.transcript().toStdString();
+    const QString text = testing_support::pdf_text(printer.printed_files().first());
+    EXPECT_TRUE(text.contains("Journal Entries"));
+    EXPECT_TRUE(text.contains("INV-00001"));
+    EXPECT_TRUE(text.contains("ADJ-1"));
+}
+
+namespace {
+
+// A main window on a demo database with login on and the user signed in.
+struct SignedInWindow {
+    explicit SignedInWindow(const QString& role)
+    {
+        {
+            const auto opened = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+            opened->set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
+            testing_support::add_user(*opened, QStringLiteral("someone"), QStringLiteral("someone-pw"), role);
+            opened->close();
+        }
+        login.log_in(QStringLiteral("someone"), QStringLiteral("someone-pw"));
+        window = std::make_unique<MainWindow>();
+    }
+
+    testing_support::ScopedDataHome data_home;
+    testing_support::ScriptedLogin login;
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace
+
+TEST(JournalsPageAccess, AReadOnlyUserChangesNothing)
+{
+    SignedInWindow signed_in(QStringLiteral("Read Only"));
+    auto* page = signed_in.window->pages.get<JournalsPage>(QStringLiteral("journals"));
+    ASSERT_TRUE(page);
+    const qint64 journals_before = page->db->query("SELECT COUNT(*) AS n FROM journal_entries").first().value("n").toLongLong();
+    ScriptedUserInteraction ui;
+    ModalDialogDriver<JournalDialog> driver([](JournalDialog& dialog) { dialog.reject(); });
+    page->add_btn->click();
+    page->accountant_btn->click();
+    page->import_btn->click();
+    EXPECT_FALSE(driver.ran());
+    EXPECT_EQ(ui.calls_of(Kind::Warning).size(), 3) << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Access Denied"), QStringLiteral("Your role is read-only.")));
+    EXPECT_EQ(page->db->query("SELECT COUNT(*) AS n FROM journal_entries").first().value("n").toLongLong(),
+              journals_before);
+}
+
+TEST(JournalsPageAccess, OnlyAnAdministratorImportsAccountantJournalsWhileLoginIsOn)
+{
+    SignedInWindow signed_in(QStringLiteral("Standard"));
+    auto* page = signed_in.window->pages.get<JournalsPage>(QStringLiteral("journals"));
+    ASSERT_TRUE(page);
+    ScriptedUserInteraction ui;
+    page->import_accountant_ye_journal(
+        {"Journal Type", "Date", "Account Code", "Debit", "Credit"},
+        {{"Accountant journal for YE", "2020-12-30", "1000", "1", "0"}, {"Accountant journal for YE", "2020-12-30", "1000", "0", "1"}});
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Access Denied"))) << ui.transcript().toStdString();
+    EXPECT_TRUE(page->db->query("SELECT id FROM journal_entries WHERE reference = 'ACC-YE'").isEmpty());
+}
+
+TEST(JournalsPageCascade, TheQuestionNamesTheLinkedReceiptAndYesDeletesItToo)
+{
+    testing_support::SalesBook book;
+    const qint64 bank = book.add_bank_account("Current", LedgerBook::current_account());
+    const qint64 invoice = book.add_invoice("INV-00001", book.add_customer("C1", "Customer"), "2024-01-10",
+                                            {{LedgerBook::sales(), 1, 100.0}}, "GBP", 1.0, "Paid");
+    book.add_receipt(invoice, "RCP-00012", "2024-01-15", 100.0, "GBP", bank);
+    book.add_bank_line(bank, "2024-01-15", 100.0, LedgerBook::debtors(), "Receipt RCP-00012 - Invoice INV-00001");
+    book.add_journal("2024-02-01", kRentLines, "ADJ-9", "Refund of RCP-00012");
+    JournalsPage page(book.shared(), nullptr);
+    page.show();
+    ScriptedUserInteraction ui;
+    ui.answer_yes();
+    testing_support::click_cell_button(page.journals_table, 0, JournalsPage::ActionsColumn, JournalsPage::DeleteButton);
+    EXPECT_TRUE(ui.saw(Kind::Question, "Delete Journal Entry",
+                       "Are you sure you want to delete this journal entry?\n\n⚠️ This journal entry is linked to "
+                       "Receipt RCP-00012 (£100.00).\nDeleting this journal will also delete the receipt and update "
+                       "the invoice status."))
+        << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.saw(Kind::Information, "Success",
+                       "Journal entry deleted!\n\nReceipt RCP-00012 and linked bank transaction also deleted."));
+    EXPECT_EQ(book.count("sales_receipts"), 0);
+    EXPECT_EQ(book.count("bank_transactions"), 0);
+    EXPECT_EQ(book.invoice(invoice).value("status").toString(), QStringLiteral("Outstanding"));
+}

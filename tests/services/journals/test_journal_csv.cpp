@@ -1,0 +1,291 @@
+#include "documents/import_export.h"
+#include "services/journals/journal_csv.h"
+#include "services/journals/journal_entry.h"
+#include "storage/database.h"
+#include "support/fixtures.h"
+#include "support/ledger_book.h"
+#include "support/pdf_tools.h"
+#include "support/qt_printers.h"
+#include "support/scripted_user_interaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using testing_support::LedgerBook;
+using testing_support::ScriptedUserInteraction;
+using Kind = UserInteraction::MessageKind;
+
+namespace {
+
+const QStringList kHeaders = {"Date", "Reference", "Description", "Account Code",
+                              "Account Name", "Line Description", "Debit", "Credit"};
+
+QStringList record(const QString& date, const QString& reference, const QString& description, const QString& code,
+                   const QString& debit, const QString& credit)
+{
+    return {date, reference, description, code, QString(), QStringLiteral("Line"), debit, credit};
+}
+
+QVector<QStringList> as_text(const TableRows& rows)
+{
+    QVector<QStringList> text;
+    for (const QVariantList& row : rows) {
+        QStringList cells;
+        for (const QVariant& cell : row)
+            cells.append(cell.toString());
+        text.append(cells);
+    }
+    return text;
+}
+
+class JournalCsv : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        book.db().execute(QStringLiteral("INSERT INTO year_end_closings (year_end_date) VALUES ('2023-12-31')"));
+    }
+
+    Records journals()
+    {
+        return book.db().query(QStringLiteral("SELECT * FROM journal_entries ORDER BY id"));
+    }
+
+    // The one message of a regular import.
+    UserMessage regular(const QVector<QStringList>& rows, const QStringList& headers = kHeaders)
+    {
+        const journals::ImportOutcome outcome = journals::import_regular_journal(book.db(), headers, rows);
+        EXPECT_EQ(outcome.messages.size(), 1);
+        return outcome.messages.isEmpty() ? UserMessage() : outcome.messages.last();
+    }
+
+    LedgerBook book;
+};
+
+}  // namespace
+
+TEST_F(JournalCsv, RegularImportGroupsByDateReferenceAndDescriptionAndReadsRealDatesOnly)
+{
+    const UserMessage message = regular({
+        record("1/2/2024", "J1", "Accrual", "2000", "£1,234.50", ""),
+        record("05/02/2024", "J2", "Other", "2000", "10", "0"),
+        record("1/2/2024", "J1", "Accrual", "1000", "", "1234.50"),
+        record("05/02/2024", "J2", "Other", "1000", "0", "10"),
+        record("2024-03-04", "J3", "Iso", "2000", "1", "0"),
+        record("2024-03-04", "J3", "Iso", "1000", "0", "1"),
+        record("2024/02/01", "B1", "Bad", "2000", "1", "1"),
+        record("31/02/2024", "B2", "Bad", "2000", "1", "1"),
+        record("2024-13-45", "B3", "Bad", "2000", "1", "1"),
+        record("31/12/2023", "L1", "Locked", "2000", "1", "1"),
+        record("", "X", "No date", "2000", "5", "0"),
+    });
+    EXPECT_EQ(message.kind, Kind::Warning);
+    EXPECT_EQ(message.title, QStringLiteral("Import Complete"));
+    EXPECT_EQ(message.text, QStringLiteral("Imported 3 journal entries.\n\n4 error(s) occurred:\n"
+                                           "Invalid date format for 2024/02/01\n"
+                                           "Invalid date format for 31/02/2024\n"
+                                           "Invalid date format for 2024-13-45\n"
+                                           "Journal date 31/12/2023 is locked (on or before year-end closing date)"));
+    const Records stored = journals();
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[0].value("entry_date").toString(), QStringLiteral("2024-02-01"));
+    EXPECT_EQ(stored[2].value("entry_date").toString(), QStringLiteral("2024-03-04"));
+    const QVector<journals::StoredLine> lines = journals::load_journal_lines(book.db(), stored[0].value("id").toLongLong());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_DOUBLE_EQ(lines[0].line.debit, 1234.50);
+    EXPECT_DOUBLE_EQ(lines[1].line.credit, 1234.50);
+}
+
+TEST_F(JournalCsv, RegularImportNamesAccountFaultsAndCapsTheErrorList)
+{
+    book.set_account_active(LedgerBook::other_income(), false);
+    QVector<QStringList> rows = {
+        record("10/01/2024", "A", "Inactive", "1100", "5", "0"), record("10/01/2024", "A", "Inactive", "2000", "0", "5"),
+        record("10/01/2024", "C", "Control", "2000", "5", "0"),  record("10/01/2024", "C", "Control", "5500", "0", "5"),
+    };
+    for (int i = 0; i < 11; ++i)
+        rows.append(record("11/01/2024", QStringLiteral("U%1").arg(i), "Unbalanced", "2000", "5", "0"));
+    const UserMessage message = regular(rows);
+    EXPECT_TRUE(message.text.startsWith(QStringLiteral(
+        "Imported 0 journal entries.\n\n13 error(s) occurred:\n"
+        "Account code '1100' not found or inactive in journal 10/01/2024 (Ref: A)\n"
+        "Cannot post to control account '5500' in journal 10/01/2024 (Ref: C)\n"
+        "Journal entry for 11/01/2024 (Ref: U0) is not balanced. Dr: 5.00, Cr: 0.00\n")))
+        << message.text.toStdString();
+    EXPECT_TRUE(message.text.endsWith(QStringLiteral("(Ref: U7) is not balanced. Dr: 5.00, Cr: 0.00\n... and 3 more errors")))
+        << message.text.toStdString();
+    EXPECT_TRUE(journals().isEmpty());
+}
+
+TEST_F(JournalCsv, RegularImportRefusesFilesWithoutTheColumnsItNeeds)
+{
+    const UserMessage message = regular({{"1/1/2024", "2000"}}, {"Date", "Account Code"});
+    EXPECT_EQ(message.title, QStringLiteral("Import Error"));
+    EXPECT_TRUE(message.text.startsWith(QStringLiteral("CSV must contain: Date, Account Code, and Debit/Credit columns.")));
+    EXPECT_EQ(regular({{"", "x", "y", "2000", "", "", "1", "0"}}).text,
+              QStringLiteral("No valid journal entries found in CSV."));
+}
+
+TEST_F(JournalCsv, ReimportingAnExportReportsOnlyDuplicatesAndAFreshBookGetsTheJournalsBack)
+{
+    const QVector<LedgerBook::Line> lines = {{LedgerBook::rent(), 75.0, 0.0, "Rent"}, {LedgerBook::sales(), 0.0, 75.0, "Sales"}};
+    QVector<qint64> ids;
+    ids.append(book.add_journal("2024-01-15", lines, "ADJ-1", "Accrual"));
+    ids.append(book.add_journal("2024-02-15", lines, "ADJ-2", "Accrual"));
+    ids.append(book.add_journal("2024-02-20", {{LedgerBook::bank_charges(), 1.5, 0.0, "Fee"},
+                                               {LedgerBook::sales(), 0.0, 1.5, "Fee"}},
+                                "ADJ-3", "Fees"));
+    int count = 0;
+    const TableRows rows = journals::journal_export_rows(book.db(), ids, &count);
+    EXPECT_EQ(count, 3);
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(as_text(rows).first(), (QStringList{"2024-02-20", "ADJ-3", "Fees", "3000", "Bank Charges", "Fee", "1.50", "0.00"}));
+    EXPECT_EQ(journals::export_summary(3, 6), QStringLiteral("Exported 3 journal entries with 6 lines."));
+    EXPECT_EQ(journals::export_summary(1, 1), QStringLiteral("Exported 1 journal entry with 1 line."));
+
+    const UserMessage again = regular(as_text(rows));
+    EXPECT_EQ(again.title, QStringLiteral("Import Complete"));
+    EXPECT_EQ(again.text, QStringLiteral(
+        "Imported 0 journal entries.\n\n⚠️ DUPLICATE WARNING: 3 duplicate journal entries detected and skipped.\n\n"
+        "Duplicate entries:\n2024-02-20 - ADJ-3 - Fees (Dr: 1.50, Cr: 1.50)\n"
+        "2024-02-15 - ADJ-2 - Accrual (Dr: 75.00, Cr: 75.00)\n2024-01-15 - ADJ-1 - Accrual (Dr: 75.00, Cr: 75.00)\n\n"
+        "Duplicates are skipped to prevent duplicate entries in your records."));
+    EXPECT_EQ(journals().size(), 3);
+
+    LedgerBook fresh;
+    const journals::ImportOutcome outcome = journals::import_regular_journal(fresh.db(), kHeaders, as_text(rows));
+    EXPECT_EQ(outcome.imported, 3);
+    EXPECT_EQ(outcome.messages.last().title, QStringLiteral("Import Successful"));
+    EXPECT_EQ(outcome.messages.last().text, QStringLiteral("Imported 3 journal entries."));
+    const Records recreated = fresh.db().query("SELECT entry_date, reference FROM journal_entries ORDER BY entry_date");
+    ASSERT_EQ(recreated.size(), 3);
+    EXPECT_EQ(recreated[0].value("entry_date").toString(), QStringLiteral("2024-01-15"));
+}
+
+TEST_F(JournalCsv, AJournalWithoutLinesExportsOneRowOfZeros)
+{
+    const qint64 id = book.add_journal("2024-01-15", {}, "EMPTY", "Nothing");
+    EXPECT_EQ(as_text(journals::journal_export_rows(book.db(), {id})).first(),
+              (QStringList{"2024-01-15", "EMPTY", "Nothing", "", "", "", "0.00", "0.00"}));
+}
+
+TEST(JournalCsvSample, TheSampleFilesControlAccountJournalIsRefused)
+{
+    testing_support::TempDatabase temp;
+    QVector<QStringList> rows = as_text(journals::journal_sample_rows());
+    const journals::ImportOutcome outcome = journals::import_regular_journal(temp.db(), kHeaders, rows);
+    EXPECT_EQ(outcome.imported, 1);
+    EXPECT_TRUE(outcome.messages.last().text.contains(
+        QStringLiteral("Cannot post to control account '5000' in journal 01/02/2024 (Ref: J002)")))
+        << outcome.messages.last().text.toStdString();
+    EXPECT_EQ(journals::journal_sample_file_name(), QStringLiteral("journals_sample.csv"));
+}
+
+TEST_F(JournalCsv, AccountantFilesAreKnownByTheirFirstJournalType)
+{
+    const QStringList headers = journals::accountant_csv_headers();
+    EXPECT_TRUE(journals::is_accountant_file(headers, {{"Accountant journal for YE", "2023-12-30"}, {""}}));
+    EXPECT_FALSE(journals::is_accountant_file(headers, {{"", "2023-12-30"}, {"Accountant journal for YE"}}));
+    EXPECT_FALSE(journals::is_accountant_file(kHeaders, {{"Accountant journal for YE"}}));
+}
+
+TEST_F(JournalCsv, AccountantImportStoresClosedDatesWithItsDefaults)
+{
+    const QStringList headers = {"Date", "Account Code", "Debit", "Credit"};
+    const journals::ImportOutcome outcome = journals::import_accountant_ye_journal(
+        book.db(), headers,
+        {{"31/12/2023", "2000", "1,234.50", ""}, {"31/12/2023", "1000", "", "1234.5"},
+         {"30/12/2023", "2000", "£5.00", "0"}, {"30/12/2023", "1000", "0", "0"},
+         {"31/02/2023", "2000", "1", "0"}, {"31/02/2023", "1000", "0", "1"}});
+    EXPECT_EQ(outcome.imported, 2);
+    ASSERT_EQ(outcome.messages.size(), 2);
+    EXPECT_EQ(outcome.messages[0].text, QStringLiteral("Invalid date format for 31/02/2023"));
+    EXPECT_EQ(outcome.messages[1].title, QStringLiteral("Import Successful"));
+    EXPECT_EQ(outcome.messages[1].text, QStringLiteral("Successfully imported 2 Accountant YE Journal entries.\n\n"
+                                                       "All entries are marked as 'Accountant journal for YE'."));
+    const Records stored = journals();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].value("entry_date").toString(), QStringLiteral("2023-12-31"));
+    EXPECT_EQ(stored[0].value("reference").toString(), QStringLiteral("ACC-YE"));
+    EXPECT_EQ(stored[0].value("description").toString(),
+              QStringLiteral("Accountant YE Journal - Accountant journal for YE"));
+    // "£5.00" does not read here, so that journal holds two zero lines.
+    EXPECT_DOUBLE_EQ(journals::load_journal_lines(book.db(), stored[1].value("id").toLongLong())[0].line.debit, 0.0);
+
+    const journals::ImportOutcome again = journals::import_accountant_ye_journal(
+        book.db(), headers, {{"31/12/2023", "2000", "1,234.50", ""}, {"31/12/2023", "1000", "", "1234.5"}});
+    EXPECT_EQ(again.messages.last().title, QStringLiteral("Import"));
+    EXPECT_TRUE(again.messages.last().text.startsWith(QStringLiteral(
+        "No journal entries were imported.\n\n⚠️ DUPLICATE WARNING: 1 duplicate journal entry detected and skipped.")));
+    EXPECT_TRUE(again.messages.last().text.endsWith(
+        QStringLiteral("All entries in the CSV file were duplicates of existing entries.")));
+}
+
+TEST_F(JournalCsv, AnAccountantGroupTheStoreRefusesLeavesNothingAndTheNextGoesOn)
+{
+    const QStringList headers = journals::accountant_csv_headers();
+    const journals::ImportOutcome outcome = journals::import_accountant_ye_journal(
+        book.db(), headers,
+        {{"Accountant journal for YE", "2023-12-30", "Accountant YE Adj Jnl", "Adj", "2000", "10", "0", ""},
+         {"Accountant journal for YE", "2023-12-30", "Accountant YE Adj Jnl", "Adj", "9999", "0", "10", ""},
+         {"Accountant journal for YE", "2023-12-29", "Accountant YE Adj Jnl", "Unbalanced", "2000", "10", "0", ""},
+         {"Accountant journal for YE", "2023-12-28", "Accountant YE Adj Jnl", "Good", "2000", "3", "0", ""},
+         {"Accountant journal for YE", "2023-12-28", "Accountant YE Adj Jnl", "Good", "1000", "0", "3", ""}});
+    EXPECT_EQ(outcome.imported, 1);
+    ASSERT_EQ(outcome.messages.size(), 3);
+    EXPECT_TRUE(outcome.messages[0].text.startsWith(QStringLiteral("Failed to import journal entry for 2023-12-30:\n")));
+    EXPECT_EQ(outcome.messages[1].text,
+              QStringLiteral("Journal entry for 2023-12-29 is not balanced.\nTotal Debit: 10.00, Total Credit: 0.00"));
+    EXPECT_EQ(journals().size(), 1);
+    EXPECT_EQ(book.count("journal_entry_lines"), 2);
+}
+
+TEST_F(JournalCsv, OneAccountantJournalIsWrittenInItsOwnLayoutWithoutAByteOrderMark)
+{
+    const qint64 id = book.add_journal("2023-12-30",
+                                       {{LedgerBook::rent(), 10.0, 0.0, "Rent, accrued"},
+                                        {LedgerBook::sales(), 0.0, 7.5, QString()},
+                                        {LedgerBook::bank_charges(), 0.0, 2.5, "Fee"}},
+                                       "Accountant YE Adj Jnl", "Adjustments");
+    const journals::AccountantExport exported = journals::accountant_ye_journal_records(book.db(), id);
+    ASSERT_FALSE(exported.refusal.has_value());
+    ASSERT_EQ(exported.records.size(), 4);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ye.csv");
+    journals::write_plain_csv(path, exported.records);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("Journal Type,Date,Reference,Description,Account Code,Debit,Credit,Line Description\r\n"
+                                         "Accountant journal for YE,2023-12-30,Accountant YE Adj Jnl,Adjustments,2000,10.00,0.00,\"Rent, accrued\"\r\n"
+                                         "Accountant journal for YE,2023-12-30,Accountant YE Adj Jnl,Adjustments,1000,0.00,7.50,\r\n"
+                                         "Accountant journal for YE,2023-12-30,Accountant YE Adj Jnl,Adjustments,3000,0.00,2.50,Fee\r\n"));
+    EXPECT_EQ(journals::accountant_ye_file_name(exported.reference, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))),
+              QStringLiteral("Accountant_YE_Journal_Accountant YE Adj Jnl_20240102_030405.csv"));
+
+    const qint64 empty = book.add_journal("2023-12-30", {}, "Accountant YE Adj Jnl", "Empty");
+    EXPECT_EQ(journals::accountant_ye_journal_records(book.db(), empty).refusal->text, QStringLiteral("No journal lines found."));
+    EXPECT_EQ(journals::accountant_ye_journal_records(book.db(), 999).refusal->text, QStringLiteral("Journal entry not found."));
+}
+
+TEST_F(JournalCsv, ThePdfCarriesTheCompanyTheTitleAndThePeriod)
+{
+    book.db().execute("UPDATE company_settings SET business_name = '  Quill & Co  '");
+    const QVector<LedgerBook::Line> lines = {{LedgerBook::rent(), 1234.5, 0.0, "Rent"}, {LedgerBook::sales(), 0.0, 1234.5, "Sales"}};
+    const qint64 first = book.add_journal("2024-01-15", lines, "ADJ-1", "Accrual");
+    const qint64 last = book.add_journal("2024-03-02", lines, "ADJ-2", "Accrual");
+    const journals::PdfTable table = journals::journal_pdf_table(book.db(), {first, last}, QStringLiteral("£"));
+    EXPECT_EQ(table.title, QStringLiteral("Quill & Co\nJournal Entries\nPeriod: 15/01/2024 to 02/03/2024 (2 entries)"));
+    EXPECT_EQ(as_text(table.rows).first(), (QStringList{"02/03/2024", "ADJ-2", "Accrual", "2000", "Rent", "Rent", "£1,234.50", "£0.00"}));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("journals.pdf");
+    ScriptedUserInteraction ui;
+    ASSERT_TRUE(ImportExportHelper::export_to_pdf(table.rows, journals::journal_csv_headers(), table.title, path));
+    // The table's title is one line there, wrapped as the page needs.
+    const QString text = testing_support::pdf_text(path).simplified();
+    EXPECT_TRUE(text.contains("Quill & Co"));
+    EXPECT_TRUE(text.contains("Journal Entries"));
+    EXPECT_TRUE(text.contains("Period: 15/01/2024 to 02/03/2024 (2 entries)")) << text.toStdString();
+}
