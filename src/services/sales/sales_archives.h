@@ -19,15 +19,16 @@ inline const QString credit_note_item_type = QStringLiteral("Credit Note");
 
 // One row of either tab.
 struct ArchivedItem {
+    // An entry may be made from its type and id alone, as the soft deletes do.
     QString type;  // one of the three above
     qint64 id = 0;
-    QString number;
-    QString customer_name;  // empty when the customer is gone
-    QString date;           // as stored
-    double total = 0.0;     // unconverted, in `currency`
-    QString currency;       // the document's, else the home currency
+    QString number = QString();
+    QString customer_name = QString();  // empty when the customer is gone
+    QString date = QString();           // as stored
+    double total = 0.0;                 // unconverted, in `currency`
+    QString currency = QString();       // the document's, else the home currency
     // The document's creation time, the only time stored: the Deleted Date shows it.
-    QString created_at;
+    QString created_at = QString();
 };
 
 // Invoices stored "Archived", newest invoice date first.
