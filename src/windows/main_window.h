@@ -202,6 +202,8 @@ private:
     UserRecord _ask_login_for_switch(const std::shared_ptr<DatabaseService>& new_db, const QString& target);
     // After a mode switch: the user signed in to the new database, or nobody when it has no login.
     void _begin_session_after_mode_switch(const UserRecord& user);
+    // The session on a database adopted without a mode switch: the login asked when it has
+    // login on, else nobody signed in.
     void _begin_session_on_adopted_database();
     // Pop-outs closed, the old database closed, every page handed `new_db`, branding reloaded.
     void _swap_database(std::shared_ptr<DatabaseService> new_db);

@@ -153,6 +153,7 @@ public:
     void refresh() override { note("refresh"); }
     void load_customers() override { note("load_customers"); }
     void load_invoices() override { note("load_invoices"); }
+    void load_archives() override { note("load_archives"); }
 };
 
 class RecordingPurchaseLedgerPage : public Recording<PurchaseLedgerPage> {
@@ -166,6 +167,7 @@ public:
     void refresh() override { note("refresh"); }
     void load_suppliers() override { note("load_suppliers"); }
     void load_bills() override { note("load_bills"); }
+    void load_archives() override { note("load_archives"); }
     void load_payments() override { note("load_payments"); }
 };
 

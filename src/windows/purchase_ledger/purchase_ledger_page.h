@@ -97,7 +97,7 @@ public:
     void load_debit_notes();
     void filter_debit_notes();
     void show_add_debit_note_dialog();
-    void load_archives();
+    virtual void load_archives();
     void load_deleted_items();
     void show_supplier_statement(const Record& supplier);
     void record_prepayment_for_supplier(const Record& supplier);

@@ -137,7 +137,8 @@ public:
 
     // Archives and deleted items, and the soft deletes of estimates and credit notes
     // (archives_tab.cpp). The rules are sales_archives.h's.
-    void load_archives();
+    // Virtual so that the admin page's tests can watch the reload after archiving.
+    virtual void load_archives();
     void unarchive_item(const sales::ArchivedItem& entry);
     void load_deleted_items();
     void restore_deleted_item(const sales::ArchivedItem& entry);
