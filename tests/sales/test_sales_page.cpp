@@ -1330,8 +1330,13 @@ TEST_F(SalesPageSessionTest, AReadOnlyUserChangesNothing)
     page->show_add_receipt_dialog();
     page->delete_receipt(1);
     page->import_csv();
+    page->unarchive_item({sales::invoice_item_type, 1});
+    page->restore_deleted_item({sales::estimate_item_type, 1});
+    page->permanently_delete_item({sales::estimate_item_type, 1});
+    page->delete_estimate(1);
+    page->delete_credit_note(1);
 
-    EXPECT_EQ(ui.messages().size(), 13) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.messages().size(), 18) << ui.transcript().toStdString();
     for (const auto& message : ui.messages())
         EXPECT_EQ(message.title, QStringLiteral("Access Denied"));
     EXPECT_EQ(testing_support::dump_database(*page->db), before);

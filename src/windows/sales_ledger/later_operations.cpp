@@ -24,13 +24,3 @@ void SalesLedgerPage::send_credit_note_email(const Record&) {}
 
 // Customer statements.
 void SalesLedgerPage::show_customer_statement(const Record&) {}
-
-// Archives and deleted items.
-void SalesLedgerPage::load_archives() {}
-void SalesLedgerPage::load_deleted_items() {}
-
-// Aged and historic debtors.
-void SalesLedgerPage::on_reports_sub_tab_changed(int) {}
-void SalesLedgerPage::filter_aging_debtors() {}
-void SalesLedgerPage::load_historic_debtors_report() {}
-void SalesLedgerPage::filter_historic_debtors() {}

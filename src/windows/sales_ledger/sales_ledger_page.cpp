@@ -337,6 +337,8 @@ QWidget* SalesLedgerPage::_build_archives_tab()
     archives_table = list_table({QStringLiteral("S/No"), QStringLiteral("Type"), QStringLiteral("Number"),
                                  QStringLiteral("Customer"), QStringLiteral("Date"), QStringLiteral("Amount"),
                                  QStringLiteral("Actions")});
+    // "S/No" numbers the rows.
+    archives_table->verticalHeader()->hide();
     layout->addWidget(archives_table);
     return tab;
 }
@@ -348,6 +350,7 @@ QWidget* SalesLedgerPage::_build_deleted_items_tab()
     deleted_table = list_table({QStringLiteral("S/No"), QStringLiteral("Type"), QStringLiteral("Number"),
                                 QStringLiteral("Customer"), QStringLiteral("Date"), QStringLiteral("Deleted Date"),
                                 QStringLiteral("Actions")});
+    deleted_table->verticalHeader()->hide();
     layout->addWidget(deleted_table);
     return tab;
 }
@@ -396,7 +399,9 @@ void SalesLedgerPage::make_tables_responsive()
     header->setSectionResizeMode(InvoiceListModel::Actions, QHeaderView::Stretch);
     // Sizing to the contents measures the visible rows and this many more: measuring every row
     // of a list of thousands would stall each fill.
-    header->setResizeContentsPrecision(200);
+    for (QTableView* table : {static_cast<QTableView*>(invoices_table), static_cast<QTableView*>(archives_table),
+                              static_cast<QTableView*>(deleted_table), static_cast<QTableView*>(historic_debtors_table)})
+        table->horizontalHeader()->setResizeContentsPrecision(200);
 }
 
 void SalesLedgerPage::on_tab_changed(int index)
