@@ -211,7 +211,7 @@ InvoiceReceiptDialog::InvoiceReceiptDialog(const sales::InvoiceReceiptForm& form
                             rate_input);
     }
 
-    date_input = today_date_field();
+    date_input = create_date_input(QDate::currentDate());
     form_layout->addRow(QStringLiteral("Date:"), date_input);
     amount_input = create_amount_input(QStringLiteral("0.00"), QString::number(form.outstanding, 'f', 2), 0.01,
                                        form.outstanding, 2, form.symbol + QLatin1Char(' '));
