@@ -60,11 +60,6 @@ void PurchaseLedgerPage::filter_aging_creditors()
     fill_aged_table(aging_creditors_table, all_aging_creditors_data,
                     aging::search_aged_parties(all_aging_creditors_data, aging_search_input->text()), report_money(*db),
                     kAgedTexts);
-    if (!aging_drill_down_connected_) {
-        aging_drill_down_connected_ = true;
-        connect(aging_creditors_table, &QTableWidget::cellDoubleClicked, this,
-                &PurchaseLedgerPage::show_aging_creditors_drill_down);
-    }
 }
 
 void PurchaseLedgerPage::show_aging_creditors_drill_down(int row, int column)

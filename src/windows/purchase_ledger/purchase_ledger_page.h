@@ -182,7 +182,6 @@ public:
     QVector<aging::HistoricDocument> all_historic_creditors_data;
 
 private:
-    bool aging_drill_down_connected_ = false;
     // What showing the tab loads; errors reach the caller.
     void _load_tab(int index);
     QWidget* _build_suppliers_tab();

@@ -56,10 +56,6 @@ void SalesLedgerPage::filter_aging_debtors()
     fill_aged_table(aging_debtors_table, all_aging_data,
                     aging::search_aged_parties(all_aging_data, aging_search_input->text()), report_money(*db),
                     kAgedTexts);
-    if (!aging_drill_down_connected_) {
-        aging_drill_down_connected_ = true;
-        connect(aging_debtors_table, &QTableWidget::cellDoubleClicked, this, &SalesLedgerPage::show_aging_drill_down);
-    }
 }
 
 void SalesLedgerPage::show_aging_drill_down(int row, int column)

@@ -367,6 +367,7 @@ QWidget* SalesLedgerPage::_build_reports_tab()
     historic_search_input = parts.historic_search;
     historic_debtors_table = parts.historic_table;
     connect(aging_search_input, &QLineEdit::textChanged, this, [this] { filter_aging_debtors(); });
+    connect(aging_debtors_table, &QTableWidget::cellDoubleClicked, this, &SalesLedgerPage::show_aging_drill_down);
     connect(historic_date_input, &QLineEdit::editingFinished, this, [this] { load_historic_debtors_report(); });
     connect(parts.load_report, &QPushButton::clicked, this, [this] { load_historic_debtors_report(); });
     connect(historic_search_input, &QLineEdit::textChanged, this, [this] { filter_historic_debtors(); });

@@ -266,7 +266,6 @@ public:
 private:
     // The outcome's box; both lists reloaded when the note changed.
     void _show_credit_note_outcome(const sales::CreditNoteOutcome& outcome);
-    bool aging_drill_down_connected_ = false;
     // What showing the tab loads; errors reach the caller.
     void _load_tab(int index);
     QWidget* _build_customers_tab();
