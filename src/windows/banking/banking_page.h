@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/banking/bank_cards.h"
+#include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
 
 #include <QPointer>
@@ -64,10 +65,14 @@ public:
     // Opens the attachment of a register line with the desktop's program.
     void open_attachment(qint64 trans_id);
 
-    // Transactions, transfers and files: buttons and row buttons are wired to these; the work
-    // is still to come (banking_page_pending.cpp).
-    void show_add_transaction_dialog();
+    // Entering and editing a bank line (banking_page_transactions.cpp): the dialog on the
+    // selected account, new or on the line `transaction` (every column of its row).
+    void show_add_transaction_dialog(const std::optional<Record>& transaction = std::nullopt);
     void edit_transaction_by_id(qint64 trans_id);
+    void edit_transaction(const Record& transaction);
+
+    // Deletion, transfers and files: buttons and row buttons are wired to these; the work is
+    // still to come (banking_page_pending.cpp).
     void delete_transaction(qint64 trans_id);
     void bulk_delete_transactions();
     void show_interbank_transfer_dialog();

@@ -1,11 +1,7 @@
-// Operations the page's buttons already call and whose work is still to come: entering and
-// editing bank transactions, deleting them, inter-bank transfers, and the bank CSV and PDF
+// Operations the page's buttons already call and whose work is still to come: deleting bank
+// transactions, inter-bank transfers, and the bank CSV and PDF
 // files. Until then each does nothing.
 #include "windows/banking/banking_page.h"
-
-void BankingPage::show_add_transaction_dialog() {}
-
-void BankingPage::edit_transaction_by_id(qint64) {}
 
 void BankingPage::delete_transaction(qint64) {}
 
