@@ -1,5 +1,6 @@
 #include "services/purchase/debit_notes.h"
 
+#include "core/amount_text.h"
 #include "core/console.h"
 #include "core/dates.h"
 #include "core/error_text.h"
@@ -395,6 +396,38 @@ DebitNoteSave save_debit_note(DatabaseService& db, const DebitNoteInput& input)
                                                                                            "details."));
     }
     return result;
+}
+
+QVector<DebitNoteRow> load_debit_note_rows(DatabaseService& db)
+{
+    const CurrencySymbols symbols(db);
+    QVector<DebitNoteRow> rows;
+    for (const Record& row : db.query(QStringLiteral(
+             "SELECT dn.id, dn.debit_note_number, dn.bill_id, b.bill_number, s.code AS supplier_code, "
+             "s.name AS supplier_name, dn.debit_note_date, IFNULL(dn.total, 0) AS total, IFNULL(dn.status, '') AS status, "
+             "COALESCE(NULLIF(TRIM(dn.currency), ''), NULLIF(TRIM(s.currency), ''), 'GBP') AS currency "
+             "FROM purchase_debit_notes dn LEFT JOIN suppliers s ON s.id = dn.supplier_id "
+             "LEFT JOIN purchase_bills b ON b.id = dn.bill_id WHERE IFNULL(dn.is_deleted, 0) = 0 "
+             "ORDER BY dn.debit_note_date DESC, dn.id DESC"))) {
+        DebitNoteRow note;
+        note.id = row.value(QStringLiteral("id")).toLongLong();
+        note.debit_note_number = row.value(QStringLiteral("debit_note_number")).toString();
+        if (!row.value(QStringLiteral("bill_id")).isNull())
+            note.bill_id = row.value(QStringLiteral("bill_id")).toLongLong();
+        note.bill_number = row.value(QStringLiteral("bill_number")).toString();
+        note.supplier_text = row.value(QStringLiteral("supplier_code")).toString() + QStringLiteral(" - ") +
+                             row.value(QStringLiteral("supplier_name")).toString();
+        note.debit_note_date = row.value(QStringLiteral("debit_note_date")).toString();
+        const QString currency = row.value(QStringLiteral("currency")).toString();
+        QString sign = symbols.of(currency);
+        // A code standing for its sign keeps a blank before the amount.
+        if (sign == currency)
+            sign += QLatin1Char(' ');
+        note.total_text = sign + format_amount(row.value(QStringLiteral("total")).toDouble());
+        note.status = row.value(QStringLiteral("status")).toString();
+        rows.append(note);
+    }
+    return rows;
 }
 
 std::optional<UserMessage> debit_note_deletion_refusal(DatabaseService& db, qint64 debit_note_id)

@@ -108,6 +108,22 @@ QString debit_note_currency(DatabaseService& db, const std::optional<qint64>& su
 // journal follows its bill and date (removed without a bill).
 DebitNoteSave save_debit_note(DatabaseService& db, const DebitNoteInput& input);
 
+// One row of the Debit Notes tab.
+struct DebitNoteRow {
+    qint64 id = 0;
+    QString debit_note_number;
+    std::optional<qint64> bill_id;
+    QString bill_number;
+    QString supplier_text;  // "{code} - {name}"
+    QString debit_note_date;
+    // The note's currency sign (its own currency, else the supplier's, else GBP) and total.
+    QString total_text;
+    QString status;
+};
+
+// The notes not deleted, newest date first, then highest id; one statement.
+QVector<DebitNoteRow> load_debit_note_rows(DatabaseService& db);
+
 // Soft deletion. An applied note is refused: its journal and its bill's status would stay behind.
 std::optional<UserMessage> debit_note_deletion_refusal(DatabaseService& db, qint64 debit_note_id);
 void soft_delete_debit_note(DatabaseService& db, qint64 debit_note_id);

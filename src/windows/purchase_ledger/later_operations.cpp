@@ -10,10 +10,10 @@ void PurchaseLedgerPage::load_purchase_orders() {}
 void PurchaseLedgerPage::filter_pos() {}
 void PurchaseLedgerPage::show_add_po_dialog() {}
 
-// Debit notes.
-void PurchaseLedgerPage::load_debit_notes() {}
-void PurchaseLedgerPage::filter_debit_notes() {}
-void PurchaseLedgerPage::show_add_debit_note_dialog() {}
+// Debit note entry and preview.
+void PurchaseLedgerPage::show_add_debit_note_dialog() { show_add_debit_note_dialog(std::nullopt); }
+void PurchaseLedgerPage::show_add_debit_note_dialog(const std::optional<Record>&, const std::optional<Record>&) {}
+void PurchaseLedgerPage::preview_debit_note(const Record&) {}
 
 // Archives and deleted items.
 void PurchaseLedgerPage::load_archives() {}

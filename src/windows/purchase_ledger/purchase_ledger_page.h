@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/purchase/bill_register.h"
+#include "services/purchase/debit_notes.h"
 #include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
 
@@ -82,6 +83,14 @@ public:
     // The bill preview; empty until the purchase documents.
     void preview_bill(const purchase::BillRow& bill);
 
+    // Debit notes (debit_notes_tab.cpp): the list, its search and the operations on one note,
+    // each with its question and messages.
+    void load_debit_notes();
+    void filter_debit_notes();
+    void apply_debit_note_to_bill(const Record& debit_note);
+    void reverse_debit_note(const Record& debit_note);
+    void delete_debit_note(qint64 debit_note_id);
+
     // Supplier payments (supplier_payments.cpp). A payment of the bill (a record with its `id`);
     // an unexpected error is shown as "Record Payment Error".
     void record_payment_for_bill(const Record& bill);
@@ -100,9 +109,11 @@ public:
     void load_purchase_orders();
     void filter_pos();
     void show_add_po_dialog();
-    void load_debit_notes();
-    void filter_debit_notes();
     void show_add_debit_note_dialog();
+    // The note dialog: a note record to edit, or a bill to make a note from.
+    void show_add_debit_note_dialog(const std::optional<Record>& debit_note,
+                                    const std::optional<Record>& bill = std::nullopt);
+    void preview_debit_note(const Record& debit_note);
     void load_archives();
     void load_deleted_items();
     void on_reports_sub_tab_changed(int index);
@@ -188,6 +199,8 @@ private:
     // The Archives and Deleted Items tabs: one read-only list.
     QWidget* _build_list_tab(const QString& sixth_column, QTableWidget** table);
     QWidget* _build_reports_tab();
+    // The actions cell of one debit note row, by its status.
+    QWidget* _debit_note_actions(const purchase::DebitNoteRow& note);
     // The actions cell of one supplier row.
     QWidget* _supplier_actions(const Record& supplier, bool locked);
 };
