@@ -195,6 +195,44 @@ PurchaseOrderConversion convert_po_to_bill(DatabaseService& db, qint64 po_id, co
     return result;
 }
 
+QVector<PurchaseOrderRow> load_purchase_order_rows(DatabaseService& db)
+{
+    const CurrencySymbols symbols(db);
+    QVector<PurchaseOrderRow> rows;
+    for (const Record& row : db.query(QStringLiteral(
+             "SELECT o.id, o.po_number, s.code AS supplier_code, s.name AS supplier_name, o.po_date, o.expected_date, "
+             "IFNULL(o.total, 0) AS total, IFNULL(o.status, '') AS status, o.converted_to_bill_id, b.bill_number, "
+             "IFNULL(o.attachment_path, '') AS attachment_path, "
+             "COALESCE(NULLIF(TRIM(o.currency), ''), NULLIF(TRIM(s.currency), ''), 'GBP') AS currency "
+             "FROM purchase_orders o LEFT JOIN suppliers s ON s.id = o.supplier_id "
+             "LEFT JOIN purchase_bills b ON b.id = o.converted_to_bill_id WHERE IFNULL(o.is_deleted, 0) = 0 "
+             "ORDER BY o.po_date DESC, o.id DESC"))) {
+        PurchaseOrderRow order;
+        order.id = row.value(QStringLiteral("id")).toLongLong();
+        order.po_number = row.value(QStringLiteral("po_number")).toString();
+        order.supplier_text = row.value(QStringLiteral("supplier_code")).toString() + QStringLiteral(" - ") +
+                              row.value(QStringLiteral("supplier_name")).toString();
+        order.po_date = row.value(QStringLiteral("po_date")).toString();
+        order.expected_date = row.value(QStringLiteral("expected_date")).toString();
+        const QString currency = row.value(QStringLiteral("currency")).toString();
+        QString sign = symbols.of(currency);
+        // A code standing for its sign keeps a blank before the amount.
+        if (sign == currency)
+            sign += QLatin1Char(' ');
+        order.total_text = sign + format_amount(row.value(QStringLiteral("total")).toDouble());
+        const QString status = row.value(QStringLiteral("status")).toString();
+        const QString bill_number = row.value(QStringLiteral("bill_number")).toString();
+        order.status_text = status;
+        if (status == QLatin1String("Converted") && !bill_number.isEmpty())
+            order.status_text += QStringLiteral(" → ") + bill_number;
+        order.attachment_path = row.value(QStringLiteral("attachment_path")).toString().trimmed();
+        order.converted = is_converted_order(status, row.value(QStringLiteral("converted_to_bill_id"))) ||
+                          !bill_number.isEmpty();
+        rows.append(order);
+    }
+    return rows;
+}
+
 void soft_delete_purchase_order(DatabaseService& db, qint64 po_id)
 {
     db.execute(QStringLiteral("UPDATE purchase_orders SET is_deleted = 1, updated_at = CURRENT_TIMESTAMP WHERE id = ?"),

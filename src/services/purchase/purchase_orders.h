@@ -69,6 +69,22 @@ struct PurchaseOrderConversion {
 PurchaseOrderConversion convert_po_to_bill(DatabaseService& db, qint64 po_id, const QString& bill_date_text,
                                            const QString& user_name, const QDate& today = QDate::currentDate());
 
+// One row of the Purchase Orders tab.
+struct PurchaseOrderRow {
+    qint64 id = 0;
+    QString po_number;
+    QString supplier_text;  // "{code} - {name}"
+    QString po_date;
+    QString expected_date;
+    QString total_text;   // the order's currency sign and total
+    QString status_text;  // the stored status, " → {bill number}" after it while the bill exists
+    QString attachment_path;
+    bool converted = false;
+};
+
+// The orders not deleted, newest date first, then highest id; one statement.
+QVector<PurchaseOrderRow> load_purchase_order_rows(DatabaseService& db);
+
 void soft_delete_purchase_order(DatabaseService& db, qint64 po_id);
 
 }  // namespace purchase

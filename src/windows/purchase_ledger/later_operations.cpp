@@ -5,10 +5,10 @@
 // The bill preview.
 void PurchaseLedgerPage::preview_bill(const purchase::BillRow&) {}
 
-// Purchase orders.
-void PurchaseLedgerPage::load_purchase_orders() {}
-void PurchaseLedgerPage::filter_pos() {}
+// Purchase order entry and preview.
 void PurchaseLedgerPage::show_add_po_dialog() {}
+void PurchaseLedgerPage::show_add_po_dialog(const Record&) {}
+void PurchaseLedgerPage::preview_po(const Record&) {}
 
 // Debit note entry and preview.
 void PurchaseLedgerPage::show_add_debit_note_dialog() { show_add_debit_note_dialog(std::nullopt); }

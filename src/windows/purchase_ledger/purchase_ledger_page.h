@@ -2,9 +2,11 @@
 
 #include "services/purchase/bill_register.h"
 #include "services/purchase/debit_notes.h"
+#include "services/purchase/purchase_orders.h"
 #include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
 
+#include <QDialog>
 #include <QSet>
 #include <QString>
 
@@ -27,6 +29,14 @@ class QTabWidget;
 class QTableView;
 class QTableWidget;
 class QWidget;
+
+// "Convert Purchase Order to Bill": the bill date of a conversion.
+class ConvertPoDialog : public QDialog {
+    Q_OBJECT
+public:
+    ConvertPoDialog(const QString& po_number, QWidget* parent = nullptr);
+    QLineEdit* bill_date_input = nullptr;
+};
 
 // The purchase ledger's page (page id "purchase"): a header with four buttons and seven tabs,
 // "Suppliers", "Bills", "Purchase Orders", "Debit Notes", "Archives", "Deleted Items" and
@@ -83,6 +93,13 @@ public:
     // The bill preview; empty until the purchase documents.
     void preview_bill(const purchase::BillRow& bill);
 
+    // Purchase orders (purchase_orders_tab.cpp): the list, its search, the conversion into a bill
+    // (asking the bill date) and deletion, each with its question and messages.
+    void load_purchase_orders();
+    void filter_pos();
+    void convert_po_to_bill(const Record& po);
+    void delete_po(qint64 po_id);
+
     // Debit notes (debit_notes_tab.cpp): the list, its search and the operations on one note,
     // each with its question and messages.
     void load_debit_notes();
@@ -106,9 +123,10 @@ public:
 
     // Operations the later parts of the purchase ledger fill in; empty until then, so the page's
     // controls are wired from the start (later_operations.cpp).
-    void load_purchase_orders();
-    void filter_pos();
     void show_add_po_dialog();
+    // The order dialog for an order record to edit.
+    void show_add_po_dialog(const Record& po);
+    void preview_po(const Record& po);
     void show_add_debit_note_dialog();
     // The note dialog: a note record to edit, or a bill to make a note from.
     void show_add_debit_note_dialog(const std::optional<Record>& debit_note,
@@ -199,6 +217,8 @@ private:
     // The Archives and Deleted Items tabs: one read-only list.
     QWidget* _build_list_tab(const QString& sixth_column, QTableWidget** table);
     QWidget* _build_reports_tab();
+    // The actions cell of one purchase order row.
+    QWidget* _purchase_order_actions(const purchase::PurchaseOrderRow& order);
     // The actions cell of one debit note row, by its status.
     QWidget* _debit_note_actions(const purchase::DebitNoteRow& note);
     // The actions cell of one supplier row.
