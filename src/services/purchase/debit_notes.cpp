@@ -418,12 +418,8 @@ QVector<DebitNoteRow> load_debit_note_rows(DatabaseService& db)
         note.supplier_text = row.value(QStringLiteral("supplier_code")).toString() + QStringLiteral(" - ") +
                              row.value(QStringLiteral("supplier_name")).toString();
         note.debit_note_date = row.value(QStringLiteral("debit_note_date")).toString();
-        const QString currency = row.value(QStringLiteral("currency")).toString();
-        QString sign = symbols.of(currency);
-        // A code standing for its sign keeps a blank before the amount.
-        if (sign == currency)
-            sign += QLatin1Char(' ');
-        note.total_text = sign + format_amount(row.value(QStringLiteral("total")).toDouble());
+        note.total_text = list_amount_text(symbols, row.value(QStringLiteral("currency")).toString(),
+                                    row.value(QStringLiteral("total")).toDouble());
         note.status = row.value(QStringLiteral("status")).toString();
         rows.append(note);
     }

@@ -77,4 +77,12 @@ QString nominal_code_required_text(const QVector<int>& line_numbers)
            QStringLiteral("\n\nThese lines will default to Suspense Account (2045).\n\nDo you want to proceed anyway?");
 }
 
+QString list_amount_text(const CurrencySymbols& symbols, const QString& currency, double amount)
+{
+    QString sign = symbols.of(currency);
+    if (sign == currency)
+        sign += QLatin1Char(' ');
+    return sign + format_amount(amount);
+}
+
 }  // namespace purchase

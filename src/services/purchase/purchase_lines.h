@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class CurrencySymbols;
 class DatabaseService;
 
 // The line rules the purchase documents share: bills, purchase orders and debit notes enter
@@ -62,5 +63,9 @@ QVector<int> lines_without_account(const QVector<LineInput>& lines);
 // The question asked before lines without a nominal code are saved on the fallback account.
 inline const QString nominal_code_required_title = QStringLiteral("Nominal Code Required");
 QString nominal_code_required_text(const QVector<int>& line_numbers);
+
+// An amount as the order and debit-note lists show it: the currency's sign directly before it,
+// or its code and a blank when the currency has no sign.
+QString list_amount_text(const CurrencySymbols& symbols, const QString& currency, double amount);
 
 }  // namespace purchase

@@ -214,12 +214,8 @@ QVector<PurchaseOrderRow> load_purchase_order_rows(DatabaseService& db)
                               row.value(QStringLiteral("supplier_name")).toString();
         order.po_date = row.value(QStringLiteral("po_date")).toString();
         order.expected_date = row.value(QStringLiteral("expected_date")).toString();
-        const QString currency = row.value(QStringLiteral("currency")).toString();
-        QString sign = symbols.of(currency);
-        // A code standing for its sign keeps a blank before the amount.
-        if (sign == currency)
-            sign += QLatin1Char(' ');
-        order.total_text = sign + format_amount(row.value(QStringLiteral("total")).toDouble());
+        order.total_text = list_amount_text(symbols, row.value(QStringLiteral("currency")).toString(),
+                                    row.value(QStringLiteral("total")).toDouble());
         const QString status = row.value(QStringLiteral("status")).toString();
         const QString bill_number = row.value(QStringLiteral("bill_number")).toString();
         order.status_text = status;

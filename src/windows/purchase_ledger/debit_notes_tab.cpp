@@ -81,15 +81,7 @@ QWidget* PurchaseLedgerPage::_debit_note_actions(const purchase::DebitNoteRow& n
 
 void PurchaseLedgerPage::filter_debit_notes()
 {
-    const QString search = debit_note_search_input->text().trimmed().toLower();
-    for (int row = 0; row < debit_notes_table->rowCount(); ++row) {
-        QStringList texts;
-        for (int column = 0; column < debit_notes_table->columnCount(); ++column) {
-            if (const QTableWidgetItem* item = debit_notes_table->item(row, column))
-                texts << item->text().toLower();
-        }
-        debit_notes_table->setRowHidden(row, !search.isEmpty() && !texts.join(QLatin1Char(' ')).contains(search));
-    }
+    filter_table_rows(debit_notes_table, debit_note_search_input->text());
 }
 
 void PurchaseLedgerPage::apply_debit_note_to_bill(const Record& debit_note)

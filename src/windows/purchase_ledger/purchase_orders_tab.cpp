@@ -118,15 +118,7 @@ QWidget* PurchaseLedgerPage::_purchase_order_actions(const purchase::PurchaseOrd
 
 void PurchaseLedgerPage::filter_pos()
 {
-    const QString search = po_search_input->text().trimmed().toLower();
-    for (int row = 0; row < po_table->rowCount(); ++row) {
-        QStringList texts;
-        for (int column = 0; column < po_table->columnCount(); ++column) {
-            if (const QTableWidgetItem* item = po_table->item(row, column))
-                texts << item->text().toLower();
-        }
-        po_table->setRowHidden(row, !search.isEmpty() && !texts.join(QLatin1Char(' ')).contains(search));
-    }
+    filter_table_rows(po_table, po_search_input->text());
 }
 
 void PurchaseLedgerPage::convert_po_to_bill(const Record& po)
