@@ -23,3 +23,15 @@ bool is_demo_database_path(const QString& path)
 {
     return last_path_component(path).contains(QLatin1String("demo"), Qt::CaseInsensitive);
 }
+
+QString safe_file_name_part(const QString& text)
+{
+    QString kept;
+    for (const QChar c : text) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+            (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('_') ||
+            c == QLatin1Char('-'))
+            kept.append(c);
+    }
+    return kept;
+}

@@ -12,3 +12,7 @@ QString last_path_component(const QString& path);
 // A database is the demo database by its file name only: the last path component, letter case
 // ignored, contains "demo". A folder called "demo" in the path does not count.
 bool is_demo_database_path(const QString& path);
+
+// A piece of a file name built from stored text (a document number, a setting): only letters,
+// digits, ".", "_" and "-" are kept, so it cannot name another folder or an odd file.
+QString safe_file_name_part(const QString& text);

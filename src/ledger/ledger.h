@@ -2,6 +2,7 @@
 
 #include "storage/ledger_types.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -39,6 +40,11 @@ public:
     double get_account_balance(const QString& account_code, const QString& as_of_date,
                                bool exclude_year_end_closing = false, bool convert_to_default = true,
                                bool include_bank_account_side = true);
+    // Every account's get_account_balance on one date, by the same rules, in a fixed number of
+    // statements. Keyed by the code as stored; a code without postings is absent (balance 0).
+    QHash<QString, double> get_account_balances(const QString& as_of_date, bool exclude_year_end_closing = false,
+                                                bool convert_to_default = true,
+                                                bool include_bank_account_side = true);
 
     // Revaluation of each foreign-currency bank account with a chart code on `report_date`:
     // its foreign balance at that day's rate less its home balance, rounded; only differences

@@ -32,7 +32,8 @@ struct CompanyLogo;
 }
 
 // The developer tools page and its sidebar button; off in the shipped build. Configure with
-// -DCORVELLA_DEVELOPER_MODE=ON to build them in.
+// -DCORVELLA_DEVELOPER_MODE=ON to link their library into the program, whose main then hands
+// the shell the page's maker (install_developer_page); `developer_mode` follows that maker.
 #ifdef CORVELLA_DEVELOPER_MODE
 inline constexpr bool DEVELOPER_MODE_ENABLED = true;
 #else
@@ -202,6 +203,8 @@ private:
     UserRecord _ask_login_for_switch(const std::shared_ptr<DatabaseService>& new_db, const QString& target);
     // After a mode switch: the user signed in to the new database, or nobody when it has no login.
     void _begin_session_after_mode_switch(const UserRecord& user);
+    // The session on a database adopted without a mode switch: the login asked when it has
+    // login on, else nobody signed in.
     void _begin_session_on_adopted_database();
     // Pop-outs closed, the old database closed, every page handed `new_db`, branding reloaded.
     void _swap_database(std::shared_ptr<DatabaseService> new_db);

@@ -70,6 +70,34 @@ TEST_F(LedgerWindowsTest, SeveralTrialBalancesInOnePassAreEachTheirOwn)
     EXPECT_TRUE(engine.get_trial_balances({}).empty());
 }
 
+TEST_F(LedgerWindowsTest, EveryAccountsBalanceAtOnceIsEachAccountsOwnBalance)
+{
+    // A receipt line covered on the bank only: its nominal side still counts on the nominal code.
+    const qint64 journal = db().execute_return_id("INSERT INTO journal_entries (entry_date, reference) "
+                                                  "VALUES ('2025-03-03', 'RCP-RCP-09999')");
+    db().execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) "
+                 "VALUES (?, '5010', 40, 0), (?, '1100', 0, 40)", {journal, journal});
+    db().execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, nominal_code) "
+                 "SELECT id, '2025-03-03', 'Receipt RCP-09999 - Invoice INV-1', 40, '5500' FROM bank_accounts "
+                 "WHERE coa_code = '5010'");
+    LedgerEngine engine(db());
+    QStringList codes;
+    for (const Record& row : db().query("SELECT code FROM chart_of_accounts"))
+        codes << row.value("code").toString();
+    codes << "9999";
+    struct Case {
+        QString date;
+        bool exclude_closing;
+        bool bank_side;
+    };
+    for (const Case& c : {Case{"2025-06-30", false, true}, Case{"2024-12-31", true, true}, Case{"2025-03-03", false, false}}) {
+        const QHash<QString, double> all = engine.get_account_balances(c.date, c.exclude_closing, true, c.bank_side);
+        for (const QString& code : codes)
+            EXPECT_NEAR(all.value(code), engine.get_account_balance(code, c.date, c.exclude_closing, true, c.bank_side), 1e-9)
+                << code.toStdString() << " " << c.date.toStdString();
+    }
+}
+
 TEST_F(LedgerWindowsTest, NetIncomeOfATrialBalanceIsTheNetIncomeOfItsPeriod)
 {
     LedgerEngine engine(db());

@@ -4,6 +4,8 @@
 #include "support/database_dump.h"
 #include "support/dialog_driver.h"
 #include "support/fake_https_client.h"
+#include "support/pdf_printer_provider.h"
+#include "support/pdf_tools.h"
 #include "support/sales_book.h"
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -542,6 +546,45 @@ TEST_F(SalesPageTest, AFailedLineWriteKeepsTheDialogOpenAndStoresNothing)
 
 // ---- Marking as sent -------------------------------------------------------------------------
 
+TEST_F(SalesPageTest, TheToolbarExportsTheTickedInvoicesAndImportsThemBack)
+{
+    const qint64 first = book.add_invoice(QStringLiteral("INV-00001"), gbp, QStringLiteral("2025-03-01"),
+                                          {{SalesBook::sales(), 2, 50}});
+    book.add_invoice(QStringLiteral("INV-00002"), usd, QStringLiteral("2025-03-02"), {{SalesBook::sales(), 1, 10}},
+                     QStringLiteral("USD"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("invoices.csv"));
+    ScriptedUserInteraction ui;
+    page->tabs->setCurrentIndex(1);
+
+    page->export_csv();
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Export CSV"),
+                       QStringLiteral("Please select one or more invoices to export.")));
+    page->selected_invoices = {first};
+    ui.choose_save_path(file);
+    page->export_csv();
+
+    db().execute(QStringLiteral("DELETE FROM sales_invoice_lines WHERE invoice_id = ?"), {first});
+    db().execute(QStringLiteral("DELETE FROM sales_invoices WHERE id = ?"), {first});
+    ui.choose_open_path(file);
+    page->import_csv();
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import Complete"), QStringLiteral("Imported 1 invoice(s).")))
+        << ui.transcript().toStdString();
+    const Records back = db().query(QStringLiteral("SELECT * FROM sales_invoices WHERE invoice_number = 'INV-00001'"));
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back.first().value("total").toDouble(), 100.0);
+    EXPECT_EQ(back.first().value("customer_id").toLongLong(), gbp);
+
+    page->tabs->setCurrentIndex(4);
+    ui.choose_open_path(file);
+    page->import_csv();
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import CSV"),
+                       QStringLiteral("Import CSV is available on Customers, Invoices, Estimates, or Credit Notes tabs.")));
+    page->download_sample_csv();
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Sample CSV")));
+    EXPECT_EQ(ui.unused_answers(), 0);
+}
+
 TEST_F(SalesPageTest, MarkingOneInvoiceAsSentAsksThenPosts)
 {
     const qint64 id = book.add_invoice(QStringLiteral("INV-00001"), gbp, QStringLiteral("2025-03-01"),
@@ -880,6 +923,205 @@ TEST_F(InvoiceListPageTest, DeletingFromThePreviewClosesItOnlyWhenDeleted)
     EXPECT_TRUE(book.invoice(id).isEmpty());
 }
 
+TEST_F(InvoiceListPageTest, ThePreviewOffersTheButtonsOfTheInvoicesStateAndItsLog)
+{
+    const qint64 draft = invoice(QStringLiteral("INV-00001"), 10.0, QStringLiteral("Draft"));
+    const qint64 sent = invoice(QStringLiteral("INV-00002"), 20.0);
+    sales::write_invoice_journal(db(), sent, 1.0);
+    for (int i = 0; i < 3; ++i)
+        log_document_activity(db(), QStringLiteral("invoice"), sent, QStringLiteral("Invoice Updated"),
+                              QStringLiteral("Step %1").arg(i), QStringLiteral("clerk"));
+    const auto labels = [](QDialog& dialog) {
+        QStringList texts;
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->objectName().isEmpty())
+                texts.append(button->text());
+        return texts;
+    };
+    QStringList draft_buttons;
+    when_dialog_opens<QDialog>([&](QDialog& dialog) {
+        draft_buttons = labels(dialog);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Invoice Preview - INV-00001"));
+        EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("activity_toggle")), nullptr);
+    });
+    page->preview_invoice_by_id(draft);
+    EXPECT_EQ(draft_buttons, QStringList({QStringLiteral("💰 Record Payment"), QStringLiteral("✅ Mark as Sent"),
+                                          QStringLiteral("✏️ Modify"), QStringLiteral("📋 Copy"),
+                                          QStringLiteral("🧾 Credit Note"), QStringLiteral("🗑️ Delete"),
+                                          QStringLiteral("📄 PDF"), QStringLiteral("📧 Email"), QStringLiteral("Close")}));
+
+    QStringList sent_buttons;
+    when_dialog_opens<QDialog>([&](QDialog& dialog) {
+        sent_buttons = labels(dialog);
+        auto* toggle = dialog.findChild<QPushButton*>(QStringLiteral("activity_toggle"));
+        auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("activity_table"));
+        ASSERT_NE(toggle, nullptr);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(toggle->text(), QStringLiteral("📋 Activity Log (3 entries) ▶"));
+        EXPECT_FALSE(table->isVisible());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        EXPECT_TRUE(table->isVisible());
+        EXPECT_EQ(toggle->text(), QStringLiteral("📋 Activity Log (3 entries) ▼"));
+        EXPECT_EQ(table->item(0, 3)->text(), QStringLiteral("clerk"));
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        EXPECT_FALSE(table->isVisible());
+    });
+    page->preview_invoice_by_id(sent);
+    EXPECT_FALSE(sent_buttons.contains(QStringLiteral("🗑️ Delete")));
+    EXPECT_FALSE(sent_buttons.contains(QStringLiteral("✅ Mark as Sent")));
+    EXPECT_TRUE(sent_buttons.contains(QStringLiteral("💰 Record Payment")));
+
+    page->preview_invoice_by_id(sent + 100);
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Invoice not found.")));
+}
+
+TEST_F(InvoiceListPageTest, ThePreviewsPdfButtonSavesWhereTheUserChoosesAndPdfSuffixIsAddedOnlyWhenMissing)
+{
+    const qint64 id = invoice(QStringLiteral("INV-00001"), 120.0);
+    QTemporaryDir dir;
+    const struct {
+        QString chosen;
+        QString written;
+    } cases[] = {{dir.filePath(QStringLiteral("march")), dir.filePath(QStringLiteral("march.pdf"))},
+                 {dir.filePath(QStringLiteral("MARCH.PDF")), dir.filePath(QStringLiteral("MARCH.PDF"))}};
+    for (const auto& c : cases) {
+        ui.clear();
+        ui.choose_save_path(c.chosen);
+        when_dialog_opens<QDialog>([&](QDialog& dialog) {
+            for (QPushButton* button : dialog.findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("📄 PDF"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_TRUE(dialog.isVisible()) << "the preview stays open";
+            dialog.reject();
+        });
+        page->preview_invoice_by_id(id);
+        ASSERT_EQ(ui.calls_of(Kind::SavePath).size(), 1);
+        EXPECT_EQ(ui.calls_of(Kind::SavePath).first().title, QStringLiteral("Export Invoice to PDF"));
+        EXPECT_EQ(ui.calls_of(Kind::SavePath).first().start_path, QStringLiteral("Invoice_INV-00001.pdf"));
+        EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Invoice PDF saved:\n") + c.written))
+            << ui.transcript().toStdString();
+        EXPECT_TRUE(testing_support::pdf_text(c.written).contains(QStringLiteral("BALANCE OUTSTANDING:")));
+    }
+
+    ui.clear();
+    ui.cancel_save_dialog();
+    const Record record = book.invoice(id);
+    EXPECT_FALSE(page->export_invoice_pdf(record, {}, QStringLiteral("Co")).has_value());
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(InvoiceListPageTest, APdfToAttachGoesIntoAPrivateFolderUnderASafeNameWithoutAMessage)
+{
+    const qint64 id = invoice(QStringLiteral("INV/../00001"), 50.0);
+    const std::optional<QString> path = page->export_invoice_pdf(book.invoice(id), {}, QStringLiteral("Co"), true);
+    ASSERT_TRUE(path.has_value());
+    const QFileInfo file(*path);
+    EXPECT_EQ(file.fileName(), QStringLiteral("Invoice_INV..00001.pdf"));
+    EXPECT_TRUE(file.isFile());
+    EXPECT_EQ(QFileInfo(file.absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0)
+        << "the folder is the user's alone";
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    // The next one replaces the folder, which goes with the old file.
+    const std::optional<QString> next = page->export_invoice_pdf(book.invoice(id), {}, QStringLiteral("Co"), true);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_FALSE(QFileInfo::exists(file.absolutePath()));
+    EXPECT_TRUE(QFileInfo(*next).isFile());
+}
+
+TEST_F(InvoiceListPageTest, PrintingSendsTheDocumentToThePrinterAndCancellingSaysNothing)
+{
+    testing_support::PdfPrinterProvider printers;
+    const qint64 id = invoice(QStringLiteral("INV-00001"), 75.0);
+    page->print_invoice(book.invoice(id), book.db().query(QStringLiteral("SELECT * FROM sales_invoice_lines")),
+                        QStringLiteral("Albion Co"));
+    ASSERT_EQ(printers.printed_files().size(), 1);
+    const QString text = testing_support::pdf_text(printers.printed_files().first());
+    EXPECT_TRUE(text.contains(QStringLiteral("Albion Co")));
+    EXPECT_TRUE(text.contains(QStringLiteral("BALANCE OUTSTANDING:"))) << text.toStdString();
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Invoice sent to printer!")));
+
+    ui.clear();
+    printers.cancel_next();
+    page->print_invoice(book.invoice(id), {}, QStringLiteral("Albion Co"));
+    EXPECT_EQ(printers.printed_files().size(), 1);
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(InvoiceListPageTest, AReceiptFromThePreviewProposesTheDaysRateRecordsLogsAndOffersTheEmail)
+{
+    const qint64 id = book.add_invoice(QStringLiteral("INV-00001"), usd, QStringLiteral("2025-03-01"),
+                                       {{SalesBook::sales(), 1, 1000.0}}, QStringLiteral("USD"), 0.8,
+                                       QStringLiteral("Invoiced"));
+    sales::write_invoice_journal(db(), id, 0.8);
+    book.add_rate(QStringLiteral("USD"), today_text(), 0.82);
+    ui.answer_no();
+    when_dialog_opens<InvoiceReceiptDialog>([&](InvoiceReceiptDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Record Receipt for Invoice INV-00001"));
+        ASSERT_NE(dialog.rate_input, nullptr);
+        EXPECT_EQ(dialog.rate_note->text(), QStringLiteral("Invoice date rate: 1 USD = 0.8000 GBP"));
+        EXPECT_TRUE(dialog.rate_timer->isActive()) << "the first rate is proposed just after the dialog shows";
+        dialog.rate_timer->stop();
+        dialog.update_exchange_rate();
+        EXPECT_EQ(dialog.rate_input->text(), QStringLiteral("0.8200"));
+        EXPECT_DOUBLE_EQ(dialog.amount_input->value(), 1000.0);
+        dialog.bank_account_combo->setCurrentIndex(dialog.bank_account_combo->findData(QVariant(bank)));
+        QTest::keyClicks(dialog.reference_input, QStringLiteral("BACS 42"));
+        dialog.accept();
+    });
+    page->record_receipt_for_invoice(book.invoice(id));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
+                       QStringLiteral("Receipt RCP-00001 recorded!\nBank transaction created.\n\nFX Gain: £20.00")))
+        << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.saw(Kind::Question, QStringLiteral("Email Receipt"),
+                       QStringLiteral("Would you like to email the receipt to the customer?")));
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::Yes);
+    const Records log = get_document_activity_log(db(), QStringLiteral("invoice"), id);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first().value(QStringLiteral("activity_type")).toString(), QStringLiteral("Payment Received"));
+    EXPECT_EQ(log.first().value(QStringLiteral("activity_description")).toString(),
+              QStringLiteral("Payment of $1,000.00 (USD) received via Bank Transfer - Bank: Current - GBP, Receipt: "
+                             "RCP-00001"));
+    EXPECT_EQ(book.invoice(id).value(QStringLiteral("status")).toString(), QStringLiteral("Paid"));
+
+    // Settled now: no dialog.
+    ui.clear();
+    page->record_receipt_for_invoice(book.invoice(id));
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("No Outstanding Balance"),
+                       QStringLiteral("Invoice INV-00001 has no outstanding balance.")));
+}
+
+TEST_F(InvoiceListPageTest, ReversingAsksFirstAndNoChangesNothing)
+{
+    const qint64 id = invoice(QStringLiteral("INV-00001"), 100.0);
+    const qint64 note = book.add_credit_note(id, QStringLiteral("CN-00001"), QStringLiteral("2025-03-02"), 100.0,
+                                             QStringLiteral("Draft"));
+    db().execute(QStringLiteral("UPDATE sales_credit_notes SET subtotal = 100 WHERE id = ?"), {note});
+    db().execute(QStringLiteral("INSERT INTO sales_credit_note_lines (credit_note_id, description, quantity, unit_price, "
+                                "total, account_code) VALUES (?, 'Returned', 1, 100, 100, ?)"),
+                 {note, SalesBook::sales()});
+    Record record = db().query(QStringLiteral("SELECT * FROM sales_credit_notes WHERE id = ?"), {note}).first();
+    page->apply_credit_note_to_invoice(record);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
+                       QStringLiteral("Credit note CN-00001 applied to invoice INV-00001!\nInvoice status updated to "
+                                      "Credited.")));
+
+    ui.clear();
+    ui.answer_no();
+    const QString dump = testing_support::dump_database(db());
+    page->reverse_credit_note(record);
+    ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().title, QStringLiteral("Reverse Credit Note"));
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::No);
+    EXPECT_EQ(testing_support::dump_database(db()), dump);
+
+    ui.clear();
+    ui.answer_yes();
+    page->reverse_credit_note(record);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Credit Note Reversed")));
+    EXPECT_EQ(book.invoice(id).value(QStringLiteral("status")).toString(), QStringLiteral("Invoiced"));
+}
+
 TEST_F(InvoiceListPageTest, ABulkReceiptSpreadsTheTypedTotalAndRecordsIt)
 {
     const qint64 first = invoice(QStringLiteral("INV-00001"), 300.0);
@@ -1087,8 +1329,14 @@ TEST_F(SalesPageSessionTest, AReadOnlyUserChangesNothing)
     page->record_customer_payment({{"id", 1}, {"name", "Client One"}});
     page->show_add_receipt_dialog();
     page->delete_receipt(1);
+    page->import_csv();
+    page->unarchive_item({sales::invoice_item_type, 1});
+    page->restore_deleted_item({sales::estimate_item_type, 1});
+    page->permanently_delete_item({sales::estimate_item_type, 1});
+    page->delete_estimate(1);
+    page->delete_credit_note(1);
 
-    EXPECT_EQ(ui.messages().size(), 12) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.messages().size(), 18) << ui.transcript().toStdString();
     for (const auto& message : ui.messages())
         EXPECT_EQ(message.title, QStringLiteral("Access Denied"));
     EXPECT_EQ(testing_support::dump_database(*page->db), before);

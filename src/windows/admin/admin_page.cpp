@@ -55,14 +55,13 @@ void AdminPage::init_ui()
     tabs->setUsesScrollButtons(true);
     tabs->setElideMode(Qt::ElideNone);
     tabs->tabBar()->setExpanding(false);
-    // The reset, chart and archive tools come with their own work; their tabs are in place.
     tabs->addTab(_create_year_end_tab(), QStringLiteral("Year-End Closing"));
-    tabs->addTab(new QWidget(tabs), QStringLiteral("Reset Demo"));
-    tabs->addTab(new QWidget(tabs), QStringLiteral("Chart of Accounts"));
+    tabs->addTab(_create_demo_reset_tab(), QStringLiteral("Reset Demo"));
+    tabs->addTab(_create_chart_tools_tab(), QStringLiteral("Chart of Accounts"));
     tabs->addTab(_create_users_tab(), kUserManagementTab);
     tabs->addTab(_create_numbering_tab(), QStringLiteral("Numbering Settings"));
     tabs->addTab(_create_customisation_tab(), QStringLiteral("Invoice Customization"));
-    tabs->addTab(new QWidget(tabs), QStringLiteral("Archives"));
+    tabs->addTab(_create_archives_tab(), QStringLiteral("Archives"));
     layout->addWidget(tabs, 1);
     scroll->setWidget(content);
 
@@ -90,6 +89,7 @@ void AdminPage::set_database(std::shared_ptr<DatabaseService> new_db)
 {
     BasePage::set_database(std::move(new_db));
     _clear_permissions();
+    _clear_archive_previews();
     load_numbering_settings();
     load_document_customizations();
 }

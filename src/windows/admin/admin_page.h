@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/admin/archiving.h"
 #include "windows/base_page.h"
 
 #include <QMap>
@@ -7,6 +8,7 @@
 #include <optional>
 
 class QCheckBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -15,8 +17,9 @@ class QTableWidget;
 class QVBoxLayout;
 class QWidget;
 
-// The "Admin" page: year-end closing and its reversal, users with their page rights and the
-// login switch, document numbering and the look of printed documents. The rules live in
+// The "Admin" page: year-end closing and its reversal, the chart-of-accounts tools, users with
+// their page rights and the login switch, document numbering, the look of printed documents and
+// the bulk archiving of invoices and bills. The rules live in
 // services/admin; the page collects input and shows the outcome.
 class AdminPage : public BasePage {
     Q_OBJECT
@@ -27,7 +30,7 @@ public:
     // the current tab.
     void refresh() override;
     // The numbering and customisation forms show the new database's values; no user's rights
-    // stay on show.
+    // stay on show, and the archive previews, whose ticks carry the other database's ids, empty.
     void set_database(std::shared_ptr<DatabaseService> new_db) override;
 
     void init_ui();
@@ -37,6 +40,16 @@ public:
     void load_latest_closing_info();
     void perform_year_end_closing();
     void reverse_year_end_closing();
+
+    // Reset Demo (admin_page_demo_reset.cpp): in demo mode only, the saved default dataset put
+    // back; without one nothing changes.
+    void reset_demo_to_default();
+
+    // Chart of Accounts (admin_page_chart_tools.cpp).
+    void lock_all_accounts();
+    void unlock_all_accounts();
+    void track_ghost_coa();
+    void delete_all_coa();
 
     // User Management (admin_page_users.cpp).
     void load_users();
@@ -64,6 +77,12 @@ public:
     QWidget* create_document_customization_ui(const QString& doc_type);
     void load_document_customizations();
     void save_document_customizations();
+
+    // Archives (admin_page_archives.cpp).
+    void preview_invoices_to_archive();
+    void archive_selected_invoices();
+    void preview_bills_to_archive();
+    void archive_selected_bills();
 
     QTabWidget* tabs = nullptr;
 
@@ -103,11 +122,41 @@ public:
     };
     QMap<QString, DocumentCustomizationWidgets> doc_custom_widgets;
 
+    QDateEdit* archive_from_date = nullptr;
+    QDateEdit* archive_to_date = nullptr;
+    // The "Select" column's items are checkable and carry the invoice id.
+    QTableWidget* archive_preview_table = nullptr;
+    QDateEdit* bills_archive_from_date = nullptr;
+    QDateEdit* bills_archive_to_date = nullptr;
+    QTableWidget* bills_archive_preview_table = nullptr;
+
 private:
     QWidget* _create_year_end_tab();
     QWidget* _create_users_tab();
     QWidget* _create_numbering_tab();
     QWidget* _create_customisation_tab();
+    QWidget* _create_demo_reset_tab();
+    void _restore_saved_default_dataset(const QString& saved);
+    // Every page's refresh and the current page's; the full form also reloads the company name
+    // and the pages that show company settings, accounts and year periods.
+    void _reload_window_after_reset(bool full);
+    QWidget* _create_chart_tools_tab();
+    QWidget* _create_archives_tab();
+    QWidget* _create_archive_side_tab(admin_archiving::Side side);
+
+    struct ArchiveWidgets {
+        QDateEdit* from_date = nullptr;
+        QDateEdit* to_date = nullptr;
+        QTableWidget* preview_table = nullptr;
+    };
+    ArchiveWidgets _archive_widgets(admin_archiving::Side side) const;
+    // Fills the side's preview from its dates; errors reach the caller.
+    void _fill_archive_preview(admin_archiving::Side side);
+    void _preview_to_archive(admin_archiving::Side side);
+    void _archive_selected(admin_archiving::Side side);
+    // The ledger's invoice or bill list and its Archives tab; a failure there is left alone.
+    void _reload_ledger_after_archiving(admin_archiving::Side side);
+    void _clear_archive_previews();
 
     // A tab's column (margins 10, spacing 15), headed by its title of `title_px` and a note
     // when they are given.

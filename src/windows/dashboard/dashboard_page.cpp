@@ -1,9 +1,415 @@
 #include "windows/dashboard/dashboard_page.h"
 
-#include "windows/page_placeholder.h"
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
+#include "services/dashboard/dashboard_summary.h"
+#include "services/reports/report_period.h"
+#include "services/reports/report_rows.h"
+#include "storage/database.h"
+#include "windows/dashboard/customize_dashboard_dialog.h"
+#include "windows/dashboard/dashboard_card.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+// The field is 100 pixels wide: a smaller font keeps a whole date in view.
+const QString kFieldStyle = QStringLiteral("QLineEdit { padding: 2px; font-size: 12px; }");
+const QString kInvalidFieldStyle = QStringLiteral("QLineEdit { padding: 2px; font-size: 12px; background-color: #ffe6e6; border: 1px solid #ff0000; }");
+
+}  // namespace
 
 DashboardPage::DashboardPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : BasePage(std::move(db_service), parent_window)
 {
-    show_page_title_only(this, QStringLiteral("Dashboard"));
+    relayout_timer = new QTimer(this);
+    relayout_timer->setSingleShot(true);
+    connect(relayout_timer, &QTimer::timeout, this, [this] {
+        reorganize_cards();
+        activate_layout();
+    });
+    summary_timer = new QTimer(this);
+    summary_timer->setSingleShot(true);
+    connect(summary_timer, &QTimer::timeout, this, &DashboardPage::_compute_summary);
+
+    init_ui();
+    load_card_visibility();
+    reorganize_cards();
+    setup_year_period();
+    activate_layout();
+    relayout_timer->start(50);
+    summary_timer->start(200);
+}
+
+void DashboardPage::init_ui()
+{
+    // Sizes follow the width the page has while it is built; only the grid follows resizes.
+    const int build_width = width() > 0 ? width() : 1024;
+    const dashboard::BandSizes sizes = dashboard::band_sizes(dashboard::width_band(build_width));
+    margins = sizes.margins;
+    spacing = sizes.margins;
+    const bool wide = build_width >= 900;
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(margins, margins, margins, margins);
+    layout->setSpacing(spacing);
+
+    auto* title = new QLabel(QStringLiteral("Dashboard"));
+    title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700; color: #2c3e50;").arg(sizes.title_font));
+    auto* subtitle = new QLabel(QStringLiteral("Financial Overview & Analytics"));
+    subtitle->setStyleSheet(QStringLiteral("font-size: %1px; color: #7f8c8d;").arg(sizes.subtitle_font));
+    layout->addWidget(title);
+    layout->addWidget(subtitle);
+
+    auto* navigation = new QHBoxLayout;
+    navigation->setSpacing(sizes.nav_spacing);
+    const QString nav_style = QStringLiteral("QPushButton { background-color: #7f8c8d; color: white; font-weight: bold; "
+                                             "border: none; border-radius: 4px; padding: %1; font-size: %2px; } "
+                                             "QPushButton:hover { background-color: #95a5a6; }")
+                                  .arg(sizes.nav_padding)
+                                  .arg(sizes.nav_font);
+    previous_year_btn = new QPushButton(wide ? QStringLiteral("◀ Previous Year") : QStringLiteral("◀ Prev"));
+    year_end_btn = new QPushButton(QStringLiteral("YE ..."));
+    next_year_btn = new QPushButton(wide ? QStringLiteral("Next Year ▶") : QStringLiteral("Next ▶"));
+    for (QPushButton* button : {previous_year_btn, year_end_btn, next_year_btn}) {
+        button->setStyleSheet(nav_style);
+        navigation->addWidget(button);
+    }
+    navigation->addStretch(1);
+    layout->addLayout(navigation);
+    connect(previous_year_btn, &QPushButton::clicked, this, &DashboardPage::previous_year);
+    connect(next_year_btn, &QPushButton::clicked, this, &DashboardPage::next_year);
+    connect(year_end_btn, &QPushButton::clicked, this, &DashboardPage::navigate_to_year_end);
+
+    auto* period = new QHBoxLayout;
+    from_date = new QLineEdit;
+    to_date = new QLineEdit;
+    for (QLineEdit* field : {from_date, to_date}) {
+        field->setPlaceholderText(QStringLiteral("dd/mm/yyyy"));
+        field->setMaxLength(10);
+        field->setFixedWidth(100);
+        field->setStyleSheet(kFieldStyle);
+        connect(field, &QLineEdit::editingFinished, this, &DashboardPage::on_date_changed);
+    }
+    period->addWidget(new QLabel(QStringLiteral("From:")));
+    period->addWidget(from_date);
+    period->addWidget(new QLabel(QStringLiteral("To:")));
+    period->addWidget(to_date);
+    period->addStretch(1);
+    layout->addLayout(period);
+
+    customize_btn = new QPushButton(QStringLiteral("⚙️ Customize Dashboard"));
+    connect(customize_btn, &QPushButton::clicked, this, &DashboardPage::show_customize_dialog);
+    auto* customize_row = new QHBoxLayout;
+    customize_row->addWidget(customize_btn);
+    customize_row->addStretch(1);
+    layout->addLayout(customize_row);
+
+    cards_container = new QWidget;
+    cards_container->setMinimumHeight(400);
+    cards_layout = new QGridLayout(cards_container);
+    cards_layout->setContentsMargins(0, 0, 0, 0);
+    const int reference_width =
+        width() > 0 ? width() : (QApplication::primaryScreen() ? QApplication::primaryScreen()->size().width() : 1024);
+    cards_layout->setSpacing(reference_width < 900 ? 10 : 20);
+    const DashboardCard::Sizes card_sizes{sizes.card_padding,       sizes.card_spacing,       sizes.icon_font,
+                                          sizes.card_title_font, sizes.card_subtitle_font, sizes.value_font};
+    int index = 0;
+    for (const dashboard::CardSpec& spec : dashboard::dashboard_cards()) {
+        auto* card = new DashboardCard(spec.title, spec.money ? QStringLiteral("£0.00") : QStringLiteral("0"),
+                                       spec.color, spec.subtitle, spec.icon, QString(), card_sizes);
+        card_widgets.insert(spec.key, card);
+        card_order << spec.key;
+        cards_layout->addWidget(card, index / 4, index % 4);
+        ++index;
+    }
+    layout->addWidget(cards_container);
+
+    auto* summary_frame = new QFrame;
+    summary_frame->setObjectName(QStringLiteral("quickSummary"));
+    summary_frame->setStyleSheet(QStringLiteral("QFrame#quickSummary { background-color: white; border: 1px solid "
+                                                "#e0e0e0; border-radius: 12px; }"));
+    auto* summary_layout = new QVBoxLayout(summary_frame);
+    auto* summary_title = new QLabel(QStringLiteral("📊 Quick Summary"));
+    summary_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; border: none;"));
+    summary_label = new QLabel(QStringLiteral("Loading..."));
+    summary_label->setTextFormat(Qt::RichText);
+    summary_label->setStyleSheet(QStringLiteral("border: none;"));
+    summary_layout->addWidget(summary_title);
+    summary_layout->addWidget(summary_label);
+    layout->addWidget(summary_frame);
+    layout->addStretch(1);
+}
+
+DashboardCard* DashboardPage::create_card(const QString& title, const QString& value, const QString& color,
+                                          const QString& subtitle, const QString& icon, const QString& trend)
+{
+    const dashboard::BandSizes sizes = dashboard::band_sizes(dashboard::width_band(width() > 0 ? width() : 1024));
+    return new DashboardCard(title, value, color, subtitle, icon, trend,
+                             {sizes.card_padding, sizes.card_spacing, sizes.icon_font, sizes.card_title_font,
+                              sizes.card_subtitle_font, sizes.value_font});
+}
+
+QString DashboardPage::calculate_trend(double current, double previous) const
+{
+    return dashboard::calculate_trend(current, previous);
+}
+
+void DashboardPage::load_company_year_end()
+{
+    current_year_end = reports::load_company_year_end(*db);
+}
+
+void DashboardPage::setup_year_period()
+{
+    load_company_year_end();
+    _write_period(current_year_end.year());
+    current_year = current_year_end.year();
+    year_end_btn->setText(QStringLiteral("YE ") + current_year_end.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void DashboardPage::_write_period(int year)
+{
+    const dashboard::Period period = dashboard::period_of_year(current_year_end, year);
+    from_date->setText(period.from.toString(QStringLiteral("dd/MM/yyyy")));
+    to_date->setText(period.to.toString(QStringLiteral("dd/MM/yyyy")));
+    from_date->setStyleSheet(kFieldStyle);
+    to_date->setStyleSheet(kFieldStyle);
+}
+
+void DashboardPage::update_year_period()
+{
+    if (!current_year_end.isValid())
+        load_company_year_end();
+    _write_period(current_year.value_or(current_year_end.year()));
+}
+
+void DashboardPage::previous_year()
+{
+    if (!current_year)
+        return;
+    current_year = *current_year - 1;
+    update_year_period();
+    _compute_summary();
+}
+
+void DashboardPage::next_year()
+{
+    if (!current_year)
+        return;
+    current_year = *current_year + 1;
+    update_year_period();
+    _compute_summary();
+}
+
+void DashboardPage::navigate_to_year_end()
+{
+    if (!current_year_end.isValid())
+        load_company_year_end();
+    current_year = current_year_end.year();
+    update_year_period();
+    _compute_summary();
+}
+
+bool DashboardPage::validate_date_field(QLineEdit* field)
+{
+    const QString text = field->text().trimmed();
+    if (text.isEmpty())
+        return false;
+    if (const std::optional<QDate> date = dashboard::read_typed_date(text)) {
+        field->setText(date->toString(QStringLiteral("dd/MM/yyyy")));
+        field->setStyleSheet(kFieldStyle);
+        return true;
+    }
+    field->setStyleSheet(kInvalidFieldStyle);
+    user_interaction().warning(this, QStringLiteral("Invalid Date"),
+                               QStringLiteral("Please enter a valid date in dd/mm/yyyy format.\nExample: 01/01/2024"));
+    return false;
+}
+
+void DashboardPage::on_date_changed()
+{
+    // A warning box takes the focus, which ends the other field's editing: ask once.
+    static bool validating = false;
+    if (validating)
+        return;
+    validating = true;
+    const bool valid = validate_date_field(from_date) && validate_date_field(to_date);
+    validating = false;
+    if (valid)
+        _compute_summary();
+}
+
+void DashboardPage::update_summary() { _compute_summary(); }
+
+void DashboardPage::_set_money(const QString& key, double amount, const QString& symbol)
+{
+    card_widgets.value(key)->value_label->setText(reports::format_money(amount, symbol));
+}
+
+void DashboardPage::_set_trend(const QString& key, const QString& trend)
+{
+    QLabel* label = card_widgets.value(key)->trend_label;
+    label->setText(trend);
+    label->setVisible(!trend.isEmpty());
+    const QString color = trend.contains(QStringLiteral("↓")) ? QStringLiteral("#e74c3c") : QStringLiteral("#27ae60");
+    label->setStyleSheet(
+        QStringLiteral("font-size: 14px; font-weight: 600; color: %1; border: none; background: transparent;").arg(color));
+}
+
+void DashboardPage::_compute_summary()
+{
+    const std::optional<QDate> from = dashboard::read_typed_date(from_date->text());
+    const std::optional<QDate> to = dashboard::read_typed_date(to_date->text());
+    if (!from || !to)
+        return;
+    try {
+        const dashboard::SummaryFigures figures = dashboard::compute_summary(*db, *from, *to);
+        _set_money(QStringLiteral("revenue"), figures.revenue, figures.symbol);
+        _set_money(QStringLiteral("expenses"), figures.expenses, figures.symbol);
+        _set_money(QStringLiteral("profit"), figures.profit, figures.symbol);
+        _set_money(QStringLiteral("bank_balance"), figures.bank_balance, figures.symbol);
+        _set_money(QStringLiteral("outstanding_invoices"), figures.outstanding_invoices, figures.symbol);
+        _set_money(QStringLiteral("outstanding_bills"), figures.outstanding_bills, figures.symbol);
+        _set_trend(QStringLiteral("revenue"), calculate_trend(figures.revenue, figures.previous_revenue));
+        _set_trend(QStringLiteral("expenses"), calculate_trend(figures.expenses, figures.previous_expenses));
+        const QString profit_color = figures.profit >= 0 ? QStringLiteral("#27ae60") : QStringLiteral("#e74c3c");
+        DashboardCard* profit = card_widgets.value(QStringLiteral("profit"));
+        profit->value_label->setStyleSheet(
+            QStringLiteral("font-size: 28px; font-weight: 700; color: %1; border: none; background: transparent;")
+                .arg(profit_color));
+        profit->set_accent(profit_color);
+        const QList<QPair<QString, qint64>> counts = {
+            {QStringLiteral("customers"), figures.customers}, {QStringLiteral("suppliers"), figures.suppliers},
+            {QStringLiteral("transactions"), figures.transactions}, {QStringLiteral("invoices"), figures.invoices},
+            {QStringLiteral("bills"), figures.bills},         {QStringLiteral("journals"), figures.journals}};
+        for (const auto& count : counts)
+            card_widgets.value(count.first)->value_label->setText(QString::number(count.second));
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error updating dashboard: ") + error_text(error));
+        for (DashboardCard* card : card_widgets)
+            card->value_label->setText(QStringLiteral("0"));
+    }
+    try {
+        summary_label->setText(dashboard::quick_summary_html(dashboard::compute_quick_summary(*db)));
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error loading summary: ") + error_text(error));
+        summary_label->setText(QStringLiteral("Error loading summary"));
+    }
+}
+
+bool DashboardPage::is_small_screen() const
+{
+    return dashboard::width_band(width()) == dashboard::WidthBand::Narrow;
+}
+
+void DashboardPage::update_responsive_spacing() { _apply_band_to_grid(); }
+
+void DashboardPage::_apply_band_to_grid()
+{
+    cards_layout->setSpacing(dashboard::band_sizes(dashboard::width_band(width())).grid_spacing);
+}
+
+void DashboardPage::reorganize_cards()
+{
+    // Laid out by the choice, so a pass made while the page is hidden fills the grid as well.
+    for (DashboardCard* card : card_widgets)
+        cards_layout->removeWidget(card);
+    const int columns = dashboard::band_sizes(dashboard::width_band(width())).columns;
+    int cell = 0;
+    for (const QString& key : card_order) {
+        DashboardCard* card = card_widgets.value(key);
+        const bool shown = dashboard::is_card_shown(card_visibility, key);
+        card->setVisible(shown);
+        if (!shown)
+            continue;
+        cards_layout->addWidget(card, cell / columns, cell % columns);
+        ++cell;
+    }
+    _apply_band_to_grid();
+}
+
+void DashboardPage::activate_layout()
+{
+    cards_layout->activate();
+    cards_container->updateGeometry();
+    updateGeometry();
+}
+
+void DashboardPage::load_card_visibility()
+{
+    try {
+        card_visibility = dashboard::parse_card_visibility(db->get_app_setting(dashboard::card_visibility_key));
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error loading card visibility: ") + error_text(error));
+        card_visibility = dashboard::parse_card_visibility(QString());
+    }
+}
+
+void DashboardPage::save_card_visibility()
+{
+    try {
+        if (!db->set_app_setting(dashboard::card_visibility_key, dashboard::card_visibility_json(card_visibility)))
+            console::print(QStringLiteral("Error saving card visibility: the setting was not written"));
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error saving card visibility: ") + error_text(error));
+    }
+}
+
+void DashboardPage::show_customize_dialog()
+{
+    if (!ensure_can_modify())
+        return;
+    CustomizeDashboardDialog dialog(card_visibility, this);
+    visibility_checkboxes = dialog.visibility_checkboxes;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted) {
+        for (auto box = visibility_checkboxes.cbegin(); box != visibility_checkboxes.cend(); ++box)
+            card_visibility.insert(box.key(), box.value()->isChecked());
+        save_card_visibility();
+        reorganize_cards();
+        relayout_timer->start(50);
+    }
+    visibility_checkboxes.clear();
+}
+
+void DashboardPage::showEvent(QShowEvent* event)
+{
+    BasePage::showEvent(event);
+    load_company_year_end();
+    year_end_btn->setText(QStringLiteral("YE ") + current_year_end.toString(QStringLiteral("dd/MM/yyyy")));
+    reorganize_cards();
+    _compute_summary();
+    relayout_timer->start(150);
+    summary_timer->start(200);
+}
+
+void DashboardPage::resizeEvent(QResizeEvent* event)
+{
+    BasePage::resizeEvent(event);
+    reorganize_cards();
 }

@@ -2,20 +2,88 @@
 
 #include "windows/base_page.h"
 
-class QLineEdit;
+#include <QDate>
+#include <QMap>
+#include <QStringList>
+#include <QVariantMap>
 
-// The "Dashboard" page; for now it shows its title only.
+#include <optional>
+
+class DashboardCard;
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QWidget;
+
+// The start page: twelve summary cards for a period, year-by-year navigation, two typed period
+// fields, a quick summary of record counts and the dialog that chooses the cards. Its rules live
+// in services/dashboard; it writes only the card choice.
 class DashboardPage : public BasePage {
     Q_OBJECT
 public:
     DashboardPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
-    // The dashboard's period as typed, dd/mm/yyyy; other pages only read them. Absent until the
-    // dashboard shows its cards.
+
+    // The dashboard's period as typed, dd/mm/yyyy; the sales page reads them.
     QLineEdit* from_date = nullptr;
     QLineEdit* to_date = nullptr;
 
     void refresh() override {}
-    virtual void update_summary() {}
-    virtual void load_company_year_end() {}
-    virtual void setup_year_period() {}
+    virtual void update_summary();
+    virtual void load_company_year_end();
+    virtual void setup_year_period();
+
+    DashboardCard* create_card(const QString& title, const QString& value, const QString& color,
+                               const QString& subtitle = QString(), const QString& icon = QString(),
+                               const QString& trend = QString());
+    QString calculate_trend(double current, double previous) const;
+    void on_date_changed();
+    bool validate_date_field(QLineEdit* field);
+    void update_year_period();
+    void previous_year();
+    void next_year();
+    void navigate_to_year_end();
+    void reorganize_cards();
+    void activate_layout();
+    void update_responsive_spacing();
+    bool is_small_screen() const;
+    void show_customize_dialog();
+    void load_card_visibility();
+    void save_card_visibility();
+
+    QDate current_year_end;
+    std::optional<int> current_year;
+    QPushButton* previous_year_btn = nullptr;
+    QPushButton* year_end_btn = nullptr;
+    QPushButton* next_year_btn = nullptr;
+    QPushButton* customize_btn = nullptr;
+    QMap<QString, DashboardCard*> card_widgets;
+    QStringList card_order;
+    QVariantMap card_visibility;
+    QGridLayout* cards_layout = nullptr;
+    QWidget* cards_container = nullptr;
+    QLabel* summary_label = nullptr;
+    QMap<QString, QCheckBox*> visibility_checkboxes;
+    int margins = 20;
+    int spacing = 20;
+
+    // The deferred passes: a re-lay of the cards and a computation of the figures.
+    QTimer* relayout_timer = nullptr;
+    QTimer* summary_timer = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void init_ui();
+    void _write_period(int year);
+    // The computation itself; the page's own passes (showing, deferrals, navigation) run it
+    // without going through the overridable entry point the shell calls.
+    void _compute_summary();
+    void _apply_band_to_grid();
+    void _set_money(const QString& key, double amount, const QString& symbol);
+    void _set_trend(const QString& key, const QString& trend);
 };

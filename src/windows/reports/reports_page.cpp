@@ -103,6 +103,7 @@ void ReportsPage::init_ui()
     top->addWidget(export_csv_btn);
     top->addWidget(export_pdf_btn);
     top->addWidget(verify_btn);
+    connect(verify_btn, &QPushButton::clicked, this, &ReportsPage::show_transaction_coverage);
     layout->addLayout(top);
 
     auto* navigation = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QSet>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 #include <optional>
@@ -83,6 +84,15 @@ public:
     virtual void show_drill_down(const QString& code, const QString& name, const QString& from, const QString& to);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // "✓ Verify System": the checks over From and To in one report box, with the repairs that apply.
+    void show_transaction_coverage();
+    void fix_missing_bank_nominal_codes();
+    // The ids of orphaned transfer journals open to the repair; writes nothing.
+    QVector<qint64> find_orphan_interbank_journals();
+    void fix_orphan_interbank_journals();
+    void fix_missing_receipt_payment_journals();
+    void remove_duplicate_bank_transactions();
 
     // The company year end as stored, with its own year; null until loaded.
     QDate current_year_end;

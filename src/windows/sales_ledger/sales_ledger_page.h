@@ -1,6 +1,9 @@
 #pragma once
 
+#include "services/sales/credit_note_application.h"
+#include "core/aging.h"
 #include "services/sales/invoice_list.h"
+#include "services/sales/sales_archives.h"
 #include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
 
@@ -23,6 +26,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class QTemporaryDir;
 class QWidget;
 class PrefixedAmountInput;
 
@@ -74,6 +78,8 @@ public:
     // Posts what "Invoiced" invoices still lack, reads every invoice, then filters; a failure
     // is shown and empties the table.
     virtual void load_invoices();
+    // The page keeps no list of receipts; the developer tools' screen audit calls this.
+    void load_receipts() {}
     void filter_invoices();
     void apply_invoice_filters();
     void on_filters_enabled_changed(int state);
@@ -109,38 +115,79 @@ public:
     void show_add_receipt_dialog(const std::optional<Record>& receipt = std::nullopt);
     void delete_receipt(qint64 receipt_id);
 
-    // Operations the later parts of the sales ledger fill in; empty until then, so the page's
-    // controls are wired from the start (later_operations.cpp).
+    // The toolbar's CSV exchange and list export, on the tab showing (sales_csv_exchange.cpp);
+    // print_data prints the customer list and no control calls it.
+    // The invoice preview with its buttons and activity log (invoice_preview.cpp).
     void preview_invoice_by_id(qint64 invoice_id);
+    void preview_invoice(const Record& invoice);
+
     void import_csv();
     void export_csv();
     void export_pdf();
     void download_sample_csv();
-    void load_estimates();
+    void print_data();
+
+    // The invoice's PDF and printing (invoice_pdf.cpp). The PDF goes to a file the user chooses,
+    // or with `save_only` into `temporary_pdf_folder`; the path, none when cancelled or failed.
+    std::optional<QString> export_invoice_pdf(const Record& invoice, const Records& lines, const QString& company_name,
+                                              bool save_only = false);
+    void print_invoice(const Record& invoice, const Records& lines, const QString& company_name);
+
+    // A receipt against one invoice, from its preview (invoice_receipt.cpp).
+    void record_receipt_for_invoice(const Record& invoice);
+
+    // Applying a draft credit note to its invoice and reversing an applied one, from the
+    // credit-note list (credit_note_actions.cpp). Records with `id`, `credit_note_number` and
+    // `invoice_id`.
+    void apply_credit_note_to_invoice(const Record& credit_note);
+    void reverse_credit_note(const Record& credit_note);
+    // Why the last credit-note journal was not written; empty when nothing said why.
+    QString _last_cn_journal_error;
+
+    // Operations the later parts of the sales ledger fill in; empty until then, so the page's
+    // controls are wired from the start (later_operations.cpp).
+    void send_receipt_email(const Record& receipt);
+    // Virtual so that tests can watch the reloads that restoring and deleting ask for.
+    virtual void load_estimates();
     void filter_estimates();
     void show_add_estimate_dialog(const std::optional<Record>& estimate = std::nullopt);
     void convert_estimate_to_invoice(const Record& estimate);
     void preview_estimate(const Record& estimate);
     void send_estimate_email(const Record& estimate);
-    void load_credit_notes();
+    virtual void load_credit_notes();
     void filter_credit_notes();
     void show_add_credit_note_dialog(const std::optional<Record>& credit_note = std::nullopt,
                                      const std::optional<Record>& invoice = std::nullopt);
     void create_credit_note_from_invoice(const Record& invoice);
     void send_credit_note_email(const Record& credit_note);
-    void record_receipt_for_invoice(const Record& invoice);
     void send_invoice_email(const Record& invoice, const Records& lines, const QString& company_name);
     void show_customer_statement(const Record& customer);
-    void load_archives();
+
+    // Archives and deleted items, and the soft deletes of estimates and credit notes
+    // (archives_tab.cpp). The rules are sales_archives.h's.
+    // Virtual so that the admin page's tests can watch the reload after archiving.
+    virtual void load_archives();
+    void unarchive_item(const sales::ArchivedItem& entry);
     void load_deleted_items();
+    void restore_deleted_item(const sales::ArchivedItem& entry);
+    void permanently_delete_item(const sales::ArchivedItem& entry);
+    void delete_estimate(qint64 estimate_id);
+    void delete_credit_note(qint64 credit_note_id);
+
+    // Aged and historic debtors (debtors_reports.cpp).
     void on_reports_sub_tab_changed(int index);
+    void load_aging_debtors_report();
     void filter_aging_debtors();
+    void show_aging_drill_down(int row, int column);
     void load_historic_debtors_report();
     void filter_historic_debtors();
 
     // The page's services, on the page's database.
     std::unique_ptr<EmailService> email_service;
     std::unique_ptr<ExchangeRateService> exchange_rate_service;
+    // A private folder (0700) holding the last PDF written to attach; replaced by the next one and
+    // removed with it, so documents do not pile up in the shared temporary folder.
+    std::unique_ptr<QTemporaryDir> temporary_pdf_folder;
 
     QTabWidget* tabs = nullptr;
 
@@ -199,9 +246,11 @@ public:
     QTableWidget* credit_notes_table = nullptr;
     QSet<qint64> selected_credit_notes;
 
-    // Archives and Deleted Items tabs.
+    // Archives and Deleted Items tabs, with the entries behind their rows.
     QTableWidget* archives_table = nullptr;
     QTableWidget* deleted_table = nullptr;
+    QVector<sales::ArchivedItem> archived_items;
+    QVector<sales::ArchivedItem> deleted_items;
 
     // Reports tab.
     QTabWidget* reports_sub_tabs = nullptr;
@@ -210,8 +259,13 @@ public:
     QLineEdit* historic_date_input = nullptr;
     QLineEdit* historic_search_input = nullptr;
     QTableWidget* historic_debtors_table = nullptr;
+    // The last computed reports; searching redraws from them.
+    QVector<aging::AgedParty> all_aging_data;
+    QVector<aging::HistoricDocument> all_historic_data;
 
 private:
+    // The outcome's box; both lists reloaded when the note changed.
+    void _show_credit_note_outcome(const sales::CreditNoteOutcome& outcome);
     // What showing the tab loads; errors reach the caller.
     void _load_tab(int index);
     QWidget* _build_customers_tab();

@@ -1,0 +1,165 @@
+// Times the dashboard's figures and the "Verify System" checks on the benchmarks' book
+// (bench_book.h) with 10,000 receipts, 10,000 supplier payments and 2,000 inter-bank transfers
+// added, each with its journal and bank lines; beside them the engine's cumulative trial
+// balance alone. The statement counts of a verification on books of 10 and of 1,000 receipts
+// are reported as counters: they must be equal.
+// Run: build/bench/bench_verification --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "bench_book.h"
+
+#include "installation/database_opener.h"
+#include "ledger/account_lookups.h"
+#include "ledger/ledger.h"
+#include "services/dashboard/dashboard_summary.h"
+#include "services/reports/system_verification.h"
+#include "storage/database.h"
+
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+namespace {
+
+using bench_book::timed;
+
+const QDate kFrom(2025, 1, 1);
+const QDate kTo(2025, 12, 31);
+
+// Receipts, payments and transfers written as the ledgers write them, in a few statements.
+void add_settlements(DatabaseService& db, int receipts, int payments, int transfers)
+{
+    const QString debtors = find_debtors_account(db);
+    const QString creditors = find_creditors_account(db);
+    TransactionScope scope(db);
+    db.execute("INSERT INTO customers (code, name) VALUES ('BENCH-C', 'Bench customer')");
+    db.execute("INSERT INTO suppliers (code, name) VALUES ('BENCH-S', 'Bench supplier')");
+    const QString days = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) ");
+    db.execute(days + "INSERT INTO sales_receipts (receipt_number, customer_id, receipt_date, amount, currency, "
+                      "bank_account_id) SELECT printf('RCP-B%05d', i), (SELECT id FROM customers WHERE code = 'BENCH-C'), "
+                      "date('2025-01-01', '+' || (i % 365) || ' days'), 100 + i % 50, 'GBP', "
+                      "(SELECT id FROM bank_accounts WHERE coa_code = '5010') FROM n",
+               {receipts});
+    db.execute(days + "INSERT INTO purchase_payments (payment_number, supplier_id, payment_date, amount, currency, "
+                      "bank_account_id) SELECT printf('PAY-B%05d', i), (SELECT id FROM suppliers WHERE code = 'BENCH-S'), "
+                      "date('2025-01-01', '+' || (i % 365) || ' days'), 80 + i % 40, 'GBP', "
+                      "(SELECT id FROM bank_accounts WHERE coa_code = '5010') FROM n",
+               {payments});
+    for (const char* kind : {"RCP", "PAY"}) {
+        const bool receipt = QLatin1String(kind) == QLatin1String("RCP");
+        const QString table = receipt ? "sales_receipts r" : "purchase_payments r";
+        const QString number = receipt ? "r.receipt_number" : "r.payment_number";
+        const QString date = receipt ? "r.receipt_date" : "r.payment_date";
+        const QString word = receipt ? "Receipt " : "Payment ";
+        db.execute("INSERT INTO journal_entries (entry_date, reference, description) SELECT " + date + ", '" + kind +
+                   "-' || " + number + ", '" + word + "' || " + number + " FROM " + table + " WHERE " + number +
+                   " LIKE '" + kind + "-B%'");
+        const QString join = " FROM " + table + " JOIN journal_entries e ON e.reference = '" + kind + "-' || " + number;
+        db.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, description) "
+                   "SELECT e.id, '5010', " + QString(receipt ? "r.amount, 0" : "0, r.amount") + ", '" + word + "'" + join);
+        db.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, description) "
+                   "SELECT e.id, ?, " + QString(receipt ? "0, r.amount" : "r.amount, 0") + ", 'against'" + join,
+                   {receipt ? debtors : creditors});
+        db.execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, nominal_code) "
+                   "SELECT r.bank_account_id, " + date + ", '" + word + "' || " + number + " || ' - " +
+                   (receipt ? "Invoice" : "Bill") + " N/A', " + (receipt ? "r.amount" : "-r.amount") + ", ? FROM " +
+                   table + " WHERE " + number + " LIKE '" + kind + "-B%'",
+                   {receipt ? debtors : creditors});
+    }
+    db.execute(days + "INSERT INTO journal_entries (entry_date, reference, description) SELECT "
+                      "date('2025-01-01', '+' || (i % 365) || ' days'), printf('TRF-B%05d', i), printf('Transfer %d', i) "
+                      "FROM n",
+               {transfers});
+    db.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) "
+               "SELECT id, '5030', 25, 0 FROM journal_entries WHERE reference LIKE 'TRF-B%' UNION ALL "
+               "SELECT id, '5010', 0, 25 FROM journal_entries WHERE reference LIKE 'TRF-B%'");
+    db.execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, nominal_code) "
+               "SELECT (SELECT id FROM bank_accounts WHERE coa_code = '5030'), entry_date, description, 25, '5001' "
+               "FROM journal_entries WHERE reference LIKE 'TRF-B%' UNION ALL "
+               "SELECT (SELECT id FROM bank_accounts WHERE coa_code = '5010'), entry_date, description, -25, '5001' "
+               "FROM journal_entries WHERE reference LIKE 'TRF-B%'");
+    scope.commit();
+}
+
+DatabaseService& book()
+{
+    static bool extended = false;
+    if (!extended) {
+        add_settlements(bench_book::book(), 10000, 10000, 2000);
+        extended = true;
+    }
+    return bench_book::book();
+}
+
+int statement_count(DatabaseService& db, const std::function<void()>& work)
+{
+    int count = 0;
+    sqlite3* handle = db.connection().handle();
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void*, void* text) {
+            // Statements inside triggers come as comments; only the program's own count.
+            if (text && static_cast<const char*>(text)[0] != '-')
+                ++*static_cast<int*>(context);
+            return 0;
+        },
+        &count);
+    work();
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    return count;
+}
+
+void BM_DashboardUpdateSummary(benchmark::State& state)
+{
+    DatabaseService& db = book();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dashboard::compute_summary(db, kFrom, kTo));
+        benchmark::DoNotOptimize(dashboard::compute_quick_summary(db));
+    }
+}
+BENCHMARK(BM_DashboardUpdateSummary)->Apply(timed);
+
+void BM_EngineCumulativeTrialBalance(benchmark::State& state)
+{
+    LedgerEngine engine(book());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.get_trial_balance(QString(), "2025-12-31", false));
+}
+BENCHMARK(BM_EngineCumulativeTrialBalance)->Apply(timed);
+
+void BM_VerifySystemYear(benchmark::State& state)
+{
+    DatabaseService& db = book();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            reports::verification_report_text(reports::verify_system(db, "2025-01-01", "2025-12-31")));
+}
+BENCHMARK(BM_VerifySystemYear)->Apply(timed);
+
+// Statements of one verification on small books of 10 and of 1,000 receipts (and as many
+// payments and a tenth as many transfers).
+void BM_VerifySystemStatements(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    std::map<int, int> counts;
+    for (const int receipts : {10, 1000}) {
+        const auto db = open_mode_database(QStringLiteral("count_%1.db").arg(receipts), folder.path());
+        db->execute("INSERT OR IGNORE INTO chart_of_accounts (code, name, type, category) VALUES "
+                    "('5010', 'Current Account', 'Asset', 'Bank & Cash'), ('5030', 'Savings Account', 'Asset', 'Bank & Cash')");
+        db->execute("INSERT INTO bank_accounts (name, coa_code, currency) VALUES ('Current', '5010', 'GBP'), "
+                    "('Savings', '5030', 'GBP')");
+        add_settlements(*db, receipts, receipts, receipts / 10);
+        // A tenth without their journal, so the search for them has work.
+        db->execute("DELETE FROM journal_entry_lines WHERE journal_entry_id IN (SELECT id FROM journal_entries "
+                    "WHERE reference LIKE 'RCP-%' AND id % 10 = 0)");
+        db->execute("DELETE FROM journal_entries WHERE reference LIKE 'RCP-%' AND id % 10 = 0");
+        counts[receipts] = statement_count(*db, [&] { reports::verify_system(*db, "2025-01-01", "2025-12-31"); });
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(counts);
+    state.counters["statements_10_receipts"] = counts[10];
+    state.counters["statements_1000_receipts"] = counts[1000];
+}
+BENCHMARK(BM_VerifySystemStatements)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench_book::run(argc, argv); }

@@ -1,0 +1,62 @@
+#include "services/reports/balance_sheet_check.h"
+
+#include "core/dates.h"
+#include "ledger/ledger.h"
+#include "storage/database.h"
+
+#include <cmath>
+
+namespace reports {
+
+double BalanceSheetFigures::difference() const
+{
+    return std::fabs((assets - liabilities) - equity);
+}
+
+TrialBalanceWindow retained_earnings_window(const QString& from_date)
+{
+    return {LedgerEngine::beginning_of_books(), date_to_text(date_from_text(from_date).addDays(-1)), true, true};
+}
+
+TrialBalanceWindow period_profit_window(const QString& from_date, const QString& to_date)
+{
+    return {from_date, to_date, true, true};
+}
+
+BalanceSheetFigures balance_sheet_figures(DatabaseService& db, const QHash<QString, double>& balances,
+                                          const TrialBalance& before_from, const TrialBalance& period)
+{
+    LedgerEngine engine(db);
+    BalanceSheetFigures figures;
+    // LIKE ignores the case of ASCII letters; an account in two classes counts in both.
+    db.query_each(QStringLiteral("SELECT code, "
+                                 "(category LIKE '%Asset%' OR type LIKE 'Asset'), "
+                                 "(category LIKE '%Liability%' OR type LIKE 'Liability'), "
+                                 "(category LIKE '%Equity%' OR type LIKE 'Equity') AND code NOT IN ('7001', '7002') "
+                                 "FROM chart_of_accounts WHERE is_active = 1"),
+                  {}, [&](const RowView& row) {
+                      const double balance = balances.value(row.text(0));
+                      if (row.integer(1) != 0)
+                          figures.assets += balance;
+                      if (row.integer(2) != 0)
+                          figures.liabilities -= balance;
+                      if (row.integer(3) != 0)
+                          figures.equity -= balance;
+                  });
+    // Retained earnings and the period's profit by the rule of calculate_retained_earnings and
+    // calculate_net_income, on trial balances the caller read in its one pass.
+    figures.retained_earnings = engine.net_income_of(before_from).net_income;
+    figures.period_profit = engine.net_income_of(period).net_income;
+    figures.equity += figures.retained_earnings + figures.period_profit;
+    return figures;
+}
+
+BalanceSheetFigures recompute_balance_sheet(DatabaseService& db, const QString& from_date, const QString& to_date)
+{
+    LedgerEngine engine(db);
+    const std::vector<TrialBalance> trial_balances = engine.get_trial_balances(
+        {retained_earnings_window(from_date), period_profit_window(from_date, to_date)});
+    return balance_sheet_figures(db, engine.get_account_balances(to_date), trial_balances[0], trial_balances[1]);
+}
+
+}  // namespace reports

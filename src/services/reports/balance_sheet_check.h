@@ -1,0 +1,41 @@
+#pragma once
+
+#include "storage/ledger_types.h"
+
+#include <QHash>
+#include <QString>
+
+class DatabaseService;
+
+// The balance sheet recomputed from the ledger at To, as the verification compares it: active
+// accounts whose category contains "Asset" or whose type is "Asset" are assets, likewise
+// liabilities and equity (7001 and 7002 left out, since retained earnings and the period's
+// profit stand in for them). Each account's balance enters with its sign, so an overdrawn bank
+// lowers the assets instead of dropping out. Equity adds the retained earnings of the day
+// before From (nothing when they cannot be computed) and the profit from From to To.
+namespace reports {
+
+struct BalanceSheetFigures {
+    double assets = 0.0;
+    double liabilities = 0.0;
+    // Equity accounts with retained earnings and the period's profit.
+    double equity = 0.0;
+    double retained_earnings = 0.0;
+    double period_profit = 0.0;
+    // |(assets - liabilities) - equity|
+    double difference() const;
+};
+
+// Database errors reach the caller.
+BalanceSheetFigures recompute_balance_sheet(DatabaseService& db, const QString& from_date, const QString& to_date);
+
+// The same from figures already read: every account's balance at To, the trial balance of
+// everything before From and the one of From to To (both without the closing journal).
+BalanceSheetFigures balance_sheet_figures(DatabaseService& db, const QHash<QString, double>& balances,
+                                          const TrialBalance& before_from, const TrialBalance& period);
+
+// The windows those two trial balances are read with.
+TrialBalanceWindow retained_earnings_window(const QString& from_date);
+TrialBalanceWindow period_profit_window(const QString& from_date, const QString& to_date);
+
+}  // namespace reports

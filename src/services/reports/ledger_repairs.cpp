@@ -1,0 +1,479 @@
+#include "services/reports/ledger_repairs.h"
+
+#include "core/error_text.h"
+#include "core/rounding.h"
+#include "ledger/account_lookups.h"
+#include "ledger/currency_converter.h"
+#include "ledger/receipt_payment_exclusion.h"
+#include "ledger/scan_keys.h"
+#include "ledger/year_end_closing.h"
+#include "services/banking/bank_balances.h"
+#include "services/purchase/bill_journal.h"
+#include "services/reports/settlement_journals.h"
+#include "services/sales/invoice_journal.h"
+#include "storage/database.h"
+#include "storage/money.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+#include <exception>
+
+namespace reports {
+
+namespace {
+
+const QString kVerifyAgain = QStringLiteral("Please run 'Verify System' again to confirm the balance.");
+
+// The latest closing date, or an empty text (before every date) without one.
+QString latest_closing(DatabaseService& db)
+{
+    const std::optional<Record> latest = YearEndClosingService(db).get_latest_year_end_closing();
+    return latest ? latest->value(QStringLiteral("year_end_date")).toString() : QString();
+}
+
+bool is_closed(const QString& date, const QString& closing)
+{
+    return !closing.isEmpty() && date <= closing;
+}
+
+QString closed_line(int closed)
+{
+    return QString::number(closed) + QStringLiteral(" dated in a closed period left unchanged.");
+}
+
+QString with_closed_line(QString text, int closed)
+{
+    if (closed > 0)
+        text += QStringLiteral("\n\n") + closed_line(closed);
+    return text;
+}
+
+QString errors_block(const QStringList& errors)
+{
+    if (errors.isEmpty())
+        return QString();
+    QString text = QStringLiteral("Errors:\n");
+    for (const QString& error : errors)
+        text += QStringLiteral("  • ") + error + QLatin1Char('\n');
+    return text;
+}
+
+RepairOutcome failed(const QString& lead, const std::exception& error)
+{
+    RepairOutcome outcome;
+    outcome.failure = error_text(error);
+    outcome.message = UserMessage::critical(QStringLiteral("Error"), lead + QLatin1Char('\n') + outcome.failure);
+    return outcome;
+}
+
+QString id_list(const QVector<qint64>& ids)
+{
+    QStringList texts;
+    for (const qint64 id : ids)
+        texts << QString::number(id);
+    return texts.join(QLatin1Char(','));
+}
+
+void ensure_account(DatabaseService& db, const QString& code, const QString& name, const QString& type,
+                    const QString& category, bool is_system)
+{
+    db.execute(QStringLiteral("INSERT INTO chart_of_accounts (code, name, type, category, is_active, is_locked, "
+                              "is_system) SELECT ?, ?, ?, ?, 1, 0, ? "
+                              "WHERE NOT EXISTS (SELECT 1 FROM chart_of_accounts WHERE code = ?)"),
+               {code, name, type, category, is_system ? 1 : 0, code});
+}
+
+struct JournalLine {
+    QString account;
+    double debit = 0.0;
+    double credit = 0.0;
+    QString description;
+};
+
+void insert_journal(DatabaseService& db, const QString& date, const QString& reference, const QString& description,
+                    const QVector<JournalLine>& lines)
+{
+    const qint64 journal = db.execute_return_id(
+        QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description) VALUES (?, ?, ?)"),
+        {date, reference, description});
+    for (const JournalLine& line : lines)
+        db.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, "
+                                  "description) VALUES (?, ?, ?, ?, ?)"),
+                   {journal, line.account, line.debit, line.credit, line.description});
+}
+
+// The rate of a receipt or payment: its stored rate, else the rate of its date.
+double settlement_rate(CurrencyConverter& converter, const UnjournalledSettlement& item, const QString& currency)
+{
+    bool ok = false;
+    const double stored = item.exchange_rate.toDouble(&ok);
+    if (!item.exchange_rate.isNull() && ok && stored > 0.0)
+        return stored;
+    return converter.rate(currency, item.date).value_or(1.0);
+}
+
+// Writes one missing journal in the caller's savepoint; throws with the reason to list.
+void write_settlement_journal(DatabaseService& db, CurrencyConverter& converter, SettlementKind kind,
+                              const UnjournalledSettlement& item, const QString& party_account)
+{
+    const bool receipt = kind == SettlementKind::Receipt;
+    const QString word = receipt ? QStringLiteral("Receipt ") : QStringLiteral("Payment ");
+    if (item.bank_code.isEmpty())
+        throw std::runtime_error("No bank account CoA code");
+
+    QString currency = item.document_id != 0 && !item.document_currency.isEmpty() ? item.document_currency
+                                                                                  : item.currency;
+    if (currency.isEmpty())
+        currency = converter.home();
+    const bool home = converter.is_home(currency);
+    const double own_rate = home ? 1.0 : settlement_rate(converter, item, currency);
+    // A payment on account clears no document: both sides at its own rate.
+    double document_rate = own_rate;
+    if (!home && item.document_id != 0) {
+        document_rate = receipt ? sales::invoice_posting_rate(db, currency, item.document_rate, item.document_date)
+                                : purchase::bill_posting_rate(db, currency, item.document_date);
+    }
+    const double bank_amount = round_money(item.amount * own_rate);
+    const double party_amount = round_money(item.amount * document_rate);
+    const QString document = item.document_id != 0 ? item.document_number : QStringLiteral("N/A");
+
+    QVector<JournalLine> lines;
+    double gain = 0.0;
+    if (receipt) {
+        lines.append({item.bank_code, bank_amount, 0.0, word + item.number});
+        lines.append({party_account, 0.0, party_amount, QStringLiteral("Receipt against Invoice ") + document});
+        gain = bank_amount - party_amount;
+    } else {
+        lines.append({party_account, party_amount, 0.0, QStringLiteral("Payment against Bill ") + document});
+        lines.append({item.bank_code, 0.0, bank_amount, word + item.number});
+        gain = party_amount - bank_amount;
+    }
+    gain = round_money(gain);
+    // Every difference gets its line, so the journal balances to the penny.
+    if (std::fabs(gain) > 1e-9) {
+        const QString exchange = find_realised_exchange_account(db);
+        if (exchange.isEmpty())
+            throw std::runtime_error("Account 2044 is missing from the chart of accounts.");
+        if (gain > 0)
+            lines.append({exchange, 0.0, gain, QStringLiteral("FX Gain on ") + word + item.number});
+        else
+            lines.append({exchange, -gain, 0.0, QStringLiteral("FX Loss on ") + word + item.number});
+    }
+    const QString description = receipt ? word + item.number + QStringLiteral(" - Invoice ") + document
+                                        : word + item.number + QStringLiteral(" - Bill ") + document;
+    insert_journal(db, item.date, settlement_journal_prefix(kind) + item.number,
+                   description + QStringLiteral(" [Auto-fixed]"), lines);
+}
+
+}  // namespace
+
+RepairOutcome fix_missing_bank_nominal_codes(DatabaseService& db)
+{
+    try {
+        TransactionScope scope(db);
+        ensure_account(db, QStringLiteral("5001"), QStringLiteral("Interbank Transfers"), QStringLiteral("Asset"),
+                       QStringLiteral("Bank & Cash"), true);
+        ensure_account(db, QStringLiteral("2045"), QStringLiteral("Suspense"), QStringLiteral("Liability"),
+                       QStringLiteral("Current Liabilities"), false);
+        const QString closing = latest_closing(db);
+        const QString missing = QStringLiteral("(nominal_code IS NULL OR TRIM(nominal_code) = '')");
+        RepairOutcome outcome;
+        outcome.left_in_closed_period = static_cast<int>(
+            db.query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions WHERE ") + missing +
+                         QStringLiteral(" AND transaction_date <= ?"),
+                     {closing})
+                .first()
+                .value(QStringLiteral("n"))
+                .toLongLong());
+        // LIKE ignores letter case: "BANK TRANSFER OUT" is a transfer.
+        outcome.done = static_cast<int>(db.execute(
+            QStringLiteral("UPDATE bank_transactions SET nominal_code = '5001' WHERE ") + missing +
+                QStringLiteral(" AND transaction_date > ? AND description LIKE '%transfer%'"),
+            {closing}));
+        outcome.done += static_cast<int>(
+            db.execute(QStringLiteral("UPDATE bank_transactions SET nominal_code = '2045' WHERE ") + missing +
+                           QStringLiteral(" AND transaction_date > ?"),
+                       {closing}));
+        scope.commit();
+        outcome.message = UserMessage::information(
+            QStringLiteral("Fixed"),
+            with_closed_line(QStringLiteral("Missing nominal codes have been set: Transfer descriptions → 5001 "
+                                            "(Interbank Transfers), others → 2045 (Suspense). Run Verify System "
+                                            "again to confirm."),
+                             outcome.left_in_closed_period));
+        return outcome;
+    } catch (const std::exception& error) {
+        return failed(QStringLiteral("Failed to fix missing nominals:"), error);
+    }
+}
+
+RepairSearch find_orphan_interbank_journals(DatabaseService& db)
+{
+    // The inter-bank lines of the days that have transfer journals, keyed by chart code, day,
+    // description and direction.
+    QSet<QString> lines;
+    const auto key = [](const QString& code, const QString& date, const QString& description, bool money_in) -> QString {
+        return code.trimmed() + QLatin1Char('\x1f') + date + QLatin1Char('\x1f') + description.trimmed() +
+               QLatin1Char('\x1f') + (money_in ? QLatin1Char('+') : QLatin1Char('-'));
+    };
+    db.query_each(QStringLiteral("SELECT b.coa_code, t.transaction_date, t.description, t.amount "
+                                 "FROM bank_transactions t JOIN bank_accounts b ON b.id = t.bank_account_id "
+                                 "WHERE (t.nominal_code IS NULL OR TRIM(t.nominal_code) IN ('', '5001')) "
+                                 "AND b.coa_code IS NOT NULL AND t.transaction_date IN "
+                                 "(SELECT entry_date FROM journal_entries WHERE reference LIKE 'TRF-%')"),
+                  {}, [&](const RowView& row) {
+                      if (row.real(3) != 0.0)
+                          lines.insert(key(row.text(0), row.text(1), row.text(2), row.real(3) > 0));
+                  });
+
+    const QString closing = latest_closing(db);
+    RepairSearch found;
+    qint64 current = -1;
+    bool orphaned = false;
+    QString current_date;
+    const auto finish = [&] {
+        if (current >= 0 && orphaned) {
+            if (is_closed(current_date, closing))
+                ++found.closed;
+            else
+                found.ids.append(current);
+        }
+    };
+    db.query_each(QStringLiteral("SELECT e.id, e.entry_date, e.description, l.account_code, "
+                                 "IFNULL(l.debit, 0) - IFNULL(l.credit, 0) "
+                                 "FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
+                                 "WHERE e.reference LIKE 'TRF-%' AND TRIM(l.account_code) IN "
+                                 "(SELECT TRIM(coa_code) FROM bank_accounts WHERE coa_code IS NOT NULL) "
+                                 "ORDER BY e.id, l.id"),
+                  {}, [&](const RowView& row) {
+                      if (row.integer(0) != current) {
+                          finish();
+                          current = row.integer(0);
+                          current_date = row.text(1);
+                          orphaned = false;
+                      }
+                      const double amount = row.real(4);
+                      if (std::fabs(amount) < 0.001)
+                          return;
+                      if (!lines.contains(key(row.text(3), row.text(1), row.text(2), amount > 0)))
+                          orphaned = true;
+                  });
+    finish();
+    return found;
+}
+
+QString orphan_interbank_question(int count)
+{
+    return QStringLiteral("Found ") + QString::number(count) +
+           QStringLiteral(" interbank journal(s) whose bank transaction(s) were deleted.\n\n"
+                          "Deleting them will align the General Ledger with Banking and can fix Balance Sheet "
+                          "imbalance.\n\nProceed?");
+}
+
+UserMessage no_orphan_interbank_journals_message(int closed)
+{
+    return UserMessage::information(
+        QStringLiteral("Fixed"),
+        with_closed_line(QStringLiteral("No orphan interbank journals found. Nothing to fix."), closed));
+}
+
+RepairOutcome delete_orphan_interbank_journals(DatabaseService& db, const RepairSearch& found)
+{
+    try {
+        RepairOutcome outcome;
+        outcome.left_in_closed_period = found.closed;
+        if (!found.ids.isEmpty()) {
+            TransactionScope scope(db);
+            const QString ids = id_list(found.ids);
+            db.execute(QStringLiteral("DELETE FROM journal_entry_lines WHERE journal_entry_id IN (") + ids +
+                       QLatin1Char(')'));
+            outcome.done = static_cast<int>(
+                db.execute(QStringLiteral("DELETE FROM journal_entries WHERE id IN (") + ids + QLatin1Char(')')));
+            scope.commit();
+        }
+        outcome.message = UserMessage::information(
+            QStringLiteral("Fixed"),
+            with_closed_line(QStringLiteral("Deleted ") + QString::number(outcome.done) +
+                                 QStringLiteral(" orphan interbank journal(s). Run Verify System and refresh the "
+                                                "Balance Sheet."),
+                             found.closed));
+        return outcome;
+    } catch (const std::exception& error) {
+        return failed(QStringLiteral("Failed to fix orphan interbank journals:"), error);
+    }
+}
+
+RepairOutcome write_missing_receipt_payment_journals(DatabaseService& db)
+{
+    try {
+        const QString debtors = find_debtors_account(db);
+        const QString creditors = find_creditors_account(db);
+        if (debtors.isEmpty() || creditors.isEmpty()) {
+            RepairOutcome outcome;
+            outcome.message = UserMessage::warning(
+                QStringLiteral("Error"), QStringLiteral("Could not find Trade Debtors or Trade Creditors account codes."));
+            return outcome;
+        }
+        const QString closing = latest_closing(db);
+        CurrencyConverter converter(db);
+        RepairOutcome outcome;
+        TransactionScope scope(db);
+        for (const SettlementKind kind : {SettlementKind::Receipt, SettlementKind::Payment}) {
+            const bool receipt = kind == SettlementKind::Receipt;
+            const QString word = receipt ? QStringLiteral("Receipt ") : QStringLiteral("Payment ");
+            for (const UnjournalledSettlement& item : settlements_without_journal(db, kind)) {
+                const QString name = word + (item.number.isEmpty() ? QStringLiteral("Unknown") : item.number);
+                if (is_closed(item.date, closing)) {
+                    outcome.errors << name + QStringLiteral(": dated in a closed period");
+                    continue;
+                }
+                try {
+                    TransactionScope item_scope(db);
+                    write_settlement_journal(db, converter, kind, item, receipt ? debtors : creditors);
+                    item_scope.commit();
+                    (receipt ? outcome.done : outcome.payments_done) += 1;
+                } catch (const std::exception& error) {
+                    outcome.errors << name + QStringLiteral(": ") + error_text(error);
+                }
+            }
+        }
+        scope.commit();
+        QString text = QStringLiteral("Fixed Missing Journal Entries:\n\n✓ Fixed ") + QString::number(outcome.done) +
+                       QStringLiteral(" receipt(s)\n✓ Fixed ") + QString::number(outcome.payments_done) +
+                       QStringLiteral(" payment(s)\n\n");
+        if (!outcome.errors.isEmpty())
+            text += errors_block(outcome.errors) + QLatin1Char('\n');
+        text += kVerifyAgain;
+        outcome.message = UserMessage::information(QStringLiteral("Fix Complete"), text);
+        return outcome;
+    } catch (const std::exception& error) {
+        return failed(QStringLiteral("Failed to fix missing journal entries:"), error);
+    }
+}
+
+RepairSearch find_double_counted_bank_lines(DatabaseService& db)
+{
+    struct Candidate {
+        qint64 id;
+        QString date;
+        QString description;
+        QString bank_code;
+        QString number;
+        bool receipt;
+    };
+    QVector<Candidate> candidates;
+    QStringList numbers;
+    // Lines that post at all: a nominal code other than 5001 and a bank with a chart code.
+    db.query_each(QStringLiteral("SELECT t.id, t.transaction_date, t.description, b.coa_code "
+                                 "FROM bank_transactions t JOIN bank_accounts b ON b.id = t.bank_account_id "
+                                 "WHERE (t.description LIKE 'Receipt %' OR t.description LIKE 'Payment %') "
+                                 "AND (t.description LIKE '%Invoice%' OR t.description LIKE '%Bill%') "
+                                 "AND t.nominal_code IS NOT NULL AND t.nominal_code <> '5001' "
+                                 "AND b.coa_code IS NOT NULL AND TRIM(b.coa_code) <> '' "
+                                 "ORDER BY t.transaction_date, t.id"),
+                  {}, [&](const RowView& row) {
+                      const QString description = row.text(2);
+                      const QString number = receipt_payment_document_number(description);
+                      if (number.isEmpty())
+                          return;
+                      candidates.append({row.integer(0), row.text(1), description, row.text(3), number,
+                                         description.startsWith(QLatin1String("Receipt "), Qt::CaseInsensitive)});
+                      numbers << number;
+                  });
+    RepairSearch found;
+    if (candidates.isEmpty())
+        return found;
+
+    // The receipt and payment journals' lines: the exclusion rule as the ledger applies it, and
+    // which chart codes each named document's own journal posts.
+    AccountCodeTable codes;
+    DayKeys days;
+    ReceiptPaymentExclusion exclusion;
+    const DocumentNumberFinder finder(numbers);
+    QSet<QString> posted;  // number (lower case), prefix and chart code
+    db.query_each(QStringLiteral("SELECT e.entry_date, e.reference, l.account_code FROM journal_entries e "
+                                 "JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
+                                 "WHERE e.reference LIKE 'RCP%' OR e.reference LIKE 'PAY%'"),
+                  {}, [&](const RowView& row) {
+                      const std::string_view reference = row.utf8(1);
+                      exclusion.add_journal_line(days.key(row.utf8(0)), codes.number(row.utf8(2)),
+                                                 exclusion.add_reference(reference));
+                      const QString text = row.text(1);
+                      const QString prefix = text.left(4).toUpper();
+                      if (prefix != QLatin1String("RCP-") && prefix != QLatin1String("PAY-"))
+                          return;
+                      for (const QString& number : finder.numbers_in(text))
+                          posted.insert(number + QLatin1Char('\x1f') + prefix + QLatin1Char('\x1f') +
+                                        row.text(2).trimmed());
+                  });
+
+    const QString closing = latest_closing(db);
+    for (const Candidate& line : candidates) {
+        const QByteArray description = line.description.toUtf8();
+        const QByteArray bank = line.bank_code.toUtf8();
+        const QByteArray date = line.date.toUtf8();
+        const std::string_view description_view(description.constData(), static_cast<size_t>(description.size()));
+        if (exclusion.is_covered(days.key(std::string_view(date.constData(), static_cast<size_t>(date.size()))),
+                                 codes.number(std::string_view(bank.constData(), static_cast<size_t>(bank.size()))),
+                                 description_view))
+            continue;
+        const QString prefix = line.receipt ? QStringLiteral("RCP-") : QStringLiteral("PAY-");
+        if (!posted.contains(line.number.toLower() + QLatin1Char('\x1f') + prefix + QLatin1Char('\x1f') +
+                             line.bank_code.trimmed()))
+            continue;
+        if (is_closed(line.date, closing))
+            ++found.closed;
+        else
+            found.ids.append(line.id);
+    }
+    return found;
+}
+
+QString duplicate_bank_lines_question(int count)
+{
+    return QStringLiteral("Found ") + QString::number(count) +
+           QStringLiteral(" duplicate bank transactions from receipts/payments.\n\n"
+                          "These are already handled by journal entries and cause double-counting in the GL.\n\n"
+                          "Delete these duplicates?");
+}
+
+UserMessage no_duplicate_bank_lines_message(int closed)
+{
+    return UserMessage::information(
+        QStringLiteral("No Duplicates"),
+        with_closed_line(QStringLiteral("No duplicate bank transactions found."), closed));
+}
+
+RepairOutcome delete_double_counted_bank_lines(DatabaseService& db, const RepairSearch& found)
+{
+    try {
+        RepairOutcome outcome;
+        outcome.left_in_closed_period = found.closed;
+        if (!found.ids.isEmpty()) {
+            TransactionScope scope(db);
+            const QString ids = id_list(found.ids);
+            QVector<qint64> accounts;
+            for (const Record& row : db.query(QStringLiteral("SELECT DISTINCT bank_account_id FROM bank_transactions "
+                                                             "WHERE id IN (") +
+                                              ids + QLatin1Char(')')))
+                accounts.append(row.value(QStringLiteral("bank_account_id")).toLongLong());
+            outcome.done = static_cast<int>(
+                db.execute(QStringLiteral("DELETE FROM bank_transactions WHERE id IN (") + ids + QLatin1Char(')')));
+            for (const qint64 account : accounts)
+                banking::_recalculate_balances_for_account(db, account);
+            scope.commit();
+        }
+        const QString text = with_closed_line(QStringLiteral("Removed Duplicate Bank Transactions:\n\n✓ Deleted ") +
+                                                  QString::number(outcome.done) + QStringLiteral(" transaction(s)"),
+                                              found.closed) +
+                             QStringLiteral("\n\n") + kVerifyAgain;
+        outcome.message = UserMessage::information(QStringLiteral("Cleanup Complete"), text);
+        return outcome;
+    } catch (const std::exception& error) {
+        return failed(QStringLiteral("Failed to remove duplicate transactions:"), error);
+    }
+}
+
+}  // namespace reports

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "documents/user_interaction.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class DatabaseService;
+
+// The repairs the verification offers. Each runs in one transaction: a failure keeps nothing of
+// it. Nothing dated on or before the latest year-end closing is written, changed or deleted.
+// The searches read the book in a fixed number of statements.
+namespace reports {
+
+struct RepairOutcome {
+    // Rows set, journals deleted, receipts written, bank lines deleted.
+    int done = 0;
+    // The missing-journal repair's payments.
+    int payments_done = 0;
+    // Items skipped or failed, each as the closing box lists it.
+    QStringList errors;
+    int left_in_closed_period = 0;
+    // Set when the repair failed as a whole; then nothing was kept.
+    QString failure;
+    // The box to show afterwards.
+    UserMessage message;
+};
+
+// Bank lines without a nominal code get 5001 when their description speaks of a transfer,
+// 2045 otherwise; both accounts are added to the chart when missing.
+RepairOutcome fix_missing_bank_nominal_codes(DatabaseService& db);
+
+// Found rows, split by the period lock.
+struct RepairSearch {
+    QVector<qint64> ids;  // open to the repair
+    int closed = 0;       // dated in a closed period
+};
+
+// "TRF-" journals with a line on a bank's chart code that no inter-bank line (nominal 5001 or
+// none) of that bank, dated on the journal's date, with its description and direction, stands
+// for. Amounts are not compared: across currencies the two legs are valued at different rates.
+RepairSearch find_orphan_interbank_journals(DatabaseService& db);
+QString orphan_interbank_question(int count);
+RepairOutcome delete_orphan_interbank_journals(DatabaseService& db, const RepairSearch& found);
+UserMessage no_orphan_interbank_journals_message(int closed);
+
+// Journals of receipts and payments that have none, written as recording writes them. Each
+// receipt or payment is its own savepoint: one that fails leaves nothing and is listed.
+RepairOutcome write_missing_receipt_payment_journals(DatabaseService& db);
+
+// Bank lines of receipts and payments ("Receipt …"/"Payment …" naming an invoice or bill) that
+// the ledger counts although their own journal already posts their bank's chart code.
+RepairSearch find_double_counted_bank_lines(DatabaseService& db);
+QString duplicate_bank_lines_question(int count);
+RepairOutcome delete_double_counted_bank_lines(DatabaseService& db, const RepairSearch& found);
+UserMessage no_duplicate_bank_lines_message(int closed);
+
+}  // namespace reports

@@ -1,0 +1,342 @@
+#include "services/reports/system_verification.h"
+
+#include "core/amount_text.h"
+#include "core/error_text.h"
+#include "core/rounding.h"
+#include "ledger/account_lookups.h"
+#include "ledger/currency_converter.h"
+#include "ledger/ledger.h"
+#include "services/reports/ledger_repairs.h"
+#include "services/reports/report_rows.h"
+#include "services/reports/settlement_journals.h"
+#include "services/sales/invoice_status.h"
+#include "storage/database.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <cmath>
+#include <exception>
+
+namespace reports {
+
+namespace {
+
+const QString kRule = QString(35, QChar(0x2550));
+const QString kIndent = QStringLiteral("   ");
+
+QString count_text(qint64 count)
+{
+    return QLocale::c().toString(count);
+}
+
+// The sum of a query's converted amounts: each row gives amount, currency and date.
+double converted_sum(DatabaseService& db, CurrencyConverter& converter, const QString& sql, const QVariantList& params)
+{
+    double sum = 0.0;
+    db.query_each(sql, params, [&](const RowView& row) {
+        sum += converter.convert(row.real(0), converter.day_rates(row.text(1).trimmed()), row.utf8(2));
+    });
+    return sum;
+}
+
+void check_debtors(DatabaseService& db, const QHash<QString, double>& balances, VerificationRecord& record)
+{
+    try {
+        const QString debtors = find_debtors_account(db);
+        if (debtors.isEmpty())
+            return;
+        record.debtors_checked = true;
+        record.debtors_gl = balances.value(debtors);
+        CurrencyConverter converter(db);
+        const double invoices = converted_sum(
+            db, converter,
+            QStringLiteral("SELECT total, currency, invoice_date FROM sales_invoices WHERE invoice_date <= ?"),
+            {record.to_date});
+        const double receipts = converted_sum(
+            db, converter,
+            QStringLiteral("SELECT amount, currency, receipt_date FROM sales_receipts WHERE receipt_date <= ?"),
+            {record.to_date});
+        const double notes = converted_sum(
+            db, converter,
+            QStringLiteral("SELECT n.total, n.currency, n.credit_note_date FROM sales_credit_notes n "
+                           "WHERE n.credit_note_date <= ? AND ") +
+                sales::counted_credit_note_condition(QStringLiteral("n")),
+            {record.to_date});
+        record.debtors_calculated = round_money(invoices - receipts - notes);
+    } catch (const std::exception& error) {
+        record.debtors_error = error_text(error);
+    }
+}
+
+void check_banking(DatabaseService& db, const QHash<QString, double>& balances, VerificationRecord& record)
+{
+    try {
+        CurrencyConverter converter(db);
+        struct Account {
+            QString code;
+            const CurrencyConverter::DayRates* rates;
+            double sum = 0.0;
+        };
+        QHash<qint64, Account> accounts;
+        QVector<qint64> order;
+        db.query_each(QStringLiteral("SELECT id, coa_code, currency FROM bank_accounts "
+                                     "WHERE coa_code IS NOT NULL AND TRIM(coa_code) <> '' ORDER BY id"),
+                      {}, [&](const RowView& row) {
+                          accounts.insert(row.integer(0), {row.text(1), &converter.day_rates(row.text(2).trimmed())});
+                          order.append(row.integer(0));
+                      });
+        db.query_each(
+            QStringLiteral("SELECT bank_account_id, amount, transaction_date FROM bank_transactions "
+                           "WHERE transaction_date <= ?"),
+            {record.to_date}, [&](const RowView& row) {
+                auto account = accounts.find(row.integer(0));
+                if (account != accounts.end())
+                    account->sum += converter.convert(row.real(1), *account->rates, row.utf8(2));
+            });
+        for (const qint64 id : order) {
+            const Account& account = accounts[id];
+            const double gl = balances.value(account.code);
+            if (std::fabs(gl - account.sum) > 0.02 + 1e-9)
+                record.banking_issues << account.code + QStringLiteral(": GL=") +
+                                             format_money(gl, record.symbol) + QStringLiteral(", Trans=") +
+                                             format_money(account.sum, record.symbol);
+        }
+    } catch (const std::exception& error) {
+        record.banking_issues.clear();
+        record.banking_error = error_text(error);
+    }
+}
+
+QString shown_date(const QString& stored)
+{
+    const QDate date = QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : stored.left(10);
+}
+
+}  // namespace
+
+bool VerificationRecord::gl_balanced() const
+{
+    return std::fabs(gl_debits - gl_credits) < 0.01;
+}
+
+bool VerificationRecord::tb_balanced() const
+{
+    return std::fabs(tb_debit - tb_credit) < 0.01;
+}
+
+bool VerificationRecord::bs_balanced() const
+{
+    return balance_sheet && balance_sheet->difference() <= 0.02 + 1e-9;
+}
+
+VerificationRecord verify_system(DatabaseService& db, const QString& from_date, const QString& to_date)
+{
+    VerificationRecord record;
+    record.from_date = from_date;
+    record.to_date = to_date;
+    record.symbol = home_report_symbol(db);
+
+    // The period's postings and the cumulative trial balance in one pass over the book.
+    LedgerEngine engine(db);
+    // The period's postings, the cumulative trial balance and the balance sheet's two profit
+    // figures in one pass over the book.
+    const std::vector<TrialBalance> trial_balances =
+        engine.get_trial_balances({{from_date, to_date, true, false},
+                                   {from_date, to_date, false, false},
+                                   retained_earnings_window(from_date),
+                                   period_profit_window(from_date, to_date)});
+    for (const TrialBalanceEntry& entry : trial_balances[0]) {
+        record.gl_debits += entry.debit;
+        record.gl_credits += entry.credit;
+    }
+    for (const TrialBalanceEntry& entry : trial_balances[1]) {
+        record.tb_debit += entry.debit;
+        record.tb_credit += entry.credit;
+    }
+
+    const QVector<QPair<QString, QString>> sources = {
+        {QStringLiteral("Journal Entry Lines"), QStringLiteral("journal_entry_lines")},
+        {QStringLiteral("Bank Transactions"), QStringLiteral("bank_transactions")},
+        {QStringLiteral("Sales Invoices"), QStringLiteral("sales_invoices")},
+        {QStringLiteral("Purchase Bills"), QStringLiteral("purchase_bills")},
+        {QStringLiteral("Sales Receipts"), QStringLiteral("sales_receipts")},
+        {QStringLiteral("Purchase Payments"), QStringLiteral("purchase_payments")}};
+    for (const auto& source : sources) {
+        try {
+            const Records rows = db.query(QStringLiteral("SELECT COUNT(*) AS n FROM ") + source.second);
+            record.sources.append({source.first, rows.first().value(QStringLiteral("n")).toLongLong()});
+        } catch (const std::exception&) {
+            // An unreadable table is left out of the list.
+        }
+    }
+
+    record.orphaned_journal_lines =
+        db.query(QStringLiteral("SELECT COUNT(*) AS n FROM journal_entry_lines l WHERE NOT EXISTS "
+                                "(SELECT 1 FROM journal_entries e WHERE e.id = l.journal_entry_id)"))
+            .first()
+            .value(QStringLiteral("n"))
+            .toLongLong();
+    record.missing_nominal_count =
+        db.query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions "
+                                "WHERE nominal_code IS NULL OR TRIM(nominal_code) = ''"))
+            .first()
+            .value(QStringLiteral("n"))
+            .toLongLong();
+    if (record.missing_nominal_count > 0) {
+        db.query_each(QStringLiteral("SELECT t.id, t.transaction_date, a.name, t.description, t.amount "
+                                     "FROM bank_transactions t JOIN bank_accounts a ON a.id = t.bank_account_id "
+                                     "WHERE t.nominal_code IS NULL OR TRIM(t.nominal_code) = '' "
+                                     "ORDER BY t.transaction_date, t.id"),
+                      {}, [&](const RowView& row) {
+                          record.missing_nominals.append(
+                              {row.integer(0), row.text(1), row.text(2), row.text(3), row.value(4)});
+                      });
+    }
+    record.receipts_without_journal = settlements_without_journal(db, SettlementKind::Receipt).size();
+    record.payments_without_journal = settlements_without_journal(db, SettlementKind::Payment).size();
+
+    const QHash<QString, double> balances = engine.get_account_balances(to_date);
+    try {
+        record.balance_sheet = balance_sheet_figures(db, balances, trial_balances[2], trial_balances[3]);
+    } catch (const std::exception& error) {
+        record.balance_sheet_error = error_text(error);
+    }
+    check_debtors(db, balances, record);
+    check_banking(db, balances, record);
+    const RepairSearch orphans = find_orphan_interbank_journals(db);
+    record.orphan_transfer_journals = orphans.ids;
+    record.double_counted_bank_lines = find_double_counted_bank_lines(db).ids.size();
+    return record;
+}
+
+QString verification_report_text(const VerificationRecord& record)
+{
+    const QString& symbol = record.symbol;
+    QStringList lines;
+    lines << kRule << QStringLiteral("VERIFICATION REPORT") << kRule << QString();
+
+    lines << QStringLiteral("1. GENERAL LEDGER CHECK");
+    lines << kIndent + QStringLiteral("Total Debits:  ") + format_money(record.gl_debits, symbol);
+    lines << kIndent + QStringLiteral("Total Credits: ") + format_money(record.gl_credits, symbol);
+    if (record.gl_balanced()) {
+        lines << kIndent + QStringLiteral("Status: ✓ BALANCED (GL debits = credits)");
+    } else {
+        lines << kIndent + QStringLiteral("Status: ✗ OUT OF BALANCE by ") +
+                     format_money(std::fabs(record.gl_debits - record.gl_credits), symbol);
+        lines << kIndent + QStringLiteral("⚠ WARNING: Every transaction must have equal Dr and Cr!");
+    }
+
+    lines << QString() << QStringLiteral("2. TRANSACTION SOURCES");
+    qint64 total = 0;
+    for (const SourceCount& source : record.sources) {
+        lines << kIndent + QStringLiteral("• ") + source.name + QStringLiteral(": ") + count_text(source.count);
+        total += source.count;
+    }
+    lines << kIndent + QStringLiteral("Total: ") + count_text(total) + QStringLiteral(" transactions");
+
+    lines << QString() << QStringLiteral("3. DATA INTEGRITY");
+    if (record.orphaned_journal_lines > 0)
+        lines << kIndent + QStringLiteral("⚠ ") + count_text(record.orphaned_journal_lines) +
+                     QStringLiteral(" orphaned journal entry lines found!");
+    else
+        lines << kIndent + QStringLiteral("✓ No orphaned journal entries");
+    if (record.missing_nominal_count > 0) {
+        lines << kIndent + QStringLiteral("⚠ ") + count_text(record.missing_nominal_count) +
+                     QStringLiteral(" bank transactions missing nominal codes!");
+        for (const MissingNominalLine& line : record.missing_nominals) {
+            QString description = line.description;
+            if (description.size() > 50)
+                description = description.left(50) + QStringLiteral("...");
+            QString text = QStringLiteral("      → ") + shown_date(line.date) + QStringLiteral(" | ") +
+                           (line.bank_name.isEmpty() ? QStringLiteral("?") : line.bank_name) +
+                           QStringLiteral(" | ") + description;
+            if (!line.amount.isNull())
+                text += QLatin1Char(' ') + format_amount(line.amount.toDouble());
+            lines << text;
+        }
+        lines << kIndent +
+                     QStringLiteral("(These are usually interbank transfers; Banking shows them as '5001 - Interbank "
+                                    "Transfers'.)");
+        lines << kIndent +
+                     QStringLiteral("→ Click 'Fix Missing Nominals' to set them to 5001 (Transfer) or 2045 (Suspense).");
+    } else {
+        lines << kIndent + QStringLiteral("✓ All bank transactions have nominal codes");
+    }
+    if (record.receipts_without_journal > 0 || record.payments_without_journal > 0) {
+        lines << QString();
+        lines << kIndent + QStringLiteral("⚠ ") + count_text(record.receipts_without_journal) +
+                     QStringLiteral(" receipts missing journal entries");
+        lines << kIndent + QStringLiteral("⚠ ") + count_text(record.payments_without_journal) +
+                     QStringLiteral(" payments missing journal entries");
+        lines << kIndent + QStringLiteral("→ Click 'Fix Missing Entries' button to repair");
+    } else {
+        lines << kIndent + QStringLiteral("✓ All receipts and payments have journal entries");
+    }
+
+    lines << QString() << QStringLiteral("4. CROSS-REPORT VERIFICATION");
+    if (record.tb_balanced())
+        lines << kIndent + QStringLiteral("✓ Trial Balance: Dr = Cr (") + format_money(record.tb_debit, symbol) +
+                     QLatin1Char(')');
+    else
+        lines << kIndent + QStringLiteral("✗ Trial Balance: Dr ≠ Cr by ") +
+                     format_money(std::fabs(record.tb_debit - record.tb_credit), symbol);
+    if (!record.balance_sheet)
+        lines << kIndent + QStringLiteral("⚠ Could not verify Balance Sheet: ") + record.balance_sheet_error;
+    else if (record.bs_balanced())
+        lines << kIndent + QStringLiteral("✓ Balance Sheet: Assets = Liabilities + Equity");
+    else
+        lines << kIndent + QStringLiteral("✗ Balance Sheet: Out of balance by ") +
+                     format_money(record.balance_sheet->difference(), symbol);
+    if (!record.debtors_error.isEmpty()) {
+        lines << kIndent + QStringLiteral("⚠ Could not verify Sales Ledger: ") + record.debtors_error;
+    } else if (record.debtors_checked) {
+        const double difference = std::fabs(record.debtors_gl - record.debtors_calculated);
+        if (difference < 0.01)
+            lines << kIndent + QStringLiteral("✓ Sales Ledger Debtors matches GL: ") +
+                         format_money(record.debtors_gl, symbol);
+        else
+            lines << kIndent + QStringLiteral("✗ Sales Ledger Debtors mismatch: GL=") +
+                         format_money(record.debtors_gl, symbol) + QStringLiteral(", Calc=") +
+                         format_money(record.debtors_calculated, symbol) + QStringLiteral(", Diff=") +
+                         format_money(difference, symbol);
+    }
+    if (!record.banking_error.isEmpty())
+        lines << kIndent + QStringLiteral("⚠ Could not verify Banking: ") + record.banking_error;
+    else if (record.banking_issues.isEmpty())
+        lines << kIndent + QStringLiteral("✓ Banking balances match GL");
+    else
+        for (const QString& issue : record.banking_issues)
+            lines << kIndent + QStringLiteral("✗ ") + issue;
+    if (!record.orphan_transfer_journals.isEmpty())
+        lines << kIndent + QStringLiteral("✗ Orphan interbank journals: ") +
+                     count_text(record.orphan_transfer_journals.size()) +
+                     QStringLiteral(" (use Fix Orphan Interbank Journals)");
+
+    lines << QString() << kRule;
+    lines << (record.integrity_good() ? QStringLiteral("OVERALL: ✓ SYSTEM INTEGRITY GOOD")
+                                      : QStringLiteral("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!"));
+    lines << kRule;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QVector<VerificationRepairButton> verification_repairs(const VerificationRecord& record)
+{
+    QVector<VerificationRepairButton> buttons;
+    if (record.receipts_without_journal > 0 || record.payments_without_journal > 0)
+        buttons.append({VerificationRepair::FixMissingEntries, QStringLiteral("Fix Missing Entries"), QString()});
+    if (record.missing_nominal_count > 0)
+        buttons.append({VerificationRepair::FixMissingNominals, QStringLiteral("Fix Missing Nominals"),
+                        QStringLiteral("Set Transfer descriptions to 5001 (Interbank), others to 2045 (Suspense)")});
+    if (record.double_counted_bank_lines > 0)
+        buttons.append({VerificationRepair::RemoveDuplicates, QStringLiteral("Remove Duplicate Bank Transactions"),
+                        QString()});
+    if (!record.orphan_transfer_journals.isEmpty() || !record.bs_balanced())
+        buttons.append({VerificationRepair::FixOrphanInterbank, QStringLiteral("Fix Orphan Interbank Journals"),
+                        QStringLiteral("Delete TRF journals whose bank transaction(s) were deleted (often fixes "
+                                       "Balance Sheet £304.50-type imbalance)")});
+    return buttons;
+}
+
+}  // namespace reports

@@ -1,0 +1,172 @@
+// The "Reset Demo" tab: the demo database back to its saved default dataset.
+#include "windows/admin/admin_page.h"
+
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
+#include "services/demo_snapshot/demo_snapshot.h"
+#include "storage/database.h"
+#include "widgets/busy_notice.h"
+#include "windows/banking/banking_page.h"
+#include "windows/chart_of_accounts/chart_of_accounts_page.h"
+#include "windows/dashboard/dashboard_page.h"
+#include "windows/main_window.h"
+#include "windows/reports/reports_page.h"
+#include "windows/settings/settings_page.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// One reload step; a page that fails keeps what it shows.
+void try_reload(const std::function<void()>& reload)
+{
+    try {
+        reload();
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Warning: Reload after the demo reset failed: ") + error_text(error));
+    }
+}
+
+}  // namespace
+
+QWidget* AdminPage::_create_demo_reset_tab()
+{
+    auto* tab = new QWidget;
+    QVBoxLayout* layout = _tab_column(tab);
+    auto* note = new QLabel(
+        QStringLiteral("Reset Demo Data to Default\n\nThis will replace the current demo database with the default demo "
+                       "dataset.\n\nThe default demo includes:\n• Pre-configured company settings\n• Sample bank accounts "
+                       "and transactions\n• Sample customers, suppliers, and inventory\n• Sample invoices, bills, and "
+                       "journal entries\n\n⚠️ WARNING: This will replace ALL current demo data with the default "
+                       "dataset.\nAny custom data in demo mode will be lost."),
+        tab);
+    note->setFrameShape(QFrame::StyledPanel);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("background-color: #eaf2fb; color: #1f4e79; padding: 12px;"));
+    layout->addWidget(note);
+    auto* reset_button = new QPushButton(QStringLiteral("🔄 Reset Demo to Default"), tab);
+    reset_button->setObjectName(QStringLiteral("reset_demo_button"));
+    reset_button->setToolTip(QStringLiteral("Reset demo database to default demo dataset"));
+    reset_button->setStyleSheet(QStringLiteral("background-color: #3498db; color: white; font-weight: bold; padding: 10px;"));
+    layout->addWidget(reset_button, 0, Qt::AlignLeft);
+    layout->addStretch(1);
+    connect(reset_button, &QPushButton::clicked, this, &AdminPage::reset_demo_to_default);
+    return tab;
+}
+
+void AdminPage::reset_demo_to_default()
+{
+    if (!parent_window || parent_window->current_mode != QLatin1String("demo")) {
+        user_interaction().warning(this, QStringLiteral("Not in Demo Mode"),
+                                   QStringLiteral("This feature is only available in Demo Mode.\n\nPlease switch to "
+                                                  "Demo Mode first."));
+        return;
+    }
+    if (!_can_modify())
+        return;
+    const QString saved = db->get_app_setting(QStringLiteral("demo_default_data"), QString());
+    if (saved.trimmed().isEmpty()) {
+        // New sample data needs the demo data generator, which this build does not have yet.
+        user_interaction().warning(this, QStringLiteral("Reset Demo to Default"),
+                                   QStringLiteral("No saved default dataset found.\n\nGenerating new default demo data "
+                                                  "is not available yet. Nothing has been changed."));
+        return;
+    }
+    _restore_saved_default_dataset(saved);
+}
+
+void AdminPage::_restore_saved_default_dataset(const QString& saved)
+{
+    if (!user_interaction().ask_yes_no(
+            this, QStringLiteral("Reset Demo to Saved Default"),
+            QStringLiteral("⚠️ WARNING: This will replace ALL current demo data with the saved default dataset.\n\nThis "
+                           "action will:\n• Replace all transactions\n• Replace all invoices, bills, and journal "
+                           "entries\n• Replace all customers and suppliers\n• Replace all inventory items\n\nAny current "
+                           "demo data will be lost!\n\nAre you sure you want to restore the saved default dataset?")))
+        return;
+    demo_snapshot::ImportResult imported;
+    try {
+        const BusyNotice notice(this, QStringLiteral("Restoring Default Dataset"),
+                                QStringLiteral("Restoring saved default data...\n\nThis may take a moment."));
+        QString parse_error;
+        const std::optional<QJsonObject> snapshot = demo_snapshot::parse_snapshot(saved, &parse_error);
+        if (!snapshot)
+            throw DatabaseError(QStringLiteral("The saved default dataset cannot be read: ") + parse_error);
+        imported = demo_snapshot::import_demo_data(*db, *snapshot, [] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    } catch (const std::exception& error) {
+        user_interaction().warning(this, QStringLiteral("Restore Error"),
+                                   QStringLiteral("Failed to restore default dataset:\n") + error_text(error) +
+                                       QStringLiteral("\n\n"));
+        return;
+    }
+    _reload_window_after_reset(true);
+
+    const std::optional<Record> company = db->get_company_settings();
+    const bool year_end_known =
+        company && !company->value(QStringLiteral("year_end")).toString().trimmed().isEmpty();
+    const QString not_restored = imported.failed.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral("\n\nTables not restored: ") + imported.failed.join(QStringLiteral(", "));
+    if (!imported.company_restored || !year_end_known) {
+        user_interaction().warning(
+            this, QStringLiteral("Restore Complete - Restart Recommended"),
+            QStringLiteral("Saved default dataset has been restored.\n\n⚠️ WARNING: Company settings (year end date) may "
+                           "not have been restored correctly.\n\nPlease RESTART the application to ensure all settings "
+                           "are properly loaded.\n\nThis will ensure:\n• Year end date is correctly set in reports\n• "
+                           "All company settings are properly loaded\n• Reporting calculations are accurate") +
+                not_restored);
+        return;
+    }
+    const QString restored =
+        QStringLiteral("Saved default dataset has been successfully restored.\n\nAll saved data, including company "
+                       "settings (year end date, etc.), has been restored.\n\nThe application has been refreshed to "
+                       "reflect the restored settings.");
+    if (not_restored.isEmpty())
+        user_interaction().information(this, QStringLiteral("Default Dataset Restored"), restored);
+    else
+        user_interaction().warning(this, QStringLiteral("Default Dataset Restored"), restored + not_restored);
+}
+
+void AdminPage::_reload_window_after_reset(bool full)
+{
+    if (!parent_window)
+        return;
+    for (const PageMap::Entry& entry : parent_window->pages.entries()) {
+        if (BasePage* page = entry.second)
+            try_reload([page] { page->refresh(); });
+    }
+    try_reload([this] { parent_window->refresh_current_page(); });
+    if (!full)
+        return;
+    try_reload([this] { parent_window->load_company_name(); });
+    const PageMap& pages = parent_window->pages;
+    if (auto* reports = pages.get<ReportsPage>(QStringLiteral("reports"))) {
+        try_reload([reports] {
+            reports->load_company_year_end();
+            reports->setup_year_period();
+            reports->refresh_all();
+        });
+    }
+    if (auto* dashboard = pages.get<DashboardPage>(QStringLiteral("dashboard"))) {
+        try_reload([dashboard] {
+            dashboard->load_company_year_end();
+            dashboard->setup_year_period();
+            dashboard->update_summary();
+        });
+    }
+    if (auto* settings = pages.get<SettingsPage>(QStringLiteral("settings")))
+        try_reload([settings] { settings->load_company_settings(); });
+    if (auto* chart = pages.get<ChartOfAccountsPage>(QStringLiteral("coa")))
+        try_reload([chart] { chart->load_accounts(); });
+    if (auto* banking = pages.get<BankingPage>(QStringLiteral("banking")))
+        try_reload([banking] { banking->load_accounts(); });
+}

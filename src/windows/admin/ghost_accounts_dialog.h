@@ -1,0 +1,17 @@
+#pragma once
+
+#include "services/admin/chart_tools.h"
+
+#include <QDialog>
+#include <QVector>
+
+class QTableWidget;
+
+// "Ghost CoA Accounts": the codes the books use that the chart lacks, with their usage.
+class GhostAccountsDialog : public QDialog {
+    Q_OBJECT
+public:
+    GhostAccountsDialog(const QVector<admin_chart_tools::GhostAccount>& ghosts, QWidget* parent = nullptr);
+
+    QTableWidget* table = nullptr;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDialog>
+#include <QMap>
+#include <QVariantMap>
+
+class QCheckBox;
+class QPushButton;
+
+// "Customize Dashboard": one box per card, ticked as the stored choice says.
+class CustomizeDashboardDialog : public QDialog {
+    Q_OBJECT
+public:
+    CustomizeDashboardDialog(const QVariantMap& visibility, QWidget* parent = nullptr);
+
+    QMap<QString, QCheckBox*> visibility_checkboxes;
+    QPushButton* ok_btn = nullptr;
+    QPushButton* cancel_btn = nullptr;
+};

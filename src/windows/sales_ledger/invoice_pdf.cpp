@@ -1,0 +1,91 @@
+// The invoice's PDF and its printing.
+#include "core/error_text.h"
+#include "documents/printer_provider.h"
+#include "documents/user_interaction.h"
+#include "services/sales/invoice_document.h"
+#include "services/sales/invoice_pdf.h"
+#include "storage/database.h"
+#include "windows/sales_ledger/sales_ledger_page.h"
+
+#include <QDir>
+#include <QPageSize>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <stdexcept>
+
+namespace {
+
+// The document as the preview read it: its record, lines and company name, with the receipts,
+// notes and settings read now.
+sales::InvoiceDocument document_of(DatabaseService& db, const Record& invoice, const Records& lines,
+                                   const QString& company_name)
+{
+    std::optional<sales::InvoiceDocument> document =
+        sales::load_invoice_document(db, invoice.value(QStringLiteral("id")).toLongLong());
+    if (!document)
+        throw std::runtime_error("Invoice not found.");
+    document->invoice = invoice;
+    document->lines = lines;
+    document->company_name = company_name;
+    return *document;
+}
+
+}  // namespace
+
+std::optional<QString> SalesLedgerPage::export_invoice_pdf(const Record& invoice, const Records& lines,
+                                                           const QString& company_name, bool save_only)
+{
+    const QString file_name = sales::invoice_pdf_file_name(invoice.value(QStringLiteral("invoice_number")).toString());
+    QString path;
+    try {
+        if (save_only) {
+            // A fresh private folder; the previous one goes with its file.
+            auto folder = std::make_unique<QTemporaryDir>();
+            if (!folder->isValid())
+                throw std::runtime_error(folder->errorString().toStdString());
+            temporary_pdf_folder = std::move(folder);
+            path = QDir(temporary_pdf_folder->path()).filePath(file_name);
+        } else {
+            path = user_interaction().ask_save_path(this, QStringLiteral("Export Invoice to PDF"), file_name,
+                                                    QStringLiteral("PDF Files (*.pdf)"));
+            if (path.isEmpty())
+                return std::nullopt;
+            if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+                path += QStringLiteral(".pdf");
+        }
+        const sales::InvoiceDocument document = document_of(*db, invoice, lines, company_name);
+        // Written whole or not at all: a failure leaves any old file as it was.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error(QString(path + QStringLiteral(": ") + file.errorString()).toStdString());
+        sales::write_invoice_pdf(document, file);
+        if (!file.commit())
+            throw std::runtime_error(QString(path + QStringLiteral(": ") + file.errorString()).toStdString());
+    } catch (const std::exception& error) {
+        user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("PDF failed:\n") + error_text(error));
+        return std::nullopt;
+    }
+    if (!save_only)
+        user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Invoice PDF saved:\n") + path);
+    return path;
+}
+
+void SalesLedgerPage::print_invoice(const Record& invoice, const Records& lines, const QString& company_name)
+{
+    try {
+        const QString html = sales::generate_invoice_html(document_of(*db, invoice, lines, company_name));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        if (!choose_printer(printer, this, QStringLiteral("Print")))
+            return;
+        QTextDocument doc;
+        doc.setHtml(html);
+        doc.print(&printer);
+        user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Invoice sent to printer!"));
+    } catch (const std::exception& error) {
+        user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Print failed:\n") + error_text(error));
+    }
+}

@@ -1,0 +1,357 @@
+// The dashboard: its period rules, trends and figures on small books, and the page driven as a
+// user would (navigation, typed dates, the cards' grid, the card choice and its dialog).
+#include "services/dashboard/dashboard_summary.h"
+#include "windows/dashboard/customize_dashboard_dialog.h"
+#include "windows/dashboard/dashboard_card.h"
+#include "windows/dashboard/dashboard_page.h"
+
+#include "support/database_dump.h"
+#include "support/modal_dialogs.h"
+#include "support/scripted_login.h"
+#include "support/shell_fixtures.h"
+#include "support/user_fixtures.h"
+#include "installation/database_opener.h"
+#include "windows/main_window.h"
+#include "support/sales_book.h"
+#include "support/scripted_user_interaction.h"
+
+#include "core/app_clock.h"
+#include "storage/database.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using testing_support::LedgerBook;
+using testing_support::SalesBook;
+using testing_support::ScriptedUserInteraction;
+using Kind = testing_support::ScriptedUserInteraction::Kind;
+
+namespace {
+
+QDate day(const char* text) { return QDate::fromString(QString::fromLatin1(text), "yyyy-MM-dd"); }
+
+TEST(DashboardRules, ThePreviousPeriodEndsTheDayBeforeAndSpansAsManyDays)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* previous_from;
+        const char* previous_to;
+    };
+    const Case cases[] = {
+        {"2025-01-01", "2025-03-31", "2024-10-03", "2024-12-31"},
+        {"2025-01-01", "2025-12-31", "2024-01-02", "2024-12-31"},
+        {"2025-05-10", "2025-05-10", "2025-05-09", "2025-05-09"},
+    };
+    for (const Case& c : cases) {
+        const dashboard::Period previous = dashboard::previous_period(day(c.from), day(c.to));
+        EXPECT_EQ(previous.from, day(c.previous_from)) << c.from;
+        EXPECT_EQ(previous.to, day(c.previous_to)) << c.from;
+    }
+}
+
+TEST(DashboardRules, TrendsCompareWithThePreviousValueAndItsSign)
+{
+    struct Case {
+        double current;
+        double previous;
+        const char* trend;
+    };
+    const Case cases[] = {
+        {500, 0, "↑ New"}, {0, 0, ""},           {-5, 0, ""},          {1000.2, 1000, "↑ 0.0%"},
+        {1000.05, 1000, ""}, {50, -100, "↓ 150.0%"}, {1125, 1000, "↑ 12.5%"}, {800, 1000, "↓ 20.0%"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dashboard::calculate_trend(c.current, c.previous), QString::fromUtf8(c.trend))
+            << c.current << " against " << c.previous;
+}
+
+TEST(DashboardRules, TypedDatesTakeOneDigitDayAndMonthButNoImpossibleDay)
+{
+    EXPECT_EQ(dashboard::read_typed_date("1/2/2025"), QDate(2025, 2, 1));
+    EXPECT_EQ(dashboard::read_typed_date("31/12/2025"), QDate(2025, 12, 31));
+    for (const char* text : {"31/02/2025", "2025-02-01", "1/2/25", "", "01/13/2025"})
+        EXPECT_FALSE(dashboard::read_typed_date(text).has_value()) << text;
+}
+
+TEST(DashboardRules, TheYearsPeriodRunsFromTheFirstOfJanuary)
+{
+    EXPECT_EQ(dashboard::period_of_year(QDate(2025, 3, 31), 2026).from, QDate(2026, 1, 1));
+    EXPECT_EQ(dashboard::period_of_year(QDate(2025, 3, 31), 2026).to, QDate(2026, 3, 31));
+    EXPECT_EQ(dashboard::period_of_year(QDate(2024, 2, 29), 2025).to, QDate(2025, 2, 28));
+}
+
+TEST(DashboardRules, TheCardChoiceKeepsUnknownMembersAndShowsEverythingWhenUnreadable)
+{
+    const QVariantMap choice = dashboard::parse_card_visibility(R"({"revenue": false, "old_card": true})");
+    EXPECT_FALSE(dashboard::is_card_shown(choice, "revenue"));
+    EXPECT_TRUE(dashboard::is_card_shown(choice, "expenses"));
+    EXPECT_TRUE(dashboard::card_visibility_json(choice).contains("\"old_card\":true"));
+    for (const char* text : {"", "not json", "[false]"}) {
+        const QVariantMap all = dashboard::parse_card_visibility(text);
+        EXPECT_EQ(all.size(), 12) << text;
+        EXPECT_TRUE(dashboard::is_card_shown(all, "revenue")) << text;
+    }
+}
+
+class DashboardFiguresTest : public ::testing::Test {
+protected:
+    dashboard::SummaryFigures figures(const char* from = "2025-01-01", const char* to = "2025-12-31")
+    {
+        return dashboard::compute_summary(book.db(), day(from), day(to));
+    }
+    SalesBook book;
+};
+
+TEST_F(DashboardFiguresTest, RevenueIsClampedPerAccountExpensesAreNot)
+{
+    book.add_journal("2025-02-01", {{LedgerBook::debtors(), 1000, 0}, {LedgerBook::sales(), 0, 1000}});
+    // Other Income with a net debit adds nothing; Rent with a net credit lowers expenses.
+    book.add_journal("2025-02-02", {{LedgerBook::other_income(), 50, 0}, {LedgerBook::debtors(), 0, 50}});
+    book.add_journal("2025-02-03", {{LedgerBook::purchases(), 400, 0}, {LedgerBook::creditors(), 0, 400}});
+    book.add_journal("2025-02-04", {{LedgerBook::creditors(), 30, 0}, {LedgerBook::rent(), 0, 30}});
+    book.add_journal("2025-02-05", {{LedgerBook::corporation_tax(), 99, 0}, {LedgerBook::creditors(), 0, 99}});
+    book.add_journal("2024-06-01", {{LedgerBook::debtors(), 800, 0}, {LedgerBook::sales(), 0, 800}});
+
+    const dashboard::SummaryFigures f = figures();
+
+    EXPECT_DOUBLE_EQ(f.revenue, 1000);
+    EXPECT_DOUBLE_EQ(f.expenses, 370);
+    EXPECT_DOUBLE_EQ(f.profit, 630);
+    EXPECT_DOUBLE_EQ(f.previous_revenue, 800);
+    EXPECT_DOUBLE_EQ(f.outstanding_invoices, 1750);
+    EXPECT_DOUBLE_EQ(f.outstanding_bills, 469);
+    EXPECT_EQ(f.journals, 5);
+    EXPECT_EQ(f.symbol, "£");
+}
+
+TEST_F(DashboardFiguresTest, TheBankBalanceLeavesOutTransfersAndInactiveBanks)
+{
+    const qint64 current = book.add_bank_account("Current", LedgerBook::current_account());
+    const qint64 savings = book.add_bank_account("Savings", LedgerBook::savings_account());
+    book.add_bank_line(current, "2025-03-01", 500, LedgerBook::sales(), "Takings");
+    book.add_bank_line(savings, "2025-03-01", 200, LedgerBook::sales(), "Takings");
+    book.add_journal("2025-03-02", {{LedgerBook::transfers(), 70, 0}, {LedgerBook::current_account(), 0, 70}});
+    book.set_account_active(LedgerBook::savings_account(), false);
+
+    const dashboard::SummaryFigures f = figures();
+
+    EXPECT_DOUBLE_EQ(f.bank_balance, 430);
+    EXPECT_EQ(f.transactions, 2);
+}
+
+TEST_F(DashboardFiguresTest, FromAfterToEmptiesThePeriodButNotTheBalancesAtTo)
+{
+    const qint64 current = book.add_bank_account("Current", LedgerBook::current_account());
+    book.add_bank_line(current, "2025-03-01", 500, LedgerBook::sales(), "Takings");
+    book.add_journal("2025-03-05", {{LedgerBook::debtors(), 90, 0}, {LedgerBook::sales(), 0, 90}});
+
+    const dashboard::SummaryFigures f = figures("2025-12-31", "2025-06-30");
+
+    EXPECT_DOUBLE_EQ(f.revenue, 0);
+    EXPECT_EQ(f.transactions, 0);
+    EXPECT_EQ(f.journals, 0);
+    EXPECT_DOUBLE_EQ(f.bank_balance, 500);
+    EXPECT_DOUBLE_EQ(f.outstanding_invoices, 90);
+}
+
+TEST_F(DashboardFiguresTest, WithoutADebtorsAccountTheInvoicesThemselvesAreAddedUp)
+{
+    book.remove_account(LedgerBook::debtors());
+    book.add_rate("USD", "2025-01-01", 0.8);
+    const qint64 customer = book.add_customer("C1", "Customer");
+    const qint64 pounds = book.add_invoice("INV-00001", customer, "2025-02-01", {{LedgerBook::sales(), 1, 300}});
+    book.add_receipt(pounds, "RCP-00001", "2025-02-10", 100);
+    book.add_credit_note(pounds, "CN-00001", "2025-02-11", 50);
+    book.add_credit_note(pounds, "CN-00002", "2025-02-11", 40, "Draft");
+    // At the stored rate of its date, since its own rate is the default 1.0.
+    book.add_invoice("INV-00002", customer, "2025-02-01", {{LedgerBook::sales(), 1, 100}}, "USD");
+    // Settled: nothing outstanding.
+    const qint64 paid = book.add_invoice("INV-00003", customer, "2025-02-01", {{LedgerBook::sales(), 1, 10}});
+    book.add_receipt(paid, "RCP-00002", "2025-02-10", 10);
+
+    EXPECT_DOUBLE_EQ(figures().outstanding_invoices, 150 + 80);
+}
+
+// ---- the page ---------------------------------------------------------------------------------
+
+class DashboardPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app_clock::set_now_function([] { return QDateTime(QDate(2026, 6, 15), QTime(9, 0)); });
+    }
+    void TearDown() override
+    {
+        page.reset();
+        app_clock::set_now_function({});
+    }
+    DashboardPage& open()
+    {
+        page = std::make_unique<DashboardPage>(book.shared(), nullptr);
+        return *page;
+    }
+    // Runs a deferred pass now, as its timer would.
+    static void fire(QTimer* timer)
+    {
+        ASSERT_TRUE(timer->isActive());
+        timer->stop();
+        QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+    }
+    QString value(const QString& key) { return page->card_widgets.value(key)->value_label->text(); }
+    QString period() { return page->from_date->text() + " - " + page->to_date->text(); }
+
+    SalesBook book;
+    std::unique_ptr<DashboardPage> page;
+};
+
+TEST_F(DashboardPageTest, WithoutAYearEndThePeriodIsThisCalendarYear)
+{
+    book.db().execute("DELETE FROM company_settings");
+    open();
+    EXPECT_EQ(period(), "01/01/2026 - 31/12/2026");
+    EXPECT_EQ(page->year_end_btn->text(), "YE 31/12/2026");
+    EXPECT_EQ(page->summary_label->text(), "Loading...");
+    EXPECT_EQ(value("revenue"), "£0.00");
+}
+
+TEST_F(DashboardPageTest, TheYearButtonsMoveByCalendarYearsOfTheYearEnd)
+{
+    for (const char* stored : {"2025-03-31", "31/03/2025"}) {
+        book.db().execute("UPDATE company_settings SET year_end = ?", {QString::fromLatin1(stored)});
+        open();
+        EXPECT_EQ(period(), "01/01/2025 - 31/03/2025") << stored;
+        EXPECT_EQ(page->year_end_btn->text(), "YE 31/03/2025");
+        QTest::mouseClick(page->next_year_btn, Qt::LeftButton);
+        EXPECT_EQ(period(), "01/01/2026 - 31/03/2026");
+        QTest::mouseClick(page->previous_year_btn, Qt::LeftButton);
+        QTest::mouseClick(page->previous_year_btn, Qt::LeftButton);
+        EXPECT_EQ(period(), "01/01/2024 - 31/03/2024");
+        QTest::mouseClick(page->year_end_btn, Qt::LeftButton);
+        EXPECT_EQ(period(), "01/01/2025 - 31/03/2025");
+    }
+}
+
+TEST_F(DashboardPageTest, TheDeferredComputationFillsTheCardsAndTheSummary)
+{
+    book.db().execute("UPDATE company_settings SET year_end = '31/12/2025'");
+    book.add_journal("2025-02-01", {{LedgerBook::debtors(), 1234.5, 0}, {LedgerBook::sales(), 0, 1234.5}});
+    book.add_journal("2025-02-02", {{LedgerBook::rent(), 2000, 0}, {LedgerBook::creditors(), 0, 2000}});
+    open();
+    fire(page->summary_timer);
+
+    EXPECT_EQ(value("revenue"), "£1,234.50");
+    EXPECT_EQ(page->card_widgets.value("revenue")->trend_label->text(), "↑ New");
+    EXPECT_EQ(value("profit"), "£-765.50");
+    EXPECT_TRUE(page->card_widgets.value("profit")->value_label->styleSheet().contains("#e74c3c"));
+    EXPECT_EQ(value("journals"), "2");
+    EXPECT_TRUE(page->summary_label->text().contains("🏦 Bank Accounts:"));
+}
+
+TEST_F(DashboardPageTest, TypedDatesArePaddedAndImpossibleOnesWarned)
+{
+    book.db().execute("UPDATE company_settings SET year_end = '31/12/2025'");
+    book.add_journal("2025-02-01", {{LedgerBook::debtors(), 100, 0}, {LedgerBook::sales(), 0, 100}});
+    open();
+    page->from_date->clear();
+    QTest::keyClicks(page->from_date, "1/2/2025");
+    QTest::keyClick(page->from_date, Qt::Key_Return);
+    EXPECT_EQ(page->from_date->text(), "01/02/2025");
+    EXPECT_EQ(value("revenue"), "£100.00");
+
+    ScriptedUserInteraction ui;
+    page->to_date->clear();
+    QTest::keyClicks(page->to_date, "31/02/2025");
+    QTest::keyClick(page->to_date, Qt::Key_Return);
+    EXPECT_TRUE(ui.saw(Kind::Warning, "Invalid Date", "Please enter a valid date in dd/mm/yyyy format.\nExample: 01/01/2024"));
+    EXPECT_TRUE(page->to_date->styleSheet().contains("#ffe6e6"));
+    EXPECT_EQ(value("revenue"), "£100.00");
+}
+
+TEST_F(DashboardPageTest, ShownCardsCloseUpInTheBandsColumns)
+{
+    book.db().set_app_setting("dashboard_card_visibility", QString(R"({"revenue": true, "expenses": false, "profit": true,
+        "bank_balance": false, "outstanding_invoices": false, "outstanding_bills": false, "customers": true,
+        "suppliers": false, "transactions": false, "invoices": false, "bills": false, "journals": false})"));
+    open();
+    page->resize(700, 800);
+    page->reorganize_cards();
+
+    QGridLayout* grid = page->cards_layout;
+    EXPECT_EQ(grid->count(), 3);
+    EXPECT_EQ(grid->itemAtPosition(0, 0)->widget(), page->card_widgets.value("revenue"));
+    EXPECT_EQ(grid->itemAtPosition(0, 1)->widget(), page->card_widgets.value("profit"));
+    EXPECT_EQ(grid->itemAtPosition(1, 0)->widget(), page->card_widgets.value("customers"));
+    EXPECT_EQ(grid->spacing(), 10);
+}
+
+TEST_F(DashboardPageTest, TheStoredChoiceHidesACardAndTheDialogShowsIt)
+{
+    book.db().set_app_setting("dashboard_card_visibility", QString(R"({"revenue": false, "old_card": false})"));
+    open();
+    page->resize(1000, 800);
+    page->reorganize_cards();
+    EXPECT_EQ(page->cards_layout->count(), 11);
+    EXPECT_EQ(page->cards_layout->indexOf(page->card_widgets.value("revenue")), -1);
+
+    testing_support::ModalDialogDriver<CustomizeDashboardDialog> driver([](CustomizeDashboardDialog& dialog) {
+        for (auto box = dialog.visibility_checkboxes.cbegin(); box != dialog.visibility_checkboxes.cend(); ++box)
+            EXPECT_EQ(box.value()->isChecked(), box.key() != "revenue") << box.key().toStdString();
+        EXPECT_EQ(dialog.visibility_checkboxes.value("revenue")->text(), "Total Revenue");
+        QTest::keyClick(dialog.visibility_checkboxes.value("revenue"), Qt::Key_Space);
+        QTest::keyClick(dialog.visibility_checkboxes.value("journals"), Qt::Key_Space);
+        QTest::mouseClick(dialog.ok_btn, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->customize_btn, Qt::LeftButton);
+    ASSERT_TRUE(driver.ran());
+
+    EXPECT_EQ(page->cards_layout->itemAtPosition(0, 0)->widget(), page->card_widgets.value("revenue"));
+    EXPECT_EQ(page->cards_layout->indexOf(page->card_widgets.value("journals")), -1);
+    const QVariantMap stored = dashboard::parse_card_visibility(book.db().get_app_setting("dashboard_card_visibility"));
+    EXPECT_EQ(stored.value("revenue").toBool(), true);
+    EXPECT_EQ(stored.value("journals").toBool(), false);
+    EXPECT_TRUE(stored.contains("old_card"));
+    EXPECT_EQ(stored.size(), 13);
+}
+
+TEST(DashboardSession, AReadOnlyUserCannotChangeTheCardChoice)
+{
+    testing_support::ScopedDataHome data_home;
+    testing_support::PageCallLog log;
+    {
+        const auto opened = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+        opened->set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
+        testing_support::add_user(*opened, QStringLiteral("viewer"), QStringLiteral("pw-viewer"), QStringLiteral("Read Only"));
+        opened->close();
+    }
+    testing_support::ScriptedLogin login;
+    login.log_in(QStringLiteral("viewer"), QStringLiteral("pw-viewer"));
+    const PageFactory recording = testing_support::recording_page_factory(log);
+    MainWindow window([recording](const QString& id, std::shared_ptr<DatabaseService> db, MainWindow* main) -> BasePage* {
+        if (id == QLatin1String("dashboard"))
+            return new DashboardPage(std::move(db), main);
+        return recording(id, std::move(db), main);
+    });
+    auto* page = window.pages.get<DashboardPage>(QStringLiteral("dashboard"));
+    ASSERT_NE(page, nullptr);
+    const QString before = testing_support::dump_database(*page->db);
+    ScriptedUserInteraction ui;
+    testing_support::ModalDialogDriver<CustomizeDashboardDialog> driver([](CustomizeDashboardDialog& dialog) {
+        dialog.accept();
+    });
+
+    QTest::mouseClick(page->customize_btn, Qt::LeftButton);
+
+    EXPECT_FALSE(driver.ran());
+    EXPECT_TRUE(ui.saw(Kind::Warning, "Access Denied"));
+    EXPECT_EQ(testing_support::dump_database(*page->db), before);
+}
+
+}  // namespace

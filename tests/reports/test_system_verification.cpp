@@ -1,0 +1,522 @@
+// The verification of the books and its four repairs: the checks on small books that show each
+// fault, the repairs' writes and what they leave, and the page's report box, questions and texts.
+#include "services/reports/ledger_repairs.h"
+#include "services/reports/settlement_journals.h"
+#include "services/reports/system_verification.h"
+#include "windows/main_window.h"
+#include "windows/reports/reports_page.h"
+
+#include "support/database_dump.h"
+#include "support/purchase_book.h"
+#include "support/scripted_login.h"
+#include "support/scripted_user_interaction.h"
+#include "support/shell_fixtures.h"
+#include "support/user_fixtures.h"
+
+#include "core/app_clock.h"
+#include "installation/database_opener.h"
+#include "ledger/ledger.h"
+#include "storage/database.h"
+
+#include <QDateEdit>
+
+#include <gtest/gtest.h>
+
+using testing_support::PurchaseBook;
+using testing_support::ScriptedUserInteraction;
+using Kind = testing_support::ScriptedUserInteraction::Kind;
+
+namespace {
+
+const QString kFrom = QStringLiteral("2025-01-01");
+const QString kTo = QStringLiteral("2025-12-31");
+
+class VerificationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        bank = book.add_bank_account("Current", PurchaseBook::current_account());
+        customer = book.add_customer("C1", "Customer One");
+        supplier = book.add_supplier("S1", "Supplier One");
+    }
+
+    // A posted invoice of `amount` on Sales, journal and all.
+    qint64 posted_invoice(const QString& number, const QString& date, double amount,
+                          const QString& currency = "GBP", double rate = 1.0)
+    {
+        const qint64 id = book.add_invoice(number, customer, date, {{PurchaseBook::sales(), 1, amount}}, currency,
+                                           rate, "Invoiced");
+        book.add_journal(date,
+                         {{PurchaseBook::debtors(), amount * rate, 0.0}, {PurchaseBook::sales(), 0.0, amount * rate}},
+                         number, "[System] Sales Invoice " + number);
+        return id;
+    }
+
+    // A receipt with its journal and bank line as the sales ledger writes them.
+    qint64 receipt_with_journal(qint64 invoice, const QString& number, const QString& date, double amount,
+                                const QString& invoice_number)
+    {
+        const qint64 id = book.add_receipt(invoice, number, date, amount, "GBP", bank);
+        book.add_journal(date,
+                         {{PurchaseBook::current_account(), amount, 0.0, "Receipt " + number},
+                          {PurchaseBook::debtors(), 0.0, amount, "Receipt against Invoice " + invoice_number}},
+                         "RCP-" + number, "Receipt " + number + " - Invoice " + invoice_number);
+        book.add_bank_line(bank, date, amount, PurchaseBook::debtors(), QString("Receipt " + number + " - Invoice " + invoice_number));
+        return id;
+    }
+
+    reports::VerificationRecord verify() { return reports::verify_system(book.db(), kFrom, kTo); }
+
+    QStringList journal_text(const QString& reference) { return book.journal_text(reference); }
+
+    PurchaseBook book;
+    qint64 bank = 0;
+    qint64 customer = 0;
+    qint64 supplier = 0;
+};
+
+TEST_F(VerificationTest, AnEmptyBookIsGoodAndOffersNoRepair)
+{
+    const reports::VerificationRecord record = verify();
+    const QString text = reports::verification_report_text(record);
+
+    EXPECT_TRUE(text.startsWith(QString(35, QChar(0x2550)) + "\nVERIFICATION REPORT\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("   Total Debits:  £0.00\n   Total Credits: £0.00\n   Status: ✓ BALANCED (GL debits = credits)"));
+    EXPECT_TRUE(text.contains("   • Journal Entry Lines: 0\n   • Bank Transactions: 0\n   • Sales Invoices: 0\n"
+                              "   • Purchase Bills: 0\n   • Sales Receipts: 0\n   • Purchase Payments: 0\n"
+                              "   Total: 0 transactions"));
+    EXPECT_TRUE(text.contains("   ✓ No orphaned journal entries\n   ✓ All bank transactions have nominal codes\n"
+                              "   ✓ All receipts and payments have journal entries"));
+    EXPECT_TRUE(text.contains("   ✓ Trial Balance: Dr = Cr (£0.00)\n   ✓ Balance Sheet: Assets = Liabilities + Equity\n"
+                              "   ✓ Sales Ledger Debtors matches GL: £0.00\n   ✓ Banking balances match GL"));
+    EXPECT_TRUE(text.endsWith("\nOVERALL: ✓ SYSTEM INTEGRITY GOOD\n" + QString(35, QChar(0x2550))));
+    EXPECT_TRUE(reports::verification_repairs(record).isEmpty());
+}
+
+TEST_F(VerificationTest, AReceiptWithoutItsJournalIsCountedAndWrittenAgain)
+{
+    const qint64 invoice = posted_invoice("INV-00001", "2025-02-01", 500.0);
+    receipt_with_journal(invoice, "RCP-00001", "2025-02-10", 200.0, "INV-00001");
+    // Another receipt's journal names a longer number: it is not RCP-00001's.
+    book.add_receipt(invoice, "RCP-00002", "2025-02-11", 50.0, "GBP", bank);
+    book.add_journal("2025-02-11", {{PurchaseBook::current_account(), 1.0, 0.0}, {PurchaseBook::debtors(), 0.0, 1.0}},
+                     "RCP-RCP-000020");
+    // A journal whose reference is the number itself counts.
+    book.add_receipt(invoice, "RCP-00003", "2025-02-12", 10.0, "GBP", bank);
+    book.add_journal("2025-02-12", {{PurchaseBook::current_account(), 10.0, 0.0}, {PurchaseBook::debtors(), 0.0, 10.0}},
+                     "RCP-00003");
+
+    reports::VerificationRecord record = verify();
+    EXPECT_EQ(record.receipts_without_journal, 1);
+    book.db().execute("DELETE FROM journal_entry_lines WHERE journal_entry_id IN "
+                      "(SELECT id FROM journal_entries WHERE reference = 'RCP-RCP-00001')");
+    book.db().execute("DELETE FROM journal_entries WHERE reference = 'RCP-RCP-00001'");
+    record = verify();
+    EXPECT_EQ(record.receipts_without_journal, 2);
+    const QString text = reports::verification_report_text(record);
+    EXPECT_TRUE(text.contains("\n\n   ⚠ 2 receipts missing journal entries\n   ⚠ 0 payments missing journal entries\n"
+                              "   → Click 'Fix Missing Entries' button to repair"));
+    ASSERT_FALSE(reports::verification_repairs(record).isEmpty());
+    EXPECT_EQ(reports::verification_repairs(record).first().text, "Fix Missing Entries");
+
+    const reports::RepairOutcome outcome = reports::write_missing_receipt_payment_journals(book.db());
+    EXPECT_EQ(outcome.done, 2);
+    EXPECT_EQ(outcome.message.title, "Fix Complete");
+    EXPECT_EQ(outcome.message.text, "Fixed Missing Journal Entries:\n\n✓ Fixed 2 receipt(s)\n✓ Fixed 0 payment(s)\n\n"
+                                    "Please run 'Verify System' again to confirm the balance.");
+    const Records journal = book.db().query("SELECT entry_date, description FROM journal_entries "
+                                            "WHERE reference = 'RCP-RCP-00001'");
+    ASSERT_EQ(journal.size(), 1);
+    EXPECT_EQ(journal.first().value("entry_date").toString(), "2025-02-10");
+    EXPECT_EQ(journal.first().value("description").toString(), "Receipt RCP-00001 - Invoice INV-00001 [Auto-fixed]");
+    EXPECT_EQ(journal_text("RCP-RCP-00001"),
+              QStringList({"5010 200.0 0.0 Receipt RCP-00001", "5500 0.0 200.0 Receipt against Invoice INV-00001"}));
+    EXPECT_EQ(verify().receipts_without_journal, 0);
+}
+
+TEST_F(VerificationTest, AReceiptOnAccountIsWrittenInItsOwnCurrencyWithoutInvoice)
+{
+    book.add_rate("USD", "2025-01-01", 0.8);
+    const qint64 receipt = book.add_receipt(0, "RCP-00005", "2025-03-01", 100.0, "USD", bank);
+    book.db().execute("UPDATE sales_receipts SET exchange_rate = NULL WHERE id = ?", {receipt});
+
+    const reports::RepairOutcome outcome = reports::write_missing_receipt_payment_journals(book.db());
+
+    EXPECT_EQ(outcome.done, 1);
+    EXPECT_EQ(book.db().query("SELECT description FROM journal_entries WHERE reference = 'RCP-RCP-00005'")
+                  .first().value("description").toString(),
+              "Receipt RCP-00005 - Invoice N/A [Auto-fixed]");
+    EXPECT_EQ(journal_text("RCP-RCP-00005"),
+              QStringList({"5010 80.0 0.0 Receipt RCP-00005", "5500 0.0 80.0 Receipt against Invoice N/A"}));
+}
+
+TEST_F(VerificationTest, ForeignPaymentsClearAtTheBillRateWithTheDifferenceOnTheExchangeAccount)
+{
+    book.add_rate("USD", "2025-01-01", 0.85);
+    struct Case {
+        QString payment;
+        double rate;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"PAY-00001", 0.80,
+         {"6000 85.0 0.0 Payment against Bill BILL000001", "5010 0.0 80.0 Payment PAY-00001",
+          "2044 0.0 5.0 FX Gain on Payment PAY-00001"}},
+        {"PAY-00002", 0.90,
+         {"6000 85.0 0.0 Payment against Bill BILL000001", "5010 0.0 90.0 Payment PAY-00002",
+          "2044 5.0 0.0 FX Loss on Payment PAY-00002"}},
+    };
+    const qint64 bill = book.add_bill("BILL000001", supplier, "2025-02-01", {{PurchaseBook::purchases(), 1, 500.0}}, "USD");
+    for (const Case& c : cases)
+        book.db().execute("INSERT INTO purchase_payments (payment_number, bill_id, supplier_id, payment_date, amount, "
+                          "currency, bank_account_id, exchange_rate) VALUES (?, ?, ?, '2025-03-01', 100, 'USD', ?, ?)",
+                          {c.payment, bill, supplier, bank, c.rate});
+
+    const reports::RepairOutcome outcome = reports::write_missing_receipt_payment_journals(book.db());
+
+    EXPECT_EQ(outcome.payments_done, 2);
+    for (const Case& c : cases) {
+        EXPECT_EQ(journal_text("PAY-" + c.payment), c.lines) << c.payment.toStdString();
+        const Records sums = book.db().query(
+            "SELECT SUM(l.debit) - SUM(l.credit) AS d FROM journal_entry_lines l JOIN journal_entries e "
+            "ON e.id = l.journal_entry_id WHERE e.reference = ?", {QString("PAY-" + c.payment)});
+        EXPECT_NEAR(sums.first().value("d").toDouble(), 0.0, 1e-9);
+    }
+}
+
+TEST_F(VerificationTest, ItemsTheRepairCannotWriteAreListedAndTheRestIsWritten)
+{
+    book.add_rate("USD", "2025-01-01", 0.85);
+    const qint64 bill = book.add_bill("BILL000001", supplier, "2025-02-01", {{PurchaseBook::purchases(), 1, 500.0}}, "USD");
+    const auto add_payment = [&](const QString& number, const QString& date, double rate, qint64 bank_account) {
+        book.db().execute("INSERT INTO purchase_payments (payment_number, bill_id, supplier_id, payment_date, amount, "
+                          "currency, bank_account_id, exchange_rate) VALUES (?, ?, ?, ?, 100, 'USD', ?, ?)",
+                          {number, bill, supplier, date, bank_account, rate});
+    };
+    const qint64 no_code = book.add_bank_account("Cash box", QString());
+    add_payment("PAY-00001", "2024-06-01", 0.85, bank);     // closed
+    add_payment("PAY-00002", "2025-03-01", 0.85, no_code);  // no chart code
+    add_payment("PAY-00003", "2025-03-02", 0.80, bank);     // fails while writing its exchange line
+    add_payment("PAY-00004", "2025-03-03", 0.85, bank);     // written
+    book.close_year("2024-12-31");
+    book.db().execute("CREATE TRIGGER fail_fx BEFORE INSERT ON journal_entry_lines "
+                      "WHEN NEW.description LIKE 'FX Gain%' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    const reports::RepairOutcome outcome = reports::write_missing_receipt_payment_journals(book.db());
+
+    EXPECT_EQ(outcome.payments_done, 1);
+    ASSERT_EQ(outcome.errors.size(), 3);
+    EXPECT_EQ(outcome.errors[0], "Payment PAY-00001: dated in a closed period");
+    EXPECT_EQ(outcome.errors[1], "Payment PAY-00002: No bank account CoA code");
+    EXPECT_TRUE(outcome.errors[2].startsWith("Payment PAY-00003: ") && outcome.errors[2].contains("disk full"));
+    EXPECT_TRUE(outcome.message.text.contains("\n\nErrors:\n  • Payment PAY-00001: dated in a closed period\n"));
+    EXPECT_EQ(book.db().query("SELECT COUNT(*) AS n FROM journal_entries WHERE reference LIKE 'PAY-PAY-%'")
+                  .first().value("n").toInt(), 1);
+    EXPECT_EQ(book.db().query("SELECT COUNT(*) AS n FROM journal_entry_lines l WHERE NOT EXISTS "
+                              "(SELECT 1 FROM journal_entries e WHERE e.id = l.journal_entry_id)")
+                  .first().value("n").toInt(), 0);
+
+    // Without an exchange account a difference cannot be posted: the payment is skipped.
+    book.db().execute("DROP TRIGGER fail_fx");
+    book.remove_account(PurchaseBook::fx());
+    const reports::RepairOutcome second = reports::write_missing_receipt_payment_journals(book.db());
+    EXPECT_TRUE(second.errors.contains("Payment PAY-00003: Account 2044 is missing from the chart of accounts."));
+}
+
+TEST_F(VerificationTest, WithoutDebtorsOrCreditorsNothingIsWritten)
+{
+    book.add_receipt(0, "RCP-00001", "2025-03-01", 100.0, "GBP", bank);
+    book.db().execute("UPDATE chart_of_accounts SET name = 'Owed by customers' WHERE code = '5500'");
+    const QString before = testing_support::dump_database(book.db());
+
+    const reports::RepairOutcome outcome = reports::write_missing_receipt_payment_journals(book.db());
+
+    EXPECT_EQ(outcome.message.kind, UserInteraction::MessageKind::Warning);
+    EXPECT_EQ(outcome.message.text, "Could not find Trade Debtors or Trade Creditors account codes.");
+    EXPECT_EQ(testing_support::dump_database(book.db()), before);
+}
+
+TEST_F(VerificationTest, ADraftInvoiceShowsAsADebtorsMismatch)
+{
+    book.add_invoice("INV-00009", customer, "2025-04-01", {{PurchaseBook::sales(), 1, 120.0}});
+
+    const QString text = reports::verification_report_text(verify());
+
+    EXPECT_TRUE(text.contains("   ✗ Sales Ledger Debtors mismatch: GL=£0.00, Calc=£120.00, Diff=£120.00"))
+        << text.toStdString();
+}
+
+TEST_F(VerificationTest, AnOverdrawnBankLowersTheAssetsAndTheBalanceSheetBalances)
+{
+    book.db().execute("UPDATE chart_of_accounts SET type = CASE WHEN category IN ('Bank & Cash', 'Current Assets') "
+                      "THEN 'Asset' WHEN category = 'Current Liabilities' THEN 'Liability' "
+                      "WHEN category = 'Equity and Reserves' THEN 'Equity' ELSE type END");
+    book.add_bank_line(bank, "2025-03-01", -500.0, PurchaseBook::rent(), "Rent");
+    book.add_journal("2025-03-02", {{PurchaseBook::purchases(), 80.0, 0.0}, {PurchaseBook::creditors(), 0.0, 80.0}});
+
+    const reports::VerificationRecord record = verify();
+
+    ASSERT_TRUE(record.balance_sheet.has_value());
+    EXPECT_DOUBLE_EQ(record.balance_sheet->assets, -500.0);
+    EXPECT_DOUBLE_EQ(record.balance_sheet->liabilities, 80.0);
+    EXPECT_DOUBLE_EQ(record.balance_sheet->period_profit, -580.0);
+    EXPECT_TRUE(reports::verification_report_text(record).contains("   ✓ Balance Sheet: Assets = Liabilities + Equity"));
+}
+
+TEST_F(VerificationTest, ABalanceSheetThatCannotBeComputedFailsTheReport)
+{
+    book.db().execute("ALTER TABLE chart_of_accounts RENAME TO chart_elsewhere");
+
+    const reports::VerificationRecord record = verify();
+    const QString text = reports::verification_report_text(record);
+
+    EXPECT_TRUE(text.contains("   ⚠ Could not verify Balance Sheet: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!"));
+    ASSERT_FALSE(reports::verification_repairs(record).isEmpty());
+    EXPECT_EQ(reports::verification_repairs(record).last().text, "Fix Orphan Interbank Journals");
+}
+
+TEST_F(VerificationTest, OnlyTransfersWhoseBankLinesAreGoneAreOrphaned)
+{
+    const qint64 dollars = book.add_bank_account("Dollars", PurchaseBook::dollar_account(), "USD");
+    book.add_rate("USD", "2025-01-01", 0.80);
+    // Across currencies at a typed rate: 100 pounds for 130 dollars, which the stored rate values at 104.
+    book.add_bank_line(bank, "2025-05-01", -100.0, "5001", "To dollars");
+    book.add_bank_line(dollars, "2025-05-01", 130.0, "5001", "To dollars");
+    book.add_journal("2025-05-01", {{PurchaseBook::dollar_account(), 100.0, 0.0}, {PurchaseBook::current_account(), 0.0, 100.0}},
+                     "TRF-20250501100000", "To dollars");
+    // Its bank lines deleted.
+    const qint64 orphan = book.add_journal("2025-06-01", {{PurchaseBook::savings_account(), 50.0, 0.0},
+                                                          {PurchaseBook::current_account(), 0.0, 50.0}},
+                                           "TRF-20250601100000", "To savings");
+    book.add_bank_account("Savings", PurchaseBook::savings_account());
+    // A user reference is never examined.
+    book.add_journal("2025-06-02", {{PurchaseBook::savings_account(), 5.0, 0.0}, {PurchaseBook::current_account(), 0.0, 5.0}},
+                     "MY-REF", "By hand");
+
+    const reports::RepairSearch found = reports::find_orphan_interbank_journals(book.db());
+    ASSERT_EQ(found.ids, QVector<qint64>({orphan}));
+    EXPECT_TRUE(reports::verification_report_text(verify())
+                    .contains("   ✗ Orphan interbank journals: 1 (use Fix Orphan Interbank Journals)"));
+
+    const reports::RepairOutcome outcome = reports::delete_orphan_interbank_journals(book.db(), found);
+    EXPECT_EQ(outcome.message.text, "Deleted 1 orphan interbank journal(s). Run Verify System and refresh the Balance Sheet.");
+    EXPECT_EQ(book.count("journal_entries"), 2);
+    EXPECT_EQ(book.db().query("SELECT COUNT(*) AS n FROM journal_entry_lines WHERE journal_entry_id = ?", {orphan})
+                  .first().value("n").toInt(), 0);
+}
+
+TEST_F(VerificationTest, MissingNominalCodesGoToTransfersOrSuspenseOutsideTheClosedPeriod)
+{
+    book.remove_account("2045");
+    book.remove_account("5001");
+    const qint64 in_transfer = book.add_bank_line(bank, "2025-02-01", -40.0, QVariant(), "BANK TRANSFER OUT");
+    const qint64 rent = book.add_bank_line(bank, "2025-02-02", -300.0, QVariant(), "Rent");
+    const qint64 closed = book.add_bank_line(bank, "2024-02-02", -10.0, QVariant(), "Old");
+    book.close_year("2024-12-31");
+
+    const QString text = reports::verification_report_text(verify());
+    EXPECT_TRUE(text.contains("   ⚠ 3 bank transactions missing nominal codes!\n"
+                              "      → 02/02/2024 | Current | Old -10.00\n"
+                              "      → 01/02/2025 | Current | BANK TRANSFER OUT -40.00\n"
+                              "      → 02/02/2025 | Current | Rent -300.00\n"))
+        << text.toStdString();
+
+    const reports::RepairOutcome outcome = reports::fix_missing_bank_nominal_codes(book.db());
+
+    EXPECT_EQ(outcome.message.title, "Fixed");
+    EXPECT_TRUE(outcome.message.text.endsWith("\n\n1 dated in a closed period left unchanged."));
+    const auto nominal = [&](qint64 id) {
+        return book.db().query("SELECT nominal_code FROM bank_transactions WHERE id = ?", {id}).first().value("nominal_code");
+    };
+    EXPECT_EQ(nominal(in_transfer).toString(), "5001");
+    EXPECT_EQ(nominal(rent).toString(), "2045");
+    EXPECT_TRUE(nominal(closed).isNull());
+    const Records accounts = book.db().query("SELECT code, name, type, category, is_system FROM chart_of_accounts "
+                                             "WHERE code IN ('2045', '5001') ORDER BY code");
+    ASSERT_EQ(accounts.size(), 2);
+    EXPECT_EQ(accounts[0].value("category").toString(), "Current Liabilities");
+    EXPECT_EQ(accounts[1].value("name").toString(), "Interbank Transfers");
+    EXPECT_EQ(accounts[1].value("is_system").toInt(), 1);
+}
+
+TEST_F(VerificationTest, AFailingRepairKeepsNothingOfWhatItWrote)
+{
+    book.remove_account("5001");
+    book.add_bank_line(bank, "2025-02-01", -40.0, QVariant(), "Transfer out");
+    book.add_bank_line(bank, "2025-02-02", -300.0, QVariant(), "Rent");
+    book.db().execute("CREATE TRIGGER fail_suspense BEFORE UPDATE ON bank_transactions "
+                      "WHEN NEW.nominal_code = '2045' BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    const QString before = testing_support::dump_database(book.db());
+
+    const reports::RepairOutcome outcome = reports::fix_missing_bank_nominal_codes(book.db());
+
+    EXPECT_EQ(outcome.message.kind, UserInteraction::MessageKind::Critical);
+    EXPECT_TRUE(outcome.message.text.startsWith("Failed to fix missing nominals:\n"));
+    EXPECT_TRUE(outcome.message.text.contains("disk full"));
+    EXPECT_EQ(testing_support::dump_database(book.db()), before);
+}
+
+TEST_F(VerificationTest, OnlyBankLinesCountedBesideTheirOwnJournalAreDuplicates)
+{
+    const qint64 invoice = posted_invoice("INV-00001", "2025-02-01", 900.0);
+    // Covered: its journal is of the same day.
+    receipt_with_journal(invoice, "RCP-00001", "2025-02-10", 100.0, "INV-00001");
+    // A bulk receipt's line has no journal of its own.
+    book.add_receipt(invoice, "RCP-00002", "2025-02-10", 200.0, "GBP", bank);
+    const qint64 bulk = book.add_bank_line(bank, "2025-02-10", 200.0, PurchaseBook::debtors(), "Receipt RCP-00002 - Invoice INV-00001");
+    // Counted twice: its journal is dated the day before.
+    book.add_receipt(invoice, "RCP-00003", "2025-02-12", 300.0, "GBP", bank);
+    book.add_journal("2025-02-11", {{PurchaseBook::current_account(), 300.0, 0.0}, {PurchaseBook::debtors(), 0.0, 300.0}},
+                     "RCP-RCP-00003");
+    const qint64 twice = book.add_bank_line(bank, "2025-02-12", 300.0, PurchaseBook::debtors(), "Receipt RCP-00003 - Invoice INV-00001");
+
+    const reports::VerificationRecord record = verify();
+    EXPECT_EQ(record.double_counted_bank_lines, 1);
+    bool offered = false;
+    for (const auto& button : reports::verification_repairs(record))
+        offered = offered || button.text == "Remove Duplicate Bank Transactions";
+    EXPECT_TRUE(offered);
+
+    const reports::RepairSearch found = reports::find_double_counted_bank_lines(book.db());
+    ASSERT_EQ(found.ids, QVector<qint64>({twice}));
+    const reports::RepairOutcome outcome = reports::delete_double_counted_bank_lines(book.db(), found);
+    EXPECT_EQ(outcome.message.text, "Removed Duplicate Bank Transactions:\n\n✓ Deleted 1 transaction(s)\n\n"
+                                    "Please run 'Verify System' again to confirm the balance.");
+    EXPECT_EQ(book.count("bank_transactions"), 2);
+    EXPECT_EQ(book.db().query("SELECT COUNT(*) AS n FROM bank_transactions WHERE id = ?", {bulk}).first().value("n").toInt(), 1);
+    EXPECT_EQ(verify().double_counted_bank_lines, 0);
+}
+
+TEST(SettlementJournals, ANumberIsFoundOnlyWhereNoDigitFollows)
+{
+    const reports::DocumentNumberFinder finder({"RCP-00007", "PAY-12"});
+    struct Case {
+        QString text;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {"RCP-RCP-00007", {"rcp-00007"}},
+        {"RCP-RCP-000070", {}},
+        {"rcp-rcp-00007 part", {"rcp-00007"}},
+        {"PAY-PAY-12", {"pay-12"}},
+        {"PAY-PAY-123", {}},
+        {"RCP-00007/PAY-12", {"rcp-00007", "pay-12"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(finder.numbers_in(c.text), c.found) << c.text.toStdString();
+}
+
+// ---- the page ---------------------------------------------------------------------------------
+
+class VerificationPageTest : public VerificationTest {
+protected:
+    void SetUp() override
+    {
+        VerificationTest::SetUp();
+        app_clock::set_now_function([] { return QDateTime(QDate(2025, 6, 15), QTime(9, 0)); });
+        page = std::make_unique<ReportsPage>(book.shared(), nullptr);
+        page->from_date->setDate(QDate(2025, 1, 1));
+        page->to_date->setDate(QDate(2025, 12, 31));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        app_clock::set_now_function({});
+    }
+    std::unique_ptr<ReportsPage> page;
+};
+
+TEST_F(VerificationPageTest, TheReportBoxHasTheRepairButtonsAndRunsThePressedOne)
+{
+    {
+        ScriptedUserInteraction ui;
+        ui.close_choice();
+        page->verify_btn->click();
+        const auto choices = ui.calls_of(Kind::Choice);
+        ASSERT_EQ(choices.size(), 1);
+        EXPECT_EQ(choices.first().title, "System Verification Report");
+        EXPECT_EQ(choices.first().choice.kind, UserInteraction::MessageKind::Information);
+        ASSERT_EQ(choices.first().choice.buttons.size(), 1);
+        EXPECT_EQ(choices.first().choice.buttons.first().text, "OK");
+    }
+    book.add_bank_line(bank, "2025-02-01", -40.0, QVariant(), "Transfer out");
+    {
+        ScriptedUserInteraction ui;
+        ui.choose_button("Fix Missing Nominals");
+        page->show_transaction_coverage();
+        const auto choice = ui.calls_of(Kind::Choice).first().choice;
+        ASSERT_GE(choice.buttons.size(), 2);
+        EXPECT_EQ(choice.buttons[0].text, "Fix Missing Nominals");
+        EXPECT_EQ(choice.buttons.last().text, "OK");
+        EXPECT_EQ(choice.buttons[0].tooltip, "Set Transfer descriptions to 5001 (Interbank), others to 2045 (Suspense)");
+        EXPECT_TRUE(ui.saw(Kind::Information, "Fixed", "Missing nominal codes have been set:"));
+    }
+    EXPECT_EQ(book.db().query("SELECT nominal_code FROM bank_transactions").first().value("nominal_code").toString(), "5001");
+}
+
+TEST_F(VerificationPageTest, DeletingOrphansAndDuplicatesAsksFirstWithNoAsTheDefault)
+{
+    book.add_bank_account("Savings", PurchaseBook::savings_account());
+    book.add_journal("2025-06-01", {{PurchaseBook::savings_account(), 50.0, 0.0}, {PurchaseBook::current_account(), 0.0, 50.0}},
+                     "TRF-20250601100000", "To savings");
+    ScriptedUserInteraction ui;
+    ui.answer_no().answer_yes();
+
+    page->fix_orphan_interbank_journals();
+    EXPECT_EQ(book.count("journal_entries"), 1);
+    page->fix_orphan_interbank_journals();
+    EXPECT_EQ(book.count("journal_entries"), 0);
+    const auto questions = ui.calls_of(Kind::Question);
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_EQ(questions.first().title, "Fix Orphan Interbank Journals");
+    EXPECT_EQ(questions.first().default_answer, UserInteraction::Answer::No);
+    EXPECT_TRUE(questions.first().text.startsWith("Found 1 interbank journal(s) whose bank transaction(s) were deleted."));
+
+    ui.clear();
+    page->remove_duplicate_bank_transactions();
+    EXPECT_TRUE(ui.saw(Kind::Information, "No Duplicates", "No duplicate bank transactions found."));
+}
+
+class VerificationSessionTest : public ::testing::Test {
+protected:
+    testing_support::ScopedDataHome data_home;
+    testing_support::PageCallLog log;
+};
+
+TEST_F(VerificationSessionTest, AReadOnlyUserRepairsNothing)
+{
+    {
+        const auto opened = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+        DatabaseService& db = *opened;
+        db.set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
+        testing_support::add_user(db, QStringLiteral("viewer"), QStringLiteral("pw-viewer"), QStringLiteral("Read Only"));
+        db.execute("INSERT INTO bank_accounts (name, currency) VALUES ('Current', 'GBP')");
+        db.execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount) "
+                   "VALUES (1, '2025-02-01', 'Rent', -10)");
+        db.close();
+    }
+    testing_support::ScriptedLogin login;
+    login.log_in(QStringLiteral("viewer"), QStringLiteral("pw-viewer"));
+    const PageFactory recording = testing_support::recording_page_factory(log);
+    MainWindow window([recording](const QString& id, std::shared_ptr<DatabaseService> db, MainWindow* main) -> BasePage* {
+        if (id == QLatin1String("reports"))
+            return new ReportsPage(std::move(db), main);
+        return recording(id, std::move(db), main);
+    });
+    auto* page = window.pages.get<ReportsPage>(QStringLiteral("reports"));
+    ASSERT_NE(page, nullptr);
+    const QString before = testing_support::dump_database(*page->db);
+    ScriptedUserInteraction ui;
+
+    page->fix_missing_bank_nominal_codes();
+    page->fix_orphan_interbank_journals();
+    page->fix_missing_receipt_payment_journals();
+    page->remove_duplicate_bank_transactions();
+
+    EXPECT_EQ(ui.messages().size(), 4) << ui.transcript().toStdString();
+    for (const auto& message : ui.messages())
+        EXPECT_EQ(message.title, QStringLiteral("Access Denied"));
+    EXPECT_EQ(testing_support::dump_database(*page->db), before);
+}
+
+}  // namespace

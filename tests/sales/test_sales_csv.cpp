@@ -1,0 +1,260 @@
+#include "services/sales/sales_csv.h"
+#include "support/sales_book.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::SalesBook;
+
+namespace {
+
+class SalesCsvTest : public ::testing::Test {
+protected:
+    SalesCsvTest()
+    {
+        albion = book.add_customer(QStringLiteral("UK1"), QStringLiteral("Albion Ltd"));
+        book.add_customer(QStringLiteral("UK2"), QStringLiteral("Brent & Co"));
+    }
+
+    DatabaseService& db() { return book.db(); }
+
+    sales::CsvImportResult import_invoices(const QVector<QStringList>& rows)
+    {
+        return sales::import_documents(db(), sales::CsvDocumentKind::Invoice, sales::invoice_csv_headers, rows);
+    }
+
+    qint64 count(const QString& table)
+    {
+        return db().query(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table).first().value("n").toLongLong();
+    }
+
+    SalesBook book;
+    qint64 albion = 0;
+};
+
+// Export rows as the cells a file gives back.
+QVector<QStringList> as_cells(const QVector<QVariantList>& exported)
+{
+    QVector<QStringList> rows;
+    for (const QVariantList& row : exported) {
+        QStringList cells;
+        for (const QVariant& cell : row)
+            cells.append(cell.toString());
+        rows.append(cells);
+    }
+    return rows;
+}
+
+QStringList invoice_row(const QString& number, const QString& customer, const QString& date, const QString& due,
+                        const QString& total)
+{
+    return {number, customer, date, due, total, QStringLiteral("0.00"), QStringLiteral("Paid"), QStringLiteral("GBP"),
+            QString()};
+}
+
+}  // namespace
+
+TEST(SalesCsvRules, DatesAreReadDayFirstOrYearFirst)
+{
+    const struct {
+        const char* text;
+        const char* iso;  // empty: rejected
+    } cases[] = {
+        {"15/01/2026", "2026-01-15"}, {"15-01-2026", "2026-01-15"}, {"1/1/2026", "2026-01-01"},
+        {"15/01/26", "2026-01-15"},   {"2026-01-15", "2026-01-15"}, {"2026/1/5", "2026-01-05"},
+        {"2026-01-15 10:30", "2026-01-15"}, {"31/02/2026", ""},     {"01/15/2026", ""},
+        {"1/1/26", ""},               {"15.01.2026", ""},           {"", ""},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QString> iso = sales::_parse_csv_date_to_iso(QString::fromLatin1(c.text));
+        EXPECT_EQ(iso.value_or(QString()), QString::fromLatin1(c.iso)) << c.text;
+    }
+}
+
+TEST(SalesCsvRules, TotalsAreNumbersAndDatesAreRefused)
+{
+    EXPECT_EQ(sales::_safe_float_total(QString()).value, 0.0);
+    EXPECT_EQ(sales::_safe_float_total(QStringLiteral("£1,250.50")).value, 1250.5);
+    EXPECT_EQ(sales::_safe_float_total(QStringLiteral("-20")).value, -20.0);
+    EXPECT_EQ(sales::_safe_float_total(QStringLiteral("15/01/2026")).error,
+              QStringLiteral("Looks like a date, not a number: '15/01/2026'"));
+    EXPECT_EQ(sales::_safe_float_total(QStringLiteral("2026-01-15")).error,
+              QStringLiteral("Looks like a date, not a number: '2026-01-15'"));
+    EXPECT_EQ(sales::_safe_float_total(QStringLiteral("$12.00")).error,
+              QStringLiteral("Cannot convert to number: '$12.00'"));
+    EXPECT_EQ(sales::_export_number(QStringLiteral("£1,234.5")), QStringLiteral("1234.50"));
+    EXPECT_EQ(sales::_export_number(QStringLiteral("$12.00")), QStringLiteral("$12.00"));
+    EXPECT_EQ(sales::_export_number(QString()), QStringLiteral("0.00"));
+    EXPECT_EQ(sales::_export_date_iso(QStringLiteral("05/03/2026")), QStringLiteral("2026-03-05"));
+    EXPECT_EQ(sales::_export_date_iso(QStringLiteral("soon")), QStringLiteral("soon"));
+}
+
+TEST(SalesCsvRules, HeadersAreFoundByNameInOrderElseByPosition)
+{
+    const QStringList headers = {QStringLiteral("\xEF\xBB\xBFInvoice #"), QStringLiteral("Date"),
+                                 QStringLiteral("Due Date")};
+    EXPECT_EQ(sales::_column_index(headers, {QStringLiteral("invoice")}, 5), 0);
+    EXPECT_EQ(sales::_column_index(headers, {QStringLiteral("date")}, 5), 1);
+    EXPECT_EQ(sales::_column_index(headers, {QStringLiteral("due"), QStringLiteral("due date")}, 5), 2);
+    EXPECT_EQ(sales::_column_index(headers, {QStringLiteral("total")}, 4), 4);
+    EXPECT_EQ(sales::_column_index({}, {QStringLiteral("total")}, 4), 4);
+}
+
+TEST_F(SalesCsvTest, CustomersAreFoundByCodeThenByName)
+{
+    const qint64 brent = db().query("SELECT id FROM customers WHERE code = 'UK2'").first().value("id").toLongLong();
+    EXPECT_EQ(sales::_resolve_customer_from_csv(db(), QStringLiteral("UK1 - Whatever")).id, albion);
+    EXPECT_EQ(sales::_resolve_customer_from_csv(db(), QStringLiteral("Brent & Co")).id, brent);
+    EXPECT_EQ(sales::_resolve_customer_from_csv(db(), QStringLiteral("XX - Brent & Co")).id, brent);
+    EXPECT_EQ(sales::_resolve_customer_from_csv(db(), QString()).error, QStringLiteral("Customer is required"));
+    EXPECT_EQ(sales::_resolve_customer_from_csv(db(), QStringLiteral("Nobody")).error,
+              QStringLiteral("Customer not found: Nobody"));
+}
+
+TEST_F(SalesCsvTest, EachRejectedInvoiceRowNamesItsReason)
+{
+    book.add_invoice(QStringLiteral("INV-00013"), albion, QStringLiteral("2025-06-01"), {{SalesBook::sales(), 1, 10}});
+    book.close_year(QStringLiteral("2024-12-31"));
+    const sales::CsvImportResult result = import_invoices({
+        {QStringLiteral("INV-1"), QStringLiteral("UK1")},  // too short: skipped
+        invoice_row(QStringLiteral("INV-2"), QStringLiteral("UK1 - Albion Ltd"), QStringLiteral("2025-01-10"),
+                    QString(), QStringLiteral("15/01/2026")),
+        invoice_row(QString(), QStringLiteral("UK1"), QStringLiteral("2025-01-10"), QString(), QStringLiteral("x")),
+        invoice_row(QStringLiteral("INV-3"), QString(), QStringLiteral("2025-01-10"), QString(), QStringLiteral("1")),
+        invoice_row(QStringLiteral("INV-4"), QStringLiteral("UK1"), QStringLiteral("31/02/2025"), QString(),
+                    QStringLiteral("1")),
+        invoice_row(QStringLiteral("INV-5"), QStringLiteral("Nobody"), QStringLiteral("2025-01-10"), QString(),
+                    QStringLiteral("1")),
+        invoice_row(QStringLiteral("INV-00013"), QStringLiteral("UK1"), QStringLiteral("2025-01-10"), QString(),
+                    QStringLiteral("1")),
+        invoice_row(QStringLiteral("INV-13"), QStringLiteral("UK1"), QStringLiteral("2025-01-10"), QString(),
+                    QStringLiteral("1")),
+        invoice_row(QStringLiteral("INV-6"), QStringLiteral("UK1"), QStringLiteral("2024-12-31"), QString(),
+                    QStringLiteral("1")),
+        invoice_row(QStringLiteral("INV-7"), QStringLiteral("UK1"), QStringLiteral("10/01/2025"),
+                    QStringLiteral("09/01/2025"), QStringLiteral("1")),
+    });
+    EXPECT_EQ(result.imported, 0);
+    EXPECT_EQ(result.errors,
+              QStringList({QStringLiteral("Invoice INV-2: Looks like a date, not a number: '15/01/2026'"),
+                           QStringLiteral("Invoice Row 4: Cannot convert to number: 'x'"),
+                           QStringLiteral("Invoice INV-4: invalid date '31/02/2025' (use DD/MM/YYYY or YYYY-MM-DD)"),
+                           QStringLiteral("Invoice INV-5: Customer not found: Nobody"),
+                           QStringLiteral("Invoice INV-00013: already exists"),
+                           QStringLiteral("Invoice INV-13: duplicate number (conflicts with INV-00013)"),
+                           QStringLiteral("Invoice INV-6: date 2024-12-31 is in locked period (year-end closed)"),
+                           QStringLiteral("Invoice INV-7: due date 2025-01-09 cannot be before invoice date "
+                                          "2025-01-10")}));
+    EXPECT_EQ(count(QStringLiteral("sales_invoices")), 1);
+}
+
+TEST_F(SalesCsvTest, AnExportedInvoiceFileReadsBackAsDraftsWithOneLine)
+{
+    const qint64 paid = book.add_invoice(QStringLiteral("INV-00001"), albion, QStringLiteral("2025-03-01"),
+                                         {{SalesBook::sales(), 1, 100}}, QStringLiteral("GBP"), 1.0,
+                                         QStringLiteral("Paid"));
+    book.add_receipt(paid, QStringLiteral("RCP-00001"), QStringLiteral("2025-03-05"), 20);
+    book.add_receipt(paid, QStringLiteral("RCP-00002"), QStringLiteral("2025-03-06"), 30);
+    book.add_credit_note(paid, QStringLiteral("CN-00001"), QStringLiteral("2025-03-07"), 10);
+    book.add_credit_note(paid, QStringLiteral("CN-00002"), QStringLiteral("2025-03-08"), 15);
+    book.add_credit_note(paid, QStringLiteral("CN-00003"), QStringLiteral("2025-03-08"), 99, QStringLiteral("Draft"));
+    const QVector<QVariantList> exported = sales::invoice_export_rows(db(), {paid});
+    ASSERT_EQ(exported.size(), 1);
+    EXPECT_EQ(exported.first().at(1).toString(), QStringLiteral("UK1 - Albion Ltd"));
+    EXPECT_EQ(exported.first().at(4).toString(), QStringLiteral("100.00"));
+    EXPECT_EQ(exported.first().at(5).toString(), QStringLiteral("25.00"));
+
+    QVector<QStringList> rows = as_cells(exported);
+    EXPECT_EQ(import_invoices(rows).errors, QStringList{QStringLiteral("Invoice INV-00001: already exists")});
+
+    db().execute(QStringLiteral("DELETE FROM sales_receipts"));
+    db().execute(QStringLiteral("DELETE FROM sales_credit_notes"));
+    db().execute(QStringLiteral("DELETE FROM sales_invoice_lines"));
+    db().execute(QStringLiteral("DELETE FROM sales_invoices"));
+    const sales::CsvImportResult result = import_invoices(rows);
+    EXPECT_EQ(result.imported, 1);
+    EXPECT_TRUE(result.errors.isEmpty());
+    const Record invoice = db().query(QStringLiteral("SELECT * FROM sales_invoices")).first();
+    EXPECT_EQ(invoice.value("status").toString(), QStringLiteral("Draft"));
+    EXPECT_EQ(invoice.value("customer_id").toLongLong(), albion);
+    EXPECT_EQ(invoice.value("due_date").toString(), exported.first().at(3).toString());
+    const Records lines = db().query(QStringLiteral("SELECT * FROM sales_invoice_lines"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first().value("description").toString(), QStringLiteral("Imported from CSV"));
+    EXPECT_EQ(lines.first().value("account_code").toString(), SalesBook::sales());
+}
+
+TEST_F(SalesCsvTest, AFailedLineLeavesNoDocumentBehind)
+{
+    db().execute(QStringLiteral("CREATE TRIGGER refuse_lines BEFORE INSERT ON sales_estimate_lines "
+                                "BEGIN SELECT RAISE(ABORT, 'line refused'); END"));
+    const sales::CsvImportResult result =
+        sales::import_documents(db(), sales::CsvDocumentKind::Estimate, sales::estimate_csv_headers,
+                                {{QStringLiteral("EST-1"), QStringLiteral("UK1"), QStringLiteral("2025-01-10"),
+                                  QString(), QStringLiteral("5"), QString(), QStringLiteral("usd")}});
+    EXPECT_EQ(result.imported, 0);
+    ASSERT_EQ(result.errors.size(), 1);
+    EXPECT_TRUE(result.errors.first().startsWith(QStringLiteral("Row 2: "))) << result.errors.first().toStdString();
+    EXPECT_EQ(count(QStringLiteral("sales_estimates")), 0);
+}
+
+TEST_F(SalesCsvTest, EstimatesAndCreditNotesKeepTheirStatusAndKnownCurrency)
+{
+    const qint64 invoice =
+        book.add_invoice(QStringLiteral("INV-00001"), albion, QStringLiteral("2025-03-01"), {{SalesBook::sales(), 1, 100}});
+    const sales::CsvSample sample = sales::credit_note_csv_sample();
+    QVector<QStringList> rows = as_cells(sample.rows);
+    for (QStringList& cells : rows)
+        cells[2] = QStringLiteral("UK1 - Albion Ltd");
+    rows[1][6] = QStringLiteral("usd");
+    rows[1][0] = QStringLiteral("CN-00002");
+    const sales::CsvImportResult result =
+        sales::import_documents(db(), sales::CsvDocumentKind::CreditNote, sample.headers, rows);
+    EXPECT_EQ(result.imported, 2) << result.errors.join('\n').toStdString();
+    const Records notes = db().query(QStringLiteral("SELECT * FROM sales_credit_notes ORDER BY credit_note_number"));
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_EQ(notes[0].value("status").toString(), QStringLiteral("Posted"));
+    EXPECT_EQ(notes[0].value("invoice_id").toLongLong(), invoice);
+    EXPECT_TRUE(notes[1].value("invoice_id").isNull());
+    const bool has_usd = !db().query(QStringLiteral("SELECT code FROM currencies WHERE code = 'USD'")).isEmpty();
+    EXPECT_EQ(notes[1].value("currency").toString(), has_usd ? QStringLiteral("USD") : QStringLiteral("GBP"));
+}
+
+TEST_F(SalesCsvTest, CustomersAreUpdatedInPlaceOrAddedAndBadRowsCounted)
+{
+    const QVector<QVariantList> exported = sales::customer_export_rows(db());
+    ASSERT_EQ(exported.size(), 2);
+    QVector<QStringList> rows = as_cells(exported);
+    rows[0][1] = QStringLiteral("Albion Renamed");
+    rows.append({QStringLiteral("NEW1"), QStringLiteral("Newco"), QString(), QString(), QString(),
+                 QStringLiteral("£1,500"), QString()});
+    rows.append({QStringLiteral("BAD1"), QStringLiteral("Bad"), QString(), QString(), QString(), QStringLiteral("lots"),
+                 QString()});
+    rows.append({QStringLiteral("BAD2"), QStringLiteral("Bad"), QString(), QString(), QString(), QString(),
+                 QStringLiteral("XXX")});
+    const sales::CsvImportResult result = sales::import_customers(db(), rows);
+    EXPECT_EQ(result.imported, 3);
+    ASSERT_EQ(result.errors.size(), 2);
+    EXPECT_TRUE(result.errors[0].startsWith(QStringLiteral("Row 4: "))) << result.errors[0].toStdString();
+    EXPECT_TRUE(result.errors[1].startsWith(QStringLiteral("Row 5: "))) << result.errors[1].toStdString();
+    EXPECT_EQ(db().query("SELECT name FROM customers WHERE id = ?", {albion}).first().value("name").toString(),
+              QStringLiteral("Albion Renamed"));
+    EXPECT_EQ(db().query("SELECT credit_limit FROM customers WHERE code = 'NEW1'").first().value("credit_limit").toDouble(),
+              1500.0);
+    EXPECT_EQ(count(QStringLiteral("customers")), 3);
+}
+
+TEST(SalesCsvRules, TheSummaryListsFiveErrorsAndCountsTheRest)
+{
+    sales::CsvImportResult result;
+    result.imported = 2;
+    for (int i = 1; i <= 10; ++i)
+        result.errors.append(QStringLiteral("e") + QString::number(i));
+    EXPECT_EQ(sales::import_summary_text(result, QStringLiteral("invoice"), true),
+              QStringLiteral("Imported 2 invoice(s).\n\n10 error(s) occurred.\n\nFirst:\ne1\ne2\ne3\ne4\ne5\n"
+                             "... and 5 more."));
+    EXPECT_EQ(sales::import_summary_text(result, QStringLiteral("customer"), false),
+              QStringLiteral("Imported 2 customer(s).\n\n10 error(s) occurred."));
+    result.errors.clear();
+    EXPECT_EQ(sales::import_summary_text(result, QStringLiteral("estimate"), true),
+              QStringLiteral("Imported 2 estimate(s)."));
+}
