@@ -294,24 +294,39 @@ DebitNoteReversal reverse_debit_note(DatabaseService& db, qint64 debit_note_id)
     return result;
 }
 
+std::optional<UserMessage> debit_note_input_refusal(const DebitNoteInput& input)
+{
+    if (!input.supplier_id)
+        return error_box(QStringLiteral("Please select a supplier"));
+    if (input.lines.isEmpty())
+        return error_box(QStringLiteral("Debit note must have at least one line"));
+    return std::nullopt;
+}
+
+QVector<BillChoice> supplier_bill_choices(DatabaseService& db, qint64 supplier_id)
+{
+    QVector<BillChoice> bills;
+    for (const Record& row : db.query(QStringLiteral("SELECT id, bill_number FROM purchase_bills WHERE supplier_id = ? "
+                                                     "ORDER BY bill_date DESC, id DESC"),
+                                      {supplier_id}))
+        bills.append({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("bill_number")).toString()});
+    return bills;
+}
+
 QString debit_note_currency(DatabaseService& db, const std::optional<qint64>& supplier_id,
                             const std::optional<qint64>& bill_id)
 {
-    QString currency;
-    if (bill_id) {
-        const Records rows = db.query(
-            QStringLiteral("SELECT COALESCE(NULLIF(TRIM(b.currency), ''), NULLIF(TRIM(s.currency), ''), '') AS currency "
-                           "FROM purchase_bills b LEFT JOIN suppliers s ON s.id = b.supplier_id WHERE b.id = ?"),
-            {*bill_id});
-        if (!rows.isEmpty())
-            currency = rows.first().value(QStringLiteral("currency")).toString();
-    } else if (supplier_id) {
-        const Records rows = db.query(
-            QStringLiteral("SELECT IFNULL(TRIM(currency), '') AS currency FROM suppliers WHERE id = ?"), {*supplier_id});
-        if (!rows.isEmpty())
-            currency = rows.first().value(QStringLiteral("currency")).toString();
-    }
-    return currency.isEmpty() ? QStringLiteral("GBP") : currency;
+    if (!bill_id)
+        return supplier_currency(db, supplier_id);
+    const Records rows = db.query(
+        QStringLiteral("SELECT IFNULL(TRIM(currency), '') AS currency, supplier_id FROM purchase_bills WHERE id = ?"),
+        {*bill_id});
+    if (rows.isEmpty())
+        return home_currency(db);
+    const QString currency = rows.first().value(QStringLiteral("currency")).toString();
+    if (!currency.isEmpty())
+        return currency;
+    return supplier_currency(db, rows.first().value(QStringLiteral("supplier_id")).toLongLong());
 }
 
 DebitNoteSave save_debit_note(DatabaseService& db, const DebitNoteInput& input)

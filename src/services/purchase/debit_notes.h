@@ -96,8 +96,19 @@ struct DebitNoteSave {
     bool applied = false;
 };
 
+// The dialog's checks before its nominal question: a supplier, at least one line.
+std::optional<UserMessage> debit_note_input_refusal(const DebitNoteInput& input);
+
+// A bill a note may be linked to.
+struct BillChoice {
+    qint64 id = 0;
+    QString bill_number;
+};
+// Every bill of the supplier whatever its status, newest bill date first.
+QVector<BillChoice> supplier_bill_choices(DatabaseService& db, qint64 supplier_id);
+
 // The note's currency: its bill's, else that bill's supplier's, else (no bill) the supplier's,
-// else "GBP".
+// else the home currency.
 QString debit_note_currency(DatabaseService& db, const std::optional<qint64>& supplier_id,
                             const std::optional<qint64>& bill_id);
 

@@ -16,16 +16,6 @@ namespace {
 
 UserMessage error_box(const QString& text) { return UserMessage::warning(QStringLiteral("Error"), text); }
 
-QString supplier_currency(DatabaseService& db, const std::optional<qint64>& supplier_id)
-{
-    if (!supplier_id)
-        return QStringLiteral("GBP");
-    const Records rows = db.query(
-        QStringLiteral("SELECT IFNULL(TRIM(currency), '') AS currency FROM suppliers WHERE id = ?"), {*supplier_id});
-    const QString currency = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("currency")).toString();
-    return currency.isEmpty() ? QStringLiteral("GBP") : currency;
-}
-
 }  // namespace
 
 std::optional<UserMessage> purchase_order_refusal(DatabaseService& db, const PurchaseOrderInput& input)

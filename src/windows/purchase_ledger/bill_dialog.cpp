@@ -6,6 +6,7 @@
 #include "storage/money.h"
 #include "ledger/numbering.h"
 #include "widgets/entry_fields.h"
+#include "windows/purchase_ledger/attachment_field.h"
 #include "windows/purchase_ledger/purchase_line_grid.h"
 
 #include <QComboBox>
@@ -70,21 +71,11 @@ void BillDialog::_build_form()
     reference_input = new QLineEdit;
     form->addRow(QStringLiteral("Reference:"), reference_input);
 
-    auto* attachment_row = new QHBoxLayout;
-    attachment_input = new QLineEdit;
-    attachment_input->setReadOnly(true);
-    attachment_input->setPlaceholderText(QStringLiteral("No attachment"));
-    attachment_row->addWidget(attachment_input);
-    browse_button = new QPushButton(QStringLiteral("Browse..."));
-    browse_button->setAutoDefault(false);
-    connect(browse_button, &QPushButton::clicked, this, [this] { _browse_attachment(); });
-    attachment_row->addWidget(browse_button);
-    clear_attachment_button = new QPushButton(QStringLiteral("Clear"));
-    clear_attachment_button->setAutoDefault(false);
-    clear_attachment_button->setEnabled(false);
-    connect(clear_attachment_button, &QPushButton::clicked, this, [this] { _set_attachment(QString()); });
-    attachment_row->addWidget(clear_attachment_button);
-    form->addRow(QStringLiteral("Attachment:"), attachment_row);
+    attachment = new AttachmentField;
+    attachment_input = attachment->path_input;
+    browse_button = attachment->browse_button;
+    clear_attachment_button = attachment->clear_button;
+    form->addRow(QStringLiteral("Attachment:"), attachment);
     layout->addLayout(form);
 
     auto* lines_title = new QLabel(QStringLiteral("Bill Lines:"));
@@ -131,26 +122,10 @@ void BillDialog::_load_record(const Record& bill, const Records& lines)
     if (!due_date.isEmpty())
         due_date_input->setText(due_date);
     reference_input->setText(bill.value(QStringLiteral("reference")).toString());
-    _set_attachment(bill.value(QStringLiteral("attachment_path")).toString());
+    attachment->set_path(bill.value(QStringLiteral("attachment_path")).toString());
     for (const Record& line : lines)
         lines_table->put_line(line);
     _update_total();
-}
-
-void BillDialog::_browse_attachment()
-{
-    const QString path = user_interaction().ask_open_path(
-        this, QStringLiteral("Select Document"), QString(),
-        QStringLiteral(
-            "All Files (*.*);;PDF Files (*.pdf);;Image Files (*.png *.jpg *.jpeg);;Word Documents (*.doc *.docx)"));
-    if (!path.isEmpty())
-        _set_attachment(path);
-}
-
-void BillDialog::_set_attachment(const QString& path)
-{
-    attachment_input->setText(path);
-    clear_attachment_button->setEnabled(!path.isEmpty());
 }
 
 QString BillDialog::current_currency() const

@@ -8,6 +8,7 @@
 #include "services/purchase/debit_notes.h"
 #include "storage/database.h"
 #include "windows/page_style.h"
+#include "windows/purchase_ledger/debit_note_dialog.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -144,3 +145,28 @@ void PurchaseLedgerPage::delete_debit_note(qint64 debit_note_id)
     }
     load_debit_notes();
 }
+
+void PurchaseLedgerPage::show_add_debit_note_dialog() { show_add_debit_note_dialog(std::nullopt); }
+
+void PurchaseLedgerPage::show_add_debit_note_dialog(const std::optional<Record>& debit_note,
+                                                    const std::optional<Record>& bill)
+{
+    if (!ensure_can_modify())
+        return;
+    try {
+        DebitNoteDialog dialog(*db, debit_note, bill, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        show_user_message(this, dialog.saved.message);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error saving debit note: ") + error_text(error));
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to save debit note:\n") + error_text(error) +
+                                        QStringLiteral("\n\nCheck console for full details."));
+        return;
+    }
+    load_debit_notes();
+    load_bills();
+}
+
+void PurchaseLedgerPage::create_debit_note_from_bill(const Record& bill) { show_add_debit_note_dialog(std::nullopt, bill); }

@@ -5,14 +5,8 @@
 // The bill preview.
 void PurchaseLedgerPage::preview_bill(const purchase::BillRow&) {}
 
-// Purchase order entry and preview.
-void PurchaseLedgerPage::show_add_po_dialog() {}
-void PurchaseLedgerPage::show_add_po_dialog(const Record&) {}
+// Purchase order and debit note previews.
 void PurchaseLedgerPage::preview_po(const Record&) {}
-
-// Debit note entry and preview.
-void PurchaseLedgerPage::show_add_debit_note_dialog() { show_add_debit_note_dialog(std::nullopt); }
-void PurchaseLedgerPage::show_add_debit_note_dialog(const std::optional<Record>&, const std::optional<Record>&) {}
 void PurchaseLedgerPage::preview_debit_note(const Record&) {}
 
 // Archives and deleted items.

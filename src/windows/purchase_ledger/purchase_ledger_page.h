@@ -101,6 +101,11 @@ public:
     void filter_pos();
     void convert_po_to_bill(const Record& po);
     void delete_po(qint64 po_id);
+    // The order dialog, new (no record) or for an order record to edit; an error that escapes it
+    // is shown as "PO Edit Error".
+    void show_add_po_dialog();
+    void show_add_po_dialog(const std::optional<Record>& po);
+    void _show_add_po_dialog_impl(const std::optional<Record>& po);
 
     // Debit notes (debit_notes_tab.cpp): the list, its search and the operations on one note,
     // each with its question and messages.
@@ -109,6 +114,12 @@ public:
     void apply_debit_note_to_bill(const Record& debit_note);
     void reverse_debit_note(const Record& debit_note);
     void delete_debit_note(qint64 debit_note_id);
+    // The note dialog: new, for a note record to edit, or from a bill whose lines it copies.
+    void show_add_debit_note_dialog();
+    void show_add_debit_note_dialog(const std::optional<Record>& debit_note,
+                                    const std::optional<Record>& bill = std::nullopt);
+    // A bill record with `id` and `supplier_id`.
+    void create_debit_note_from_bill(const Record& bill);
 
     // Supplier payments (supplier_payments.cpp). A payment of the bill (a record with its `id`);
     // an unexpected error is shown as "Record Payment Error".
@@ -125,14 +136,7 @@ public:
 
     // Operations the later parts of the purchase ledger fill in; empty until then, so the page's
     // controls are wired from the start (later_operations.cpp).
-    void show_add_po_dialog();
-    // The order dialog for an order record to edit.
-    void show_add_po_dialog(const Record& po);
     void preview_po(const Record& po);
-    void show_add_debit_note_dialog();
-    // The note dialog: a note record to edit, or a bill to make a note from.
-    void show_add_debit_note_dialog(const std::optional<Record>& debit_note,
-                                    const std::optional<Record>& bill = std::nullopt);
     void preview_debit_note(const Record& debit_note);
     virtual void load_archives();
     void load_deleted_items();

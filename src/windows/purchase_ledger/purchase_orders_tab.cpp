@@ -8,6 +8,7 @@
 #include "storage/database.h"
 #include "widgets/entry_fields.h"
 #include "windows/page_style.h"
+#include "windows/purchase_ledger/purchase_order_dialog.h"
 
 #include <QDate>
 #include <QDialog>
@@ -151,5 +152,29 @@ void PurchaseLedgerPage::delete_po(qint64 po_id)
                                     QStringLiteral("Failed to delete purchase order:\n") + error_text(error));
         return;
     }
+    load_purchase_orders();
+}
+
+void PurchaseLedgerPage::show_add_po_dialog() { show_add_po_dialog(std::nullopt); }
+
+void PurchaseLedgerPage::show_add_po_dialog(const std::optional<Record>& po)
+{
+    try {
+        _show_add_po_dialog_impl(po);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Failed to open PO dialog: ") + error_text(error));
+        user_interaction().critical(this, QStringLiteral("PO Edit Error"),
+                                    QStringLiteral("Failed to open PO dialog:\n\n") + error_text(error));
+    }
+}
+
+void PurchaseLedgerPage::_show_add_po_dialog_impl(const std::optional<Record>& po)
+{
+    if (!ensure_can_modify())
+        return;
+    PurchaseOrderDialog dialog(*db, po, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    show_user_message(this, dialog.saved.message);
     load_purchase_orders();
 }
