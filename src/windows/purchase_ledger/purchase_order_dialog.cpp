@@ -7,10 +7,10 @@
 #include "storage/money.h"
 #include "widgets/entry_fields.h"
 #include "windows/purchase_ledger/attachment_field.h"
+#include "windows/purchase_ledger/document_dialog_parts.h"
 #include "windows/purchase_ledger/purchase_line_grid.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,11 +52,7 @@ void PurchaseOrderDialog::_build_form()
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
 
-    supplier_combo = new QComboBox;
-    supplier_combo->addItem(QStringLiteral("-- Select Supplier --"));
-    for (const purchase::SupplierChoice& supplier : suppliers_)
-        supplier_combo->addItem(supplier.code + QStringLiteral(" - ") + supplier.name, supplier.id);
-    make_searchable_combo(supplier_combo);
+    supplier_combo = create_supplier_combo(suppliers_);
     form->addRow(QStringLiteral("Supplier:"), supplier_combo);
 
     po_number_input = new QLineEdit;
@@ -74,30 +70,15 @@ void PurchaseOrderDialog::_build_form()
     form->addRow(QStringLiteral("Attachment:"), attachment);
     layout->addLayout(form);
 
-    auto* lines_title = new QLabel(QStringLiteral("Purchase Order Lines:"));
-    lines_title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    layout->addWidget(lines_title);
-    lines_table = new PurchaseLineGrid(db_);
+    const PurchaseLinesSection section =
+        add_purchase_lines_section(this, layout, db_, QStringLiteral("Purchase Order Lines:"));
+    lines_table = section.grid;
+    add_line_btn = section.add_line_btn;
+    total_label = section.total_label;
+    ok_button = section.ok_button;
     lines_table->set_symbol(currency_symbol(db_, home_));
     lines_table->set_rate_source(
         [this] { return purchase::pricing_rate(db_, current_currency(), po_date_input->text()); });
-    layout->addWidget(lines_table);
-
-    add_line_btn = new QPushButton(QStringLiteral("Add Line"));
-    add_line_btn->setAutoDefault(false);
-    connect(add_line_btn, &QPushButton::clicked, this, [this] { lines_table->add_line(); });
-    layout->addWidget(add_line_btn, 0, Qt::AlignLeft);
-
-    total_label = new QLabel;
-    total_label->setTextFormat(Qt::PlainText);
-    total_label->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    layout->addWidget(total_label);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    ok_button = buttons->button(QDialogButtonBox::Ok);
-    connect(buttons, &QDialogButtonBox::accepted, this, &PurchaseOrderDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
 }
 
 void PurchaseOrderDialog::_load_order(qint64 po_id)
@@ -127,14 +108,7 @@ void PurchaseOrderDialog::_load_order(qint64 po_id)
 
 QString PurchaseOrderDialog::current_currency() const
 {
-    if (supplier_combo->currentIndex() <= 0)
-        return home_;
-    const qint64 id = supplier_combo->currentData().toLongLong();
-    for (const purchase::SupplierChoice& supplier : suppliers_) {
-        if (supplier.id == id)
-            return supplier.currency;
-    }
-    return home_;
+    return picked_supplier_currency(supplier_combo, suppliers_, home_);
 }
 
 void PurchaseOrderDialog::_on_supplier_changed()
