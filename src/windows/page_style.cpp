@@ -102,6 +102,19 @@ QTableWidget* list_table(const QStringList& headers)
     return table;
 }
 
+void filter_table_rows(QTableWidget* table, const QString& search_text)
+{
+    const QString search = search_text.trimmed().toLower();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList texts;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (const QTableWidgetItem* item = table->item(row, column))
+                texts << item->text().toLower();
+        }
+        table->setRowHidden(row, !search.isEmpty() && !texts.join(QLatin1Char(' ')).contains(search));
+    }
+}
+
 LedgerReportsTab build_ledger_reports_tab(const QString& aging_title, const QString& aging_placeholder,
                                           const QString& historic_title, const QString& historic_placeholder)
 {

@@ -38,6 +38,10 @@ QLineEdit* search_row(QVBoxLayout* layout, const QString& placeholder);
 // A read-only list of a ledger tab: whole-row selection, sorting on, alternating row colours.
 QTableWidget* list_table(const QStringList& headers);
 
+// A list's search: hides each row whose cell texts, joined with blanks, do not contain the
+// trimmed search text (letter case ignored); an empty search shows every row.
+void filter_table_rows(QTableWidget* table, const QString& search_text);
+
 // The Reports tab of a ledger page: a tab widget (scroll buttons, elided titles) with the
 // sub-tabs "Aging ..." (a search row and its list) and "Historic ..." ("As of Date:" showing
 // today by the program's clock, "Load Report", a search row and its list). The page connects

@@ -5,15 +5,9 @@
 // The bill preview.
 void PurchaseLedgerPage::preview_bill(const purchase::BillRow&) {}
 
-// Purchase orders.
-void PurchaseLedgerPage::load_purchase_orders() {}
-void PurchaseLedgerPage::filter_pos() {}
-void PurchaseLedgerPage::show_add_po_dialog() {}
-
-// Debit notes.
-void PurchaseLedgerPage::load_debit_notes() {}
-void PurchaseLedgerPage::filter_debit_notes() {}
-void PurchaseLedgerPage::show_add_debit_note_dialog() {}
+// Purchase order and debit note previews.
+void PurchaseLedgerPage::preview_po(const Record&) {}
+void PurchaseLedgerPage::preview_debit_note(const Record&) {}
 
 // Archives and deleted items.
 void PurchaseLedgerPage::load_archives() {}
