@@ -15,16 +15,6 @@ void PurchaseLedgerPage::load_debit_notes() {}
 void PurchaseLedgerPage::filter_debit_notes() {}
 void PurchaseLedgerPage::show_add_debit_note_dialog() {}
 
-// Archives and deleted items.
-void PurchaseLedgerPage::load_archives() {}
-void PurchaseLedgerPage::load_deleted_items() {}
-
-// The supplier statement and the payment receipt e-mail.
-void PurchaseLedgerPage::show_supplier_statement(const Record&) {}
+// The payment receipt e-mail.
 void PurchaseLedgerPage::send_payment_receipt_email(const Record&, const Record&) {}
 
-// CSV exchange and list export of the header.
-void PurchaseLedgerPage::import_csv() {}
-void PurchaseLedgerPage::export_csv() {}
-void PurchaseLedgerPage::export_pdf() {}
-void PurchaseLedgerPage::download_sample_csv() {}
