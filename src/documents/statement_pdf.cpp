@@ -14,8 +14,13 @@
 namespace {
 
 constexpr double kInch = 72.0;
-// Column widths in inches: Date, Type, Number, Debit, Credit, Balance.
+// Column widths in inches: Date, Type, Number, Debit, Credit, Balance (6.9 inches together).
 constexpr double kWidths[] = {1.2, 1.0, 1.5, 1.0, 1.0, 1.2};
+// Side margins that leave the table's width on A4 (8.27 inches).
+constexpr double kSideMargin = 0.6 * kInch;
+// Cell paddings and grid, in points: rich text adds them to a cell's width.
+constexpr double kPadSide = 4.0;
+constexpr double kGridLine = 1.0;
 
 bool is_amount_column(int column) { return column >= 3; }
 
@@ -32,7 +37,7 @@ QString statement_html(const QString& company_name, const QString& subtitle, con
         html += QStringLiteral("<tr bgcolor=\"%1\">").arg(header ? QStringLiteral("#3498db") : QStringLiteral("#ffffff"));
         for (int c = 0; c < 6; ++c) {
             html += QStringLiteral("<td width=\"%1\" align=\"%2\" style=\"%3\">%4</td>")
-                        .arg(kWidths[c] * kInch * px_per_pt, 0, 'f', 2)
+                        .arg((kWidths[c] * kInch - 2 * kPadSide - kGridLine) * px_per_pt, 0, 'f', 2)
                         .arg(is_amount_column(c) ? QStringLiteral("right") : QStringLiteral("left"))
                         .arg(header ? QStringLiteral("font-family:Helvetica; font-weight:bold; font-size:12pt; "
                                                      "color:whitesmoke")
@@ -64,11 +69,11 @@ void set_geometry(QTextDocument& doc)
         for (int c = 0; c < table->columns(); ++c) {
             QTextTableCell cell = table->cellAt(r, c);
             QTextTableCellFormat format = cell.format().toTableCellFormat();
-            format.setBorder(1.0 * px_per_pt);
+            format.setBorder(kGridLine * px_per_pt);
             format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
             format.setBorderBrush(Qt::gray);
-            format.setLeftPadding(4 * px_per_pt);
-            format.setRightPadding(4 * px_per_pt);
+            format.setLeftPadding(kPadSide * px_per_pt);
+            format.setRightPadding(kPadSide * px_per_pt);
             format.setTopPadding((r == 0 ? 12 : 3) * px_per_pt);
             format.setBottomPadding((r == 0 ? 12 : 3) * px_per_pt);
             cell.setFormat(format);
@@ -89,7 +94,7 @@ void write_statement_pdf(const QString& path, const QString& company_name, const
         writer.setCreator(QStringLiteral("Corvella"));
         writer.setTitle(subtitle);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(kInch, kInch, kInch, kInch), QPageLayout::Point));
+                                         QMarginsF(kSideMargin, kInch, kSideMargin, kInch), QPageLayout::Point));
         paint_table_pages(writer, statement_html(company_name, subtitle, rows), set_geometry);
     }
     if (!file.commit())

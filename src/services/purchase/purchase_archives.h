@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/user_interaction.h"
+#include "services/sales/sales_archives.h"
 
 #include <QString>
 #include <QVector>
@@ -17,18 +18,8 @@ inline const QString bill_item_type = QStringLiteral("Bill");
 inline const QString purchase_order_item_type = QStringLiteral("Purchase Order");
 inline const QString debit_note_item_type = QStringLiteral("Debit Note");
 
-// One row of either tab.
-struct PurchaseItem {
-    QString type;  // one of the three above
-    qint64 id = 0;
-    QString number;
-    QString supplier_name;  // empty when the supplier is gone
-    QString date;           // as stored
-    double total = 0.0;     // unconverted, in `currency`
-    QString currency;       // the document's, else the home currency
-    // The document's creation time, the only time stored: the Deleted Date shows it.
-    QString created_at;
-};
+// One row of either tab, as the sales tabs have it (`party_name` the supplier's).
+using PurchaseItem = sales::ArchivedItem;
 
 // Bills stored "Archived", newest bill date first.
 QVector<PurchaseItem> load_archived_bills(DatabaseService& db);

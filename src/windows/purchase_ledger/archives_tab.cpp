@@ -15,17 +15,6 @@
 
 namespace {
 
-QVector<QStringList> item_cells(const QVector<purchase::PurchaseItem>& items,
-                                const std::function<QString(const purchase::PurchaseItem&)>& fifth_column)
-{
-    QVector<QStringList> cells;
-    cells.reserve(items.size());
-    for (const purchase::PurchaseItem& item : items)
-        cells.append({item.type, item.number, item.supplier_name,
-                      PurchaseLedgerPage::_format_date_display(item.date), fifth_column(item)});
-    return cells;
-}
-
 std::function<std::optional<UserMessage>()> refusal_of(DatabaseService& db, const purchase::PurchaseItem& entry,
                                                       purchase::PurchaseItemChange change)
 {
@@ -36,36 +25,9 @@ std::function<std::optional<UserMessage>()> refusal_of(DatabaseService& db, cons
 
 void PurchaseLedgerPage::load_archives()
 {
-    try {
-        archived_items = purchase::load_archived_bills(*db);
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error loading archives: ") + error_text(error));
-        archived_items.clear();
-    }
-    ActionButtonsDelegate* delegate = item_list_actions(
-        archives_table, {{QStringLiteral("Unarchive"), QStringLiteral("#27ae60"), QStringLiteral("#229954")}});
-    if (!delegate->property("connected").toBool()) {
-        delegate->setProperty("connected", true);
-        connect(delegate, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int) {
-            const int position = item_list_entry(archives_table, index.row());
-            if (position >= 0 && position < archived_items.size())
-                unarchive_item(archived_items.at(position));
-        });
-    }
-    std::optional<CurrencySymbols> symbols;
-    try {
-        symbols.emplace(*db);
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error loading archives: ") + error_text(error));
-    }
-    // The amount is the bill's own, so it takes its own currency's sign.
-    fill_item_list(archives_table,
-                   item_cells(archived_items,
-                              [&symbols](const purchase::PurchaseItem& item) -> QString {
-                                  return (symbols ? symbols->of(item.currency) : item.currency + QLatin1Char(' ')) +
-                                         format_amount(item.total);
-                              }),
-                   [](QTableWidgetItem*) {});
+    show_archived_items(
+        archives_table, *db, archived_items, [this] { return purchase::load_archived_bills(*db); },
+        &PurchaseLedgerPage::_format_date_display, [this](const purchase::PurchaseItem& entry) { unarchive_item(entry); });
 }
 
 void PurchaseLedgerPage::unarchive_item(const purchase::PurchaseItem& entry)
@@ -90,40 +52,11 @@ void PurchaseLedgerPage::unarchive_item(const purchase::PurchaseItem& entry)
 
 void PurchaseLedgerPage::load_deleted_items()
 {
-    try {
-        deleted_items = purchase::load_soft_deleted_purchase_documents(*db);
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error loading deleted items: ") + error_text(error));
-        deleted_items.clear();
-    }
-    ActionButtonsDelegate* delegate = item_list_actions(
-        deleted_table, {{QStringLiteral("Restore"), QStringLiteral("#27ae60"), QStringLiteral("#229954")},
-                        {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b")}});
-    if (!delegate->property("connected").toBool()) {
-        delegate->setProperty("connected", true);
-        connect(delegate, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int button) {
-            const int position = item_list_entry(deleted_table, index.row());
-            if (position < 0 || position >= deleted_items.size())
-                return;
-            const purchase::PurchaseItem entry = deleted_items.at(position);
-            if (button == 0)
-                restore_deleted_item(entry);
-            else
-                permanently_delete_item(entry);
-        });
-    }
-    const QVector<QStringList> cells = item_cells(
-        deleted_items, [](const purchase::PurchaseItem& item) { return _format_date_display(item.created_at); });
-    // The setting is read as each row is drawn, so a change shows at the next load.
-    fill_item_list(deleted_table, cells, [this](QTableWidgetItem* cell) {
-        bool delete_button = false;
-        try {
-            delete_button = sales::deleted_items_delete_buttons_enabled(*db);
-        } catch (const std::exception& error) {
-            console::print(QStringLiteral("Error loading deleted items: ") + error_text(error));
-        }
-        cell->setData(ActionButtonsDelegate::VisibleRole, QVariantList{true, delete_button});
-    });
+    show_deleted_items(
+        deleted_table, *db, deleted_items, [this] { return purchase::load_soft_deleted_purchase_documents(*db); },
+        &PurchaseLedgerPage::_format_date_display,
+        [this](const purchase::PurchaseItem& entry) { restore_deleted_item(entry); },
+        [this](const purchase::PurchaseItem& entry) { permanently_delete_item(entry); });
 }
 
 void PurchaseLedgerPage::restore_deleted_item(const purchase::PurchaseItem& entry)

@@ -14,17 +14,6 @@
 
 namespace {
 
-// One list row's five text columns; the fifth is the amount or the deleted date.
-QVector<QStringList> item_cells(const QVector<sales::ArchivedItem>& items,
-                                const std::function<QString(const sales::ArchivedItem&)>& fifth_column)
-{
-    QVector<QStringList> cells;
-    cells.reserve(items.size());
-    for (const sales::ArchivedItem& item : items)
-        cells.append({item.type, item.number, item.customer_name, item.date, fifth_column(item)});
-    return cells;
-}
-
 std::function<std::optional<UserMessage>()> refusal_of(DatabaseService& db, const sales::ArchivedItem& entry,
                                                       sales::ItemChange change)
 {
@@ -38,37 +27,12 @@ std::function<std::optional<UserMessage>()> refusal_of(DatabaseService& db, cons
 
 }  // namespace
 
+// The dates show as stored.
 void SalesLedgerPage::load_archives()
 {
-    try {
-        archived_items = sales::load_archived_invoices(*db);
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error loading archives: ") + error_text(error));
-        archived_items.clear();
-    }
-    ActionButtonsDelegate* delegate = item_list_actions(
-        archives_table, {{QStringLiteral("Unarchive"), QStringLiteral("#27ae60"), QStringLiteral("#229954")}});
-    if (!delegate->property("connected").toBool()) {
-        delegate->setProperty("connected", true);
-        connect(delegate, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int) {
-            const int position = item_list_entry(archives_table, index.row());
-            if (position >= 0 && position < archived_items.size())
-                unarchive_item(archived_items.at(position));
-        });
-    }
-    std::optional<CurrencySymbols> symbols;
-    try {
-        symbols.emplace(*db);
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error loading archives: ") + error_text(error));
-    }
-    fill_item_list(archives_table,
-                   item_cells(archived_items,
-                              [&symbols](const sales::ArchivedItem& item) -> QString {
-                                  return (symbols ? symbols->of(item.currency) : item.currency + QLatin1Char(' ')) +
-                                         format_amount(item.total);
-                              }),
-                   [](QTableWidgetItem*) {});
+    show_archived_items(
+        archives_table, *db, archived_items, [this] { return sales::load_archived_invoices(*db); },
+        [](const QString& date) { return date; }, [this](const sales::ArchivedItem& entry) { unarchive_item(entry); });
 }
 
 void SalesLedgerPage::unarchive_item(const sales::ArchivedItem& entry)
@@ -93,39 +57,10 @@ void SalesLedgerPage::unarchive_item(const sales::ArchivedItem& entry)
 
 void SalesLedgerPage::load_deleted_items()
 {
-    try {
-        deleted_items = sales::load_soft_deleted_documents(*db);
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error loading deleted items: ") + error_text(error));
-        deleted_items.clear();
-    }
-    ActionButtonsDelegate* delegate =
-        item_list_actions(deleted_table, {{QStringLiteral("Restore"), QStringLiteral("#27ae60"), QStringLiteral("#229954")},
-                                         {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b")}});
-    if (!delegate->property("connected").toBool()) {
-        delegate->setProperty("connected", true);
-        connect(delegate, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int button) {
-            const int position = item_list_entry(deleted_table, index.row());
-            if (position < 0 || position >= deleted_items.size())
-                return;
-            const sales::ArchivedItem entry = deleted_items.at(position);
-            if (button == 0)
-                restore_deleted_item(entry);
-            else
-                permanently_delete_item(entry);
-        });
-    }
-    bool delete_buttons = false;
-    try {
-        delete_buttons = sales::deleted_items_delete_buttons_enabled(*db);
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error loading deleted items: ") + error_text(error));
-    }
-    fill_item_list(
-        deleted_table, item_cells(deleted_items, [](const sales::ArchivedItem& item) { return item.created_at; }),
-        [delete_buttons](QTableWidgetItem* cell) {
-            cell->setData(ActionButtonsDelegate::VisibleRole, QVariantList{true, delete_buttons});
-        });
+    show_deleted_items(
+        deleted_table, *db, deleted_items, [this] { return sales::load_soft_deleted_documents(*db); },
+        [](const QString& date) { return date; }, [this](const sales::ArchivedItem& entry) { restore_deleted_item(entry); },
+        [this](const sales::ArchivedItem& entry) { permanently_delete_item(entry); });
 }
 
 void SalesLedgerPage::restore_deleted_item(const sales::ArchivedItem& entry)
