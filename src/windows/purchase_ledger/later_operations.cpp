@@ -9,16 +9,6 @@ void PurchaseLedgerPage::preview_bill(const purchase::BillRow&) {}
 void PurchaseLedgerPage::preview_po(const Record&) {}
 void PurchaseLedgerPage::preview_debit_note(const Record&) {}
 
-// Archives and deleted items.
-void PurchaseLedgerPage::load_archives() {}
-void PurchaseLedgerPage::load_deleted_items() {}
-
-// The supplier statement and the payment receipt e-mail.
-void PurchaseLedgerPage::show_supplier_statement(const Record&) {}
+// The payment receipt e-mail.
 void PurchaseLedgerPage::send_payment_receipt_email(const Record&, const Record&) {}
 
-// CSV exchange and list export of the header.
-void PurchaseLedgerPage::import_csv() {}
-void PurchaseLedgerPage::export_csv() {}
-void PurchaseLedgerPage::export_pdf() {}
-void PurchaseLedgerPage::download_sample_csv() {}
