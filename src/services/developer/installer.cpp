@@ -334,6 +334,7 @@ QStringList debian_depends(const QString& program)
     QSet<QString> packages;
     QProcess ldd;
     ldd.start(QStringLiteral("ldd"), {program});
+    QStringList paths;
     if (ldd.waitForFinished(60000) && ldd.exitStatus() == QProcess::NormalExit && ldd.exitCode() == 0) {
         static const QRegularExpression library(QStringLiteral("=>\\s+(/\\S+)"));
         const QStringList lines = QString::fromUtf8(ldd.readAllStandardOutput()).split(QLatin1Char('\n'));
@@ -341,24 +342,27 @@ QStringList debian_depends(const QString& program)
             const QRegularExpressionMatch match = library.match(line);
             if (!match.hasMatch())
                 continue;
-            QString path = match.captured(1);
-            QStringList tries = {path};
+            const QString path = match.captured(1);
+            paths << path;
             // Merged /usr: dpkg knows a library by the path its package ships it under.
             if (path.startsWith(QLatin1String("/lib")))
-                tries << QStringLiteral("/usr") + path;
+                paths << QStringLiteral("/usr") + path;
             else if (path.startsWith(QLatin1String("/usr/lib")))
-                tries << path.mid(4);
-            for (const QString& candidate : tries) {
-                QProcess dpkg;
-                dpkg.start(QStringLiteral("dpkg"), {QStringLiteral("-S"), candidate});
-                if (!dpkg.waitForFinished(60000) || dpkg.exitCode() != 0)
+                paths << path.mid(4);
+        }
+    }
+    if (!paths.isEmpty()) {
+        // One query for all of them: dpkg reads its whole file list at every call.
+        QProcess dpkg;
+        dpkg.start(QStringLiteral("dpkg"), QStringList{QStringLiteral("-S")} + paths);
+        if (dpkg.waitForFinished(120000)) {
+            const QStringList lines = QString::fromUtf8(dpkg.readAllStandardOutput()).split(QLatin1Char('\n'));
+            for (const QString& line : lines) {
+                const QString owners = line.section(QStringLiteral(": "), 0, 0);
+                if (owners.isEmpty() || owners.startsWith(QLatin1String("diversion")))
                     continue;
-                const QString first = QString::fromUtf8(dpkg.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
-                const QString owner = first.section(QStringLiteral(": "), 0, 0).section(QLatin1Char(','), 0, 0).trimmed();
-                if (!owner.isEmpty()) {
-                    packages.insert(owner.section(QLatin1Char(':'), 0, 0));
-                    break;
-                }
+                for (const QString& owner : owners.split(QStringLiteral(", ")))
+                    packages.insert(owner.section(QLatin1Char(':'), 0, 0).trimmed());
             }
         }
     }
