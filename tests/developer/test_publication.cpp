@@ -6,6 +6,7 @@
 #include "installation/demo_database_settings.h"
 #include "services/demo_snapshot/demo_snapshot.h"
 #include "services/developer/build_thread.h"
+#include "services/developer/installer.h"
 #include "services/developer/package_files.h"
 #include "services/developer/packager.h"
 #include "services/developer/program_build.h"
@@ -185,9 +186,17 @@ public:
                      "#!/bin/sh\n"
                      "behaviour=$1; shift\n"
                      "dist=\n"
-                     "while [ $# -gt 0 ]; do [ \"$1\" = --distpath ] && dist=$2; shift; done\n"
+                     "layout=onefile\n"
+                     "while [ $# -gt 0 ]; do\n"
+                     "  [ \"$1\" = --distpath ] && dist=$2\n"
+                     "  [ \"$1\" = --onedir ] && layout=onedir\n"
+                     "  shift\n"
+                     "done\n"
                      "case \"$behaviour\" in\n"
-                     "  write) mkdir -p \"$dist\" && echo program > \"$dist/CorvellaApp\"; echo built; exit 0 ;;\n"
+                     "  write) if [ $layout = onedir ]; then mkdir -p \"$dist/CorvellaApp\" &&\n"
+                     "           echo program > \"$dist/CorvellaApp/CorvellaApp.exe\";\n"
+                     "         else mkdir -p \"$dist\" && echo program > \"$dist/CorvellaApp\"; fi\n"
+                     "         echo built; exit 0 ;;\n"
                      "  nowrite) echo 'nothing was made'; exit 0 ;;\n"
                      "  fail) echo 'compiler exploded' >&2; exit 3 ;;\n"
                      "  hang:*) sleep 600 & echo $! > \"${behaviour#hang:}\"; wait ;;\n"
@@ -446,4 +455,76 @@ TEST_F(ProgramBuildTest, ATimeOutEndsThePackagerAndWhatItStarted)
     QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
     const bool alive = stat.open(QIODevice::ReadOnly) && stat.readAll().split(' ').value(2) != "Z";
     EXPECT_FALSE(alive);
+}
+
+TEST_F(PublicationTabTest, AFailedSaveNamesTheSettingAndIsNotReportedAsSaved)
+{
+    auto demo = open_demo();
+    DeveloperPage page(demo, nullptr);
+    demo->execute(QStringLiteral("CREATE TRIGGER refuse_switch BEFORE INSERT ON app_settings"
+                                 " WHEN NEW.setting_key = 'settings_hide_email_settings_in_demo_exe'"
+                                 " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    page.save_exe_settings();
+    EXPECT_TRUE(ui.saw(Kind::Warning, "Error", "Failed to save EXE settings:\n")) << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.calls().last().text.contains(QStringLiteral("settings_hide_email_settings_in_demo_exe")));
+    EXPECT_FALSE(ui.saw(Kind::Information, "Settings Saved"));
+    EXPECT_TRUE(demo->get_app_setting(QStringLiteral("settings_hide_company_settings_in_demo_exe")).isEmpty());
+}
+
+TEST_F(ProgramBuildTest, WithoutBuildToolsTheBuildOffersToInstallThemAndStopsWhenThatFails)
+{
+    struct MissingTools : FakePackager {
+        using FakePackager::FakePackager;
+        bool available() override { return false; }
+        InstallResult install(int) override { return {InstallOutcome::Failed, QStringLiteral("sudo: a password is required")}; }
+    };
+    MissingTools missing(tools.path());
+    const PackagerScope missing_scope(missing);
+    ui.answer_no();
+    page->build_exe_file();
+    ui.answer_yes();
+    page->build_exe_file();
+    EXPECT_TRUE(ui.saw(Kind::Critical, "Installation Failed", "sudo: a password is required")) << ui.transcript().toStdString();
+    EXPECT_TRUE(missing.runs.isEmpty());
+}
+
+TEST_F(ProgramBuildTest, APortableBuildOffersTheProgramArchiveWhenItEnds)
+{
+    make_sized_database(live_path(), 450000);
+    // Build it? The checklist, the confirmation, then the archive's question and its folder.
+    ui.answer_yes().answer_yes().answer_yes().answer_yes().choose_folder(output.path());
+    page->generate_portable_exe_with_dbs_zip();
+    ASSERT_TRUE(page->_build_thread) << ui.transcript().toStdString();
+    page->_build_thread->wait();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(packager->runs.value(0).output_dir, project.file("dist"));
+    EXPECT_TRUE(ui.saw(Kind::Question, "Create Portable ZIP")) << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.saw(Kind::Information, "Portable Package Created", "Portable EXE + DBs ZIP created!"))
+        << ui.transcript().toStdString();
+    EXPECT_TRUE(QFileInfo(QDir(output.path()).filePath("Corvella_Portable_20261214_213005.zip")).isFile());
+}
+
+TEST_F(ProgramBuildTest, AnInstallerBuildHandsTheProgramFolderToTheInstaller)
+{
+    make_sized_database(live_path(), 450000);
+    const QString compiler = QDir(tools.path()).filePath(QStringLiteral("ISCC.exe"));
+    write_script(compiler, "#!/bin/sh\necho setup > CorvellaApp_Setup.exe\n");
+    page->installer_backend = std::make_unique<installer::InnoSetupInstaller>(compiler);
+    ui.answer_yes().choose_folder(output.path()).answer_yes();
+    page->build_windows_installer();
+    ASSERT_TRUE(page->_build_thread) << ui.transcript().toStdString();
+    page->_build_thread->wait();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(packager->runs.value(0).one_folder);
+    EXPECT_TRUE(ui.saw(Kind::Information, "Installer Built Successfully", "ZIP created: Corvella_Setup_20261214_213005.zip"))
+        << ui.transcript().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir(output.path()).filePath(QStringLiteral("CorvellaApp"))));
+
+    // Without the tool nothing is built.
+    ui.clear();
+    packager->runs.clear();
+    QFile::remove(compiler);
+    page->build_windows_installer();
+    EXPECT_TRUE(ui.saw(Kind::Critical, "Inno Setup Not Found", "Inno Setup 6 is required"));
+    EXPECT_TRUE(packager->runs.isEmpty());
 }

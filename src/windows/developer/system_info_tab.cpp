@@ -129,6 +129,8 @@ void DeveloperPage::load_exe_settings()
 
 void DeveloperPage::save_exe_settings()
 {
+    if (!ensure_can_modify())
+        return;
     const auto value = [](QCheckBox* box) {
         return box && box->isChecked() ? QStringLiteral("true") : QStringLiteral("false");
     };
