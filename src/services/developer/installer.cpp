@@ -36,7 +36,37 @@ struct ProcessResult {
     int code = 0;
     QString out;
     QString err;
+
+    // What a failed tool said: its error output, else its output.
+    QString error_text() const
+    {
+        return !err.trimmed().isEmpty() ? err : !out.trimmed().isEmpty() ? out : QStringLiteral("Unknown error");
+    }
 };
+
+UserMessage program_folder_missing(const QString& program_dir)
+{
+    return UserMessage::warning(
+        QStringLiteral("Build Completed"),
+        QStringLiteral("The packaging completed, but the application folder was not found:\n%1").arg(program_dir));
+}
+
+UserMessage tool_failed(const QString& tool, const QString& error_text, const QString& tip, const QString& program_dir)
+{
+    return UserMessage::warning(
+        QStringLiteral("Installer Script Failed"),
+        QStringLiteral("The packaging succeeded, but %1 failed:\n\n%2%3\n\nApplication folder is ready at:\n%4\n\n"
+                       "You can run %1 manually or distribute the folder as a portable ZIP.")
+            .arg(tool, error_text.right(800), tip, program_dir));
+}
+
+UserMessage tool_error(const QString& tool, const std::exception& error, const QString& program_dir)
+{
+    return UserMessage::warning(QStringLiteral("Installer Error"),
+                                QStringLiteral("The packaging succeeded, but %1 failed:\n%2\n\nApplication folder: %3\n\n"
+                                               "You can distribute the folder as a portable ZIP.")
+                                    .arg(tool, QString::fromUtf8(error.what()), program_dir));
+}
 
 // Runs a tool and waits; a time-out throws.
 ProcessResult run_tool(const QString& program, const QStringList& args, const QString& folder, int timeout_ms)
@@ -258,9 +288,7 @@ Outcome InnoSetupInstaller::make(const Context& context)
     Outcome outcome;
     const QString program_dir = QDir(context.output_dir).filePath(QStringLiteral("CorvellaApp"));
     if (!QFileInfo(program_dir).isDir() || !QFileInfo(QDir(program_dir).filePath(QStringLiteral("CorvellaApp.exe"))).isFile()) {
-        outcome.messages << UserMessage::warning(
-            QStringLiteral("Build Completed"),
-            QStringLiteral("The packaging completed, but the application folder was not found:\n%1").arg(program_dir));
+        outcome.messages << program_folder_missing(program_dir);
         return outcome;
     }
     const QString compiler = find_tool();
@@ -311,20 +339,10 @@ Outcome InnoSetupInstaller::make(const Context& context)
             remove_build_results(installer_dir, program_dir, context.output_dir);
             return outcome;
         }
-        QString error_text = !result.err.trimmed().isEmpty()   ? result.err
-                             : !result.out.trimmed().isEmpty() ? result.out
-                                                               : QStringLiteral("Unknown error");
-        outcome.messages << UserMessage::warning(
-            QStringLiteral("Installer Script Failed"),
-            QStringLiteral("The packaging succeeded, but Inno Setup failed:\n\n%1%2\n\nApplication folder is ready at:\n%3\n\n"
-                           "You can run Inno Setup manually or distribute the folder as a portable ZIP.")
-                .arg(error_text.right(800), locked_folder_tip(error_text), program_dir));
+        const QString error_text = result.error_text();
+        outcome.messages << tool_failed(QStringLiteral("Inno Setup"), error_text, locked_folder_tip(error_text), program_dir);
     } catch (const std::exception& e) {
-        outcome.messages << UserMessage::warning(
-            QStringLiteral("Installer Error"),
-            QStringLiteral("The packaging succeeded, but Inno Setup failed:\n%1\n\nApplication folder: %2\n\nYou can "
-                           "distribute the folder as a portable ZIP.")
-                .arg(QString::fromUtf8(e.what()), program_dir));
+        outcome.messages << tool_error(QStringLiteral("Inno Setup"), e, program_dir);
     }
     return outcome;
 }
@@ -464,9 +482,7 @@ Outcome DebianInstaller::make(const Context& context)
     const QString program_dir = QDir(context.output_dir).filePath(QStringLiteral("CorvellaApp"));
     const QString program = QDir(program_dir).filePath(QStringLiteral("CorvellaApp"));
     if (!QFileInfo(program_dir).isDir() || !QFileInfo(program).isFile()) {
-        outcome.messages << UserMessage::warning(
-            QStringLiteral("Build Completed"),
-            QStringLiteral("The packaging completed, but the application folder was not found:\n%1").arg(program_dir));
+        outcome.messages << program_folder_missing(program_dir);
         return outcome;
     }
     const QString tool = find_tool();
@@ -517,20 +533,9 @@ Outcome DebianInstaller::make(const Context& context)
             remove_build_results(installer_dir, program_dir, context.output_dir);
             return outcome;
         }
-        QString error_text = !result.err.trimmed().isEmpty()   ? result.err
-                             : !result.out.trimmed().isEmpty() ? result.out
-                                                               : QStringLiteral("Unknown error");
-        outcome.messages << UserMessage::warning(
-            QStringLiteral("Installer Script Failed"),
-            QStringLiteral("The packaging succeeded, but dpkg-deb failed:\n\n%1\n\nApplication folder is ready at:\n%2\n\n"
-                           "You can run dpkg-deb manually or distribute the folder as a portable ZIP.")
-                .arg(error_text.right(800), program_dir));
+        outcome.messages << tool_failed(QStringLiteral("dpkg-deb"), result.error_text(), QString(), program_dir);
     } catch (const std::exception& e) {
-        outcome.messages << UserMessage::warning(
-            QStringLiteral("Installer Error"),
-            QStringLiteral("The packaging succeeded, but dpkg-deb failed:\n%1\n\nApplication folder: %2\n\nYou can "
-                           "distribute the folder as a portable ZIP.")
-                .arg(QString::fromUtf8(e.what()), program_dir));
+        outcome.messages << tool_error(QStringLiteral("dpkg-deb"), e, program_dir);
     }
     return outcome;
 }

@@ -110,6 +110,9 @@ public:
     QPointer<BuildThread> _build_thread;
     bool _build_using_overlay = false;
 
+    // A word-wrapped label of plain text.
+    static QLabel* _plain_label(const QString& text);
+
     // The page's fallback home currency: "GBP", or the company's when the page was built.
     QString default_currency = QStringLiteral("GBP");
 

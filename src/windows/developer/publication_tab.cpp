@@ -22,19 +22,9 @@ namespace {
 
 QLabel* path_label(const QString& text)
 {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    QLabel* label = DeveloperPage::_plain_label(text);
     label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
-QLabel* note(const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     return label;
 }
 
@@ -45,7 +35,7 @@ QWidget* DeveloperPage::_build_publication_tab()
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(20, 20, 20, 20);
-    layout->addWidget(note(QStringLiteral("Database management tools")));
+    layout->addWidget(_plain_label(QStringLiteral("Database management tools")));
 
     auto* columns = new QHBoxLayout;
     auto* left_widget = new QWidget;
@@ -76,11 +66,11 @@ QWidget* DeveloperPage::_build_publication_tab()
     scroll->setMaximumWidth(400);
     auto* build_group = new QGroupBox(QStringLiteral("EXE Build"));
     auto* build = new QVBoxLayout(build_group);
-    build->addWidget(note(QStringLiteral("Build standalone executable file for distribution.\n\nFeatures:\n"
+    build->addWidget(_plain_label(QStringLiteral("Build standalone executable file for distribution.\n\nFeatures:\n"
                                          "• Standalone program (no installation required)\n"
                                          "• Developer menu automatically removed from the build\n"
                                          "• Runs on Debian 12 with its runtime packages installed")));
-    build->addWidget(note(QStringLiteral("Demo data to include in EXE:")));
+    build->addWidget(_plain_label(QStringLiteral("Demo data to include in EXE:")));
     exe_demo_source_combo = new QComboBox;
     exe_demo_source_combo->setMinimumWidth(280);
     exe_demo_source_combo->setToolTip(QStringLiteral(
@@ -92,7 +82,7 @@ QWidget* DeveloperPage::_build_publication_tab()
     _refresh_exe_demo_source_combo();
     build->addWidget(exe_demo_source_combo);
 
-    build->addWidget(note(QStringLiteral("Live data to include in EXE:")));
+    build->addWidget(_plain_label(QStringLiteral("Live data to include in EXE:")));
     exe_live_source_combo = new QComboBox;
     exe_live_source_combo->setMinimumWidth(280);
     exe_live_source_combo->setToolTip(QStringLiteral(

@@ -54,12 +54,10 @@ QWidget* DeveloperPage::_build_system_info_tab()
 
     auto* settings_group = new QGroupBox(QStringLiteral("EXE Settings (Published Files Only)"));
     auto* settings = new QVBoxLayout(settings_group);
-    auto* intro = new QLabel(QStringLiteral(
+    auto* intro = _plain_label(QStringLiteral(
         "Control which Settings tabs are visible in Demo Mode when the app is published as an EXE file.\n\nThese "
         "settings only apply to published EXE files running in Demo Mode.\nThey have no effect in development mode or "
         "Live Mode."));
-    intro->setTextFormat(Qt::PlainText);
-    intro->setWordWrap(true);
     settings->addWidget(intro);
     const SwitchRow rows[] = {
         {&DeveloperPage::hide_company_settings_exe_checkbox, "Hide 'Company Settings' tab in Demo Mode (EXE only)",
