@@ -37,7 +37,14 @@ Packager::InstallResult ScriptPackager::install(int timeout_ms)
 {
     QProcess process;
     process.setWorkingDirectory(project_root_);
-    process.start(QStringLiteral("/bin/sh"), {QDir(project_root_).filePath(QStringLiteral("scripts/install-deps.sh"))});
+    const QString script = QDir(project_root_).filePath(QStringLiteral("scripts/install-deps.sh"));
+    // Without a terminal of its own, sudo refuses at once instead of waiting for a password
+    // typed into the console the program was started from.
+    const QString setsid = QStandardPaths::findExecutable(QStringLiteral("setsid"));
+    if (setsid.isEmpty())
+        process.start(QStringLiteral("/bin/bash"), {script});
+    else
+        process.start(setsid, {QStringLiteral("/bin/bash"), script});
     if (!process.waitForStarted())
         return {InstallOutcome::Error, process.errorString()};
     if (!process.waitForFinished(timeout_ms)) {
