@@ -1,7 +1,9 @@
 #include "windows/developer/developer_page.h"
 
 #include "core/file_paths.h"
+#include "installation/data_folders.h"
 #include "storage/database.h"
+#include "widgets/busy_notice.h"
 #include "windows/page_factory.h"
 
 #include <QFileInfo>
@@ -54,12 +56,12 @@ void DeveloperPage::init_ui()
     tabs->setElideMode(Qt::ElideRight);
     tabs->addTab(_build_empty_tab(), QStringLiteral("CoA Management"));
     tabs->addTab(_build_database_mode_tab(), QStringLiteral("Database Mode"));
-    tabs->addTab(_build_empty_tab(), QStringLiteral("Publication"));
+    tabs->addTab(_build_publication_tab(), QStringLiteral("Publication"));
     tabs->addTab(_build_empty_tab(), QStringLiteral("Demo Data"));
     tabs->addTab(_build_data_audit_tab(), QStringLiteral("Data Audit"));
     tabs->addTab(_build_empty_tab(), QStringLiteral("Visual Check"));
     tabs->addTab(_build_ui_ux_audit_tab(), QStringLiteral("UI/UX Audit"));
-    tabs->addTab(_build_empty_tab(), QStringLiteral("System Info"));
+    tabs->addTab(_build_system_info_tab(), QStringLiteral("System Info"));
     tabs->addTab(_build_empty_tab(), QStringLiteral("Branding & Customization"));
     tabs->addTab(_build_empty_tab(), QStringLiteral("User Guide"));
     connect(tabs, &QTabWidget::currentChanged, this, &DeveloperPage::on_tab_changed);
@@ -80,7 +82,16 @@ void DeveloperPage::on_tab_changed(int index)
     Q_UNUSED(index);
 }
 
-void DeveloperPage::refresh() {}
+void DeveloperPage::refresh()
+{
+    // A mode switch hands the page the other database: show what that one holds.
+    if (dev_demo_db_path_label) {
+        dev_demo_db_path_label->setText(_get_demo_db_path());
+        dev_live_db_path_label->setText(_get_live_db_path());
+    }
+    _load_exe_live_source_choice();
+    load_exe_settings();
+}
 
 QWidget* DeveloperPage::_build_empty_tab() { return new QWidget; }
 

@@ -1,15 +1,25 @@
 #pragma once
 
 #include "services/developer/data_audit.h"
+#include "services/developer/installer.h"
+#include "services/developer/program_build.h"
 #include "windows/base_page.h"
 #include "windows/developer_page_hooks.h"
 
 #include <QDate>
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
+class BuildThread;
+class BusyNotice;
+class QCheckBox;
+class QComboBox;
 class QDateEdit;
+class QPlainTextEdit;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -21,6 +31,8 @@ class DeveloperPage : public BasePage, public DeveloperPageHooks {
     Q_OBJECT
 public:
     DeveloperPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
+    // Waits for a running build: its thread must not outlive the page.
+    ~DeveloperPage() override;
 
     // The category table and the branding settings; empty until their tabs are built.
     void refresh() override;
@@ -62,6 +74,45 @@ public:
     QTableWidget* ui_critical_table = nullptr;
     QTableWidget* ui_noncritical_table = nullptr;
 
+    // Publication (publication_tab.cpp).
+    void refresh_database();
+    void _refresh_exe_demo_source_combo();
+    void _on_exe_demo_source_changed();
+    void _on_exe_live_source_changed();
+    void _load_exe_live_source_choice();
+    QLabel* dev_demo_db_path_label = nullptr;
+    QLabel* dev_live_db_path_label = nullptr;
+    QComboBox* exe_demo_source_combo = nullptr;
+    QComboBox* exe_live_source_combo = nullptr;
+
+    // System Info (system_info_tab.cpp).
+    void load_exe_settings();
+    void save_exe_settings();
+    QCheckBox* hide_company_settings_exe_checkbox = nullptr;
+    QCheckBox* hide_email_settings_exe_checkbox = nullptr;
+    QCheckBox* hide_backup_restore_exe_checkbox = nullptr;
+    QCheckBox* allow_qb_supplier_edit_checkbox = nullptr;
+    QPlainTextEdit* system_info_text = nullptr;
+
+    // Program build, installer and portable packages (publishing.cpp).
+    void build_exe_file(bool build_installer = false, bool for_portable_zip = false);
+    void build_windows_installer();
+    void on_build_finished(int returncode, const QString& stdout_text, const QString& stderr_text);
+    void generate_portable_zip();
+    void generate_portable_exe_with_dbs_zip();
+    void _create_portable_zip_after_build(const QString& output_dir, const QString& project_root);
+    void _do_create_portable_zip(const QString& program, const QString& project_root, const QString& output_dir);
+    void generate_macos_github_folder();
+    // The installer's back-end; null means this platform's. Tests set a fake.
+    std::unique_ptr<installer::InstallerBackend> installer_backend;
+    // The packager's time-out; tests shorten it.
+    int build_timeout_ms = 1800 * 1000;
+    QPointer<BuildThread> _build_thread;
+    bool _build_using_overlay = false;
+
+    // A word-wrapped label of plain text.
+    static QLabel* _plain_label(const QString& text);
+
     // The page's fallback home currency: "GBP", or the company's when the page was built.
     QString default_currency = QStringLiteral("GBP");
 
@@ -80,6 +131,21 @@ private:
     QWidget* _build_database_mode_tab();
     QWidget* _build_data_audit_tab();
     QWidget* _build_ui_ux_audit_tab();
+    QWidget* _build_publication_tab();
+    QWidget* _build_system_info_tab();
+    installer::InstallerBackend& _installer();
+    // Busy indication over long work: the main window's overlay, else a box without buttons.
+    void _show_busy(const QString& overlay_text, const QString& box_title, const QString& box_text);
+    void _hide_busy();
+    std::unique_ptr<BusyNotice> busy_notice_;
+    // What the running build was started with, for its completion handler.
+    struct BuildContext {
+        program_build::BuildMode mode = program_build::BuildMode::Plain;
+        QString output_dir;
+        QString project_root;
+        QString icon;
+    };
+    BuildContext build_context_;
     void _define_ui_checks();
     // The first page of the main window's map of that class; none without a main window.
     template <typename Page>
