@@ -11,7 +11,6 @@
 #include "windows/sales_ledger/sales_line_grid.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,9 +73,6 @@ CreditNoteDialog::CreditNoteDialog(DatabaseService& db, const std::optional<Reco
     form->addRow(QStringLiteral("Reason:"), reason_input);
     layout->addLayout(form);
 
-    auto* lines_title = new QLabel(QStringLiteral("Credit Note Lines:"));
-    lines_title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    layout->addWidget(lines_title);
     lines_table = new SalesLineGrid(sales::load_income_accounts(db_), sales::load_line_items(db_),
                                     home_currency_symbol(db_), [this](double home_price) {
                                         // Today while the date cannot be read.
@@ -84,20 +80,11 @@ CreditNoteDialog::CreditNoteDialog(DatabaseService& db, const std::optional<Reco
                                         const QDate date = typed ? date_from_text(*typed) : QDate::currentDate();
                                         return sales::line_item_price(db_, home_price, _currency(), date);
                                     });
-    layout->addWidget(lines_table);
-    add_line_btn = new QPushButton(QStringLiteral("Add Line"));
-    add_line_btn->setAutoDefault(false);
-    connect(add_line_btn, &QPushButton::clicked, this, [this] { lines_table->add_line(); });
-    layout->addWidget(add_line_btn, 0, Qt::AlignLeft);
-    total_label = new QLabel;
-    total_label->setTextFormat(Qt::PlainText);
-    total_label->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    layout->addWidget(total_label);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    ok_button = buttons->button(QDialogButtonBox::Ok);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CreditNoteDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    const LineGridSection section =
+        add_line_grid_section(this, layout, QStringLiteral("Credit Note Lines:"), lines_table);
+    add_line_btn = section.add_line;
+    total_label = section.totals;
+    ok_button = section.ok;
 
     connect(lines_table, &SalesLineGrid::lines_changed, this, [this] { _update_total(); });
     connect(customer_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { _fill_invoices(); });

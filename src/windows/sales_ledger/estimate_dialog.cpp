@@ -11,7 +11,6 @@
 #include "windows/sales_ledger/sales_line_grid.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,27 +81,15 @@ EstimateDialog::EstimateDialog(DatabaseService& db, const std::optional<Record>&
     form->addRow(QStringLiteral("Attachment:"), attachment_row);
     layout->addLayout(form);
 
-    auto* lines_title = new QLabel(QStringLiteral("Estimate Lines:"));
-    lines_title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    layout->addWidget(lines_title);
     lines_table = new SalesLineGrid(sales::load_income_accounts(db_), sales::load_line_items(db_),
                                     home_currency_symbol(db_), [this](double home_price) {
                                         return sales::line_item_price(db_, home_price, _currency(), _rate_date());
                                     });
-    layout->addWidget(lines_table);
-    add_line_btn = new QPushButton(QStringLiteral("Add Line"));
-    add_line_btn->setAutoDefault(false);
-    connect(add_line_btn, &QPushButton::clicked, this, [this] { lines_table->add_line(); });
-    layout->addWidget(add_line_btn, 0, Qt::AlignLeft);
-    totals_label = new QLabel;
-    totals_label->setTextFormat(Qt::PlainText);
-    totals_label->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    layout->addWidget(totals_label);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    ok_button = buttons->button(QDialogButtonBox::Ok);
-    connect(buttons, &QDialogButtonBox::accepted, this, &EstimateDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    const LineGridSection section =
+        add_line_grid_section(this, layout, QStringLiteral("Estimate Lines:"), lines_table);
+    add_line_btn = section.add_line;
+    totals_label = section.totals;
+    ok_button = section.ok;
 
     connect(lines_table, &SalesLineGrid::lines_changed, this, [this] { _update_totals(); });
     connect(customer_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { _on_customer_changed(); });

@@ -7,11 +7,14 @@
 #include "widgets/readable_combo.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -210,4 +213,28 @@ void SalesLineGrid::_update_line_total(int row)
         return;
     label->setText(symbol_ + format_amount(quantity_input(row)->value() * unit_price_input(row)->value()));
     emit lines_changed();
+}
+
+LineGridSection add_line_grid_section(QDialog* dialog, QVBoxLayout* layout, const QString& title, SalesLineGrid* grid)
+{
+    LineGridSection section;
+    auto* heading = new QLabel(title);
+    heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout->addWidget(heading);
+    layout->addWidget(grid);
+    section.add_line = new QPushButton(QStringLiteral("Add Line"));
+    section.add_line->setAutoDefault(false);
+    QObject::connect(section.add_line, &QPushButton::clicked, grid, [grid] { grid->add_line(); });
+    layout->addWidget(section.add_line, 0, Qt::AlignLeft);
+    section.totals = new QLabel;
+    section.totals->setTextFormat(Qt::PlainText);
+    section.totals->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout->addWidget(section.totals);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    section.ok = buttons->button(QDialogButtonBox::Ok);
+    // accept() is the dialog's own: it checks and saves before closing.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog] { dialog->accept(); });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    return section;
 }

@@ -9,6 +9,8 @@
 
 class PrefixedAmountInput;
 class QComboBox;
+class QDialog;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -81,3 +83,12 @@ private:
     std::function<double(double)> item_price_;
     QString symbol_ = QStringLiteral("£");
 };
+
+// The lower part of the credit-note and estimate dialogs, added to `layout`: the bold `title`,
+// the grid, "Add Line", the bold totals label, and OK (the dialog's accept) and Cancel.
+struct LineGridSection {
+    QPushButton* add_line = nullptr;
+    QLabel* totals = nullptr;
+    QPushButton* ok = nullptr;
+};
+LineGridSection add_line_grid_section(QDialog* dialog, QVBoxLayout* layout, const QString& title, SalesLineGrid* grid);
