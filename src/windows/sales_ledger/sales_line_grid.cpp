@@ -35,7 +35,7 @@ SalesLineGrid::SalesLineGrid(QVector<sales::AccountChoice> accounts, QVector<sal
                                QStringLiteral("Qty"), QStringLiteral("Unit Price"), QStringLiteral("Total"),
                                QStringLiteral("Actions")});
     QHeaderView* header = horizontalHeader();
-    const int widths[ColumnCount] = {130, 170, 0, 60, 95, 80, 60};
+    const int widths[ColumnCount] = {105, 130, 0, 55, 90, 75, 55};
     for (int column = 0; column < ColumnCount; ++column) {
         if (widths[column] > 0)
             header->resizeSection(column, widths[column]);
@@ -43,6 +43,17 @@ SalesLineGrid::SalesLineGrid(QVector<sales::AccountChoice> accounts, QVector<sal
     header->setSectionResizeMode(Description, QHeaderView::Stretch);
     verticalHeader()->setDefaultSectionSize(36);
 }
+
+namespace {
+
+// A long "{code} - {name}" shows from its code, not scrolled to its end.
+void show_from_start(QComboBox* combo)
+{
+    if (combo->lineEdit())
+        combo->lineEdit()->setCursorPosition(0);
+}
+
+}  // namespace
 
 void SalesLineGrid::set_symbol(const QString& symbol)
 {
@@ -131,6 +142,7 @@ void SalesLineGrid::put_line(const StoredLine& line)
             nominal->setCurrentIndex(listed);
         else if (!line.account_code.isEmpty())
             nominal->setEditText(line.account_label.isEmpty() ? line.account_code : line.account_label);
+        show_from_start(nominal);
     }
     description_input(row)->setText(line.description);
     quantity_input(row)->setValue(line.quantity);
@@ -201,6 +213,7 @@ void SalesLineGrid::_on_item_picked(int row)
     description_input(row)->setText(sales::line_item_description(*item));
     unit_price_input(row)->setValue(item_price_(item->unit_price));
     pick_listed_code(nominal_code_combo(row), item->account_code);
+    show_from_start(nominal_code_combo(row));
     _update_line_total(row);
 }
 
