@@ -140,7 +140,7 @@ QWidget* DeveloperPage::_build_branding_tab()
     };
 
     auto* groups = new QHBoxLayout;
-    auto* software = new QGroupBox(QStringLiteral("Software Name & Icon (Sidebar Top-Left)"));
+    auto* software = new QGroupBox(QStringLiteral("Software Name && Icon (Sidebar Top-Left)"));
     auto* software_form = new QFormLayout(software);
     software_name_input = new QLineEdit;
     software_name_input->setPlaceholderText(QStringLiteral("Enter software name (e.g., Bookkeeping)"));
@@ -355,25 +355,33 @@ void DeveloperPage::save_branding_settings()
     parent_window->load_developer_branding();
 }
 
-void DeveloperPage::browse_software_icon()
+void DeveloperPage::_browse_picture(QLineEdit* field, const QString& title, const QString& filter,
+                                    branding_settings::PictureCopy (*copy_into_folder)(const QString&),
+                                    const QString& failure, void (DeveloperPage::*preview)(const QString&))
 {
-    const QString path = user_interaction().ask_open_path(
-        this, QStringLiteral("Select Software Icon"), QString(),
-        QStringLiteral("Image Files (*.png *.jpg *.jpeg *.gif *.bmp *.svg *.ico);;All Files (*)"));
+    const QString path = user_interaction().ask_open_path(this, title, QString(), filter);
     if (path.isEmpty())
         return;
-    if (!QFileInfo(path).isFile()) {
-        software_icon_path_input->setText(path);
-        update_software_icon_preview(path);
-        return;
+    // A name that is no file goes into the field as chosen; only a real file is copied.
+    QString shown = path;
+    if (QFileInfo(path).isFile()) {
+        const branding_settings::PictureCopy copy = copy_into_folder(path);
+        if (!copy.ok) {
+            user_interaction().critical(this, QStringLiteral("Error"), failure + copy.error);
+            return;
+        }
+        shown = copy.path;
     }
-    const branding_settings::PictureCopy copy = branding_settings::copy_software_icon(path);
-    if (!copy.ok) {
-        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to set icon:\n") + copy.error);
-        return;
-    }
-    software_icon_path_input->setText(copy.path);
-    update_software_icon_preview(copy.path);
+    field->setText(shown);
+    (this->*preview)(shown);
+}
+
+void DeveloperPage::browse_software_icon()
+{
+    _browse_picture(software_icon_path_input, QStringLiteral("Select Software Icon"),
+                    QStringLiteral("Image Files (*.png *.jpg *.jpeg *.gif *.bmp *.svg *.ico);;All Files (*)"),
+                    &branding_settings::copy_software_icon, QStringLiteral("Failed to set icon:\n"),
+                    &DeveloperPage::update_software_icon_preview);
 }
 
 void DeveloperPage::clear_software_icon()
@@ -384,23 +392,10 @@ void DeveloperPage::clear_software_icon()
 
 void DeveloperPage::browse_logo()
 {
-    const QString path = user_interaction().ask_open_path(
-        this, QStringLiteral("Select Logo Image"), QString(),
-        QStringLiteral("Image Files (*.png *.jpg *.jpeg *.gif *.bmp *.svg);;All Files (*)"));
-    if (path.isEmpty())
-        return;
-    if (!QFileInfo(path).isFile()) {
-        logo_path_input->setText(path);
-        update_logo_preview(path);
-        return;
-    }
-    const branding_settings::PictureCopy copy = branding_settings::copy_developer_logo(path);
-    if (!copy.ok) {
-        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to copy logo file:\n") + copy.error);
-        return;
-    }
-    logo_path_input->setText(copy.path);
-    update_logo_preview(copy.path);
+    _browse_picture(logo_path_input, QStringLiteral("Select Logo Image"),
+                    QStringLiteral("Image Files (*.png *.jpg *.jpeg *.gif *.bmp *.svg);;All Files (*)"),
+                    &branding_settings::copy_developer_logo, QStringLiteral("Failed to copy logo file:\n"),
+                    &DeveloperPage::update_logo_preview);
 }
 
 void DeveloperPage::clear_logo()

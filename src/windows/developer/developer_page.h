@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/developer/branding_settings.h"
 #include "services/developer/data_audit.h"
 #include "windows/base_page.h"
 #include "windows/developer_page_hooks.h"
@@ -183,6 +184,11 @@ private:
     // The colour dialog for one colour field and its swatch; true when a colour was chosen.
     bool _pick_colour(QLineEdit* field, const QString& title, const QString& fallback);
     void _set_colour_field(QLineEdit* field, const QString& colour);
+    // A picture's file dialog: a chosen file is copied into the branding folder, its copy's
+    // path shown in the field and drawn in the preview.
+    void _browse_picture(QLineEdit* field, const QString& title, const QString& filter,
+                         branding_settings::PictureCopy (*copy_into_folder)(const QString&), const QString& failure,
+                         void (DeveloperPage::*preview)(const QString&));
     void _define_ui_checks();
     // The first page of the main window's map of that class; none without a main window.
     template <typename Page>
