@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 DeveloperPage::DeveloperPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
@@ -28,6 +29,15 @@ DeveloperPage::DeveloperPage(std::shared_ptr<DatabaseService> db_service, MainWi
     }
     update_mode_display();
     _define_ui_checks();
+    const auto first_load = [this](int delay_ms, void (DeveloperPage::*load)()) {
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, load);
+        timer->start(delay_ms);
+        return timer;
+    };
+    branding_load_timer = first_load(100, &DeveloperPage::load_branding_settings);
+    visual_period_timer = first_load(150, &DeveloperPage::_setup_visual_year_period);
 }
 
 void DeveloperPage::init_ui()
@@ -59,11 +69,11 @@ void DeveloperPage::init_ui()
     tabs->addTab(_build_publication_tab(), QStringLiteral("Publication"));
     tabs->addTab(_build_empty_tab(), QStringLiteral("Demo Data"));
     tabs->addTab(_build_data_audit_tab(), QStringLiteral("Data Audit"));
-    tabs->addTab(_build_empty_tab(), QStringLiteral("Visual Check"));
+    tabs->addTab(_build_visual_check_tab(), QStringLiteral("Visual Check"));
     tabs->addTab(_build_ui_ux_audit_tab(), QStringLiteral("UI/UX Audit"));
     tabs->addTab(_build_system_info_tab(), QStringLiteral("System Info"));
-    tabs->addTab(_build_empty_tab(), QStringLiteral("Branding & Customization"));
-    tabs->addTab(_build_empty_tab(), QStringLiteral("User Guide"));
+    tabs->addTab(_build_branding_tab(), QStringLiteral("Branding & Customization"));
+    tabs->addTab(_build_user_guide_tab(), QStringLiteral("User Guide"));
     connect(tabs, &QTabWidget::currentChanged, this, &DeveloperPage::on_tab_changed);
 
     auto* scroll = new QScrollArea(this);
@@ -77,9 +87,14 @@ void DeveloperPage::init_ui()
 
 void DeveloperPage::on_tab_changed(int index)
 {
-    // The tabs that load on showing (categories, guide, demo data, visual check) are filled by
-    // the tools that own them; until then there is nothing to load.
-    Q_UNUSED(index);
+    // The categories and demo-data tabs load with the tools that will fill them.
+    const QString title = tabs->tabText(index);
+    if (title == QLatin1String("Visual Check")) {
+        _setup_visual_year_period();
+        update_visual_check();
+    } else if (title == QLatin1String("User Guide")) {
+        load_user_guide();
+    }
 }
 
 void DeveloperPage::refresh()
@@ -91,6 +106,7 @@ void DeveloperPage::refresh()
     }
     _load_exe_live_source_choice();
     load_exe_settings();
+    load_branding_settings();
 }
 
 QWidget* DeveloperPage::_build_empty_tab() { return new QWidget; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/developer/branding_settings.h"
 #include "services/developer/data_audit.h"
 #include "services/developer/installer.h"
 #include "services/developer/program_build.h"
@@ -7,6 +8,8 @@
 #include "windows/developer_page_hooks.h"
 
 #include <QDate>
+#include <QHash>
+#include <QVector>
 
 #include <QPointer>
 
@@ -21,9 +24,13 @@ class QComboBox;
 class QDateEdit;
 class QPlainTextEdit;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QTableWidget;
+class QTextEdit;
+class QTimer;
 
 // The makers' "Developer Tools" page: start-up mode and the live database's set-up, the screen
 // and data audits. Built only into a developer build (install_developer_page).
@@ -34,11 +41,12 @@ public:
     // Waits for a running build: its thread must not outlive the page.
     ~DeveloperPage() override;
 
-    // The category table and the branding settings; empty until their tabs are built.
+    // The branding settings (and with them the user guide); the shell then resets the visual
+    // check's period through the hooks.
     void refresh() override;
     void load_categories() override {}
-    void _load_visual_year_end() override {}
-    void _setup_visual_year_period() override {}
+    void _load_visual_year_end() override;
+    void _setup_visual_year_period() override;
 
     void init_ui();
     void on_tab_changed(int index);
@@ -112,11 +120,92 @@ public:
 
     // A word-wrapped label of plain text.
     static QLabel* _plain_label(const QString& text);
+    // Visual Check (visual_check_tab.cpp).
+    void _update_visual_year_period();
+    void _shift_visual_year(int delta_years);
+    void _navigate_visual_to_year_end();
+    void update_visual_check();
+    void export_visual_check_pdf();
+    std::optional<QDate> visual_current_year_end;
+    std::optional<int> visual_current_year;
+    QDateEdit* visual_from_date = nullptr;
+    QDateEdit* visual_to_date = nullptr;
+    QPushButton* visual_ye_button = nullptr;
+    QTableWidget* visual_table = nullptr;
+
+    // User Guide (user_guide_tab.cpp).
+    void load_user_guide();
+    void save_user_guide();
+    void load_user_guide_from_file();
+    void save_user_guide_to_file();
+    void toggle_code_mode(bool checked);
+    void do_preview();
+    void toggle_bold();
+    void toggle_italic();
+    void toggle_underline();
+    void insert_heading(int level);
+    void insert_bullet_list();
+    void insert_number_list();
+    void insert_link();
+    void insert_heading_link();
+    void insert_image();
+    void insert_table();
+    QLineEdit* user_guide_title_input = nullptr;
+    QTextEdit* user_guide_content_input = nullptr;
+    QTextEdit* user_guide_html_input = nullptr;
+    QPushButton* code_mode_btn = nullptr;
+    // B, I, U, H1 to H3 and both lists: the buttons Code Mode disables.
+    QVector<QPushButton*> rich_text_buttons;
+
+    // Branding & Customization (branding_tab.cpp).
+    void load_branding_settings();
+    void save_branding_settings();
+    void browse_software_icon();
+    void clear_software_icon();
+    void browse_app_icon();
+    void clear_app_icon();
+    void browse_logo();
+    void clear_logo();
+    void update_software_icon_preview(const QString& icon_path);
+    void update_logo_preview(const QString& logo_path);
+    void on_software_icon_size_changed(int value);
+    void on_layout_changed();
+    void pick_software_top_bar_color();
+    void pick_software_top_bar_text_color();
+    void pick_software_name_color();
+    void pick_developer_branding_color();
+    void pick_developer_logo_bg_color();
+    // Whether Qt can write ICO files here; tests replace it to take the writer away.
+    std::function<bool()> ico_writer_available;
+    QLineEdit* software_name_input = nullptr;
+    QLineEdit* app_title_input = nullptr;
+    QSpinBox* software_name_font_size_spin = nullptr;
+    QLineEdit* software_top_bar_color_input = nullptr;
+    QLineEdit* software_top_bar_text_color_input = nullptr;
+    QCheckBox* top_bar_border_checkbox = nullptr;
+    QLineEdit* software_icon_path_input = nullptr;
+    QLabel* software_icon_preview = nullptr;
+    QSpinBox* software_icon_size_spin = nullptr;
+    QLineEdit* app_icon_path_input = nullptr;
+    QComboBox* logo_alignment_combo = nullptr;
+    QComboBox* name_alignment_combo = nullptr;
+    QSpinBox* top_padding_spin = nullptr;
+    QSpinBox* logo_name_spacing_spin = nullptr;
+    QLineEdit* software_name_color_input = nullptr;
+    QLineEdit* developer_name_input = nullptr;
+    QLineEdit* website_url_input = nullptr;
+    QLineEdit* logo_path_input = nullptr;
+    QLabel* logo_preview = nullptr;
+    QLineEdit* developer_branding_color_input = nullptr;
+    QLineEdit* developer_logo_bg_color_input = nullptr;
 
     // The page's fallback home currency: "GBP", or the company's when the page was built.
     QString default_currency = QStringLiteral("GBP");
 
     QTabWidget* tabs = nullptr;
+    // The deferred first loads: the branding (with the guide) and the visual check's period.
+    QTimer* branding_load_timer = nullptr;
+    QTimer* visual_period_timer = nullptr;
 
     QLabel* current_mode_label = nullptr;
     QPushButton* default_demo_radio = nullptr;
@@ -146,6 +235,23 @@ private:
         QString icon;
     };
     BuildContext build_context_;
+    QWidget* _build_visual_check_tab();
+    QWidget* _build_user_guide_tab();
+    QWidget* _build_branding_tab();
+    // The guide as the visible editor holds it: the HTML editor's text, or the body of the rich
+    // editor's HTML.
+    QString _current_guide_content(bool trim_code_mode) const;
+    // Puts the HTML in at the visible editor's cursor, replacing the selection.
+    void _insert_guide_html(const QString& html);
+    QString _guide_selection() const;
+    // The colour dialog for one colour field and its swatch; true when a colour was chosen.
+    bool _pick_colour(QLineEdit* field, const QString& title, const QString& fallback);
+    void _set_colour_field(QLineEdit* field, const QString& colour);
+    // A picture's file dialog: a chosen file is copied into the branding folder, its copy's
+    // path shown in the field and drawn in the preview.
+    void _browse_picture(QLineEdit* field, const QString& title, const QString& filter,
+                         branding_settings::PictureCopy (*copy_into_folder)(const QString&), const QString& failure,
+                         void (DeveloperPage::*preview)(const QString&));
     void _define_ui_checks();
     // The first page of the main window's map of that class; none without a main window.
     template <typename Page>
@@ -165,6 +271,8 @@ private:
     void _set_audit_status(const QString& text, const QString& colour);
 
     QVector<data_audit::AuditIssue> audit_issues_;
+    // The swatch beside each colour field.
+    QHash<QLineEdit*, QLabel*> colour_swatches_;
 };
 
 // Hands the shell the developer page's maker; a developer build calls it before the main window
