@@ -302,10 +302,14 @@ QWidget* ReportsPage::_build_tab(const QString& key, QTreeView*& tree, ReportTre
     holder->setWidget(tree);
     layout->addWidget(holder, 1);
 
-    if (key == QLatin1String("tb"))
+    if (key == QLatin1String("gl"))
+        connect(tree, &QTreeView::doubleClicked, this, &ReportsPage::on_gl_item_double_clicked);
+    else if (key == QLatin1String("tb"))
         connect(tree, &QTreeView::doubleClicked, this, &ReportsPage::on_tb_item_double_clicked);
     else if (key == QLatin1String("pl"))
         connect(tree, &QTreeView::doubleClicked, this, &ReportsPage::on_pl_item_double_clicked);
+    else if (key == QLatin1String("bs"))
+        connect(tree, &QTreeView::doubleClicked, this, &ReportsPage::on_bs_item_double_clicked);
     return tab;
 }
 

@@ -50,7 +50,6 @@ public:
     void on_comparatives_changed();
     void on_tab_changed(int index);
 
-    // Until the general ledger and the balance sheet come, their trees stay empty.
     void load_general_ledger();
     void load_trial_balance();
     void load_profit_loss();
@@ -78,8 +77,10 @@ public:
     void show_processing();
     void hide_processing();
 
+    void on_gl_item_double_clicked(const QModelIndex& index);
     void on_tb_item_double_clicked(const QModelIndex& index);
     void on_pl_item_double_clicked(const QModelIndex& index);
+    void on_bs_item_double_clicked(const QModelIndex& index);
     // Opens the account's drill-down modally; From and To as "yyyy-MM-dd".
     virtual void show_drill_down(const QString& code, const QString& name, const QString& from, const QString& to);
 
