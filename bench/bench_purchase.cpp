@@ -1,9 +1,10 @@
 // Times the purchase page's bill register on a book of 10,000 posted bills of two lines over 300
 // suppliers, a third of them in dollars with daily rates, with 3,000 payments and 1,000 applied
-// debit notes. Run: build/bench/bench_purchase
+// debit notes, and the aged and historic creditors reports on it. Run: build/bench/bench_purchase
 #include "bench_main.h"
 #include "services/purchase/bill_journal.h"
 #include "services/purchase/bill_register.h"
+#include "services/purchase/creditors_report.h"
 #include "storage/database.h"
 #include "windows/purchase_ledger/bill_list_model.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
@@ -101,6 +102,26 @@ void BM_PageLoadBills(benchmark::State& state)
     state.counters["rows"] = page.bill_model->rowCount();
 }
 BENCHMARK(BM_PageLoadBills)->Unit(benchmark::kMillisecond);
+
+// The aged creditors report's figures at the end of the book: every bill aged and grouped.
+void BM_AgingCreditors(benchmark::State& state)
+{
+    int suppliers = 0;
+    for (auto _ : state)
+        suppliers = purchase::load_aging_creditors(*book, kFirstDay.addDays(kDays)).size();
+    state.counters["suppliers"] = suppliers;
+}
+BENCHMARK(BM_AgingCreditors)->Unit(benchmark::kMillisecond);
+
+// The historic creditors report's figures as of the middle of the book.
+void BM_HistoricCreditors(benchmark::State& state)
+{
+    int bills = 0;
+    for (auto _ : state)
+        bills = purchase::load_historic_creditors(*book, day(kDays / 2)).size();
+    state.counters["bills"] = bills;
+}
+BENCHMARK(BM_HistoricCreditors)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

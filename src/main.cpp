@@ -10,6 +10,9 @@
 #include "widgets/qt_user_interaction.h"
 #include "windows/application_setup.h"
 #include "windows/main_window.h"
+#ifdef CORVELLA_DEVELOPER_MODE
+#include "windows/developer/developer_page.h"
+#endif
 
 #include <QApplication>
 
@@ -35,6 +38,9 @@ int main(int argc, char* argv[])
     if (should_show_existing_data_notice(get_portable_deploy_status(), RuntimeEnvironment::current()))
         user_interaction().information(nullptr, existing_data_notice_title(), existing_data_notice_text());
 
+#ifdef CORVELLA_DEVELOPER_MODE
+    install_developer_page();
+#endif
     std::unique_ptr<MainWindow> window;
     try {
         window = std::make_unique<MainWindow>();

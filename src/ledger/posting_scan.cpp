@@ -1,6 +1,7 @@
 #include "ledger/posting_scan.h"
 
 #include "ledger/currency_converter.h"
+#include "storage/connection_lock.h"
 #include "storage/database.h"
 #include "core/dates.h"
 #include "storage/money.h"
@@ -74,9 +75,24 @@ qint64 count_between(DatabaseService& db, const QString& table, const QString& c
 // Journal marks by id: an array over the ids, or a hash when the ids are few and far apart.
 class PostingScan::Marks {
 public:
+    // The ids the journals can have, when known before they come: the array is made at once and
+    // filled in place, no list of marks in between.
+    void expect_ids(qint64 lowest, qint64 highest)
+    {
+        if (highest < lowest || highest - lowest >= kDirectIds || !array_.empty())
+            return;
+        base_ = lowest;
+        array_.assign(static_cast<size_t>(highest - lowest + 1), Mark());
+    }
+
     void add(qint64 id, const Mark& mark)
     {
-        pending_.emplace_back(id, mark);
+        const quint64 offset = static_cast<quint64>(id - base_);
+        if (offset < array_.size())
+            array_[offset] = mark;
+        else
+            pending_.emplace_back(id, mark);
+        ++count_;
         first_ = std::min(first_, id);
         last_ = std::max(last_, id);
     }
@@ -84,16 +100,28 @@ public:
     // Done adding: files the marks for lookup.
     void build()
     {
+        if (pending_.empty())
+            return;
         dense_ = !sparse() || last_ - first_ < (1 << 20);
         if (dense_) {
-            array_.assign(static_cast<size_t>(std::max<qint64>(last_ - first_ + 1, 0)), Mark());
+            // Marks already in the array move with it.
+            std::vector<Mark> array(static_cast<size_t>(std::max<qint64>(last_ - first_ + 1, 0)), Mark());
+            const qint64 end = std::min(base_ + static_cast<qint64>(array_.size()), last_ + 1);
+            for (qint64 id = std::max(base_, first_); id < end; ++id)
+                array[static_cast<size_t>(id - first_)] = array_[static_cast<size_t>(id - base_)];
             for (const auto& [id, mark] : pending_)
-                array_[static_cast<size_t>(id - first_)] = mark;
+                array[static_cast<size_t>(id - first_)] = mark;
+            array_ = std::move(array);
+            base_ = first_;
         } else {
+            for (size_t i = 0; i < array_.size(); ++i) {
+                if (array_[i].windows != 0 || array_[i].info >= 0)
+                    hash_.insert(base_ + static_cast<qint64>(i), array_[i]);
+            }
             for (const auto& [id, mark] : pending_)
                 hash_.insert(id, mark);
+            array_.clear();
         }
-        count_ = static_cast<qint64>(pending_.size());
         pending_.clear();
         pending_.shrink_to_fit();
     }
@@ -101,27 +129,27 @@ public:
     Mark get(qint64 id) const
     {
         if (dense_) {
-            const quint64 offset = static_cast<quint64>(id - first_);
+            const quint64 offset = static_cast<quint64>(id - base_);
             return offset < array_.size() ? array_[offset] : Mark();
         }
         return hash_.value(id);
     }
 
-    bool empty() const { return count_ == 0 && pending_.empty(); }
+    bool empty() const { return count_ == 0; }
     qint64 first() const { return first_; }
     qint64 last() const { return last_; }
-    bool sparse() const
-    {
-        const qint64 count = std::max<qint64>(count_, static_cast<qint64>(pending_.size()));
-        return count * kSparseFactor < last_ - first_ + 1;
-    }
+    bool sparse() const { return count_ * kSparseFactor < last_ - first_ + 1; }
 
 private:
+    // An array over more ids than this is made only once the marks are known to be dense.
+    static constexpr qint64 kDirectIds = qint64(1) << 20;
+
     std::vector<std::pair<qint64, Mark>> pending_;
     qint64 first_ = std::numeric_limits<qint64>::max();
     qint64 last_ = std::numeric_limits<qint64>::min();
     qint64 count_ = 0;
     bool dense_ = true;
+    qint64 base_ = 0;
     std::vector<Mark> array_;
     QHash<qint64, Mark> hash_;
 };
@@ -178,6 +206,8 @@ void PostingScan::run(const std::vector<ScanWindow>& windows, PostingSink& sink)
     span_from_ = QString::fromUtf8(from);
     span_to_ = QString::fromUtf8(to);
 
+    const ConnectionLock lock(db_.connection());
+    _read_bank_accounts();
     if (accounts_.empty()) {
         Marks marks;
         _scan_journals(windows, marks);
@@ -271,7 +301,8 @@ void PostingScan::_scan_account_lines(const std::vector<ScanWindow>& windows, Po
 }
 
 void PostingScan::_read_span(const QString& select, const QString& table, const QString& date_column,
-                             const QVariantList& params, const std::function<void(const RowView&)>& row_fn)
+                             const QVariantList& params, const std::function<void(const RowView&)>& row_fn,
+                             const std::function<void(qint64, qint64)>& id_bounds)
 {
     // Both ends of the table by date and by id, each read off one end of an index.
     QString first_day;
@@ -289,6 +320,8 @@ void PostingScan::_read_span(const QString& select, const QString& table, const 
                    });
     if (first_day.isNull())
         return;  // no rows
+    if (id_bounds)
+        id_bounds(lowest_id, highest_id);
     const QString date = date_column;
     if (span_from_.toUtf8() <= first_day.toUtf8() && last_day.toUtf8() <= span_to_.toUtf8()) {
         db_.query_each(select + QStringLiteral(" WHERE +%1 >= ?1 AND +%1 <= ?2").arg(date), params, row_fn);
@@ -354,18 +387,19 @@ void PostingScan::_scan_journals(const std::vector<ScanWindow>& windows, Marks& 
     _read_span(select, QStringLiteral("journal_entries"), date, _window_params(windows), [&](const RowView& row) {
         Mark mark;
         mark.windows = static_cast<quint32>(row.integer(1));
-        const bool receipt_or_payment = receipt_payment_utf8::is_journal_reference(row.utf8(3));
+        const std::string_view reference_text = row.utf8(3);
+        const bool receipt_or_payment = receipt_payment_utf8::is_journal_reference(reference_text);
         if (!receipt_or_payment && !details_ && mark.windows == 0)
             return;
         if (receipt_or_payment || details_) {
             mark.info = static_cast<int>(infos_.size());
-            const int reference = receipt_or_payment ? exclusion_.add_reference(row.utf8(3)) : -1;
+            const int reference = receipt_or_payment ? exclusion_.add_reference(reference_text) : -1;
             infos_.emplace_back(days_.key(row.utf8(2)), reference);
             if (details_)
                 journals_.push_back({row.text(2), row.text(3)});
         }
         marks.add(row.integer(0), mark);
-    });
+    }, [&marks](qint64 lowest, qint64 highest) { marks.expect_ids(lowest, highest); });
     marks.build();
 }
 
@@ -389,7 +423,7 @@ void PostingScan::_scan_lines(const Marks& marks, PostingSink& sink)
         if (mark.windows == 0 && mark.info < 0)
             return;
         const int account = codes_.number(row.utf8(1));
-        if (mark.info >= 0) {
+        if (mark.info >= 0 && _is_bank_code(account)) {
             const auto& [day, reference] = infos_[static_cast<size_t>(mark.info)];
             if (reference >= 0)
                 exclusion_.add_journal_line(day, account, reference);
@@ -451,24 +485,28 @@ void PostingScan::_scan_lines(const Marks& marks, PostingSink& sink)
     }
 }
 
-void PostingScan::_scan_bank_lines(const std::vector<ScanWindow>& windows, PostingSink& sink)
+void PostingScan::_read_bank_accounts()
 {
     // Bank accounts are few: read once, looked up by id.
-    struct BankAccount {
-        int coa = -1;
-        int coa_for_exclusion = 0;
-        const CurrencyConverter::DayRates* rates = nullptr;
-    };
-    QHash<qint64, BankAccount> accounts;
+    bank_accounts_.clear();
+    bank_codes_.clear();
     db_.query_each(QStringLiteral("SELECT id, coa_code, currency FROM bank_accounts"), {}, [&](const RowView& row) {
         BankAccount account;
         const std::string_view coa = row.utf8(1);
         account.coa_for_exclusion = codes_.number(coa);
         account.coa = coa.empty() ? -1 : account.coa_for_exclusion;
         account.rates = &converter_.day_rates(row.text(2));
-        accounts.insert(row.integer(0), account);
+        bank_accounts_.insert(row.integer(0), account);
+        const size_t number = static_cast<size_t>(account.coa_for_exclusion);
+        if (number >= bank_codes_.size())
+            bank_codes_.resize(number + 1, 0);
+        bank_codes_[number] = 1;
     });
-    if (accounts.isEmpty())
+}
+
+void PostingScan::_scan_bank_lines(const std::vector<ScanWindow>& windows, PostingSink& sink)
+{
+    if (bank_accounts_.isEmpty())
         return;
 
     // The transfer lines are left out here rather than in SQL, so that every row of the span
@@ -483,17 +521,20 @@ void PostingScan::_scan_bank_lines(const std::vector<ScanWindow>& windows, Posti
     ScannedBankLine line;
     _read_span(select, QStringLiteral("bank_transactions"), date, _window_params(windows), [&](const RowView& row) {
         const quint32 windows_of_line = static_cast<quint32>(row.integer(4));
-        const std::string_view nominal = row.utf8(3);
-        if (windows_of_line == 0 || row.is_null(3) || nominal == kTransferCode)
+        const std::string_view nominal = row.utf8(3);  // no data for NULL, as against ''
+        if (windows_of_line == 0 || nominal.data() == nullptr || nominal == kTransferCode)
             return;
-        const auto account = accounts.constFind(row.integer(1));
-        if (account == accounts.constEnd())
+        const auto account = bank_accounts_.constFind(row.integer(1));
+        if (account == bank_accounts_.constEnd())
             return;  // its bank account no longer exists
         const int nominal_number = nominal.empty() ? -1 : codes_.number(nominal);
         if (!accounts_.empty() && !wanted(account->coa) && !wanted(nominal_number))
             return;
         const std::string_view description = row.utf8(6);
-        const std::string_view day = row.utf8(5);
+        // The day is read only where it is used: home-currency amounts need no rate.
+        const bool needs_day = details_ || (convert_ && !account->rates->is_home) ||
+                               receipt_payment_utf8::is_description(description);
+        const std::string_view day = needs_day ? row.utf8(5) : std::string_view();
         // Only lines described "Receipt …" or "Payment …" can be covered.
         if (receipt_payment_utf8::is_description(description) &&
             exclusion_.is_covered(days_.key(day), account->coa_for_exclusion, description))

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ledger/currency_converter.h"
 #include "ledger/receipt_payment_exclusion.h"
 #include "ledger/scan_keys.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -12,7 +14,6 @@
 #include <unordered_map>
 #include <vector>
 
-class CurrencyConverter;
 class DatabaseService;
 class RowView;
 
@@ -96,13 +97,21 @@ private:
     };
     class Marks;
     // Streams the rows of `table` dated in the span (`select` is "SELECT ... FROM table"; its
-    // parameters start with the span's From and To as ?1 and ?2).
+    // parameters start with the span's From and To as ?1 and ?2). Before the rows, `id_bounds`
+    // (when given) learns the least and greatest id of the table.
     void _read_span(const QString& select, const QString& table, const QString& date_column,
-                    const QVariantList& params, const std::function<void(const RowView&)>& row_fn);
+                    const QVariantList& params, const std::function<void(const RowView&)>& row_fn,
+                    const std::function<void(qint64, qint64)>& id_bounds = {});
     void _scan_journals(const std::vector<ScanWindow>& windows, Marks& marks);
     void _scan_account_lines(const std::vector<ScanWindow>& windows, PostingSink& sink);
     void _scan_lines(const Marks& marks, PostingSink& sink);
+    void _read_bank_accounts();
     void _scan_bank_lines(const std::vector<ScanWindow>& windows, PostingSink& sink);
+    // Whether the account number is a bank account's chart code: the exclusion asks about no other.
+    bool _is_bank_code(int account) const
+    {
+        return static_cast<size_t>(account) < bank_codes_.size() && bank_codes_[static_cast<size_t>(account)] != 0;
+    }
     QString _window_mask_sql(const std::vector<ScanWindow>& windows, const QString& date_column,
                              const QString& reference_column = QString()) const;
     QVariantList _window_params(const std::vector<ScanWindow>& windows) const;
@@ -116,6 +125,13 @@ private:
     std::vector<int> accounts_;
     QString span_from_;
     QString span_to_;
+    struct BankAccount {
+        int coa = -1;                // its chart code's number, -1 when it has none
+        int coa_for_exclusion = 0;   // the number of its chart code as stored, empty or not
+        const CurrencyConverter::DayRates* rates = nullptr;
+    };
+    QHash<qint64, BankAccount> bank_accounts_;
+    std::vector<char> bank_codes_;  // by account number: 1 for a bank account's chart code
     DayKeys days_;
     ReceiptPaymentExclusion exclusion_;
     // By Mark::info: the journal's day key and its exclusion reference (-1 unless it is a

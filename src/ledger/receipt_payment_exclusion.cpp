@@ -4,6 +4,7 @@
 #include "storage/database.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -113,41 +114,54 @@ QString receipt_payment_document_number(const QString& description)
 
 int ReceiptPaymentExclusion::add_reference(std::string_view reference)
 {
-    references_.push_back({std::string(reference), is_ascii(reference)});
+    references_.push_back({texts_.size(), reference.size(), is_ascii(reference)});
+    texts_.append(reference);
     return static_cast<int>(references_.size()) - 1;
 }
 
 void ReceiptPaymentExclusion::add_journal_line(int day_key, int account, int reference)
 {
-    std::vector<int>& references = by_day_[_key(day_key, account)];
-    if (references.empty() || references.back() != reference)
-        references.push_back(reference);
+    const std::pair<quint64, int> line(_key(day_key, account), reference);
+    // A journal's lines come together: one entry for its lines on one account is enough.
+    if (lines_.empty() || lines_.back() != line)
+        lines_.push_back(line);
+}
+
+void ReceiptPaymentExclusion::_sort() const
+{
+    if (sorted_ == lines_.size())
+        return;
+    std::sort(lines_.begin(), lines_.end());
+    lines_.erase(std::unique(lines_.begin(), lines_.end()), lines_.end());
+    sorted_ = lines_.size();
 }
 
 bool ReceiptPaymentExclusion::is_covered(int day_key, int account, std::string_view description) const
 {
-    if (by_day_.empty() || !receipt_payment_utf8::is_description(description))
+    if (lines_.empty() || !receipt_payment_utf8::is_description(description))
         return false;
-    const auto found = by_day_.find(_key(day_key, account));
-    if (found == by_day_.end())
+    _sort();
+    const quint64 key = _key(day_key, account);
+    const auto first = std::lower_bound(lines_.cbegin(), lines_.cend(), std::make_pair(key, INT_MIN));
+    const auto end = std::lower_bound(first, lines_.cend(), std::make_pair(key + 1, INT_MIN));
+    if (first == end)
         return false;
     const std::string_view number = receipt_payment_utf8::document_number(description);
     if (number.empty())
         return true;
-    const std::vector<int>& candidates = found->second;
     // A receipt's own journal is referenced "RCP-" and its number, so a reference ending in the
     // number is looked for first, among all of the day's, before any is searched through.
-    for (const int index : candidates) {
-        const Reference& reference = references_[static_cast<size_t>(index)];
-        if (reference.ascii && ends_with_ignoring_case(reference.utf8, number))
+    for (auto line = first; line != end; ++line) {
+        if (references_[static_cast<size_t>(line->second)].ascii && ends_with_ignoring_case(_text(line->second), number))
             return true;
     }
-    for (const int index : candidates) {
-        const Reference& reference = references_[static_cast<size_t>(index)];
+    for (auto line = first; line != end; ++line) {
+        const std::string_view text = _text(line->second);
         const bool contains =
-            reference.ascii ? contains_ascii_reference(reference.utf8, number)
-                            : contains_reference(QString::fromStdString(reference.utf8),
-                                                 QString::fromLatin1(number.data(), static_cast<int>(number.size())));
+            references_[static_cast<size_t>(line->second)].ascii
+                ? contains_ascii_reference(text, number)
+                : contains_reference(QString::fromUtf8(text.data(), static_cast<int>(text.size())),
+                                     QString::fromLatin1(number.data(), static_cast<int>(number.size())));
         if (contains)
             return true;
     }

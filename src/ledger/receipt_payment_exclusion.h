@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // Receipts and supplier payments write a journal (reference beginning "RCP" or "PAY") that
@@ -37,15 +36,25 @@ private:
     {
         return (quint64(static_cast<quint32>(day_key)) << 32) | static_cast<quint32>(account);
     }
+    std::string_view _text(int reference) const
+    {
+        const Reference& r = references_[static_cast<size_t>(reference)];
+        return std::string_view(texts_).substr(r.offset, r.size);
+    }
+    void _sort() const;
 
+    // The references' bytes stand one after another in `texts_`: a book has tens of thousands.
     struct Reference {
-        std::string utf8;
+        size_t offset = 0;
+        size_t size = 0;
         bool ascii = true;  // plain ASCII is matched by bytes, anything else through QString
     };
+    std::string texts_;
     std::vector<Reference> references_;
-    // Day and account to the references of that day's receipt and payment journals with a line
-    // on the account.
-    std::unordered_map<quint64, std::vector<int>> by_day_;
+    // Day and account with the reference of a receipt or payment journal that has a line on the
+    // account that day; sorted (and repeats dropped) before the first question.
+    mutable std::vector<std::pair<quint64, int>> lines_;
+    mutable size_t sorted_ = 0;
 };
 
 // Whether a bank line's description can be covered at all: it begins with "Receipt " or

@@ -23,7 +23,8 @@ MainWindow::MainWindow(PageFactory page_factory) : page_factory_(std::move(page_
 {
     if (!page_factory_)
         page_factory_ = create_standard_page;
-    developer_mode = DEVELOPER_MODE_ENABLED;
+    // The switch holds only when the developer page's library is linked and has handed its maker over.
+    developer_mode = developer_page_maker() != nullptr;
     current_user.reset();
 
     // The start-up mode always comes from the demo database, whichever mode it names.

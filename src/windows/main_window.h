@@ -32,7 +32,8 @@ struct CompanyLogo;
 }
 
 // The developer tools page and its sidebar button; off in the shipped build. Configure with
-// -DCORVELLA_DEVELOPER_MODE=ON to build them in.
+// -DCORVELLA_DEVELOPER_MODE=ON to link their library into the program, whose main then hands
+// the shell the page's maker (install_developer_page); `developer_mode` follows that maker.
 #ifdef CORVELLA_DEVELOPER_MODE
 inline constexpr bool DEVELOPER_MODE_ENABLED = true;
 #else

@@ -13,7 +13,7 @@
 #include "windows/banking/banking_page.h"
 #include "windows/chart_of_accounts/chart_of_accounts_page.h"
 #include "windows/dashboard/dashboard_page.h"
-#include "windows/developer/developer_page.h"
+#include "windows/developer_page_hooks.h"
 #include "windows/inventory_listing/inventory_listing_page.h"
 #include "windows/journals/journals_page.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
@@ -125,7 +125,7 @@ void MainWindow::_call_page_loaders(QWidget* page)
         reports->refresh_all();
     } else if (auto* admin = qobject_cast<AdminPage*>(page)) {
         admin->refresh();
-    } else if (auto* developer = qobject_cast<DeveloperPage*>(page)) {
+    } else if (auto* developer = dynamic_cast<DeveloperPageHooks*>(page)) {
         developer->load_categories();
         developer->_load_visual_year_end();
         developer->_setup_visual_year_period();

@@ -4,7 +4,6 @@
 #include "windows/banking/banking_page.h"
 #include "windows/chart_of_accounts/chart_of_accounts_page.h"
 #include "windows/dashboard/dashboard_page.h"
-#include "windows/developer/developer_page.h"
 #include "windows/inventory_listing/inventory_listing_page.h"
 #include "windows/journals/journals_page.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
@@ -25,7 +24,7 @@ struct PageClass {
     BasePage* (*make)(std::shared_ptr<DatabaseService>, MainWindow*);
 };
 
-// In the order the main window builds them; the developer page last.
+// In the order the main window builds them; the developer page, when there is one, after them.
 const PageClass kPageClasses[] = {
     {"dashboard", &make_page<DashboardPage>},
     {"settings", &make_page<SettingsPage>},
@@ -37,19 +36,19 @@ const PageClass kPageClasses[] = {
     {"inventory", &make_page<InventoryListingPage>},
     {"reports", &make_page<ReportsPage>},
     {"admin", &make_page<AdminPage>},
-    {"developer", &make_page<DeveloperPage>},
 };
+
+PageMaker developer_maker = nullptr;
 
 }  // namespace
 
 QStringList standard_page_ids(bool developer_mode)
 {
     QStringList ids;
-    for (const PageClass& page_class : kPageClasses) {
-        const QString page_id = QString::fromLatin1(page_class.page_id);
-        if (page_id != QLatin1String("developer") || developer_mode)
-            ids.append(page_id);
-    }
+    for (const PageClass& page_class : kPageClasses)
+        ids.append(QString::fromLatin1(page_class.page_id));
+    if (developer_mode)
+        ids.append(QStringLiteral("developer"));
     return ids;
 }
 
@@ -59,5 +58,11 @@ BasePage* create_standard_page(const QString& page_id, std::shared_ptr<DatabaseS
         if (page_id == QLatin1String(page_class.page_id))
             return page_class.make(std::move(db), window);
     }
+    if (page_id == QLatin1String("developer") && developer_maker)
+        return developer_maker(std::move(db), window);
     return nullptr;
 }
+
+void set_developer_page_maker(PageMaker make) { developer_maker = make; }
+
+PageMaker developer_page_maker() { return developer_maker; }

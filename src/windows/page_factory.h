@@ -17,5 +17,13 @@ using PageFactory =
 // The page ids in the order the main window builds them; "developer" only with the switch on.
 QStringList standard_page_ids(bool developer_mode);
 
-// The program's page classes by id.
+// The program's page classes by id; "developer" only once its maker is set.
 BasePage* create_standard_page(const QString& page_id, std::shared_ptr<DatabaseService> db, MainWindow* window);
+
+using PageMaker = BasePage* (*)(std::shared_ptr<DatabaseService> db, MainWindow* window);
+
+// The developer tools are a library of their own that only a developer build (and the tests)
+// links; it hands its page maker over here, so the shell never names the page's class. Null
+// takes it back: there is then no developer page.
+void set_developer_page_maker(PageMaker make);
+PageMaker developer_page_maker();

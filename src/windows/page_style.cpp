@@ -1,5 +1,6 @@
 #include "windows/page_style.h"
 
+#include "core/app_clock.h"
 #include "widgets/entry_fields.h"
 
 #include <QHBoxLayout>
@@ -122,7 +123,7 @@ LedgerReportsTab build_ledger_reports_tab(const QString& aging_title, const QStr
     QVBoxLayout* historic_layout = tab_layout(historic);
     auto* as_of_row = new QHBoxLayout;
     as_of_row->addWidget(new QLabel(QStringLiteral("As of Date:")));
-    parts.historic_date = create_date_input(QDate::currentDate(), 0, historic);
+    parts.historic_date = create_date_input(app_clock::now().date(), 0, historic);
     as_of_row->addWidget(parts.historic_date);
     parts.load_report = new QPushButton(QStringLiteral("Load Report"));
     as_of_row->addWidget(parts.load_report);

@@ -40,7 +40,8 @@ QTableWidget* list_table(const QStringList& headers);
 
 // The Reports tab of a ledger page: a tab widget (scroll buttons, elided titles) with the
 // sub-tabs "Aging ..." (a search row and its list) and "Historic ..." ("As of Date:" showing
-// today, "Load Report", a search row and its list). The page connects the parts.
+// today by the program's clock, "Load Report", a search row and its list). The page connects
+// the parts.
 struct LedgerReportsTab {
     QWidget* tab = nullptr;
     QTabWidget* sub_tabs = nullptr;

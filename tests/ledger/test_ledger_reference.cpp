@@ -186,6 +186,10 @@ void add_oddities(DatabaseService& db)
     const qint64 euros = db.execute_return_id("INSERT INTO bank_accounts (name, coa_code, currency) "
                                               "VALUES ('Euros', '5040', 'EUR')");
     const qint64 no_code = db.execute_return_id("INSERT INTO bank_accounts (name, currency) VALUES ('Cash', 'GBP')");
+    const qint64 pounds = db.query("SELECT id FROM bank_accounts WHERE coa_code = ?", {GeneratedBookCodes::pound_bank()})
+                              .first()
+                              .value("id")
+                              .toLongLong();
     const struct {
         qint64 bank;
         const char* date;
@@ -205,6 +209,12 @@ void add_oddities(DatabaseService& db)
         db.execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
                    "nominal_code) VALUES (?, ?, ?, ?, ?)",
                    {line.bank, line.date, line.description, line.amount, line.nominal});
+    // An empty nominal code (not NULL) from a file written without foreign keys: the bank side posts.
+    db.execute("PRAGMA foreign_keys = OFF");
+    db.execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, nominal_code) "
+               "VALUES (?, '2024-08-20', 'Empty nominal code', 15.0, '')",
+               {pounds});
+    db.execute("PRAGMA foreign_keys = ON");
     // A receipt journal in lower case covering a euro line of its day, and its bank line.
     const qint64 id = db.execute_return_id("INSERT INTO journal_entries (entry_date, reference) "
                                            "VALUES ('2024-04-04', 'rcp-RCP-77777')");
@@ -268,9 +278,9 @@ protected:
     TempDatabase temp;
 };
 
-TEST_P(LedgerAgainstReference, TrialBalancesAgreeOnEveryAccount)
+void expect_trial_balances_agree(DatabaseService& db)
 {
-    const ReferenceLedger reference(db());
+    const ReferenceLedger reference(db);
     const struct {
         const char* from;
         const char* to;
@@ -286,9 +296,36 @@ TEST_P(LedgerAgainstReference, TrialBalancesAgreeOnEveryAccount)
     };
     for (const auto& w : windows) {
         const QString what = QString("%1 %2 %3 %4").arg(w.from, w.to).arg(w.period_only).arg(w.exclude_closing);
-        expect_same(db().get_trial_balance(w.from, w.to, w.period_only, w.exclude_closing),
+        expect_same(db.get_trial_balance(w.from, w.to, w.period_only, w.exclude_closing),
                     reference.trial_balance(w.period_only ? w.from : "0001-01-01", w.to, w.exclude_closing), what);
     }
+}
+
+TEST_P(LedgerAgainstReference, TrialBalancesAgreeOnEveryAccount)
+{
+    expect_trial_balances_agree(db());
+}
+
+// Journal ids far apart (a file whose ids jumped) and lines whose journal is gone (an older
+// file written without foreign keys): the journals are looked up by id another way, and the
+// lines without a journal post nothing.
+TEST_P(LedgerAgainstReference, TrialBalancesAgreeWithJournalIdsFarApartAndLinesWithoutJournal)
+{
+    const qint64 far = 50000000;
+    db().execute("INSERT INTO journal_entries (id, entry_date, reference) VALUES (?, '2024-04-04', 'PAY-PAY-88888')",
+                 {far});
+    db().execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) VALUES "
+                 "(?, '2100', 30.0, 0), (?, ?, 0, 30.0)",
+                 {far, far, GeneratedBookCodes::pound_bank()});
+    db().execute("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, nominal_code) "
+                 "SELECT id, '2024-04-04', 'Payment PAY-88888', -30.0, '2100' FROM bank_accounts WHERE coa_code = ?",
+                 {GeneratedBookCodes::pound_bank()});
+    db().execute("PRAGMA foreign_keys = OFF");
+    db().execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) VALUES "
+                 "(?, '2100', 500.0, 0), (?, '1000', 0, 500.0)",
+                 {far - 1, far + 1});
+    db().execute("PRAGMA foreign_keys = ON");
+    expect_trial_balances_agree(db());
 }
 
 TEST_P(LedgerAgainstReference, AccountBalancesAgreeOnEveryAccount)

@@ -13,18 +13,6 @@ using testing_support::SalesBook;
 
 namespace {
 
-// Every account's balance, rounded to pennies, for comparing books before and after.
-QMap<QString, double> balances(DatabaseService& db)
-{
-    QMap<QString, double> result;
-    const TrialBalance tb = db.get_trial_balance(QStringLiteral("0001-01-01"), QStringLiteral("9999-12-31"), false);
-    for (auto it = tb.cbegin(); it != tb.cend(); ++it) {
-        const double balance = std::round(it.value().balance() * 100.0) / 100.0;
-        if (balance != 0.0)
-            result.insert(it.key(), balance);
-    }
-    return result;
-}
 
 class ReceiptsTest : public ::testing::Test {
 protected:
@@ -202,10 +190,10 @@ TEST_F(ReceiptsTest, TheBulkReceiptsBankLineReachesTheTrialBalanceBesideAnotherR
     book.add_bank_line(bank, QStringLiteral("2025-04-01"), 20.0, SalesBook::debtors(),
                        QStringLiteral("Receipt RCP-00001 - Invoice INV-00009"));
     book.add_receipt(0, QStringLiteral("RCP-00001"), QStringLiteral("2025-04-01"), 20.0);
-    const QMap<QString, double> before = balances(db());
+    const QMap<QString, double> before = testing_support::rounded_balances(db());
 
     EXPECT_EQ(record({{id, "£100.00"}}).recorded, 1);
-    const QMap<QString, double> after = balances(db());
+    const QMap<QString, double> after = testing_support::rounded_balances(db());
     EXPECT_DOUBLE_EQ(after.value(SalesBook::current_account()) - before.value(SalesBook::current_account()), 100.0);
     EXPECT_DOUBLE_EQ(after.value(SalesBook::debtors()) - before.value(SalesBook::debtors()), -100.0);
 }
@@ -377,7 +365,7 @@ TEST_F(ReceiptsTest, AReceiptDatedInAClosedPeriodIsNotDeleted)
 TEST_F(ReceiptsTest, DeletingAnInvoiceTakesEverythingThatHangsOnItAndTheLedgerReturns)
 {
     const qint64 keep = invoice(QStringLiteral("INV-00001"), 50.0);
-    const QMap<QString, double> before = balances(db());
+    const QMap<QString, double> before = testing_support::rounded_balances(db());
 
     const qint64 id = invoice(QStringLiteral("INV-00002"), 100.0, QStringLiteral("Draft"));
     const qint64 note = book.add_credit_note(id, QStringLiteral("CN-00001"), QStringLiteral("2025-03-02"), 30.0);
@@ -414,7 +402,7 @@ TEST_F(ReceiptsTest, DeletingAnInvoiceTakesEverythingThatHangsOnItAndTheLedgerRe
     QMap<QString, double> expected = before;
     expected[SalesBook::current_account()] = expected.value(SalesBook::current_account()) - 10.0;
     expected[SalesBook::rent()] = expected.value(SalesBook::rent()) + 10.0;
-    EXPECT_EQ(balances(db()), expected);
+    EXPECT_EQ(testing_support::rounded_balances(db()), expected);
     EXPECT_FALSE(book.invoice(keep).isEmpty());
 }
 

@@ -1048,6 +1048,80 @@ TEST_F(InvoiceListPageTest, PrintingSendsTheDocumentToThePrinterAndCancellingSay
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 
+TEST_F(InvoiceListPageTest, AReceiptFromThePreviewProposesTheDaysRateRecordsLogsAndOffersTheEmail)
+{
+    const qint64 id = book.add_invoice(QStringLiteral("INV-00001"), usd, QStringLiteral("2025-03-01"),
+                                       {{SalesBook::sales(), 1, 1000.0}}, QStringLiteral("USD"), 0.8,
+                                       QStringLiteral("Invoiced"));
+    sales::write_invoice_journal(db(), id, 0.8);
+    book.add_rate(QStringLiteral("USD"), today_text(), 0.82);
+    ui.answer_no();
+    when_dialog_opens<InvoiceReceiptDialog>([&](InvoiceReceiptDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Record Receipt for Invoice INV-00001"));
+        ASSERT_NE(dialog.rate_input, nullptr);
+        EXPECT_EQ(dialog.rate_note->text(), QStringLiteral("Invoice date rate: 1 USD = 0.8000 GBP"));
+        EXPECT_TRUE(dialog.rate_timer->isActive()) << "the first rate is proposed just after the dialog shows";
+        dialog.rate_timer->stop();
+        dialog.update_exchange_rate();
+        EXPECT_EQ(dialog.rate_input->text(), QStringLiteral("0.8200"));
+        EXPECT_DOUBLE_EQ(dialog.amount_input->value(), 1000.0);
+        dialog.bank_account_combo->setCurrentIndex(dialog.bank_account_combo->findData(QVariant(bank)));
+        QTest::keyClicks(dialog.reference_input, QStringLiteral("BACS 42"));
+        dialog.accept();
+    });
+    page->record_receipt_for_invoice(book.invoice(id));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
+                       QStringLiteral("Receipt RCP-00001 recorded!\nBank transaction created.\n\nFX Gain: £20.00")))
+        << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.saw(Kind::Question, QStringLiteral("Email Receipt"),
+                       QStringLiteral("Would you like to email the receipt to the customer?")));
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::Yes);
+    const Records log = get_document_activity_log(db(), QStringLiteral("invoice"), id);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first().value(QStringLiteral("activity_type")).toString(), QStringLiteral("Payment Received"));
+    EXPECT_EQ(log.first().value(QStringLiteral("activity_description")).toString(),
+              QStringLiteral("Payment of $1,000.00 (USD) received via Bank Transfer - Bank: Current - GBP, Receipt: "
+                             "RCP-00001"));
+    EXPECT_EQ(book.invoice(id).value(QStringLiteral("status")).toString(), QStringLiteral("Paid"));
+
+    // Settled now: no dialog.
+    ui.clear();
+    page->record_receipt_for_invoice(book.invoice(id));
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("No Outstanding Balance"),
+                       QStringLiteral("Invoice INV-00001 has no outstanding balance.")));
+}
+
+TEST_F(InvoiceListPageTest, ReversingAsksFirstAndNoChangesNothing)
+{
+    const qint64 id = invoice(QStringLiteral("INV-00001"), 100.0);
+    const qint64 note = book.add_credit_note(id, QStringLiteral("CN-00001"), QStringLiteral("2025-03-02"), 100.0,
+                                             QStringLiteral("Draft"));
+    db().execute(QStringLiteral("UPDATE sales_credit_notes SET subtotal = 100 WHERE id = ?"), {note});
+    db().execute(QStringLiteral("INSERT INTO sales_credit_note_lines (credit_note_id, description, quantity, unit_price, "
+                                "total, account_code) VALUES (?, 'Returned', 1, 100, 100, ?)"),
+                 {note, SalesBook::sales()});
+    Record record = db().query(QStringLiteral("SELECT * FROM sales_credit_notes WHERE id = ?"), {note}).first();
+    page->apply_credit_note_to_invoice(record);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
+                       QStringLiteral("Credit note CN-00001 applied to invoice INV-00001!\nInvoice status updated to "
+                                      "Credited.")));
+
+    ui.clear();
+    ui.answer_no();
+    const QString dump = testing_support::dump_database(db());
+    page->reverse_credit_note(record);
+    ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().title, QStringLiteral("Reverse Credit Note"));
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::No);
+    EXPECT_EQ(testing_support::dump_database(db()), dump);
+
+    ui.clear();
+    ui.answer_yes();
+    page->reverse_credit_note(record);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Credit Note Reversed")));
+    EXPECT_EQ(book.invoice(id).value(QStringLiteral("status")).toString(), QStringLiteral("Invoiced"));
+}
+
 TEST_F(InvoiceListPageTest, ABulkReceiptSpreadsTheTypedTotalAndRecordsIt)
 {
     const qint64 first = invoice(QStringLiteral("INV-00001"), 300.0);
@@ -1256,8 +1330,13 @@ TEST_F(SalesPageSessionTest, AReadOnlyUserChangesNothing)
     page->show_add_receipt_dialog();
     page->delete_receipt(1);
     page->import_csv();
+    page->unarchive_item({sales::invoice_item_type, 1});
+    page->restore_deleted_item({sales::estimate_item_type, 1});
+    page->permanently_delete_item({sales::estimate_item_type, 1});
+    page->delete_estimate(1);
+    page->delete_credit_note(1);
 
-    EXPECT_EQ(ui.messages().size(), 13) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.messages().size(), 18) << ui.transcript().toStdString();
     for (const auto& message : ui.messages())
         EXPECT_EQ(message.title, QStringLiteral("Access Denied"));
     EXPECT_EQ(testing_support::dump_database(*page->db), before);

@@ -1,6 +1,22 @@
 #include "support/ledger_book.h"
 
+#include "storage/database.h"
+
+#include <cmath>
+
 namespace testing_support {
+
+QMap<QString, double> rounded_balances(DatabaseService& db)
+{
+    QMap<QString, double> result;
+    const TrialBalance tb = db.get_trial_balance(QStringLiteral("0001-01-01"), QStringLiteral("9999-12-31"), false);
+    for (auto it = tb.cbegin(); it != tb.cend(); ++it) {
+        const double balance = std::round(it.value().balance() * 100.0) / 100.0;
+        if (balance != 0.0)
+            result.insert(it.key(), balance);
+    }
+    return result;
+}
 
 LedgerBook::LedgerBook()
 {

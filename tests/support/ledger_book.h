@@ -2,6 +2,7 @@
 
 #include "support/fixtures.h"
 
+#include <QMap>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -17,6 +18,10 @@ namespace testing_support {
 //   5010 Current Account, 5020 Savings Account, 5030 Dollar Account (Bank & Cash);
 //   5500 Trade Debtors (Current Assets); 6000 Trade Creditors (Current Liabilities);
 //   7001 Retained Earnings, 7002 Current Year Profit (Equity and Reserves).
+// Every account's trial-balance balance over all dates, rounded to pennies; accounts at zero are
+// left out. For comparing books before and after.
+QMap<QString, double> rounded_balances(DatabaseService& db);
+
 class LedgerBook {
 public:
     struct Line {

@@ -6,7 +6,7 @@
 #include "windows/banking/banking_page.h"
 #include "windows/chart_of_accounts/chart_of_accounts_page.h"
 #include "windows/dashboard/dashboard_page.h"
-#include "windows/developer/developer_page.h"
+#include "windows/developer_page_hooks.h"
 #include "windows/inventory_listing/inventory_listing_page.h"
 #include "windows/journals/journals_page.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
@@ -193,7 +193,13 @@ public:
     void refresh() override { note("refresh"); }
 };
 
-class RecordingDeveloperPage : public Recording<DeveloperPage> {
+// The shell knows the developer page by its hooks only.
+class DeveloperHooksPage : public BasePage, public DeveloperPageHooks {
+public:
+    using BasePage::BasePage;
+};
+
+class RecordingDeveloperPage : public Recording<DeveloperHooksPage> {
 public:
     using Recording::Recording;
     void refresh() override { note("refresh"); }

@@ -10,7 +10,6 @@
 #include "windows/banking/banking_page.h"
 #include "windows/chart_of_accounts/chart_of_accounts_page.h"
 #include "windows/dashboard/dashboard_page.h"
-#include "windows/developer/developer_page.h"
 #include "windows/inventory_listing/inventory_listing_page.h"
 #include "windows/journals/journals_page.h"
 #include "windows/main_window.h"

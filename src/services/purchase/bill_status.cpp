@@ -1,5 +1,6 @@
 #include "services/purchase/bill_status.h"
 
+#include "ledger/counted_notes.h"
 #include "storage/database.h"
 #include "storage/money.h"
 
@@ -13,15 +14,12 @@ bool is_some(double amount) { return amount > 0.0 && !is_negligible_amount(amoun
 
 bool is_counted_debit_note(const QVariant& is_deleted, const QString& status)
 {
-    const bool deleted = !is_deleted.isNull() && !is_deleted.toString().isEmpty() && is_deleted.toInt() != 0;
-    return !deleted && status != QLatin1String("Draft") && status != QLatin1String("Reversed");
+    return is_counted_note(is_deleted, status);
 }
 
 QString counted_debit_note_condition(const QString& alias)
 {
-    return QStringLiteral(
-               "(IFNULL(%1.is_deleted, 0) IN (0, '') AND IFNULL(%1.status, '') NOT IN ('Draft', 'Reversed'))")
-        .arg(alias);
+    return counted_note_condition(alias);
 }
 
 double BillSettlement::balance() const { return round_money(total - paid - debited); }

@@ -1,6 +1,7 @@
 #include "services/sales/invoice_journal.h"
 
 #include "ledger/account_lookups.h"
+#include "ledger/currency_converter.h"
 #include "core/console.h"
 #include "storage/database.h"
 #include "core/dates.h"
@@ -55,6 +56,17 @@ double invoice_posting_rate(DatabaseService& db, const QString& currency, const 
             console::print(fetch_warning + rate_service->last_error());
     }
     return 1.0;
+}
+
+double invoice_posting_rate(CurrencyConverter& rates, const QString& currency, double stored_rate,
+                            const QString& invoice_date)
+{
+    if (rates.is_home(currency))
+        return 1.0;
+    const double rate = stored_rate == 0.0 ? 1.0 : stored_rate;
+    if (rate != 1.0 || invoice_date.isEmpty())
+        return rate;
+    return rates.rate(currency, invoice_date).value_or(1.0);
 }
 
 InvoiceJournalResult write_invoice_journal(DatabaseService& db, qint64 invoice_id, double rate)

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+class CurrencyConverter;
 class DatabaseService;
 class ExchangeRateService;
 
@@ -44,6 +45,10 @@ bool is_invoice_posted(DatabaseService& db, const QString& invoice_number);
 double invoice_posting_rate(DatabaseService& db, const QString& currency, const QVariant& stored_rate,
                             const QString& invoice_date, ExchangeRateService* rate_service = nullptr,
                             const QString& fetch_warning = QString());
+// The same rule from rates read once, for work over many invoices; never asks the web service.
+// `stored_rate` 0 stands for none; an empty invoice date finds no dated rate.
+double invoice_posting_rate(CurrencyConverter& rates, const QString& currency, double stored_rate,
+                            const QString& invoice_date);
 
 struct InvoiceJournalResult {
     // False when the book has no debtors account: then no journal is written.

@@ -1,6 +1,7 @@
 #include "services/sales/invoice_list.h"
 
 #include "services/sales/invoice_journal.h"
+#include "services/sales/invoice_outstanding.h"
 #include "services/sales/invoice_status.h"
 #include "ledger/account_lookups.h"
 #include "core/console.h"
@@ -44,19 +45,6 @@ bool invoices_have_deleted_flag(DatabaseService& db)
     } catch (const DatabaseError&) {
     }
     return false;
-}
-
-// The invoice rate of the list: 1.0 at home; else the stored rate, and when that is 1.0 (or
-// empty or zero) the rate of the invoice date; 1.0 when there is none.
-double list_invoice_rate(CurrencyConverter& rates, const QString& currency, double stored_rate,
-                         const QString& invoice_date)
-{
-    if (rates.is_home(currency))
-        return 1.0;
-    const double rate = stored_rate == 0.0 ? 1.0 : stored_rate;
-    if (rate != 1.0 || invoice_date.isEmpty())
-        return rate;
-    return rates.rate(currency, invoice_date).value_or(1.0);
 }
 
 // An amount against an invoice in the invoice's currency: at face value in that currency (a
@@ -213,7 +201,7 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
             entry.posted = row.integer(14) != 0;
             position_of.insert(entry.id, entries.size());
             invoice_rates.append(
-                list_invoice_rate(rates, entry.currency, row.is_null(7) ? 0.0 : row.real(7), entry.invoice_date));
+                invoice_posting_rate(rates, entry.currency, row.is_null(7) ? 0.0 : row.real(7), entry.invoice_date));
             entries.append(std::move(entry));
         });
 
@@ -351,28 +339,24 @@ InvoiceSelectionTotals invoice_selection_totals(DatabaseService& db, const QSet<
     for (const Record& invoice : invoices) {
         try {
             const QString currency = invoice.value(QStringLiteral("currency")).toString().trimmed();
-            const bool home = rates.is_home(currency);
             const QString date = invoice.value(QStringLiteral("invoice_date")).toString();
-            double rate = invoice.value(QStringLiteral("exchange_rate")).toDouble();
-            if (rate == 0.0)
-                rate = 1.0;
-            if (rate == 1.0 && !home)
-                rate = rates.rate(currency, date).value_or(1.0);
-            const double factor = home ? 1.0 : rate;
-            const double total = invoice.value(QStringLiteral("total")).toDouble() * factor;
-            const double paid = invoice.value(QStringLiteral("paid_amount")).toDouble() * factor;
-            double credited = 0.0;
-            double credited_posted = 0.0;
+            QVector<CreditNoteAmount> counted;
+            QVector<CreditNoteAmount> posted;
             for (const NoteFigures& note : notes.values(invoice.value(QStringLiteral("id")).toLongLong())) {
-                double note_rate = 1.0;
-                if (!rates.is_home(note.currency))
-                    note_rate = note.currency.compare(currency, Qt::CaseInsensitive) == 0
-                                    ? rate
-                                    : rates.rate(note.currency, date).value_or(rate);
-                credited += note.total * note_rate;
+                counted.append({note.total, note.currency});
                 if (note.posted)
-                    credited_posted += note.total * note_rate;
+                    posted.append(counted.last());
             }
+            const InvoiceOutstanding figures = invoice_outstanding(
+                rates, currency, invoice.value(QStringLiteral("exchange_rate")).toDouble(), date,
+                invoice.value(QStringLiteral("total")).toDouble(), invoice.value(QStringLiteral("paid_amount")).toDouble(),
+                counted);
+            const double total = figures.total;
+            const double paid = figures.paid;
+            const double credited = figures.credited;
+            double credited_posted = 0.0;
+            for (const CreditNoteAmount& note : posted)
+                credited_posted += credit_note_in_home(rates, note, currency, figures.rate, date);
             const double net = total - credited;
             totals.gross += total;
             totals.balance += net - paid;

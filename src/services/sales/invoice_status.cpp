@@ -1,5 +1,6 @@
 #include "services/sales/invoice_status.h"
 
+#include "ledger/counted_notes.h"
 #include "storage/database.h"
 #include "storage/money.h"
 
@@ -13,25 +14,23 @@ const QString kPaid = QStringLiteral("Paid");
 
 bool is_counted_credit_note(const QVariant& is_deleted, const QString& status)
 {
-    const bool deleted = !is_deleted.isNull() && !is_deleted.toString().isEmpty() && is_deleted.toInt() != 0;
-    return !deleted && status != QLatin1String("Draft") && status != QLatin1String("Reversed");
+    return is_counted_note(is_deleted, status);
 }
 
-QString counted_credit_note_condition(const QString& alias)
+QString counted_credit_note_condition(const QString& alias, std::optional<qint64> also_counted)
 {
-    return QStringLiteral("(IFNULL(%1.is_deleted, 0) IN (0, '') AND IFNULL(%1.status, '') NOT IN ('Draft', 'Reversed'))")
-        .arg(alias);
+    return counted_note_condition(alias, also_counted);
 }
 
 double InvoiceSettlement::balance() const { return round_money(total - received - credited); }
 
-InvoiceSettlement load_invoice_settlement(DatabaseService& db, qint64 invoice_id)
+InvoiceSettlement load_invoice_settlement(DatabaseService& db, qint64 invoice_id, std::optional<qint64> counting_note)
 {
     const Records rows = db.query(
         QStringLiteral("SELECT i.total, "
                        "(SELECT IFNULL(SUM(r.amount), 0) FROM sales_receipts r WHERE r.invoice_id = i.id) AS received, "
                        "(SELECT IFNULL(SUM(cn.total), 0) FROM sales_credit_notes cn WHERE cn.invoice_id = i.id AND ") +
-            counted_credit_note_condition(QStringLiteral("cn")) +
+            counted_credit_note_condition(QStringLiteral("cn"), counting_note) +
             QStringLiteral(") AS credited FROM sales_invoices i WHERE i.id = ?"),
         {invoice_id});
     if (rows.isEmpty())
@@ -78,9 +77,9 @@ bool is_settlement_status(const QString& status)
 }
 
 std::optional<QString> update_invoice_status(DatabaseService& db, qint64 invoice_id, InvoiceStatusRule rule,
-                                             const QString& settled_date)
+                                             const QString& settled_date, std::optional<qint64> counting_note)
 {
-    const InvoiceSettlement figures = load_invoice_settlement(db, invoice_id);
+    const InvoiceSettlement figures = load_invoice_settlement(db, invoice_id, counting_note);
     std::optional<QString> status =
         rule == InvoiceStatusRule::Full
             ? invoice_status_for(figures.received, figures.credited, figures.balance())

@@ -27,13 +27,11 @@ class DatabaseService;
 // only and otherwise leaves the status alone.
 namespace sales {
 
-// Counted credit notes: a credit note counts against its invoice (balances, statuses, receipts,
-// documents, statements, aged debtors) while it is not deleted and its status is neither
-// "Draft" nor "Reversed". A draft has no journal, so counting it would show a balance the ledger
-// does not hold.
+// Counted credit notes, by the ledgers' one rule (ledger/counted_notes.h): not deleted, neither
+// "Draft" nor "Reversed"; the note being applied or saved (`also_counted`) counts as well.
 bool is_counted_credit_note(const QVariant& is_deleted, const QString& status);
 // The same test as an SQL condition on the `sales_credit_notes` row called `alias`.
-QString counted_credit_note_condition(const QString& alias);
+QString counted_credit_note_condition(const QString& alias, std::optional<qint64> also_counted = std::nullopt);
 
 // An invoice's figures as stored, in its own currency: its total, the sum of its receipts and
 // the sum of its counted credit notes.
@@ -44,8 +42,9 @@ struct InvoiceSettlement {
     double balance() const;
 };
 
-// Throws DatabaseError when there is no such invoice.
-InvoiceSettlement load_invoice_settlement(DatabaseService& db, qint64 invoice_id);
+// Throws DatabaseError when there is no such invoice. `counting_note` counts that credit note too.
+InvoiceSettlement load_invoice_settlement(DatabaseService& db, qint64 invoice_id,
+                                          std::optional<qint64> counting_note = std::nullopt);
 
 // The rule's status for the figures; none when the balance is open and nothing is against it.
 std::optional<QString> invoice_status_for(double received, double credited, double balance);
@@ -62,7 +61,9 @@ enum class InvoiceStatusRule { Full, SettledOnly };
 // "Outstanding"; "Draft", "Invoiced", "Archived" and the like stay. "Paid" sets `paid_date` to
 // `settled_date` (keeps it when that is empty); any other status stored here clears it. Returns
 // the status stored, none when the status was left alone. Writes in the caller's transaction.
+// `counting_note` is a credit note being applied or saved, counted before its status says so.
 std::optional<QString> update_invoice_status(DatabaseService& db, qint64 invoice_id, InvoiceStatusRule rule,
-                                             const QString& settled_date = QString());
+                                             const QString& settled_date = QString(),
+                                             std::optional<qint64> counting_note = std::nullopt);
 
 }  // namespace sales

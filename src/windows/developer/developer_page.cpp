@@ -1,9 +1,106 @@
 #include "windows/developer/developer_page.h"
 
-#include "windows/page_placeholder.h"
+#include "core/file_paths.h"
+#include "storage/database.h"
+#include "windows/page_factory.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 DeveloperPage::DeveloperPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : BasePage(std::move(db_service), parent_window)
 {
-    show_page_title_only(this, QStringLiteral("Developer Tools"));
+    init_ui();
+    try {
+        if (const auto settings = db->get_company_settings()) {
+            const QString code = settings->value(QStringLiteral("default_currency")).toString().trimmed();
+            if (!code.isEmpty())
+                default_currency = code;
+        }
+    } catch (const std::exception&) {
+        // "GBP" stands.
+    }
+    update_mode_display();
+    _define_ui_checks();
 }
+
+void DeveloperPage::init_ui()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+
+    auto* banner = new QLabel(
+        QStringLiteral("⚠️ DEVELOPER TOOLS - System settings only. Do not modify unless you know what you're doing."),
+        this);
+    banner->setTextFormat(Qt::PlainText);
+    banner->setWordWrap(true);
+    banner->setStyleSheet(QStringLiteral("background-color: #e67e22; color: white; font-weight: bold; padding: 10px;"
+                                         " border-radius: 5px;"));
+    layout->addWidget(banner);
+
+    auto* title = new QLabel(QStringLiteral("Developer Tools"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold;"));
+    layout->addWidget(title);
+
+    tabs = new QTabWidget;
+    tabs->setMinimumHeight(400);
+    tabs->setDocumentMode(true);
+    tabs->setUsesScrollButtons(true);
+    tabs->setElideMode(Qt::ElideRight);
+    tabs->addTab(_build_empty_tab(), QStringLiteral("CoA Management"));
+    tabs->addTab(_build_database_mode_tab(), QStringLiteral("Database Mode"));
+    tabs->addTab(_build_empty_tab(), QStringLiteral("Publication"));
+    tabs->addTab(_build_empty_tab(), QStringLiteral("Demo Data"));
+    tabs->addTab(_build_data_audit_tab(), QStringLiteral("Data Audit"));
+    tabs->addTab(_build_empty_tab(), QStringLiteral("Visual Check"));
+    tabs->addTab(_build_ui_ux_audit_tab(), QStringLiteral("UI/UX Audit"));
+    tabs->addTab(_build_empty_tab(), QStringLiteral("System Info"));
+    tabs->addTab(_build_empty_tab(), QStringLiteral("Branding & Customization"));
+    tabs->addTab(_build_empty_tab(), QStringLiteral("User Guide"));
+    connect(tabs, &QTabWidget::currentChanged, this, &DeveloperPage::on_tab_changed);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(tabs);
+    layout->addWidget(scroll, 1);
+}
+
+void DeveloperPage::on_tab_changed(int index)
+{
+    // The tabs that load on showing (categories, guide, demo data, visual check) are filled by
+    // the tools that own them; until then there is nothing to load.
+    Q_UNUSED(index);
+}
+
+void DeveloperPage::refresh() {}
+
+QWidget* DeveloperPage::_build_empty_tab() { return new QWidget; }
+
+QLabel* DeveloperPage::_database_label()
+{
+    const QString path = db ? db->db_path() : QString();
+    const QString mode = is_demo_database_path(path) ? QStringLiteral("Demo") : QStringLiteral("Live");
+    auto* label = new QLabel(QStringLiteral("📊 Database: <b>%1</b> (%2)")
+                                 .arg(mode, QFileInfo(path).fileName().toHtmlEscaped()));
+    label->setTextFormat(Qt::RichText);
+    return label;
+}
+
+namespace {
+
+BasePage* make_developer_page(std::shared_ptr<DatabaseService> db, MainWindow* window)
+{
+    return new DeveloperPage(std::move(db), window);
+}
+
+}  // namespace
+
+void install_developer_page() { set_developer_page_maker(&make_developer_page); }

@@ -19,12 +19,6 @@ void PurchaseLedgerPage::show_add_debit_note_dialog() {}
 void PurchaseLedgerPage::load_archives() {}
 void PurchaseLedgerPage::load_deleted_items() {}
 
-// Aged and historic creditors.
-void PurchaseLedgerPage::on_reports_sub_tab_changed(int) {}
-void PurchaseLedgerPage::filter_aging_creditors() {}
-void PurchaseLedgerPage::load_historic_creditors_report() {}
-void PurchaseLedgerPage::filter_historic_creditors() {}
-
 // The supplier statement and the payment receipt e-mail.
 void PurchaseLedgerPage::show_supplier_statement(const Record&) {}
 void PurchaseLedgerPage::send_payment_receipt_email(const Record&, const Record&) {}

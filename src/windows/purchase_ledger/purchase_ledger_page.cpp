@@ -173,6 +173,8 @@ QWidget* PurchaseLedgerPage::_build_reports_tab()
     historic_search_input = parts.historic_search;
     historic_creditors_table = parts.historic_table;
     connect(aging_search_input, &QLineEdit::textChanged, this, [this] { filter_aging_creditors(); });
+    connect(aging_creditors_table, &QTableWidget::cellDoubleClicked, this,
+            &PurchaseLedgerPage::show_aging_creditors_drill_down);
     connect(historic_date_input, &QLineEdit::editingFinished, this, [this] { load_historic_creditors_report(); });
     connect(parts.load_report, &QPushButton::clicked, this, [this] { load_historic_creditors_report(); });
     connect(historic_search_input, &QLineEdit::textChanged, this, [this] { filter_historic_creditors(); });

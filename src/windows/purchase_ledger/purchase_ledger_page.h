@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/aging.h"
 #include "services/purchase/bill_register.h"
 #include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
@@ -7,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -105,16 +107,20 @@ public:
     void show_add_debit_note_dialog();
     virtual void load_archives();
     void load_deleted_items();
-    void on_reports_sub_tab_changed(int index);
-    void filter_aging_creditors();
-    void load_historic_creditors_report();
-    void filter_historic_creditors();
     void show_supplier_statement(const Record& supplier);
     void send_payment_receipt_email(const Record& payment_data, const Record& bill);
     void import_csv();
     void export_csv();
     void export_pdf();
     void download_sample_csv();
+
+    // Aged and historic creditors (creditors_reports.cpp).
+    void on_reports_sub_tab_changed(int index);
+    void load_aging_creditors_report();
+    void filter_aging_creditors();
+    void show_aging_creditors_drill_down(int row, int column);
+    void load_historic_creditors_report();
+    void filter_historic_creditors();
 
     // The page's e-mail service, on the page's database.
     std::unique_ptr<EmailService> email_service;
@@ -171,6 +177,9 @@ public:
     QLineEdit* historic_date_input = nullptr;
     QLineEdit* historic_search_input = nullptr;
     QTableWidget* historic_creditors_table = nullptr;
+    // The last computed reports; searching redraws from them.
+    QVector<aging::AgedParty> all_aging_creditors_data;
+    QVector<aging::HistoricDocument> all_historic_creditors_data;
 
 private:
     // What showing the tab loads; errors reach the caller.

@@ -156,6 +156,6 @@ void SalesLedgerPage::delete_receipt(qint64 receipt_id)
         return;
     }
     user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Receipt deleted!"));
-    refresh_banking_page(parent_window);
+    refresh_banking_page(parent_window, std::nullopt);
     load_invoices();
 }

@@ -2,8 +2,6 @@
 // time. Each stays empty until its work lands; none may be relied on to do anything yet.
 #include "windows/sales_ledger/sales_ledger_page.h"
 
-// Receipts against one invoice.
-void SalesLedgerPage::record_receipt_for_invoice(const Record&) {}
 
 // Estimates.
 void SalesLedgerPage::load_estimates() {}
@@ -19,19 +17,10 @@ void SalesLedgerPage::show_add_credit_note_dialog(const std::optional<Record>&, 
 void SalesLedgerPage::create_credit_note_from_invoice(const Record&) {}
 
 // E-mailing sales documents.
+void SalesLedgerPage::send_receipt_email(const Record&) {}
 void SalesLedgerPage::send_invoice_email(const Record&, const Records&, const QString&) {}
 void SalesLedgerPage::send_estimate_email(const Record&) {}
 void SalesLedgerPage::send_credit_note_email(const Record&) {}
 
 // Customer statements.
 void SalesLedgerPage::show_customer_statement(const Record&) {}
-
-// Archives and deleted items.
-void SalesLedgerPage::load_archives() {}
-void SalesLedgerPage::load_deleted_items() {}
-
-// Aged and historic debtors.
-void SalesLedgerPage::on_reports_sub_tab_changed(int) {}
-void SalesLedgerPage::filter_aging_debtors() {}
-void SalesLedgerPage::load_historic_debtors_report() {}
-void SalesLedgerPage::filter_historic_debtors() {}

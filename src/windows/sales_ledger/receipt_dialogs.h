@@ -2,14 +2,19 @@
 
 #include "services/sales/customer_receipts.h"
 #include "services/sales/invoice_entry.h"
+#include "services/sales/invoice_receipt.h"
 
 #include <QDialog>
+
+#include <functional>
 
 class DatabaseService;
 class PrefixedAmountInput;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QTextEdit;
+class QTimer;
 
 // The bank accounts as "{name} ({account number})", "{name} (No A/C)" without one; each
 // entry's data is the account's id.
@@ -56,4 +61,32 @@ private:
 
     DatabaseService& db_;
     QString home_sign_;
+};
+
+// "Record Receipt for Invoice {number}": money received against one invoice. For an invoice
+// outside the home currency it asks the receipt day's rate, proposed by `propose_rate` for the
+// typed date. It only collects; the page records after it closed.
+class InvoiceReceiptDialog : public QDialog {
+    Q_OBJECT
+public:
+    InvoiceReceiptDialog(const sales::InvoiceReceiptForm& form, const QVector<sales::ReceiptBankAccount>& bank_accounts,
+                         std::function<double(const QDate&)> propose_rate, QWidget* parent = nullptr);
+
+    sales::InvoiceReceiptInput input() const;
+    // Fills the rate field with the proposal for a complete date; a failure leaves it as it is.
+    void update_exchange_rate();
+
+    QLabel* rate_note = nullptr;     // foreign invoices only
+    QLineEdit* rate_input = nullptr;  // foreign invoices only
+    // Fires once, just after the dialog is built, to propose the first rate.
+    QTimer* rate_timer = nullptr;
+    QLineEdit* date_input = nullptr;
+    PrefixedAmountInput* amount_input = nullptr;
+    QComboBox* method_combo = nullptr;
+    QComboBox* bank_account_combo = nullptr;
+    QLineEdit* reference_input = nullptr;
+
+private:
+    sales::InvoiceReceiptForm form_;
+    std::function<double(const QDate&)> propose_rate_;
 };

@@ -337,6 +337,8 @@ QWidget* SalesLedgerPage::_build_archives_tab()
     archives_table = list_table({QStringLiteral("S/No"), QStringLiteral("Type"), QStringLiteral("Number"),
                                  QStringLiteral("Customer"), QStringLiteral("Date"), QStringLiteral("Amount"),
                                  QStringLiteral("Actions")});
+    // "S/No" numbers the rows.
+    archives_table->verticalHeader()->hide();
     layout->addWidget(archives_table);
     return tab;
 }
@@ -348,6 +350,7 @@ QWidget* SalesLedgerPage::_build_deleted_items_tab()
     deleted_table = list_table({QStringLiteral("S/No"), QStringLiteral("Type"), QStringLiteral("Number"),
                                 QStringLiteral("Customer"), QStringLiteral("Date"), QStringLiteral("Deleted Date"),
                                 QStringLiteral("Actions")});
+    deleted_table->verticalHeader()->hide();
     layout->addWidget(deleted_table);
     return tab;
 }
@@ -364,6 +367,7 @@ QWidget* SalesLedgerPage::_build_reports_tab()
     historic_search_input = parts.historic_search;
     historic_debtors_table = parts.historic_table;
     connect(aging_search_input, &QLineEdit::textChanged, this, [this] { filter_aging_debtors(); });
+    connect(aging_debtors_table, &QTableWidget::cellDoubleClicked, this, &SalesLedgerPage::show_aging_drill_down);
     connect(historic_date_input, &QLineEdit::editingFinished, this, [this] { load_historic_debtors_report(); });
     connect(parts.load_report, &QPushButton::clicked, this, [this] { load_historic_debtors_report(); });
     connect(historic_search_input, &QLineEdit::textChanged, this, [this] { filter_historic_debtors(); });
@@ -396,7 +400,9 @@ void SalesLedgerPage::make_tables_responsive()
     header->setSectionResizeMode(InvoiceListModel::Actions, QHeaderView::Stretch);
     // Sizing to the contents measures the visible rows and this many more: measuring every row
     // of a list of thousands would stall each fill.
-    header->setResizeContentsPrecision(200);
+    for (QTableView* table : {static_cast<QTableView*>(invoices_table), static_cast<QTableView*>(archives_table),
+                              static_cast<QTableView*>(deleted_table), static_cast<QTableView*>(historic_debtors_table)})
+        table->horizontalHeader()->setResizeContentsPrecision(200);
 }
 
 void SalesLedgerPage::on_tab_changed(int index)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "services/sales/credit_note_application.h"
+#include "core/aging.h"
 #include "services/sales/invoice_list.h"
+#include "services/sales/sales_archives.h"
 #include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
 
@@ -75,6 +78,8 @@ public:
     // Posts what "Invoiced" invoices still lack, reads every invoice, then filters; a failure
     // is shown and empties the table.
     virtual void load_invoices();
+    // The page keeps no list of receipts; the developer tools' screen audit calls this.
+    void load_receipts() {}
     void filter_invoices();
     void apply_invoice_filters();
     void on_filters_enabled_changed(int state);
@@ -128,27 +133,52 @@ public:
                                               bool save_only = false);
     void print_invoice(const Record& invoice, const Records& lines, const QString& company_name);
 
+    // A receipt against one invoice, from its preview (invoice_receipt.cpp).
+    void record_receipt_for_invoice(const Record& invoice);
+
+    // Applying a draft credit note to its invoice and reversing an applied one, from the
+    // credit-note list (credit_note_actions.cpp). Records with `id`, `credit_note_number` and
+    // `invoice_id`.
+    void apply_credit_note_to_invoice(const Record& credit_note);
+    void reverse_credit_note(const Record& credit_note);
+    // Why the last credit-note journal was not written; empty when nothing said why.
+    QString _last_cn_journal_error;
+
     // Operations the later parts of the sales ledger fill in; empty until then, so the page's
     // controls are wired from the start (later_operations.cpp).
-    void load_estimates();
+    void send_receipt_email(const Record& receipt);
+    // Virtual so that tests can watch the reloads that restoring and deleting ask for.
+    virtual void load_estimates();
     void filter_estimates();
     void show_add_estimate_dialog(const std::optional<Record>& estimate = std::nullopt);
     void convert_estimate_to_invoice(const Record& estimate);
     void preview_estimate(const Record& estimate);
     void send_estimate_email(const Record& estimate);
-    void load_credit_notes();
+    virtual void load_credit_notes();
     void filter_credit_notes();
     void show_add_credit_note_dialog(const std::optional<Record>& credit_note = std::nullopt,
                                      const std::optional<Record>& invoice = std::nullopt);
     void create_credit_note_from_invoice(const Record& invoice);
     void send_credit_note_email(const Record& credit_note);
-    void record_receipt_for_invoice(const Record& invoice);
     void send_invoice_email(const Record& invoice, const Records& lines, const QString& company_name);
     void show_customer_statement(const Record& customer);
+
+    // Archives and deleted items, and the soft deletes of estimates and credit notes
+    // (archives_tab.cpp). The rules are sales_archives.h's.
+    // Virtual so that the admin page's tests can watch the reload after archiving.
     virtual void load_archives();
+    void unarchive_item(const sales::ArchivedItem& entry);
     void load_deleted_items();
+    void restore_deleted_item(const sales::ArchivedItem& entry);
+    void permanently_delete_item(const sales::ArchivedItem& entry);
+    void delete_estimate(qint64 estimate_id);
+    void delete_credit_note(qint64 credit_note_id);
+
+    // Aged and historic debtors (debtors_reports.cpp).
     void on_reports_sub_tab_changed(int index);
+    void load_aging_debtors_report();
     void filter_aging_debtors();
+    void show_aging_drill_down(int row, int column);
     void load_historic_debtors_report();
     void filter_historic_debtors();
 
@@ -216,9 +246,11 @@ public:
     QTableWidget* credit_notes_table = nullptr;
     QSet<qint64> selected_credit_notes;
 
-    // Archives and Deleted Items tabs.
+    // Archives and Deleted Items tabs, with the entries behind their rows.
     QTableWidget* archives_table = nullptr;
     QTableWidget* deleted_table = nullptr;
+    QVector<sales::ArchivedItem> archived_items;
+    QVector<sales::ArchivedItem> deleted_items;
 
     // Reports tab.
     QTabWidget* reports_sub_tabs = nullptr;
@@ -227,8 +259,13 @@ public:
     QLineEdit* historic_date_input = nullptr;
     QLineEdit* historic_search_input = nullptr;
     QTableWidget* historic_debtors_table = nullptr;
+    // The last computed reports; searching redraws from them.
+    QVector<aging::AgedParty> all_aging_data;
+    QVector<aging::HistoricDocument> all_historic_data;
 
 private:
+    // The outcome's box; both lists reloaded when the note changed.
+    void _show_credit_note_outcome(const sales::CreditNoteOutcome& outcome);
     // What showing the tab loads; errors reach the caller.
     void _load_tab(int index);
     QWidget* _build_customers_tab();

@@ -1,0 +1,261 @@
+#include "services/sales/credit_note_application.h"
+
+#include "core/amount_text.h"
+#include "core/console.h"
+#include "core/error_text.h"
+#include "ledger/account_lookups.h"
+#include "services/sales/invoice_journal.h"
+#include "services/sales/invoice_status.h"
+#include "storage/database.h"
+#include "storage/money.h"
+
+#include <QMap>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace sales {
+
+namespace {
+
+// A journal that cannot be written; the text is the reason kept for the caller.
+class CreditNoteJournalError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QString first_income_account(DatabaseService& db)
+{
+    const Records rows =
+        db.query(QStringLiteral("SELECT code FROM chart_of_accounts WHERE category = 'Income' ORDER BY rowid LIMIT 1"));
+    return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("code")).toString();
+}
+
+void add_line(DatabaseService& db, qint64 journal_id, const QString& account, double debit, double credit,
+              const QString& description)
+{
+    db.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, "
+                              "description) VALUES (?, ?, ?, ?, ?)"),
+               {journal_id, account, debit, credit, description});
+}
+
+CreditNoteOutcome refused(const QString& title, const QString& text, const QString& journal_error = QString())
+{
+    CreditNoteOutcome outcome;
+    outcome.message = UserMessage::warning(title, text);
+    outcome.journal_error = journal_error;
+    return outcome;
+}
+
+}  // namespace
+
+CreditNoteJournalResult _create_credit_note_journal_entries(DatabaseService& db, qint64 credit_note_id,
+                                                            double credit_note_total, qint64 invoice_id,
+                                                            const QString& credit_note_date)
+{
+    CreditNoteJournalResult result;
+    try {
+        const Records notes = db.query(
+            QStringLiteral("SELECT credit_note_number, currency, subtotal FROM sales_credit_notes WHERE id = ?"),
+            {credit_note_id});
+        if (notes.isEmpty())
+            return result;
+        const QString number = notes.first().value(QStringLiteral("credit_note_number")).toString();
+
+        // Deleted and rewritten together, so a failure keeps the old journal.
+        TransactionScope scope(db);
+        db.delete_journals_for_reference(number);
+
+        const Records invoices = db.query(
+            QStringLiteral("SELECT invoice_number, invoice_date, currency, exchange_rate FROM sales_invoices WHERE id = ?"),
+            {invoice_id});
+        if (invoices.isEmpty()) {
+            console::print(QStringLiteral("Invoice ") + QString::number(invoice_id) +
+                           QStringLiteral(" not found for credit note ") + number);
+            return result;
+        }
+        const Record& invoice = invoices.first();
+
+        QMap<QString, double> by_account;
+        for (const Record& line :
+             db.query(QStringLiteral("SELECT IFNULL(account_code, '') AS account_code, total FROM sales_credit_note_lines "
+                                     "WHERE credit_note_id = ? ORDER BY id"),
+                      {credit_note_id}))
+            by_account[line.value(QStringLiteral("account_code")).toString()] +=
+                line.value(QStringLiteral("total")).toDouble();
+
+        const QString debtors = find_debtors_account(db);
+        if (debtors.isEmpty()) {
+            console::print(QStringLiteral("Trade Debtors account not found for credit note ") + number);
+            return result;
+        }
+
+        const qint64 journal = db.execute_return_id(
+            QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description, is_system) "
+                           "VALUES (?, ?, ?, 1)"),
+            {credit_note_date, number,
+             QString(QStringLiteral("[System] Credit Note ") + number + QStringLiteral(" for Invoice ") +
+                     invoice.value(QStringLiteral("invoice_number")).toString())});
+
+        QString currency = notes.first().value(QStringLiteral("currency")).toString().trimmed();
+        if (currency.isEmpty())
+            currency = QStringLiteral("GBP");
+        // Cleared at the rate the invoice's journal debited, so debtors are left exact.
+        const double rate = is_home_currency(db, currency)
+                                ? 1.0
+                                : invoice_posting_rate(db, currency, invoice.value(QStringLiteral("exchange_rate")),
+                                                       invoice.value(QStringLiteral("invoice_date")).toString());
+        const double subtotal = notes.first().value(QStringLiteral("subtotal")).toDouble();
+        const double credited = std::abs(credit_note_total - subtotal) > 0.01 ? subtotal : credit_note_total;
+
+        const double credit = credited * rate;
+        add_line(db, journal, debtors, 0.0, credit, QStringLiteral("Credit Note: ") + number);
+        double revenue = 0.0;
+        for (auto it = by_account.cbegin(); it != by_account.cend(); ++it) {
+            if (it.key().isEmpty() || !(it.value() > 0.0))
+                continue;
+            add_line(db, journal, it.key(), it.value() * rate, 0.0, QStringLiteral("Revenue Reversal: ") + number);
+            revenue += it.value() * rate;
+        }
+        const QString income = first_income_account(db);
+        const double expected = subtotal * rate;
+        if (std::abs(revenue - expected) > 0.01 && !income.isEmpty() && expected - revenue > 0.01) {
+            add_line(db, journal, income, expected - revenue, 0.0, QStringLiteral("Revenue Reversal: ") + number);
+            revenue = expected;
+        }
+        if (std::abs(revenue - credit) > 0.01) {
+            console::print(QStringLiteral("WARNING: Credit note ") + number +
+                           QStringLiteral(" journal entry unbalanced! Debits: ") + format_amount(revenue) +
+                           QStringLiteral(", Credits: ") + format_amount(credit));
+            if (credit > revenue && !income.isEmpty()) {
+                add_line(db, journal, income, credit - revenue, 0.0, QStringLiteral("Balance Adjustment: ") + number);
+                revenue = credit;
+            }
+        }
+        // An unbalanced journal would put the trial balance out: better none.
+        if (std::abs(revenue - credit) > 0.01)
+            throw CreditNoteJournalError(
+                QString(QStringLiteral("Credit note ") + number + QStringLiteral(" journal does not balance: Debits: ") +
+                        format_amount(revenue) + QStringLiteral(", Credits: ") + format_amount(credit))
+                    .toStdString());
+        scope.commit();
+        result.written = true;
+    } catch (const std::exception& error) {
+        result.error = error_text(error);
+        console::print(QStringLiteral("Error creating credit note journal entries: ") + result.error);
+    }
+    return result;
+}
+
+CreditNoteOutcome apply_credit_note_to_invoice(DatabaseService& db, std::optional<qint64> credit_note_id,
+                                               std::optional<qint64> invoice_id)
+{
+    if (!credit_note_id)
+        return refused(QStringLiteral("Error"), QStringLiteral("Credit note ID not found."));
+    if (!invoice_id)
+        return refused(QStringLiteral("Error"), QStringLiteral("This credit note is not linked to an invoice."));
+    const Records notes = db.query(
+        QStringLiteral("SELECT credit_note_number, total, credit_note_date, status FROM sales_credit_notes WHERE id = ?"),
+        {*credit_note_id});
+    if (notes.isEmpty())
+        return refused(QStringLiteral("Error"), QStringLiteral("Credit note not found."));
+    const Record& note = notes.first();
+    const QString number = note.value(QStringLiteral("credit_note_number")).toString();
+    const QString status = note.value(QStringLiteral("status")).toString();
+    if (status != QLatin1String("Draft"))
+        return refused(QStringLiteral("Error"), QStringLiteral("This credit note is already ") + status +
+                                                    QLatin1Char('.'));
+    const Records invoices =
+        db.query(QStringLiteral("SELECT invoice_number FROM sales_invoices WHERE id = ?"), {*invoice_id});
+    if (invoices.isEmpty())
+        return refused(QStringLiteral("Error"), QStringLiteral("Linked invoice not found."));
+    const QString invoice_number = invoices.first().value(QStringLiteral("invoice_number")).toString();
+    const QString date = note.value(QStringLiteral("credit_note_date")).toString();
+    if (db.is_period_locked(date))
+        return refused(QStringLiteral("Period Locked"), credit_note_period_locked_text);
+
+    TransactionScope scope(db);
+    const CreditNoteJournalResult journal = _create_credit_note_journal_entries(
+        db, *credit_note_id, note.value(QStringLiteral("total")).toDouble(), *invoice_id, date);
+    if (!journal.written) {
+        const QString reason = journal.error.isEmpty() ? QStringLiteral("Unknown error") : journal.error;
+        return refused(QStringLiteral("Error"),
+                       QStringLiteral("Failed to create journal entries for credit note ") + number +
+                           QStringLiteral(".\n\nError: ") + reason +
+                           QStringLiteral("\n\nCredit note will remain as Draft. Please check and try again.\n"
+                                          "Check the console for more details."),
+                       reason);
+    }
+    db.execute(QStringLiteral("UPDATE sales_credit_notes SET status = 'Applied', updated_at = CURRENT_TIMESTAMP "
+                              "WHERE id = ?"),
+               {*credit_note_id});
+    const std::optional<QString> invoice_status =
+        update_invoice_status(db, *invoice_id, InvoiceStatusRule::SettledOnly, date, *credit_note_id);
+    scope.commit();
+
+    CreditNoteOutcome outcome;
+    outcome.changed = true;
+    QString text = QStringLiteral("Credit note ") + number + QStringLiteral(" applied to invoice ") + invoice_number +
+                   QLatin1Char('!');
+    if (invoice_status)
+        text += QStringLiteral("\nInvoice status updated to ") + *invoice_status + QLatin1Char('.');
+    outcome.message = UserMessage::information(QStringLiteral("Success"), text);
+    return outcome;
+}
+
+QString reverse_credit_note_question(const QString& credit_note_number)
+{
+    return QStringLiteral("Are you sure you want to reverse credit note ") + credit_note_number +
+           QStringLiteral("?\n\nThis will:\n• Delete the journal entries created for this credit note\n"
+                          "• Restore the invoice status to its previous state\n\nThis action cannot be undone.");
+}
+
+CreditNoteOutcome reverse_credit_note(DatabaseService& db, qint64 credit_note_id, std::optional<qint64> invoice_id)
+{
+    if (!invoice_id)
+        return refused(QStringLiteral("Error"), QStringLiteral("Cannot reverse credit note: No linked invoice found."));
+    const Records invoices =
+        db.query(QStringLiteral("SELECT invoice_number, status FROM sales_invoices WHERE id = ?"), {*invoice_id});
+    if (invoices.isEmpty())
+        return refused(QStringLiteral("Error"), QStringLiteral("Invoice not found."));
+    const Records notes = db.query(
+        QStringLiteral("SELECT credit_note_number, credit_note_date FROM sales_credit_notes WHERE id = ?"),
+        {credit_note_id});
+    if (notes.isEmpty())
+        return refused(QStringLiteral("Error"), QStringLiteral("Credit note not found."));
+    const QString number = notes.first().value(QStringLiteral("credit_note_number")).toString();
+    if (db.is_period_locked(notes.first().value(QStringLiteral("credit_note_date")).toString()))
+        return refused(QStringLiteral("Period Locked"), credit_note_period_locked_text);
+
+    const QString invoice_number = invoices.first().value(QStringLiteral("invoice_number")).toString();
+    QString status = invoices.first().value(QStringLiteral("status")).toString();
+    TransactionScope scope(db);
+    db.delete_journals_for_reference(number);
+    db.execute(QStringLiteral("UPDATE sales_credit_notes SET status = 'Reversed', updated_at = CURRENT_TIMESTAMP "
+                              "WHERE id = ?"),
+               {credit_note_id});
+    // Only a status that spoke of credit notes is worked out again, from what still stands.
+    const bool credit_status = status == QLatin1String("Credited") || status == QLatin1String("Paid/CN") ||
+                               status == QLatin1String("Partially Paid/CN") ||
+                               status.contains(QLatin1String("Partially Credited"));
+    if (credit_status) {
+        const InvoiceSettlement figures = load_invoice_settlement(db, *invoice_id);
+        status = invoice_status_for(figures.received, figures.credited, figures.balance())
+                     .value_or(QStringLiteral("Invoiced"));
+    }
+    db.execute(QStringLiteral("UPDATE sales_invoices SET status = ?, paid_date = CASE WHEN ? = 'Paid' THEN paid_date "
+                              "ELSE NULL END, updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+               {status, status, *invoice_id});
+    scope.commit();
+
+    CreditNoteOutcome outcome;
+    outcome.changed = true;
+    outcome.message = UserMessage::information(
+        QStringLiteral("Credit Note Reversed"),
+        QStringLiteral("Credit note ") + number + QStringLiteral(" has been reversed.\n\nInvoice ") + invoice_number +
+            QStringLiteral(" status restored to: ") + status +
+            QStringLiteral("\nCredit note status changed to: Reversed\nJournal entries have been deleted."));
+    return outcome;
+}
+
+}  // namespace sales

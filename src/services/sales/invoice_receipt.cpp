@@ -1,0 +1,235 @@
+#include "services/sales/invoice_receipt.h"
+
+#include "core/amount_text.h"
+#include "core/dates.h"
+#include "core/rounding.h"
+#include "ledger/account_lookups.h"
+#include "ledger/numbering.h"
+#include "net/exchange_rate_service.h"
+#include "services/banking/bank_balances.h"
+#include "services/sales/customer_receipts.h"
+#include "services/sales/invoice_entry.h"
+#include "services/sales/invoice_journal.h"
+#include "services/sales/invoice_status.h"
+#include "storage/database.h"
+#include "storage/money.h"
+
+#include <cmath>
+
+namespace sales {
+
+namespace {
+
+InvoiceReceiptResult refused(const QString& title, const QString& text)
+{
+    InvoiceReceiptResult result;
+    result.refusal = UserMessage::warning(title, text);
+    return result;
+}
+
+QString rate_text(double rate) { return QString::number(rate, 'f', 4); }
+
+// The receipt rate typed in the field; none when empty or unreadable.
+std::optional<double> typed_rate(QString text)
+{
+    text.remove(QLatin1Char(','));
+    bool ok = false;
+    const double rate = text.trimmed().toDouble(&ok);
+    if (!ok || !(rate > 0.0) || !std::isfinite(rate))
+        return std::nullopt;
+    return rate;
+}
+
+void add_journal_line(DatabaseService& db, qint64 journal_id, const QString& account, double debit, double credit,
+                      const QString& description)
+{
+    db.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, "
+                              "description) VALUES (?, ?, ?, ?, ?)"),
+               {journal_id, account, debit, credit, description});
+}
+
+}  // namespace
+
+InvoiceReceiptForm load_invoice_receipt_form(DatabaseService& db, qint64 invoice_id)
+{
+    const Records rows = db.query(
+        QStringLiteral("SELECT i.invoice_number, i.invoice_date, i.exchange_rate, c.name AS customer_name, "
+                       "COALESCE(NULLIF(i.currency, ''), NULLIF(c.currency, ''), 'GBP') AS currency "
+                       "FROM sales_invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE i.id = ?"),
+        {invoice_id});
+    if (rows.isEmpty())
+        throw DatabaseError(QStringLiteral("Invoice ") + QString::number(invoice_id) + QStringLiteral(" not found."));
+    const Record& row = rows.first();
+    InvoiceReceiptForm form;
+    form.invoice_id = invoice_id;
+    form.invoice_number = row.value(QStringLiteral("invoice_number")).toString();
+    form.customer_name = row.value(QStringLiteral("customer_name")).toString();
+    form.currency = row.value(QStringLiteral("currency")).toString();
+    form.symbol = currency_symbol(db, form.currency);
+    form.home_currency = home_currency(db);
+    form.foreign = !is_home_currency(form.currency, form.home_currency);
+    form.invoice_date = row.value(QStringLiteral("invoice_date")).toString();
+    if (form.invoice_date.isEmpty())
+        form.invoice_date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const InvoiceSettlement figures = load_invoice_settlement(db, invoice_id);
+    form.total = figures.total;
+    form.outstanding = std::max(0.0, figures.balance());
+    form.invoice_rate = form.foreign ? invoice_posting_rate(db, form.currency, row.value(QStringLiteral("exchange_rate")),
+                                                            form.invoice_date)
+                                     : 1.0;
+    return form;
+}
+
+double proposed_receipt_rate(DatabaseService& db, ExchangeRateService* rate_service, const InvoiceReceiptForm& form,
+                             const QDate& receipt_date)
+{
+    if (const std::optional<double> stored =
+            db.get_exchange_rate_to_default(form.currency, receipt_date.toString(QStringLiteral("yyyy-MM-dd"))))
+        return *stored;
+    if (rate_service) {
+        if (const std::optional<double> fetched = rate_service->get_rate_for_transaction(form.currency, receipt_date))
+            return *fetched;
+    }
+    return form.invoice_rate;
+}
+
+InvoiceReceiptResult record_invoice_receipt(DatabaseService& db, const InvoiceReceiptInput& input)
+{
+    if (!input.bank_account_id)
+        return refused(QStringLiteral("Error"), QStringLiteral("Please select a bank account."));
+    const std::optional<QString> receipt_date = parse_date_input(input.date_text);
+    if (!receipt_date)
+        return refused(QStringLiteral("Invalid Date"), QStringLiteral("Please enter a valid date in dd/mm/yyyy format."));
+    if (!(input.amount > 0.0) || !std::isfinite(input.amount))
+        return refused(QStringLiteral("Invalid Amount"), QStringLiteral("Please enter a valid amount greater than zero."));
+    if (db.is_period_locked(*receipt_date))
+        return refused(period_locked_title, receipt_period_locked_text);
+
+    const Record invoice = load_invoice_row(db, input.invoice_id);
+    const InvoiceReceiptForm form = load_invoice_receipt_form(db, input.invoice_id);
+    const QString status = invoice.value(QStringLiteral("status")).toString();
+    const bool draft = status.isEmpty() || status == QLatin1String("Draft");
+    const bool posted = is_invoice_posted(db, form.invoice_number);
+    const QString debtors = find_debtors_account(db);
+    const bool to_post = !posted && !debtors.isEmpty();
+    if (to_post && db.is_period_locked(form.invoice_date))
+        return refused(period_locked_title, invoice_period_locked_text);
+
+    const Records banks = db.query(
+        QStringLiteral("SELECT name, account_number, currency, IFNULL(coa_code, '') AS coa_code FROM bank_accounts "
+                       "WHERE id = ?"),
+        {*input.bank_account_id});
+    if (banks.isEmpty())
+        throw DatabaseError(QStringLiteral("Bank account ") + QString::number(*input.bank_account_id) +
+                            QStringLiteral(" not found."));
+    const Record& bank = banks.first();
+    const QString bank_name = bank.value(QStringLiteral("name")).toString();
+    const QString bank_code = bank.value(QStringLiteral("coa_code")).toString().trimmed();
+    // A receipt journal needs both sides; without the bank's code the ledger would hold only one.
+    if (bank_code.isEmpty())
+        return refused(QStringLiteral("Error"), QStringLiteral("Bank account ") + bank_name +
+                                                    QStringLiteral(" has no chart-of-accounts code, so the receipt "
+                                                                   "cannot be posted."));
+    QString bank_currency = bank.value(QStringLiteral("currency")).toString().trimmed();
+    if (bank_currency.isEmpty())
+        bank_currency = form.home_currency;
+
+    const double amount = input.amount;
+    const double receipt_rate = form.foreign ? typed_rate(input.rate_text).value_or(form.invoice_rate) : 1.0;
+    const double home_amount = form.foreign ? amount * receipt_rate : amount;
+    const double debtors_amount = form.foreign ? amount * form.invoice_rate : amount;
+    const double difference = form.foreign && receipt_rate != form.invoice_rate ? home_amount - debtors_amount : 0.0;
+    const bool has_difference = std::abs(difference) > 1e-9;
+    QString exchange_account;
+    if (has_difference && !debtors.isEmpty()) {
+        exchange_account = find_realised_exchange_account(db);
+        if (exchange_account.isEmpty())
+            return refused(QStringLiteral("Error"),
+                           QStringLiteral("Failed to record receipt:\nAccount 2044 is missing from the chart of accounts."));
+    }
+
+    InvoiceReceiptResult result;
+    TransactionScope scope(db);
+
+    // The invoice is in the ledger before the money that clears it.
+    if (to_post)
+        write_invoice_journal(db, input.invoice_id, form.invoice_rate);
+    if (draft && !debtors.isEmpty())
+        db.execute(QStringLiteral("UPDATE sales_invoices SET status = 'Invoiced', updated_at = CURRENT_TIMESTAMP "
+                                  "WHERE id = ?"),
+                   {input.invoice_id});
+
+    result.receipt_number = NumberingHelper::generate_next_number(db, QStringLiteral("receipt"));
+    const QString& number = result.receipt_number;
+    result.receipt_id = db.execute_return_id(
+        QStringLiteral("INSERT INTO sales_receipts (receipt_number, invoice_id, customer_id, receipt_date, amount, "
+                       "payment_method, reference, currency, bank_account_id, exchange_rate) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {number, input.invoice_id, invoice.value(QStringLiteral("customer_id")), *receipt_date, amount, input.method,
+         input.reference, form.currency, *input.bank_account_id, receipt_rate});
+
+    if (!debtors.isEmpty()) {
+        const qint64 journal = db.execute_return_id(
+            QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description, is_system) "
+                           "VALUES (?, ?, ?, 0)"),
+            {*receipt_date, QString(QStringLiteral("RCP-") + number),
+             QString(QStringLiteral("Receipt ") + number + QStringLiteral(" - Invoice ") + form.invoice_number)});
+        add_journal_line(db, journal, bank_code, home_amount, 0.0, QStringLiteral("Receipt ") + number);
+        add_journal_line(db, journal, debtors, 0.0, debtors_amount,
+                         QStringLiteral("Receipt against Invoice ") + form.invoice_number);
+        if (has_difference && difference > 0)
+            add_journal_line(db, journal, exchange_account, 0.0, difference, QStringLiteral("FX Gain on Receipt ") + number);
+        else if (has_difference)
+            add_journal_line(db, journal, exchange_account, -difference, 0.0, QStringLiteral("FX Loss on Receipt ") + number);
+    }
+
+    // The bank line, in the bank account's own currency.
+    double bank_amount = amount;
+    if (bank_currency.compare(form.currency, Qt::CaseInsensitive) == 0)
+        bank_amount = amount;
+    else if (is_home_currency(bank_currency, form.home_currency))
+        bank_amount = home_amount;
+    else
+        bank_amount = home_amount / db.get_exchange_rate_to_default(bank_currency, *receipt_date).value_or(1.0);
+    bank_amount = round_money(bank_amount);
+    const QString label = difference > 0 ? QStringLiteral("Gain") : QStringLiteral("Loss");
+    QString description = QStringLiteral("Receipt ") + number + QStringLiteral(" - Invoice ") + form.invoice_number;
+    if (!input.reference.isEmpty())
+        description += QStringLiteral(" (Ref: ") + input.reference + QLatin1Char(')');
+    if (has_difference)
+        description += QStringLiteral(" [FX ") + label + QStringLiteral(": ") + format_amount(std::abs(difference)) +
+                       QLatin1Char(']');
+    if (form.foreign)
+        description += QStringLiteral(" [Rate: ") + rate_text(receipt_rate) + QLatin1Char(']');
+    db.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
+                              "balance, nominal_code) VALUES (?, ?, ?, ?, ?, ?)"),
+               {*input.bank_account_id, *receipt_date, description, bank_amount,
+                round_money(bank_line_starting_balance(db, *input.bank_account_id) + bank_amount),
+                debtors.isEmpty() ? QVariant() : QVariant(debtors)});
+    // A receipt dated before the account's latest line moves the balances after it.
+    banking::_recalculate_balances_for_account(db, *input.bank_account_id);
+
+    // "Paid" (or "Paid/CN") once settled; a part payment leaves the status as it is.
+    update_invoice_status(db, input.invoice_id, InvoiceStatusRule::SettledOnly, *receipt_date);
+    scope.commit();
+
+    result.ok = true;
+    result.bank_account_id = *input.bank_account_id;
+    result.difference = has_difference ? difference : 0.0;
+    result.success_text = QStringLiteral("Receipt ") + number + QStringLiteral(" recorded!\nBank transaction created.");
+    if (has_difference)
+        result.success_text += QStringLiteral("\n\nFX ") + label + QStringLiteral(": ") + home_currency_symbol(db) +
+                               format_amount(std::abs(difference));
+    QString bank_shown = bank_name;
+    if (!bank.value(QStringLiteral("account_number")).toString().isEmpty())
+        bank_shown += QStringLiteral(" (") + bank.value(QStringLiteral("account_number")).toString() + QLatin1Char(')');
+    if (!bank.value(QStringLiteral("currency")).toString().isEmpty())
+        bank_shown += QStringLiteral(" - ") + bank.value(QStringLiteral("currency")).toString();
+    result.activity_description = QStringLiteral("Payment of ") + form.symbol + format_amount(amount) +
+                                  QStringLiteral(" (") + form.currency + QStringLiteral(") received via ") +
+                                  input.method + QStringLiteral(" - Bank: ") + bank_shown +
+                                  QStringLiteral(", Receipt: ") + number;
+    return result;
+}
+
+}  // namespace sales

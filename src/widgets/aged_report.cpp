@@ -1,0 +1,164 @@
+#include "widgets/aged_report.h"
+
+#include "core/dates.h"
+#include "storage/money.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QFont bold_font() { return QFont(QStringLiteral("Arial"), 10, QFont::Bold); }
+
+QStringList column_keys()
+{
+    QStringList keys;
+    for (const aging::AgeBucket bucket : aging::age_buckets)
+        keys << aging::age_bucket_key(bucket);
+    keys << aging::total_key;
+    return keys;
+}
+
+QString bucket_name(const QString& key, const AgedReportTexts& texts)
+{
+    const std::optional<aging::AgeBucket> bucket = aging::age_bucket_of_key(key);
+    if (!bucket)
+        return QString();
+    return texts.titles_by_key ? aging::age_bucket_title(*bucket) : aging::age_bucket_label(*bucket);
+}
+
+}  // namespace
+
+std::function<QString(double)> report_money(DatabaseService& db)
+{
+    const QString symbol = home_currency_symbol(db);
+    // The declared return type makes the text a QString before the amount's temporary goes.
+    return [symbol](double amount) -> QString { return symbol + format_amount(amount); };
+}
+
+void fill_aged_table(QTableWidget* table, const QVector<aging::AgedParty>& parties, const QVector<int>& shown,
+                     const std::function<QString(double)>& money, const AgedReportTexts& texts)
+{
+    const bool sorting = table->isSortingEnabled();
+    table->setSortingEnabled(false);
+    table->clearSpans();
+    table->setRowCount(0);
+    QStringList headers{texts.party_heading};
+    for (const aging::AgeBucket bucket : aging::age_buckets)
+        headers << aging::age_bucket_label(bucket);
+    headers << QStringLiteral("Total");
+    table->setColumnCount(headers.size());
+    table->setHorizontalHeaderLabels(headers);
+    if (shown.isEmpty()) {
+        table->setSortingEnabled(sorting);
+        return;
+    }
+
+    const QStringList keys = column_keys();
+    auto amount_cell = [&](double amount, const QString& key, bool bold) {
+        auto* cell = new QTableWidgetItem(money(amount));
+        cell->setData(AgedKeyRole, key);
+        if (bold)
+            cell->setFont(bold_font());
+        if (texts.red_buckets && key != aging::total_key && amount > 0.0)
+            cell->setForeground(QBrush(Qt::red));
+        return cell;
+    };
+    table->setRowCount(shown.size() + 1);
+    aging::AgeSums totals;
+    QVariantList positions;
+    int row = 0;
+    for (const int position : shown) {
+        const aging::AgedParty& party = parties.at(position);
+        totals.add(party.sums);
+        positions << position;
+        table->setItem(row, 0, new QTableWidgetItem(party.label()));
+        for (int column = 0; column < keys.size(); ++column) {
+            QTableWidgetItem* cell = amount_cell(party.sums.of_key(keys.at(column)), keys.at(column),
+                                                 texts.bold_party_totals && keys.at(column) == aging::total_key);
+            cell->setData(AgedPartyRole, position);
+            table->setItem(row, column + 1, cell);
+        }
+        ++row;
+    }
+    auto* label = new QTableWidgetItem(QStringLiteral("TOTAL"));
+    label->setFont(bold_font());
+    table->setItem(row, 0, label);
+    for (int column = 0; column < keys.size(); ++column) {
+        QTableWidgetItem* cell = amount_cell(totals.of_key(keys.at(column)), keys.at(column), true);
+        cell->setData(AgedTotalsRole, positions);
+        table->setItem(row, column + 1, cell);
+    }
+    table->setSortingEnabled(sorting);
+    table->resizeColumnsToContents();
+}
+
+AgedDrillDown aged_drill_down(const QTableWidget* table, int row, int column,
+                              const QVector<aging::AgedParty>& parties, const AgedReportTexts& texts)
+{
+    AgedDrillDown result;
+    const QTableWidgetItem* cell = column > 0 ? table->item(row, column) : nullptr;
+    if (!cell || !cell->data(AgedKeyRole).isValid())
+        return result;
+    const QString key = cell->data(AgedKeyRole).toString();
+    const QString bucket = bucket_name(key, texts);
+    if (cell->data(AgedTotalsRole).isValid()) {
+        for (const QVariant& position : cell->data(AgedTotalsRole).toList()) {
+            const int index = position.toInt();
+            if (index >= 0 && index < parties.size())
+                result.documents += aging::aged_documents_under(parties.at(index), key);
+        }
+        result.title = QStringLiteral("All ") + (bucket.isEmpty() ? QStringLiteral("Outstanding") : bucket) +
+                       QLatin1Char(' ') + texts.documents;
+    } else {
+        const int index = cell->data(AgedPartyRole).toInt();
+        if (!cell->data(AgedPartyRole).isValid() || index < 0 || index >= parties.size())
+            return result;
+        const aging::AgedParty& party = parties.at(index);
+        result.documents = aging::aged_documents_under(party, key);
+        const QString what = texts.documents + QStringLiteral(" for ") + party.label();
+        result.title = bucket.isEmpty() ? what : QString(bucket + QLatin1Char(' ') + what);
+    }
+    result.valid = true;
+    return result;
+}
+
+AgedDrillDownDialog::AgedDrillDownDialog(const AgedDrillDown& drill_down, const AgedReportTexts& texts,
+                                         const std::function<QString(double)>& money, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(drill_down.title);
+    setModal(true);
+    setMinimumSize(800, 400);
+    auto* layout = new QVBoxLayout(this);
+    table = new QTableWidget(drill_down.documents.size(), 6);
+    table->setHorizontalHeaderLabels({texts.document_heading, QStringLiteral("Date"), QStringLiteral("Due Date"),
+                                      QStringLiteral("Outstanding"), QStringLiteral("Days Overdue"),
+                                      QStringLiteral("Age Category")});
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int row = 0; row < drill_down.documents.size(); ++row) {
+        const aging::AgedDocument& document = drill_down.documents.at(row);
+        const QStringList cells = {document.number,
+                                   format_date_for_display(document.date),
+                                   format_date_for_display(document.due_date),
+                                   money(document.outstanding),
+                                   QString::number(document.days_overdue),
+                                   aging::age_bucket_label(document.bucket)};
+        for (int column = 0; column < cells.size(); ++column)
+            table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+    }
+    table->resizeColumnsToContents();
+    layout->addWidget(table);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    close_btn = new QPushButton(QStringLiteral("Close"));
+    connect(close_btn, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(close_btn);
+    layout->addLayout(buttons);
+}

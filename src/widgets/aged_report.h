@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/aging.h"
+
+#include <QDialog>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+class DatabaseService;
+class QPushButton;
+class QTableWidget;
+
+// The aged report table of a ledger page and its drill-down, for customers or suppliers.
+
+// How the debtor and creditor reports write their home-currency figures: the home currency's
+// sign (read once, here) and the amount.
+std::function<QString(double)> report_money(DatabaseService& db);
+
+// How a ledger names things in its aged report.
+struct AgedReportTexts {
+    QString party_heading;       // "Customer"
+    QString document_heading;    // "Invoice #"
+    QString documents;           // "Invoices", in drill-down titles
+    QString nothing_title;       // "No Invoices"
+    QString nothing_text;        // "No invoices found for this selection."
+    // Drill-down titles name a bucket by its key ("Days 31 60") rather than its label.
+    bool titles_by_key = true;
+    // Bucket amounts above zero in red.
+    bool red_buckets = false;
+    // A party's Total cell in bold, as the TOTAL row is.
+    bool bold_party_totals = true;
+};
+
+// Item data of the amount cells: the column's key, and the party (its position in the list
+// drawn) or, on the TOTAL row, the positions of every party shown.
+enum AgedCellRole { AgedKeyRole = Qt::UserRole + 40, AgedPartyRole, AgedTotalsRole };
+
+// Draws the seven columns, one row per shown party ("{code} - {name}", the five sums and the
+// total, each `money(amount)`) and, when any is shown, a bold TOTAL row of the
+// shown parties' sums. Sorting is off while filling and back as it was after.
+void fill_aged_table(QTableWidget* table, const QVector<aging::AgedParty>& parties, const QVector<int>& shown,
+                     const std::function<QString(double)>& money, const AgedReportTexts& texts);
+
+// What a double-clicked cell lists: the documents behind it and the dialog's title. `valid` is
+// false for the first column or a cell without data. The cell's own data decides, so sorting
+// or searching the table never changes it.
+struct AgedDrillDown {
+    bool valid = false;
+    QString title;
+    QVector<aging::AgedDocument> documents;
+};
+AgedDrillDown aged_drill_down(const QTableWidget* table, int row, int column,
+                              const QVector<aging::AgedParty>& parties, const AgedReportTexts& texts);
+
+// The modal list of a drill-down: number, dates as dd/mm/yyyy, outstanding, days overdue and
+// age category, at least 800 by 400, with "Close".
+class AgedDrillDownDialog : public QDialog {
+    Q_OBJECT
+public:
+    AgedDrillDownDialog(const AgedDrillDown& drill_down, const AgedReportTexts& texts,
+                        const std::function<QString(double)>& money, QWidget* parent = nullptr);
+
+    QTableWidget* table = nullptr;
+    QPushButton* close_btn = nullptr;
+};

@@ -1,0 +1,148 @@
+// The Reports tab: aged creditors with its drill-down, and historic creditors.
+#include "windows/purchase_ledger/purchase_ledger_page.h"
+
+#include "core/app_clock.h"
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
+#include "services/purchase/creditors_report.h"
+#include "widgets/aged_report.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <cmath>
+
+namespace {
+
+const AgedReportTexts kAgedTexts{QStringLiteral("Supplier"),
+                                 QStringLiteral("Bill #"),
+                                 QStringLiteral("Bills"),
+                                 QStringLiteral("No Bills"),
+                                 QStringLiteral("No bills found for this selection."),
+                                 false,
+                                 true,
+                                 false};
+
+// Red above zero, dark green otherwise.
+QBrush owed_colour(double value) { return QBrush(value > 0 ? QColor(Qt::red) : QColor(Qt::darkGreen)); }
+
+}  // namespace
+
+void PurchaseLedgerPage::on_reports_sub_tab_changed(int index)
+{
+    const QString title = reports_sub_tabs->tabText(index);
+    if (title == QLatin1String("Aging Creditors"))
+        load_aging_creditors_report();
+    else if (title == QLatin1String("Historic Creditors"))
+        load_historic_creditors_report();
+}
+
+void PurchaseLedgerPage::load_aging_creditors_report()
+{
+    try {
+        all_aging_creditors_data = purchase::load_aging_creditors(*db, app_clock::now().date());
+        filter_aging_creditors();
+    } catch (const std::exception& error) {
+        all_aging_creditors_data.clear();
+        aging_creditors_table->setRowCount(0);
+        user_interaction().warning(this, QStringLiteral("Error"),
+                                   QStringLiteral("Failed to load aging creditors report:\n") + error_text(error));
+    }
+}
+
+void PurchaseLedgerPage::filter_aging_creditors()
+{
+    fill_aged_table(aging_creditors_table, all_aging_creditors_data,
+                    aging::search_aged_parties(all_aging_creditors_data, aging_search_input->text()), report_money(*db),
+                    kAgedTexts);
+}
+
+void PurchaseLedgerPage::show_aging_creditors_drill_down(int row, int column)
+{
+    const AgedDrillDown drill_down =
+        aged_drill_down(aging_creditors_table, row, column, all_aging_creditors_data, kAgedTexts);
+    if (!drill_down.valid)
+        return;
+    if (drill_down.documents.isEmpty()) {
+        user_interaction().information(this, kAgedTexts.nothing_title, kAgedTexts.nothing_text);
+        return;
+    }
+    AgedDrillDownDialog dialog(drill_down, kAgedTexts, report_money(*db), this);
+    dialog.exec();
+}
+
+void PurchaseLedgerPage::load_historic_creditors_report()
+{
+    const QString typed = historic_date_input->text().trimmed();
+    if (typed.size() < 8)
+        return;
+    const std::optional<QString> as_of = parse_date_input(typed);
+    if (!as_of) {
+        user_interaction().warning(this, QStringLiteral("Invalid Date"),
+                                   QStringLiteral("Please enter a valid date in dd/mm/yyyy format."));
+        return;
+    }
+    try {
+        all_historic_creditors_data = purchase::load_historic_creditors(*db, *as_of);
+        filter_historic_creditors();
+    } catch (const std::exception& error) {
+        all_historic_creditors_data.clear();
+        historic_creditors_table->setRowCount(0);
+        user_interaction().warning(this, QStringLiteral("Error"),
+                                   QStringLiteral("Failed to load historic creditors report:\n") + error_text(error));
+    }
+}
+
+void PurchaseLedgerPage::filter_historic_creditors()
+{
+    QTableWidget* table = historic_creditors_table;
+    const QVector<int> shown =
+        aging::search_historic_documents(all_historic_creditors_data, historic_search_input->text());
+    const auto money = report_money(*db);
+    const bool sorting = table->isSortingEnabled();
+    table->setSortingEnabled(false);
+    table->setRowCount(0);
+    table->setColumnCount(7);
+    table->setHorizontalHeaderLabels({QStringLiteral("Supplier"), QStringLiteral("Bill #"), QStringLiteral("Bill Date"),
+                                      QStringLiteral("Due Date"), QStringLiteral("Outstanding Balance"),
+                                      QStringLiteral("Paid Date"), QStringLiteral("Days Overdue")});
+    table->setRowCount(shown.size() + 1);
+    double total = 0.0;
+    int row = 0;
+    for (const int position : shown) {
+        const aging::HistoricDocument& bill = all_historic_creditors_data.at(position);
+        total += bill.outstanding;
+        const QStringList cells = {bill.party_code + QStringLiteral(" - ") + bill.party_name,
+                                   bill.number,
+                                   format_date_for_display(bill.date),
+                                   format_date_for_display(bill.due_date),
+                                   money(bill.outstanding),
+                                   format_date_for_display(bill.last_payment),
+                                   QString::number(bill.days_overdue)};
+        for (int column = 0; column < cells.size(); ++column)
+            table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+        table->item(row, 4)->setForeground(owed_colour(bill.outstanding));
+        table->item(row, 6)->setForeground(owed_colour(static_cast<double>(bill.days_overdue)));
+        ++row;
+    }
+    QFont bold;
+    bold.setBold(true);
+    const QBrush grey(QColor(211, 211, 211));
+    for (int column = 0; column < 7; ++column) {
+        auto* cell = new QTableWidgetItem(column == 0 ? QStringLiteral("TOTAL") : column == 4 ? money(total) : QString());
+        cell->setBackground(grey);
+        if (column == 0 || column == 4)
+            cell->setFont(bold);
+        table->setItem(row, column, cell);
+    }
+    // The sum at zero keeps the default colour.
+    if (std::abs(total) > 0.0)
+        table->item(row, 4)->setForeground(owed_colour(total));
+    table->setSortingEnabled(sorting);
+    table->resizeColumnsToContents();
+}

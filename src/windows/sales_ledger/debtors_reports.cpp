@@ -1,0 +1,155 @@
+// The Reports tab: aged debtors with its drill-down, and historic debtors.
+#include "windows/sales_ledger/sales_ledger_page.h"
+
+#include "core/app_clock.h"
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
+#include "services/sales/debtors_report.h"
+#include "widgets/aged_report.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace {
+
+const AgedReportTexts kAgedTexts{QStringLiteral("Customer"),
+                                 QStringLiteral("Invoice #"),
+                                 QStringLiteral("Invoices"),
+                                 QStringLiteral("No Invoices"),
+                                 QStringLiteral("No invoices found for this selection."),
+                                 true,
+                                 false};
+
+QFont bold_font() { return QFont(QStringLiteral("Arial"), 10, QFont::Bold); }
+
+}  // namespace
+
+void SalesLedgerPage::on_reports_sub_tab_changed(int index)
+{
+    const QString title = reports_sub_tabs->tabText(index);
+    if (title == QLatin1String("Aging Debtors"))
+        load_aging_debtors_report();
+    else if (title == QLatin1String("Historic Debtors"))
+        load_historic_debtors_report();
+}
+
+void SalesLedgerPage::load_aging_debtors_report()
+{
+    try {
+        all_aging_data = sales::load_aging_debtors(*db, app_clock::now().date());
+        filter_aging_debtors();
+    } catch (const std::exception& error) {
+        all_aging_data.clear();
+        aging_debtors_table->setRowCount(0);
+        user_interaction().warning(this, QStringLiteral("Error"),
+                                   QStringLiteral("Failed to load aging debtors report:\n") + error_text(error));
+    }
+}
+
+void SalesLedgerPage::filter_aging_debtors()
+{
+    fill_aged_table(aging_debtors_table, all_aging_data,
+                    aging::search_aged_parties(all_aging_data, aging_search_input->text()), report_money(*db),
+                    kAgedTexts);
+}
+
+void SalesLedgerPage::show_aging_drill_down(int row, int column)
+{
+    const AgedDrillDown drill_down = aged_drill_down(aging_debtors_table, row, column, all_aging_data, kAgedTexts);
+    if (!drill_down.valid)
+        return;
+    if (drill_down.documents.isEmpty()) {
+        user_interaction().information(this, kAgedTexts.nothing_title, kAgedTexts.nothing_text);
+        return;
+    }
+    AgedDrillDownDialog dialog(drill_down, kAgedTexts, report_money(*db), this);
+    dialog.exec();
+}
+
+void SalesLedgerPage::load_historic_debtors_report()
+{
+    const QString typed = historic_date_input->text().trimmed();
+    if (typed.size() < 8)
+        return;
+    const std::optional<QString> as_of = parse_date_input(typed);
+    if (!as_of) {
+        user_interaction().warning(this, QStringLiteral("Invalid Date"),
+                                   QStringLiteral("Please enter a valid date in dd/mm/yyyy format."));
+        return;
+    }
+    try {
+        all_historic_data = sales::load_historic_debtors(*db, *as_of);
+        filter_historic_debtors();
+    } catch (const std::exception& error) {
+        all_historic_data.clear();
+        historic_debtors_table->clearSpans();
+        historic_debtors_table->setRowCount(0);
+        user_interaction().warning(this, QStringLiteral("Error"),
+                                   QStringLiteral("Failed to load historic debtors report:\n") + error_text(error));
+    }
+}
+
+void SalesLedgerPage::filter_historic_debtors()
+{
+    QTableWidget* table = historic_debtors_table;
+    const QVector<int> shown = aging::search_historic_documents(all_historic_data, historic_search_input->text());
+    const auto money = report_money(*db);
+    const bool sorting = table->isSortingEnabled();
+    table->setSortingEnabled(false);
+    table->clearSpans();
+    table->setRowCount(0);
+    table->setColumnCount(7);
+    table->setHorizontalHeaderLabels({QStringLiteral("Customer"), QStringLiteral("Invoice #"),
+                                      QStringLiteral("Invoice Date"), QStringLiteral("Due Date"),
+                                      QStringLiteral("Outstanding"), QStringLiteral("Last Payment"),
+                                      QStringLiteral("Days Overdue")});
+    if (shown.isEmpty()) {
+        table->setRowCount(1);
+        auto* nothing = new QTableWidgetItem(QStringLiteral("No data to report"));
+        nothing->setTextAlignment(Qt::AlignCenter);
+        nothing->setFont(bold_font());
+        table->setItem(0, 0, nothing);
+        table->setSpan(0, 0, 1, 7);
+        table->setSortingEnabled(sorting);
+        return;
+    }
+    table->setRowCount(shown.size() + 1);
+    double total = 0.0;
+    int row = 0;
+    for (const int position : shown) {
+        const aging::HistoricDocument& invoice = all_historic_data.at(position);
+        total += invoice.outstanding;
+        const QStringList cells = {invoice.party_code + QStringLiteral(" - ") + invoice.party_name,
+                                   invoice.number,
+                                   format_date_for_display(invoice.date),
+                                   format_date_for_display(invoice.due_date),
+                                   money(invoice.outstanding),
+                                   invoice.last_payment.isEmpty() ? QStringLiteral("None")
+                                                                  : format_date_for_display(invoice.last_payment),
+                                   QString::number(invoice.days_overdue)};
+        for (int column = 0; column < cells.size(); ++column)
+            table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+        QTableWidgetItem* days = table->item(row, 6);
+        if (invoice.days_overdue > 0)
+            days->setForeground(QBrush(Qt::red));
+        else if (invoice.days_overdue < 0)
+            days->setForeground(QBrush(Qt::darkGreen));
+        else
+            days->setForeground(QBrush(Qt::black));
+        ++row;
+    }
+    for (int column = 0; column < 7; ++column) {
+        auto* cell = new QTableWidgetItem(column == 0   ? QStringLiteral("TOTAL")
+                                          : column == 4 ? money(total)
+                                                        : QString());
+        cell->setFont(bold_font());
+        table->setItem(row, column, cell);
+    }
+    table->setSortingEnabled(sorting);
+    table->resizeColumnsToContents();
+}

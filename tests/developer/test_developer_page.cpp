@@ -1,0 +1,341 @@
+// The developer page: its registration with the shell, its tabs, the Database Mode tab and the
+// Data Audit tab, driven through their buttons.
+#include "installation/data_folders.h"
+#include "installation/database_opener.h"
+#include "installation/demo_database_settings.h"
+#include "storage/database.h"
+#include "support/fixtures.h"
+#include "support/modal_dialogs.h"
+#include "support/scripted_user_interaction.h"
+#include "support/shell_fixtures.h"
+#include "windows/banking/banking_page.h"
+#include "windows/developer/developer_page.h"
+#include "windows/main_window.h"
+#include "windows/page_factory.h"
+#include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "windows/sales_ledger/sales_ledger_page.h"
+
+#include <QDateEdit>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using testing_support::ConsoleCapture;
+using testing_support::PageCallLog;
+using testing_support::ScopedDataHome;
+using testing_support::ScriptedUserInteraction;
+using Kind = ScriptedUserInteraction::Kind;
+
+namespace {
+
+QPushButton* button_with_text(QWidget* page, const QString& text)
+{
+    for (QPushButton* button : page->findChildren<QPushButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+    return nullptr;
+}
+
+void click(QWidget* page, const QString& text) { QTest::mouseClick(button_with_text(page, text), Qt::LeftButton); }
+
+// The developer page maker registered with the shell while alive.
+class ScopedDeveloperPage {
+public:
+    ScopedDeveloperPage() { install_developer_page(); }
+    ~ScopedDeveloperPage() { set_developer_page_maker(nullptr); }
+};
+
+QStringList column(DatabaseService& db, const QString& sql)
+{
+    QStringList values;
+    for (const Record& row : db.query(sql))
+        values << row.first().toString();
+    return values;
+}
+
+// A developer page on the demo database of a private data folder, without a main window.
+class DeveloperPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        demo = open_mode_database(QFileInfo(_get_demo_db_path()).fileName(),
+                                  QFileInfo(_get_demo_db_path()).absolutePath());
+        page = std::make_unique<DeveloperPage>(demo, nullptr);
+    }
+
+    ScopedDataHome home;
+    ScriptedUserInteraction ui;
+    std::shared_ptr<DatabaseService> demo;
+    std::unique_ptr<DeveloperPage> page;
+};
+
+}  // namespace
+
+TEST(DeveloperBuildTest, ARegisteredPageGetsItsSidebarButtonAfterAdmin)
+{
+    ScopedDataHome home;
+    PageCallLog log;
+    {
+        MainWindow plain(testing_support::recording_page_factory(log));
+        EXPECT_EQ(plain.pages.value(QStringLiteral("developer")), nullptr);
+        EXPECT_FALSE(plain.nav_buttons.contains(QStringLiteral("developer")));
+    }
+    ScopedDeveloperPage registered;
+    MainWindow window;
+    ASSERT_NE(window.pages.get<DeveloperPage>(QStringLiteral("developer")), nullptr);
+    QStringList texts;
+    for (QPushButton* button : window.sidebar->findChildren<QPushButton*>())
+        texts << button->text();
+    const int admin = texts.indexOf(QStringLiteral("🛡️ Admin"));
+    ASSERT_GE(admin, 0) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts.value(admin + 1), QStringLiteral("🔧 Developer"));
+}
+
+TEST_F(DeveloperPageTest, TheTenTabsComeInOrder)
+{
+    QStringList texts;
+    for (int i = 0; i < page->tabs->count(); ++i)
+        texts << page->tabs->tabText(i);
+    EXPECT_EQ(texts, QStringList({"CoA Management", "Database Mode", "Publication", "Demo Data", "Data Audit",
+                                  "Visual Check", "UI/UX Audit", "System Info", "Branding & Customization",
+                                  "User Guide"}));
+    EXPECT_EQ(page->current_mode_label->text(), QStringLiteral("Current Mode: Unknown"));
+}
+
+TEST_F(DeveloperPageTest, TheStartupModeIsKeptInTheDemoDatabase)
+{
+    EXPECT_TRUE(page->default_demo_radio->isChecked());
+    EXPECT_FALSE(page->default_live_radio->isChecked());
+
+    QTest::mouseClick(page->default_live_radio, Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Setting Saved"),
+                       QStringLiteral("Default startup mode set to LIVE mode.\n\nThe app will open in LIVE mode")));
+    EXPECT_EQ(get_app_setting_from_demo_db(QStringLiteral("default_startup_mode")), QStringLiteral("live"));
+    EXPECT_TRUE(page->default_live_radio->isChecked());
+    EXPECT_FALSE(page->default_demo_radio->isChecked());
+
+    // A page on the live database writes to the demo database all the same, and reads it back.
+    const auto live = open_mode_database(QFileInfo(_get_live_db_path()).fileName(),
+                                         QFileInfo(_get_live_db_path()).absolutePath());
+    DeveloperPage live_page(live, nullptr);
+    EXPECT_TRUE(live_page.default_live_radio->isChecked());
+    QTest::mouseClick(live_page.default_demo_radio, Qt::LeftButton);
+    EXPECT_EQ(get_app_setting_from_demo_db(QStringLiteral("default_startup_mode")), QStringLiteral("demo"));
+    EXPECT_EQ(live->get_app_setting(QStringLiteral("default_startup_mode")), QString());
+
+    set_app_setting_to_demo_db(QStringLiteral("default_startup_mode"), QString());
+    DeveloperPage empty_setting(demo, nullptr);
+    EXPECT_TRUE(empty_setting.default_demo_radio->isChecked());
+}
+
+TEST_F(DeveloperPageTest, InitializingWithoutALiveFileCopiesTheDemoChartWithoutItsMarks)
+{
+    demo->execute(QStringLiteral("UPDATE chart_of_accounts SET locked_by_dev = 1, is_customized = 1,"
+                                 " is_system_default = 1, is_locked = 1"));
+    demo->execute(QStringLiteral("INSERT INTO coa_categories (name, range_from, range_to) VALUES ('Odd Things', 9000, 9099)"));
+    demo->execute(QStringLiteral("INSERT INTO chart_of_accounts (code, name, category) VALUES ('9000', 'Odd parent', 'Odd Things')"));
+    demo->execute(QStringLiteral("INSERT INTO chart_of_accounts (code, name, category, parent_code)"
+                                 " VALUES ('0900', 'Odd child', 'Odd Things', '9000')"));
+    ASSERT_FALSE(QFileInfo::exists(_get_live_db_path()));
+
+    ui.answer_yes();
+    click(page.get(), QStringLiteral("🆕 Initialize Live Database"));
+
+    EXPECT_FALSE(ui.saw(Kind::Information, QStringLiteral("Backup Created")));
+    const QVector<ScriptedUserInteraction::Call> shown = ui.messages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.at(0).title, QStringLiteral("CoA Copied"));
+    EXPECT_TRUE(shown.at(0).text.startsWith(QStringLiteral("Copied %1 Chart of Accounts")
+                                                .arg(column(*demo, "SELECT COUNT(*) FROM chart_of_accounts").first())));
+    EXPECT_EQ(shown.at(1).title, QStringLiteral("Success"));
+
+    const auto live = open_mode_database(QFileInfo(_get_live_db_path()).fileName(),
+                                         QFileInfo(_get_live_db_path()).absolutePath());
+    const QString accounts = QStringLiteral("SELECT code || '|' || name || '|' || IFNULL(category, '') || '|' ||"
+                                            " IFNULL(parent_code, '') FROM chart_of_accounts ORDER BY code");
+    const QString categories = QStringLiteral("SELECT name || '|' || range_from || '|' || range_to FROM coa_categories ORDER BY name");
+    EXPECT_EQ(column(*live, accounts), column(*demo, accounts));
+    EXPECT_EQ(column(*live, categories), column(*demo, categories));
+    EXPECT_EQ(column(*live, "SELECT COUNT(*) FROM chart_of_accounts WHERE locked_by_dev = 1 OR is_customized = 1"
+                            " OR is_system_default = 1 OR is_locked = 1 OR is_system = 1"),
+              QStringList({"0"}));
+}
+
+TEST_F(DeveloperPageTest, InitializingAnExistingLiveFileBacksItUpFirstAndKeepsAChartItsRecordsUse)
+{
+    const QString live_path = _get_live_db_path();
+    auto live = open_mode_database(QFileInfo(live_path).fileName(), QFileInfo(live_path).absolutePath());
+    // Committed, and still in the write-ahead log while this connection stays open.
+    live->execute(QStringLiteral("INSERT INTO journal_entries (entry_date, reference) VALUES ('2025-01-01', 'KEEP-1')"));
+    live->execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit) "
+                                 "SELECT MAX(id), (SELECT MIN(code) FROM chart_of_accounts), 5 FROM journal_entries"));
+    const QStringList chart_before = column(*live, "SELECT code FROM chart_of_accounts ORDER BY code");
+    demo->execute(QStringLiteral("INSERT INTO coa_categories (name, range_from, range_to) VALUES ('Odd Things', 9000, 9099)"));
+    demo->execute(QStringLiteral("INSERT INTO chart_of_accounts (code, name, category) VALUES ('9000', 'Odd', 'Odd Things')"));
+
+    ConsoleCapture console;
+    ui.answer_yes();
+    click(page.get(), QStringLiteral("🆕 Initialize Live Database"));
+
+    const QVector<ScriptedUserInteraction::Call> shown = ui.messages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.at(0).title, QStringLiteral("Backup Created"));
+    EXPECT_EQ(shown.at(1).title, QStringLiteral("Success"));
+    EXPECT_TRUE(console.contains(QStringLiteral("Could not copy CoA from demo: ")));
+    EXPECT_EQ(column(*live, "SELECT code FROM chart_of_accounts ORDER BY code"), chart_before);
+
+    const QStringList backups = QDir(QFileInfo(live_path).absolutePath())
+                                    .entryList({QStringLiteral("bookkeeping_backup_*.db")}, QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(shown.at(0).text.endsWith(backups.first()));
+    DatabaseService backup(backups.first(), QFileInfo(live_path).absolutePath());
+    EXPECT_EQ(column(backup, "SELECT reference FROM journal_entries"), QStringList({"KEEP-1"}));
+}
+
+TEST_F(DeveloperPageTest, AnsweringNoMakesNoBackup)
+{
+    const QString live_path = _get_live_db_path();
+    open_mode_database(QFileInfo(live_path).fileName(), QFileInfo(live_path).absolutePath())->close();
+    ui.answer_no();
+    click(page.get(), QStringLiteral("🆕 Initialize Live Database"));
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_TRUE(QDir(QFileInfo(live_path).absolutePath())
+                    .entryList({QStringLiteral("bookkeeping_backup_*.db")}, QDir::Files)
+                    .isEmpty());
+}
+
+TEST_F(DeveloperPageTest, TheAuditTableListsIssuesAndABankIssueOpensItsDetails)
+{
+    demo->execute(QStringLiteral("INSERT INTO bank_accounts (name, coa_code, currency) VALUES ('Audit Bank', ?, 'GBP')"),
+                  {column(*demo, "SELECT MIN(code) FROM chart_of_accounts WHERE category = 'Bank & Cash' AND code NOT IN ('5001', '5490')").first()});
+    const QString bank_code = column(*demo, "SELECT coa_code FROM bank_accounts WHERE name = 'Audit Bank'").first();
+    const qint64 bank = column(*demo, "SELECT id FROM bank_accounts WHERE name = 'Audit Bank'").first().toLongLong();
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    demo->execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount,"
+                                 " nominal_code) VALUES (?, ?, 'Takings', 100, ?)"),
+                  {bank, today, column(*demo, "SELECT MIN(code) FROM chart_of_accounts WHERE category = 'Income'").first()});
+    const qint64 journal = demo->execute_return_id(
+        QStringLiteral("INSERT INTO journal_entries (entry_date, reference) VALUES (?, 'J-ODD')"), {today});
+    demo->execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit)"
+                                 " VALUES (?, ?, 7, 0)"),
+                  {journal, bank_code});
+
+    click(page.get(), QStringLiteral("Run Data Audit"));
+    ASSERT_EQ(page->audit_table->rowCount(), 2);
+    EXPECT_EQ(page->audit_status_label->text(), QStringLiteral("Found 2 issue(s)."));
+    EXPECT_EQ(page->audit_table->item(0, 0)->text(), QStringLiteral("Journals"));
+    EXPECT_EQ(page->audit_table->item(1, 0)->text(), QStringLiteral("Banking / GL"));
+
+    QString shown;
+    testing_support::ModalDialogDriver<QDialog> driver([&shown](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Banking / GL Audit Details"));
+        shown = dialog.findChild<QPlainTextEdit*>()->toPlainText();
+        dialog.reject();
+    });
+    page->show_audit_issue_details(1, 2);
+    EXPECT_TRUE(driver.ran());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Difference (GL - transactions): £7.00")));
+
+    page->show_audit_issue_details(0, 3);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Audit Issue Details"), page->audit_table->item(0, 2)->text()));
+
+    click(page.get(), QStringLiteral("Reset"));
+    EXPECT_EQ(page->audit_table->rowCount(), 0);
+    EXPECT_EQ(page->audit_status_label->text(), QStringLiteral("Ready."));
+}
+
+TEST_F(DeveloperPageTest, TheAuditRangeIsSavedAndLoadedOnlyWhenBothEndsAreStored)
+{
+    click(page.get(), QStringLiteral("Load Audit Range"));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("No Saved Audit Range")));
+
+    page->audit_from_date->setDate(QDate(2024, 4, 6));
+    page->audit_to_date->setDate(QDate(2025, 4, 5));
+    click(page.get(), QStringLiteral("Save Audit Range"));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Audit Range Saved"),
+                       QStringLiteral("Audit date range saved.\n\nFrom: 06/04/2024\nTo: 05/04/2025")));
+    EXPECT_EQ(demo->get_app_setting(QStringLiteral("audit_start_date")), QStringLiteral("2024-04-06"));
+
+    page->audit_from_date->setDate(QDate(2020, 1, 1));
+    click(page.get(), QStringLiteral("Load Audit Range"));
+    EXPECT_EQ(page->audit_from_date->date(), QDate(2024, 4, 6));
+
+    demo->set_app_setting(QStringLiteral("audit_end_date"), QStringLiteral("05/04/2025"));
+    click(page.get(), QStringLiteral("Load Audit Range"));
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Failed to load audit date range:\n")));
+    EXPECT_EQ(page->audit_to_date->date(), QDate(2025, 4, 5));
+}
+
+namespace {
+
+QStringList table_column(QTableWidget* table, int column_index)
+{
+    QStringList values;
+    for (int row = 0; row < table->rowCount(); ++row)
+        values << (table->item(row, column_index) ? table->item(row, column_index)->text() : QString());
+    return values;
+}
+
+}  // namespace
+
+TEST_F(DeveloperPageTest, WithoutAMainWindowTheAuditFindsNoPagesButStillLooksAtTheTables)
+{
+    click(page.get(), QStringLiteral("Run All Checks"));
+    EXPECT_EQ(page->ui_status_label->text(), QStringLiteral("Completed."));
+    EXPECT_EQ(table_column(page->ui_critical_table, 2).value(0),
+              QStringLiteral("Missing pages: Dashboard, Banking, SalesLedger, PurchaseLedger, Journals, Reports"));
+    EXPECT_EQ(table_column(page->ui_critical_table, 1),
+              QStringList({"FAIL", "FAIL", "FAIL", "FAIL", "FAIL", "FAIL"}));
+    EXPECT_EQ(table_column(page->ui_critical_table, 2).value(1), QStringLiteral("Banking page not found."));
+    EXPECT_FALSE(table_column(page->ui_critical_table, 2).value(5).contains(QStringLiteral("Missing database table")));
+    EXPECT_EQ(table_column(page->ui_noncritical_table, 2),
+              QStringList({"No invoices found – skipped.", "No bills found – skipped.",
+                           "Missing: Banking search, Sales Ledger invoice search, Purchase Ledger bill search"}));
+
+    demo->execute(QStringLiteral("DROP TABLE sales_receipts"));
+    click(page.get(), QStringLiteral("Run Critical Checks"));
+    EXPECT_TRUE(table_column(page->ui_critical_table, 2).value(5).endsWith(QStringLiteral("; Missing database table: sales_receipts")));
+    EXPECT_EQ(page->ui_noncritical_table->rowCount(), 0);
+}
+
+TEST(DeveloperUiAuditTest, OnAFullMainWindowEveryCriticalCheckPassesAndTheLedgersKeepTheirTabs)
+{
+    ScopedDataHome home;
+    ScriptedUserInteraction ui;
+    ScopedDeveloperPage registered;
+    MainWindow window;
+    auto* page = window.pages.get<DeveloperPage>(QStringLiteral("developer"));
+    ASSERT_NE(page, nullptr);
+    DatabaseService& db = *window.db;
+    const QString bank_code =
+        column(db, "SELECT MIN(code) FROM chart_of_accounts WHERE category = 'Bank & Cash' AND code NOT IN ('5001', '5490')").first();
+    db.execute(QStringLiteral("INSERT INTO bank_accounts (id, name, coa_code) VALUES (7, 'Second', ?)"), {bank_code});
+    db.execute(QStringLiteral("INSERT INTO bank_accounts (id, name, coa_code) VALUES (3, 'First', ?)"), {bank_code});
+    auto* sales = window.pages.get<SalesLedgerPage>(QStringLiteral("sales"));
+    auto* purchase = window.pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"));
+    sales->tabs->setCurrentIndex(0);
+    purchase->tabs->setCurrentIndex(3);
+
+    click(page, QStringLiteral("Run Critical Checks"));
+    EXPECT_EQ(table_column(page->ui_critical_table, 1), QStringList({"OK", "OK", "OK", "OK", "OK", "OK"}))
+        << table_column(page->ui_critical_table, 2).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(table_column(page->ui_critical_table, 2).value(1),
+              QStringLiteral("Loaded accounts and transactions for account ID 3."));
+    EXPECT_EQ(table_column(page->ui_critical_table, 2).value(5),
+              QStringLiteral("All features available in both demo and live modes (Current mode: DEMO). "
+                             "Same codebase and database structure."));
+    EXPECT_EQ(window.pages.get<BankingPage>(QStringLiteral("banking"))->selected_account_id, std::optional<qint64>(3));
+    EXPECT_EQ(sales->tabs->currentIndex(), 0);
+    EXPECT_EQ(purchase->tabs->currentIndex(), 3);
+    EXPECT_EQ(page->ui_noncritical_table->rowCount(), 0);
+}

@@ -1,0 +1,240 @@
+#include "core/app_clock.h"
+#include "services/purchase/creditors_report.h"
+#include "support/dialog_driver.h"
+#include "support/purchase_book.h"
+#include "support/scripted_user_interaction.h"
+#include "widgets/aged_report.h"
+#include "windows/purchase_ledger/purchase_ledger_page.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using testing_support::PurchaseBook;
+using testing_support::ScriptedUserInteraction;
+using Kind = testing_support::ScriptedUserInteraction::Kind;
+using aging::AgeBucket;
+
+namespace {
+
+const QDate kToday(2025, 6, 30);
+
+QString day(int offset_from_today) { return kToday.addDays(offset_from_today).toString(Qt::ISODate); }
+
+class CreditorsReportTest : public ::testing::Test {
+protected:
+    CreditorsReportTest()
+    {
+        acme = book.add_supplier(QStringLiteral("SUP001"), QStringLiteral("Acme"));
+        bolt = book.add_supplier(QStringLiteral("SUP002"), QStringLiteral("Bolt Ltd"));
+        bank = book.add_bank_account(QStringLiteral("Current"), PurchaseBook::current_account());
+    }
+
+    // A bill of one line of `amount`, dated 30 days before it is due.
+    qint64 bill(const QString& number, double amount, const QString& due, qint64 supplier = 0,
+                const QString& currency = QStringLiteral("GBP"))
+    {
+        const QString date = QDate::fromString(due, Qt::ISODate).addDays(-30).toString(Qt::ISODate);
+        const qint64 id = book.add_bill(number, supplier ? supplier : acme, date,
+                                        {PurchaseBook::BillLine{PurchaseBook::purchases(), 1.0, amount}}, currency);
+        book.db().execute(QStringLiteral("UPDATE purchase_bills SET due_date = ? WHERE id = ?"), {due, id});
+        return id;
+    }
+
+    QVector<aging::AgedDocument> aged()
+    {
+        QVector<aging::AgedDocument> all;
+        for (const aging::AgedParty& party : purchase::load_aging_creditors(book.db(), kToday))
+            all += party.documents;
+        return all;
+    }
+
+    PurchaseBook book;
+    qint64 acme = 0;
+    qint64 bolt = 0;
+    qint64 bank = 0;
+};
+
+TEST_F(CreditorsReportTest, DaysPastDueChooseTheBucket)
+{
+    const struct {
+        int days_ago;
+        AgeBucket bucket;
+        qint64 days_overdue;
+    } cases[] = {{0, AgeBucket::Current, 0}, {1, AgeBucket::Days1To30, 1}, {90, AgeBucket::Days61To90, 90},
+                 {91, AgeBucket::Over90, 91}};
+    int number = 0;
+    for (const auto& c : cases)
+        bill(QStringLiteral("BILL%1").arg(++number, 6, 10, QLatin1Char('0')), 10.0, day(-c.days_ago));
+    const QVector<aging::AgedDocument> rows = aged();
+    ASSERT_EQ(rows.size(), 4);
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].bucket, cases[i].bucket) << cases[i].days_ago;
+        EXPECT_EQ(rows[i].days_overdue, cases[i].days_overdue);
+    }
+}
+
+TEST_F(CreditorsReportTest, OutstandingCountsPaymentsCountedNotesAndTheRateOfTheBillDate)
+{
+    bill(QStringLiteral("BILL000001"), 0.01, day(0));
+    bill(QStringLiteral("BILL000002"), 0.02, day(0));
+    // No stored rate: 1.0; a stored one: the newest on or before the bill date.
+    bill(QStringLiteral("BILL000003"), 100.0, day(0), acme, QStringLiteral("USD"));
+    book.add_rate(QStringLiteral("EUR"), day(-100), 0.80);
+    book.add_rate(QStringLiteral("EUR"), day(-35), 0.90);
+    book.add_rate(QStringLiteral("EUR"), day(-1), 0.95);
+    bill(QStringLiteral("BILL000004"), 100.0, day(0), acme, QStringLiteral("EUR"));
+    const qint64 noted = bill(QStringLiteral("BILL000005"), 100.0, day(0));
+    book.add_debit_note(noted, QStringLiteral("DN-00001"), day(-5), 10.0, PurchaseBook::purchases(), QStringLiteral("Draft"));
+    book.add_debit_note(noted, QStringLiteral("DN-00002"), day(-5), 10.0, PurchaseBook::purchases(), QStringLiteral("Reversed"));
+    book.add_debit_note(noted, QStringLiteral("DN-00003"), day(-5), 10.0, PurchaseBook::purchases(), QStringLiteral("Applied"), true);
+    book.add_debit_note(noted, QStringLiteral("DN-00004"), day(-5), 30.0, PurchaseBook::purchases());
+    const qint64 overpaid = bill(QStringLiteral("BILL000006"), 100.0, day(-10), bolt);
+    book.add_payment(overpaid, QStringLiteral("PAY-00001"), day(-5), 105.0, bank);
+
+    const QVector<aging::AgedDocument> rows = aged();
+    QStringList numbers;
+    for (const aging::AgedDocument& row : rows)
+        numbers << row.number;
+    EXPECT_EQ(numbers, QStringList({"BILL000002", "BILL000003", "BILL000004", "BILL000005", "BILL000006"}));
+    EXPECT_NEAR(rows[1].outstanding, 100.0, 1e-9);
+    EXPECT_NEAR(rows[2].outstanding, 90.0, 1e-9);
+    EXPECT_NEAR(rows[3].outstanding, 70.0, 1e-9);
+    EXPECT_NEAR(rows[4].outstanding, -5.0, 1e-9);
+    const QVector<aging::AgedParty> parties = purchase::load_aging_creditors(book.db(), kToday);
+    ASSERT_EQ(parties.size(), 2);
+    EXPECT_NEAR(parties[1].sums.of_key(QStringLiteral("days_1_30")), -5.0, 1e-9);
+    EXPECT_NEAR(parties[1].sums.total, -5.0, 1e-9);
+}
+
+TEST_F(CreditorsReportTest, HistoricCountsOnlyWhatWasDatedByTheAsOfDate)
+{
+    const qint64 paid_later = book.add_bill(QStringLiteral("BILL000001"), acme, QStringLiteral("2024-12-01"),
+                                            {PurchaseBook::BillLine{PurchaseBook::purchases(), 1.0, 300.0}});
+    book.add_payment(paid_later, QStringLiteral("PAY-00001"), QStringLiteral("2024-12-10"), 50.0, bank);
+    book.add_payment(paid_later, QStringLiteral("PAY-00002"), QStringLiteral("2025-01-10"), 100.0, bank);
+    book.add_bill(QStringLiteral("BILL000002"), bolt, QStringLiteral("2024-12-20"),
+                  {PurchaseBook::BillLine{PurchaseBook::purchases(), 1.0, 75.0}});
+    book.add_bill(QStringLiteral("BILL000003"), bolt, QStringLiteral("2025-01-02"),
+                  {PurchaseBook::BillLine{PurchaseBook::purchases(), 1.0, 9.0}});
+
+    const QVector<aging::HistoricDocument> rows = purchase::load_historic_creditors(book.db(), QStringLiteral("2024-12-31"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].number, QStringLiteral("BILL000002"));
+    EXPECT_EQ(rows[0].days_overdue, 0);  // not yet due: never below 0
+    EXPECT_TRUE(rows[0].last_payment.isEmpty());
+    EXPECT_EQ(rows[1].number, QStringLiteral("BILL000001"));
+    EXPECT_DOUBLE_EQ(rows[1].outstanding, 250.0);
+    EXPECT_EQ(rows[1].last_payment, QStringLiteral("2024-12-10"));
+}
+
+// ---- The page --------------------------------------------------------------------------------
+
+class CreditorsPageTest : public CreditorsReportTest {
+protected:
+    CreditorsPageTest()
+    {
+        app_clock::set_now_function([] { return QDateTime(kToday, QTime(12, 0)); });
+        page = std::make_unique<PurchaseLedgerPage>(book.shared(), nullptr);
+        page->resize(1200, 800);
+        page->show();
+    }
+    ~CreditorsPageTest() override { app_clock::set_now_function({}); }
+
+    void show_report(int sub_tab)
+    {
+        page->tabs->setCurrentIndex(page->tabs->count() - 1);
+        page->reports_sub_tabs->setCurrentIndex(sub_tab);
+        if (sub_tab == 0)
+            page->load_aging_creditors_report();
+    }
+
+    int row_of(const QTableWidget* table, const QString& first_cell)
+    {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->item(row, 0) && table->item(row, 0)->text() == first_cell)
+                return row;
+        }
+        return -1;
+    }
+
+    // The title and row count of the drill-down a double-click opens; empty when none opens.
+    QPair<QString, int> drill_down(int row, int column)
+    {
+        QPair<QString, int> seen;
+        dialogs.when_dialog_opens<AgedDrillDownDialog>([&seen](AgedDrillDownDialog& dialog) {
+            seen = {dialog.windowTitle(), dialog.table->rowCount()};
+            dialog.accept();
+        });
+        QTableWidget* table = page->aging_creditors_table;
+        const QModelIndex index = table->model()->index(row, column);
+        table->scrollTo(index);
+        const QPoint point = table->visualRect(index).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, point);
+        return seen;
+    }
+
+    ScriptedUserInteraction ui;
+    testing_support::ModalDialogDrivers dialogs;
+    std::unique_ptr<PurchaseLedgerPage> page;
+};
+
+TEST_F(CreditorsPageTest, AgedTableColoursBucketsAndDrillsDownUnderASearch)
+{
+    bill(QStringLiteral("BILL000001"), 200.0, day(-45));
+    bill(QStringLiteral("BILL000002"), 100.0, day(0));
+    bill(QStringLiteral("BILL000003"), 50.0, day(-100), bolt);
+    show_report(0);
+    QTableWidget* table = page->aging_creditors_table;
+    ASSERT_EQ(table->rowCount(), 3);
+    const int acme_row = row_of(table, QStringLiteral("SUP001 - Acme"));
+    EXPECT_EQ(table->item(acme_row, 3)->text(), QStringLiteral("£200.00"));
+    EXPECT_EQ(table->item(acme_row, 3)->foreground().color(), QColor(Qt::red));
+    EXPECT_NE(table->item(acme_row, 6)->foreground().color(), QColor(Qt::red));
+    EXPECT_NE(table->item(acme_row, 2)->foreground().color(), QColor(Qt::red));
+
+    EXPECT_EQ(drill_down(acme_row, 3), qMakePair(QStringLiteral("31-60 Days Bills for SUP001 - Acme"), 1));
+    EXPECT_EQ(drill_down(row_of(table, QStringLiteral("TOTAL")), 5), qMakePair(QStringLiteral("All Over 90 Days Bills"), 1));
+    QTest::keyClicks(page->aging_search_input, QStringLiteral("acme"));
+    EXPECT_EQ(drill_down(row_of(table, QStringLiteral("TOTAL")), 6), qMakePair(QStringLiteral("All Outstanding Bills"), 2));
+    EXPECT_TRUE(drill_down(row_of(table, QStringLiteral("SUP001 - Acme")), 2).first.isEmpty());
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("No Bills"), QStringLiteral("No bills found for this selection.")));
+    QTest::keyClicks(page->aging_search_input, QStringLiteral("zz"));
+    EXPECT_EQ(table->rowCount(), 0);
+}
+
+TEST_F(CreditorsPageTest, HistoricTableKeepsItsTotalRowAndRefusesImpossibleDates)
+{
+    bill(QStringLiteral("BILL000001"), 80.0, QStringLiteral("2024-12-15"));
+    show_report(1);
+    QTableWidget* table = page->historic_creditors_table;
+    testing_support::retype(page->historic_date_input, QStringLiteral("31/12/2024"));
+    QTest::keyClick(page->historic_date_input, Qt::Key_Return);
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("£80.00"));
+    EXPECT_EQ(table->item(0, 6)->text(), QStringLiteral("16"));
+    EXPECT_EQ(table->item(0, 5)->text(), QString());
+
+    QTest::keyClicks(page->historic_search_input, QStringLiteral("nothing"));
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("TOTAL"));
+    EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("£0.00"));
+    EXPECT_EQ(table->item(0, 4)->background().color(), QColor(211, 211, 211));
+
+    for (const QString& typed : {QStringLiteral("31/02/2024"), QStringLiteral("12/03/202")}) {
+        ui.clear();
+        testing_support::retype(page->historic_date_input, typed);
+        page->load_historic_creditors_report();
+        EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Invalid Date"))) << typed.toStdString();
+    }
+    ui.clear();
+    testing_support::retype(page->historic_date_input, QStringLiteral("12/0"));
+    page->load_historic_creditors_report();
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+}  // namespace
