@@ -139,6 +139,21 @@ TEST_F(BalanceSheetTest, ComparativesWithNothingBeforeShowTheWholeFigureAsVarian
     EXPECT_EQ(find_row(report.tree.rows, "7001 - Retained Earnings"), nullptr);
 }
 
+TEST_F(BalanceSheetTest, FromOnTheTwentyNinthOfFebruaryComparesFromTheTwentyEighth)
+{
+    LedgerBook fresh;
+    fresh.add_journal("2023-02-28", {{LedgerBook::debtors(), 40, 0}, {LedgerBook::creditors(), 0, 40}});
+    fresh.add_journal("2023-02-27", {{LedgerBook::debtors(), 5, 0}, {LedgerBook::creditors(), 0, 5}});
+
+    const reports::BalanceSheetReport report =
+        reports::build_balance_sheet(fresh.db(), "2024-02-29", "2025-02-28", true, true);
+
+    const reports::ReportRow* debtors = find_row(report.tree.rows, "5500 - Trade Debtors");
+    ASSERT_NE(debtors, nullptr);
+    EXPECT_EQ(debtors->text(kCompareDebit), "£40.00");
+    EXPECT_EQ(debtors->text(kVariance), "£-40.00");
+}
+
 TEST_F(BalanceSheetTest, AResultOfNothingHasNoRow)
 {
     LedgerBook fresh;

@@ -115,7 +115,8 @@ TEST_F(GeneralLedgerTest, APennyIsBroughtForward)
     book.add_journal("2024-06-01", {{LedgerBook::rent(), 0.01, 0}, {LedgerBook::creditors(), 0, 0.01}});
     book.add_journal("2025-06-01", {{LedgerBook::rent(), 10, 0}, {LedgerBook::creditors(), 0, 10}});
 
-    const reports::ReportRow* rent = account_row(build("2025-01-01", "2025-12-31"), LedgerBook::rent());
+    const reports::GeneralLedgerReport report = build("2025-01-01", "2025-12-31");
+    const reports::ReportRow* rent = account_row(report, LedgerBook::rent());
 
     ASSERT_NE(rent, nullptr);
     EXPECT_EQ(rent->children.front().text(kReference), "B/F");

@@ -49,13 +49,15 @@ ReportRow heading_row(const QString& text, const QColor& colour)
     return row;
 }
 
+// Account rows are bold in their current figures, section and category rows in all of them.
 void fill_row(ReportRow& row, double current, double compare, bool debit_side, bool comparatives,
-              const QString& symbol, bool bold)
+              const QString& symbol, bool heading)
 {
-    put_figure(row, kDebit, current, debit_side, symbol, bold);
+    put_figure(row, kDebit, current, debit_side, symbol, true);
     if (comparatives) {
-        put_figure(row, kCompareDebit, compare, debit_side, symbol, bold);
+        put_figure(row, kCompareDebit, compare, debit_side, symbol, heading);
         put_variance(row, current - compare, symbol);
+        row.cells[kVariance].bold = heading;
     }
 }
 
@@ -124,7 +126,7 @@ BalanceSheetReport build_balance_sheet(DatabaseService& db, const QString& from,
                 row.code = account->code;
                 row.cells[kAccount].text = account->code + QStringLiteral(" - ") + account->name;
                 row.cells[kAccount].bold = true;
-                fill_row(row, figure, compare_figure, assets, comparatives, symbol, true);
+                fill_row(row, figure, compare_figure, assets, comparatives, symbol, false);
                 debit_cells += row.figure(kDebit).value_or(0.0);
                 credit_cells += row.figure(kCredit).value_or(0.0);
                 compare_debit_cells += row.figure(kCompareDebit).value_or(0.0);
@@ -151,6 +153,7 @@ BalanceSheetReport build_balance_sheet(DatabaseService& db, const QString& from,
                     put(kCompareDebit, compare_debit_cells);
                     put(kCompareCredit, compare_credit_cells);
                     put_variance(category_row, category_totals.current - category_totals.compare, symbol);
+                    category_row.cells[kVariance].bold = true;
                 }
             }
             totals.current += category_totals.current;
@@ -186,7 +189,7 @@ BalanceSheetReport build_balance_sheet(DatabaseService& db, const QString& from,
         row.code = account.code;
         row.cells[kAccount].text = account.code + QStringLiteral(" - ") + account.name;
         row.cells[kAccount].bold = true;
-        fill_row(row, figure, compare_figure, false, comparatives, symbol, true);
+        fill_row(row, figure, compare_figure, false, comparatives, symbol, false);
         equity_totals.current += figure;
         equity_totals.compare += compare_figure;
         equity_row.children.push_back(std::move(row));
@@ -194,7 +197,8 @@ BalanceSheetReport build_balance_sheet(DatabaseService& db, const QString& from,
     const double retained = engine.net_income_of(trial_balances[1]).net_income;
     const NetIncome result = engine.net_income_of(trial_balances[2]);
     const double compare_retained = comparatives ? engine.net_income_of(trial_balances[4]).net_income : 0.0;
-    const double compare_result = comparatives ? engine.net_income_of(trial_balances[5]).net_income : 0.0;
+    const NetIncome compare_income = comparatives ? engine.net_income_of(trial_balances[5]) : NetIncome();
+    const double compare_result = compare_income.net_income;
     for (const auto& [label, figure, compare_figure] :
          {std::make_tuple(QStringLiteral("7001 - Retained Earnings"), retained, compare_retained),
           std::make_tuple(QStringLiteral("7002 - Current Year Profit / (Loss)"), result.net_income, compare_result)}) {
@@ -203,7 +207,7 @@ BalanceSheetReport build_balance_sheet(DatabaseService& db, const QString& from,
         ReportRow row = make_row(ReportRow::Kind::Account, kCount);
         row.cells[kAccount].text = label;
         row.cells[kAccount].bold = true;
-        fill_row(row, figure, compare_figure, false, comparatives, symbol, true);
+        fill_row(row, figure, compare_figure, false, comparatives, symbol, false);
         equity_totals.current += figure;
         equity_totals.compare += compare_figure;
         equity_row.children.push_back(std::move(row));
@@ -220,8 +224,8 @@ BalanceSheetReport build_balance_sheet(DatabaseService& db, const QString& from,
     report.liabilities = round_money(liability_totals.current);
     report.equity = round_money(equity_totals.current);
     report.net_assets = round_money(asset_totals.current - liability_totals.current);
-    report.difference = round_money(report.net_assets - report.equity);
-    report.current_year_result = result.net_income;
+    report.difference = round_money(asset_totals.current - liability_totals.current - equity_totals.current);
+    report.current_year_result = round_money(result.net_income);
     report.balanced = std::fabs(report.difference) <= 0.02 + 1e-9;
     const QString box = QStringLiteral("font-size: 12px; font-weight: bold; padding: 6px 12px; border-radius: 4px; "
                                        "margin: 4px 0;");
@@ -246,17 +250,21 @@ BalanceSheetReport build_balance_sheet(DatabaseService& db, const QString& from,
         report.diagnostics << QStringLiteral("DEBUG Balance Sheet 7002: period %1 to %2").arg(from, to);
     }
     if (!report.balanced && std::fabs(result.net_income) < 0.01) {
-        report.diagnostics << QStringLiteral("WARNING: Balance Sheet out of balance by ") + format_amount(report.difference) +
-                                  QStringLiteral(" (net assets ") + format_amount(report.net_assets) +
-                                  QStringLiteral(", equity ") + format_amount(report.equity) + QStringLiteral(", revenue ") +
-                                  format_amount(result.total_revenue) + QStringLiteral(", expenses ") +
-                                  format_amount(result.total_expenses) + QStringLiteral(", result ") +
-                                  format_amount(result.net_income) + QStringLiteral(", ") + from + QStringLiteral(" to ") +
-                                  to + QStringLiteral(", comparatives ") +
-                                  (comparatives ? QStringLiteral("on, result ") + format_amount(compare_result)
-                                                : QStringLiteral("off")) +
-                                  QStringLiteral(", the profit that would balance it ") +
-                                  format_amount(report.net_assets - (report.equity - result.net_income)) + QLatin1Char(')');
+        report.diagnostics << QStringLiteral("WARNING: Balance Sheet out of balance by ") + format_amount(report.difference)
+                           << QStringLiteral("  Net assets: ") + format_amount(report.net_assets) +
+                                  QStringLiteral(", equity total: ") + format_amount(report.equity)
+                           << QStringLiteral("  Revenue: ") + format_amount(result.total_revenue) +
+                                  QStringLiteral(", expenses: ") + format_amount(result.total_expenses) +
+                                  QStringLiteral(", current-year result: ") + format_amount(result.net_income)
+                           << QStringLiteral("  Period: ") + from + QStringLiteral(" to ") + to
+                           << (comparatives ? QStringLiteral("  Comparatives: on, income ") +
+                                                  format_amount(compare_income.total_revenue) +
+                                                  QStringLiteral(", expenses ") +
+                                                  format_amount(compare_income.total_expenses) +
+                                                  QStringLiteral(", result ") + format_amount(compare_result)
+                                            : QStringLiteral("  Comparatives: off"))
+                           << QStringLiteral("  Profit that would balance it: ") +
+                                  format_amount(round_money(report.net_assets - (report.equity - result.net_income)));
     }
     return report;
 }

@@ -1,7 +1,7 @@
 #include "services/reports/general_ledger_report.h"
 
 #include "ledger/ledger.h"
-#include "ledger/year_end_closing.h"
+#include "services/reports/report_period.h"
 #include "storage/database.h"
 
 #include <QDate>
@@ -90,11 +90,8 @@ GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& fro
     // The latest closing decides whether the closing journals count; one that does not read as
     // a date makes the period take every journal and the B/F none of them.
     QString closing;
-    if (const std::optional<Record> latest = YearEndClosingService(db).get_latest_year_end_closing()) {
-        const QString stored = latest->value(QStringLiteral("year_end_date")).toString();
-        if (QDate::fromString(stored, QStringLiteral("yyyy-MM-dd")).isValid())
-            closing = stored;
-    }
+    if (const std::optional<QDate> latest = parse_date_string(load_latest_closing(db).date))
+        closing = latest->toString(QStringLiteral("yyyy-MM-dd"));
     const bool from_after_closing = !closing.isEmpty() && from > closing;
     const bool to_after_closing = !closing.isEmpty() && to > closing;
     const bool period_without_closing = !closing.isEmpty() && from <= closing;
@@ -152,8 +149,7 @@ GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& fro
     double total_balance = 0.0;
     db.query_each(QStringLiteral("SELECT code, name FROM chart_of_accounts WHERE is_active = 1 ORDER BY code"), {},
                   [&](const RowView& account_row) {
-        const QString stored_code = account_row.text(0);
-        const QString code = stored_code.trimmed();
+        const QString code = account_row.text(0).trimmed();
         const double bf = period_balances_only ? 0.0 : brought_forward.value(code);
         const bool has_bf = !is_nothing(bf);
         const auto own = lines_of.constFind(code);
@@ -197,7 +193,7 @@ GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& fro
         }
         account.children.push_back(forward_row(to, QStringLiteral("C/F"), QStringLiteral("Carried Forward"), running, symbol));
 
-        account.cells[kDescription].text = stored_code + QStringLiteral(" - ") + account_row.text(1);
+        account.cells[kDescription].text = code + QStringLiteral(" - ") + account_row.text(1);
         account.cells[kDescription].bold = true;
         account.cells[kDescription].foreground = kHeaderBlue;
         account.cells[kDebit] = money(debit, symbol, true);

@@ -70,6 +70,11 @@ void ReportsPage::load_balance_sheet()
     bs_balance_indicator->setText(report.indicator_text);
     bs_balance_indicator->setStyleSheet(report.indicator_style);
     bs_balance_indicator->setCursor(report.balanced ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    bs_out_of_balance_.reset();
+    if (!report.balanced)
+        bs_out_of_balance_ = reports::BalanceSheetShown{report.difference, report.current_year_result, _from_text(),
+                                                        _to_text(), report.assets, report.liabilities, report.equity,
+                                                        report.net_assets};
     for (int column = 0; column < bs_model->columnCount(); ++column)
         bs_table->setColumnHidden(column, bs_model->tree().hidden_columns.contains(column));
     bs_table->expandAll();
