@@ -178,6 +178,16 @@ TEST(GeneralLedgerDrillDown, OnlyAccountRowsNamingADigitCodeOpen)
     }
 }
 
+TEST(GeneralLedgerDates, StoredDatesShowAsDayMonthYear)
+{
+    const QStringList cases[] = {{"2025-02-03", "03/02/2025"}, {"03/02/2025", "03/02/2025"},
+                                 {"03-02-2025", "03/02/2025"}, {"2025/02/03", "03/02/2025"},
+                                 {"2025-02-30", "2025-02-30"}, {"3/2/2025", "3/2/2025"},
+                                 {"2025-02-03 10:00", "2025-02-03 10:00"}, {"", ""}};
+    for (const QStringList& c : cases)
+        EXPECT_EQ(reports::ledger_date_text(c[0]), c[1]) << c[0].toStdString();
+}
+
 TEST(GeneralLedgerAgreement, EachAccountsPeriodTotalsAreTheTrialBalances)
 {
     testing_support::TempDatabase temp;

@@ -352,6 +352,12 @@ TEST_F(ReportsPageExportTest, TheAnalysisOffersRepairsThatRunOnceItHasClosed)
     }
     EXPECT_TRUE(scripted.saw(Kind::Information, "Fix Complete", "Fixed Missing Journal Entries:")) << scripted.transcript().toStdString();
     EXPECT_EQ(watch.modal_at_message, QVector<bool>({false, false}));
+
+    // A database failure is reported and no dialog opens.
+    book.db().execute("DROP TABLE journal_entry_lines");
+    scripted.clear();
+    real.show_balance_sheet_difference_details(50, 2400, kFrom, kTo, 3550, 400, 3100, 3150);
+    EXPECT_TRUE(scripted.saw(Kind::Critical, "Error", "Failed to analyse the balance sheet:\n")) << scripted.transcript().toStdString();
 }
 
 }  // namespace

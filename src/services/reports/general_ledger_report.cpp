@@ -72,13 +72,37 @@ ReportRow forward_row(const QString& day, const QString& reference, const QStrin
 
 QString ledger_date_text(const QString& stored)
 {
-    for (const QString& format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd/MM/yyyy"),
-                                  QStringLiteral("dd-MM-yyyy"), QStringLiteral("yyyy/MM/dd")}) {
-        const QDate date = QDate::fromString(stored, format);
-        if (date.isValid())
-            return date.toString(QStringLiteral("dd/MM/yyyy"));
+    // Read by hand: QDate::fromString with a format sets up a parser per call, and a year's
+    // ledger has a date on every one of its lines.
+    if (stored.size() != 10)
+        return stored;
+    const auto number = [&stored](int from, int length) {
+        int value = 0;
+        for (int i = from; i < from + length; ++i) {
+            const QChar c = stored.at(i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return -1;
+            value = value * 10 + (c.unicode() - '0');
+        }
+        return value;
+    };
+    int year = -1, month = -1, day = -1;
+    const QChar a = stored.at(4), b = stored.at(7), c = stored.at(2), d = stored.at(5);
+    if ((a == QLatin1Char('-') && b == QLatin1Char('-')) || (a == QLatin1Char('/') && b == QLatin1Char('/'))) {
+        year = number(0, 4);
+        month = number(5, 2);
+        day = number(8, 2);
+    } else if ((c == QLatin1Char('/') && d == QLatin1Char('/')) || (c == QLatin1Char('-') && d == QLatin1Char('-'))) {
+        day = number(0, 2);
+        month = number(3, 2);
+        year = number(6, 4);
     }
-    return stored;
+    if (year < 0 || month < 0 || day < 0 || !QDate(year, month, day).isValid())
+        return stored;
+    return QStringLiteral("%1/%2/%3")
+        .arg(day, 2, 10, QLatin1Char('0'))
+        .arg(month, 2, 10, QLatin1Char('0'))
+        .arg(year, 4, 10, QLatin1Char('0'));
 }
 
 GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& from, const QString& to,
