@@ -293,6 +293,10 @@ public:
         return inner_.ask_warning_question(p, t, text, d);
     }
     int ask_choice(QObject* p, const ChoiceMessage& m) override { return inner_.ask_choice(p, m); }
+    QString ask_color(QObject* p, const QString& t, const QString& initial) override
+    {
+        return inner_.ask_color(p, t, initial);
+    }
 
     QVector<bool> modal_at_message;
 
