@@ -55,6 +55,41 @@ void connect_buttons(QTableWidget* table, QVector<ActionButtonsDelegate::Button>
 
 }  // namespace
 
+ItemChangeSteps unarchive_steps(const QString& type)
+{
+    ItemChangeSteps steps;
+    steps.verb = QStringLiteral("unarchive");
+    steps.question_title = QStringLiteral("Unarchive Item");
+    steps.question = QStringLiteral("Are you sure you want to unarchive this ") + type + QStringLiteral("?");
+    steps.failure_text = QStringLiteral("Failed to unarchive item:");
+    return steps;
+}
+
+ItemChangeSteps restore_steps(const QString& type)
+{
+    ItemChangeSteps steps;
+    steps.verb = QStringLiteral("restore");
+    steps.question_title = QStringLiteral("Restore Item");
+    steps.question = QStringLiteral("Are you sure you want to restore this ") + type + QStringLiteral("?");
+    steps.failure_text = QStringLiteral("Failed to restore item:");
+    return steps;
+}
+
+ItemChangeSteps permanent_delete_steps(const QString& type, const QString& number)
+{
+    ItemChangeSteps steps;
+    steps.verb = QStringLiteral("delete");
+    steps.question_title = QStringLiteral("Permanently Delete Item");
+    steps.question = QStringLiteral("⚠️ WARNING: This will PERMANENTLY DELETE this ") + type +
+                     QStringLiteral(":\n\nNumber: ") + number +
+                     QStringLiteral("\n\nThis action CANNOT be undone!\n\nAre you sure?");
+    steps.default_answer = UserInteraction::Answer::No;
+    steps.warning_question = true;
+    steps.failure_text = QStringLiteral("Failed to delete item:");
+    steps.critical_failure = true;
+    return steps;
+}
+
 bool run_item_change(BasePage* page, qint64 id, const ItemChangeSteps& steps)
 {
     try {

@@ -29,6 +29,12 @@ struct ItemChangeSteps {
     std::function<bool()> change;
 };
 
+// The texts of the three changes the Archives and Deleted Items tabs offer, the same in both
+// ledgers; the caller adds the refusal and the change.
+ItemChangeSteps unarchive_steps(const QString& type);
+ItemChangeSteps restore_steps(const QString& type);
+ItemChangeSteps permanent_delete_steps(const QString& type, const QString& number);
+
 // True when the change was made.
 bool run_item_change(BasePage* page, qint64 id, const ItemChangeSteps& steps);
 

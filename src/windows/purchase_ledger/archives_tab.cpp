@@ -32,11 +32,7 @@ void PurchaseLedgerPage::load_archives()
 
 void PurchaseLedgerPage::unarchive_item(const purchase::PurchaseItem& entry)
 {
-    ItemChangeSteps steps;
-    steps.verb = QStringLiteral("unarchive");
-    steps.question_title = QStringLiteral("Unarchive Item");
-    steps.question = QStringLiteral("Are you sure you want to unarchive this ") + entry.type + QStringLiteral("?");
-    steps.failure_text = QStringLiteral("Failed to unarchive item:");
+    ItemChangeSteps steps = unarchive_steps(entry.type);
     steps.refusal = refusal_of(*db, entry, purchase::PurchaseItemChange::Unarchive);
     steps.change = [this, &entry] {
         purchase::unarchive_bill(*db, entry.id);
@@ -61,11 +57,7 @@ void PurchaseLedgerPage::load_deleted_items()
 
 void PurchaseLedgerPage::restore_deleted_item(const purchase::PurchaseItem& entry)
 {
-    ItemChangeSteps steps;
-    steps.verb = QStringLiteral("restore");
-    steps.question_title = QStringLiteral("Restore Item");
-    steps.question = QStringLiteral("Are you sure you want to restore this ") + entry.type + QStringLiteral("?");
-    steps.failure_text = QStringLiteral("Failed to restore item:");
+    ItemChangeSteps steps = restore_steps(entry.type);
     steps.refusal = refusal_of(*db, entry, purchase::PurchaseItemChange::Restore);
     steps.change = [this, &entry] {
         purchase::restore_purchase_document(*db, entry.type, entry.id);
@@ -86,16 +78,7 @@ void PurchaseLedgerPage::restore_deleted_item(const purchase::PurchaseItem& entr
 
 void PurchaseLedgerPage::permanently_delete_item(const purchase::PurchaseItem& entry)
 {
-    ItemChangeSteps steps;
-    steps.verb = QStringLiteral("delete");
-    steps.question_title = QStringLiteral("Permanently Delete Item");
-    steps.question = QStringLiteral("⚠️ WARNING: This will PERMANENTLY DELETE this ") + entry.type +
-                     QStringLiteral(":\n\nNumber: ") + entry.number +
-                     QStringLiteral("\n\nThis action CANNOT be undone!\n\nAre you sure?");
-    steps.default_answer = UserInteraction::Answer::No;
-    steps.warning_question = true;
-    steps.failure_text = QStringLiteral("Failed to delete item:");
-    steps.critical_failure = true;
+    ItemChangeSteps steps = permanent_delete_steps(entry.type, entry.number);
     steps.refusal = refusal_of(*db, entry, purchase::PurchaseItemChange::PermanentDelete);
     steps.change = [this, &entry] {
         purchase::delete_purchase_document_permanently(*db, entry.type, entry.id);

@@ -37,11 +37,7 @@ void SalesLedgerPage::load_archives()
 
 void SalesLedgerPage::unarchive_item(const sales::ArchivedItem& entry)
 {
-    ItemChangeSteps steps;
-    steps.verb = QStringLiteral("unarchive");
-    steps.question_title = QStringLiteral("Unarchive Item");
-    steps.question = QStringLiteral("Are you sure you want to unarchive this ") + entry.type + QStringLiteral("?");
-    steps.failure_text = QStringLiteral("Failed to unarchive item:");
+    ItemChangeSteps steps = unarchive_steps(entry.type);
     steps.refusal = refusal_of(*db, entry, sales::ItemChange::Unarchive);
     steps.change = [this, &entry] {
         sales::unarchive_invoice(*db, entry.id);
@@ -65,11 +61,7 @@ void SalesLedgerPage::load_deleted_items()
 
 void SalesLedgerPage::restore_deleted_item(const sales::ArchivedItem& entry)
 {
-    ItemChangeSteps steps;
-    steps.verb = QStringLiteral("restore");
-    steps.question_title = QStringLiteral("Restore Item");
-    steps.question = QStringLiteral("Are you sure you want to restore this ") + entry.type + QStringLiteral("?");
-    steps.failure_text = QStringLiteral("Failed to restore item:");
+    ItemChangeSteps steps = restore_steps(entry.type);
     steps.refusal = refusal_of(*db, entry, sales::ItemChange::Restore);
     steps.change = [this, &entry] {
         sales::set_document_deleted(*db, entry.type, entry.id, false);
@@ -87,16 +79,7 @@ void SalesLedgerPage::restore_deleted_item(const sales::ArchivedItem& entry)
 
 void SalesLedgerPage::permanently_delete_item(const sales::ArchivedItem& entry)
 {
-    ItemChangeSteps steps;
-    steps.verb = QStringLiteral("delete");
-    steps.question_title = QStringLiteral("Permanently Delete Item");
-    steps.question = QStringLiteral("⚠️ WARNING: This will PERMANENTLY DELETE this ") + entry.type +
-                     QStringLiteral(":\n\nNumber: ") + entry.number +
-                     QStringLiteral("\n\nThis action CANNOT be undone!\n\nAre you sure?");
-    steps.default_answer = UserInteraction::Answer::No;
-    steps.warning_question = true;
-    steps.failure_text = QStringLiteral("Failed to delete item:");
-    steps.critical_failure = true;
+    ItemChangeSteps steps = permanent_delete_steps(entry.type, entry.number);
     steps.refusal = refusal_of(*db, entry, sales::ItemChange::PermanentDelete);
     steps.change = [this, &entry] {
         if (!sales::is_deletable_item_type(entry.type)) {
