@@ -4,6 +4,8 @@
 #include "core/rounding.h"
 #include "services/purchase/bill_journal.h"
 #include "services/purchase/bill_status.h"
+#include "services/purchase/debit_notes.h"
+#include "services/purchase/purchase_lines.h"
 #include "storage/database.h"
 #include "storage/money.h"
 
@@ -124,13 +126,6 @@ CheckedRow check_row(DatabaseService& db, PurchaseCsvKind kind, const DocumentLa
 
 QString text_or(const QString& text, const QString& fallback) { return text.isEmpty() ? fallback : text; }
 
-QString supplier_currency(DatabaseService& db, qint64 supplier_id)
-{
-    const Records rows = db.query(QStringLiteral("SELECT IFNULL(currency, '') AS currency FROM suppliers WHERE id = ?"),
-                                  {supplier_id});
-    return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("currency")).toString().trimmed();
-}
-
 std::optional<qint64> bill_id_of(DatabaseService& db, const QString& bill_number)
 {
     if (bill_number.isEmpty())
@@ -139,13 +134,6 @@ std::optional<qint64> bill_id_of(DatabaseService& db, const QString& bill_number
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first().value(QStringLiteral("id")).toLongLong();
-}
-
-QString bill_currency(DatabaseService& db, qint64 bill_id)
-{
-    const Records rows =
-        db.query(QStringLiteral("SELECT IFNULL(currency, '') AS currency FROM purchase_bills WHERE id = ?"), {bill_id});
-    return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("currency")).toString().trimmed();
 }
 
 // Writes the checked row; throws on a database refusal or a note that cannot be applied.
@@ -168,13 +156,12 @@ void store_row(DatabaseService& db, PurchaseCsvKind kind, const DocumentLayout& 
             QStringLiteral("INSERT INTO purchase_orders (po_number, supplier_id, po_date, expected_date, reference, "
                            "subtotal, total, currency, status, is_deleted) VALUES (?, ?, ?, ?, '', ?, ?, ?, ?, 0)"),
             {checked.number, checked.supplier_id, checked.date, checked.second_date, checked.total, checked.total,
-             text_or(supplier_currency(db, checked.supplier_id), home),
+             supplier_currency(db, checked.supplier_id),
              text_or(cell_at(row, 5), QStringLiteral("Draft"))});
         break;
     case PurchaseCsvKind::DebitNote: {
         const std::optional<qint64> bill_id = bill_id_of(db, cell_at(row, 1));
-        const QString currency = text_or(bill_id ? bill_currency(db, *bill_id) : QString(),
-                                         text_or(supplier_currency(db, checked.supplier_id), home));
+        const QString currency = debit_note_currency(db, checked.supplier_id, bill_id);
         id = db.execute_return_id(
             QStringLiteral("INSERT INTO purchase_debit_notes (debit_note_number, bill_id, supplier_id, "
                            "debit_note_date, reference, subtotal, total, currency, status, is_deleted) "
