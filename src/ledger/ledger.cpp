@@ -311,7 +311,8 @@ double LedgerEngine::_account_balance(CurrencyConverter& converter, const QStrin
 }
 
 QHash<QString, double> LedgerEngine::get_account_balances(const QString& as_of_date, bool exclude_year_end_closing,
-                                                        bool convert_to_default, bool include_bank_account_side)
+                                                        bool convert_to_default, bool include_bank_account_side,
+                                                        const QStringList& only_codes)
 {
     // The rules of _account_balance for every account at once: a bank line's nominal side is
     // left out when it is covered on the nominal code, its bank side when covered on the bank's
@@ -328,12 +329,25 @@ QHash<QString, double> LedgerEngine::get_account_balances(const QString& as_of_d
             sums.resize(static_cast<size_t>(account) * 2 + 64, 0.0);
         return sums[static_cast<size_t>(account)];
     };
+    // An account's exclusion asks only about its own journal lines, so leaving out the other
+    // accounts' lines changes nothing for the accounts asked for.
+    QVariantList params{as_of_date};
+    QString only_where;
+    if (!only_codes.isEmpty()) {
+        QStringList marks;
+        for (const QString& code : only_codes) {
+            params.append(code);
+            marks.append(QStringLiteral("?"));
+        }
+        only_where = QStringLiteral(" AND l.account_code IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
     db_.query_each(QStringLiteral("SELECT l.account_code, l.debit, l.credit, e.entry_date, e.reference, "
                                   "COALESCE(e.reference, '') = '") +
                        kYearEndReference +
                        QStringLiteral("' FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
-                                      "WHERE +e.entry_date <= ? AND l.account_code IS NOT NULL"),
-                   {as_of_date}, [&](const RowView& row) {
+                                      "WHERE +e.entry_date <= ? AND l.account_code IS NOT NULL") +
+                       only_where,
+                   params, [&](const RowView& row) {
                        const int account = codes.number(row.utf8(0));
                        if (receipt_payment_utf8::is_journal_reference(row.utf8(4)))
                            exclusion.add_journal_line(days.key(row.utf8(3)), account,
@@ -385,6 +399,8 @@ QHash<QString, double> LedgerEngine::get_account_balances(const QString& as_of_d
 
     QHash<QString, double> balances;
     for (int account = 0; account < codes.size(); ++account) {
+        if (!only_codes.isEmpty() && !only_codes.contains(codes.code(account)))
+            continue;
         const size_t index = static_cast<size_t>(account);
         const double journal = index < journal_part.size() ? journal_part[index] : 0.0;
         const double nominal = index < nominal_part.size() ? nominal_part[index] : 0.0;

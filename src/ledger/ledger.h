@@ -42,9 +42,12 @@ public:
                                bool include_bank_account_side = true);
     // Every account's get_account_balance on one date, by the same rules, in a fixed number of
     // statements. Keyed by the code as stored; a code without postings is absent (balance 0).
+    // With `only_codes`, just those accounts, reading only their journal lines (a few bank
+    // codes need a small part of the ledger).
     QHash<QString, double> get_account_balances(const QString& as_of_date, bool exclude_year_end_closing = false,
                                                 bool convert_to_default = true,
-                                                bool include_bank_account_side = true);
+                                                bool include_bank_account_side = true,
+                                                const QStringList& only_codes = {});
 
     // Revaluation of each foreign-currency bank account with a chart code on `report_date`:
     // its foreign balance at that day's rate less its home balance, rounded; only differences
