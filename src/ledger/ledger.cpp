@@ -541,11 +541,12 @@ TrialBalance LedgerEngine::get_trial_balance(const QString& from_date, const QSt
 
 TrialBalance LedgerEngine::_trial_balance(CurrencyConverter& converter, const QString& from_date,
                                           const QString& to_date, bool exclude_year_end_closing,
-                                          bool convert_to_default)
+                                          bool convert_to_default, const QSet<QString>& wanted_codes)
 {
     AccountCodeTable codes;
     PostingScan scan(db_, converter, codes);
     scan.set_convert_to_default(convert_to_default);
+    scan.set_wanted_codes(wanted_codes);
     PostingTotals totals(1);
     scan.run({{from_date, to_date, exclude_year_end_closing}}, totals);
     return totals.trial_balance(0, codes);
@@ -616,35 +617,67 @@ int LedgerEngine::update_system_journal_date(const QString& reference, const QSt
 NetIncome LedgerEngine::calculate_net_income(const QString& from_date, const QString& to_date)
 {
     CurrencyConverter converter(db_);
-    return net_income_of(_trial_balance(converter, from_date, to_date, true, true));
+    const std::vector<ProfitAccount> accounts = _profit_accounts();
+    return _net_income(accounts, _trial_balance(converter, from_date, to_date, true, true, _profit_codes(accounts)));
 }
 
 double LedgerEngine::calculate_retained_earnings(const QString& as_of_date)
 {
     CurrencyConverter converter(db_);
-    return net_income_of(_trial_balance(converter, beginning_of_books(), as_of_date, true, true)).net_income;
+    const std::vector<ProfitAccount> accounts = _profit_accounts();
+    return _net_income(accounts,
+                       _trial_balance(converter, beginning_of_books(), as_of_date, true, true, _profit_codes(accounts)))
+        .net_income;
 }
 
 NetIncome LedgerEngine::net_income_of(const TrialBalance& trial_balance)
+{
+    return _net_income(_profit_accounts(), trial_balance);
+}
+
+std::vector<LedgerEngine::ProfitAccount> LedgerEngine::_profit_accounts()
+{
+    std::vector<ProfitAccount> accounts;
+    db_.query_each(QStringLiteral("SELECT code, category FROM chart_of_accounts WHERE is_active = 1 ORDER BY rowid"),
+                   {}, [&](const RowView& row) {
+                       ProfitAccount account{row.text(0), row.text(1)};
+                       if (account.category == kIncomeCategory || is_expense_category(account.category) ||
+                           account.category == kTaxationCategory || account.code == kFxCode)
+                           accounts.push_back(std::move(account));
+                   });
+    return accounts;
+}
+
+QSet<QString> LedgerEngine::_profit_codes(const std::vector<ProfitAccount>& accounts)
+{
+    QSet<QString> codes;
+    for (const ProfitAccount& account : accounts)
+        codes.insert(account.code.trimmed());
+    // An empty set would mean every account; a marker no trimmed code can equal keeps it closed.
+    if (codes.isEmpty())
+        codes.insert(QStringLiteral(" "));
+    return codes;
+}
+
+NetIncome LedgerEngine::_net_income(const std::vector<ProfitAccount>& accounts, const TrialBalance& trial_balance)
 {
     double revenue = 0.0;
     double expenses = 0.0;
     double fx_result = 0.0;
     double taxation = 0.0;
-    db_.query_each(QStringLiteral("SELECT code, category FROM chart_of_accounts WHERE is_active = 1 ORDER BY rowid"),
-                   {}, [&](const RowView& row) {
-                       const QString code = row.text(0);
-                       const QString category = row.text(1);
-                       const TrialBalanceEntry entry = trial_balance.value(code.trimmed());
-                       // An account on the wrong side adds nothing to its group rather than reducing it.
-                       if (category == kIncomeCategory)
-                           revenue += std::max(0.0, entry.credit - entry.debit);
-                       if (is_expense_category(category) && code != kFxCode)
-                           expenses += std::max(0.0, entry.debit - entry.credit);
-                       if (category == kTaxationCategory)
-                           taxation += std::max(0.0, entry.debit - entry.credit);
-                       if (code == kFxCode)
-                           fx_result = entry.credit - entry.debit;
-                   });
+    for (const ProfitAccount& account : accounts) {
+        const QString& code = account.code;
+        const QString& category = account.category;
+        const TrialBalanceEntry entry = trial_balance.value(code.trimmed());
+        // An account on the wrong side adds nothing to its group rather than reducing it.
+        if (category == kIncomeCategory)
+            revenue += std::max(0.0, entry.credit - entry.debit);
+        if (is_expense_category(category) && code != kFxCode)
+            expenses += std::max(0.0, entry.debit - entry.credit);
+        if (category == kTaxationCategory)
+            taxation += std::max(0.0, entry.debit - entry.credit);
+        if (code == kFxCode)
+            fx_result = entry.credit - entry.debit;
+    }
     return {revenue - expenses + fx_result - taxation, revenue, expenses};
 }

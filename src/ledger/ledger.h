@@ -3,6 +3,7 @@
 #include "storage/ledger_types.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -95,6 +96,7 @@ public:
 
     // Profit of the period from its trial balance (closing journals excluded). Only active
     // accounts of the profit-and-loss categories count; 2044's net credit enters with its sign.
+    // The pass is the trial balance's, summing only those accounts.
     NetIncome calculate_net_income(const QString& from_date, const QString& to_date);
     // The same rule on a trial balance already made: calculate_net_income(From, To) is
     // net_income_of(get_trial_balance(From, To, true, true)).
@@ -109,9 +111,20 @@ private:
     double _account_balance(CurrencyConverter& converter, const QString& account_code,
                             const QString& as_of_date, bool exclude_year_end_closing,
                             bool convert_to_default, bool include_bank_account_side);
+    // With `wanted_codes` (trimmed), only those accounts' figures.
     TrialBalance _trial_balance(CurrencyConverter& converter, const QString& from_date,
                                 const QString& to_date, bool exclude_year_end_closing,
-                                bool convert_to_default);
+                                bool convert_to_default, const QSet<QString>& wanted_codes = {});
+
+    // The active accounts the net income reads: the profit-and-loss categories and 2044, in
+    // the chart's order.
+    struct ProfitAccount {
+        QString code;
+        QString category;
+    };
+    std::vector<ProfitAccount> _profit_accounts();
+    static QSet<QString> _profit_codes(const std::vector<ProfitAccount>& accounts);
+    static NetIncome _net_income(const std::vector<ProfitAccount>& accounts, const TrialBalance& trial_balance);
 
     DatabaseService& db_;
 };
