@@ -2,20 +2,12 @@
 // a time. Each stays empty until its work lands; none may be relied on to do anything yet.
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
-// The bill preview.
-void PurchaseLedgerPage::preview_bill(const purchase::BillRow&) {}
-
-// Purchase order and debit note previews.
-void PurchaseLedgerPage::preview_po(const Record&) {}
-void PurchaseLedgerPage::preview_debit_note(const Record&) {}
-
 // Archives and deleted items.
 void PurchaseLedgerPage::load_archives() {}
 void PurchaseLedgerPage::load_deleted_items() {}
 
-// The supplier statement and the payment receipt e-mail.
+// The supplier statement.
 void PurchaseLedgerPage::show_supplier_statement(const Record&) {}
-void PurchaseLedgerPage::send_payment_receipt_email(const Record&, const Record&) {}
 
 // CSV exchange and list export of the header.
 void PurchaseLedgerPage::import_csv() {}

@@ -1,5 +1,6 @@
 // The invoice's PDF and its printing.
 #include "core/error_text.h"
+#include "core/file_paths.h"
 #include "documents/printer_provider.h"
 #include "documents/user_interaction.h"
 #include "services/sales/invoice_document.h"
@@ -53,8 +54,7 @@ std::optional<QString> SalesLedgerPage::export_invoice_pdf(const Record& invoice
                                                     QStringLiteral("PDF Files (*.pdf)"));
             if (path.isEmpty())
                 return std::nullopt;
-            if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-                path += QStringLiteral(".pdf");
+            path = with_pdf_extension(path);
         }
         const sales::InvoiceDocument document = document_of(*db, invoice, lines, company_name);
         // Written whole or not at all: a failure leaves any old file as it was.
