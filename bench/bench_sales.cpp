@@ -1,7 +1,9 @@
 // Times the sales page's invoice list on a book of 10,000 invoices over 500 customers, a fifth of
-// them in euros, with 5,000 receipts and 1,000 credit notes, every sent invoice posted. Run:
-// build/bench/bench_sales
+// them in euros, with 5,000 receipts and 1,000 credit notes, every sent invoice posted; and its
+// Estimates and Credit Notes tabs with 10,000 estimates and 10,000 credit notes (9,000 more, as
+// drafts, some with an attachment path). Run: build/bench/bench_sales
 #include "bench_main.h"
+#include "services/sales/document_lists.h"
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_list.h"
 #include "storage/database.h"
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -79,7 +82,29 @@ void build_book(DatabaseService& db)
                        {QStringLiteral("CN-%1").arg(++notes, 5, 10, QLatin1Char('0')), id, customer, date, total / 10,
                         euro ? QStringLiteral("EUR") : QStringLiteral("GBP")});
     }
+    for (int i = 1; i <= kInvoices; ++i) {
+        const int customer = 1 + random.bounded(500);
+        const bool euro = (customer - 1) % 5 == 0;
+        const QString date = day(random.bounded(kDays));
+        const double total = random.bounded(1000, 500000) / 100.0;
+        db.execute(QStringLiteral("INSERT INTO sales_estimates (estimate_number, customer_id, estimate_date, "
+                                  "expiry_date, subtotal, total, currency, status, attachment_path) "
+                                  "VALUES (?, ?, ?, date(?, '+30 days'), ?, ?, ?, ?, ?)"),
+                   {QStringLiteral("EST-%1").arg(i, 5, 10, QLatin1Char('0')), customer, date, date, total, total,
+                    euro ? QStringLiteral("EUR") : QStringLiteral("GBP"),
+                    i % 3 == 0 ? QStringLiteral("Sent") : QStringLiteral("Draft"),
+                    i % 4 == 0 ? QVariant(QStringLiteral("/srv/quotes/q%1.pdf").arg(i)) : QVariant()});
+        if (i > notes)
+            db.execute(QStringLiteral("INSERT INTO sales_credit_notes (credit_note_number, invoice_id, customer_id, "
+                                      "credit_note_date, subtotal, total, currency, status) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, 'Draft')"),
+                       {QStringLiteral("CN-%1").arg(i, 5, 10, QLatin1Char('0')), i, customer, date, total, total,
+                        euro ? QStringLiteral("EUR") : QStringLiteral("GBP")});
+    }
     scope.commit();
+    // The applied notes get their journals now, so the timed loads find nothing to repair.
+    while (sales::repair_credit_note_journals(db).written > 0) {
+    }
 }
 
 // Reading every invoice with its balance and shown status.
@@ -144,6 +169,34 @@ void BM_PageSearchKeystroke(benchmark::State& state)
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_PageSearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// What the user waits for when the Estimates or Credit Notes tab opens: the load (with the
+// credit notes' journal check), the filter pass, the rows and their first painting.
+void page_load_documents(benchmark::State& state, int tab, QTableWidget* SalesLedgerPage::*table,
+                         void (SalesLedgerPage::*load)())
+{
+    SalesLedgerPage page(book, nullptr);
+    page.resize(1200, 800);
+    page.show();
+    page.tabs->setCurrentIndex(tab);
+    for (auto _ : state) {
+        (page.*load)();
+        (page.*table)->viewport()->repaint();
+    }
+    state.counters["rows"] = (page.*table)->rowCount();
+}
+
+void BM_PageLoadEstimates(benchmark::State& state)
+{
+    page_load_documents(state, 2, &SalesLedgerPage::estimates_table, &SalesLedgerPage::load_estimates);
+}
+BENCHMARK(BM_PageLoadEstimates)->Unit(benchmark::kMillisecond);
+
+void BM_PageLoadCreditNotes(benchmark::State& state)
+{
+    page_load_documents(state, 3, &SalesLedgerPage::credit_notes_table, &SalesLedgerPage::load_credit_notes);
+}
+BENCHMARK(BM_PageLoadCreditNotes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

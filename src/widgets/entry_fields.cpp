@@ -41,6 +41,16 @@ QString picked_or_typed_code(const QComboBox* combo)
     return combo->findData(code) > 0 ? code : QString();
 }
 
+QString picked_or_typed_any_code(const QComboBox* combo)
+{
+    const QString typed = combo->currentText().trimmed();
+    if (combo->currentIndex() > 0 && typed == combo->itemText(combo->currentIndex()))
+        return combo->currentData().toString();
+    if (typed.isEmpty() || (combo->count() > 0 && typed == combo->itemText(0)))
+        return QString();
+    return typed.section(QStringLiteral(" - "), 0, 0).trimmed();
+}
+
 void pick_listed_code(QComboBox* combo, const QString& code)
 {
     if (code.isEmpty())

@@ -23,6 +23,10 @@ void make_searchable_combo(QComboBox* combo);
 // up to the first " - " when an entry carries it; empty when neither.
 QString picked_or_typed_code(const QComboBox* combo);
 
+// The same, but a typed code that no entry carries is given as typed, for the caller to check
+// against the chart; the placeholder (entry 0) as typed text gives empty.
+QString picked_or_typed_any_code(const QComboBox* combo);
+
 // Picks the entry carrying `code`; a code that is not listed changes nothing.
 void pick_listed_code(QComboBox* combo, const QString& code);
 

@@ -1,7 +1,11 @@
 #pragma once
 
-#include <QString>
+#include "widgets/action_buttons_delegate.h"
 
+#include <QString>
+#include <QVector>
+
+#include <functional>
 #include <initializer_list>
 
 class QLineEdit;
@@ -9,6 +13,7 @@ class QPushButton;
 class QStringList;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 class QVBoxLayout;
 class QWidget;
 
@@ -58,3 +63,19 @@ struct LedgerReportsTab {
 };
 LedgerReportsTab build_ledger_reports_tab(const QString& aging_title, const QString& aging_placeholder,
                                           const QString& historic_title, const QString& historic_placeholder);
+
+// The Archives and Deleted Items lists of a ledger page: "S/No", five text columns and the
+// actions cell, which carries the entry's position in the page's list (sorting moves rows).
+constexpr int kItemListEntryRole = Qt::UserRole + 1;
+constexpr int kItemListActionsColumn = 6;
+
+// The actions column's delegate: made once per table with these buttons, then reused.
+ActionButtonsDelegate* item_list_actions(QTableWidget* table, QVector<ActionButtonsDelegate::Button> buttons);
+
+// Fills the rows without redrawing each (sorting off while filling, on again after), then sizes
+// the columns; `actions` sets up each row's actions cell.
+void fill_item_list(QTableWidget* table, const QVector<QStringList>& cells,
+                    const std::function<void(QTableWidgetItem*)>& actions);
+
+// The position stored on the row's actions cell; -1 when it has none.
+int item_list_entry(const QTableWidget* table, int row);

@@ -1335,8 +1335,11 @@ TEST_F(SalesPageSessionTest, AReadOnlyUserChangesNothing)
     page->permanently_delete_item({sales::estimate_item_type, 1});
     page->delete_estimate(1);
     page->delete_credit_note(1);
+    page->show_add_estimate_dialog();
+    page->show_add_credit_note_dialog();
+    page->create_credit_note_from_invoice({{"id", 1}, {"customer_id", 1}});
 
-    EXPECT_EQ(ui.messages().size(), 18) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.messages().size(), 21) << ui.transcript().toStdString();
     for (const auto& message : ui.messages())
         EXPECT_EQ(message.title, QStringLiteral("Access Denied"));
     EXPECT_EQ(testing_support::dump_database(*page->db), before);

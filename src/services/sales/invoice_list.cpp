@@ -1,5 +1,6 @@
 #include "services/sales/invoice_list.h"
 
+#include "services/sales/document_lists.h"
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_outstanding.h"
 #include "services/sales/invoice_status.h"
@@ -243,13 +244,8 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
 QVector<int> filter_invoice_list(const QVector<InvoiceListEntry>& entries, const InvoiceListFilter& filter)
 {
     const QString search = filter.search.trimmed().toLower();
-    std::optional<QString> from;
-    std::optional<QString> to;
-    if (filter.filters_enabled && filter.date_from.size() == 10 && filter.date_to.size() == 10) {
-        from = parse_date_input(filter.date_from);
-        to = parse_date_input(filter.date_to);
-    }
-    const bool by_dates = from && to;
+    const std::optional<std::pair<QString, QString>> range =
+        typed_date_range(filter.filters_enabled, filter.date_from, filter.date_to);
 
     QVector<int> kept;
     kept.reserve(entries.size());
@@ -265,7 +261,7 @@ QVector<int> filter_invoice_list(const QVector<InvoiceListEntry>& entries, const
                 continue;
         }
         if (filter.filters_enabled) {
-            if (by_dates && (entry.invoice_date < *from || entry.invoice_date > *to))
+            if (range && (entry.invoice_date < range->first || entry.invoice_date > range->second))
                 continue;
             if (!passes_amount(filter.total, entry.total) || !passes_amount(filter.balance, entry.balance))
                 continue;

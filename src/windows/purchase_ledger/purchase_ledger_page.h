@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/aging.h"
+#include "core/statement.h"
 #include "services/purchase/bill_register.h"
 #include "services/purchase/debit_notes.h"
+#include "services/purchase/purchase_archives.h"
 #include "services/purchase/purchase_documents.h"
 #include "services/purchase/purchase_email.h"
 #include "services/purchase/purchase_orders.h"
@@ -33,6 +35,7 @@ class QTabWidget;
 class QTableView;
 class QTableWidget;
 class QWidget;
+class StatementDialog;
 
 // "Convert Purchase Order to Bill": the bill date of a conversion.
 class ConvertPoDialog : public QDialog {
@@ -154,15 +157,35 @@ public:
     void send_payment_receipt_email(const Record& payment_data, const Record& bill);
     std::optional<QString> export_payment_receipt_pdf(const purchase::PaymentReceipt& receipt, const QString& folder);
 
-    // Operations the later parts of the purchase ledger fill in; empty until then, so the page's
-    // controls are wired from the start (later_operations.cpp).
-    virtual void load_archives();
-    void load_deleted_items();
-    void show_supplier_statement(const Record& supplier);
+    // CSV exchange and list export of the header (csv_exchange.cpp).
     void import_csv();
     void export_csv();
     void export_pdf();
     void download_sample_csv();
+
+    // Archives and Deleted Items (archives_tab.cpp). Unarchive, restore and the permanent delete
+    // ask for the Read Only check, the entry's id and the rules' refusal before their question.
+    virtual void load_archives();
+    void unarchive_item(const purchase::PurchaseItem& entry);
+    void load_deleted_items();
+    void restore_deleted_item(const purchase::PurchaseItem& entry);
+    void permanently_delete_item(const purchase::PurchaseItem& entry);
+
+    // The supplier statement (supplier_statement.cpp): a modal dialog of one supplier's bills,
+    // payments and debit notes with a running balance in the supplier's currency.
+    void show_supplier_statement(const Record& supplier);
+    static std::optional<QString> _parse_supplier_statement_date_uk(const QString& text);
+    static statement::DateRange _parse_supplier_statement_date_range(const QString& from_text, const QString& to_text);
+    QVector<statement::StatementEntry> _fetch_supplier_statement_transactions(const Record& supplier,
+                                                                              const std::optional<QString>& from,
+                                                                              const std::optional<QString>& to);
+    void _fill_supplier_statement_table(const QVector<statement::StatementEntry>& entries);
+    void filter_supplier_statement_table();
+    void export_supplier_statement_csv(const Record& supplier);
+    void export_supplier_statement_pdf(const Record& supplier);
+    // The PDF of the rows the search leaves visible; errors reach the caller.
+    void _build_supplier_statement_pdf_to_path(const Record& supplier, const QString& path);
+    void send_supplier_statement_email(const Record& supplier);
 
     // Aged and historic creditors (creditors_reports.cpp).
     void on_reports_sub_tab_changed(int index);
@@ -219,6 +242,15 @@ public:
     // Archives and Deleted Items tabs.
     QTableWidget* archives_table = nullptr;
     QTableWidget* deleted_table = nullptr;
+    // The rows listed, in the order drawn; each row's actions cell holds its position here.
+    QVector<purchase::PurchaseItem> archived_items;
+    QVector<purchase::PurchaseItem> deleted_items;
+
+    // The open statement (null when none), its rows and the sign its figures are written with.
+    StatementDialog* supplier_statement = nullptr;
+    QVector<statement::StatementRow> supplier_statement_rows;
+    bool supplier_statement_filled = false;
+    QString supplier_statement_sign;
 
     // Reports tab.
     QTabWidget* reports_sub_tabs = nullptr;

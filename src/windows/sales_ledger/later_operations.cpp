@@ -4,17 +4,11 @@
 
 
 // Estimates.
-void SalesLedgerPage::load_estimates() {}
-void SalesLedgerPage::filter_estimates() {}
-void SalesLedgerPage::show_add_estimate_dialog(const std::optional<Record>&) {}
 void SalesLedgerPage::convert_estimate_to_invoice(const Record&) {}
 void SalesLedgerPage::preview_estimate(const Record&) {}
 
 // Credit notes.
-void SalesLedgerPage::load_credit_notes() {}
-void SalesLedgerPage::filter_credit_notes() {}
-void SalesLedgerPage::show_add_credit_note_dialog(const std::optional<Record>&, const std::optional<Record>&) {}
-void SalesLedgerPage::create_credit_note_from_invoice(const Record&) {}
+void SalesLedgerPage::preview_credit_note(const Record&) {}
 
 // E-mailing sales documents.
 void SalesLedgerPage::send_receipt_email(const Record&) {}

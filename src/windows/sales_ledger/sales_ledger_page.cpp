@@ -315,19 +315,23 @@ QWidget* SalesLedgerPage::_build_document_tab(const QString& add_text, const QSt
 
 QWidget* SalesLedgerPage::_build_estimates_tab()
 {
-    return _build_document_tab(QStringLiteral("Add Estimate"), QStringLiteral("Search estimates..."),
+    QWidget* tab = _build_document_tab(QStringLiteral("Add Estimate"), QStringLiteral("Search estimates..."),
                                [this] { show_add_estimate_dialog(); }, [this] { filter_estimates(); },
                                {&estimate_search_input, &enable_estimate_filters_checkbox, &estimate_date_from,
                                 &estimate_date_to, &estimate_running_total_widget, &estimate_running_total_label,
                                 &estimates_table});
+    _prepare_estimates_table();
+    return tab;
 }
 
 QWidget* SalesLedgerPage::_build_credit_notes_tab()
 {
-    return _build_document_tab(QStringLiteral("Add Credit Note"), QStringLiteral("Search credit notes..."),
+    QWidget* tab = _build_document_tab(QStringLiteral("Add Credit Note"), QStringLiteral("Search credit notes..."),
                                [this] { show_add_credit_note_dialog(); }, [this] { filter_credit_notes(); },
                                {&credit_note_search_input, &enable_cn_filters_checkbox, &cn_date_from, &cn_date_to,
                                 &cn_running_total_widget, &cn_running_total_label, &credit_notes_table});
+    _prepare_credit_notes_table();
+    return tab;
 }
 
 QWidget* SalesLedgerPage::_build_archives_tab()
@@ -400,7 +404,8 @@ void SalesLedgerPage::make_tables_responsive()
     header->setSectionResizeMode(InvoiceListModel::Actions, QHeaderView::Stretch);
     // Sizing to the contents measures the visible rows and this many more: measuring every row
     // of a list of thousands would stall each fill.
-    for (QTableView* table : {static_cast<QTableView*>(invoices_table), static_cast<QTableView*>(archives_table),
+    for (QTableView* table : {static_cast<QTableView*>(invoices_table), static_cast<QTableView*>(estimates_table),
+                              static_cast<QTableView*>(credit_notes_table), static_cast<QTableView*>(archives_table),
                               static_cast<QTableView*>(deleted_table), static_cast<QTableView*>(historic_debtors_table)})
         table->horizontalHeader()->setResizeContentsPrecision(200);
 }

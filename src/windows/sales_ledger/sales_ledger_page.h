@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/sales/credit_note_application.h"
+#include "services/sales/document_lists.h"
 #include "core/aging.h"
 #include "services/sales/invoice_list.h"
 #include "services/sales/sales_archives.h"
@@ -144,21 +145,34 @@ public:
     // Why the last credit-note journal was not written; empty when nothing said why.
     QString _last_cn_journal_error;
 
-    // Operations the later parts of the sales ledger fill in; empty until then, so the page's
-    // controls are wired from the start (later_operations.cpp).
-    void send_receipt_email(const Record& receipt);
-    // Virtual so that tests can watch the reloads that restoring and deleting ask for.
+    // The Estimates tab: the list with its search, dates and row actions, and the entry dialog
+    // (estimates_tab.cpp). Virtual so that tests can watch the reloads that restoring and
+    // deleting ask for.
     virtual void load_estimates();
     void filter_estimates();
+    void apply_estimate_filters();
+    // Add (no record) or edit (a list record).
     void show_add_estimate_dialog(const std::optional<Record>& estimate = std::nullopt);
-    void convert_estimate_to_invoice(const Record& estimate);
-    void preview_estimate(const Record& estimate);
-    void send_estimate_email(const Record& estimate);
+    // Opens the row's attachment, or says that its file is gone.
+    void open_estimate_attachment(const QString& path);
+
+    // The Credit Notes tab: the list with its journal repair, search, dates, ticks and row
+    // actions, and the entry dialog (credit_notes_tab.cpp).
     virtual void load_credit_notes();
     void filter_credit_notes();
+    void apply_credit_note_filters();
+    // Add (neither), edit (a note) or start from an invoice, whose lines are copied.
     void show_add_credit_note_dialog(const std::optional<Record>& credit_note = std::nullopt,
                                      const std::optional<Record>& invoice = std::nullopt);
     void create_credit_note_from_invoice(const Record& invoice);
+
+    // Operations the later parts of the sales ledger fill in; empty until then, so the page's
+    // controls are wired from the start (later_operations.cpp).
+    void send_receipt_email(const Record& receipt);
+    void convert_estimate_to_invoice(const Record& estimate);
+    void preview_estimate(const Record& estimate);
+    void send_estimate_email(const Record& estimate);
+    void preview_credit_note(const Record& credit_note);
     void send_credit_note_email(const Record& credit_note);
     void send_invoice_email(const Record& invoice, const Records& lines, const QString& company_name);
     void show_customer_statement(const Record& customer);
@@ -235,6 +249,8 @@ public:
     QLabel* estimate_running_total_label = nullptr;
     QTableWidget* estimates_table = nullptr;
     QSet<qint64> selected_estimates;
+    // The last load, unfiltered, newest estimate date first.
+    QVector<sales::EstimateListEntry> all_estimates;
 
     // Credit Notes tab.
     QLineEdit* credit_note_search_input = nullptr;
@@ -245,6 +261,8 @@ public:
     QLabel* cn_running_total_label = nullptr;
     QTableWidget* credit_notes_table = nullptr;
     QSet<qint64> selected_credit_notes;
+    // The last load, unfiltered, newest credit-note date first.
+    QVector<sales::CreditNoteListEntry> all_credit_notes;
 
     // Archives and Deleted Items tabs, with the entries behind their rows.
     QTableWidget* archives_table = nullptr;
@@ -276,6 +294,9 @@ private:
                                  const DocumentTab& parts);
     QWidget* _build_estimates_tab();
     QWidget* _build_credit_notes_tab();
+    // Columns, delegates and connections of the two lists, once.
+    void _prepare_estimates_table();
+    void _prepare_credit_notes_table();
     QWidget* _build_archives_tab();
     QWidget* _build_deleted_items_tab();
     QWidget* _build_reports_tab();

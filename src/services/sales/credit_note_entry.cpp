@@ -1,0 +1,270 @@
+#include "services/sales/credit_note_entry.h"
+
+#include "core/console.h"
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "ledger/document_activity_log.h"
+#include "ledger/numbering.h"
+#include "services/sales/credit_note_application.h"
+#include "services/sales/document_lists.h"
+#include "services/sales/invoice_status.h"
+#include "storage/database.h"
+#include "storage/database_schema.h"
+#include "storage/money.h"
+
+namespace sales {
+
+namespace {
+
+QString stored_currency(DatabaseService& db, const QString& sql, qint64 id)
+{
+    const Records rows = db.query(sql, {id});
+    return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("currency")).toString().trimmed();
+}
+
+QString invoice_currency(DatabaseService& db, qint64 invoice_id)
+{
+    return stored_currency(db, QStringLiteral("SELECT currency FROM sales_invoices WHERE id = ?"), invoice_id);
+}
+
+// An empty currency is the home currency.
+QString or_home(DatabaseService& db, const QString& currency)
+{
+    return currency.isEmpty() ? home_currency(db) : currency;
+}
+
+struct StoredNote {
+    QString number;
+    QString date;
+    QString status;
+    std::optional<qint64> invoice_id;
+};
+
+std::optional<StoredNote> load_stored_note(DatabaseService& db, qint64 id)
+{
+    const Records rows = db.query(
+        QStringLiteral("SELECT credit_note_number, credit_note_date, status, invoice_id FROM sales_credit_notes "
+                       "WHERE id = ?"),
+        {id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const Record& row = rows.first();
+    const QVariant invoice = row.value(QStringLiteral("invoice_id"));
+    return StoredNote{row.value(QStringLiteral("credit_note_number")).toString(),
+                      row.value(QStringLiteral("credit_note_date")).toString(),
+                      row.value(QStringLiteral("status")).toString(),
+                      invoice.isNull() || invoice.toString().isEmpty() ? std::nullopt
+                                                                       : std::optional<qint64>(invoice.toLongLong())};
+}
+
+// What the save did, for the activity rows written after the commit.
+struct AppliedNote {
+    bool journal_written = false;
+    QString old_invoice_status;
+    std::optional<QString> new_invoice_status;
+    InvoiceSettlement figures;
+};
+
+}  // namespace
+
+QVector<CreditNoteInvoiceChoice> load_credit_note_invoices(DatabaseService& db, qint64 customer_id)
+{
+    QVector<CreditNoteInvoiceChoice> invoices;
+    const QString home = home_currency(db);
+    db.query_each(QStringLiteral("SELECT id, invoice_number, currency FROM sales_invoices WHERE customer_id = ? "
+                                 "ORDER BY invoice_date DESC, id DESC"),
+                  {customer_id}, [&invoices, &home](const RowView& row) {
+                      const QString currency = row.text(2).trimmed();
+                      invoices.append({row.integer(0), row.text(1), currency.isEmpty() ? home : currency});
+                  });
+    return invoices;
+}
+
+QString credit_note_dialog_currency(DatabaseService& db, std::optional<qint64> chosen_invoice_id,
+                                    std::optional<qint64> opened_from_invoice_id, std::optional<qint64> edited_note_id)
+{
+    if (chosen_invoice_id)
+        return or_home(db, invoice_currency(db, *chosen_invoice_id));
+    if (opened_from_invoice_id)
+        return or_home(db, invoice_currency(db, *opened_from_invoice_id));
+    if (edited_note_id)
+        return or_home(db, stored_currency(db, QStringLiteral("SELECT currency FROM sales_credit_notes WHERE id = ?"),
+                                      *edited_note_id));
+    return home_currency(db);
+}
+
+QString credit_note_currency(DatabaseService& db, std::optional<qint64> chosen_invoice_id,
+                             std::optional<qint64> opened_from_invoice_id, std::optional<qint64> edited_note_id,
+                             std::optional<qint64> customer_id)
+{
+    if (chosen_invoice_id)
+        return or_home(db, invoice_currency(db, *chosen_invoice_id));
+    QString currency;
+    if (opened_from_invoice_id)
+        currency = invoice_currency(db, *opened_from_invoice_id);
+    if (currency.isEmpty() && edited_note_id)
+        currency = stored_currency(db, QStringLiteral("SELECT currency FROM sales_credit_notes WHERE id = ?"),
+                                   *edited_note_id);
+    if (currency.isEmpty() && customer_id)
+        currency = stored_currency(db, QStringLiteral("SELECT currency FROM customers WHERE id = ?"), *customer_id);
+    return or_home(db, currency);
+}
+
+EntryCheck validate_credit_note(DatabaseService& db, const CreditNoteInput& input)
+{
+    if (!input.customer_id)
+        return EntryCheck::refused(QStringLiteral("Error"), QStringLiteral("Please select a customer"));
+    if (input.lines.isEmpty())
+        return EntryCheck::refused(QStringLiteral("Error"), QStringLiteral("Credit note must have at least one line"));
+    const std::optional<QString> date = parse_date_input(input.credit_note_date);
+    if (!date)
+        return EntryCheck::refused(QStringLiteral("Invalid Date"),
+                                   QStringLiteral("Please enter a valid date in dd/mm/yyyy format."));
+    if (db.is_period_locked(*date))
+        return EntryCheck::refused(period_locked_title, credit_note_period_locked_text);
+    if (input.credit_note_id) {
+        const std::optional<StoredNote> stored = load_stored_note(db, *input.credit_note_id);
+        if (!stored)
+            return EntryCheck::refused(QStringLiteral("Error"), QStringLiteral("Credit note not found."));
+        // Moving a note out of the closed books would change them too.
+        if (!stored->date.isEmpty() && db.is_period_locked(stored->date))
+            return EntryCheck::refused(period_locked_title, credit_note_period_locked_text);
+        if (is_applied_credit_note_status(stored->status))
+            return EntryCheck::refused(QStringLiteral("Error"),
+                                       QStringLiteral("Cannot edit - credit note has been applied"));
+        if (stored->status == QLatin1String("Reversed"))
+            return EntryCheck::refused(QStringLiteral("Error"),
+                                       QStringLiteral("Cannot edit - credit note has been reversed"));
+    }
+    return check_document_lines(db, input.lines);
+}
+
+CreditNoteSaveResult save_credit_note(DatabaseService& db, const CreditNoteInput& input, const QString& user_name)
+{
+    CreditNoteSaveResult result;
+    const EntryCheck check = validate_credit_note(db, input);
+    if (!check.ok) {
+        result.message = UserMessage::warning(check.title, check.message);
+        return result;
+    }
+    const QString date = *parse_date_input(input.credit_note_date);
+    const double total = document_lines_total(input.lines);
+    AppliedNote applied;
+    QString currency;
+    try {
+        currency = credit_note_currency(db, input.invoice_id, input.opened_from_invoice_id, input.credit_note_id,
+                                        input.customer_id);
+        const QVariant invoice = input.invoice_id ? QVariant(*input.invoice_id) : QVariant();
+        TransactionScope scope(db);
+        if (input.credit_note_id) {
+            const StoredNote stored = *load_stored_note(db, *input.credit_note_id);
+            result.credit_note_id = *input.credit_note_id;
+            result.credit_note_number = stored.number;
+            db.execute(QStringLiteral("UPDATE sales_credit_notes SET customer_id = ?, invoice_id = ?, "
+                                      "credit_note_date = ?, reference = ?, subtotal = ?, total = ?, currency = ?, "
+                                      "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+                       {*input.customer_id, invoice, date, input.reason, total, total, currency, result.credit_note_id});
+            if (!stored.date.isEmpty() && stored.date != date)
+                db.update_system_journal_date(stored.number, stored.date, date,
+                                              QStringLiteral("[System] Credit Note ") + stored.number);
+            db.execute(QStringLiteral("DELETE FROM sales_credit_note_lines WHERE credit_note_id = ?"),
+                       {result.credit_note_id});
+            if (stored.invoice_id && !input.invoice_id)
+                db.delete_journals_for_reference(stored.number);
+        } else {
+            result.credit_note_number = input.credit_note_number.trimmed().isEmpty()
+                                            ? NumberingHelper::generate_next_number(db, QStringLiteral("credit_note"))
+                                            : input.credit_note_number.trimmed();
+            result.credit_note_id = db.execute_return_id(
+                QStringLiteral("INSERT INTO sales_credit_notes (credit_note_number, invoice_id, customer_id, "
+                               "credit_note_date, reference, subtotal, total, currency, status) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Draft')"),
+                {result.credit_note_number, invoice, *input.customer_id, date, input.reason, total, total, currency});
+        }
+        insert_document_lines(
+            db, QStringLiteral("sales_credit_note_lines"), QStringLiteral("credit_note_id"), result.credit_note_id,
+            input.lines,
+            schema::table_columns(db, QStringLiteral("sales_credit_note_lines")).contains(QStringLiteral("inventory_item_id")));
+
+        if (input.invoice_id) {
+            const Records invoices =
+                db.query(QStringLiteral("SELECT status FROM sales_invoices WHERE id = ?"), {*input.invoice_id});
+            applied.old_invoice_status = invoices.isEmpty()
+                                             ? QStringLiteral("Invoiced")
+                                             : invoices.first().value(QStringLiteral("status")).toString();
+            // A journal that cannot be written undoes this step alone: the note stays a draft.
+            TransactionScope apply(db);
+            const CreditNoteJournalResult journal =
+                _create_credit_note_journal_entries(db, result.credit_note_id, total, *input.invoice_id, date);
+            if (journal.written) {
+                db.execute(QStringLiteral("UPDATE sales_credit_notes SET status = 'Applied', "
+                                          "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+                           {result.credit_note_id});
+                applied.new_invoice_status = update_invoice_status(db, *input.invoice_id, InvoiceStatusRule::Full,
+                                                                   date, result.credit_note_id);
+                applied.figures = load_invoice_settlement(db, *input.invoice_id);
+                applied.journal_written = true;
+                apply.commit();
+            } else {
+                result.journal_error = journal.error.isEmpty() ? QStringLiteral("Unknown error") : journal.error;
+            }
+        }
+        scope.commit();
+    } catch (const std::exception& error) {
+        result = CreditNoteSaveResult();
+        result.message =
+            UserMessage::critical(QStringLiteral("Error"), QStringLiteral("Failed to save credit note:\n") + error_text(error));
+        return result;
+    }
+    result.ok = true;
+
+    const QString note_sign = currency_symbol(db, currency);
+    if (!input.credit_note_id)
+        log_document_activity(db, QStringLiteral("credit_note"), result.credit_note_id,
+                              QStringLiteral("Credit Note Created"),
+                              QStringLiteral("Credit Note created - Amount: ") + note_sign + format_amount(total) +
+                                  QStringLiteral(", Customer: ") + input.customer_shown + QStringLiteral(", Invoice: ") +
+                                  (input.invoice_id ? input.invoice_shown : QStringLiteral("None")),
+                              user_name);
+    if (applied.journal_written) {
+        const QString sign = currency_symbol(db, invoice_currency(db, *input.invoice_id));
+        const QString invoice_id = QString::number(*input.invoice_id);
+        log_document_activity(db, QStringLiteral("invoice"), *input.invoice_id, QStringLiteral("Credit Note Applied"),
+                              QStringLiteral("Credit Note ") + result.credit_note_number +
+                                  QStringLiteral(" applied - Amount: ") + sign + format_amount(total) +
+                                  QStringLiteral(", Journal entries created"),
+                              user_name);
+        log_document_activity(db, QStringLiteral("credit_note"), result.credit_note_id,
+                              QStringLiteral("Credit Note Applied to Invoice"),
+                              QStringLiteral("Credit Note applied to Invoice ") + invoice_id +
+                                  QStringLiteral(" - Amount: ") + sign + format_amount(total) +
+                                  QStringLiteral(", Status: Draft → Applied"),
+                              user_name);
+        if (applied.new_invoice_status) {
+            result.invoice_status = applied.new_invoice_status;
+            log_document_activity(
+                db, QStringLiteral("invoice"), *input.invoice_id, QStringLiteral("Invoice Status Changed"),
+                QStringLiteral("Invoice status changed: ") + applied.old_invoice_status + QStringLiteral(" → ") +
+                    *applied.new_invoice_status + QStringLiteral(" - Balance: ") + sign +
+                    format_amount(applied.figures.balance()) + QStringLiteral(", Credit Note: ") + sign +
+                    format_amount(applied.figures.credited) + QStringLiteral(", Payments: ") + sign +
+                    format_amount(applied.figures.received),
+                user_name);
+        }
+    }
+
+    if (!result.journal_error.isEmpty())
+        result.warning = UserMessage::warning(
+            QStringLiteral("Warning"),
+            QStringLiteral("Credit note saved but journal entries could not be created.\n\nError: ") +
+                result.journal_error +
+                QStringLiteral("\n\nPlease check the credit note and create journal entries manually if needed.\n"
+                               "Check the console for more details."));
+    QString text = QStringLiteral("Credit note saved!");
+    if (result.invoice_status)
+        text += QStringLiteral("\nInvoice marked as ") + *result.invoice_status + QLatin1Char('.');
+    result.message = UserMessage::information(QStringLiteral("Success"), text);
+    return result;
+}
+
+}  // namespace sales

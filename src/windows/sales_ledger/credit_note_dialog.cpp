@@ -1,0 +1,238 @@
+#include "windows/sales_ledger/credit_note_dialog.h"
+
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
+#include "ledger/numbering.h"
+#include "storage/database.h"
+#include "storage/money.h"
+#include "widgets/entry_fields.h"
+#include "widgets/readable_combo.h"
+#include "windows/sales_ledger/sales_line_grid.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<qint64> id_in(const Record& record, const QString& key)
+{
+    const QVariant value = record.value(key);
+    return value.isNull() || !value.isValid() || value.toString().isEmpty()
+               ? std::nullopt
+               : std::optional<qint64>(value.toLongLong());
+}
+
+}  // namespace
+
+CreditNoteDialog::CreditNoteDialog(DatabaseService& db, const std::optional<Record>& credit_note,
+                                   const std::optional<Record>& invoice, const QString& user_name, QWidget* parent)
+    : QDialog(parent), db_(db), user_name_(user_name)
+{
+    if (credit_note)
+        credit_note_id_ = id_in(*credit_note, QStringLiteral("id"));
+    if (invoice)
+        opened_from_invoice_id_ = id_in(*invoice, QStringLiteral("id"));
+    setWindowTitle(credit_note_id_ ? QStringLiteral("Edit Credit Note") : QStringLiteral("Add Credit Note"));
+    setModal(true);
+    resize(700, 500);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    customer_combo = new QComboBox;
+    customer_combo->addItem(QStringLiteral("-- Select Customer --"));
+    for (const sales::CustomerChoice& customer : sales::load_invoice_customers(db_))
+        customer_combo->addItem(customer.code + QStringLiteral(" - ") + customer.name, customer.id);
+    make_searchable_combo(customer_combo);
+    form->addRow(QStringLiteral("Customer:"), customer_combo);
+
+    invoice_combo = new QComboBox;
+    invoice_combo->addItem(QStringLiteral("-- None --"));
+    apply_readable_combo_stylesheet(invoice_combo);
+    form->addRow(QStringLiteral("Invoice (Optional):"), invoice_combo);
+
+    credit_note_number_input = new QLineEdit;
+    if (credit_note_id_) {
+        credit_note_number_input->setText(credit_note->value(QStringLiteral("credit_note_number")).toString());
+        credit_note_number_input->setEnabled(false);
+    } else {
+        credit_note_number_input->setText(NumberingHelper::generate_next_number(db_, QStringLiteral("credit_note")));
+        credit_note_number_input->setReadOnly(true);
+        credit_note_number_input->setStyleSheet(QStringLiteral("background-color: #f0f0f0; color: #666;"));
+    }
+    form->addRow(QStringLiteral("Credit Note Number:"), credit_note_number_input);
+
+    date_input = create_date_input(QDate::currentDate());
+    form->addRow(QStringLiteral("Date:"), date_input);
+    reason_input = new QLineEdit;
+    form->addRow(QStringLiteral("Reason:"), reason_input);
+    layout->addLayout(form);
+
+    lines_table = new SalesLineGrid(sales::load_income_accounts(db_), sales::load_line_items(db_),
+                                    home_currency_symbol(db_), [this](double home_price) {
+                                        // Today while the date cannot be read.
+                                        const std::optional<QString> typed = parse_date_input(date_input->text());
+                                        const QDate date = typed ? date_from_text(*typed) : QDate::currentDate();
+                                        return sales::line_item_price(db_, home_price, _currency(), date);
+                                    });
+    const LineGridSection section =
+        add_line_grid_section(this, layout, QStringLiteral("Credit Note Lines:"), lines_table);
+    add_line_btn = section.add_line;
+    total_label = section.totals;
+    ok_button = section.ok;
+
+    connect(lines_table, &SalesLineGrid::lines_changed, this, [this] { _update_total(); });
+    connect(customer_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { _fill_invoices(); });
+    connect(invoice_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { _on_invoice_changed(); });
+
+    // The record to fill from: the edited note, or the invoice the dialog was opened from.
+    std::optional<qint64> customer_id;
+    std::optional<qint64> linked_invoice;
+    if (credit_note_id_) {
+        customer_id = id_in(*credit_note, QStringLiteral("customer_id"));
+        linked_invoice = id_in(*credit_note, QStringLiteral("invoice_id"));
+        const QString date = format_date_for_display(credit_note->value(QStringLiteral("credit_note_date")));
+        if (!date.isEmpty())
+            date_input->setText(date);
+        reason_input->setText(credit_note->value(QStringLiteral("reference")).toString());
+    } else if (invoice) {
+        customer_id = id_in(*invoice, QStringLiteral("customer_id"));
+        linked_invoice = opened_from_invoice_id_;
+    }
+    if (customer_id) {
+        const int index = customer_combo->findData(QVariant(*customer_id));
+        if (index > 0)
+            customer_combo->setCurrentIndex(index);
+    }
+    if (linked_invoice) {
+        const int index = invoice_combo->findData(QVariant(*linked_invoice));
+        if (index > 0)
+            invoice_combo->setCurrentIndex(index);
+    }
+    lines_table->set_symbol(currency_symbol(db_, _currency()));
+    if (credit_note_id_)
+        _copy_lines(QStringLiteral("sales_credit_note_lines"), QStringLiteral("credit_note_id"), *credit_note_id_);
+    else if (invoice && opened_from_invoice_id_)
+        _copy_lines(QStringLiteral("sales_invoice_lines"), QStringLiteral("invoice_id"), *opened_from_invoice_id_);
+    else
+        lines_table->add_line();
+    building_ = false;
+    _update_total();
+}
+
+std::optional<qint64> CreditNoteDialog::_chosen_invoice() const
+{
+    if (invoice_combo->currentIndex() <= 0)
+        return std::nullopt;
+    return invoice_combo->currentData().toLongLong();
+}
+
+QString CreditNoteDialog::_currency() const
+{
+    return sales::credit_note_dialog_currency(db_, _chosen_invoice(), opened_from_invoice_id_, credit_note_id_);
+}
+
+void CreditNoteDialog::_fill_invoices()
+{
+    {
+        const QSignalBlocker blocker(invoice_combo);
+        invoice_combo->clear();
+        invoice_combo->addItem(QStringLiteral("-- None --"));
+        if (customer_combo->currentIndex() > 0) {
+            for (const sales::CreditNoteInvoiceChoice& invoice :
+                 sales::load_credit_note_invoices(db_, customer_combo->currentData().toLongLong()))
+                invoice_combo->addItem(invoice.invoice_number, invoice.id);
+        }
+        invoice_combo->setCurrentIndex(0);
+    }
+    _on_invoice_changed();
+}
+
+void CreditNoteDialog::_on_invoice_changed()
+{
+    if (building_)
+        return;
+    lines_table->set_symbol(currency_symbol(db_, _currency()));
+    lines_table->setRowCount(0);
+    if (const std::optional<qint64> invoice = _chosen_invoice())
+        _copy_lines(QStringLiteral("sales_invoice_lines"), QStringLiteral("invoice_id"), *invoice);
+    _update_total();
+}
+
+void CreditNoteDialog::_copy_lines(const QString& table, const QString& owner_column, qint64 owner_id)
+{
+    // Table and column names are this file's constants.
+    const Records lines = db_.query(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY id").arg(table, owner_column), {owner_id});
+    const QVector<sales::LineItem>& items = lines_table->items();
+    for (const Record& line : lines) {
+        SalesLineGrid::StoredLine stored;
+        const qint64 item_id = line.value(QStringLiteral("inventory_item_id")).toLongLong();
+        for (int i = 0; item_id && i < items.size(); ++i) {
+            if (items.at(i).id == item_id) {
+                stored.item_position = i;
+                break;
+            }
+        }
+        stored.account_code = line.value(QStringLiteral("account_code")).toString();
+        if (!stored.account_code.isEmpty())
+            stored.account_label = sales::account_label(db_, stored.account_code);
+        stored.description = line.value(QStringLiteral("description")).toString();
+        stored.quantity = line.value(QStringLiteral("quantity")).toDouble();
+        stored.unit_price = line.value(QStringLiteral("unit_price")).toDouble();
+        lines_table->put_line(stored);
+    }
+}
+
+void CreditNoteDialog::_update_total()
+{
+    total_label->setText(QStringLiteral("Total: ") + currency_symbol(db_, _currency()) +
+                         format_amount(lines_table->total()));
+}
+
+sales::CreditNoteInput CreditNoteDialog::collect_input() const
+{
+    sales::CreditNoteInput input;
+    input.credit_note_id = credit_note_id_;
+    if (!credit_note_id_)
+        input.credit_note_number = credit_note_number_input->text();
+    if (customer_combo->currentIndex() > 0 &&
+        customer_combo->currentText().trimmed() == customer_combo->itemText(customer_combo->currentIndex())) {
+        input.customer_id = customer_combo->currentData().toLongLong();
+        input.customer_shown = customer_combo->currentText();
+    }
+    input.invoice_id = _chosen_invoice();
+    input.invoice_shown = input.invoice_id ? invoice_combo->currentText() : QStringLiteral("None");
+    input.opened_from_invoice_id = opened_from_invoice_id_;
+    input.credit_note_date = date_input->text();
+    input.reason = reason_input->text();
+    input.lines = lines_table->lines();
+    return input;
+}
+
+void CreditNoteDialog::accept()
+{
+    try {
+        const sales::CreditNoteInput input = collect_input();
+        const sales::EntryCheck check = sales::validate_credit_note(db_, input);
+        if (!check.ok) {
+            user_interaction().warning(this, check.title, check.message);
+            return;
+        }
+        saved = sales::save_credit_note(db_, input, user_name_);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to save credit note:\n") + error_text(error));
+        return;
+    }
+    if (!saved.ok) {
+        show_user_message(this, saved.message);
+        return;
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "services/sales/estimate_entry.h"
+
+#include <QDialog>
+#include <QHash>
+
+#include <optional>
+
+class DatabaseService;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class SalesLineGrid;
+
+// The estimate dialog: "Add Estimate" for a new estimate, "Edit Estimate" for a stored one. OK
+// checks and saves while the dialog is open, so a refused or failed save keeps everything
+// typed; it closes only once saved.
+class EstimateDialog : public QDialog {
+    Q_OBJECT
+public:
+    EstimateDialog(DatabaseService& db, const std::optional<Record>& estimate, QWidget* parent = nullptr);
+
+    sales::EstimateInput collect_input() const;
+
+    QComboBox* customer_combo = nullptr;
+    QLineEdit* estimate_number_input = nullptr;
+    QLineEdit* estimate_date_input = nullptr;
+    QLineEdit* expiry_date_input = nullptr;
+    QLineEdit* reference_input = nullptr;
+    QLineEdit* attachment_input = nullptr;
+    QPushButton* browse_button = nullptr;
+    QPushButton* clear_attachment_button = nullptr;
+    SalesLineGrid* lines_table = nullptr;
+    QPushButton* add_line_btn = nullptr;
+    QLabel* totals_label = nullptr;
+    QPushButton* ok_button = nullptr;
+
+    // What the save came to, once the dialog was accepted.
+    sales::EstimateSaveResult saved;
+
+public slots:
+    void accept() override;
+
+private:
+    std::optional<qint64> _customer_id() const;
+    QString _currency() const;
+    QString _symbol() const;
+    // The date prices are converted at: the estimate date, today while the field is not ten
+    // characters long; invalid (no conversion) for ten characters that are no date.
+    QDate _rate_date() const;
+    void _load_lines(qint64 estimate_id);
+    void _set_attachment(const QString& path);
+    void _on_customer_changed();
+    void _on_date_changed();
+    void _update_totals();
+
+    DatabaseService& db_;
+    std::optional<qint64> estimate_id_;
+    // Customer id to currency, read once.
+    QHash<qint64, QString> customer_currencies_;
+    // While the dialog is filled, changes leave the lines and the expiry alone.
+    bool building_ = true;
+};

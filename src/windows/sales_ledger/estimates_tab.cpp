@@ -1,0 +1,212 @@
+// The Estimates tab: the list with its search, dates, paperclips and row actions, and the
+// estimate dialog.
+#include "windows/sales_ledger/sales_ledger_page.h"
+
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/attachment_opener.h"
+#include "documents/user_interaction.h"
+#include "storage/database.h"
+#include "storage/money.h"
+#include "widgets/action_buttons_delegate.h"
+#include "windows/sales_ledger/estimate_dialog.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace {
+
+enum Column { SerialNo, Number, Customer, Date, Expiry, Total, Status, Attachment, Actions, ColumnCount };
+enum Button { Edit, Convert, Preview, Delete };
+
+// The entry's position in `all_estimates`, on the row's actions cell.
+constexpr int kEntryRole = Qt::UserRole + 1;
+// The attachment's path, on its cell.
+constexpr int kPathRole = Qt::UserRole + 2;
+
+const QString kDisabledButton = QStringLiteral("#bdc3c7");
+
+}  // namespace
+
+void SalesLedgerPage::_prepare_estimates_table()
+{
+    QTableWidget* table = estimates_table;
+    table->setColumnCount(ColumnCount);
+    table->setHorizontalHeaderLabels({QStringLiteral("S/No"), QStringLiteral("Estimate #"), QStringLiteral("Customer"),
+                                      QStringLiteral("Date"), QStringLiteral("Expiry"), QStringLiteral("Total"),
+                                      QStringLiteral("Status"), QStringLiteral("Attachment"), QStringLiteral("Actions")});
+    // The rows keep the loading order: the running total reads the selected rows' ids.
+    table->setSortingEnabled(false);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->verticalHeader()->hide();
+    auto* actions = new ActionButtonsDelegate({{QStringLiteral("Edit"), QStringLiteral("#f39c12"), QString(),
+                                                QStringLiteral("#000000")},
+                                               {QStringLiteral("Convert"), QStringLiteral("#27ae60"), QString(),
+                                                QStringLiteral("#000000")},
+                                               {QStringLiteral("Preview"), QStringLiteral("#3498db"), QString(),
+                                                QStringLiteral("#000000")},
+                                               {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QString(),
+                                                QStringLiteral("#000000")}},
+                                              table);
+    actions->set_collapse_hidden(true);
+    table->setItemDelegateForColumn(Actions, actions);
+    connect(actions, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int button) {
+        const QTableWidgetItem* cell = estimates_table->item(index.row(), Actions);
+        const int position = cell ? cell->data(kEntryRole).toInt() : -1;
+        if (position < 0 || position >= all_estimates.size())
+            return;
+        const qint64 id = all_estimates.at(position).id;
+        if (button == Delete) {
+            delete_estimate(id);
+            return;
+        }
+        Record estimate;
+        try {
+            estimate = sales::load_estimate_record(*db, id);
+        } catch (const std::exception& error) {
+            user_interaction().critical(this, QStringLiteral("Error"),
+                                        QStringLiteral("Failed to load estimate:\n") + error_text(error));
+            return;
+        }
+        if (estimate.isEmpty()) {
+            user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Estimate not found."));
+            return;
+        }
+        if (button == Edit)
+            show_add_estimate_dialog(estimate);
+        else if (button == Convert)
+            convert_estimate_to_invoice(estimate);
+        else if (button == Preview)
+            preview_estimate(estimate);
+    });
+    connect(table, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column != Attachment)
+            return;
+        const QTableWidgetItem* cell = estimates_table->item(row, Attachment);
+        const QString path = cell ? cell->data(kPathRole).toString() : QString();
+        if (!path.isEmpty())
+            open_estimate_attachment(path);
+    });
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { on_estimate_selection_changed(); });
+}
+
+void SalesLedgerPage::load_estimates()
+{
+    estimates_table->setRowCount(0);
+    try {
+        all_estimates = sales::load_estimate_list(*db);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error loading estimates: ") + error_text(error));
+        all_estimates.clear();
+    }
+    apply_estimate_filters();
+}
+
+void SalesLedgerPage::filter_estimates() { apply_estimate_filters(); }
+
+void SalesLedgerPage::apply_estimate_filters()
+{
+    QTableWidget* table = estimates_table;
+    table->clearSelection();
+    update_estimate_running_total();
+    table->setUpdatesEnabled(false);
+    table->setRowCount(0);
+    try {
+        const QVector<int> shown =
+            sales::filter_estimate_list(all_estimates, estimate_search_input->text(),
+                                        enable_estimate_filters_checkbox->isChecked(), estimate_date_from->text(),
+                                        estimate_date_to->text());
+        std::optional<CurrencySymbols> symbols;
+        try {
+            symbols.emplace(*db);
+        } catch (const std::exception& error) {
+            console::print(QStringLiteral("Error loading currency symbols: ") + error_text(error));
+        }
+        table->setRowCount(shown.size());
+        for (int row = 0; row < shown.size(); ++row) {
+            const sales::EstimateListEntry& entry = all_estimates.at(shown.at(row));
+            auto* serial = new QTableWidgetItem(QString::number(row + 1));
+            serial->setData(Qt::UserRole, entry.id);
+            table->setItem(row, SerialNo, serial);
+            table->setItem(row, Number, new QTableWidgetItem(entry.estimate_number));
+            table->setItem(row, Customer,
+                           new QTableWidgetItem(sales::customer_shown(entry.customer_code, entry.customer_name)));
+            table->setItem(row, Date, new QTableWidgetItem(_format_date_display(entry.estimate_date)));
+            table->setItem(row, Expiry,
+                           new QTableWidgetItem(entry.expiry_date.isEmpty() ? QString()
+                                                                            : _format_date_display(entry.expiry_date)));
+            const QString sign =
+                sales::estimate_list_sign(entry.currency, symbols ? symbols->of(entry.currency) : entry.currency);
+            table->setItem(row, Total, new QTableWidgetItem(sign + format_amount(entry.total)));
+            table->setItem(row, Status, new QTableWidgetItem(sales::estimate_shown_status(entry)));
+
+            auto* attachment = new QTableWidgetItem;
+            attachment->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            if (!entry.attachment_path.isEmpty()) {
+                attachment->setText(QStringLiteral("📎"));
+                attachment->setTextAlignment(Qt::AlignCenter);
+                QFont font = attachment->font();
+                font.setPixelSize(16);
+                attachment->setFont(font);
+                attachment->setToolTip(QStringLiteral("Attachment: ") + entry.attachment_path +
+                                       QStringLiteral("\nClick to open"));
+                attachment->setData(kPathRole, entry.attachment_path);
+            }
+            table->setItem(row, Attachment, attachment);
+
+            auto* actions = new QTableWidgetItem;
+            actions->setData(kEntryRole, shown.at(row));
+            if (sales::is_converted_estimate(entry)) {
+                ActionButtonsDelegate::set_button_states(
+                    actions, {false, false, true, false},
+                    {QStringLiteral("Cannot edit - estimate has been converted to invoice"), QString(), QString(),
+                     QStringLiteral("Cannot delete - estimate has been converted to invoice")});
+                actions->setData(ActionButtonsDelegate::VisibleRole, QVariantList{true, false, true, true});
+            }
+            table->setItem(row, Actions, actions);
+        }
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error filtering estimates: ") + error_text(error));
+    }
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionResizeMode(SerialNo, QHeaderView::Fixed);
+    header->resizeSection(SerialNo, 30);
+    for (int column = Number; column < Actions; ++column)
+        table->resizeColumnToContents(column);
+    header->setSectionResizeMode(Actions, QHeaderView::Fixed);
+    header->resizeSection(Actions, 350);
+    table->setUpdatesEnabled(true);
+    update_estimate_running_total();
+}
+
+void SalesLedgerPage::open_estimate_attachment(const QString& path)
+{
+    if (!QFileInfo(path.trimmed()).isFile()) {
+        user_interaction().warning(this, QStringLiteral("File Not Found"),
+                                   QStringLiteral("The attachment file could not be found:\n") + path);
+        return;
+    }
+    attachment_opener().open_file(path.trimmed());
+}
+
+void SalesLedgerPage::show_add_estimate_dialog(const std::optional<Record>& estimate)
+{
+    if (!ensure_can_modify())
+        return;
+    try {
+        EstimateDialog dialog(*db, estimate, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        show_user_message(this, dialog.saved.message);
+        load_estimates();
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to save estimate:\n") + error_text(error));
+    }
+}
