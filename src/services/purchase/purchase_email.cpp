@@ -190,41 +190,20 @@ void write_payment_receipt_pdf(const PaymentReceipt& r, QIODevice& device)
 
     QString html = QStringLiteral("<html><body style=\"font-family: 'DejaVu Sans', Helvetica, Arial, sans-serif; "
                                   "font-size: 10pt;\">");
-    QHash<QString, QImage> images;
-    QString company;
-    if (!r.logo.isNull()) {
-        images.insert(purchase_logo_resource, r.logo);
-        const double scale = std::min(50.0 / r.logo.width(), 15.0 / r.logo.height());
-        company += right(QString(), QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\">")
-                                        .arg(purchase_logo_resource, mm(r.logo.width() * scale),
-                                             mm(r.logo.height() * scale)));
-    }
-    company += right(QStringLiteral("font-size: 24pt; font-weight: bold; color: #2c3e50; margin-bottom: %1px;").arg(pt(8)),
-                     escaped(r.company_name));
     QStringList info = document_pdf::non_blank_lines(r.company_address);
     if (!r.company_email.trimmed().isEmpty())
         info.append(r.company_email.trimmed());
-    for (const QString& line : info)
-        company += right(small, escaped(line));
-    html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
-                           "<td width=\"%2\" valign=\"top\"><p style=\"margin-top: 0; font-size: 36pt; font-weight: bold; "
-                           "color: %4;\">PAYMENT RECEIPT</p></td><td width=\"%3\" valign=\"top\">%5</td></tr></table>")
-                .arg(mm(180), mm(85), mm(95), green, company);
-    html += spacer(3) +
-            QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr><td bgcolor=\"%2\" "
-                           "style=\"font-size: 7pt;\">&nbsp;</td></tr></table>")
-                .arg(mm(180), green) +
-            spacer(5);
+    html += document_pdf::header_band(
+        85, document_pdf::title(QStringLiteral("PAYMENT RECEIPT"), green, QStringLiteral("left")), 95,
+        document_pdf::company_block(r.company_name, info, r.logo, QStringLiteral("#2c3e50"), QStringLiteral("right")));
+    html += document_pdf::rule(green);
 
     const QString to = paragraph(label, QStringLiteral("Payment To")) + paragraph(value, escaped(or_na(r.supplier_name)));
     QString details = right(label, QStringLiteral("Receipt Details"));
     details += right(value, QStringLiteral("Receipt Number: ") + escaped(or_na(r.payment_number)));
     details += right(value, QStringLiteral("Payment Date: ") + escaped(or_na(r.payment_date)));
     details += right(value, QStringLiteral("Bill Number: ") + escaped(or_na(r.bill_number)));
-    html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
-                           "<td width=\"%2\" valign=\"top\">%4</td><td width=\"%3\" valign=\"top\">%5</td></tr></table>")
-                .arg(mm(180), mm(95), mm(85), to, details) +
-            spacer(10);
+    html += document_pdf::band({{95, to}, {85, details}}) + spacer(10);
 
     QVector<QPair<QString, QString>> rows = {{QStringLiteral("Payment Method"), or_na(r.payment_method)},
                                              {QStringLiteral("Amount Paid"), r.symbol + format_amount(r.amount)}};
@@ -241,7 +220,8 @@ void write_payment_receipt_pdf(const PaymentReceipt& r, QIODevice& device)
                                "style=\"%2 color: #2c3e50;\">%4</td></tr>")
                     .arg(mm(90), cell, row.first, escaped(row.second));
     html += QStringLiteral("</table></body></html>");
-    document_pdf::write_html_pdf(html, QStringLiteral("Payment Receipt ") + r.payment_number, images, device);
+    document_pdf::write_html_pdf(html, QStringLiteral("Payment Receipt ") + r.payment_number,
+                                 {{document_pdf::logo_resource, r.logo}}, device);
 }
 
 }  // namespace purchase

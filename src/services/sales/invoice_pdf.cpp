@@ -17,8 +17,6 @@ namespace sales {
 
 namespace {
 
-const QString kLogoResource = QStringLiteral("invoice-logo");
-
 QString text(const Record& record, const char* key) { return record.value(QString::fromLatin1(key)).toString(); }
 
 QString escaped(const QString& value) { return value.toHtmlEscaped(); }
@@ -78,36 +76,16 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
                 spacer(5);
 
     // Header: the company on the left, the title on the right.
-    QString company;
     const QImage logo = pdf_logo(d);
-    if (!logo.isNull()) {
-        const double scale = std::min(50.0 / logo.width(), 15.0 / logo.height());
-        company += QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\"><br>")
-                       .arg(kLogoResource, mm(logo.width() * scale), mm(logo.height() * scale));
-    }
-    company += paragraph(QStringLiteral("font-size: 24pt; font-weight: bold; color: %1; margin-bottom: %2px;")
-                             .arg(title, pt(8)),
-                         escaped(d.company_name));
     QStringList details = document_pdf::non_blank_lines(d.company_address);
     if (!d.company_email.isEmpty())
         details.append(QStringLiteral("Email: ") + d.company_email);
     if (!d.company_website.trimmed().isEmpty())
         details.append(QStringLiteral("Web: ") + d.company_website.trimmed());
-    for (const QString& detail : details)
-        company += paragraph(QStringLiteral("font-size: 10pt; color: #7f8c8d; margin-bottom: %1px;").arg(pt(4)),
-                             escaped(detail));
-    html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
-                           "<td width=\"%2\" valign=\"top\" style=\"padding-top: %4px; padding-bottom: %4px;\">%5</td>"
-                           "<td width=\"%3\" valign=\"top\" align=\"right\">")
-                .arg(mm(180), mm(95), mm(85), pt(2), company) +
-            QStringLiteral("<p align=\"right\" style=\"margin-top: 0; font-size: 36pt; font-weight: bold; color: %1;\">"
-                           "INVOICE</p></td></tr></table>")
-                .arg(header);
-    html += spacer(3) +
-            QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr><td bgcolor=\"%2\" "
-                           "style=\"font-size: 7pt;\">&nbsp;</td></tr></table>")
-                .arg(mm(180), header) +
-            spacer(8);
+    html += document_pdf::header_band(95, document_pdf::company_block(d.company_name, details, logo, title,
+                                                                      QStringLiteral("left")),
+                                      85, document_pdf::title(QStringLiteral("INVOICE"), header, QStringLiteral("right")));
+    html += document_pdf::rule(header, 8);
 
     // Bill to and the invoice's details.
     const QString customer_name = text(invoice, "customer_name");
@@ -150,38 +128,19 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
             spacer(8);
 
     // Items: one row per line, then the total on the header colour.
-    const QStringList widths = {mm(20), mm(75), mm(20), mm(30), mm(30)};
-    const QStringList aligns = {QStringLiteral("left"), QStringLiteral("left"), QStringLiteral("right"),
-                                QStringLiteral("right"), QStringLiteral("right")};
+    document_pdf::ItemTable items;
+    items.headings = QStringList{QStringLiteral("N/C"), QStringLiteral("DESCRIPTION"), QStringLiteral("QTY"),
+                                 QStringLiteral("UNIT PRICE"), QStringLiteral("TOTAL")};
+    items.widths = {20, 75, 20, 30, 30};
+    for (const Record& line : d.lines)
+        items.rows.append({escaped(text(line, "account_code")), escaped(text(line, "description")),
+                           format_amount(line.value(QStringLiteral("quantity")).toDouble()),
+                           money(line.value(QStringLiteral("unit_price")).toDouble()),
+                           money(line.value(QStringLiteral("total")).toDouble())});
+    items.total = money(d.total);
+    items.colour = header;
+    html += document_pdf::item_table(items) + spacer(6);
     const QString side = pt(4);
-    html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\" style=\"border-collapse: collapse;\">"
-                           "<tr>")
-                .arg(mm(180));
-    const QStringList headings = {QStringLiteral("N/C"), QStringLiteral("DESCRIPTION"), QStringLiteral("QTY"),
-                                  QStringLiteral("UNIT PRICE"), QStringLiteral("TOTAL")};
-    for (int c = 0; c < headings.size(); ++c)
-        html += QStringLiteral("<td width=\"%1\" align=\"%2\" bgcolor=\"%3\" style=\"color: white; font-weight: bold; "
-                               "font-size: 11pt; padding: %4px %5px %4px %5px;\">%6</td>")
-                    .arg(widths.at(c), aligns.at(c), header, pt(10), side, headings.at(c));
-    html += QStringLiteral("</tr>");
-    for (const Record& line : d.lines) {
-        const QStringList cells = {escaped(text(line, "account_code")), escaped(text(line, "description")),
-                                   format_amount(line.value(QStringLiteral("quantity")).toDouble()),
-                                   money(line.value(QStringLiteral("unit_price")).toDouble()),
-                                   money(line.value(QStringLiteral("total")).toDouble())};
-        html += QStringLiteral("<tr>");
-        for (int c = 0; c < cells.size(); ++c)
-            html += QStringLiteral("<td align=\"%1\" bgcolor=\"white\" style=\"font-size: 10pt; white-space: nowrap; "
-                                   "padding: %2px %3px %2px %3px; border-bottom: 1px solid #e0e0e0;\">%4</td>")
-                        .arg(aligns.at(c), pt(8), side, cells.at(c));
-        html += QStringLiteral("</tr>");
-    }
-    const QString total_cell = QStringLiteral("<td align=\"%1\" bgcolor=\"%2\" style=\"color: white; font-weight: bold; "
-                                              "font-size: 12pt; white-space: nowrap; padding: %3px;\">%4</td>");
-    html += QStringLiteral("<tr>") + total_cell.arg(QStringLiteral("left"), header, pt(10), QString()).repeated(3) +
-            total_cell.arg(QStringLiteral("left"), header, pt(10), QStringLiteral("TOTAL:")) +
-            total_cell.arg(QStringLiteral("right"), header, pt(10), money(d.total)) + QStringLiteral("</tr></table>") +
-            spacer(6);
 
     // Summary: all four rows, zero amounts included.
     html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\">").arg(mm(180));
@@ -209,7 +168,7 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
         html += QStringLiteral("<tr>") +
                 cell.arg(QStringLiteral("colspan=\"4\""), row.background, row.colour, pt(6), side,
                          weight(row.bold_label), row.label) +
-                cell.arg(QStringLiteral("width=\"") + widths.at(4) + QLatin1Char('"'), row.background, row.colour,
+                cell.arg(QStringLiteral("width=\"") + mm(30) + QLatin1Char('"'), row.background, row.colour,
                          pt(6), side, weight(row.bold_amount), money(row.amount)) +
                 QStringLiteral("</tr>");
     }
@@ -244,10 +203,8 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
     }
     html += QStringLiteral("</body></html>");
 
-    QHash<QString, QImage> images;
-    if (!logo.isNull())
-        images.insert(kLogoResource, logo);
-    document_pdf::write_html_pdf(html, QStringLiteral("Invoice ") + text(invoice, "invoice_number"), images, device);
+    document_pdf::write_html_pdf(html, QStringLiteral("Invoice ") + text(invoice, "invoice_number"),
+                                 {{document_pdf::logo_resource, logo}}, device);
 }
 
 }  // namespace sales
