@@ -3,19 +3,12 @@
 #include "core/amount_text.h"
 #include "core/console.h"
 #include "core/file_paths.h"
-#include "documents/table_pages.h"
+#include "documents/document_pdf.h"
 #include "services/sales/invoice_document.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QImage>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QStringList>
-#include <QTextDocument>
-#include <QUrl>
 
 #include <algorithm>
 #include <stdexcept>
@@ -24,20 +17,14 @@ namespace sales {
 
 namespace {
 
-const QString kLogoResource = QStringLiteral("invoice-logo");
-
 QString text(const Record& record, const char* key) { return record.value(QString::fromLatin1(key)).toString(); }
 
 QString escaped(const QString& value) { return value.toHtmlEscaped(); }
 
-// Rich-text lengths are screen pixels that the layout scales to the writer.
-QString pt(double points) { return QString::number(qRound(points * layout_pixels_per_point())); }
-QString mm(double millimetres) { return pt(millimetres * 72.0 / 25.4); }
-
-QString spacer(double millimetres)
-{
-    return QStringLiteral("<div style=\"margin-top: %1px; font-size: 1pt;\">&nbsp;</div>").arg(mm(millimetres));
-}
+using document_pdf::mm;
+using document_pdf::paragraph;
+using document_pdf::pt;
+using document_pdf::spacer;
 
 // The stored image, else the file at the logo path; an address is not fetched for a PDF.
 QImage pdf_logo(const InvoiceDocument& document)
@@ -57,21 +44,6 @@ QImage pdf_logo(const InvoiceDocument& document)
     if (!image.load(path))
         console::print(QStringLiteral("Error loading logo: ") + path + QStringLiteral(" is not a readable image"));
     return image;
-}
-
-QString paragraph(const QString& style, const QString& content)
-{
-    return QStringLiteral("<p style=\"margin-top: 0; %1\">%2</p>").arg(style, content);
-}
-
-QStringList non_blank_lines(const QString& value)
-{
-    QStringList lines;
-    for (const QString& line : value.split(QLatin1Char('\n'))) {
-        if (!line.trimmed().isEmpty())
-            lines.append(line);
-    }
-    return lines;
 }
 
 }  // namespace
@@ -104,36 +76,16 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
                 spacer(5);
 
     // Header: the company on the left, the title on the right.
-    QString company;
     const QImage logo = pdf_logo(d);
-    if (!logo.isNull()) {
-        const double scale = std::min(50.0 / logo.width(), 15.0 / logo.height());
-        company += QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\"><br>")
-                       .arg(kLogoResource, mm(logo.width() * scale), mm(logo.height() * scale));
-    }
-    company += paragraph(QStringLiteral("font-size: 24pt; font-weight: bold; color: %1; margin-bottom: %2px;")
-                             .arg(title, pt(8)),
-                         escaped(d.company_name));
-    QStringList details = non_blank_lines(d.company_address);
+    QStringList details = document_pdf::non_blank_lines(d.company_address);
     if (!d.company_email.isEmpty())
         details.append(QStringLiteral("Email: ") + d.company_email);
     if (!d.company_website.trimmed().isEmpty())
         details.append(QStringLiteral("Web: ") + d.company_website.trimmed());
-    for (const QString& detail : details)
-        company += paragraph(QStringLiteral("font-size: 10pt; color: #7f8c8d; margin-bottom: %1px;").arg(pt(4)),
-                             escaped(detail));
-    html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
-                           "<td width=\"%2\" valign=\"top\" style=\"padding-top: %4px; padding-bottom: %4px;\">%5</td>"
-                           "<td width=\"%3\" valign=\"top\" align=\"right\">")
-                .arg(mm(180), mm(95), mm(85), pt(2), company) +
-            QStringLiteral("<p align=\"right\" style=\"margin-top: 0; font-size: 36pt; font-weight: bold; color: %1;\">"
-                           "INVOICE</p></td></tr></table>")
-                .arg(header);
-    html += spacer(3) +
-            QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr><td bgcolor=\"%2\" "
-                           "style=\"font-size: 7pt;\">&nbsp;</td></tr></table>")
-                .arg(mm(180), header) +
-            spacer(8);
+    html += document_pdf::header_band(95, document_pdf::company_block(d.company_name, details, logo, title,
+                                                                      QStringLiteral("left")),
+                                      85, document_pdf::title(QStringLiteral("INVOICE"), header, QStringLiteral("right")));
+    html += document_pdf::rule(header, 8);
 
     // Bill to and the invoice's details.
     const QString customer_name = text(invoice, "customer_name");
@@ -144,7 +96,7 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
     QStringList customer_lines;
     if (!text(invoice, "contact_name").isEmpty())
         customer_lines.append(text(invoice, "contact_name"));
-    customer_lines += non_blank_lines(text(invoice, "address"));
+    customer_lines += document_pdf::non_blank_lines(text(invoice, "address"));
     for (const char* key : {"email", "phone"}) {
         if (!text(invoice, key).isEmpty())
             customer_lines.append(text(invoice, key));
@@ -176,38 +128,19 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
             spacer(8);
 
     // Items: one row per line, then the total on the header colour.
-    const QStringList widths = {mm(20), mm(75), mm(20), mm(30), mm(30)};
-    const QStringList aligns = {QStringLiteral("left"), QStringLiteral("left"), QStringLiteral("right"),
-                                QStringLiteral("right"), QStringLiteral("right")};
+    document_pdf::ItemTable items;
+    items.headings = QStringList{QStringLiteral("N/C"), QStringLiteral("DESCRIPTION"), QStringLiteral("QTY"),
+                                 QStringLiteral("UNIT PRICE"), QStringLiteral("TOTAL")};
+    items.widths = {20, 75, 20, 30, 30};
+    for (const Record& line : d.lines)
+        items.rows.append({escaped(text(line, "account_code")), escaped(text(line, "description")),
+                           format_amount(line.value(QStringLiteral("quantity")).toDouble()),
+                           money(line.value(QStringLiteral("unit_price")).toDouble()),
+                           money(line.value(QStringLiteral("total")).toDouble())});
+    items.total = money(d.total);
+    items.colour = header;
+    html += document_pdf::item_table(items) + spacer(6);
     const QString side = pt(4);
-    html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\" style=\"border-collapse: collapse;\">"
-                           "<tr>")
-                .arg(mm(180));
-    const QStringList headings = {QStringLiteral("N/C"), QStringLiteral("DESCRIPTION"), QStringLiteral("QTY"),
-                                  QStringLiteral("UNIT PRICE"), QStringLiteral("TOTAL")};
-    for (int c = 0; c < headings.size(); ++c)
-        html += QStringLiteral("<td width=\"%1\" align=\"%2\" bgcolor=\"%3\" style=\"color: white; font-weight: bold; "
-                               "font-size: 11pt; padding: %4px %5px %4px %5px;\">%6</td>")
-                    .arg(widths.at(c), aligns.at(c), header, pt(10), side, headings.at(c));
-    html += QStringLiteral("</tr>");
-    for (const Record& line : d.lines) {
-        const QStringList cells = {escaped(text(line, "account_code")), escaped(text(line, "description")),
-                                   format_amount(line.value(QStringLiteral("quantity")).toDouble()),
-                                   money(line.value(QStringLiteral("unit_price")).toDouble()),
-                                   money(line.value(QStringLiteral("total")).toDouble())};
-        html += QStringLiteral("<tr>");
-        for (int c = 0; c < cells.size(); ++c)
-            html += QStringLiteral("<td align=\"%1\" bgcolor=\"white\" style=\"font-size: 10pt; white-space: nowrap; "
-                                   "padding: %2px %3px %2px %3px; border-bottom: 1px solid #e0e0e0;\">%4</td>")
-                        .arg(aligns.at(c), pt(8), side, cells.at(c));
-        html += QStringLiteral("</tr>");
-    }
-    const QString total_cell = QStringLiteral("<td align=\"%1\" bgcolor=\"%2\" style=\"color: white; font-weight: bold; "
-                                              "font-size: 12pt; white-space: nowrap; padding: %3px;\">%4</td>");
-    html += QStringLiteral("<tr>") + total_cell.arg(QStringLiteral("left"), header, pt(10), QString()).repeated(3) +
-            total_cell.arg(QStringLiteral("left"), header, pt(10), QStringLiteral("TOTAL:")) +
-            total_cell.arg(QStringLiteral("right"), header, pt(10), money(d.total)) + QStringLiteral("</tr></table>") +
-            spacer(6);
 
     // Summary: all four rows, zero amounts included.
     html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\">").arg(mm(180));
@@ -235,7 +168,7 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
         html += QStringLiteral("<tr>") +
                 cell.arg(QStringLiteral("colspan=\"4\""), row.background, row.colour, pt(6), side,
                          weight(row.bold_label), row.label) +
-                cell.arg(QStringLiteral("width=\"") + widths.at(4) + QLatin1Char('"'), row.background, row.colour,
+                cell.arg(QStringLiteral("width=\"") + mm(30) + QLatin1Char('"'), row.background, row.colour,
                          pt(6), side, weight(row.bold_amount), money(row.amount)) +
                 QStringLiteral("</tr>");
     }
@@ -270,35 +203,8 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
     }
     html += QStringLiteral("</body></html>");
 
-    QPdfWriter writer(&device);
-    writer.setCreator(QStringLiteral("Corvella"));
-    writer.setTitle(QStringLiteral("Invoice ") + text(invoice, "invoice_number"));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
-                                     QPageLayout::Millimeter));
-
-    QTextDocument doc;
-    doc.setUndoRedoEnabled(false);
-    doc.setDocumentMargin(0);
-    if (!logo.isNull())
-        doc.addResource(QTextDocument::ImageResource, QUrl(kLogoResource), logo);
-    // Laid out for the writer, or the text comes out at the screen's scale.
-    doc.documentLayout()->setPaintDevice(&writer);
-    doc.setHtml(html);
-    doc.setPageSize(QSizeF(writer.width(), writer.height()));
-
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw std::runtime_error("The PDF could not be started.");
-    for (int page = 0; page < doc.pageCount(); ++page) {
-        if (page > 0 && !writer.newPage())
-            throw std::runtime_error("The PDF could not be continued on a new page.");
-        painter.save();
-        painter.translate(0, -page * writer.height());
-        doc.drawContents(&painter, QRectF(0, page * writer.height(), writer.width(), writer.height()));
-        painter.restore();
-    }
-    if (!painter.end())
-        throw std::runtime_error("The PDF could not be finished.");
+    document_pdf::write_html_pdf(html, QStringLiteral("Invoice ") + text(invoice, "invoice_number"),
+                                 {{document_pdf::logo_resource, logo}}, device);
 }
 
 }  // namespace sales

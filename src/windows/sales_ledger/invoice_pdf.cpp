@@ -1,5 +1,7 @@
 // The invoice's PDF and its printing.
 #include "core/error_text.h"
+#include "core/file_paths.h"
+#include "documents/document_pdf.h"
 #include "documents/printer_provider.h"
 #include "documents/user_interaction.h"
 #include "services/sales/invoice_document.h"
@@ -10,7 +12,6 @@
 #include <QDir>
 #include <QPageSize>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -53,17 +54,10 @@ std::optional<QString> SalesLedgerPage::export_invoice_pdf(const Record& invoice
                                                     QStringLiteral("PDF Files (*.pdf)"));
             if (path.isEmpty())
                 return std::nullopt;
-            if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-                path += QStringLiteral(".pdf");
+            path = with_pdf_extension(path);
         }
         const sales::InvoiceDocument document = document_of(*db, invoice, lines, company_name);
-        // Written whole or not at all: a failure leaves any old file as it was.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error(QString(path + QStringLiteral(": ") + file.errorString()).toStdString());
-        sales::write_invoice_pdf(document, file);
-        if (!file.commit())
-            throw std::runtime_error(QString(path + QStringLiteral(": ") + file.errorString()).toStdString());
+        document_pdf::save_pdf(path, [&](QIODevice& file) { sales::write_invoice_pdf(document, file); });
     } catch (const std::exception& error) {
         user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("PDF failed:\n") + error_text(error));
         return std::nullopt;
