@@ -9,6 +9,7 @@
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "widgets/action_buttons_delegate.h"
+#include "windows/admin/ghost_accounts_dialog.h"
 #include "windows/developer/demo_dialogs.h"
 #include "windows/developer/developer_page.h"
 #include "windows/main_window.h"
@@ -126,7 +127,8 @@ protected:
     DatabaseService& db() { return *window->db; }
     void open_tab(const QString& title)
     {
-        page->tabs->setCurrentIndex(0);
+        // Away first, so the tab's loaders run even when it is the current one.
+        page->tabs->setCurrentIndex(page->tabs->tabText(0) == title ? 1 : 0);
         for (int i = 0; i < page->tabs->count(); ++i) {
             if (page->tabs->tabText(i) == title)
                 page->tabs->setCurrentIndex(i);
@@ -317,8 +319,15 @@ TEST_F(DemoDataPageTest, CategoryRefusalsAreShownAndTheChartToolsAskBeforeTheirM
     ASSERT_EQ(ui.calls().size(), 1);
     EXPECT_TRUE(ui.saw(Kind::Warning, "Live Mode Required"));
 
+    db().execute("PRAGMA foreign_keys = OFF");
     db().execute("INSERT INTO bank_accounts (name, coa_code) VALUES ('Ghostly', '9999')");
-    ModalDialogDriver<QDialog> ghosts([](QDialog& dialog) { dialog.accept(); });
+    db().execute("PRAGMA foreign_keys = ON");
+    ModalDialogDriver<GhostAccountsDialog> ghosts([](GhostAccountsDialog& dialog) {
+        ASSERT_EQ(dialog.table->rowCount(), 1);
+        EXPECT_EQ(dialog.table->item(0, 0)->text(), "9999");
+        EXPECT_EQ(dialog.table->item(0, 4)->text(), "1");
+        dialog.accept();
+    });
     click(page.get(), "👻 Track Ghost CoA");
     EXPECT_TRUE(ghosts.ran());
 }
