@@ -87,7 +87,7 @@ void BM_NormaliseTenThousandInvoices(benchmark::State& state)
                 const qint64 entry = db->execute_return_id(
                     QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description, is_system) "
                                    "VALUES (?, ?, ?, 1)"),
-                    {day(i), number, QStringLiteral("[System] Sales Invoice ") + number});
+                    {day(i), number, QString(QStringLiteral("[System] Sales Invoice ") + number)});
                 db->execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, "
                                            "description) VALUES (?, '5500', 100, 0, ?), (?, '1000', 0, 100, ?)"),
                             {entry, number, entry, number});

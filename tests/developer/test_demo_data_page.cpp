@@ -8,6 +8,7 @@
 #include "support/modal_dialogs.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
+#include "developer/recording_generator.h"
 #include "widgets/action_buttons_delegate.h"
 #include "windows/admin/ghost_accounts_dialog.h"
 #include "windows/developer/demo_dialogs.h"
@@ -59,56 +60,6 @@ qint64 count(DatabaseService& db, const QString& table)
     return db.query(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table).first().value(QStringLiteral("n")).toLongLong();
 }
 
-// Stands in for the demo data generator: logs the calls and, for bank lines, writes them with
-// stale balances, as a generator that leaves the running balances to its caller would.
-class FakeGenerator : public demo_reset::ModuleGenerator {
-public:
-    FakeGenerator(DatabaseService& db, QStringList& log, QString failing) : db_(db), log_(log), failing_(std::move(failing)) {}
-
-    void initialize(const QString& start, const QString& end) override { log_ << "initialize " + start + " " + end; }
-    demo_reset::GenerationResult note(const QString& call)
-    {
-        log_ << call;
-        if (!failing_.isEmpty() && call.startsWith(failing_))
-            return {false, 0, QString(), QStringLiteral("No unpaid invoices found. Generate invoices first.")};
-        return {true, 1, QStringLiteral("Created 1 ") + call.section(' ', 0, 0), QString()};
-    }
-    demo_reset::GenerationResult generate_inventory(int p, int s, const QStringList& pc, const QStringList& sc) override
-    {
-        return note(QStringLiteral("inventory %1 %2 %3 %4").arg(p).arg(s).arg(pc.join(','), sc.join(',')));
-    }
-    demo_reset::GenerationResult generate_customers(int n) override { return note(QStringLiteral("customers %1").arg(n)); }
-    demo_reset::GenerationResult generate_suppliers(int n) override { return note(QStringLiteral("suppliers %1").arg(n)); }
-    demo_reset::GenerationResult generate_sales_estimates(int n) override { return note(QStringLiteral("estimates %1").arg(n)); }
-    demo_reset::GenerationResult generate_sales_invoices(int n) override { return note(QStringLiteral("invoices %1").arg(n)); }
-    demo_reset::GenerationResult generate_sales_receipts(int n) override { return note(QStringLiteral("receipts %1").arg(n)); }
-    demo_reset::GenerationResult generate_credit_notes(int n) override { return note(QStringLiteral("credit_notes %1").arg(n)); }
-    demo_reset::GenerationResult generate_purchase_orders(int n) override { return note(QStringLiteral("po %1").arg(n)); }
-    demo_reset::GenerationResult generate_bills(int n) override { return note(QStringLiteral("bills %1").arg(n)); }
-    demo_reset::GenerationResult generate_purchase_payments(int n) override { return note(QStringLiteral("payments %1").arg(n)); }
-    demo_reset::GenerationResult generate_debit_notes(int n) override { return note(QStringLiteral("debit_notes %1").arg(n)); }
-    demo_reset::GenerationResult generate_adjusting_journals(int n) override { return note(QStringLiteral("journals %1").arg(n)); }
-    demo_reset::GenerationResult generate_bank_accounts(const QString& currency, int n) override
-    {
-        return note(QStringLiteral("bank_accounts %1 %2").arg(currency).arg(n));
-    }
-    demo_reset::GenerationResult generate_bank_transactions(qint64 id, const QStringList& codes, const QString& type,
-                                                            int n) override
-    {
-        for (int i = 0; i < n; ++i) {
-            db_.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, amount, balance, "
-                                       "nominal_code) VALUES (?, ?, ?, -1, ?)"),
-                        {id, QStringLiteral("2024-0%1-01").arg(9 - i), 10.0 * (i + 1), codes.first()});
-        }
-        return note(QStringLiteral("bank_transactions %1 %2 %3").arg(codes.join(','), type).arg(n));
-    }
-
-private:
-    DatabaseService& db_;
-    QStringList& log_;
-    QString failing_;
-};
-
 // A developer page on the demo database of a main window whose other pages log their loaders.
 class DemoDataPageTest : public ::testing::Test {
 protected:
@@ -119,7 +70,7 @@ protected:
         for (QTimer* timer : {page->categories_load_timer, page->branding_load_timer, page->visual_period_timer})
             timer->stop();
         page->generator_factory = [this](DatabaseService& db) {
-            return std::make_unique<FakeGenerator>(db, generated, failing_module);
+            return std::make_unique<RecordingGenerator>(generated, &db, failing_module);
         };
         log.clear();
     }

@@ -13,6 +13,7 @@
 #include "storage/database.h"
 #include "support/fixtures.h"
 #include "support/shell_fixtures.h"
+#include "developer/recording_generator.h"
 
 #include <QDir>
 #include <QFile>
@@ -253,79 +254,35 @@ TEST(DemoReset, AProfileQuantityIsShownClampedAndStoredAsShown)
     EXPECT_EQ(demo_reset::profile_panel(record).date_error, "Could not parse end date: soon\nExpected format: dd/MM/yyyy");
 }
 
-namespace {
-
-// Records the generator calls instead of generating.
-class RecordingGenerator : public demo_reset::ModuleGenerator {
-public:
-    QStringList calls;
-    QString failing;
-
-    void initialize(const QString& start, const QString& end) override { calls << "initialize " + start + " " + end; }
-    demo_reset::GenerationResult note(const QString& call)
-    {
-        calls << call;
-        if (call.startsWith(failing) && !failing.isEmpty())
-            return {false, 0, QString(), "No customers found. Generate customers first."};
-        return {true, 1, "Created", QString()};
-    }
-    demo_reset::GenerationResult generate_inventory(int p, int s, const QStringList& pc, const QStringList& sc) override
-    {
-        return note(QStringLiteral("inventory %1 %2 %3 %4").arg(p).arg(s).arg(pc.size()).arg(sc.size()));
-    }
-    demo_reset::GenerationResult generate_customers(int n) override { return note(QStringLiteral("customers %1").arg(n)); }
-    demo_reset::GenerationResult generate_suppliers(int n) override { return note(QStringLiteral("suppliers %1").arg(n)); }
-    demo_reset::GenerationResult generate_sales_estimates(int n) override { return note(QStringLiteral("estimates %1").arg(n)); }
-    demo_reset::GenerationResult generate_sales_invoices(int n) override { return note(QStringLiteral("invoices %1").arg(n)); }
-    demo_reset::GenerationResult generate_sales_receipts(int n) override { return note(QStringLiteral("receipts %1").arg(n)); }
-    demo_reset::GenerationResult generate_credit_notes(int n) override { return note(QStringLiteral("credit_notes %1").arg(n)); }
-    demo_reset::GenerationResult generate_purchase_orders(int n) override { return note(QStringLiteral("po %1").arg(n)); }
-    demo_reset::GenerationResult generate_bills(int n) override { return note(QStringLiteral("bills %1").arg(n)); }
-    demo_reset::GenerationResult generate_purchase_payments(int n) override { return note(QStringLiteral("payments %1").arg(n)); }
-    demo_reset::GenerationResult generate_debit_notes(int n) override { return note(QStringLiteral("debit_notes %1").arg(n)); }
-    demo_reset::GenerationResult generate_adjusting_journals(int n) override { return note(QStringLiteral("journals %1").arg(n)); }
-    demo_reset::GenerationResult generate_bank_accounts(const QString& currency, int n) override
-    {
-        return note(QStringLiteral("bank_accounts %1 %2").arg(currency).arg(n));
-    }
-    demo_reset::GenerationResult generate_bank_transactions(qint64 id, const QStringList& codes, const QString& type,
-                                                            int n) override
-    {
-        return note(QStringLiteral("bank_transactions %1 %2 %3 %4").arg(id).arg(codes.join(","), type).arg(n));
-    }
-};
-
-}  // namespace
-
 TEST(DemoReset, GenerationFromSettingsRunsEveryModuleAndSplitsBankLines)
 {
     TempDatabase temp;
     DatabaseService& db = temp.db();
     Book book(db);
     const qint64 account = book.bank_account();
-    RecordingGenerator generator;
+    QStringList calls;
+    RecordingGenerator generator(calls, nullptr, "customers");
     demo_reset::initialize_generator(generator, "2024-01-01", "2024-12-31");
     demo_settings::Quantities ones(15, 1);
-    generator.failing = "customers";
     const QStringList lines = demo_reset::generate_from_settings(db, generator, ones);
-    const QStringList bank_calls = generator.calls.filter("bank_transactions");
+    const QStringList bank_calls = calls.filter("bank_transactions");
     ASSERT_EQ(bank_calls.size(), 1);
     EXPECT_TRUE(bank_calls.first().startsWith(QStringLiteral("bank_transactions %1 ").arg(account)));
     EXPECT_TRUE(bank_calls.first().endsWith(" Money Out 1"));
     EXPECT_FALSE(bank_calls.first().contains(",2")) << bank_calls.first().toStdString();  // no 2xxx or 8xxx codes
-    EXPECT_EQ(generator.calls.first(), "initialize 01/01/2024 31/12/2024");
-    EXPECT_TRUE(generator.calls.contains("inventory 1 1 0 0"));
-    EXPECT_TRUE(generator.calls.contains("bank_accounts GBP 1"));
-    EXPECT_EQ(generator.calls.size(), 1 + 14);
+    EXPECT_EQ(calls.first(), "initialize 01/01/2024 31/12/2024");
+    EXPECT_TRUE(calls.contains("inventory 1 1 0 0"));
+    EXPECT_TRUE(calls.contains("bank_accounts GBP 1"));
+    EXPECT_EQ(calls.size(), 1 + 14);
     EXPECT_FALSE(lines.contains("✓ Customers"));
     EXPECT_TRUE(lines.contains("✓ Bank Transactions (Out: 1)"));
     EXPECT_EQ(lines.size(), 13);
 
-    generator.calls.clear();
+    calls.clear();
     ones[13] = 5;
     demo_reset::generate_from_settings(db, generator, ones);
-    EXPECT_EQ(generator.calls.filter("Money In 2").size(), 1);
-    EXPECT_EQ(generator.calls.filter("Money Out 3").size(), 1);
+    EXPECT_EQ(calls.filter("Money In 2").size(), 1);
+    EXPECT_EQ(calls.filter("Money Out 3").size(), 1);
 
     EXPECT_THROW(demo_reset::initialize_generator(generator, "2024-13-01", "2024-12-31"), DatabaseError);
 }

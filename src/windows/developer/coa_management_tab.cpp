@@ -5,7 +5,6 @@
 #include "core/error_text.h"
 #include "core/file_paths.h"
 #include "documents/user_interaction.h"
-#include "services/admin/chart_tools.h"
 #include "services/developer/chart_maintenance.h"
 #include "storage/database.h"
 #include "windows/admin/ghost_accounts_dialog.h"
@@ -222,24 +221,7 @@ void DeveloperPage::unlock_all_accounts()
     }
 }
 
-void DeveloperPage::track_ghost_coa()
-{
-    QVector<admin_chart_tools::GhostAccount> ghosts;
-    try {
-        ghosts = admin_chart_tools::find_ghost_accounts(*db);
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to track ghost CoA:\n") + error_text(error));
-        return;
-    }
-    if (ghosts.isEmpty()) {
-        user_interaction().information(this, QStringLiteral("No Ghost Accounts"),
-                                       QStringLiteral("No ghost accounts found. All referenced account codes exist in "
-                                                      "Chart of Accounts."));
-        return;
-    }
-    GhostAccountsDialog dialog(ghosts, this);
-    dialog.exec();
-}
+void DeveloperPage::track_ghost_coa() { ::track_ghost_coa(this, *db); }
 
 void DeveloperPage::delete_all_coa_demo()
 {
