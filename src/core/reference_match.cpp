@@ -1,5 +1,8 @@
 #include "core/reference_match.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 bool ends_at_boundary(const QString& text, int end)
@@ -26,4 +29,53 @@ bool contains_reference(const QString& text, const QString& reference)
             return true;
     }
     return false;
+}
+
+void ReferenceRewriter::add(const QString& former, const QString& replacement)
+{
+    if (former.isEmpty())
+        return;
+    const QString key = former.toUpper();
+    mapping_.insert(key, replacement);
+    first_chars_.insert(key.at(0));
+    if (!lengths_.contains(key.size())) {
+        lengths_.append(key.size());
+        std::sort(lengths_.begin(), lengths_.end(), std::greater<int>());
+    }
+}
+
+QString ReferenceRewriter::rewrite(const QString& text) const
+{
+    if (mapping_.isEmpty() || text.isEmpty())
+        return text;
+    QString result;
+    int copied = 0;
+    for (int i = 0; i < text.size();) {
+        if (!first_chars_.contains(text.at(i).toUpper())) {
+            ++i;
+            continue;
+        }
+        int matched = 0;
+        for (int length : lengths_) {
+            if (i + length > text.size() || !ends_at_boundary(text, i + length))
+                continue;
+            const auto found = mapping_.constFind(text.mid(i, length).toUpper());
+            if (found != mapping_.constEnd()) {
+                result += text.midRef(copied, i - copied);
+                result += *found;
+                matched = length;
+                break;
+            }
+        }
+        if (matched > 0) {
+            i += matched;
+            copied = i;
+        } else {
+            ++i;
+        }
+    }
+    if (copied == 0)
+        return text;
+    result += text.midRef(copied);
+    return result;
 }

@@ -11,3 +11,23 @@ bool starts_with_reference(const QString& text, const QString& reference);
 
 // `text` contains `reference` somewhere.
 bool contains_reference(const QString& text, const QString& reference);
+
+#include <QHash>
+#include <QSet>
+#include <QVector>
+
+// Replaces many references in texts at once, by the same boundary rule: where several former
+// references match at one place the longest wins, and text already replaced is never looked at
+// again, so a mapping that swaps two numbers swaps them.
+class ReferenceRewriter {
+public:
+    void add(const QString& former, const QString& replacement);
+    bool isEmpty() const { return mapping_.isEmpty(); }
+    // The text with every former reference replaced; the text itself when none matches.
+    QString rewrite(const QString& text) const;
+
+private:
+    QHash<QString, QString> mapping_;  // upper-cased former reference -> replacement
+    QVector<int> lengths_;             // distinct lengths of the former references, longest first
+    QSet<QChar> first_chars_;          // upper-cased first characters
+};

@@ -29,6 +29,10 @@ public:
     }
     int ask_choice(QObject*, const ChoiceMessage& message) override { return message.escape_button; }
     QString ask_color(QObject*, const QString&, const QString&) override { return QString(); }
+    std::optional<QString> ask_text(QObject*, const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 class QObject;
 struct ChoiceMessage;
 
@@ -51,6 +53,10 @@ public:
     // The colour dialog, starting from `initial` ("#rrggbb"): the chosen colour as "#rrggbb" in
     // lower case, or an empty string when the user cancelled.
     virtual QString ask_color(QObject* parent, const QString& title, const QString& initial) = 0;
+    // A line of text (a name), starting from `initial`: the text as typed, or none when the
+    // user cancelled.
+    virtual std::optional<QString> ask_text(QObject* parent, const QString& title, const QString& label,
+                                            const QString& initial) = 0;
 
     void information(QObject* parent, const QString& title, const QString& text)
     {

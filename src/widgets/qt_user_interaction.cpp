@@ -1,6 +1,8 @@
 #include "widgets/qt_user_interaction.h"
 
 #include <QColorDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -125,6 +127,16 @@ int QtUserInteraction::ask_choice(QObject* parent, const ChoiceMessage& message)
     box.exec();
     const int pressed = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
     return pressed >= 0 ? pressed : message.escape_button;
+}
+
+std::optional<QString> QtUserInteraction::ask_text(QObject* parent, const QString& title, const QString& label,
+                                                  const QString& initial)
+{
+    bool accepted = false;
+    const QString text = QInputDialog::getText(_as_widget(parent), title, label, QLineEdit::Normal, initial, &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return text;
 }
 
 QString QtUserInteraction::ask_color(QObject* parent, const QString& title, const QString& initial)

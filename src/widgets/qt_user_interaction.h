@@ -22,4 +22,6 @@ public:
                                 Answer default_answer) override;
     int ask_choice(QObject* parent, const ChoiceMessage& message) override;
     QString ask_color(QObject* parent, const QString& title, const QString& initial) override;
+    std::optional<QString> ask_text(QObject* parent, const QString& title, const QString& label,
+                                    const QString& initial) override;
 };

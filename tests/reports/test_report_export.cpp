@@ -297,6 +297,10 @@ public:
     {
         return inner_.ask_color(p, t, initial);
     }
+    std::optional<QString> ask_text(QObject* p, const QString& t, const QString& label, const QString& initial) override
+    {
+        return inner_.ask_text(p, t, label, initial);
+    }
 
     QVector<bool> modal_at_message;
 

@@ -31,6 +31,8 @@ const char* kind_name(ScriptedUserInteraction::Kind kind)
         return "named-button message";
     case Kind::Color:
         return "colour dialog";
+    case Kind::Text:
+        return "text input";
     }
     return "?";
 }
@@ -269,6 +271,33 @@ QString ScriptedUserInteraction::ask_color(QObject*, const QString& title, const
 {
     const auto next = _take(Kind::Color, {Kind::Color, title, QString(), initial, QString()});
     return next ? next->path : QString();
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+ScriptedUserInteraction& ScriptedUserInteraction::enter_text(const QString& text)
+{
+    script_.push_back({Kind::Text, text});
+    return *this;
+}
+
+ScriptedUserInteraction& ScriptedUserInteraction::cancel_text_input()
+{
+    Scripted cancel{Kind::Text};
+    cancel.cancelled = true;
+    script_.push_back(cancel);
+    return *this;
+}
+
+std::optional<QString> ScriptedUserInteraction::ask_text(QObject*, const QString& title, const QString& label,
+                                                         const QString& initial)
+{
+    const auto next = _take(Kind::Text, {Kind::Text, title, label, initial, QString()});
+    if (!next || next->cancelled)
+        return std::nullopt;
+    return next->path;
 }
 
 }  // namespace testing_support

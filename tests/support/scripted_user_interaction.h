@@ -22,7 +22,7 @@ namespace testing_support {
 //     EXPECT_TRUE(ui.saw(Kind::Information, "Success", "CSV exported successfully:"));
 class ScriptedUserInteraction final : public UserInteraction {
 public:
-    enum class Kind { SavePath, OpenPath, FolderPath, Information, Warning, Critical, Report, Question, Choice, Color };
+    enum class Kind { SavePath, OpenPath, FolderPath, Information, Warning, Critical, Report, Question, Choice, Color, Text };
 
     struct Call {
         Kind kind;
@@ -56,6 +56,10 @@ public:
     // The colour dialog: this "#rrggbb" colour is chosen, or the dialog is cancelled.
     ScriptedUserInteraction& choose_color(const QString& colour);
     ScriptedUserInteraction& cancel_color_dialog();
+    // The text input: this text is entered and accepted, or the input is cancelled. The
+    // starting text is recorded as the call's start_path, the label as its text.
+    ScriptedUserInteraction& enter_text(const QString& text);
+    ScriptedUserInteraction& cancel_text_input();
 
     const QVector<Call>& calls() const { return calls_; }
     QVector<Call> calls_of(Kind kind) const;
@@ -84,12 +88,15 @@ public:
     int ask_choice(QObject* parent, const ChoiceMessage& message) override;
     // Recorded with the dialog's starting colour as its start_path.
     QString ask_color(QObject* parent, const QString& title, const QString& initial) override;
+    std::optional<QString> ask_text(QObject* parent, const QString& title, const QString& label,
+                                    const QString& initial) override;
 
 private:
     struct Scripted {
         Kind kind;
         QString path;  // empty: cancel; for a choice, the button's text (empty: closed)
         Answer answer = Answer::No;
+        bool cancelled = false;  // text inputs, whose entered text may be empty
     };
     std::optional<Scripted> _take(Kind kind, const Call& call);
     Answer _answer(const Call& call);

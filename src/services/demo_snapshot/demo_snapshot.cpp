@@ -75,15 +75,22 @@ QVariant logo_from_json(const QJsonValue& value)
     return !bytes.isEmpty() && !QImage::fromData(bytes).isNull() ? QVariant(bytes) : QVariant();
 }
 
+// Streamed: a snapshot of a large book holds hundreds of thousands of rows, and building a
+// record map for each first doubled the export's time.
 QJsonArray rows_of(DatabaseService& db, const QString& sql)
 {
     QJsonArray rows;
-    for (const Record& record : db.query(sql)) {
+    QStringList names;
+    db.query_each(sql, {}, [&rows, &names](const RowView& view) {
+        if (names.isEmpty()) {
+            for (int column = 0; column < view.column_count(); ++column)
+                names.append(view.column_name(column));
+        }
         QJsonObject row;
-        for (auto it = record.constBegin(); it != record.constEnd(); ++it)
-            row.insert(it.key(), to_json(it.value()));
+        for (int column = 0; column < names.size(); ++column)
+            row.insert(names.at(column), to_json(view.value(column)));
         rows.append(row);
-    }
+    });
     return rows;
 }
 

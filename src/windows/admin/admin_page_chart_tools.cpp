@@ -126,25 +126,7 @@ void AdminPage::unlock_all_accounts()
     }
 }
 
-void AdminPage::track_ghost_coa()
-{
-    QVector<admin_chart_tools::GhostAccount> ghosts;
-    try {
-        ghosts = admin_chart_tools::find_ghost_accounts(*db);
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to track ghost CoA:\n") + error_text(error));
-        return;
-    }
-    if (ghosts.isEmpty()) {
-        user_interaction().information(
-            this, QStringLiteral("No Ghost Accounts"),
-            QStringLiteral("No ghost accounts found. All referenced account codes exist in Chart of Accounts."));
-        return;
-    }
-    GhostAccountsDialog dialog(ghosts, this);
-    dialog.exec();
-}
+void AdminPage::track_ghost_coa() { ::track_ghost_coa(this, *db); }
 
 void AdminPage::delete_all_coa()
 {

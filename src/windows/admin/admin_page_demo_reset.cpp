@@ -1,41 +1,21 @@
 // The "Reset Demo" tab: the demo database back to its saved default dataset.
 #include "windows/admin/admin_page.h"
 
-#include "core/console.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "services/admin/demo_reset.h"
 #include "services/demo_snapshot/demo_snapshot.h"
 #include "storage/database.h"
 #include "widgets/busy_notice.h"
-#include "windows/banking/banking_page.h"
-#include "windows/chart_of_accounts/chart_of_accounts_page.h"
-#include "windows/dashboard/dashboard_page.h"
 #include "windows/main_window.h"
-#include "windows/reports/reports_page.h"
-#include "windows/settings/settings_page.h"
+#include "windows/page_reloads.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <functional>
 #include <optional>
-
-namespace {
-
-// One reload step; a page that fails keeps what it shows.
-void try_reload(const std::function<void()>& reload)
-{
-    try {
-        reload();
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Warning: Reload after the demo reset failed: ") + error_text(error));
-    }
-}
-
-}  // namespace
 
 QWidget* AdminPage::_create_demo_reset_tab()
 {
@@ -169,31 +149,11 @@ void AdminPage::_reload_window_after_reset(bool full)
         return;
     for (const PageMap::Entry& entry : parent_window->pages.entries()) {
         if (BasePage* page = entry.second)
-            try_reload([page] { page->refresh(); });
+            try_page_reload([page] { page->refresh(); });
     }
-    try_reload([this] { parent_window->refresh_current_page(); });
+    try_page_reload([this] { parent_window->refresh_current_page(); });
     if (!full)
         return;
-    try_reload([this] { parent_window->load_company_name(); });
-    const PageMap& pages = parent_window->pages;
-    if (auto* reports = pages.get<ReportsPage>(QStringLiteral("reports"))) {
-        try_reload([reports] {
-            reports->load_company_year_end();
-            reports->setup_year_period();
-            reports->refresh_all();
-        });
-    }
-    if (auto* dashboard = pages.get<DashboardPage>(QStringLiteral("dashboard"))) {
-        try_reload([dashboard] {
-            dashboard->load_company_year_end();
-            dashboard->setup_year_period();
-            dashboard->update_summary();
-        });
-    }
-    if (auto* settings = pages.get<SettingsPage>(QStringLiteral("settings")))
-        try_reload([settings] { settings->load_company_settings(); });
-    if (auto* chart = pages.get<ChartOfAccountsPage>(QStringLiteral("coa")))
-        try_reload([chart] { chart->load_accounts(); });
-    if (auto* banking = pages.get<BankingPage>(QStringLiteral("banking")))
-        try_reload([banking] { banking->load_accounts(); });
+    reload_company_pages(*parent_window);
+    reload_account_pages(*parent_window);
 }

@@ -1,5 +1,8 @@
 #include "windows/admin/ghost_accounts_dialog.h"
 
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -37,4 +40,24 @@ GhostAccountsDialog::GhostAccountsDialog(const QVector<admin_chart_tools::GhostA
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignRight);
+}
+
+void track_ghost_coa(QWidget* parent, DatabaseService& db)
+{
+    QVector<admin_chart_tools::GhostAccount> ghosts;
+    try {
+        ghosts = admin_chart_tools::find_ghost_accounts(db);
+    } catch (const std::exception& error) {
+        user_interaction().critical(parent, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to track ghost CoA:\n") + error_text(error));
+        return;
+    }
+    if (ghosts.isEmpty()) {
+        user_interaction().information(
+            parent, QStringLiteral("No Ghost Accounts"),
+            QStringLiteral("No ghost accounts found. All referenced account codes exist in Chart of Accounts."));
+        return;
+    }
+    GhostAccountsDialog dialog(ghosts, parent);
+    dialog.exec();
 }

@@ -15,3 +15,9 @@ public:
 
     QTableWidget* table = nullptr;
 };
+
+class DatabaseService;
+
+// The ghost-account finder of the admin and developer pages: the report dialog, or the message
+// that there is none, or the error.
+void track_ghost_coa(QWidget* parent, DatabaseService& db);

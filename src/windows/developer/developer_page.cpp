@@ -36,6 +36,7 @@ DeveloperPage::DeveloperPage(std::shared_ptr<DatabaseService> db_service, MainWi
         timer->start(delay_ms);
         return timer;
     };
+    categories_load_timer = first_load(50, &DeveloperPage::load_categories);
     branding_load_timer = first_load(100, &DeveloperPage::load_branding_settings);
     visual_period_timer = first_load(150, &DeveloperPage::_setup_visual_year_period);
 }
@@ -75,10 +76,10 @@ void DeveloperPage::init_ui()
         area->setWidget(page);
         tabs->addTab(area, title);
     };
-    add_tab(_build_empty_tab(), QStringLiteral("CoA Management"));
+    add_tab(_build_coa_management_tab(), QStringLiteral("CoA Management"));
     add_tab(_build_database_mode_tab(), QStringLiteral("Database Mode"));
     add_tab(_build_publication_tab(), QStringLiteral("Publication"));
-    add_tab(_build_empty_tab(), QStringLiteral("Demo Data"));
+    add_tab(_build_demo_data_tab(), QStringLiteral("Demo Data"));
     add_tab(_build_data_audit_tab(), QStringLiteral("Data Audit"));
     add_tab(_build_visual_check_tab(), QStringLiteral("Visual Check"));
     add_tab(_build_ui_ux_audit_tab(), QStringLiteral("UI/UX Audit"));
@@ -99,9 +100,12 @@ void DeveloperPage::init_ui()
 
 void DeveloperPage::on_tab_changed(int index)
 {
-    // The categories and demo-data tabs load with the tools that will fill them.
     const QString title = tabs->tabText(index);
-    if (title == QLatin1String("Visual Check")) {
+    if (title == QLatin1String("CoA Management")) {
+        load_categories();
+    } else if (title == QLatin1String("Demo Data")) {
+        _load_demo_data_tab();
+    } else if (title == QLatin1String("Visual Check")) {
         _setup_visual_year_period();
         update_visual_check();
     } else if (title == QLatin1String("User Guide")) {
@@ -120,8 +124,6 @@ void DeveloperPage::refresh()
     load_exe_settings();
     load_branding_settings();
 }
-
-QWidget* DeveloperPage::_build_empty_tab() { return new QWidget; }
 
 QLabel* DeveloperPage::_database_label()
 {

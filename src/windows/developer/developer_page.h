@@ -2,6 +2,7 @@
 
 #include "services/developer/branding_settings.h"
 #include "services/developer/data_audit.h"
+#include "services/developer/demo_reset.h"
 #include "services/developer/installer.h"
 #include "services/developer/program_build.h"
 #include "windows/base_page.h"
@@ -10,6 +11,7 @@
 #include <QDate>
 #include <QHash>
 #include <QVector>
+#include <QJsonObject>
 
 #include <QPointer>
 
@@ -20,7 +22,10 @@
 class BuildThread;
 class BusyNotice;
 class QCheckBox;
+class QGroupBox;
 class QComboBox;
+class QListWidget;
+class ManageProfilesDialog;
 class QDateEdit;
 class QPlainTextEdit;
 class QLabel;
@@ -44,7 +49,7 @@ public:
     // The branding settings (and with them the user guide); the shell then resets the visual
     // check's period through the hooks.
     void refresh() override;
-    void load_categories() override {}
+    void load_categories() override;
     void _load_visual_year_end() override;
     void _setup_visual_year_period() override;
 
@@ -199,11 +204,96 @@ public:
     QLineEdit* developer_branding_color_input = nullptr;
     QLineEdit* developer_logo_bg_color_input = nullptr;
 
+    // CoA Management (coa_management_tab.cpp).
+    // No category: add one; a category row (id, name, range_from, range_to, display_order): edit it.
+    void show_add_category_dialog(const std::optional<Record>& category = std::nullopt);
+    void edit_category(const Record& category);
+    void delete_category(qint64 category_id);
+    void lock_all_accounts();
+    void unlock_all_accounts();
+    void track_ghost_coa();
+    void delete_all_coa_demo();
+    void delete_all_coa_live();
+    void mark_current_coa_as_system_default();
+    QTableWidget* categories_table = nullptr;
+
+    // Demo Data (demo_data_tab.cpp): the generation panel.
+    using GenerationOperation = void (DeveloperPage::*)();
+    QGroupBox* _create_module_group(const QString& title, const QString& description, const QString& spin_stem,
+                                    GenerationOperation operation);
+    void _load_demo_data_tab();
+    void _load_inventory_nominal_codes();
+    void _load_currencies();
+    void _load_bank_accounts();
+    void _load_nominal_codes();
+    void _load_saved_quantities();
+    void _validate_date_range();
+    void save_date_range();
+    void load_date_range(bool silent = false);
+    // The inputs as "dd/mm/yyyy".
+    QPair<QString, QString> _get_date_range() const;
+    void _select_all_items(QListWidget* list);
+    void _select_all_coa(bool select);
+    void generate_inventory();
+    void generate_customers();
+    void generate_sales_estimates();
+    void generate_sales_invoices();
+    void generate_sales_receipts();
+    void generate_credit_notes();
+    void generate_suppliers();
+    void generate_purchase_orders();
+    void generate_bills();
+    void generate_purchase_payments();
+    void generate_debit_notes();
+    void generate_bank_accounts();
+    void generate_bank_transactions();
+    void generate_adjusting_journals();
+    void _recalculate_all_bank_balances();
+    void cleanup_system_journal_entries();
+    void _update_status(const QString& message, bool is_error = false);
+    void _refresh_inventory_page();
+    // The fifteen quantity boxes by stem ("products" is products_spin, "po" po_spin, ...).
+    QSpinBox* quantity_spin(const QString& stem) const { return quantity_spins.value(stem); }
+    demo_settings::Quantities _panel_quantities() const;
+    void _set_panel_quantities(const demo_settings::Quantities& quantities);
+    // Makes the per-module generator on a database; none leaves generation unavailable.
+    demo_reset::GeneratorFactory generator_factory;
+    QDateEdit* start_date_input = nullptr;
+    QDateEdit* end_date_input = nullptr;
+    QListWidget* products_nominal_list = nullptr;
+    QListWidget* services_nominal_list = nullptr;
+    QComboBox* bank_currency_combo = nullptr;
+    QComboBox* bank_account_combo = nullptr;
+    QListWidget* nominal_code_list = nullptr;
+    QComboBox* trans_type_combo = nullptr;
+    QLabel* demo_status_label = nullptr;
+    QHash<QString, QSpinBox*> quantity_spins;
+
+    // Demo datasets, profiles, resets, wipes and the deleted-items switch (demo_datasets_tab.cpp).
+    void save_default_demo_config();
+    void save_default_live_config();
+    void save_demo_profile();
+    void manage_demo_profiles();
+    void _view_profile_details(QJsonObject& profiles, ManageProfilesDialog& dialog);
+    void _rename_profile(QJsonObject& profiles, ManageProfilesDialog& dialog);
+    void _delete_profile(QJsonObject& profiles, ManageProfilesDialog& dialog);
+    void reset_demo_options();
+    void clear_all_demo_data();
+    void clear_all_live_data();
+    void normalize_document_numbers();
+    void delete_all_financial_data();
+    void delete_all_live_financial_data();
+    void toggle_deleted_items_delete_buttons();
+    void _show_delete_buttons_state(bool enabled);
+    QPushButton* delete_buttons_toggle_btn = nullptr;
+    QLabel* delete_buttons_status_label = nullptr;
+
     // The page's fallback home currency: "GBP", or the company's when the page was built.
     QString default_currency = QStringLiteral("GBP");
 
     QTabWidget* tabs = nullptr;
     // The deferred first loads: the branding (with the guide) and the visual check's period.
+    QTimer* categories_load_timer = nullptr;
     QTimer* branding_load_timer = nullptr;
     QTimer* visual_period_timer = nullptr;
 
@@ -264,8 +354,30 @@ private:
     UiCheckResult _check_parity();
     UiCheckResult _check_activity_log(const QString& document_type);
     UiCheckResult _check_search_fields();
-    // An empty tab, for the tabs other tools fill.
-    QWidget* _build_empty_tab();
+    QWidget* _build_coa_management_tab();
+    QWidget* _build_demo_data_tab();
+    QWidget* _build_demo_configuration_group();
+    QWidget* _build_financial_data_group();
+    QWidget* _build_deleted_items_group();
+    // Runs one generation call: the generator made and initialised on the page's range, the
+    // result shown on the status line and in a box, `after` run on success.
+    void _generate(const QString& what, const std::function<demo_reset::GenerationResult(demo_reset::ModuleGenerator&)>& call,
+                   const std::function<void()>& after = {}, bool after_before_status = false);
+    // A module whose only input is its quantity box.
+    using RecordsOperation = demo_reset::GenerationResult (demo_reset::ModuleGenerator::*)(int);
+    void _generate_records(const QString& stem, const QString& what, RecordsOperation operation);
+    bool _is_demo_database() const;
+    // Steps B, C, E and F of the reset.
+    void _reset_to_saved_default(const QString& saved);
+    void _reset_to_original_defaults();
+    void _restore_profile(const QString& name, const QJsonObject& record);
+    void _generate_from_profile(const QJsonObject& record);
+    // The pages that show company settings and figures, after data was restored; with the
+    // chart and banking pages after a profile's data.
+    void _reload_after_restore(bool profile_data);
+    // The two questions of a wipe; false when either is not answered Yes.
+    bool _confirm_twice(const QString& title, const QString& text, const QString& final_text);
+    void _clear_all_data(bool live);
     // "📊 Database: Demo|Live (file name)", as the page's database was when it was built.
     QLabel* _database_label();
     void _set_audit_status(const QString& text, const QString& colour);

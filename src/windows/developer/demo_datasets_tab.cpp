@@ -1,0 +1,781 @@
+// The lower groups of the "Demo Data" tab: default datasets, profiles and resets, the wipes and
+// the normalisation of document numbers, and the Deleted Items switch.
+#include "windows/developer/developer_page.h"
+
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
+#include "services/demo_snapshot/demo_snapshot.h"
+#include "services/developer/data_maintenance.h"
+#include "services/developer/demo_datasets.h"
+#include "services/developer/demo_profiles.h"
+#include "services/developer/demo_settings.h"
+#include "storage/database.h"
+#include "widgets/busy_notice.h"
+#include "windows/developer/demo_dialogs.h"
+#include "windows/inventory_listing/inventory_listing_page.h"
+#include "windows/journals/journals_page.h"
+#include "windows/main_window.h"
+#include "windows/page_reloads.h"
+#include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "windows/sales_ledger/sales_ledger_page.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* action_button(const QString& text, const QString& tooltip, const QString& colour = QString())
+{
+    auto* button = new QPushButton(text);
+    button->setToolTip(tooltip);
+    if (!colour.isEmpty())
+        button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; font-weight: bold; "
+                                             "padding: 6px; }").arg(colour));
+    return button;
+}
+
+void repaint_now() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+QString not_restored_tail(const demo_snapshot::ImportResult& imported)
+{
+    return imported.failed.isEmpty() ? QString()
+                                     : QString(QStringLiteral("\n\nTables not restored: ") + imported.failed.join(QStringLiteral(", ")));
+}
+
+const QString restart_advice = QStringLiteral(
+    "\n\n⚠️ WARNING: Company settings (year end date) may not have been restored correctly.\n\nPlease RESTART the "
+    "application to ensure all settings are properly loaded.\n\nThis will ensure:\n• Year end date is correctly set in "
+    "reports\n• All company settings are properly loaded\n• Reporting calculations are accurate");
+
+const QString replace_warning = QStringLiteral(
+    "⚠️ WARNING: This will REPLACE all current demo data with the saved data:\n• All transactions will be replaced\n• "
+    "All invoices, bills, and journal entries will be replaced\n• All customers, suppliers, and inventory will be "
+    "replaced\n\nAny current demo data will be lost!\n\n");
+
+}  // namespace
+
+QWidget* DeveloperPage::_build_demo_configuration_group()
+{
+    auto* group = new QGroupBox(QStringLiteral("Demo Data Configuration"));
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(_plain_label(QStringLiteral("Save current demo data settings as default, or reset to original defaults.")));
+    auto* row = new QHBoxLayout;
+    const auto add = [this, row](QPushButton* button, void (DeveloperPage::*slot)()) {
+        connect(button, &QPushButton::clicked, this, slot);
+        row->addWidget(button);
+    };
+    add(action_button(QStringLiteral("💾 Save Current Dataset as Default Demo"),
+                      QStringLiteral("Save current date range and quantity settings as default for future use")),
+        &DeveloperPage::save_default_demo_config);
+    add(action_button(QStringLiteral("📁 Save as Profile"),
+                      QStringLiteral("Save current demo data settings as a named profile with timestamp")),
+        &DeveloperPage::save_demo_profile);
+    add(action_button(QStringLiteral("⚙️ Manage Profiles"), QStringLiteral("View, rename, or delete saved demo profiles")),
+        &DeveloperPage::manage_demo_profiles);
+    add(action_button(QStringLiteral("🔄 Reset Demo Options"),
+                      QStringLiteral("Reset demo data settings to a saved profile or original defaults")),
+        &DeveloperPage::reset_demo_options);
+    add(action_button(QStringLiteral("💾 Save Current Live Dataset as Default"),
+                      QStringLiteral("Save current live DB as default for EXE and Windows installer builds. Run in Live "
+                                     "mode first.")),
+        &DeveloperPage::save_default_live_config);
+    layout->addLayout(row);
+    return group;
+}
+
+QWidget* DeveloperPage::_build_financial_data_group()
+{
+    auto* group = new QGroupBox(QStringLiteral("Financial Data Management"));
+    auto* layout = new QVBoxLayout(group);
+    const auto add = [this, layout](QPushButton* button, void (DeveloperPage::*slot)()) {
+        connect(button, &QPushButton::clicked, this, slot);
+        layout->addWidget(button);
+    };
+    add(action_button(QStringLiteral("🔥 Clear All Demo Data"),
+                      QStringLiteral("Wipe out EVERYTHING from demo database: inventory, customers, suppliers, bank "
+                                     "accounts, transactions, invoices, bills, journals, etc."),
+                      QStringLiteral("#c0392b")),
+        &DeveloperPage::clear_all_demo_data);
+    add(action_button(QStringLiteral("🔥 Clear All Live Data"),
+                      QStringLiteral("Wipe out EVERYTHING from LIVE database: inventory, customers, suppliers, bank "
+                                     "accounts, transactions, invoices, bills, journals, etc."),
+                      QStringLiteral("#c0392b")),
+        &DeveloperPage::clear_all_live_data);
+    add(action_button(QStringLiteral("📋 Normalize Document Numbers"),
+                      QStringLiteral("Fix inconsistent document numbers (INV-00013 vs INV-0013) to consistent format: "
+                                     "INV-00001, BILL000001, etc."),
+                      QStringLiteral("#2980b9")),
+        &DeveloperPage::normalize_document_numbers);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
+    add(action_button(QStringLiteral("🗑️ Delete All Demo Financial Data"),
+                      QStringLiteral("Delete all transactions, journal entries, invoices, bills, and receipts from demo "
+                                     "database (bookkeeping_demo.db)"),
+                      QStringLiteral("#e67e22")),
+        &DeveloperPage::delete_all_financial_data);
+    add(action_button(QStringLiteral("🗑️ Delete All Live Financial Data"),
+                      QStringLiteral("Delete all transactions, journal entries, invoices, bills, and receipts from live "
+                                     "database (bookkeeping.db)"),
+                      QStringLiteral("#e67e22")),
+        &DeveloperPage::delete_all_live_financial_data);
+    return group;
+}
+
+QWidget* DeveloperPage::_build_deleted_items_group()
+{
+    auto* group = new QGroupBox(QStringLiteral("Delete Deleted Items"));
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(_plain_label(QStringLiteral(
+        "Enable individual delete buttons on deleted items in Sales and Purchase Ledgers.\nWhen enabled, delete buttons "
+        "will appear on each line item in the Deleted Items tabs,\nallowing you to selectively delete items instead of "
+        "removing everything at once.")));
+    delete_buttons_toggle_btn = new QPushButton;
+    delete_buttons_toggle_btn->setToolTip(QStringLiteral("Toggle individual delete buttons on deleted items"));
+    connect(delete_buttons_toggle_btn, &QPushButton::clicked, this, &DeveloperPage::toggle_deleted_items_delete_buttons);
+    layout->addWidget(delete_buttons_toggle_btn, 0, Qt::AlignLeft);
+    delete_buttons_status_label = new QLabel;
+    delete_buttons_status_label->setTextFormat(Qt::RichText);
+    layout->addWidget(delete_buttons_status_label);
+    bool enabled = false;
+    try {
+        enabled = demo_datasets::delete_buttons_enabled(*db);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error reading the delete buttons setting: ") + error_text(error));
+    }
+    _show_delete_buttons_state(enabled);
+    return group;
+}
+
+void DeveloperPage::_show_delete_buttons_state(bool enabled)
+{
+    const QString colour = enabled ? QStringLiteral("#27ae60") : QStringLiteral("#e74c3c");
+    const QString hover = enabled ? QStringLiteral("#229954") : QStringLiteral("#c0392b");
+    delete_buttons_toggle_btn->setText(enabled ? QStringLiteral("✅ Activate Delete Buttons")
+                                               : QStringLiteral("❌ Activate Delete Buttons"));
+    delete_buttons_toggle_btn->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: white; font-weight: bold; padding: 8px; }"
+                       "QPushButton:hover { background-color: %2; }")
+            .arg(colour, hover));
+    delete_buttons_status_label->setText(QStringLiteral("<b>Status: <span style=\"color: %1;\">%2</span></b>")
+                                             .arg(colour, enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled")));
+}
+
+void DeveloperPage::toggle_deleted_items_delete_buttons()
+{
+    if (!ensure_can_modify())
+        return;
+    bool enabled = false;
+    try {
+        enabled = demo_datasets::toggle_delete_buttons(*db);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Failed to toggle setting: ") + error_text(error));
+        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to toggle setting:\n") + error_text(error));
+        return;
+    }
+    _show_delete_buttons_state(enabled);
+    if (parent_window) {
+        if (auto* sales = parent_window->pages.get<SalesLedgerPage>(QStringLiteral("sales")))
+            try_page_reload([sales] { sales->load_deleted_items(); });
+        if (auto* purchase = parent_window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase")))
+            try_page_reload([purchase] { purchase->load_deleted_items(); });
+    }
+    user_interaction().information(
+        this, QStringLiteral("Setting Updated"),
+        QStringLiteral("Delete buttons on deleted items are now %1.\n\nGo to Sales Ledger or Purchase Ledger → Deleted "
+                       "Items tab to see the changes.")
+            .arg(enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+}
+
+void DeveloperPage::save_default_demo_config()
+{
+    if (!ensure_can_modify())
+        return;
+    try {
+        const demo_datasets::DefaultDemoSaved saved =
+            demo_datasets::save_default_demo_config(*db, start_date_input->date(), end_date_input->date());
+        user_interaction().information(this, QStringLiteral("Default Demo Dataset Saved"),
+                                       demo_datasets::default_demo_saved_text(saved));
+    } catch (const std::exception& error) {
+        user_interaction().warning(this, QStringLiteral("Error"),
+                                   QStringLiteral("Failed to save default demo dataset:\n") + error_text(error) +
+                                       QStringLiteral("\n\n"));
+    }
+}
+
+void DeveloperPage::save_default_live_config()
+{
+    try {
+        const demo_datasets::DefaultLiveSaved saved = demo_datasets::save_default_live_config(*db);
+        if (!saved.refusal.isEmpty()) {
+            user_interaction().warning(this, QStringLiteral("Live Mode Required"), saved.refusal);
+            return;
+        }
+        user_interaction().information(this, QStringLiteral("Default Live Dataset Saved"),
+                                       demo_datasets::default_live_saved_text(saved));
+    } catch (const std::exception& error) {
+        user_interaction().warning(this, QStringLiteral("Error"),
+                                   QStringLiteral("Failed to save default live dataset:\n") + error_text(error) +
+                                       QStringLiteral("\n\n"));
+    }
+}
+
+void DeveloperPage::save_demo_profile()
+{
+    if (!ensure_can_modify())
+        return;
+    UserInteraction& ui = user_interaction();
+    const std::optional<QString> typed =
+        ui.ask_text(this, QStringLiteral("Save Demo Profile"), QStringLiteral("Enter a name for this profile:"),
+                    QStringLiteral("Profile_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    if (!typed || typed->trimmed().isEmpty())
+        return;
+    const QString name = typed->trimmed();
+    try {
+        const QJsonObject snapshot = demo_snapshot::export_demo_data(*db);
+        const auto [start, end] = demo_profiles::profile_date_range(snapshot, start_date_input->date(), end_date_input->date());
+        const demo_settings::Quantities quantities = demo_settings::count_dataset(snapshot);
+        console::print(QStringLiteral("Profile '%1' quantities:\n").arg(name) + demo_settings::quantity_lines(quantities));
+        if (!ui.ask_yes_no(this, QStringLiteral("Confirm Save Profile"),
+                           demo_profiles::confirmation_text(name, start, end, quantities)))
+            return;
+        const QDateTime now = QDateTime::currentDateTime();
+        QJsonObject profiles = demo_profiles::load_profiles(*db);
+        profiles.insert(name, demo_profiles::make_record(name, now, start, end, quantities, snapshot));
+        const SettingsWriteResult written = demo_profiles::store_profiles(*db, profiles);
+        if (!written.success)
+            throw DatabaseError(written.error);
+        ui.information(this, QStringLiteral("Profile Saved"), demo_profiles::saved_text(name, start, end, quantities, now));
+    } catch (const std::exception& error) {
+        ui.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to save profile:\n") + error_text(error));
+    }
+}
+
+void DeveloperPage::manage_demo_profiles()
+{
+    QJsonObject profiles;
+    try {
+        profiles = demo_profiles::load_profiles(*db);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Failed to manage profiles: ") + error_text(error));
+        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to manage profiles:\n") + error_text(error));
+        return;
+    }
+    if (profiles.isEmpty()) {
+        user_interaction().information(this, QStringLiteral("No Profiles"),
+                                       QStringLiteral("No saved profiles found.\n\nUse 'Save as Profile' to create a "
+                                                      "profile first."));
+        return;
+    }
+    ManageProfilesDialog dialog(this);
+    dialog.fill(profiles);
+    connect(dialog.view_button, &QPushButton::clicked, &dialog, [this, &profiles, &dialog] { _view_profile_details(profiles, dialog); });
+    connect(dialog.rename_button, &QPushButton::clicked, &dialog, [this, &profiles, &dialog] { _rename_profile(profiles, dialog); });
+    connect(dialog.delete_button, &QPushButton::clicked, &dialog, [this, &profiles, &dialog] { _delete_profile(profiles, dialog); });
+    dialog.exec();
+}
+
+void DeveloperPage::_view_profile_details(QJsonObject& profiles, ManageProfilesDialog& dialog)
+{
+    UserInteraction& ui = user_interaction();
+    const QString name = dialog.selected_name();
+    if (name.isEmpty()) {
+        ui.warning(&dialog, QStringLiteral("No Selection"), QStringLiteral("Please select a profile to view."));
+        return;
+    }
+    if (!profiles.contains(name)) {
+        ui.warning(&dialog, QStringLiteral("Error"), QStringLiteral("Profile not found."));
+        return;
+    }
+    ui.information(&dialog, QStringLiteral("Profile Details"), demo_profiles::details_text(name, profiles.value(name).toObject()));
+}
+
+void DeveloperPage::_rename_profile(QJsonObject& profiles, ManageProfilesDialog& dialog)
+{
+    UserInteraction& ui = user_interaction();
+    const QString old_name = dialog.selected_name();
+    if (old_name.isEmpty()) {
+        ui.warning(&dialog, QStringLiteral("No Selection"), QStringLiteral("Please select a profile to rename."));
+        return;
+    }
+    if (!profiles.contains(old_name)) {
+        ui.warning(&dialog, QStringLiteral("Error"), QStringLiteral("Profile not found."));
+        return;
+    }
+    if (!ensure_can_modify())
+        return;
+    const std::optional<QString> typed = ui.ask_text(&dialog, QStringLiteral("Rename Profile"),
+                                                     QStringLiteral("Enter new name for '%1':").arg(old_name), old_name);
+    if (!typed)
+        return;
+    try {
+        QJsonObject renamed = profiles;
+        const QString new_name = typed->trimmed();
+        switch (demo_profiles::rename_profile(renamed, old_name, new_name)) {
+        case demo_profiles::RenameOutcome::Unchanged:
+            return;
+        case demo_profiles::RenameOutcome::NotFound:
+            ui.warning(&dialog, QStringLiteral("Error"), QStringLiteral("Profile not found."));
+            return;
+        case demo_profiles::RenameOutcome::NameTaken:
+            ui.warning(&dialog, QStringLiteral("Error"),
+                       QStringLiteral("A profile named '%1' already exists.\nPlease choose a different name.").arg(new_name));
+            return;
+        case demo_profiles::RenameOutcome::Renamed:
+            break;
+        }
+        const SettingsWriteResult written = demo_profiles::store_profiles(*db, renamed);
+        if (!written.success)
+            throw DatabaseError(written.error);
+        profiles = renamed;
+        dialog.fill(profiles);
+        ui.information(&dialog, QStringLiteral("Profile Renamed"),
+                       QStringLiteral("Profile '%1' has been renamed to '%2'.").arg(old_name, new_name));
+    } catch (const std::exception& error) {
+        ui.critical(&dialog, QStringLiteral("Error"), QStringLiteral("Failed to rename profile:\n") + error_text(error));
+    }
+}
+
+void DeveloperPage::_delete_profile(QJsonObject& profiles, ManageProfilesDialog& dialog)
+{
+    UserInteraction& ui = user_interaction();
+    const QString name = dialog.selected_name();
+    if (name.isEmpty()) {
+        ui.warning(&dialog, QStringLiteral("No Selection"), QStringLiteral("Please select a profile to delete."));
+        return;
+    }
+    if (!ensure_can_modify())
+        return;
+    if (!ui.ask_yes_no(&dialog, QStringLiteral("Delete Profile"),
+                       QStringLiteral("Are you sure you want to delete profile '%1'?\n\nThis action cannot be undone.").arg(name)))
+        return;
+    if (!profiles.contains(name)) {
+        ui.warning(&dialog, QStringLiteral("Error"), QStringLiteral("Profile not found."));
+        return;
+    }
+    try {
+        QJsonObject remaining = profiles;
+        remaining.remove(name);
+        const SettingsWriteResult written = demo_profiles::store_profiles(*db, remaining);
+        if (!written.success)
+            throw DatabaseError(written.error);
+        profiles = remaining;
+        for (int i = 0; i < dialog.profiles_list->count(); ++i) {
+            if (dialog.profiles_list->item(i)->data(Qt::UserRole).toString() == name) {
+                delete dialog.profiles_list->takeItem(i);
+                break;
+            }
+        }
+        ui.information(&dialog, QStringLiteral("Profile Deleted"), QStringLiteral("Profile '%1' has been deleted.").arg(name));
+    } catch (const std::exception& error) {
+        ui.critical(&dialog, QStringLiteral("Error"), QStringLiteral("Failed to delete profile:\n") + error_text(error));
+    }
+}
+
+void DeveloperPage::reset_demo_options()
+{
+    if (!ensure_can_modify())
+        return;
+    try {
+        QJsonObject profiles = demo_profiles::load_profiles(*db);
+        const QStringList rewritten = demo_profiles::normalise_profile_dates(profiles);
+        if (!rewritten.isEmpty()) {
+            for (const QString& name : rewritten)
+                console::print(QStringLiteral("Converted dates of profile '%1' to dd/mm/yyyy").arg(name));
+            const SettingsWriteResult written = demo_profiles::store_profiles(*db, profiles);
+            if (!written.success)
+                throw DatabaseError(written.error);
+        }
+        ResetDemoOptionsDialog dialog(profiles, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        const QString chosen = dialog.chosen_profile();
+        if (!chosen.isEmpty()) {
+            if (!profiles.contains(chosen)) {
+                user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Selected profile not found."));
+                return;
+            }
+            _restore_profile(chosen, profiles.value(chosen).toObject());
+            return;
+        }
+        const QString saved = db->get_app_setting(demo_datasets::default_data_key);
+        if (!saved.isEmpty())
+            _reset_to_saved_default(saved);
+        else
+            _reset_to_original_defaults();
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Failed to reset demo options: ") + error_text(error));
+        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to reset demo options:\n") + error_text(error));
+    }
+}
+
+void DeveloperPage::_reload_after_restore(bool profile_data)
+{
+    if (!parent_window)
+        return;
+    reload_company_pages(*parent_window);
+    if (profile_data)
+        reload_account_pages(*parent_window);
+}
+
+void DeveloperPage::_reset_to_saved_default(const QString& saved)
+{
+    UserInteraction& ui = user_interaction();
+    if (!ui.ask_yes_no(this, QStringLiteral("Reset to Saved Default"),
+                       QStringLiteral("A saved default dataset exists.\n\n⚠️ WARNING: This will REPLACE all current demo "
+                                      "data with the saved default data:\n• All transactions will be replaced\n• All "
+                                      "invoices, bills, and journal entries will be replaced\n• All customers, suppliers, "
+                                      "and inventory will be replaced\n\nAny current demo data will be lost!\n\nAre you "
+                                      "sure you want to restore the saved default dataset?")))
+        return;
+    demo_snapshot::ImportResult imported;
+    try {
+        const BusyNotice notice(this, QStringLiteral("Restoring Default Dataset"),
+                                QStringLiteral("Restoring saved default data...\n\nThis may take a moment."));
+        repaint_now();
+        QString parse_error;
+        const std::optional<QJsonObject> snapshot = demo_snapshot::parse_snapshot(saved, &parse_error);
+        if (!snapshot)
+            throw DatabaseError(QStringLiteral("The saved default dataset cannot be read: ") + parse_error);
+        imported = demo_snapshot::import_demo_data(*db, *snapshot, repaint_now);
+        _reload_after_restore(false);
+        const demo_reset::SettingsPanel panel = demo_reset::panel_from_settings(*db);
+        if (panel.start)
+            start_date_input->setDate(*panel.start);
+        if (panel.end)
+            end_date_input->setDate(*panel.end);
+        _set_panel_quantities(panel.shown);
+    } catch (const std::exception& error) {
+        ui.warning(this, QStringLiteral("Restore Error"),
+                   QStringLiteral("Failed to restore default dataset:\n") + error_text(error) + QStringLiteral("\n\n"));
+        return;
+    }
+    const std::optional<Record> company = db->get_company_settings();
+    const bool year_end = company && !company->value(QStringLiteral("year_end")).toString().trimmed().isEmpty();
+    const QString tail = not_restored_tail(imported);
+    if (imported.company_restored && year_end && tail.isEmpty()) {
+        ui.information(this, QStringLiteral("Default Dataset Restored"),
+                       QStringLiteral("Saved default dataset has been successfully restored.\n\nAll saved data, "
+                                      "configuration, and company settings (year end date, etc.) have been restored.\n\n"
+                                      "The application has been refreshed to reflect the restored settings."));
+    } else if (imported.company_restored && year_end) {
+        ui.warning(this, QStringLiteral("Default Dataset Restored"),
+                   QStringLiteral("Saved default dataset has been restored.") + tail);
+    } else {
+        ui.warning(this, QStringLiteral("Restore Complete - Restart Recommended"),
+                   QStringLiteral("Saved default dataset has been restored.") + restart_advice + tail);
+    }
+}
+
+void DeveloperPage::_reset_to_original_defaults()
+{
+    UserInteraction& ui = user_interaction();
+    if (!ui.ask_yes_no(this, QStringLiteral("Reset to Original Defaults"),
+                       QStringLiteral("No saved default dataset found.\n\nThis will reset to original hardcoded default "
+                                      "values (configuration only).\nNo data will be restored.\n\nAre you sure you want "
+                                      "to reset to original default values?")))
+        return;
+    const QDate today = QDate::currentDate();
+    start_date_input->setDate(demo_settings::default_start(today));
+    end_date_input->setDate(today);
+    _set_panel_quantities(demo_settings::default_quantities());
+    demo_settings::remove_generation_settings(*db);
+    ui.information(this, QStringLiteral("Demo Options Reset"),
+                   QStringLiteral("All demo data options have been reset to their original default values."));
+}
+
+void DeveloperPage::_restore_profile(const QString& name, const QJsonObject& record)
+{
+    UserInteraction& ui = user_interaction();
+    QJsonObject shown_record = record;
+    shown_record.remove(QStringLiteral("data"));
+    console::print(QStringLiteral("Restoring profile: ") +
+                   QString::fromUtf8(QJsonDocument(shown_record).toJson(QJsonDocument::Compact)));
+    const QString start = record.value(QStringLiteral("start_date")).toString();
+    const QString end = record.value(QStringLiteral("end_date")).toString();
+    if (start.isEmpty() || end.isEmpty()) {
+        ui.warning(this, QStringLiteral("Profile Error"),
+                   QStringLiteral("Profile '%1' appears to be missing date information.\n\nStart Date: %2\nEnd Date: "
+                                  "%3\n\nPlease check the profile data.")
+                       .arg(name, start.isEmpty() ? QStringLiteral("Missing") : start,
+                            end.isEmpty() ? QStringLiteral("Missing") : end));
+        return;
+    }
+    const demo_reset::ProfilePanel panel = demo_reset::profile_panel(record);
+    if (panel.start)
+        start_date_input->setDate(*panel.start);
+    if (panel.end)
+        end_date_input->setDate(*panel.end);
+    if (!panel.date_error.isEmpty())
+        ui.warning(this, QStringLiteral("Date Error"), panel.date_error);
+    _set_panel_quantities(panel.shown);
+    const SettingsWriteResult written = db->set_app_settings(demo_reset::profile_settings(record, _panel_quantities()));
+    if (!written.success)
+        ui.warning(this, QStringLiteral("Save Warning"),
+                   QStringLiteral("Warning: Failed to save restored profile settings to database: ") + written.error);
+    QString summary = demo_reset::profile_summary(name, record, panel.stored);
+
+    const QJsonObject data = record.value(QStringLiteral("data")).toObject();
+    if (!data.isEmpty()) {
+        if (ui.ask_question(this, QStringLiteral("Profile Restored - Restore Data?"),
+                            summary + QStringLiteral("This profile contains saved data that will be restored.\n\n") +
+                                replace_warning +
+                                QStringLiteral("Click 'Yes' to restore the saved data, or 'No' to keep current data."),
+                            UserInteraction::Answer::Yes) != UserInteraction::Answer::Yes)
+            return;
+        demo_snapshot::ImportResult imported;
+        try {
+            const BusyNotice notice(this, QStringLiteral("Restoring Profile Data"),
+                                    QStringLiteral("Restoring saved data from profile...\n\nThis may take a moment."));
+            repaint_now();
+            imported = demo_snapshot::import_demo_data(*db, data, repaint_now);
+            _reload_after_restore(true);
+        } catch (const std::exception& error) {
+            ui.warning(this, QStringLiteral("Restore Error"),
+                       QStringLiteral("Failed to restore profile data:\n%1\n\nConfiguration has been restored, but data "
+                                      "restoration failed.")
+                           .arg(error_text(error)));
+            return;
+        }
+        const std::optional<Record> company = db->get_company_settings();
+        const bool year_end = company && !company->value(QStringLiteral("year_end")).toString().trimmed().isEmpty();
+        const QString tail = not_restored_tail(imported);
+        if (imported.company_restored && year_end && tail.isEmpty()) {
+            ui.information(this, QStringLiteral("Profile Data Restored"),
+                           QStringLiteral("Profile '%1' data has been successfully restored.\n\nAll saved data "
+                                          "(transactions, invoices, customers, etc.) and company settings (year end "
+                                          "date, etc.) have been restored.\n\nThe application has been refreshed to "
+                                          "reflect the restored settings.")
+                               .arg(name));
+        } else if (imported.company_restored && year_end) {
+            ui.warning(this, QStringLiteral("Profile Data Restored"),
+                       QStringLiteral("Profile '%1' data has been restored.").arg(name) + tail);
+        } else {
+            ui.warning(this, QStringLiteral("Profile Restored - Restart Recommended"),
+                       QStringLiteral("Profile '%1' data has been restored.").arg(name) + restart_advice + tail);
+        }
+        return;
+    }
+
+    summary += QStringLiteral("⚠️ NOTE: This profile only contains configuration (quantities and dates),\n"
+                              "NOT actual data. You can generate new data using these settings.\n\n");
+    if (!ui.ask_yes_no(this, QStringLiteral("Profile Restored - Generate Data?"),
+                       summary + QStringLiteral("Would you like to GENERATE NEW demo data using these restored "
+                                                "settings?\n\n⚠️ WARNING: This will CREATE NEW data:\n• Products and "
+                                                "Services\n• Customers, Suppliers\n• Bank Accounts and Transactions\n• "
+                                                "Sales Invoices, Bills, Estimates, etc.\n• Journal Entries\n\nThis will "
+                                                "ADD to your existing data, not replace it.\nIf you want to start fresh, "
+                                                "clear existing data first.\n\nClick 'Yes' to generate NEW data, or 'No' "
+                                                "to keep current data."))) {
+        ui.information(this, QStringLiteral("Profile Restored"),
+                       summary + QStringLiteral("\nYou can generate demo data manually using the individual module buttons."));
+        return;
+    }
+    _generate_from_profile(record);
+}
+
+void DeveloperPage::_generate_from_profile(const QJsonObject& record)
+{
+    UserInteraction& ui = user_interaction();
+    std::unique_ptr<demo_reset::ModuleGenerator> generator;
+    std::unique_ptr<BusyNotice> notice;
+    try {
+        if (!generator_factory)
+            throw DatabaseError(QStringLiteral("The demo data generator is not part of this build."));
+        notice = std::make_unique<BusyNotice>(this, QStringLiteral("Generating Demo Data"),
+                                              QStringLiteral("Generating demo data using restored profile settings...\n\n"
+                                                             "This may take a moment."));
+        repaint_now();
+        generator = generator_factory(*db);
+        demo_reset::initialize_generator(*generator, record.value(QStringLiteral("start_date")).toString(),
+                                         record.value(QStringLiteral("end_date")).toString());
+    } catch (const std::exception& error) {
+        notice.reset();
+        ui.critical(this, QStringLiteral("Error"),
+                    QStringLiteral("Could not generate demo data:\n%1\n\nProfile settings have been restored. You can "
+                                   "generate data manually.")
+                        .arg(error_text(error)));
+        return;
+    }
+    QStringList lines;
+    try {
+        lines = demo_reset::generate_from_settings(*db, *generator, _panel_quantities(), repaint_now);
+    } catch (const std::exception& error) {
+        notice.reset();
+        console::print(QStringLiteral("Generation error: ") + error_text(error));
+        ui.critical(this, QStringLiteral("Generation Error"),
+                    QStringLiteral("Profile settings were restored, but there was an error generating demo data:\n\n%1\n\n"
+                                   "You can generate data manually using the individual module buttons.")
+                        .arg(error_text(error)));
+        return;
+    }
+    notice.reset();
+    ui.information(this, QStringLiteral("Demo Data Generated"),
+                   QStringLiteral("Demo data generated successfully using restored profile settings!\n\nGenerated:\n") +
+                       lines.join(QLatin1Char('\n')));
+    _update_status(QStringLiteral("Demo data generated successfully using restored profile settings."));
+    if (parent_window)
+        try_page_reload([this] { parent_window->refresh_current_page(); });
+}
+
+bool DeveloperPage::_confirm_twice(const QString& title, const QString& text, const QString& final_text)
+{
+    UserInteraction& ui = user_interaction();
+    return ui.ask_yes_no(this, title, text) && ui.ask_yes_no(this, QStringLiteral("Final Confirmation"), final_text);
+}
+
+void DeveloperPage::clear_all_demo_data() { _clear_all_data(false); }
+void DeveloperPage::clear_all_live_data() { _clear_all_data(true); }
+
+void DeveloperPage::_clear_all_data(bool live)
+{
+    if (!ensure_can_modify())
+        return;
+    const QString which = live ? QStringLiteral("LIVE") : QStringLiteral("DEMO");
+    const QString file = live ? QStringLiteral("bookkeeping.db") : QStringLiteral("bookkeeping_demo.db");
+    const QString question =
+        QStringLiteral("⚠️⚠️⚠️ CRITICAL WARNING ⚠️⚠️⚠️\n\nThis will PERMANENTLY DELETE EVERYTHING from the %1 "
+                       "database:\n\n• All Inventory Items (Products & Services)\n• All Customers\n• All Suppliers\n• All "
+                       "Bank Accounts\n• All Bank Transactions\n• All Sales Invoices & Invoice Lines\n• All Sales Estimates "
+                       "& Estimate Lines\n• All Sales Receipts\n• All Sales Credit Notes & Credit Note Lines\n• All "
+                       "Purchase Bills & Bill Lines\n• All Purchase Orders & Order Lines\n• All Purchase Payments\n• All "
+                       "Purchase Debit Notes & Debit Note Lines\n• All Journal Entries & Journal Entry Lines\n• All Chart of "
+                       "Accounts (will be reset to default system accounts)\n\nDatabase: %2\n\nThis action CANNOT be "
+                       "undone!\n\nAre you absolutely certain?")
+            .arg(which, file);
+    const QString final_text =
+        QStringLiteral("⚠️ This is your LAST CHANCE!\n\nYou are about to DELETE EVERYTHING from the %1.\n\nThis "
+                       "includes:\n- All inventory items\n- All customers and suppliers\n- All bank accounts\n- All "
+                       "transactions and journals\n- All invoices, bills, estimates, orders\n- All Chart of Accounts "
+                       "(will be reset to default system accounts)\n\nClick YES to proceed with complete deletion.\n"
+                       "Click NO to cancel.")
+            .arg(live ? QStringLiteral("LIVE database") : QStringLiteral("demo database"));
+    if (!_confirm_twice(live ? QStringLiteral("Clear All Live Data") : QStringLiteral("Clear All Demo Data"), question,
+                        final_text))
+        return;
+    UserInteraction& ui = user_interaction();
+    if (!live && !_is_demo_database()) {
+        ui.warning(this, QStringLiteral("Not Demo Database"),
+                   QStringLiteral("You are currently connected to the LIVE database.\n\nThis function only works on the "
+                                  "demo database.\n\nPlease switch to demo mode first."));
+        return;
+    }
+    if (live && _is_demo_database()) {
+        ui.warning(this, QStringLiteral("Not Live Database"),
+                   QStringLiteral("You are currently connected to the DEMO database.\n\nThis function only works on the "
+                                  "live database.\n\nPlease switch to live mode first."));
+        return;
+    }
+    QVector<data_maintenance::WipeEntry> entries;
+    try {
+        entries = data_maintenance::clear_all_data(*db);
+    } catch (const std::exception& error) {
+        ui.critical(this, QStringLiteral("Error"),
+                    (live ? QStringLiteral("Failed to clear all live data:\n") : QStringLiteral("Failed to clear all demo data:\n")) +
+                        error_text(error) + QStringLiteral("\n\n"));
+        return;
+    }
+    const QString lines = data_maintenance::wipe_summary_lines(entries);
+    if (live)
+        ui.information(this, QStringLiteral("Live Data Cleared"),
+                       QStringLiteral("All live data has been cleared!\n\nDeleted:\n") + lines +
+                           QStringLiteral("\nThe live database is now empty and ready for new data."));
+    else
+        ui.information(this, QStringLiteral("Demo Data Cleared"),
+                       QStringLiteral("All demo data has been cleared!\n\nDeleted:\n") + lines +
+                           QStringLiteral("\nThe demo database is now empty and ready for new data generation."));
+    _update_status(live ? QStringLiteral("All live data cleared successfully") : QStringLiteral("All demo data cleared successfully"));
+    _refresh_inventory_page();
+}
+
+void DeveloperPage::delete_all_financial_data()
+{
+    if (!ensure_can_modify())
+        return;
+    if (!_confirm_twice(QStringLiteral("Delete All Demo Financial Data"),
+                        QStringLiteral("⚠️ WARNING: This will delete ALL financial data from DEMO database:\n\n- All bank "
+                                       "transactions\n- All journal entries\n- All sales invoices and receipts\n- All "
+                                       "purchase bills and payments\n\nDatabase: bookkeeping_demo.db\n\nThis action CANNOT "
+                                       "be undone!\n\nAre you absolutely sure?"),
+                        QStringLiteral("This is your last chance. Delete ALL demo financial data?")))
+        return;
+    UserInteraction& ui = user_interaction();
+    if (!_is_demo_database()) {
+        ui.warning(this, QStringLiteral("Not Demo Database"),
+                   QStringLiteral("You are currently connected to the LIVE database.\n\nThis function only works on the "
+                                  "demo database.\n\nPlease switch to demo mode first."));
+        return;
+    }
+    try {
+        data_maintenance::delete_financial_data(*db);
+    } catch (const std::exception& error) {
+        ui.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to delete demo financial data:\n") + error_text(error));
+        return;
+    }
+    ui.information(this, QStringLiteral("Success"), QStringLiteral("All demo financial data has been deleted successfully."));
+}
+
+void DeveloperPage::delete_all_live_financial_data()
+{
+    if (!ensure_can_modify())
+        return;
+    if (!_confirm_twice(QStringLiteral("Delete All Live Financial Data"),
+                        QStringLiteral("⚠️ WARNING: This will delete ALL financial data from LIVE database:\n\n- All bank "
+                                       "transactions\n- All journal entries\n- All sales invoices and receipts\n- All "
+                                       "purchase bills and payments\n\nDatabase: bookkeeping.db\n\nThis action CANNOT be "
+                                       "undone!\n\nAre you absolutely sure?"),
+                        QStringLiteral("This is your last chance. Delete ALL live financial data?\n\n⚠️ This will "
+                                       "permanently delete production data!")))
+        return;
+    UserInteraction& ui = user_interaction();
+    try {
+        data_maintenance::delete_live_financial_data();
+    } catch (const std::exception& error) {
+        ui.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to delete live financial data:\n") + error_text(error));
+        return;
+    }
+    ui.information(this, QStringLiteral("Success"), QStringLiteral("All live financial data has been deleted successfully."));
+}
+
+void DeveloperPage::normalize_document_numbers()
+{
+    if (!ensure_can_modify())
+        return;
+    UserInteraction& ui = user_interaction();
+    if (!ui.ask_yes_no(this, QStringLiteral("Normalize Document Numbers"),
+                       QStringLiteral("This will update all document numbers to consistent format:\n\n• Invoices: "
+                                      "INV-00001, INV-00002, ...\n• Estimates: EST-00001, EST-00002, ...\n• Credit Notes: "
+                                      "CN-00001, CN-00002, ...\n• Receipts: RCP-00001, RCP-00002, ...\n• Bills: "
+                                      "BILL000001, BILL000002, ...\n• Purchase Orders: PO000001, PO000002, ...\n• "
+                                      "Payments: PAY-00001, PAY-00002, ...\n• Debit Notes: DN-00001, DN-00002, ...\n\n"
+                                      "Journal references will be updated accordingly.\n\nProceed?")))
+        return;
+    data_maintenance::NormalizeReport report;
+    try {
+        report = data_maintenance::normalize_report(data_maintenance::normalize_document_numbers(*db));
+    } catch (const std::exception& error) {
+        ui.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to normalize:\n") + error_text(error) + QStringLiteral("\n\n"));
+        return;
+    }
+    show_user_message(this, report.message);
+    if (!report.reload_pages || !parent_window)
+        return;
+    const PageMap& pages = parent_window->pages;
+    if (auto* sales = pages.get<SalesLedgerPage>(QStringLiteral("sales")))
+        try_page_reload([sales] { sales->load_invoices(); });
+    if (auto* purchase = pages.get<PurchaseLedgerPage>(QStringLiteral("purchase")))
+        try_page_reload([purchase] { purchase->refresh(); });
+    if (auto* journals = pages.get<JournalsPage>(QStringLiteral("journals")))
+        try_page_reload([journals] { journals->refresh(); });
+}
