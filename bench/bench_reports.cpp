@@ -1,11 +1,17 @@
 // Times the reports on the benchmarks' book (bench_book.h), each beside the ledger engine calls
 // it makes: the Trial Balance tab of a year with and without comparatives (service and item
 // model), the Profit & Loss tab of a year, and the drill-down of the busiest account (trade
-// debtors: every invoice and receipt) over a year.
+// debtors: every invoice and receipt) over a year, the General Ledger of a year (its postings,
+// the cumulative trial balances and the rows and model), and the Balance Sheet of a year with
+// comparatives (its one engine pass, then the rows).
 // Run: build/bench/bench_reports --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "bench_book.h"
 
+#include "services/reports/balance_sheet_check.h"
+#include "services/reports/balance_sheet_report.h"
 #include "services/reports/drill_down.h"
+#include "services/reports/general_ledger_report.h"
+#include "services/reports/report_period.h"
 #include "services/reports/profit_loss_report.h"
 #include "services/reports/trial_balance_report.h"
 #include "storage/database.h"
@@ -100,6 +106,55 @@ void BM_DrillDownDebtorsYear(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_DrillDownDebtorsYear)->Apply(timed);
+
+// What the General Ledger asks of the engine: the year's postings and the cumulative trial
+// balances the day before From and at To, in one pass.
+void BM_GeneralLedgerYearEngineCalls(benchmark::State& state)
+{
+    LedgerEngine engine(bench_book::book());
+    std::size_t postings = 0;
+    for (auto _ : state) {
+        postings = 0;
+        engine.for_each_posting(kFrom, kTo, PostingStreamOptions(), [&](const LedgerPosting&) { ++postings; });
+        benchmark::DoNotOptimize(engine.get_trial_balances(
+            {{QString(), QStringLiteral("2024-12-31"), false, false}, {QString(), kTo, false, false}}));
+    }
+    state.counters["postings"] = static_cast<double>(postings);
+}
+BENCHMARK(BM_GeneralLedgerYearEngineCalls)->Apply(timed);
+
+void BM_GeneralLedgerYearReport(benchmark::State& state)
+{
+    ReportTreeModel model(QStringList{});
+    for (auto _ : state)
+        model.set_tree(reports::build_general_ledger(bench_book::book(), kFrom, kTo, false).tree);
+}
+BENCHMARK(BM_GeneralLedgerYearReport)->Apply(timed);
+
+// The Balance Sheet's six trial balances (current, retained earnings, profit; the same a year
+// back) in the one pass it makes.
+void BM_BalanceSheetComparativesEngineCalls(benchmark::State& state)
+{
+    LedgerEngine engine(bench_book::book());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine.get_trial_balances(
+            {{kFrom, kTo, false, false},
+             reports::retained_earnings_window(kFrom),
+             reports::period_profit_window(kFrom, kTo),
+             {kCompareFrom, kCompareTo, false, true},
+             reports::retained_earnings_window(kCompareFrom),
+             reports::period_profit_window(kCompareFrom, kCompareTo)}));
+    }
+}
+BENCHMARK(BM_BalanceSheetComparativesEngineCalls)->Apply(timed);
+
+void BM_BalanceSheetComparativesReport(benchmark::State& state)
+{
+    ReportTreeModel model(QStringList{});
+    for (auto _ : state)
+        model.set_tree(reports::build_balance_sheet(bench_book::book(), kFrom, kTo, false, true).tree);
+}
+BENCHMARK(BM_BalanceSheetComparativesReport)->Apply(timed);
 
 }  // namespace
 

@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji
   poppler-utils python3 python3-aiosmtpd
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick unzip
 )
 
 missing=()

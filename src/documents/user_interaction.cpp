@@ -28,6 +28,7 @@ public:
         return default_answer;
     }
     int ask_choice(QObject*, const ChoiceMessage& message) override { return message.escape_button; }
+    QString ask_color(QObject*, const QString&, const QString&) override { return QString(); }
 };
 
 }  // namespace

@@ -40,6 +40,9 @@ public:
     // A message box with buttons named by the caller: the index of the button pressed, or the
     // message's escape button when the box is closed or Escape is pressed.
     virtual int ask_choice(QObject* parent, const ChoiceMessage& message) = 0;
+    // The colour dialog, starting from `initial` ("#rrggbb"): the chosen colour as "#rrggbb" in
+    // lower case, or an empty string when the user cancelled.
+    virtual QString ask_color(QObject* parent, const QString& title, const QString& initial) = 0;
 
     void information(QObject* parent, const QString& title, const QString& text)
     {

@@ -64,8 +64,24 @@ QString get_assets_dir()
                 return candidate;
         }
     }
-    return QDir(QStringLiteral(CORVELLA_SOURCE_ROOT)).filePath(QStringLiteral("Assets"));
+    return QDir(get_source_root()).filePath(QStringLiteral("Assets"));
 }
+
+namespace {
+QString& source_root_override()
+{
+    static QString folder;
+    return folder;
+}
+}  // namespace
+
+QString get_source_root()
+{
+    const QString& folder = source_root_override();
+    return folder.isEmpty() ? QStringLiteral(CORVELLA_SOURCE_ROOT) : folder;
+}
+
+void set_source_root(const QString& folder) { source_root_override() = folder; }
 
 QString resolve_asset(const QString& rel_path)
 {

@@ -8,6 +8,12 @@
 // the full path of an existing file, or an empty string when there is none.
 
 QString get_assets_dir();
+
+// The program's source tree (the project folder of the developer tools): the one this build was
+// made from, unless a test points it elsewhere (an empty folder restores it). A build from the
+// tree takes its Assets from there.
+QString get_source_root();
+void set_source_root(const QString& folder);
 QString resolve_asset(const QString& rel_path);
 
 QString get_coa_csv_path();

@@ -53,8 +53,13 @@ RuntimeEnvironment RuntimeEnvironment::detect()
                                      ? QCoreApplication::applicationDirPath()
                                      : QDir::currentPath();
     environment.bundle_dir = environment.executable_dir;
+    // The one-file package unpacks itself into a temporary folder and names the folder of the
+    // file the user started: templates beside that file are the ones to deploy.
+    const QString launcher_dir = qEnvironmentVariable(kExecutableDirVariable);
+    if (!launcher_dir.isEmpty() && QFileInfo(launcher_dir).isDir())
+        environment.executable_dir = QDir::cleanPath(QFileInfo(launcher_dir).absoluteFilePath());
     environment.packaged =
-        QFileInfo(QDir(environment.executable_dir).filePath(QString::fromLatin1(kPackagedMarkerName))).isFile();
+        QFileInfo(QDir(environment.bundle_dir).filePath(QString::fromLatin1(kPackagedMarkerName))).isFile();
     environment.installed_prefixes = default_installed_prefixes();
     return environment;
 }

@@ -9,6 +9,8 @@
 struct RuntimeEnvironment {
     // The file beside the executable that marks a packaged copy.
     static constexpr const char* kPackagedMarkerName = "corvella.packaged";
+    // Set by the one-file package's launcher: the folder of the file the user started.
+    static constexpr const char* kExecutableDirVariable = "CORVELLA_EXECUTABLE_DIR";
 
     bool packaged = false;
     QString executable_dir;

@@ -57,3 +57,22 @@ std::optional<Record> find_document_by_number_trials(DatabaseService& db, const 
     }
     return std::nullopt;
 }
+
+std::optional<Record> find_document_by_number(DatabaseService& db, const QString& text, DocumentNumberKind kind,
+                                              NumberLookup lookup)
+{
+    if (std::optional<Record> exact = find_document_by_number_trials(db, text, kind))
+        return exact;
+    const QString digits = document_number_digits(text, kind);
+    if (lookup != NumberLookup::WithContainment || digits.isEmpty())
+        return std::nullopt;
+    const QString sql = kind == DocumentNumberKind::Receipt
+                            ? QStringLiteral("SELECT * FROM sales_receipts WHERE instr(receipt_number, ?) > 0 "
+                                             "ORDER BY id DESC LIMIT 1")
+                            : QStringLiteral("SELECT * FROM purchase_payments WHERE instr(payment_number, ?) > 0 "
+                                             "ORDER BY id DESC LIMIT 1");
+    const Records rows = db.query(sql, {digits});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}

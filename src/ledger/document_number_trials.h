@@ -31,3 +31,10 @@ QString document_number_digits(const QString& text, DocumentNumberKind kind);
 // caller.
 std::optional<Record> find_document_by_number_trials(DatabaseService& db, const QString& text,
                                                      DocumentNumberKind kind);
+
+// The trials, and where `containment` is asked for and none of them matched, the document of the
+// highest id whose number contains the digits N anywhere. The containment match serves what only
+// shows a document (the bank dialog's rate note); nothing that writes may use it.
+enum class NumberLookup { ExactTrials, WithContainment };
+std::optional<Record> find_document_by_number(DatabaseService& db, const QString& text, DocumentNumberKind kind,
+                                              NumberLookup lookup);

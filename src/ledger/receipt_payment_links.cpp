@@ -21,10 +21,12 @@ QVector<qint64> receipt_payment_journal_ids(DatabaseService& db, DocumentNumberK
     const QString joined = prefix_of(kind) + number;
     // The query narrows by the text; the boundary is checked here.
     db.query_each(QStringLiteral("SELECT id, reference FROM journal_entries WHERE upper(substr(reference, 1, ?)) = "
-                                 "upper(?) OR upper(substr(reference, 1, ?)) = upper(?) ORDER BY id"),
-                  {with_hyphen.size(), with_hyphen, joined.size(), joined}, [&](const RowView& row) {
+                                 "upper(?) OR upper(substr(reference, 1, ?)) = upper(?) OR upper(reference) = upper(?) "
+                                 "ORDER BY id"),
+                  {with_hyphen.size(), with_hyphen, joined.size(), joined, number}, [&](const RowView& row) {
                       const QString reference = row.text(1);
-                      if (starts_with_reference(reference, with_hyphen) || starts_with_reference(reference, joined))
+                      if (starts_with_reference(reference, with_hyphen) || starts_with_reference(reference, joined) ||
+                          reference.compare(number, Qt::CaseInsensitive) == 0)
                           ids.append(row.integer(0));
                   });
     return ids;

@@ -13,9 +13,9 @@ class DatabaseService;
 // the bank register keep no money the documents no longer have. Matches keep the digit boundary
 // of reference_match.h: RCP-00001 never takes the lines of RCP-000012.
 
-// The journals whose reference begins with the prefix ("RCP" or "PAY") and a hyphen, or the
-// prefix alone, followed by the document number: RCP-RCP-00012 as the sales ledger writes it,
-// and RCPRCP-00012. Letter case ignored.
+// The journals whose reference is the document number itself, or begins with the prefix ("RCP"
+// or "PAY") and a hyphen, or the prefix alone, followed by the document number: RCP-RCP-00012 as
+// the sales ledger writes it, and RCPRCP-00012. Letter case ignored.
 QVector<qint64> receipt_payment_journal_ids(DatabaseService& db, DocumentNumberKind kind, const QString& number);
 
 // Deletes those journals, lines first; returns how many went. Writes in the caller's transaction.

@@ -1,12 +1,14 @@
 #include "widgets/aged_report.h"
 
 #include "core/dates.h"
+#include "documents/user_interaction.h"
 #include "storage/money.h"
 
 #include <QBrush>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -161,4 +163,31 @@ AgedDrillDownDialog::AgedDrillDownDialog(const AgedDrillDown& drill_down, const 
     connect(close_btn, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close_btn);
     layout->addLayout(buttons);
+}
+
+void open_aged_drill_down(QWidget* parent, const QTableWidget* table, int row, int column,
+                          const QVector<aging::AgedParty>& parties, const AgedReportTexts& texts,
+                          const std::function<QString(double)>& money)
+{
+    const AgedDrillDown drill_down = aged_drill_down(table, row, column, parties, texts);
+    if (!drill_down.valid)
+        return;
+    if (drill_down.documents.isEmpty()) {
+        user_interaction().information(parent, texts.nothing_title, texts.nothing_text);
+        return;
+    }
+    AgedDrillDownDialog dialog(drill_down, texts, money, parent);
+    dialog.exec();
+}
+
+std::optional<QString> read_as_of_date(QWidget* parent, const QLineEdit* input)
+{
+    const QString typed = input->text().trimmed();
+    if (typed.size() < 8)
+        return std::nullopt;
+    const std::optional<QString> as_of = parse_date_input(typed);
+    if (!as_of)
+        user_interaction().warning(parent, QStringLiteral("Invalid Date"),
+                                   QStringLiteral("Please enter a valid date in dd/mm/yyyy format."));
+    return as_of;
 }

@@ -7,10 +7,13 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class DatabaseService;
+class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QWidget;
 
 // The aged report table of a ledger page and its drill-down, for customers or suppliers.
 
@@ -65,3 +68,13 @@ public:
     QTableWidget* table = nullptr;
     QPushButton* close_btn = nullptr;
 };
+
+// A double-click on an aged report cell: nothing off the amounts, "nothing found" for an empty
+// bucket, else the drill-down dialog.
+void open_aged_drill_down(QWidget* parent, const QTableWidget* table, int row, int column,
+                          const QVector<aging::AgedParty>& parties, const AgedReportTexts& texts,
+                          const std::function<QString(double)>& money);
+
+// The historic report's As of Date as "YYYY-MM-DD": none while fewer than 8 characters are
+// typed, and none after the "Invalid Date" warning for text that is no date.
+std::optional<QString> read_as_of_date(QWidget* parent, const QLineEdit* input);

@@ -3,6 +3,7 @@
 #include "storage/money.h"
 
 #include <QDoubleValidator>
+#include <QKeyEvent>
 #include <QLocale>
 
 #include <cmath>
@@ -131,6 +132,27 @@ void AmountInput::focusInEvent(QFocusEvent* event)
     QLineEdit::focusInEvent(event);
     // The first key typed replaces the amount.
     selectAll();
+}
+
+void AmountInput::keyPressEvent(QKeyEvent* event)
+{
+    // The formatter always shows a point and every decimal, so the validator would refuse both
+    // of these keys: a second point, and a digit beyond the last decimal.
+    const QString typed = event->text();
+    const QString shown = text();
+    const int point = shown.indexOf(QLatin1Char('.'));
+    if (!isReadOnly() && !hasSelectedText() && typed.size() == 1 && point >= 0) {
+        if (typed == QLatin1String(".")) {
+            setCursorPosition(point + 1);
+            event->accept();
+            return;
+        }
+        const int cursor = cursorPosition();
+        if (typed.at(0).isDigit() && cursor > point && cursor < shown.size() && shown.at(cursor).isDigit()
+            && shown.size() - point - 1 >= _decimals)
+            setSelection(cursor, 1);
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 double AmountInput::_clamped(double value) const

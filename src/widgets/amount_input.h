@@ -20,6 +20,9 @@
 // text no number of the field's kind (a letter, a second point, too many decimals, a minus sign
 // when the minimum is not below zero, more integer digits than the maximum has) are refused.
 //
+// A point typed while the amount already shows one steps the cursor past it, and with every
+// decimal shown a digit typed among them replaces the next one, so "12.50" typed reads 12.50.
+//
 // Typed text and text read by value() always use a comma for thousands and a point for decimals
 // (English, United Kingdom), whatever the machine's or the application's locale.
 //
@@ -61,6 +64,7 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     // Set while the field (or a wrapper) writes its own text; the formatter then does nothing.
     bool _is_formatting = false;

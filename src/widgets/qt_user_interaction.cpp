@@ -1,5 +1,6 @@
 #include "widgets/qt_user_interaction.h"
 
+#include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -118,4 +119,10 @@ int QtUserInteraction::ask_choice(QObject* parent, const ChoiceMessage& message)
     box.exec();
     const int pressed = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
     return pressed >= 0 ? pressed : message.escape_button;
+}
+
+QString QtUserInteraction::ask_color(QObject* parent, const QString& title, const QString& initial)
+{
+    const QColor colour = QColorDialog::getColor(QColor(initial), _as_widget(parent), title);
+    return colour.isValid() ? colour.name(QColor::HexRgb).toLower() : QString();
 }

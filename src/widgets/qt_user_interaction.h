@@ -19,4 +19,5 @@ public:
     Answer ask_warning_question(QObject* parent, const QString& title, const QString& text,
                                 Answer default_answer) override;
     int ask_choice(QObject* parent, const ChoiceMessage& message) override;
+    QString ask_color(QObject* parent, const QString& title, const QString& initial) override;
 };

@@ -99,7 +99,7 @@ QVariant ReportTreeModel::data(const QModelIndex& index, int role) const
     if (role == Qt::CheckStateRole)
         return index.column() == 0 && node.row->tick >= 0 ? QVariant(node.check) : QVariant();
     if (role == Qt::UserRole)
-        return index.column() == 1 && !node.row->code.isEmpty() ? QVariant(node.row->code) : QVariant();
+        return index.column() == tree_.code_column && !node.row->code.isEmpty() ? QVariant(node.row->code) : QVariant();
     if (index.column() >= static_cast<int>(node.row->cells.size()))
         return QVariant();
     const ReportCell& cell = node.row->cells[static_cast<size_t>(index.column())];

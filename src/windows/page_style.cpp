@@ -102,6 +102,19 @@ QTableWidget* list_table(const QStringList& headers)
     return table;
 }
 
+void filter_table_rows(QTableWidget* table, const QString& search_text)
+{
+    const QString search = search_text.trimmed().toLower();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList texts;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (const QTableWidgetItem* item = table->item(row, column))
+                texts << item->text().toLower();
+        }
+        table->setRowHidden(row, !search.isEmpty() && !texts.join(QLatin1Char(' ')).contains(search));
+    }
+}
+
 LedgerReportsTab build_ledger_reports_tab(const QString& aging_title, const QString& aging_placeholder,
                                           const QString& historic_title, const QString& historic_placeholder)
 {
@@ -136,4 +149,42 @@ LedgerReportsTab build_ledger_reports_tab(const QString& aging_title, const QStr
 
     layout->addWidget(parts.sub_tabs);
     return parts;
+}
+
+ActionButtonsDelegate* item_list_actions(QTableWidget* table, QVector<ActionButtonsDelegate::Button> buttons)
+{
+    if (auto* existing = qobject_cast<ActionButtonsDelegate*>(table->itemDelegateForColumn(kItemListActionsColumn)))
+        return existing;
+    auto* delegate = new ActionButtonsDelegate(std::move(buttons), table);
+    table->setItemDelegateForColumn(kItemListActionsColumn, delegate);
+    return delegate;
+}
+
+void fill_item_list(QTableWidget* table, const QVector<QStringList>& cells,
+                    const std::function<void(QTableWidgetItem*)>& actions)
+{
+    table->setSortingEnabled(false);
+    table->setUpdatesEnabled(false);
+    table->setRowCount(0);
+    table->setRowCount(cells.size());
+    for (int row = 0; row < cells.size(); ++row) {
+        auto* serial = new QTableWidgetItem;
+        serial->setData(Qt::DisplayRole, row + 1);
+        table->setItem(row, 0, serial);
+        for (int column = 0; column < cells.at(row).size() && column + 1 < kItemListActionsColumn; ++column)
+            table->setItem(row, column + 1, new QTableWidgetItem(cells.at(row).at(column)));
+        auto* cell = new QTableWidgetItem;
+        cell->setData(kItemListEntryRole, row);
+        actions(cell);
+        table->setItem(row, kItemListActionsColumn, cell);
+    }
+    table->setSortingEnabled(true);
+    table->setUpdatesEnabled(true);
+    table->resizeColumnsToContents();
+}
+
+int item_list_entry(const QTableWidget* table, int row)
+{
+    const QTableWidgetItem* cell = table->item(row, kItemListActionsColumn);
+    return cell ? cell->data(kItemListEntryRole).toInt() : -1;
 }

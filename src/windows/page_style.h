@@ -1,7 +1,11 @@
 #pragma once
 
-#include <QString>
+#include "widgets/action_buttons_delegate.h"
 
+#include <QString>
+#include <QVector>
+
+#include <functional>
 #include <initializer_list>
 
 class QLineEdit;
@@ -9,6 +13,7 @@ class QPushButton;
 class QStringList;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 class QVBoxLayout;
 class QWidget;
 
@@ -38,6 +43,10 @@ QLineEdit* search_row(QVBoxLayout* layout, const QString& placeholder);
 // A read-only list of a ledger tab: whole-row selection, sorting on, alternating row colours.
 QTableWidget* list_table(const QStringList& headers);
 
+// A list's search: hides each row whose cell texts, joined with blanks, do not contain the
+// trimmed search text (letter case ignored); an empty search shows every row.
+void filter_table_rows(QTableWidget* table, const QString& search_text);
+
 // The Reports tab of a ledger page: a tab widget (scroll buttons, elided titles) with the
 // sub-tabs "Aging ..." (a search row and its list) and "Historic ..." ("As of Date:" showing
 // today by the program's clock, "Load Report", a search row and its list). The page connects
@@ -54,3 +63,19 @@ struct LedgerReportsTab {
 };
 LedgerReportsTab build_ledger_reports_tab(const QString& aging_title, const QString& aging_placeholder,
                                           const QString& historic_title, const QString& historic_placeholder);
+
+// The Archives and Deleted Items lists of a ledger page: "S/No", five text columns and the
+// actions cell, which carries the entry's position in the page's list (sorting moves rows).
+constexpr int kItemListEntryRole = Qt::UserRole + 1;
+constexpr int kItemListActionsColumn = 6;
+
+// The actions column's delegate: made once per table with these buttons, then reused.
+ActionButtonsDelegate* item_list_actions(QTableWidget* table, QVector<ActionButtonsDelegate::Button> buttons);
+
+// Fills the rows without redrawing each (sorting off while filling, on again after), then sizes
+// the columns; `actions` sets up each row's actions cell.
+void fill_item_list(QTableWidget* table, const QVector<QStringList>& cells,
+                    const std::function<void(QTableWidgetItem*)>& actions);
+
+// The position stored on the row's actions cell; -1 when it has none.
+int item_list_entry(const QTableWidget* table, int row);

@@ -1,9 +1,11 @@
 #include "installation/database_files.h"
 #include "installation/deployment.h"
+#include "installation/runtime_environment.h"
 
 #include "support/fixtures.h"
 #include "support/packaged_layout.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -308,3 +310,24 @@ TEST_F(DatabaseFilesTest, ACopyOfADatabaseWithALogHoldsTheLoggedRows)
 }
 
 }  // namespace
+
+TEST(RuntimeEnvironmentTest, TheOneFileLauncherNamesTheFolderOfTheFileTheUserStarted)
+{
+    QTemporaryDir launcher_dir;
+    const QString own_dir = QCoreApplication::applicationDirPath();
+    struct Case {
+        QByteArray value;
+        QString executable_dir;
+    };
+    for (const Case& c : {Case{launcher_dir.path().toUtf8(), launcher_dir.path()},
+                          Case{launcher_dir.path().toUtf8() + "/missing", own_dir}, Case{QByteArray(), own_dir}}) {
+        SCOPED_TRACE(c.value.toStdString());
+        qputenv(RuntimeEnvironment::kExecutableDirVariable, c.value);
+        const RuntimeEnvironment environment = RuntimeEnvironment::detect();
+        EXPECT_EQ(environment.executable_dir, c.executable_dir);
+        // The files unpacked with the program, the marker among them, stay where it runs.
+        EXPECT_EQ(environment.bundle_dir, own_dir);
+        EXPECT_FALSE(environment.packaged);
+    }
+    qunsetenv(RuntimeEnvironment::kExecutableDirVariable);
+}

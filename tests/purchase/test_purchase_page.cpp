@@ -722,8 +722,19 @@ TEST_F(PurchasePageSessionTest, AReadOnlyUserChangesNothing)
     page->delete_bill_from_preview(1);
     page->record_payment_for_bill({{QStringLiteral("id"), 1}});
     page->record_prepayment_for_supplier({{QStringLiteral("id"), supplier}});
+    const Record po{{QStringLiteral("id"), 1}, {QStringLiteral("po_number"), QStringLiteral("PO000001")}};
+    const Record note{{QStringLiteral("id"), 1}, {QStringLiteral("debit_note_number"), QStringLiteral("DN-00001")}};
+    page->show_add_po_dialog();
+    page->show_add_po_dialog(po);
+    page->convert_po_to_bill(po);
+    page->delete_po(1);
+    page->show_add_debit_note_dialog();
+    page->create_debit_note_from_bill({{QStringLiteral("id"), 1}, {QStringLiteral("supplier_id"), supplier}});
+    page->apply_debit_note_to_bill(note);
+    page->reverse_debit_note(note);
+    page->delete_debit_note(1);
 
-    EXPECT_EQ(ui.messages().size(), 6) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.messages().size(), 15) << ui.transcript().toStdString();
     for (const auto& message : ui.messages())
         EXPECT_EQ(message.title, QStringLiteral("Access Denied"));
     EXPECT_EQ(testing_support::dump_database(*page->db), before);

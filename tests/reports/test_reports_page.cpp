@@ -244,6 +244,35 @@ TEST_F(ReportsPageTest, DoubleClickOpensTheDrillDownOfAnAccountRowOnly)
     EXPECT_EQ(page->drill_downs.last(), QString("1000 | Sales | 2025-04-01 | 2026-03-31"));
 }
 
+TEST_F(ReportsPageTest, TheGeneralLedgerOpensTheDrillDownFromAccountRowsOnly)
+{
+    page->show();
+    page->refresh_all();
+    QTreeView* tree = page->gl_table;
+    const QAbstractItemModel* model = tree->model();
+    EXPECT_EQ(page->gl_balance_indicator->text(), QString("✓ Dr = Cr (Balanced)"));
+    EXPECT_EQ(page->gl_account_count_label->text(), QString("Accounts: 6"));
+    QModelIndex rent;
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 2).data().toString() == "2000 - Rent")
+            rent = model->index(row, 2);
+    ASSERT_TRUE(rent.isValid());
+    EXPECT_EQ(model->index(rent.row(), 0).data(Qt::UserRole).toString(), QString("2000"));
+    const auto double_click = [tree](const QModelIndex& index) {
+        if (index.parent().isValid())
+            tree->expand(index.parent());
+        tree->scrollTo(index);
+        const QPoint point = tree->visualRect(index).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, point);
+    };
+    double_click(model->index(0, 2, rent));
+    double_click(model->index(model->rowCount() - 1, 2));
+    EXPECT_TRUE(page->drill_downs.isEmpty());
+    double_click(rent);
+    EXPECT_EQ(page->drill_downs, QStringList({"2000 | Rent | 2025-04-01 | 2026-03-31"}));
+}
+
 TEST_F(ReportsPageTest, PeriodBalancesOnlyLeavesTheProfitAndLossAlone)
 {
     page->show();

@@ -57,7 +57,7 @@ TEST_F(SalesArchivesTest, ArchivesListOnlyArchivedInvoicesNewestFirst)
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].number, QStringLiteral("INV-00002"));
     EXPECT_EQ(items[0].type, sales::invoice_item_type);
-    EXPECT_EQ(items[0].customer_name, QStringLiteral("Acme"));
+    EXPECT_EQ(items[0].party_name, QStringLiteral("Acme"));
     EXPECT_EQ(items[0].currency, QStringLiteral("EUR"));
     EXPECT_DOUBLE_EQ(items[0].total, 1000.0);
     EXPECT_EQ(items[1].number, QStringLiteral("INV-00001"));

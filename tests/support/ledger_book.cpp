@@ -46,6 +46,16 @@ void LedgerBook::add_account(const QString& code, const QString& name, const QSt
                  {code, name, type.isNull() ? QVariant() : QVariant(type), category, active ? 1 : 0});
 }
 
+void LedgerBook::set_standard_types()
+{
+    db().execute(QStringLiteral(
+        "UPDATE chart_of_accounts SET type = CASE "
+        "WHEN category IN ('Bank & Cash', 'Current Assets', 'Fixed Assets', 'Accumulated Depreciation(BS)') THEN 'Asset' "
+        "WHEN category IN ('Current Liabilities', 'Long Term Liabilities') THEN 'Liability' "
+        "WHEN category = 'Equity and Reserves' THEN 'Equity' WHEN category = 'Income' THEN 'Income' "
+        "ELSE 'Expense' END"));
+}
+
 void LedgerBook::remove_account(const QString& code)
 {
     db().execute(QStringLiteral("DELETE FROM chart_of_accounts WHERE code = ?"), {code});

@@ -40,6 +40,10 @@ public:
     void add_account(const QString& code, const QString& name, const QString& category, bool active = true,
                      const QString& type = QString());
     void remove_account(const QString& code);
+    // Gives the accounts the types the default chart stores with their categories ("Asset" for
+    // Bank & Cash and Current Assets, "Liability", "Equity", "Income", "Expense"); the book
+    // starts without types.
+    void set_standard_types();
     void set_account_active(const QString& code, bool active);
     qint64 add_bank_account(const QString& name, const QString& coa_code, const QString& currency = "GBP");
     qint64 add_journal(const QString& date, const QVector<Line>& lines, const QString& reference = QString(),

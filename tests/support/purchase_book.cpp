@@ -1,5 +1,7 @@
 #include "support/purchase_book.h"
 
+#include "core/rounding.h"
+
 #include "storage/money.h"
 
 namespace testing_support {
@@ -36,7 +38,7 @@ qint64 PurchaseBook::add_bill(const QString& number, qint64 supplier_id, const Q
 }
 
 qint64 PurchaseBook::add_payment(qint64 bill_id, const QString& number, const QString& date, double amount,
-                                 qint64 bank_account_id)
+                                 qint64 bank_account_id, double rate)
 {
     TransactionScope scope(db());
     const Record bill_row = bill(bill_id);
@@ -45,16 +47,28 @@ qint64 PurchaseBook::add_payment(qint64 bill_id, const QString& number, const QS
                                   .first()
                                   .value(QStringLiteral("coa_code"))
                                   .toString();
+    QString currency = bill_row.value(QStringLiteral("currency")).toString();
+    if (currency.isEmpty())
+        currency = QStringLiteral("GBP");
+    const double bill_rate =
+        db().get_exchange_rate_to_default(currency, bill_row.value(QStringLiteral("bill_date")).toString()).value_or(1.0);
     const qint64 id = db().execute_return_id(
         QStringLiteral("INSERT INTO purchase_payments (payment_number, bill_id, supplier_id, payment_date, amount, "
                        "payment_method, currency, bank_account_id, exchange_rate) "
-                       "VALUES (?, ?, ?, ?, ?, 'Bank Transfer', 'GBP', ?, 1.0)"),
-        {number, bill_id, bill_row.value(QStringLiteral("supplier_id")), date, amount, bank_account_id});
+                       "VALUES (?, ?, ?, ?, ?, 'Bank Transfer', ?, ?, ?)"),
+        {number, bill_id, bill_row.value(QStringLiteral("supplier_id")), date, amount, currency, bank_account_id, rate});
     const QString bill_number = bill_row.value(QStringLiteral("bill_number")).toString();
-    add_journal(date,
-                {{creditors(), amount, 0.0, QStringLiteral("Payment against Bill ") + bill_number},
-                 {bank_code, 0.0, amount, QStringLiteral("Payment ") + number}},
-                QStringLiteral("PAY-") + number, QStringLiteral("Payment ") + number + QStringLiteral(" - Bill ") + bill_number);
+    const double cleared = round_money(amount * bill_rate);
+    const double bank = round_money(amount * rate);
+    QVector<Line> lines{{creditors(), cleared, 0.0, QStringLiteral("Payment against Bill ") + bill_number},
+                        {bank_code, 0.0, bank, QStringLiteral("Payment ") + number}};
+    const double difference = round_money(cleared - bank);
+    if (difference > 0)
+        lines.append({fx(), 0.0, difference, QStringLiteral("FX Gain on Payment ") + number});
+    else if (difference < 0)
+        lines.append({fx(), -difference, 0.0, QStringLiteral("FX Loss on Payment ") + number});
+    add_journal(date, lines, QStringLiteral("PAY-") + number,
+                QStringLiteral("Payment ") + number + QStringLiteral(" - Bill ") + bill_number);
     const double previous =
         db().query(QStringLiteral("SELECT IFNULL((SELECT balance FROM bank_transactions WHERE bank_account_id = ? "
                                   "ORDER BY transaction_date DESC, id DESC LIMIT 1), 0) AS b"),

@@ -26,10 +26,13 @@ public:
     // An "Outstanding" bill due 30 days on; total and subtotal are the lines' sum. No journal.
     qint64 add_bill(const QString& number, qint64 supplier_id, const QString& date, const QVector<BillLine>& lines,
                     const QString& currency = QStringLiteral("GBP"), const QString& status = QStringLiteral("Outstanding"));
-    // A payment of a home-currency bill from a bank account: the payment row, its "PAY-" journal
-    // (Dr creditors, Cr the bank's chart code) and its bank line with its running balance.
+    // A payment of a bill from a bank account as the purchase ledger records it: the payment row
+    // (the bill's currency, `rate` stored), its "PAY-" journal (Dr creditors at the bill's rate,
+    // the stored rate of its currency on its date; Cr the bank's chart code at `rate`; the
+    // difference to 2044 as "FX Gain/Loss on Payment {number}") and its bank line, in the bank's
+    // currency (taken to be the bill's), with its running balance.
     qint64 add_payment(qint64 bill_id, const QString& number, const QString& date, double amount,
-                       qint64 bank_account_id);
+                       qint64 bank_account_id, double rate = 1.0);
     // A debit note on the bill with one line; an "Applied" note gets its journal (Dr creditors,
     // Cr the line's account), described as the ledger describes it.
     qint64 add_debit_note(qint64 bill_id, const QString& number, const QString& date, double amount,

@@ -1,5 +1,8 @@
 #include "support/sales_book.h"
 
+#include "core/rounding.h"
+#include "services/banking/bank_balances.h"
+
 namespace testing_support {
 
 SalesBook::SalesBook() { add_account(suspense(), QStringLiteral("Suspense"), QStringLiteral("Admin Expenses")); }
@@ -69,6 +72,53 @@ qint64 SalesBook::add_receipt(qint64 invoice_id, const QString& number, const QS
                        "payment_method, currency, bank_account_id) VALUES (?, ?, ?, ?, ?, 'Bank Transfer', ?, ?)"),
         {number, invoice_id ? QVariant(invoice_id) : QVariant(), customer, date, amount, currency,
          bank_account_id ? QVariant(bank_account_id) : QVariant()});
+}
+
+qint64 SalesBook::add_bank_receipt(qint64 invoice_id, const QString& number, const QString& date, double amount,
+                                   qint64 bank_account_id, double rate)
+{
+    TransactionScope scope(db());
+    const Record invoice_row = invoice(invoice_id);
+    const QString currency = invoice_row.value(QStringLiteral("currency")).toString();
+    const double invoice_rate = invoice_row.value(QStringLiteral("exchange_rate")).toDouble();
+    const QString invoice_number = invoice_row.value(QStringLiteral("invoice_number")).toString();
+    const QString bank_code =
+        db().query(QStringLiteral("SELECT coa_code FROM bank_accounts WHERE id = ?"), {bank_account_id})
+            .first()
+            .value(QStringLiteral("coa_code"))
+            .toString();
+    const qint64 id = db().execute_return_id(
+        QStringLiteral("INSERT INTO sales_receipts (receipt_number, invoice_id, customer_id, receipt_date, amount, "
+                       "payment_method, currency, bank_account_id, exchange_rate) "
+                       "VALUES (?, ?, ?, ?, ?, 'Bank Transfer', ?, ?, ?)"),
+        {number, invoice_id, invoice_row.value(QStringLiteral("customer_id")), date, amount, currency,
+         bank_account_id, rate});
+    const double bank = round_money(amount * rate);
+    const double cleared = round_money(amount * invoice_rate);
+    QVector<Line> lines{{bank_code, bank, 0.0, QStringLiteral("Receipt ") + number},
+                        {debtors(), 0.0, cleared, QStringLiteral("Receipt against Invoice ") + invoice_number}};
+    const double difference = round_money(bank - cleared);
+    if (difference > 0)
+        lines.append({fx(), 0.0, difference, QStringLiteral("FX Gain on Receipt ") + number});
+    else if (difference < 0)
+        lines.append({fx(), -difference, 0.0, QStringLiteral("FX Loss on Receipt ") + number});
+    const QString description = QStringLiteral("Receipt ") + number + QStringLiteral(" - Invoice ") + invoice_number;
+    add_journal(date, lines, QStringLiteral("RCP-") + number, description);
+    db().execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, "
+                                "amount, balance, nominal_code) VALUES (?, ?, ?, ?, 0, ?)"),
+                 {bank_account_id, date, description, amount, debtors()});
+    banking::_recalculate_balances_for_account(db(), bank_account_id);
+    scope.commit();
+    return id;
+}
+
+Record SalesBook::bank_line_of(const QString& number)
+{
+    const Records rows = db().query(
+        QStringLiteral("SELECT * FROM bank_transactions WHERE description LIKE 'Receipt ' || ? || '%' "
+                       "OR description LIKE 'Payment ' || ? || '%' ORDER BY id LIMIT 1"),
+        {number, number});
+    return rows.isEmpty() ? Record() : rows.first();
 }
 
 void SalesBook::close_year(const QString& date)

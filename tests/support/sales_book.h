@@ -42,6 +42,15 @@ public:
     // of the first customer), `bank_account_id` 0 no bank account.
     qint64 add_receipt(qint64 invoice_id, const QString& number, const QString& date, double amount,
                        const QString& currency = QStringLiteral("GBP"), qint64 bank_account_id = 0);
+    // A receipt of the invoice into a bank account as the sales ledger records it: the row (the
+    // invoice's currency, `rate` stored), the journal "RCP-{number}" (Dr the bank's chart code the
+    // amount at `rate`, Cr debtors at the invoice's stored rate, the difference to 2044 as "FX
+    // Gain/Loss on Receipt {number}") and the bank line "Receipt {number} - Invoice {invoice}" on
+    // the debtors, in the bank's currency (taken to be the invoice's), balances recomputed.
+    qint64 add_bank_receipt(qint64 invoice_id, const QString& number, const QString& date, double amount,
+                            qint64 bank_account_id, double rate = 1.0);
+    // The bank line whose description begins "Receipt {number}" ("Payment {number}").
+    Record bank_line_of(const QString& number);
     // Closes the books on `date` (a year-end closing row, without its journal).
     void close_year(const QString& date);
 

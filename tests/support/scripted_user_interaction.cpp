@@ -29,6 +29,8 @@ const char* kind_name(ScriptedUserInteraction::Kind kind)
         return "question";
     case Kind::Choice:
         return "named-button message";
+    case Kind::Color:
+        return "colour dialog";
     }
     return "?";
 }
@@ -237,6 +239,24 @@ int ScriptedUserInteraction::ask_choice(QObject*, const ChoiceMessage& message)
     }
     ADD_FAILURE() << "No button \"" << next->path.toStdString() << "\" in " << call;
     return message.escape_button;
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+ScriptedUserInteraction& ScriptedUserInteraction::choose_color(const QString& colour)
+{
+    script_.push_back({Kind::Color, colour});
+    return *this;
+}
+
+ScriptedUserInteraction& ScriptedUserInteraction::cancel_color_dialog() { return choose_color(QString()); }
+
+QString ScriptedUserInteraction::ask_color(QObject*, const QString& title, const QString& initial)
+{
+    const auto next = _take(Kind::Color, {Kind::Color, title, QString(), initial, QString()});
+    return next ? next->path : QString();
 }
 
 }  // namespace testing_support

@@ -22,7 +22,7 @@ namespace testing_support {
 //     EXPECT_TRUE(ui.saw(Kind::Information, "Success", "CSV exported successfully:"));
 class ScriptedUserInteraction final : public UserInteraction {
 public:
-    enum class Kind { SavePath, OpenPath, FolderPath, Information, Warning, Critical, Report, Question, Choice };
+    enum class Kind { SavePath, OpenPath, FolderPath, Information, Warning, Critical, Report, Question, Choice, Color };
 
     struct Call {
         Kind kind;
@@ -51,6 +51,9 @@ public:
     // (Escape), which chooses the message's escape button.
     ScriptedUserInteraction& choose_button(const QString& text);
     ScriptedUserInteraction& close_choice();
+    // The colour dialog: this "#rrggbb" colour is chosen, or the dialog is cancelled.
+    ScriptedUserInteraction& choose_color(const QString& colour);
+    ScriptedUserInteraction& cancel_color_dialog();
 
     const QVector<Call>& calls() const { return calls_; }
     QVector<Call> calls_of(Kind kind) const;
@@ -75,6 +78,8 @@ public:
     Answer ask_warning_question(QObject* parent, const QString& title, const QString& text,
                                 Answer default_answer) override;
     int ask_choice(QObject* parent, const ChoiceMessage& message) override;
+    // Recorded with the dialog's starting colour as its start_path.
+    QString ask_color(QObject* parent, const QString& title, const QString& initial) override;
 
 private:
     struct Scripted {

@@ -123,6 +123,31 @@ TEST_P(AmountInputTest, KeysThatMakeNoAmountAreRefused)
     EXPECT_DOUBLE_EQ(signed_field.value(), -5.0);
 }
 
+TEST_P(AmountInputTest, ATypedPointStepsIntoTheDecimalsWhichDigitsThenReplace)
+{
+    const Typed steps[] = {
+        {"1234", QStringLiteral("1,234.00"), 5},
+        {".", QStringLiteral("1,234.00"), 6},
+        {"5", QStringLiteral("1,234.50"), 7},
+        {"6", QStringLiteral("1,234.56"), 8},
+        {"7", QStringLiteral("1,234.56"), 8},  // past the last decimal: refused
+    };
+    AmountInput field;
+    focus(field);
+    for (const Typed& step : steps) {
+        QTest::keyClicks(&field, QString::fromLatin1(step.keys));
+        EXPECT_EQ(field.text(), step.text) << step.keys;
+        EXPECT_EQ(field.cursorPosition(), step.cursor) << step.keys;
+    }
+    EXPECT_DOUBLE_EQ(field.value(), 1234.56);
+
+    AmountInput other;
+    focus(other);
+    QTest::keyClicks(&other, QStringLiteral("12.5"));
+    EXPECT_EQ(other.text(), QStringLiteral("12.50"));
+    EXPECT_DOUBLE_EQ(other.value(), 12.5);
+}
+
 TEST_P(AmountInputTest, PastedTextWithUkSeparatorsReadsAsTheAmount)
 {
     AmountInput field;

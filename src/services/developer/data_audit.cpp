@@ -9,6 +9,8 @@
 #include "services/sales/invoice_status.h"
 #include "storage/database.h"
 
+#include <QHash>
+
 #include <cmath>
 #include <functional>
 
@@ -192,6 +194,17 @@ void check_bank_against_ledger(DatabaseService& db, const QString& to_date, cons
     const Records banks = db.query(QStringLiteral(
         "SELECT id, name, coa_code, currency FROM bank_accounts"
         " WHERE coa_code IS NOT NULL AND TRIM(coa_code) <> '' ORDER BY id"));
+    if (banks.isEmpty())
+        return;
+    // Every account's balance in one pass, and every bank's line total in one query, instead of
+    // a pass over the ledger per bank.
+    const QHash<QString, double> balances = LedgerEngine(db).get_account_balances(to_date, false, true, true);
+    QHash<qint64, double> totals;
+    for (const Record& row : db.query(QStringLiteral("SELECT bank_account_id, COALESCE(SUM(amount), 0) AS total"
+                                                     " FROM bank_transactions WHERE transaction_date <= ?"
+                                                     " GROUP BY bank_account_id"),
+                                      {to_date}))
+        totals.insert(row.value(QStringLiteral("bank_account_id")).toLongLong(), number_of(row, "total"));
     for (const Record& bank : banks) {
         QString currency = text_of(bank, "currency").trimmed();
         if (currency.isEmpty())
@@ -200,12 +213,10 @@ void check_bank_against_ledger(DatabaseService& db, const QString& to_date, cons
             continue;
         const qint64 bank_id = bank.value(QStringLiteral("id")).toLongLong();
         const QString coa = text_of(bank, "coa_code").trimmed();
-        const double gl_balance = ledger_balance_of_bank(db, coa, to_date);
+        // Keyed by the code as stored, as the single-account balance matches it.
+        const double gl_balance = balances.value(coa);
         // Only home-currency accounts are compared, so their lines need no conversion.
-        const Records sum = db.query(QStringLiteral("SELECT COALESCE(SUM(amount), 0) AS total FROM bank_transactions"
-                                                    " WHERE bank_account_id = ? AND transaction_date <= ?"),
-                                     {bank_id, to_date});
-        const double total = sum.isEmpty() ? 0.0 : number_of(sum.first(), "total");
+        const double total = totals.value(bank_id);
         if (std::abs(total) < 0.01)
             continue;
         const double diff = round_money(gl_balance - total);

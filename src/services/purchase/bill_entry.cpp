@@ -23,14 +23,6 @@ Record load_bill(DatabaseService& db, qint64 bill_id)
     return rows.first();
 }
 
-QString supplier_currency(DatabaseService& db, qint64 supplier_id)
-{
-    const Records rows = db.query(QStringLiteral("SELECT currency FROM suppliers WHERE id = ?"), {supplier_id});
-    const QString currency =
-        rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("currency")).toString().trimmed();
-    return currency.isEmpty() ? home_currency(db) : currency;
-}
-
 void insert_lines(DatabaseService& db, qint64 bill_id, const QVector<LineInput>& lines)
 {
     const QString insert = QStringLiteral(

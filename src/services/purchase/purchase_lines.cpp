@@ -18,6 +18,14 @@ QVector<AccountChoice> load_expense_accounts(DatabaseService& db)
     return accounts;
 }
 
+std::optional<QString> chart_account_name(DatabaseService& db, const QString& code)
+{
+    const Records rows = db.query(QStringLiteral("SELECT name FROM chart_of_accounts WHERE code = ?"), {code});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first().value(QStringLiteral("name")).toString();
+}
+
 QVector<SupplierChoice> load_active_suppliers(DatabaseService& db)
 {
     const QString home = home_currency(db);
@@ -29,6 +37,17 @@ QVector<SupplierChoice> load_active_suppliers(DatabaseService& db)
                           row.value(QStringLiteral("name")).toString(), currency.isEmpty() ? home : currency});
     }
     return suppliers;
+}
+
+QString supplier_currency(DatabaseService& db, const std::optional<qint64>& supplier_id)
+{
+    QString currency;
+    if (supplier_id) {
+        const Records rows = db.query(QStringLiteral("SELECT currency FROM suppliers WHERE id = ?"), {*supplier_id});
+        if (!rows.isEmpty())
+            currency = rows.first().value(QStringLiteral("currency")).toString().trimmed();
+    }
+    return currency.isEmpty() ? home_currency(db) : currency;
 }
 
 double pricing_rate(DatabaseService& db, const QString& currency, const QString& typed_date)
@@ -75,6 +94,14 @@ QString nominal_code_required_text(const QVector<int>& line_numbers)
     return QStringLiteral("Nominal code is required for all lines.\n\nMissing nominal code on line(s): ") +
            numbers.join(QStringLiteral(", ")) +
            QStringLiteral("\n\nThese lines will default to Suspense Account (2045).\n\nDo you want to proceed anyway?");
+}
+
+QString list_amount_text(const CurrencySymbols& symbols, const QString& currency, double amount)
+{
+    QString sign = symbols.of(currency);
+    if (sign == currency)
+        sign += QLatin1Char(' ');
+    return sign + format_amount(amount);
 }
 
 }  // namespace purchase

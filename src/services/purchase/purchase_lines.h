@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class CurrencySymbols;
 class DatabaseService;
 
 // The line rules the purchase documents share: bills, purchase orders and debit notes enter
@@ -23,6 +24,9 @@ struct AccountChoice {
 // Sale", "Admin Expenses", "Finance Cost" and "Fixed Assets", by code.
 QVector<AccountChoice> load_expense_accounts(DatabaseService& db);
 
+// The name of the chart's account of that code; none when the chart has no such account.
+std::optional<QString> chart_account_name(DatabaseService& db, const QString& code);
+
 struct SupplierChoice {
     qint64 id = 0;
     QString code;
@@ -33,6 +37,10 @@ struct SupplierChoice {
 
 // Active suppliers by code, for the documents' supplier lists.
 QVector<SupplierChoice> load_active_suppliers(DatabaseService& db);
+
+// The currency a document of the supplier is kept in: the supplier's, else the home currency
+// (also with no supplier, or one that is gone).
+QString supplier_currency(DatabaseService& db, const std::optional<qint64>& supplier_id);
 
 // The rate a catalogue price (home currency) is divided by for a document in `currency`: the
 // stored rate on or before the typed dd/mm/yyyy date (today while it is no date); 1.0 for the
@@ -62,5 +70,9 @@ QVector<int> lines_without_account(const QVector<LineInput>& lines);
 // The question asked before lines without a nominal code are saved on the fallback account.
 inline const QString nominal_code_required_title = QStringLiteral("Nominal Code Required");
 QString nominal_code_required_text(const QVector<int>& line_numbers);
+
+// An amount as the order and debit-note lists show it: the currency's sign directly before it,
+// or its code and a blank when the currency has no sign.
+QString list_amount_text(const CurrencySymbols& symbols, const QString& currency, double amount);
 
 }  // namespace purchase

@@ -23,26 +23,36 @@ TrialBalanceWindow period_profit_window(const QString& from_date, const QString&
     return {from_date, to_date, true, true};
 }
 
+std::vector<ClassifiedAccount> classified_accounts(DatabaseService& db, const QHash<QString, double>& balances)
+{
+    std::vector<ClassifiedAccount> accounts;
+    // LIKE ignores the case of ASCII letters; an account in two classes counts in both.
+    db.query_each(QStringLiteral("SELECT code, name, "
+                                 "(category LIKE '%Asset%' OR type LIKE 'Asset'), "
+                                 "(category LIKE '%Liability%' OR type LIKE 'Liability'), "
+                                 "(category LIKE '%Equity%' OR type LIKE 'Equity') AND code NOT IN ('7001', '7002') "
+                                 "FROM chart_of_accounts WHERE is_active = 1 ORDER BY code"),
+                  {}, [&](const RowView& row) {
+                      const QString code = row.text(0);
+                      accounts.push_back({code, row.text(1), balances.value(code), row.integer(2) != 0,
+                                          row.integer(3) != 0, row.integer(4) != 0});
+                  });
+    return accounts;
+}
+
 BalanceSheetFigures balance_sheet_figures(DatabaseService& db, const QHash<QString, double>& balances,
                                           const TrialBalance& before_from, const TrialBalance& period)
 {
     LedgerEngine engine(db);
     BalanceSheetFigures figures;
-    // LIKE ignores the case of ASCII letters; an account in two classes counts in both.
-    db.query_each(QStringLiteral("SELECT code, "
-                                 "(category LIKE '%Asset%' OR type LIKE 'Asset'), "
-                                 "(category LIKE '%Liability%' OR type LIKE 'Liability'), "
-                                 "(category LIKE '%Equity%' OR type LIKE 'Equity') AND code NOT IN ('7001', '7002') "
-                                 "FROM chart_of_accounts WHERE is_active = 1"),
-                  {}, [&](const RowView& row) {
-                      const double balance = balances.value(row.text(0));
-                      if (row.integer(1) != 0)
-                          figures.assets += balance;
-                      if (row.integer(2) != 0)
-                          figures.liabilities -= balance;
-                      if (row.integer(3) != 0)
-                          figures.equity -= balance;
-                  });
+    for (const ClassifiedAccount& account : classified_accounts(db, balances)) {
+        if (account.asset)
+            figures.assets += account.balance;
+        if (account.liability)
+            figures.liabilities -= account.balance;
+        if (account.equity)
+            figures.equity -= account.balance;
+    }
     // Retained earnings and the period's profit by the rule of calculate_retained_earnings and
     // calculate_net_income, on trial balances the caller read in its one pass.
     figures.retained_earnings = engine.net_income_of(before_from).net_income;

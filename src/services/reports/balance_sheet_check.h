@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 
+#include <vector>
+
 class DatabaseService;
 
 // The balance sheet recomputed from the ledger at To, as the verification compares it: active
@@ -25,6 +27,19 @@ struct BalanceSheetFigures {
     // |(assets - liabilities) - equity|
     double difference() const;
 };
+
+// An active account with the classes it counts in, and its balance at To (debit positive).
+struct ClassifiedAccount {
+    QString code;  // as stored
+    QString name;
+    double balance = 0.0;
+    bool asset = false;
+    bool liability = false;
+    bool equity = false;
+};
+
+// The active accounts by code, with their balances from `balances` (keyed by the stored code).
+std::vector<ClassifiedAccount> classified_accounts(DatabaseService& db, const QHash<QString, double>& balances);
 
 // Database errors reach the caller.
 BalanceSheetFigures recompute_balance_sheet(DatabaseService& db, const QString& from_date, const QString& to_date);

@@ -157,4 +157,15 @@ QString report_symbol(DatabaseService& db, const QString& code)
 
 QString home_report_symbol(DatabaseService& db) { return report_symbol(db, home_currency(db)); }
 
+BalanceIndicator balance_indicator(bool balanced, double difference, const QString& symbol)
+{
+    const QString box = QStringLiteral("font-size: 12px; font-weight: bold; padding: 6px 12px; border-radius: 4px; "
+                                       "margin: 4px 0;");
+    if (balanced)
+        return {QStringLiteral("✓ Dr = Cr (Balanced)"),
+                QStringLiteral("background-color: #d4edda; color: #155724; border: 1px solid #c3e6cb; ") + box};
+    return {QStringLiteral("✗ Dr ≠ Cr by ") + format_money(difference, symbol),
+            QStringLiteral("background-color: #f8d7da; color: #721c24; border: 1px solid #f5c6cb; ") + box};
+}
+
 }  // namespace reports

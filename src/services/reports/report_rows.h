@@ -55,6 +55,8 @@ struct ReportTree {
     QStringList headers;
     // Columns the tree hides (the comparative columns without comparatives).
     QSet<int> hidden_columns;
+    // The column whose item carries an account row's code (the general ledger's first).
+    int code_column = 1;
     std::vector<ReportRow> rows;
 };
 
@@ -108,6 +110,13 @@ std::optional<QString> ticked_totals_text(const ReportTree& tree, const QSet<int
 // Every report amount: the symbol, then the minus of a negative amount, comma thousands and two
 // decimals of the amount rounded by round_money (-120 shows as £-120.00).
 QString format_money(double amount, const QString& symbol);
+
+// The green or red box under a report that shows whether its debits equal its credits.
+struct BalanceIndicator {
+    QString text;
+    QString style;
+};
+BalanceIndicator balance_indicator(bool balanced, double difference, const QString& symbol);
 
 // The symbol of a currency: "£" for an empty code, one without a row or one with an empty symbol.
 QString report_symbol(DatabaseService& db, const QString& code);

@@ -162,15 +162,9 @@ TrialBalanceReport build_trial_balance(DatabaseService& db, const QString& from,
 
     report.difference = std::fabs(total_debit - total_credit);
     report.balanced = report.difference < 0.01;
-    const QString box = QStringLiteral("font-size: 12px; font-weight: bold; padding: 6px 12px; border-radius: 4px; "
-                                       "margin: 4px 0;");
-    if (report.balanced) {
-        report.indicator_text = QStringLiteral("✓ Dr = Cr (Balanced)");
-        report.indicator_style = QStringLiteral("background-color: #d4edda; color: #155724; border: 1px solid #c3e6cb; ") + box;
-    } else {
-        report.indicator_text = QStringLiteral("✗ Dr ≠ Cr by ") + format_money(report.difference, symbol);
-        report.indicator_style = QStringLiteral("background-color: #f8d7da; color: #721c24; border: 1px solid #f5c6cb; ") + box;
-    }
+    const BalanceIndicator indicator = balance_indicator(report.balanced, report.difference, symbol);
+    report.indicator_text = indicator.text;
+    report.indicator_style = indicator.style;
 
     ReportRow total = make_row(ReportRow::Kind::Total, kColumns);
     ReportCell& label = total.cells[kAccount];

@@ -23,13 +23,43 @@ struct ArchivedItem {
     QString type;  // one of the three above
     qint64 id = 0;
     QString number = QString();
-    QString customer_name = QString();  // empty when the customer is gone
+    QString party_name = QString();  // the customer's or supplier's; empty when it is gone
     QString date = QString();           // as stored
     double total = 0.0;                 // unconverted, in `currency`
     QString currency = QString();       // the document's, else the home currency
     // The document's creation time, the only time stored: the Deleted Date shows it.
     QString created_at = QString();
 };
+
+// A document table as both ledgers' tabs read it (the names are the program's own, never input).
+struct ItemTable {
+    QString table;
+    QString number_column;
+    QString date_column;
+    QString lines_table;
+    QString lines_key;
+    QString party_table;  // "customers" or "suppliers"
+    QString party_column;
+};
+
+// The rows of `table` meeting `condition` (SQL on the document row `d`), ordered by `order`, each
+// of type `type`, the currency the home currency's when empty.
+QVector<ArchivedItem> load_item_rows(DatabaseService& db, const QString& type, const ItemTable& table,
+                                     const QString& condition, const QString& order);
+
+// The number and status of a listed document, and the "Period Locked" refusal when it is dated
+// in a closed period. None when the document is gone.
+struct ItemState {
+    QString number;
+    QString status;
+    std::optional<UserMessage> period_locked;
+};
+std::optional<ItemState> load_item_state(DatabaseService& db, const QString& type, const ItemTable& table, qint64 id);
+
+// Clears or sets the deleted flag; nothing else changes.
+void set_item_deleted(DatabaseService& db, const ItemTable& table, qint64 id, bool deleted);
+// Deletes the document and its lines in one transaction.
+void delete_item_with_lines(DatabaseService& db, const ItemTable& table, qint64 id);
 
 // Invoices stored "Archived", newest invoice date first.
 QVector<ArchivedItem> load_archived_invoices(DatabaseService& db);

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace sales {
 
@@ -322,26 +323,36 @@ CsvNumber _safe_float_total(const QString& cell)
     return {value, QString()};
 }
 
-CsvCustomer _resolve_customer_from_csv(DatabaseService& db, const QString& cell)
+std::optional<qint64> resolve_party_from_csv(DatabaseService& db, const QString& party_table, const QString& cell)
 {
+    if (party_table != QLatin1String("customers") && party_table != QLatin1String("suppliers"))
+        throw std::invalid_argument("Unknown party table: " + party_table.toStdString());
     const QString text = cell.trimmed();
     if (text.isEmpty())
-        return {std::nullopt, QStringLiteral("Customer is required")};
+        return std::nullopt;
     const int dash = text.indexOf(QStringLiteral(" - "));
     const QString code = dash >= 0 ? text.left(dash).trimmed() : text;
-    const auto first_id = [&](const QString& sql, const QString& value) -> std::optional<qint64> {
-        const Records rows = db.query(sql, {value});
+    const auto first_id = [&](const QString& column, const QString& value) -> std::optional<qint64> {
+        const Records rows =
+            db.query(QStringLiteral("SELECT id FROM %1 WHERE %2 = ? ORDER BY id LIMIT 1").arg(party_table, column),
+                     {value});
         if (rows.isEmpty())
             return std::nullopt;
         return rows.first().value(QStringLiteral("id")).toLongLong();
     };
-    const QString by_code = QStringLiteral("SELECT id FROM customers WHERE code = ? ORDER BY id LIMIT 1");
-    const QString by_name = QStringLiteral("SELECT id FROM customers WHERE name = ? ORDER BY id LIMIT 1");
-    std::optional<qint64> id = first_id(by_code, code);
+    std::optional<qint64> id = first_id(QStringLiteral("code"), code);
     if (!id)
-        id = first_id(by_name, text);
+        id = first_id(QStringLiteral("name"), text);
     if (!id && dash >= 0)
-        id = first_id(by_name, text.mid(dash + 3).trimmed());
+        id = first_id(QStringLiteral("name"), text.mid(dash + 3).trimmed());
+    return id;
+}
+
+CsvCustomer _resolve_customer_from_csv(DatabaseService& db, const QString& cell)
+{
+    if (cell.trimmed().isEmpty())
+        return {std::nullopt, QStringLiteral("Customer is required")};
+    const std::optional<qint64> id = resolve_party_from_csv(db, QStringLiteral("customers"), cell);
     if (!id)
         return {std::nullopt, QStringLiteral("Customer not found: ") + cell};
     return {id, QString()};

@@ -57,6 +57,8 @@ struct CsvCustomer {
     QString error;
 };
 CsvCustomer _resolve_customer_from_csv(DatabaseService& db, const QString& cell);
+// The same rule for the customers or the suppliers (`party_table` is one of the two names).
+std::optional<qint64> resolve_party_from_csv(DatabaseService& db, const QString& party_table, const QString& cell);
 
 // A shown total as a plain two-decimal number ("£1,234.50" gives "1234.50"); kept as shown when
 // it is no number once "£" and commas are gone ("$12.00"); "0.00" when blank.

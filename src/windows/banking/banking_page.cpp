@@ -193,7 +193,7 @@ void BankingPage::_build_transaction_section(QWidget* parent)
     connect(search_input, &QLineEdit::textChanged, this, &BankingPage::filter_transactions);
     connect(clear_filters_btn, &QPushButton::clicked, this, &BankingPage::clear_date_filters);
     connect(clear_search_btn, &QPushButton::clicked, search_input, &QLineEdit::clear);
-    connect(add_transaction_btn, &QPushButton::clicked, this, &BankingPage::show_add_transaction_dialog);
+    connect(add_transaction_btn, &QPushButton::clicked, this, [this] { show_add_transaction_dialog(); });
     connect(transfer_btn, &QPushButton::clicked, this, &BankingPage::show_interbank_transfer_dialog);
     connect(import_csv_btn, &QPushButton::clicked, this, &BankingPage::import_csv);
     connect(sample_csv_btn, &QPushButton::clicked, this, &BankingPage::download_sample_csv);

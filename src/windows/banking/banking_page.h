@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/banking/bank_cards.h"
+#include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
 
 #include <QPointer>
@@ -22,8 +23,9 @@ class QTableView;
 // The "Banking" page: a card per bank account with its balance, the total of cash and bank, and
 // under the selected card its transaction register. The rules live in services/banking; this
 // page shows them and asks. Files: banking_page.cpp (building, cards, accounts),
-// banking_page_register.cpp (register, ticks, bulk actions), banking_page_pending.cpp
-// (operations of the transaction, transfer and file work still to come).
+// banking_page_register.cpp (register, ticks, bulk actions), banking_page_transactions.cpp
+// (entering and editing lines), banking_page_changes.cpp (deletions, transfers) and
+// banking_page_files.cpp (imports, exports, samples).
 class BankingPage : public BasePage {
     Q_OBJECT
 public:
@@ -64,17 +66,24 @@ public:
     // Opens the attachment of a register line with the desktop's program.
     void open_attachment(qint64 trans_id);
 
-    // Transactions, transfers and files: buttons and row buttons are wired to these; the work
-    // is still to come (banking_page_pending.cpp).
-    void show_add_transaction_dialog();
+    // Entering and editing a bank line (banking_page_transactions.cpp): the dialog on the
+    // selected account, new or on the line `transaction` (every column of its row).
+    void show_add_transaction_dialog(const std::optional<Record>& transaction = std::nullopt);
     void edit_transaction_by_id(qint64 trans_id);
+    void edit_transaction(const Record& transaction);
+
+    // Deleting bank lines and inter-bank transfers (banking_page_changes.cpp).
     void delete_transaction(qint64 trans_id);
     void bulk_delete_transactions();
     void show_interbank_transfer_dialog();
+
+    // Files (banking_page_files.cpp): imports of accounts and statements, the samples, the
+    // register's CSV and PDF, and the account list to print (no control calls it).
     void import_csv();
     void download_sample_csv();
     void export_csv();
     void export_pdf();
+    void print_data();
 
     // The bank account whose register the page shows; empty when none is selected.
     std::optional<qint64> selected_account_id;

@@ -15,17 +15,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* plain_label(const QString& text)
+QLabel* DeveloperPage::_plain_label(const QString& text)
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
 }
-
-}  // namespace
 
 QWidget* DeveloperPage::_build_database_mode_tab()
 {
@@ -34,7 +30,7 @@ QWidget* DeveloperPage::_build_database_mode_tab()
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(20);
 
-    auto* intro = plain_label(QStringLiteral(
+    auto* intro = _plain_label(QStringLiteral(
         "Database Mode Selection\nSwitch between Demo and Live database modes.\n"
         "• Demo Mode: Uses bookkeeping_demo.db with demo data\n"
         "• Live Mode: Uses bookkeeping.db with no demo data (production ready)\n"
@@ -53,9 +49,9 @@ QWidget* DeveloperPage::_build_database_mode_tab()
 
     auto* startup_group = new QGroupBox(QStringLiteral("Default Startup Mode"));
     auto* startup_layout = new QVBoxLayout(startup_group);
-    startup_layout->addWidget(plain_label(QStringLiteral("Set the default mode the app will open in when started.")));
-    startup_layout->addWidget(plain_label(QStringLiteral("This setting is useful when building EXE files for end users.")));
-    startup_layout->addWidget(plain_label(QStringLiteral("Set to 'Live' so users work with live data by default.")));
+    startup_layout->addWidget(_plain_label(QStringLiteral("Set the default mode the app will open in when started.")));
+    startup_layout->addWidget(_plain_label(QStringLiteral("This setting is useful when building EXE files for end users.")));
+    startup_layout->addWidget(_plain_label(QStringLiteral("Set to 'Live' so users work with live data by default.")));
     default_demo_radio = new QPushButton(QStringLiteral("Demo Mode"));
     default_live_radio = new QPushButton(QStringLiteral("Live Mode"));
     default_demo_radio->setCheckable(true);
@@ -78,7 +74,7 @@ QWidget* DeveloperPage::_build_database_mode_tab()
     init_button->setStyleSheet(QStringLiteral("background-color: #e67e22; color: white; font-weight: bold; padding: 8px;"));
     connect(init_button, &QPushButton::clicked, this, &DeveloperPage::initialize_live_database);
     init_layout->addWidget(init_button);
-    init_layout->addWidget(plain_label(QStringLiteral(
+    init_layout->addWidget(_plain_label(QStringLiteral(
         "Initialize a new Live database with the same structure as Demo but without any demo data.\n"
         "This is useful when starting fresh for production use.")));
     right->addWidget(init_group);

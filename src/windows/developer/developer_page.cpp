@@ -1,7 +1,9 @@
 #include "windows/developer/developer_page.h"
 
 #include "core/file_paths.h"
+#include "installation/data_folders.h"
 #include "storage/database.h"
+#include "widgets/busy_notice.h"
 #include "windows/page_factory.h"
 
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 DeveloperPage::DeveloperPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
@@ -26,6 +29,15 @@ DeveloperPage::DeveloperPage(std::shared_ptr<DatabaseService> db_service, MainWi
     }
     update_mode_display();
     _define_ui_checks();
+    const auto first_load = [this](int delay_ms, void (DeveloperPage::*load)()) {
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, load);
+        timer->start(delay_ms);
+        return timer;
+    };
+    branding_load_timer = first_load(100, &DeveloperPage::load_branding_settings);
+    visual_period_timer = first_load(150, &DeveloperPage::_setup_visual_year_period);
 }
 
 void DeveloperPage::init_ui()
@@ -54,14 +66,14 @@ void DeveloperPage::init_ui()
     tabs->setElideMode(Qt::ElideRight);
     tabs->addTab(_build_empty_tab(), QStringLiteral("CoA Management"));
     tabs->addTab(_build_database_mode_tab(), QStringLiteral("Database Mode"));
-    tabs->addTab(_build_empty_tab(), QStringLiteral("Publication"));
+    tabs->addTab(_build_publication_tab(), QStringLiteral("Publication"));
     tabs->addTab(_build_empty_tab(), QStringLiteral("Demo Data"));
     tabs->addTab(_build_data_audit_tab(), QStringLiteral("Data Audit"));
-    tabs->addTab(_build_empty_tab(), QStringLiteral("Visual Check"));
+    tabs->addTab(_build_visual_check_tab(), QStringLiteral("Visual Check"));
     tabs->addTab(_build_ui_ux_audit_tab(), QStringLiteral("UI/UX Audit"));
-    tabs->addTab(_build_empty_tab(), QStringLiteral("System Info"));
-    tabs->addTab(_build_empty_tab(), QStringLiteral("Branding & Customization"));
-    tabs->addTab(_build_empty_tab(), QStringLiteral("User Guide"));
+    tabs->addTab(_build_system_info_tab(), QStringLiteral("System Info"));
+    tabs->addTab(_build_branding_tab(), QStringLiteral("Branding & Customization"));
+    tabs->addTab(_build_user_guide_tab(), QStringLiteral("User Guide"));
     connect(tabs, &QTabWidget::currentChanged, this, &DeveloperPage::on_tab_changed);
 
     auto* scroll = new QScrollArea(this);
@@ -75,12 +87,27 @@ void DeveloperPage::init_ui()
 
 void DeveloperPage::on_tab_changed(int index)
 {
-    // The tabs that load on showing (categories, guide, demo data, visual check) are filled by
-    // the tools that own them; until then there is nothing to load.
-    Q_UNUSED(index);
+    // The categories and demo-data tabs load with the tools that will fill them.
+    const QString title = tabs->tabText(index);
+    if (title == QLatin1String("Visual Check")) {
+        _setup_visual_year_period();
+        update_visual_check();
+    } else if (title == QLatin1String("User Guide")) {
+        load_user_guide();
+    }
 }
 
-void DeveloperPage::refresh() {}
+void DeveloperPage::refresh()
+{
+    // A mode switch hands the page the other database: show what that one holds.
+    if (dev_demo_db_path_label) {
+        dev_demo_db_path_label->setText(_get_demo_db_path());
+        dev_live_db_path_label->setText(_get_live_db_path());
+    }
+    _load_exe_live_source_choice();
+    load_exe_settings();
+    load_branding_settings();
+}
 
 QWidget* DeveloperPage::_build_empty_tab() { return new QWidget; }
 

@@ -1,19 +1,36 @@
 #pragma once
 
+#include "services/developer/branding_settings.h"
 #include "services/developer/data_audit.h"
+#include "services/developer/installer.h"
+#include "services/developer/program_build.h"
 #include "windows/base_page.h"
 #include "windows/developer_page_hooks.h"
 
 #include <QDate>
+#include <QHash>
+#include <QVector>
+
+#include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class BuildThread;
+class BusyNotice;
+class QCheckBox;
+class QComboBox;
 class QDateEdit;
+class QPlainTextEdit;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QTableWidget;
+class QTextEdit;
+class QTimer;
 
 // The makers' "Developer Tools" page: start-up mode and the live database's set-up, the screen
 // and data audits. Built only into a developer build (install_developer_page).
@@ -21,12 +38,15 @@ class DeveloperPage : public BasePage, public DeveloperPageHooks {
     Q_OBJECT
 public:
     DeveloperPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
+    // Waits for a running build: its thread must not outlive the page.
+    ~DeveloperPage() override;
 
-    // The category table and the branding settings; empty until their tabs are built.
+    // The branding settings (and with them the user guide); the shell then resets the visual
+    // check's period through the hooks.
     void refresh() override;
     void load_categories() override {}
-    void _load_visual_year_end() override {}
-    void _setup_visual_year_period() override {}
+    void _load_visual_year_end() override;
+    void _setup_visual_year_period() override;
 
     void init_ui();
     void on_tab_changed(int index);
@@ -62,10 +82,130 @@ public:
     QTableWidget* ui_critical_table = nullptr;
     QTableWidget* ui_noncritical_table = nullptr;
 
+    // Publication (publication_tab.cpp).
+    void refresh_database();
+    void _refresh_exe_demo_source_combo();
+    void _on_exe_demo_source_changed();
+    void _on_exe_live_source_changed();
+    void _load_exe_live_source_choice();
+    QLabel* dev_demo_db_path_label = nullptr;
+    QLabel* dev_live_db_path_label = nullptr;
+    QComboBox* exe_demo_source_combo = nullptr;
+    QComboBox* exe_live_source_combo = nullptr;
+
+    // System Info (system_info_tab.cpp).
+    void load_exe_settings();
+    void save_exe_settings();
+    QCheckBox* hide_company_settings_exe_checkbox = nullptr;
+    QCheckBox* hide_email_settings_exe_checkbox = nullptr;
+    QCheckBox* hide_backup_restore_exe_checkbox = nullptr;
+    QCheckBox* allow_qb_supplier_edit_checkbox = nullptr;
+    QPlainTextEdit* system_info_text = nullptr;
+
+    // Program build, installer and portable packages (publishing.cpp).
+    void build_exe_file(bool build_installer = false, bool for_portable_zip = false);
+    void build_windows_installer();
+    void on_build_finished(int returncode, const QString& stdout_text, const QString& stderr_text);
+    void generate_portable_zip();
+    void generate_portable_exe_with_dbs_zip();
+    void _create_portable_zip_after_build(const QString& output_dir, const QString& project_root);
+    void _do_create_portable_zip(const QString& program, const QString& project_root, const QString& output_dir);
+    void generate_macos_github_folder();
+    // The installer's back-end; null means this platform's. Tests set a fake.
+    std::unique_ptr<installer::InstallerBackend> installer_backend;
+    // The packager's time-out; tests shorten it.
+    int build_timeout_ms = 1800 * 1000;
+    QPointer<BuildThread> _build_thread;
+    bool _build_using_overlay = false;
+
+    // A word-wrapped label of plain text.
+    static QLabel* _plain_label(const QString& text);
+    // Visual Check (visual_check_tab.cpp).
+    void _update_visual_year_period();
+    void _shift_visual_year(int delta_years);
+    void _navigate_visual_to_year_end();
+    void update_visual_check();
+    void export_visual_check_pdf();
+    std::optional<QDate> visual_current_year_end;
+    std::optional<int> visual_current_year;
+    QDateEdit* visual_from_date = nullptr;
+    QDateEdit* visual_to_date = nullptr;
+    QPushButton* visual_ye_button = nullptr;
+    QTableWidget* visual_table = nullptr;
+
+    // User Guide (user_guide_tab.cpp).
+    void load_user_guide();
+    void save_user_guide();
+    void load_user_guide_from_file();
+    void save_user_guide_to_file();
+    void toggle_code_mode(bool checked);
+    void do_preview();
+    void toggle_bold();
+    void toggle_italic();
+    void toggle_underline();
+    void insert_heading(int level);
+    void insert_bullet_list();
+    void insert_number_list();
+    void insert_link();
+    void insert_heading_link();
+    void insert_image();
+    void insert_table();
+    QLineEdit* user_guide_title_input = nullptr;
+    QTextEdit* user_guide_content_input = nullptr;
+    QTextEdit* user_guide_html_input = nullptr;
+    QPushButton* code_mode_btn = nullptr;
+    // B, I, U, H1 to H3 and both lists: the buttons Code Mode disables.
+    QVector<QPushButton*> rich_text_buttons;
+
+    // Branding & Customization (branding_tab.cpp).
+    void load_branding_settings();
+    void save_branding_settings();
+    void browse_software_icon();
+    void clear_software_icon();
+    void browse_app_icon();
+    void clear_app_icon();
+    void browse_logo();
+    void clear_logo();
+    void update_software_icon_preview(const QString& icon_path);
+    void update_logo_preview(const QString& logo_path);
+    void on_software_icon_size_changed(int value);
+    void on_layout_changed();
+    void pick_software_top_bar_color();
+    void pick_software_top_bar_text_color();
+    void pick_software_name_color();
+    void pick_developer_branding_color();
+    void pick_developer_logo_bg_color();
+    // Whether Qt can write ICO files here; tests replace it to take the writer away.
+    std::function<bool()> ico_writer_available;
+    QLineEdit* software_name_input = nullptr;
+    QLineEdit* app_title_input = nullptr;
+    QSpinBox* software_name_font_size_spin = nullptr;
+    QLineEdit* software_top_bar_color_input = nullptr;
+    QLineEdit* software_top_bar_text_color_input = nullptr;
+    QCheckBox* top_bar_border_checkbox = nullptr;
+    QLineEdit* software_icon_path_input = nullptr;
+    QLabel* software_icon_preview = nullptr;
+    QSpinBox* software_icon_size_spin = nullptr;
+    QLineEdit* app_icon_path_input = nullptr;
+    QComboBox* logo_alignment_combo = nullptr;
+    QComboBox* name_alignment_combo = nullptr;
+    QSpinBox* top_padding_spin = nullptr;
+    QSpinBox* logo_name_spacing_spin = nullptr;
+    QLineEdit* software_name_color_input = nullptr;
+    QLineEdit* developer_name_input = nullptr;
+    QLineEdit* website_url_input = nullptr;
+    QLineEdit* logo_path_input = nullptr;
+    QLabel* logo_preview = nullptr;
+    QLineEdit* developer_branding_color_input = nullptr;
+    QLineEdit* developer_logo_bg_color_input = nullptr;
+
     // The page's fallback home currency: "GBP", or the company's when the page was built.
     QString default_currency = QStringLiteral("GBP");
 
     QTabWidget* tabs = nullptr;
+    // The deferred first loads: the branding (with the guide) and the visual check's period.
+    QTimer* branding_load_timer = nullptr;
+    QTimer* visual_period_timer = nullptr;
 
     QLabel* current_mode_label = nullptr;
     QPushButton* default_demo_radio = nullptr;
@@ -80,6 +220,38 @@ private:
     QWidget* _build_database_mode_tab();
     QWidget* _build_data_audit_tab();
     QWidget* _build_ui_ux_audit_tab();
+    QWidget* _build_publication_tab();
+    QWidget* _build_system_info_tab();
+    installer::InstallerBackend& _installer();
+    // Busy indication over long work: the main window's overlay, else a box without buttons.
+    void _show_busy(const QString& overlay_text, const QString& box_title, const QString& box_text);
+    void _hide_busy();
+    std::unique_ptr<BusyNotice> busy_notice_;
+    // What the running build was started with, for its completion handler.
+    struct BuildContext {
+        program_build::BuildMode mode = program_build::BuildMode::Plain;
+        QString output_dir;
+        QString project_root;
+        QString icon;
+    };
+    BuildContext build_context_;
+    QWidget* _build_visual_check_tab();
+    QWidget* _build_user_guide_tab();
+    QWidget* _build_branding_tab();
+    // The guide as the visible editor holds it: the HTML editor's text, or the body of the rich
+    // editor's HTML.
+    QString _current_guide_content(bool trim_code_mode) const;
+    // Puts the HTML in at the visible editor's cursor, replacing the selection.
+    void _insert_guide_html(const QString& html);
+    QString _guide_selection() const;
+    // The colour dialog for one colour field and its swatch; true when a colour was chosen.
+    bool _pick_colour(QLineEdit* field, const QString& title, const QString& fallback);
+    void _set_colour_field(QLineEdit* field, const QString& colour);
+    // A picture's file dialog: a chosen file is copied into the branding folder, its copy's
+    // path shown in the field and drawn in the preview.
+    void _browse_picture(QLineEdit* field, const QString& title, const QString& filter,
+                         branding_settings::PictureCopy (*copy_into_folder)(const QString&), const QString& failure,
+                         void (DeveloperPage::*preview)(const QString&));
     void _define_ui_checks();
     // The first page of the main window's map of that class; none without a main window.
     template <typename Page>
@@ -99,6 +271,8 @@ private:
     void _set_audit_status(const QString& text, const QString& colour);
 
     QVector<data_audit::AuditIssue> audit_issues_;
+    // The swatch beside each colour field.
+    QHash<QLineEdit*, QLabel*> colour_swatches_;
 };
 
 // Hands the shell the developer page's maker; a developer build calls it before the main window

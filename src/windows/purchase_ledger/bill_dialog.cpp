@@ -6,10 +6,11 @@
 #include "storage/money.h"
 #include "ledger/numbering.h"
 #include "widgets/entry_fields.h"
+#include "windows/purchase_ledger/attachment_field.h"
+#include "windows/purchase_ledger/document_dialog_parts.h"
 #include "windows/purchase_ledger/purchase_line_grid.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,11 +48,7 @@ void BillDialog::_build_form()
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
 
-    supplier_combo = new QComboBox;
-    supplier_combo->addItem(QStringLiteral("-- Select Supplier --"));
-    for (const purchase::SupplierChoice& supplier : suppliers_)
-        supplier_combo->addItem(supplier.code + QStringLiteral(" - ") + supplier.name, supplier.id);
-    make_searchable_combo(supplier_combo);
+    supplier_combo = create_supplier_combo(suppliers_);
     form->addRow(QStringLiteral("Supplier:"), supplier_combo);
 
     bill_number_input = new QLineEdit;
@@ -70,49 +67,23 @@ void BillDialog::_build_form()
     reference_input = new QLineEdit;
     form->addRow(QStringLiteral("Reference:"), reference_input);
 
-    auto* attachment_row = new QHBoxLayout;
-    attachment_input = new QLineEdit;
-    attachment_input->setReadOnly(true);
-    attachment_input->setPlaceholderText(QStringLiteral("No attachment"));
-    attachment_row->addWidget(attachment_input);
-    browse_button = new QPushButton(QStringLiteral("Browse..."));
-    browse_button->setAutoDefault(false);
-    connect(browse_button, &QPushButton::clicked, this, [this] { _browse_attachment(); });
-    attachment_row->addWidget(browse_button);
-    clear_attachment_button = new QPushButton(QStringLiteral("Clear"));
-    clear_attachment_button->setAutoDefault(false);
-    clear_attachment_button->setEnabled(false);
-    connect(clear_attachment_button, &QPushButton::clicked, this, [this] { _set_attachment(QString()); });
-    attachment_row->addWidget(clear_attachment_button);
-    form->addRow(QStringLiteral("Attachment:"), attachment_row);
+    attachment = new AttachmentField;
+    attachment_input = attachment->path_input;
+    browse_button = attachment->browse_button;
+    clear_attachment_button = attachment->clear_button;
+    form->addRow(QStringLiteral("Attachment:"), attachment);
     layout->addLayout(form);
 
-    auto* lines_title = new QLabel(QStringLiteral("Bill Lines:"));
-    lines_title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    layout->addWidget(lines_title);
-    lines_table = new PurchaseLineGrid(db_);
+    const PurchaseLinesSection section = add_purchase_lines_section(this, layout, db_, QStringLiteral("Bill Lines:"));
+    lines_table = section.grid;
+    add_line_btn = section.add_line_btn;
+    total_label = section.total_label;
+    ok_button = section.ok_button;
     lines_table->set_symbol(currency_symbol(db_, home_));
     lines_table->set_rate_source(
         [this] { return purchase::pricing_rate(db_, current_currency(), bill_date_input->text()); });
     connect(lines_table, &PurchaseLineGrid::total_changed, this, [this] { _update_total(); });
-    layout->addWidget(lines_table);
-
-    add_line_btn = new QPushButton(QStringLiteral("Add Line"));
-    add_line_btn->setAutoDefault(false);
-    connect(add_line_btn, &QPushButton::clicked, this, [this] { lines_table->add_line(); });
-    layout->addWidget(add_line_btn, 0, Qt::AlignLeft);
-
-    total_label = new QLabel;
-    total_label->setTextFormat(Qt::PlainText);
-    total_label->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    layout->addWidget(total_label);
     _update_total();
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    ok_button = buttons->button(QDialogButtonBox::Ok);
-    connect(buttons, &QDialogButtonBox::accepted, this, &BillDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
 }
 
 void BillDialog::_load_record(const Record& bill, const Records& lines)
@@ -131,38 +102,15 @@ void BillDialog::_load_record(const Record& bill, const Records& lines)
     if (!due_date.isEmpty())
         due_date_input->setText(due_date);
     reference_input->setText(bill.value(QStringLiteral("reference")).toString());
-    _set_attachment(bill.value(QStringLiteral("attachment_path")).toString());
+    attachment->set_path(bill.value(QStringLiteral("attachment_path")).toString());
     for (const Record& line : lines)
         lines_table->put_line(line);
     _update_total();
 }
 
-void BillDialog::_browse_attachment()
-{
-    const QString path = user_interaction().ask_open_path(
-        this, QStringLiteral("Select Document"), QString(),
-        QStringLiteral(
-            "All Files (*.*);;PDF Files (*.pdf);;Image Files (*.png *.jpg *.jpeg);;Word Documents (*.doc *.docx)"));
-    if (!path.isEmpty())
-        _set_attachment(path);
-}
-
-void BillDialog::_set_attachment(const QString& path)
-{
-    attachment_input->setText(path);
-    clear_attachment_button->setEnabled(!path.isEmpty());
-}
-
 QString BillDialog::current_currency() const
 {
-    if (supplier_combo->currentIndex() <= 0)
-        return home_;
-    const qint64 id = supplier_combo->currentData().toLongLong();
-    for (const purchase::SupplierChoice& supplier : suppliers_) {
-        if (supplier.id == id)
-            return supplier.currency;
-    }
-    return home_;
+    return picked_supplier_currency(supplier_combo, suppliers_, home_);
 }
 
 void BillDialog::_on_supplier_changed()

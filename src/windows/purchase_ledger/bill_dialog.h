@@ -8,6 +8,7 @@
 #include <optional>
 
 class DatabaseService;
+class AttachmentField;
 class PurchaseLineGrid;
 class QComboBox;
 class QLabel;
@@ -34,6 +35,7 @@ public:
     QLineEdit* bill_date_input = nullptr;
     QLineEdit* due_date_input = nullptr;
     QLineEdit* reference_input = nullptr;
+    AttachmentField* attachment = nullptr;
     QLineEdit* attachment_input = nullptr;
     QPushButton* browse_button = nullptr;
     QPushButton* clear_attachment_button = nullptr;
@@ -51,8 +53,6 @@ public slots:
 private:
     void _build_form();
     void _load_record(const Record& bill, const Records& lines);
-    void _browse_attachment();
-    void _set_attachment(const QString& path);
     void _on_supplier_changed();
     void update_due_from_bill_date();
     void _update_total();

@@ -64,29 +64,14 @@ void PurchaseLedgerPage::filter_aging_creditors()
 
 void PurchaseLedgerPage::show_aging_creditors_drill_down(int row, int column)
 {
-    const AgedDrillDown drill_down =
-        aged_drill_down(aging_creditors_table, row, column, all_aging_creditors_data, kAgedTexts);
-    if (!drill_down.valid)
-        return;
-    if (drill_down.documents.isEmpty()) {
-        user_interaction().information(this, kAgedTexts.nothing_title, kAgedTexts.nothing_text);
-        return;
-    }
-    AgedDrillDownDialog dialog(drill_down, kAgedTexts, report_money(*db), this);
-    dialog.exec();
+    open_aged_drill_down(this, aging_creditors_table, row, column, all_aging_creditors_data, kAgedTexts, report_money(*db));
 }
 
 void PurchaseLedgerPage::load_historic_creditors_report()
 {
-    const QString typed = historic_date_input->text().trimmed();
-    if (typed.size() < 8)
+    const std::optional<QString> as_of = read_as_of_date(this, historic_date_input);
+    if (!as_of)
         return;
-    const std::optional<QString> as_of = parse_date_input(typed);
-    if (!as_of) {
-        user_interaction().warning(this, QStringLiteral("Invalid Date"),
-                                   QStringLiteral("Please enter a valid date in dd/mm/yyyy format."));
-        return;
-    }
     try {
         all_historic_creditors_data = purchase::load_historic_creditors(*db, *as_of);
         filter_historic_creditors();

@@ -5,26 +5,10 @@
 // The bill preview.
 void PurchaseLedgerPage::preview_bill(const purchase::BillRow&) {}
 
-// Purchase orders.
-void PurchaseLedgerPage::load_purchase_orders() {}
-void PurchaseLedgerPage::filter_pos() {}
-void PurchaseLedgerPage::show_add_po_dialog() {}
+// Purchase order and debit note previews.
+void PurchaseLedgerPage::preview_po(const Record&) {}
+void PurchaseLedgerPage::preview_debit_note(const Record&) {}
 
-// Debit notes.
-void PurchaseLedgerPage::load_debit_notes() {}
-void PurchaseLedgerPage::filter_debit_notes() {}
-void PurchaseLedgerPage::show_add_debit_note_dialog() {}
-
-// Archives and deleted items.
-void PurchaseLedgerPage::load_archives() {}
-void PurchaseLedgerPage::load_deleted_items() {}
-
-// The supplier statement and the payment receipt e-mail.
-void PurchaseLedgerPage::show_supplier_statement(const Record&) {}
+// The payment receipt e-mail.
 void PurchaseLedgerPage::send_payment_receipt_email(const Record&, const Record&) {}
 
-// CSV exchange and list export of the header.
-void PurchaseLedgerPage::import_csv() {}
-void PurchaseLedgerPage::export_csv() {}
-void PurchaseLedgerPage::export_pdf() {}
-void PurchaseLedgerPage::download_sample_csv() {}

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "core/aging.h"
+#include "core/statement.h"
 #include "services/purchase/bill_register.h"
+#include "services/purchase/debit_notes.h"
+#include "services/purchase/purchase_archives.h"
+#include "services/purchase/purchase_orders.h"
 #include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
 
+#include <QDialog>
 #include <QSet>
 #include <QString>
 
@@ -28,6 +33,15 @@ class QTabWidget;
 class QTableView;
 class QTableWidget;
 class QWidget;
+class StatementDialog;
+
+// "Convert Purchase Order to Bill": the bill date of a conversion.
+class ConvertPoDialog : public QDialog {
+    Q_OBJECT
+public:
+    ConvertPoDialog(const QString& po_number, QWidget* parent = nullptr);
+    QLineEdit* bill_date_input = nullptr;
+};
 
 // The purchase ledger's page (page id "purchase"): a header with four buttons and seven tabs,
 // "Suppliers", "Bills", "Purchase Orders", "Debit Notes", "Archives", "Deleted Items" and
@@ -84,6 +98,32 @@ public:
     // The bill preview; empty until the purchase documents.
     void preview_bill(const purchase::BillRow& bill);
 
+    // Purchase orders (purchase_orders_tab.cpp): the list, its search, the conversion into a bill
+    // (asking the bill date) and deletion, each with its question and messages.
+    void load_purchase_orders();
+    void filter_pos();
+    void convert_po_to_bill(const Record& po);
+    void delete_po(qint64 po_id);
+    // The order dialog, new (no record) or for an order record to edit; an error that escapes it
+    // is shown as "PO Edit Error".
+    void show_add_po_dialog();
+    void show_add_po_dialog(const std::optional<Record>& po);
+    void _show_add_po_dialog_impl(const std::optional<Record>& po);
+
+    // Debit notes (debit_notes_tab.cpp): the list, its search and the operations on one note,
+    // each with its question and messages.
+    void load_debit_notes();
+    void filter_debit_notes();
+    void apply_debit_note_to_bill(const Record& debit_note);
+    void reverse_debit_note(const Record& debit_note);
+    void delete_debit_note(qint64 debit_note_id);
+    // The note dialog: new, for a note record to edit, or from a bill whose lines it copies.
+    void show_add_debit_note_dialog();
+    void show_add_debit_note_dialog(const std::optional<Record>& debit_note,
+                                    const std::optional<Record>& bill = std::nullopt);
+    // A bill record with `id` and `supplier_id`.
+    void create_debit_note_from_bill(const Record& bill);
+
     // Supplier payments (supplier_payments.cpp). A payment of the bill (a record with its `id`);
     // an unexpected error is shown as "Record Payment Error".
     void record_payment_for_bill(const Record& bill);
@@ -99,20 +139,37 @@ public:
 
     // Operations the later parts of the purchase ledger fill in; empty until then, so the page's
     // controls are wired from the start (later_operations.cpp).
-    void load_purchase_orders();
-    void filter_pos();
-    void show_add_po_dialog();
-    void load_debit_notes();
-    void filter_debit_notes();
-    void show_add_debit_note_dialog();
-    virtual void load_archives();
-    void load_deleted_items();
-    void show_supplier_statement(const Record& supplier);
+    void preview_po(const Record& po);
+    void preview_debit_note(const Record& debit_note);
     void send_payment_receipt_email(const Record& payment_data, const Record& bill);
     void import_csv();
     void export_csv();
     void export_pdf();
     void download_sample_csv();
+
+    // Archives and Deleted Items (archives_tab.cpp). Unarchive, restore and the permanent delete
+    // ask for the Read Only check, the entry's id and the rules' refusal before their question.
+    virtual void load_archives();
+    void unarchive_item(const purchase::PurchaseItem& entry);
+    void load_deleted_items();
+    void restore_deleted_item(const purchase::PurchaseItem& entry);
+    void permanently_delete_item(const purchase::PurchaseItem& entry);
+
+    // The supplier statement (supplier_statement.cpp): a modal dialog of one supplier's bills,
+    // payments and debit notes with a running balance in the supplier's currency.
+    void show_supplier_statement(const Record& supplier);
+    static std::optional<QString> _parse_supplier_statement_date_uk(const QString& text);
+    static statement::DateRange _parse_supplier_statement_date_range(const QString& from_text, const QString& to_text);
+    QVector<statement::StatementEntry> _fetch_supplier_statement_transactions(const Record& supplier,
+                                                                              const std::optional<QString>& from,
+                                                                              const std::optional<QString>& to);
+    void _fill_supplier_statement_table(const QVector<statement::StatementEntry>& entries);
+    void filter_supplier_statement_table();
+    void export_supplier_statement_csv(const Record& supplier);
+    void export_supplier_statement_pdf(const Record& supplier);
+    // The PDF of the rows the search leaves visible; errors reach the caller.
+    void _build_supplier_statement_pdf_to_path(const Record& supplier, const QString& path);
+    void send_supplier_statement_email(const Record& supplier);
 
     // Aged and historic creditors (creditors_reports.cpp).
     void on_reports_sub_tab_changed(int index);
@@ -169,6 +226,15 @@ public:
     // Archives and Deleted Items tabs.
     QTableWidget* archives_table = nullptr;
     QTableWidget* deleted_table = nullptr;
+    // The rows listed, in the order drawn; each row's actions cell holds its position here.
+    QVector<purchase::PurchaseItem> archived_items;
+    QVector<purchase::PurchaseItem> deleted_items;
+
+    // The open statement (null when none), its rows and the sign its figures are written with.
+    StatementDialog* supplier_statement = nullptr;
+    QVector<statement::StatementRow> supplier_statement_rows;
+    bool supplier_statement_filled = false;
+    QString supplier_statement_sign;
 
     // Reports tab.
     QTabWidget* reports_sub_tabs = nullptr;
@@ -197,6 +263,10 @@ private:
     // The Archives and Deleted Items tabs: one read-only list.
     QWidget* _build_list_tab(const QString& sixth_column, QTableWidget** table);
     QWidget* _build_reports_tab();
+    // The actions cell of one purchase order row.
+    QWidget* _purchase_order_actions(const purchase::PurchaseOrderRow& order);
+    // The actions cell of one debit note row, by its status.
+    QWidget* _debit_note_actions(const purchase::DebitNoteRow& note);
     // The actions cell of one supplier row.
     QWidget* _supplier_actions(const Record& supplier, bool locked);
 };

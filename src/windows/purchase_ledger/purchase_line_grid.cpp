@@ -143,20 +143,43 @@ int PurchaseLineGrid::add_line()
     return row;
 }
 
-void PurchaseLineGrid::put_line(const Record& line)
+void PurchaseLineGrid::put_line(const Record& line, const StoredLineRules& rules)
 {
     const int row = add_line();
     QComboBox* items = item_combo(row);
-    const int item_index = items->findData(QVariant(line.value(QStringLiteral("inventory_item_id")).toLongLong()));
-    if (!line.value(QStringLiteral("inventory_item_id")).isNull() && item_index > 0)
+    const QVariant item_id = line.value(QStringLiteral("inventory_item_id"));
+    const QString description = line.value(QStringLiteral("description")).toString();
+    int item_index = item_id.isNull() ? -1 : items->findData(QVariant(item_id.toLongLong()));
+    if (item_id.isNull() && rules.link_item_by_name) {
+        for (const qint64 id : item_order_) {
+            if (items_.value(id).name == description) {
+                item_index = items->findData(QVariant(id));
+                break;
+            }
+        }
+    }
+    if (item_index > 0)
         items->setCurrentIndex(item_index);
-    description_input(row)->setText(line.value(QStringLiteral("description")).toString());
-    pick_listed_code(nominal_code_combo(row), line.value(QStringLiteral("account_code")).toString());
+    description_input(row)->setText(description);
+    const QString account = line.value(QStringLiteral("account_code")).toString().trimmed();
+    QComboBox* nominal = nominal_code_combo(row);
+    pick_listed_code(nominal, account);
+    if (rules.keep_chart_account && !account.isEmpty() && nominal->findData(account) <= 0) {
+        const std::optional<QString> name = purchase::chart_account_name(db_, account);
+        nominal->setCurrentIndex(0);
+        if (!name) {
+            nominal->setEditText(account);
+        } else {
+            const QString text = account + QStringLiteral(" - ") + *name;
+            nominal->setEditText(text);
+            nominal->setProperty("kept_account_code", account);
+            nominal->setProperty("kept_account_text", text);
+        }
+    }
     quantity_input(row)->setValue(line.value(QStringLiteral("quantity")).toDouble());
     unit_price_input(row)->setValue(line.value(QStringLiteral("unit_price")).toDouble());
     _update_line_total(row);
 }
-
 
 void PurchaseLineGrid::_on_item_selected(int row)
 {
@@ -212,7 +235,18 @@ double PurchaseLineGrid::total() const
     return round_money(sum);
 }
 
-QString PurchaseLineGrid::resolved_nominal_code(int row) const { return picked_or_typed_code(nominal_code_combo(row)); }
+QString PurchaseLineGrid::resolved_nominal_code(int row) const
+{
+    const QComboBox* nominal = nominal_code_combo(row);
+    const QString code = picked_or_typed_code(nominal);
+    if (!code.isEmpty())
+        return code;
+    // A stored account outside the list stays while its text is left as shown.
+    const QString kept_text = nominal->property("kept_account_text").toString();
+    if (!kept_text.isEmpty() && nominal->currentText().trimmed() == kept_text)
+        return nominal->property("kept_account_code").toString();
+    return QString();
+}
 
 bool PurchaseLineGrid::confirm_missing_nominal_codes(QWidget* parent) const
 {

@@ -40,17 +40,26 @@ public:
 
     // Appends an empty row; returns its index.
     int add_line();
+    // How a stored line's row is filled beyond what every document does.
+    struct StoredLineRules {
+        // An account outside the list but in the chart is shown "{code} - {name}" and kept by the
+        // save; one not in the chart is shown as its bare code and resolved anew.
+        bool keep_chart_account = false;
+        // A line without an item takes the first catalogue item named as its description.
+        bool link_item_by_name = false;
+    };
     // Appends a row holding a stored or copied line: its item picked when it is still listed
     // (filling the row from the catalogue), then its own description, account (when listed),
     // quantity and price, which win.
-    void put_line(const Record& line);
+    void put_line(const Record& line, const StoredLineRules& rules);
+    void put_line(const Record& line) { put_line(line, StoredLineRules()); }
 
     // The rows as the save takes them.
     QVector<purchase::LineInput> lines() const;
     // The sum of the rows' rounded totals.
     double total() const;
-    // The rows' nominal code: the picked entry, or a listed code typed before " - "; empty when
-    // neither.
+    // The rows' nominal code: the picked entry, a listed code typed before " - ", or the kept
+    // account of a stored line while its text is shown; empty when none.
     QString resolved_nominal_code(int row) const;
     // Asks "Nominal Code Required" when rows resolved no code; true when there are none or the
     // answer is Yes.

@@ -104,6 +104,8 @@ void ReportsPage::init_ui()
     top->addWidget(export_pdf_btn);
     top->addWidget(verify_btn);
     connect(verify_btn, &QPushButton::clicked, this, &ReportsPage::show_transaction_coverage);
+    connect(export_csv_btn, &QPushButton::clicked, this, &ReportsPage::export_csv);
+    connect(export_pdf_btn, &QPushButton::clicked, this, &ReportsPage::export_pdf);
     layout->addLayout(top);
 
     auto* navigation = new QHBoxLayout;
@@ -222,6 +224,7 @@ QWidget* ReportsPage::_build_tab(const QString& key, QTreeView*& tree, ReportTre
         *indicator = new QLabel;
         (*indicator)->setTextFormat(Qt::PlainText);
         (*indicator)->setStyleSheet(kIndicatorStyle);
+        (*indicator)->installEventFilter(this);
         layout->addWidget(*indicator);
     }
     if (footer) {
@@ -302,10 +305,14 @@ QWidget* ReportsPage::_build_tab(const QString& key, QTreeView*& tree, ReportTre
     holder->setWidget(tree);
     layout->addWidget(holder, 1);
 
-    if (key == QLatin1String("tb"))
+    if (key == QLatin1String("gl"))
+        connect(tree, &QTreeView::doubleClicked, this, &ReportsPage::on_gl_item_double_clicked);
+    else if (key == QLatin1String("tb"))
         connect(tree, &QTreeView::doubleClicked, this, &ReportsPage::on_tb_item_double_clicked);
     else if (key == QLatin1String("pl"))
         connect(tree, &QTreeView::doubleClicked, this, &ReportsPage::on_pl_item_double_clicked);
+    else if (key == QLatin1String("bs"))
+        connect(tree, &QTreeView::doubleClicked, this, &ReportsPage::on_bs_item_double_clicked);
     return tab;
 }
 
@@ -501,6 +508,14 @@ QString ReportsPage::_to_text() const { return to_date->date().toString(kDateFor
 
 bool ReportsPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == bs_balance_indicator && event->type() == QEvent::MouseButtonPress) {
+        if (bs_out_of_balance_) {
+            const reports::BalanceSheetShown shown = *bs_out_of_balance_;
+            show_balance_sheet_difference_details(shown.difference, shown.current_year_result, shown.from, shown.to,
+                                                  shown.assets, shown.liabilities, shown.equity, shown.net_assets);
+        }
+        return true;
+    }
     // The Delete key does nothing in a report.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
         (watched == gl_table || watched == tb_table || watched == pl_table || watched == bs_table))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/reports/balance_sheet_analysis.h"
+#include "services/reports/report_export.h"
 #include "windows/base_page.h"
 
 #include <QDate>
@@ -50,7 +52,6 @@ public:
     void on_comparatives_changed();
     void on_tab_changed(int index);
 
-    // Until the general ledger and the balance sheet come, their trees stay empty.
     void load_general_ledger();
     void load_trial_balance();
     void load_profit_loss();
@@ -78,12 +79,26 @@ public:
     void show_processing();
     void hide_processing();
 
+    void on_gl_item_double_clicked(const QModelIndex& index);
     void on_tb_item_double_clicked(const QModelIndex& index);
     void on_pl_item_double_clicked(const QModelIndex& index);
+    void on_bs_item_double_clicked(const QModelIndex& index);
     // Opens the account's drill-down modally; From and To as "yyyy-MM-dd".
     virtual void show_drill_down(const QString& code, const QString& name, const QString& from, const QString& to);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The breakdown behind the red balance-sheet indicator, modal; a repair chosen in it runs
+    // after it has closed. From and To as "yyyy-MM-dd", the totals as the report showed them.
+    virtual void show_balance_sheet_difference_details(double difference, double current_year_result, const QString& from,
+                                               const QString& to, double assets, double liabilities, double equity,
+                                               double net_assets);
+
+    // The visible report of the current tab as a table; nothing when there is none.
+    std::optional<reports::ExportTable> get_current_report_data();
+    void export_csv();
+    void export_pdf();
+    void print_data();
 
     // "✓ Verify System": the checks over From and To in one report box, with the repairs that apply.
     void show_transaction_coverage();
@@ -172,6 +187,9 @@ private:
     void _reload(const std::function<void()>& reload);
     void _hide_processing_later();
 
+    // What the last balance sheet showed while out of balance: a press on its indicator opens
+    // the analysis with these. Nothing while it balances.
+    std::optional<reports::BalanceSheetShown> bs_out_of_balance_;
     // Whether a report has been built since the page was made: the first showing builds one.
     bool built_ = false;
 };

@@ -2,11 +2,16 @@
 // and the drill-down.
 #include "windows/reports/reports_page.h"
 
+#include "services/reports/balance_sheet_report.h"
+#include "services/reports/general_ledger_report.h"
 #include "services/reports/profit_loss_report.h"
 #include "services/reports/report_rows.h"
 #include "services/reports/trial_balance_report.h"
 #include "windows/reports/drill_down_dialog.h"
 #include "widgets/report_tree_model.h"
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,13 +23,78 @@
 void ReportsPage::load_general_ledger()
 {
     selected_gl_rows.clear();
+    // Every figure is gathered before the tree changes: a failure leaves the last report shown.
+    reports::GeneralLedgerReport report =
+        reports::build_general_ledger(*db, _from_text(), _to_text(), period_balances_only);
+    gl_model->set_tree(std::move(report.tree));
+    gl_balance_indicator->setText(report.indicator_text);
+    gl_balance_indicator->setStyleSheet(report.indicator_style);
+    gl_table->expandAll();
+    gl_table->resizeColumnToContents(reports::gl_column::kDate);
+    gl_table->resizeColumnToContents(reports::gl_column::kReference);
+    gl_table->collapseAll();
+    for (const int column : {reports::gl_column::kDebit, reports::gl_column::kCredit, reports::gl_column::kBalance})
+        gl_table->setColumnWidth(column, std::min(gl_table->columnWidth(column), 150));
     update_gl_account_count();
+    update_report_headers();
+}
+
+void ReportsPage::on_gl_item_double_clicked(const QModelIndex& index)
+{
+    const reports::ReportRow* row = gl_model->row_at(index);
+    if (!row)
+        return;
+    if (const auto target = reports::general_ledger_drill_down(*row, !index.parent().isValid()))
+        show_drill_down(target->code, target->name, _from_text(), _to_text());
 }
 
 void ReportsPage::load_balance_sheet()
 {
     selected_bs_rows.clear();
+    reports::BalanceSheetReport report;
+    try {
+        report = reports::build_balance_sheet(*db, _from_text(), _to_text(), period_balances_only, comparatives_enabled);
+    } catch (const std::exception& error) {
+        const QString text = QStringLiteral("Error in load_balance_sheet:\n") + error_text(error);
+        console::print(text);
+        hide_processing();
+        user_interaction().critical(this, QStringLiteral("Balance Sheet Error"), text.left(500));
+        return;
+    }
+    for (const QString& line : report.diagnostics)
+        console::print(line);
+    const int columns_before = bs_model->columnCount();
+    bs_model->set_tree(std::move(report.tree));
+    for (int column = columns_before; column < bs_model->columnCount(); ++column)
+        bs_table->setColumnWidth(column, 150);
+    bs_balance_indicator->setText(report.indicator_text);
+    bs_balance_indicator->setStyleSheet(report.indicator_style);
+    bs_balance_indicator->setCursor(report.balanced ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    bs_out_of_balance_.reset();
+    if (!report.balanced)
+        bs_out_of_balance_ = reports::BalanceSheetShown{report.difference, report.current_year_result, _from_text(),
+                                                        _to_text(), report.assets, report.liabilities, report.equity,
+                                                        report.net_assets};
+    for (int column = 0; column < bs_model->columnCount(); ++column)
+        bs_table->setColumnHidden(column, bs_model->tree().hidden_columns.contains(column));
+    bs_table->expandAll();
+    bs_table->resizeColumnToContents(0);
+    bs_table->resizeColumnToContents(2);
+    bs_table->resizeColumnToContents(3);
+    bs_table->collapseAll();
+    for (int row = 0; row < bs_model->rowCount(); ++row)
+        bs_table->expand(bs_model->index(row, 0));
     update_bs_account_count();
+    update_report_headers();
+}
+
+void ReportsPage::on_bs_item_double_clicked(const QModelIndex& index)
+{
+    const reports::ReportRow* row = bs_model->row_at(index);
+    if (!row)
+        return;
+    if (const auto target = reports::balance_sheet_drill_down(*row, !index.parent().isValid()))
+        show_drill_down(target->code, target->name, _from_text(), _to_text());
 }
 
 void ReportsPage::load_trial_balance()

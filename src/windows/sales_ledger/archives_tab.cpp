@@ -6,129 +6,45 @@
 #include "documents/user_interaction.h"
 #include "storage/database.h"
 #include "storage/money.h"
-#include "widgets/action_buttons_delegate.h"
+#include "windows/item_change.h"
+#include "windows/page_style.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
 
 namespace {
 
-enum Column { SerialNo, Type, Number, Customer, Date, AmountOrDeleted, Actions };
-
-// The entry's position in the page's list, on the row's actions cell: sorting moves rows.
-constexpr int kEntryRole = Qt::UserRole + 1;
-
-ActionButtonsDelegate* actions_delegate(QTableWidget* table, QVector<ActionButtonsDelegate::Button> buttons)
+std::function<std::optional<UserMessage>()> refusal_of(DatabaseService& db, const sales::ArchivedItem& entry,
+                                                      sales::ItemChange change)
 {
-    if (auto* existing = qobject_cast<ActionButtonsDelegate*>(table->itemDelegateForColumn(Actions)))
-        return existing;
-    auto* delegate = new ActionButtonsDelegate(std::move(buttons), table);
-    table->setItemDelegateForColumn(Actions, delegate);
-    return delegate;
-}
-
-// Fills the rows without redrawing each: sorting off while filling, on again after.
-void fill_rows(QTableWidget* table, const QVector<sales::ArchivedItem>& items,
-               const std::function<QString(const sales::ArchivedItem&)>& fifth_column,
-               const std::function<void(QTableWidgetItem*)>& actions)
-{
-    table->setSortingEnabled(false);
-    table->setUpdatesEnabled(false);
-    table->setRowCount(0);
-    table->setRowCount(items.size());
-    for (int row = 0; row < items.size(); ++row) {
-        const sales::ArchivedItem& item = items.at(row);
-        auto* serial = new QTableWidgetItem;
-        serial->setData(Qt::DisplayRole, row + 1);
-        table->setItem(row, SerialNo, serial);
-        table->setItem(row, Type, new QTableWidgetItem(item.type));
-        table->setItem(row, Number, new QTableWidgetItem(item.number));
-        table->setItem(row, Customer, new QTableWidgetItem(item.customer_name));
-        table->setItem(row, Date, new QTableWidgetItem(item.date));
-        table->setItem(row, AmountOrDeleted, new QTableWidgetItem(fifth_column(item)));
-        auto* cell = new QTableWidgetItem;
-        cell->setData(kEntryRole, row);
-        actions(cell);
-        table->setItem(row, Actions, cell);
-    }
-    table->setSortingEnabled(true);
-    table->setUpdatesEnabled(true);
-    table->resizeColumnsToContents();
-}
-
-// What every change of a listed document asks first: the Read Only role, the entry's id ("Cannot
-// {verb}: Item ID not found") and the rules' refusal. True when the change may go on; database
-// errors reach the caller.
-bool may_change(SalesLedgerPage* page, DatabaseService& db, const sales::ArchivedItem& entry, sales::ItemChange change,
-                const QString& verb)
-{
-    if (!page->ensure_can_modify())
-        return false;
-    if (entry.id == 0) {
-        user_interaction().warning(page, QStringLiteral("Error"),
-                                   QStringLiteral("Cannot ") + verb + QStringLiteral(": Item ID not found"));
-        return false;
-    }
-    // An unknown type is told after the question, as the delete asks it.
-    if (entry.type != sales::invoice_item_type && !sales::is_deletable_item_type(entry.type))
-        return true;
-    if (const std::optional<UserMessage> refusal = sales::item_change_refusal(db, entry.type, entry.id, change)) {
-        show_user_message(page, *refusal);
-        return false;
-    }
-    return true;
+    return [&db, entry, change]() -> std::optional<UserMessage> {
+        // An unknown type is told after the question, as the delete asks it.
+        if (entry.type != sales::invoice_item_type && !sales::is_deletable_item_type(entry.type))
+            return std::nullopt;
+        return sales::item_change_refusal(db, entry.type, entry.id, change);
+    };
 }
 
 }  // namespace
 
+// The dates show as stored.
 void SalesLedgerPage::load_archives()
 {
-    try {
-        archived_items = sales::load_archived_invoices(*db);
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error loading archives: ") + error_text(error));
-        archived_items.clear();
-    }
-    ActionButtonsDelegate* delegate = actions_delegate(
-        archives_table, {{QStringLiteral("Unarchive"), QStringLiteral("#27ae60"), QStringLiteral("#229954")}});
-    if (!delegate->property("connected").toBool()) {
-        delegate->setProperty("connected", true);
-        connect(delegate, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int) {
-            const int position = archives_table->item(index.row(), Actions)->data(kEntryRole).toInt();
-            if (position >= 0 && position < archived_items.size())
-                unarchive_item(archived_items.at(position));
-        });
-    }
-    std::optional<CurrencySymbols> symbols;
-    try {
-        symbols.emplace(*db);
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error loading archives: ") + error_text(error));
-    }
-    fill_rows(
-        archives_table, archived_items,
-        [&symbols](const sales::ArchivedItem& item) -> QString {
-            return (symbols ? symbols->of(item.currency) : item.currency + QLatin1Char(' ')) + format_amount(item.total);
-        },
-        [](QTableWidgetItem*) {});
+    show_archived_items(
+        archives_table, *db, archived_items, [this] { return sales::load_archived_invoices(*db); },
+        [](const QString& date) { return date; }, [this](const sales::ArchivedItem& entry) { unarchive_item(entry); });
 }
 
 void SalesLedgerPage::unarchive_item(const sales::ArchivedItem& entry)
 {
-    try {
-        if (!may_change(this, *db, entry, sales::ItemChange::Unarchive, QStringLiteral("unarchive")))
-            return;
-        if (!user_interaction().ask_yes_no(this, QStringLiteral("Unarchive Item"),
-                                           QStringLiteral("Are you sure you want to unarchive this ") +
-                                               entry.type + QStringLiteral("?"),
-                                           UserInteraction::Answer::Yes))
-            return;
+    ItemChangeSteps steps = unarchive_steps(entry.type);
+    steps.refusal = refusal_of(*db, entry, sales::ItemChange::Unarchive);
+    steps.change = [this, &entry] {
         sales::unarchive_invoice(*db, entry.id);
-    } catch (const std::exception& error) {
-        user_interaction().warning(this, QStringLiteral("Error"),
-                                   QStringLiteral("Failed to unarchive item:\n") + error_text(error));
+        return true;
+    };
+    if (!run_item_change(this, entry.id, steps))
         return;
-    }
     user_interaction().information(this, QStringLiteral("Success"),
                                    entry.type + QStringLiteral(" unarchived successfully!"));
     load_archives();
@@ -137,57 +53,22 @@ void SalesLedgerPage::unarchive_item(const sales::ArchivedItem& entry)
 
 void SalesLedgerPage::load_deleted_items()
 {
-    try {
-        deleted_items = sales::load_soft_deleted_documents(*db);
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error loading deleted items: ") + error_text(error));
-        deleted_items.clear();
-    }
-    ActionButtonsDelegate* delegate =
-        actions_delegate(deleted_table, {{QStringLiteral("Restore"), QStringLiteral("#27ae60"), QStringLiteral("#229954")},
-                                         {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b")}});
-    if (!delegate->property("connected").toBool()) {
-        delegate->setProperty("connected", true);
-        connect(delegate, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int button) {
-            const int position = deleted_table->item(index.row(), Actions)->data(kEntryRole).toInt();
-            if (position < 0 || position >= deleted_items.size())
-                return;
-            const sales::ArchivedItem entry = deleted_items.at(position);
-            if (button == 0)
-                restore_deleted_item(entry);
-            else
-                permanently_delete_item(entry);
-        });
-    }
-    bool delete_buttons = false;
-    try {
-        delete_buttons = sales::deleted_items_delete_buttons_enabled(*db);
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error loading deleted items: ") + error_text(error));
-    }
-    fill_rows(
-        deleted_table, deleted_items, [](const sales::ArchivedItem& item) { return item.created_at; },
-        [delete_buttons](QTableWidgetItem* cell) {
-            cell->setData(ActionButtonsDelegate::VisibleRole, QVariantList{true, delete_buttons});
-        });
+    show_deleted_items(
+        deleted_table, *db, deleted_items, [this] { return sales::load_soft_deleted_documents(*db); },
+        [](const QString& date) { return date; }, [this](const sales::ArchivedItem& entry) { restore_deleted_item(entry); },
+        [this](const sales::ArchivedItem& entry) { permanently_delete_item(entry); });
 }
 
 void SalesLedgerPage::restore_deleted_item(const sales::ArchivedItem& entry)
 {
-    try {
-        if (!may_change(this, *db, entry, sales::ItemChange::Restore, QStringLiteral("restore")))
-            return;
-        if (!user_interaction().ask_yes_no(this, QStringLiteral("Restore Item"),
-                                           QStringLiteral("Are you sure you want to restore this ") +
-                                               entry.type + QStringLiteral("?"),
-                                           UserInteraction::Answer::Yes))
-            return;
+    ItemChangeSteps steps = restore_steps(entry.type);
+    steps.refusal = refusal_of(*db, entry, sales::ItemChange::Restore);
+    steps.change = [this, &entry] {
         sales::set_document_deleted(*db, entry.type, entry.id, false);
-    } catch (const std::exception& error) {
-        user_interaction().warning(this, QStringLiteral("Error"),
-                                   QStringLiteral("Failed to restore item:\n") + error_text(error));
+        return true;
+    };
+    if (!run_item_change(this, entry.id, steps))
         return;
-    }
     user_interaction().information(this, QStringLiteral("Success"), entry.type + QStringLiteral(" restored successfully!"));
     load_deleted_items();
     if (entry.type == sales::estimate_item_type)
@@ -198,25 +79,18 @@ void SalesLedgerPage::restore_deleted_item(const sales::ArchivedItem& entry)
 
 void SalesLedgerPage::permanently_delete_item(const sales::ArchivedItem& entry)
 {
-    try {
-        if (!may_change(this, *db, entry, sales::ItemChange::PermanentDelete, QStringLiteral("delete")))
-            return;
-        const QString question = QStringLiteral("⚠️ WARNING: This will PERMANENTLY DELETE this ") +
-                                 entry.type + QStringLiteral(":\n\nNumber: ") + entry.number +
-                                 QStringLiteral("\n\nThis action CANNOT be undone!\n\nAre you sure?");
-        if (user_interaction().ask_warning_question(this, QStringLiteral("Permanently Delete Item"), question,
-                                                    UserInteraction::Answer::No) != UserInteraction::Answer::Yes)
-            return;
+    ItemChangeSteps steps = permanent_delete_steps(entry.type, entry.number);
+    steps.refusal = refusal_of(*db, entry, sales::ItemChange::PermanentDelete);
+    steps.change = [this, &entry] {
         if (!sales::is_deletable_item_type(entry.type)) {
             user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Unknown item type: ") + entry.type);
-            return;
+            return false;
         }
         sales::delete_document_permanently(*db, entry.type, entry.id);
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to delete item:\n") + error_text(error));
+        return true;
+    };
+    if (!run_item_change(this, entry.id, steps))
         return;
-    }
     user_interaction().information(this, QStringLiteral("Item Deleted"),
                                    entry.type + QLatin1Char(' ') + entry.number +
                                        QStringLiteral(" has been permanently deleted."));
@@ -229,19 +103,19 @@ namespace {
 bool soft_delete(SalesLedgerPage* page, DatabaseService& db, const QString& type, qint64 id, const QString& title,
                  const QString& question)
 {
-    try {
-        if (!may_change(page, db, {type, id}, sales::ItemChange::SoftDelete, QStringLiteral("delete")))
-            return false;
-        if (!user_interaction().ask_yes_no(page, title, question))
-            return false;
+    ItemChangeSteps steps;
+    steps.verb = QStringLiteral("delete");
+    steps.question_title = title;
+    steps.question = question;
+    steps.default_answer = UserInteraction::Answer::No;
+    steps.failure_text = QStringLiteral("Failed to delete ") + type.toLower() + QLatin1Char(':');
+    steps.critical_failure = true;
+    steps.refusal = refusal_of(db, {type, id}, sales::ItemChange::SoftDelete);
+    steps.change = [&db, &type, id] {
         sales::set_document_deleted(db, type, id, true);
-    } catch (const std::exception& error) {
-        user_interaction().critical(page, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to delete ") + type.toLower() + QStringLiteral(":\n") +
-                                        error_text(error));
-        return false;
-    }
-    return true;
+        return true;
+    };
+    return run_item_change(page, id, steps);
 }
 
 }  // namespace

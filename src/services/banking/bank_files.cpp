@@ -1,0 +1,504 @@
+#include "services/banking/bank_files.h"
+
+#include "core/amount_text.h"
+#include "core/error_text.h"
+#include "core/rounding.h"
+#include "services/banking/bank_accounts.h"
+#include "services/banking/bank_balances.h"
+#include "services/banking/bank_codes.h"
+#include "services/banking/bank_register.h"
+#include "storage/database.h"
+#include "storage/money.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cmath>
+
+namespace banking {
+
+namespace {
+
+UserMessage export_warning(const QString& text) { return UserMessage::warning(QStringLiteral("Export"), text); }
+
+struct ExportAccount {
+    QString name;
+    QString account_number;
+    QString bank_name;
+    QString currency;
+};
+
+std::optional<ExportAccount> export_account(DatabaseService& db, qint64 account_id)
+{
+    const Records rows = db.query(
+        QStringLiteral("SELECT name, account_number, bank_name, currency FROM bank_accounts WHERE id = ?"), {account_id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const Record& row = rows.first();
+    ExportAccount account{row.value(QStringLiteral("name")).toString(),
+                          row.value(QStringLiteral("account_number")).toString(),
+                          row.value(QStringLiteral("bank_name")).toString(),
+                          row.value(QStringLiteral("currency")).toString().trimmed()};
+    if (account.currency.isEmpty())
+        account.currency = QStringLiteral("GBP");
+    return account;
+}
+
+QString plain_number(double value) { return QString::number(round_money(value) + 0.0, 'f', 2); }
+
+const QStringList transfer_words = {QStringLiteral("transfer"),       QStringLiteral("trf"),
+                                    QStringLiteral("interbank"),      QStringLiteral("bank transfer"),
+                                    QStringLiteral("to account"),     QStringLiteral("from account"),
+                                    QStringLiteral("account transfer"), QStringLiteral("internal transfer")};
+const QStringList currency_words = {QStringLiteral("forex"),    QStringLiteral("fx"),
+                                    QStringLiteral("currency"), QStringLiteral("exchange"),
+                                    QStringLiteral("conversion"), QStringLiteral("foreign exchange")};
+
+bool contains_any(const QString& text, const QStringList& words)
+{
+    for (const QString& word : words) {
+        if (text.contains(word))
+            return true;
+    }
+    return false;
+}
+
+// The column of the first name of the list among the headers (lower case; of two columns of one
+// name, the later); -1 when none is there.
+int column_of(const QStringList& lower_headers, const QStringList& names)
+{
+    for (const QString& name : names) {
+        const int at = lower_headers.lastIndexOf(name);
+        if (at >= 0)
+            return at;
+    }
+    return -1;
+}
+
+std::optional<double> read_number(QString text, bool drop_spaces)
+{
+    for (const char* sign : {"£", "$", ","})
+        text.remove(QString::fromUtf8(sign));
+    if (drop_spaces)
+        text.remove(QLatin1Char(' '));
+    text = text.trimmed();
+    if (text.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString field(const QStringList& row, int column) { return column >= 0 && column < row.size() ? row[column] : QString(); }
+
+}  // namespace
+
+QString export_company_name(DatabaseService& db)
+{
+    try {
+        if (const std::optional<Record> company = db.get_company_settings()) {
+            const QString name = company->value(QStringLiteral("business_name")).toString().trimmed();
+            if (!name.isEmpty())
+                return name;
+        }
+    } catch (const std::exception&) {
+    }
+    return QStringLiteral("My Company");
+}
+
+BankCsvExport build_csv_export(DatabaseService& db, std::optional<qint64> account_id)
+{
+    BankCsvExport result;
+    if (!account_id) {
+        result.refusal = export_warning(QStringLiteral("Please select a bank account first."));
+        return result;
+    }
+    result.company_name = export_company_name(db);
+    const std::optional<ExportAccount> account = export_account(db, *account_id);
+    if (!account) {
+        result.refusal = export_warning(QStringLiteral("Selected account not found."));
+        return result;
+    }
+    const QVector<RegisterLine> lines = load_register(db, *account_id, {}).lines;
+    if (lines.isEmpty()) {
+        result.refusal = export_warning(QStringLiteral("No transactions to export for this account."));
+        return result;
+    }
+    result.account_line = account->name + QStringLiteral(" | ") + account->bank_name + QStringLiteral(" | A/C: ") +
+                          account->account_number;
+    result.lines = {{QString(QStringLiteral("Company: ") + result.company_name)},
+                    {QString(QStringLiteral("Account: ") + result.account_line)},
+                    {QStringLiteral("Report: Bank Transactions")},
+                    {},
+                    {QStringLiteral("Date"), QStringLiteral("Description"), QStringLiteral("Money In"),
+                     QStringLiteral("Money Out"), QStringLiteral("Balance"), QStringLiteral("Reference"),
+                     QStringLiteral("Nominal Code"), QStringLiteral("Currency")}};
+    for (const RegisterLine& line : lines) {
+        result.lines.append({line.date, line.description, line.amount >= 0 ? plain_number(line.amount) : QString(),
+                             line.amount < 0 ? plain_number(-line.amount) : QString(), plain_number(line.balance),
+                             QString(), line.nominal_code, account->currency});
+    }
+    result.transaction_count = lines.size();
+    return result;
+}
+
+BankPdfExport build_pdf_export(DatabaseService& db, std::optional<qint64> account_id)
+{
+    BankPdfExport result;
+    if (!account_id) {
+        result.refusal = export_warning(QStringLiteral("Please select an account first."));
+        return result;
+    }
+    const QString company = export_company_name(db);
+    const std::optional<ExportAccount> account = export_account(db, *account_id);
+    if (!account) {
+        result.refusal = export_warning(QStringLiteral("Selected account not found."));
+        return result;
+    }
+    const QString symbol = get_currency_symbol(account->currency);
+    const QVector<RegisterLine> lines = load_register(db, *account_id, {}).lines;
+    if (lines.isEmpty()) {
+        result.refusal = export_warning(QStringLiteral("No transactions to export."));
+        return result;
+    }
+    result.title = company + QStringLiteral("\nBank Transactions\n") + account->bank_name +
+                   QStringLiteral(" - Account: ") + account->name + QStringLiteral(" - A/C No: ") +
+                   account->account_number;
+    result.headers = QStringList{QStringLiteral("Date"),      QStringLiteral("Description"), QStringLiteral("Money In"),
+                      QStringLiteral("Money Out"), QStringLiteral("Balance"),     QStringLiteral("Nominal")};
+    for (const RegisterLine& line : lines) {
+        const QString money = symbol + format_amount(std::abs(line.amount));
+        result.rows.append({line.date, line.description, line.amount >= 0 ? money : QString(),
+                            line.amount < 0 ? money : QString(), QString(symbol + format_amount(line.balance)),
+                            QString(line.nominal_code + QLatin1Char(' ') + line.nominal_name).trimmed()});
+    }
+    return result;
+}
+
+BankingData get_banking_data(DatabaseService& db)
+{
+    BankingData data;
+    for (const Record& row : db.query(QStringLiteral(
+             "SELECT name, account_number, bank_name, opening_balance, currency FROM bank_accounts ORDER BY name")))
+        data.accounts.append({row.value(QStringLiteral("name")), row.value(QStringLiteral("account_number")),
+                              row.value(QStringLiteral("bank_name")), row.value(QStringLiteral("opening_balance")),
+                              row.value(QStringLiteral("currency"))});
+    for (const Record& row : db.query(QStringLiteral(
+             "SELECT t.transaction_date, t.description, t.amount, t.balance, t.nominal_code, a.name AS account_name, "
+             "a.currency FROM bank_transactions t JOIN bank_accounts a ON a.id = t.bank_account_id "
+             "ORDER BY t.transaction_date DESC, t.id DESC")))
+        data.transactions.append({row.value(QStringLiteral("transaction_date")), row.value(QStringLiteral("description")),
+                                  row.value(QStringLiteral("amount")), row.value(QStringLiteral("balance")),
+                                  row.value(QStringLiteral("nominal_code")), row.value(QStringLiteral("account_name")),
+                                  row.value(QStringLiteral("currency"))});
+    return data;
+}
+
+TableRows account_print_rows(const BankingData& data)
+{
+    TableRows rows;
+    for (const QVariantList& account : data.accounts) {
+        const QString currency = account.value(4).toString();
+        rows.append({account.value(0).toString(), account.value(1).toString(), account.value(2).toString(),
+                     account.value(3).toString(), currency.isEmpty() ? QStringLiteral("GBP") : currency});
+    }
+    return rows;
+}
+
+BankFileKind bank_file_kind(const QStringList& headers)
+{
+    if (headers.contains(QStringLiteral("Name")) && headers.contains(QStringLiteral("Account Number")))
+        return BankFileKind::Accounts;
+    if (headers.contains(QStringLiteral("Date")) || headers.contains(QStringLiteral("Transaction Date")) ||
+        headers.contains(QStringLiteral("Description")))
+        return BankFileKind::Statement;
+    return BankFileKind::Unknown;
+}
+
+UserMessage unrecognised_file_message()
+{
+    return UserMessage::warning(QStringLiteral("Import Error"),
+                                QStringLiteral("CSV format not recognized.\n\nExpected headers for Accounts:\n"
+                                               "Name, Account Number, Bank, Balance, Currency\n\n"
+                                               "Expected headers for Transactions:\nDate, Description, Amount, "
+                                               "[Reference]"));
+}
+
+QString read_statement_date(const QString& text)
+{
+    static const QRegularExpression slashed(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    static const QRegularExpression dashed(QStringLiteral("^(\\d{1,2})-(\\d{1,2})-(\\d{4})$"));
+    const QString trimmed = text.trimmed();
+    auto valid = [](int year, int month, int day) {
+        const QDate date(year, month, day);
+        return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    };
+    QRegularExpressionMatch match = slashed.match(trimmed);
+    if (match.hasMatch()) {
+        const int first = match.captured(1).toInt();
+        const int second = match.captured(2).toInt();
+        const int year = match.captured(3).toInt();
+        const QString day_first = valid(year, second, first);
+        return day_first.isEmpty() ? valid(year, first, second) : day_first;
+    }
+    match = iso.match(trimmed);
+    if (match.hasMatch())
+        return valid(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    match = dashed.match(trimmed);
+    if (match.hasMatch())
+        return valid(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+    return QString();
+}
+
+BankImportOutcome import_bank_accounts(DatabaseService& db, const QVector<QStringList>& rows)
+{
+    BankImportOutcome outcome;
+    for (const QStringList& row : rows) {
+        if (row.size() < 5 || row[0].trimmed().isEmpty())
+            continue;
+        QString balance_text = row[3];
+        balance_text.remove(QStringLiteral("£"));
+        balance_text.remove(QLatin1Char(','));
+        balance_text = balance_text.trimmed();
+        bool ok = true;
+        const double balance = balance_text.isEmpty() ? 0.0 : balance_text.toDouble(&ok);
+        if (!ok || !std::isfinite(balance)) {
+            ++outcome.errors;
+            continue;
+        }
+        const QString currency = row[4].trimmed().isEmpty() ? QStringLiteral("GBP") : row[4].trimmed();
+        try {
+            TransactionScope scope(db);
+            const BankAccountOutcome added =
+                add_bank_account(db, {row[0].trimmed(), row[1].trimmed(), row[2].trimmed(), currency});
+            if (!added.ok) {
+                ++outcome.errors;
+                continue;
+            }
+            db.execute(QStringLiteral("UPDATE bank_accounts SET opening_balance = ? WHERE id = ?"),
+                       {balance, added.account_id});
+            scope.commit();
+            ++outcome.imported;
+        } catch (const std::exception&) {
+            ++outcome.errors;
+        }
+    }
+    QString text = QStringLiteral("Imported ") + QString::number(outcome.imported) + QStringLiteral(" account(s).");
+    if (outcome.errors > 0)
+        text += QStringLiteral("\n\n") + QString::number(outcome.errors) + QStringLiteral(" error(s) occurred.");
+    outcome.message = UserMessage::information(QStringLiteral("Import Complete"), text);
+    return outcome;
+}
+
+BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint64> account_id,
+                                        const QStringList& headers, const QVector<QStringList>& rows)
+{
+    BankImportOutcome outcome;
+    if (!account_id) {
+        outcome.message = UserMessage::warning(QStringLiteral("Account Selection Required"),
+                                               QStringLiteral("Please select a bank account first before importing "
+                                                              "transactions."));
+        return outcome;
+    }
+    if (db.query(QStringLiteral("SELECT 1 FROM bank_accounts WHERE id = ?"), {*account_id}).isEmpty()) {
+        outcome.message = UserMessage::warning(QStringLiteral("Error"), QStringLiteral("Selected account not found."));
+        return outcome;
+    }
+    QStringList lower;
+    for (const QString& header : headers)
+        lower << header.toLower();
+    const int date_column = column_of(lower, {QStringLiteral("date"), QStringLiteral("transaction date"),
+                                              QStringLiteral("trans date")});
+    const int description_column =
+        column_of(lower, {QStringLiteral("description"), QStringLiteral("desc"), QStringLiteral("details"),
+                          QStringLiteral("narration"), QStringLiteral("memo")});
+    const int in_column = column_of(lower, {QStringLiteral("money in"), QStringLiteral("receipt"),
+                                            QStringLiteral("credit"), QStringLiteral("deposits")});
+    const int out_column = column_of(lower, {QStringLiteral("money out"), QStringLiteral("payment"),
+                                             QStringLiteral("debit"), QStringLiteral("withdrawals")});
+    const int amount_column = in_column < 0 && out_column < 0
+                                  ? column_of(lower, {QStringLiteral("amount"), QStringLiteral("value")})
+                                  : -1;
+    const int nominal_column =
+        column_of(lower, {QStringLiteral("nominal code"), QStringLiteral("nominal"), QStringLiteral("account code"),
+                          QStringLiteral("account"), QStringLiteral("nominal_code")});
+    const QString found = QStringLiteral("\n\nFound headers: ") + headers.join(QStringLiteral(", "));
+    if (date_column < 0 || description_column < 0) {
+        outcome.message = UserMessage::warning(QStringLiteral("Import Error"),
+                                               QStringLiteral("CSV must contain Date and Description columns.") + found);
+        return outcome;
+    }
+    if (amount_column < 0 && in_column < 0 && out_column < 0) {
+        outcome.message = UserMessage::warning(
+            QStringLiteral("Import Error"),
+            QStringLiteral("CSV must contain either:\n- An Amount column, OR\n- Money In and Money Out columns") + found);
+        return outcome;
+    }
+
+    struct Existing {
+        QString date;
+        QString description;
+        double amount;
+    };
+    QVector<Existing> existing;
+    QSet<QString> active_codes;
+    QStringList duplicates;
+    int transfers = 0;
+    int currency_rows = 0;
+    try {
+        TransactionScope scope(db);
+        const QString control = get_or_create_control_account(db);
+        db.query_each(QStringLiteral("SELECT transaction_date, IFNULL(description, ''), amount FROM bank_transactions "
+                                     "WHERE bank_account_id = ?"),
+                      {*account_id}, [&](const RowView& row) { existing.append({row.text(0), row.text(1), row.real(2)}); });
+        db.query_each(QStringLiteral("SELECT trim(code) FROM chart_of_accounts WHERE is_active = 1"), {},
+                      [&](const RowView& row) { active_codes.insert(row.text(0)); });
+
+        for (int index = 0; index < rows.size(); ++index) {
+            const QStringList& row = rows[index];
+            const int row_number = index + 2;
+            bool blank = true;
+            for (const QString& cell : row)
+                blank = blank && cell.trimmed().isEmpty();
+            if (blank || row.size() < 2)
+                continue;
+            const QString date = read_statement_date(field(row, date_column));
+            if (date.isEmpty()) {
+                ++outcome.errors;
+                continue;
+            }
+            QString description = field(row, description_column).trimmed();
+            if (description.isEmpty())
+                description = QStringLiteral("Imported transaction ") + QString::number(index + 1);
+            std::optional<double> amount;
+            if (in_column >= 0 && out_column >= 0) {
+                const std::optional<double> in = read_number(field(row, in_column), false);
+                const std::optional<double> out = read_number(field(row, out_column), false);
+                if (in && out)
+                    amount = *in - *out;
+            } else if (amount_column >= 0) {
+                const QString text = field(row, amount_column);
+                amount = read_number(text.isEmpty() ? QStringLiteral("0") : text, true);
+            }
+            if (!amount) {
+                ++outcome.errors;
+                continue;
+            }
+            const QString lower_description = description.toLower();
+            const QString typed_code = field(row, nominal_column).trimmed();
+            QString nominal;
+            if (!typed_code.isEmpty()) {
+                if (active_codes.contains(typed_code))
+                    nominal = typed_code;
+                else
+                    ++outcome.errors;
+            }
+            if (nominal.isEmpty()) {
+                if (contains_any(lower_description, transfer_words)) {
+                    nominal = control;
+                    ++transfers;
+                } else {
+                    nominal = QStringLiteral("2045");
+                }
+            }
+            if (contains_any(lower_description, currency_words))
+                ++currency_rows;
+            if (db.is_period_locked(date)) {
+                ++outcome.errors;
+                continue;
+            }
+            bool duplicate = false;
+            for (const Existing& line : existing) {
+                if (line.date == date && line.description == description && std::abs(line.amount - *amount) < 0.01) {
+                    duplicate = true;
+                    break;
+                }
+            }
+            if (duplicate) {
+                duplicates << QStringLiteral("Row ") + QString::number(row_number) + QStringLiteral(": ") + date +
+                                  QStringLiteral(" - ") + description + QStringLiteral(" - ") + format_amount(*amount);
+                continue;
+            }
+            try {
+                TransactionScope row_scope(db);
+                db.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, "
+                                          "description, amount, balance, nominal_code) VALUES (?, ?, ?, ?, 0, ?)"),
+                           {*account_id, date, description, *amount, nominal});
+                row_scope.commit();
+                existing.append({date, description, *amount});
+                ++outcome.imported;
+            } catch (const std::exception&) {
+                ++outcome.errors;
+            }
+        }
+        _recalculate_balances_for_account(db, *account_id);
+        scope.commit();
+    } catch (const std::exception& error) {
+        outcome.imported = 0;
+        outcome.message = UserMessage::critical(QStringLiteral("Import Error"),
+                                                QStringLiteral("Failed to import CSV:\n") + error_text(error));
+        return outcome;
+    }
+
+    QString text = QStringLiteral("Imported ") + QString::number(outcome.imported) + QStringLiteral(" transaction(s).");
+    if (outcome.errors > 0)
+        text += QStringLiteral("\n\n") + QString::number(outcome.errors) + QStringLiteral(" error(s) occurred.");
+    if (!duplicates.isEmpty()) {
+        text += QStringLiteral("\n\n⚠️ DUPLICATE WARNING: ") + QString::number(duplicates.size()) +
+                QStringLiteral(" duplicate transaction(s) detected and skipped.\n\n");
+        if (duplicates.size() <= 10)
+            text += QStringLiteral("Duplicate transactions:\n") + duplicates.join(QLatin1Char('\n'));
+        else
+            text += QStringLiteral("First 10 duplicates:\n") + duplicates.mid(0, 10).join(QLatin1Char('\n')) +
+                    QStringLiteral("\n... and ") + QString::number(duplicates.size() - 10) + QStringLiteral(" more");
+        text += QStringLiteral("\n\nDuplicates are skipped to prevent duplicate entries in your records.");
+    }
+    if (transfers > 0 || currency_rows > 0) {
+        QStringList parts;
+        if (transfers > 0)
+            parts << QString::number(transfers) + QStringLiteral(" interbank transfer(s) detected");
+        if (currency_rows > 0)
+            parts << QString::number(currency_rows) + QStringLiteral(" forex/currency transaction(s) detected");
+        text += QStringLiteral("\n\n⚠️ WARNING: ") + parts.join(QStringLiteral(", ")) +
+                QStringLiteral(".\n\nPlease manually review these transactions:\n"
+                               "- Check interbank transfers are correctly posted to other bank accounts\n"
+                               "- Verify forex movements and charges are properly recorded\n"
+                               "- Review Bank and Cash (Control a/c) entries");
+    }
+    const bool warn = !duplicates.isEmpty() || transfers > 0 || currency_rows > 0;
+    outcome.message = warn ? UserMessage::warning(QStringLiteral("Import Complete"), text)
+                           : UserMessage::information(QStringLiteral("Import Complete"), text);
+    return outcome;
+}
+
+SampleFile accounts_sample()
+{
+    return {QStringLiteral("banking_accounts_sample.csv"),
+            {QStringLiteral("Name"), QStringLiteral("Account Number"), QStringLiteral("Bank"), QStringLiteral("Balance"),
+             QStringLiteral("Currency")},
+            {{QStringLiteral("Main Business Account"), QStringLiteral("12345678"), QStringLiteral("HSBC"),
+              QStringLiteral("10000.00"), QStringLiteral("GBP")},
+             {QStringLiteral("Savings Account"), QStringLiteral("87654321"), QStringLiteral("Barclays"),
+              QStringLiteral("5000.00"), QStringLiteral("GBP")}}};
+}
+
+SampleFile transactions_sample()
+{
+    return {QStringLiteral("banking_transactions_sample.csv"),
+            {QStringLiteral("Date"), QStringLiteral("Description"), QStringLiteral("Money In"),
+             QStringLiteral("Money Out"), QStringLiteral("Reference"), QStringLiteral("Nominal Code")},
+            {{QStringLiteral("15/01/2024"), QStringLiteral("Payment from Customer ABC"), QStringLiteral("1000.00"),
+              QString(), QStringLiteral("INV-001"), QStringLiteral("4000")},
+             {QStringLiteral("16/01/2024"), QStringLiteral("Transfer to Savings Account"), QString(),
+              QStringLiteral("500.00"), QStringLiteral("TRF-001"), QStringLiteral("2000")},
+             {QStringLiteral("17/01/2024"), QStringLiteral("Bank Charges"), QString(), QStringLiteral("5.00"),
+              QStringLiteral("CHG-001"), QStringLiteral("6000")},
+             {QStringLiteral("18/01/2024"), QStringLiteral("Forex Conversion USD to GBP"), QStringLiteral("250.00"),
+              QString(), QStringLiteral("FX-001"), QStringLiteral("2045")}}};
+}
+
+}  // namespace banking

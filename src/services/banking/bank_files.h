@@ -1,0 +1,89 @@
+#pragma once
+
+#include "documents/import_export.h"
+#include "documents/user_interaction.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+class DatabaseService;
+
+// The banking page's files: the register of an account as CSV and PDF, the account list to
+// print, the import of bank accounts and of bank statements, and the two sample files.
+namespace banking {
+
+// "My Company" when the company has no name or it cannot be read.
+QString export_company_name(DatabaseService& db);
+
+struct BankCsvExport {
+    // Why there is nothing to export; none when there is.
+    std::optional<UserMessage> refusal;
+    QString company_name;
+    // "Current | Barclays | A/C: 123"
+    QString account_line;
+    // Lines 1 to 4, the header and the transactions, newest first.
+    TableRows lines;
+    int transaction_count = 0;
+};
+BankCsvExport build_csv_export(DatabaseService& db, std::optional<qint64> account_id);
+
+struct BankPdfExport {
+    std::optional<UserMessage> refusal;
+    QString title;
+    QStringList headers;
+    TableRows rows;
+};
+BankPdfExport build_pdf_export(DatabaseService& db, std::optional<qint64> account_id);
+
+// Every bank account (name) and every bank line with its account (newest first).
+struct BankingData {
+    TableRows accounts;  // name, account number, bank name, opening balance, currency
+    TableRows transactions;  // date, description, amount, balance, nominal code, account, currency
+};
+BankingData get_banking_data(DatabaseService& db);
+// The rows "Banking - Accounts" prints: Name, Account Number, Bank, Balance, Currency.
+TableRows account_print_rows(const BankingData& data);
+inline const QStringList account_print_headers = {QStringLiteral("Name"), QStringLiteral("Account Number"),
+                                                  QStringLiteral("Bank"), QStringLiteral("Balance"),
+                                                  QStringLiteral("Currency")};
+
+enum class BankFileKind { Accounts, Statement, Unknown };
+BankFileKind bank_file_kind(const QStringList& headers);
+// "CSV format not recognized." with the two expected layouts.
+UserMessage unrecognised_file_message();
+
+// A statement date in the first form that fits: d/m/yyyy, yyyy-m-d, d-m-yyyy, m/d/yyyy;
+// "YYYY-MM-DD", or empty when none fits.
+QString read_statement_date(const QString& text);
+
+struct BankImportOutcome {
+    // "Import Complete" (a warning icon when the statement import found duplicates or rows to
+    // review), or why nothing was imported.
+    UserMessage message;
+    int imported = 0;
+    int errors = 0;
+};
+
+// Each row of five or more fields with a name becomes a bank account with its own Bank & Cash
+// code and chart account, as the account dialog gives them; a row that cannot be read, or finds
+// no free code, is an error. Each row on its own.
+BankImportOutcome import_bank_accounts(DatabaseService& db, const QVector<QStringList>& rows);
+
+// The statement rows into the account, in one transaction with a savepoint per row (a failing
+// row is counted and undone alone); duplicates (same day, description and amount within 0.01)
+// are skipped, rows of the same file included; the stored balances are recomputed at the end.
+BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint64> account_id,
+                                        const QStringList& headers, const QVector<QStringList>& rows);
+
+struct SampleFile {
+    QString file_name;
+    QStringList headers;
+    TableRows rows;
+};
+SampleFile accounts_sample();
+SampleFile transactions_sample();
+
+}  // namespace banking

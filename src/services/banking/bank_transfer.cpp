@@ -1,0 +1,249 @@
+#include "services/banking/bank_transfer.h"
+
+#include "core/amount_text.h"
+#include "core/app_clock.h"
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "core/rounding.h"
+#include "net/exchange_rate_service.h"
+#include "services/banking/bank_balances.h"
+#include "services/banking/bank_codes.h"
+#include "services/banking/transfer_links.h"
+#include "storage/database.h"
+#include "storage/money.h"
+
+#include <cmath>
+
+namespace banking {
+
+namespace {
+
+TransferOutcome refused(const QString& title, const QString& text)
+{
+    TransferOutcome outcome;
+    outcome.message = UserMessage::warning(title, text);
+    return outcome;
+}
+
+// The newest stored rate of a currency, whatever its date; none when missing or zero.
+std::optional<double> newest_rate(DatabaseService& db, const QString& currency, const QString& home)
+{
+    if (is_home_currency(currency, home))
+        return 1.0;
+    const Records rows = db.query(QStringLiteral("SELECT rate_to_default FROM exchange_rates WHERE currency_code = ? "
+                                                 "ORDER BY effective_date DESC, created_at DESC, id DESC LIMIT 1"),
+                                  {currency});
+    if (rows.isEmpty() || rows.first().value(QStringLiteral("rate_to_default")).isNull())
+        return std::nullopt;
+    const double rate = rows.first().value(QStringLiteral("rate_to_default")).toDouble();
+    if (rate == 0.0)
+        return std::nullopt;
+    return rate;
+}
+
+// The bank-charges account: 2036 when the chart has it, else the first active expense account
+// named like bank charges or fees, else 2000.
+QString bank_charges_account(DatabaseService& db)
+{
+    if (!db.query(QStringLiteral("SELECT 1 FROM chart_of_accounts WHERE code = '2036'")).isEmpty())
+        return QStringLiteral("2036");
+    const Records rows = db.query(
+        QStringLiteral("SELECT code FROM chart_of_accounts WHERE is_active = 1 AND category IN ('Admin Expenses', "
+                       "'Finance Cost') AND (name LIKE '%bank%charge%' OR name LIKE '%bank%fee%' OR "
+                       "name LIKE '%transfer%charge%') ORDER BY rowid LIMIT 1"));
+    return rows.isEmpty() ? QStringLiteral("2000") : rows.first().value(QStringLiteral("code")).toString();
+}
+
+bool reference_taken(DatabaseService& db, const QString& reference)
+{
+    return !db.query(QStringLiteral("SELECT 1 FROM journal_entries WHERE reference = ?"), {reference}).isEmpty();
+}
+
+QString symbol_of(DatabaseService& db, const QString& currency)
+{
+    if (currency == QLatin1String("GBP"))
+        return QStringLiteral("£");
+    const Records rows = db.query(QStringLiteral("SELECT symbol FROM currencies WHERE code = ?"), {currency});
+    const QString symbol = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("symbol")).toString();
+    return symbol.isEmpty() ? currency : symbol;
+}
+
+}  // namespace
+
+QVector<TransferAccount> load_transfer_accounts(DatabaseService& db)
+{
+    QVector<TransferAccount> accounts;
+    for (const Record& row : db.query(QStringLiteral(
+             "SELECT id, name, account_number, currency FROM bank_accounts ORDER BY name, id"))) {
+        TransferAccount account;
+        account.id = row.value(QStringLiteral("id")).toLongLong();
+        account.name = row.value(QStringLiteral("name")).toString();
+        account.account_number = row.value(QStringLiteral("account_number")).toString();
+        account.currency = row.value(QStringLiteral("currency")).toString().trimmed();
+        if (account.currency.isEmpty())
+            account.currency = QStringLiteral("GBP");
+        accounts.append(account);
+    }
+    return accounts;
+}
+
+std::optional<UserMessage> transfer_refusal(const QVector<TransferAccount>& accounts)
+{
+    if (accounts.size() >= 2)
+        return std::nullopt;
+    return UserMessage::warning(QStringLiteral("Insufficient Accounts"),
+                                QStringLiteral("You need at least 2 bank accounts to perform an interbank transfer."));
+}
+
+std::optional<double> get_exchange_rate(DatabaseService& db, const QString& from_currency, const QString& to_currency)
+{
+    if (from_currency == to_currency)
+        return 1.0;
+    const QString home = home_currency(db);
+    const std::optional<double> from = newest_rate(db, from_currency, home);
+    const std::optional<double> to = newest_rate(db, to_currency, home);
+    if (!from || !to)
+        return std::nullopt;
+    return *from / *to;
+}
+
+std::optional<double> suggested_transfer_rate(DatabaseService& db, ExchangeRateService* rate_service,
+                                              const QString& from_currency, const QString& to_currency,
+                                              const QDate& date)
+{
+    const QString home = home_currency(db);
+    auto value_of = [&](const QString& currency) -> std::optional<double> {
+        if (is_home_currency(currency, home))
+            return 1.0;
+        if (!rate_service)
+            return db.get_exchange_rate_to_default(currency, date_to_text(date));
+        return rate_service->get_rate_for_transaction(currency, date, true);
+    };
+    const std::optional<double> from = value_of(from_currency);
+    const std::optional<double> to = value_of(to_currency);
+    if (from && to && *from != 0.0 && *to != 0.0)
+        return *from / *to;
+    return get_exchange_rate(db, from_currency, to_currency);
+}
+
+QString transfer_reference(DatabaseService& db, const QString& typed)
+{
+    QString base = typed.trimmed();
+    if (base.isEmpty())
+        base = QStringLiteral("TRF-") + app_clock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
+    else if (!base.startsWith(QLatin1String("TRF-")))
+        base = QStringLiteral("TRF-") + base;
+    QString reference = base;
+    for (int n = 2; reference_taken(db, reference); ++n)
+        reference = base + QLatin1Char('-') + QString::number(n);
+    return reference;
+}
+
+TransferOutcome make_transfer(DatabaseService& db, const TransferInput& input)
+{
+    const QString validation = QStringLiteral("Validation Error");
+    if (!input.from_account || !input.to_account)
+        return refused(validation, QStringLiteral("Please select both From and To accounts."));
+    if (*input.from_account == *input.to_account)
+        return refused(validation, QStringLiteral("From and To accounts must be different."));
+    const double amount = round_money(input.amount);
+    const double charges = round_money(std::max(0.0, input.charges));
+    if (!(amount > 0.0))
+        return refused(validation, QStringLiteral("Transfer amount must be greater than 0."));
+
+    TransferOutcome outcome;
+    try {
+        std::optional<TransferAccount> from, to;
+        for (const TransferAccount& account : load_transfer_accounts(db)) {
+            if (account.id == *input.from_account)
+                from = account;
+            if (account.id == *input.to_account)
+                to = account;
+        }
+        if (!from || !to)
+            return refused(QStringLiteral("Error"), QStringLiteral("Could not find account details."));
+        const QString from_code = bank_account_chart_code(db, from->id);
+        const QString to_code = bank_account_chart_code(db, to->id);
+        if (from_code.isEmpty() || to_code.isEmpty()) {
+            auto shown = [](const QString& code) { return code.isEmpty() ? QStringLiteral("Not assigned") : code; };
+            return refused(QStringLiteral("Missing CoA Codes"),
+                           QStringLiteral("Both bank accounts must have Chart of Accounts codes assigned.\n\n"
+                                          "From Account: ") +
+                               from->name + QStringLiteral(" - CoA: ") + shown(from_code) +
+                               QStringLiteral("\nTo Account: ") + to->name + QStringLiteral(" - CoA: ") +
+                               shown(to_code) +
+                               QStringLiteral("\n\nPlease assign CoA codes to both accounts before making "
+                                              "interbank transfers."));
+        }
+        const std::optional<QString> date = parse_date_input(input.date_text);
+        if (!date)
+            return refused(QStringLiteral("Invalid Date"), QStringLiteral("Please enter a valid date in dd/mm/yyyy format."));
+        const bool across = from->currency != to->currency;
+        double rate = 1.0;
+        if (across) {
+            QString text = input.rate_text;
+            text.remove(QLatin1Char(','));
+            bool ok = false;
+            rate = text.trimmed().toDouble(&ok);
+            // An empty rate would take 100 GBP for 100 of another currency.
+            if (!ok || !(rate > 0.0) || !std::isfinite(rate))
+                return refused(validation, QStringLiteral("Please enter an exchange rate."));
+        }
+        if (db.is_period_locked(*date))
+            return refused(QStringLiteral("Period Locked"),
+                           QStringLiteral("Transfer date falls in a locked period.\n\nTransactions dated on or before "
+                                          "the year-end closing date cannot be created or modified.\nUse Accountant "
+                                          "YE Journal for adjustments in closed periods."));
+
+        const double received = across ? amount * rate : amount;
+        QString description = input.description.trimmed();
+        if (description.isEmpty())
+            description = QStringLiteral("Transfer from ") + from->name + QStringLiteral(" to ") + to->name;
+
+        TransactionScope scope(db);
+        const QString nominal = get_or_create_interbank_transfers_account(db);
+        const QString insert = QStringLiteral(
+            "INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, balance, "
+            "nominal_code) VALUES (?, ?, ?, ?, 0, ?)");
+        db.execute(insert, {from->id, *date, description, -(amount + charges), nominal});
+        db.execute(insert, {to->id, *date, description, received, nominal});
+        outcome.reference = transfer_reference(db, input.reference);
+        const QString charges_account = bank_charges_account(db);
+
+        const double sent = db.convert_to_default_currency(amount + charges, from->currency, *date);
+        const double charged = charges > 0.0 ? db.convert_to_default_currency(charges, from->currency, *date) : 0.0;
+        // The receiving side takes what left the sender less the charges, so the journal balances.
+        const double debit = round_money(sent - charged);
+
+        outcome.journal_id = db.execute_return_id(
+            QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description) VALUES (?, ?, ?)"),
+            {*date, outcome.reference, description});
+        const QString line = QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, "
+                                            "credit, description) VALUES (?, ?, ?, ?, ?)");
+        db.execute(line, {outcome.journal_id, to_code, debit, 0.0, QString(QStringLiteral("Transfer received from ") + from->name)});
+        if (charges > 0.0)
+            db.execute(line, {outcome.journal_id, charges_account, charged, 0.0,
+                              QString(QStringLiteral("Bank charges for transfer from ") + from->name)});
+        db.execute(line, {outcome.journal_id, from_code, 0.0, sent, QString(QStringLiteral("Transfer to ") + to->name)});
+        _recalculate_balances_for_account(db, from->id);
+        _recalculate_balances_for_account(db, to->id);
+        scope.commit();
+
+        const QString symbol = symbol_of(db, from->currency);
+        outcome.ok = true;
+        outcome.message = UserMessage::information(
+            QStringLiteral("Success"),
+            QStringLiteral("Interbank transfer completed successfully!\n\nFrom: ") + from->name +
+                QStringLiteral("\nTo: ") + to->name + QStringLiteral("\nAmount: ") + symbol + format_amount(amount) +
+                QStringLiteral("\nBank Charges: ") + symbol + format_amount(charges) +
+                QStringLiteral("\nJournal Reference: ") + outcome.reference);
+    } catch (const std::exception& error) {
+        TransferOutcome failed;
+        failed.message = UserMessage::critical(QStringLiteral("Error"),
+                                               QStringLiteral("Failed to process transfer:\n") + error_text(error));
+        return failed;
+    }
+    return outcome;
+}
+
+}  // namespace banking

@@ -1,0 +1,552 @@
+#include "services/developer/installer.h"
+
+#include "installation/zip_archive.h"
+#include "services/developer/package_files.h"
+#include "services/developer/program_build.h"
+#include "services/developer/publication_settings.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace installer {
+
+namespace {
+
+const QString kInnoDownload = QStringLiteral("https://jrsoftware.org/isdl.php");
+
+QString doubled(QString path) { return path.replace(QLatin1Char('\\'), QStringLiteral("\\\\")); }
+
+void write_utf8(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        throw std::runtime_error(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+struct ProcessResult {
+    int code = 0;
+    QString out;
+    QString err;
+
+    // What a failed tool said: its error output, else its output.
+    QString error_text() const
+    {
+        return !err.trimmed().isEmpty() ? err : !out.trimmed().isEmpty() ? out : QStringLiteral("Unknown error");
+    }
+};
+
+UserMessage program_folder_missing(const QString& program_dir)
+{
+    return UserMessage::warning(
+        QStringLiteral("Build Completed"),
+        QStringLiteral("The packaging completed, but the application folder was not found:\n%1").arg(program_dir));
+}
+
+UserMessage tool_failed(const QString& tool, const QString& error_text, const QString& tip, const QString& program_dir)
+{
+    return UserMessage::warning(
+        QStringLiteral("Installer Script Failed"),
+        QStringLiteral("The packaging succeeded, but %1 failed:\n\n%2%3\n\nApplication folder is ready at:\n%4\n\n"
+                       "You can run %1 manually or distribute the folder as a portable ZIP.")
+            .arg(tool, error_text.right(800), tip, program_dir));
+}
+
+UserMessage tool_error(const QString& tool, const std::exception& error, const QString& program_dir)
+{
+    return UserMessage::warning(QStringLiteral("Installer Error"),
+                                QStringLiteral("The packaging succeeded, but %1 failed:\n%2\n\nApplication folder: %3\n\n"
+                                               "You can distribute the folder as a portable ZIP.")
+                                    .arg(tool, QString::fromUtf8(error.what()), program_dir));
+}
+
+// Runs a tool and waits; a time-out throws.
+ProcessResult run_tool(const QString& program, const QStringList& args, const QString& folder, int timeout_ms)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(program, args);
+    if (!process.waitForStarted())
+        throw std::runtime_error(QStringLiteral("Could not start %1: %2").arg(program, process.errorString()).toStdString());
+    if (!process.waitForFinished(timeout_ms)) {
+        process.kill();
+        process.waitForFinished();
+        throw std::runtime_error(
+            QStringLiteral("%1 timed out after %2 seconds").arg(QFileInfo(program).fileName()).arg(timeout_ms / 1000).toStdString());
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+void remove_build_results(const QString& installer_dir, const QString& program_dir, const QString& output_dir)
+{
+    QDir(installer_dir).removeRecursively();
+    QDir(program_dir).removeRecursively();
+    QDir(QDir(output_dir).filePath(QStringLiteral("build"))).removeRecursively();
+}
+
+QString first_template(const QString& name, const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        const QString path = QDir(folder).filePath(name);
+        if (!QFileInfo(path).isFile())
+            continue;
+        if (name == package_files::kLiveTemplate && !package_files::is_file_of_size(path, package_files::kLiveTemplateBytes))
+            continue;
+        return path;
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString locked_folder_tip(const QString& error_text)
+{
+    if (!error_text.contains(QLatin1String("EndUpdateResource")) && !error_text.contains(QLatin1String("110"))
+        && !error_text.contains(QLatin1String("antivirus"), Qt::CaseInsensitive))
+        return QString();
+    return QStringLiteral("\n\nTip: This often happens when the output folder is locked by antivirus or another app. "
+                          "Try:\n• Exclude the output folder from real-time antivirus scanning\n• Close any Explorer "
+                          "window open to that folder\n• Run the build again (each build now uses a new timestamped "
+                          "subfolder)");
+}
+
+QString _find_inno_setup()
+{
+#if defined(Q_OS_WIN)
+    const QString x86 = qEnvironmentVariable("ProgramFiles(x86)", QStringLiteral("C:\\Program Files (x86)"));
+    const QString plain = qEnvironmentVariable("ProgramFiles", QStringLiteral("C:\\Program Files"));
+    for (const QString& version : {QStringLiteral("Inno Setup 6"), QStringLiteral("Inno Setup 5")}) {
+        for (const QString& base : {x86, plain}) {
+            const QString path = QDir(base).filePath(version + QStringLiteral("/ISCC.exe"));
+            if (QFileInfo(path).isFile())
+                return path;
+        }
+    }
+    for (const QString& name : {QStringLiteral("ISCC.exe"), QStringLiteral("ISCC")}) {
+        const QString found = QStandardPaths::findExecutable(name);
+        if (!found.isEmpty())
+            return found;
+    }
+#endif
+    return QString();
+}
+
+QString inno_setup_script(const QString& installer_dir, const QString& program_dir, const QString& icon)
+{
+    QStringList lines;
+    lines << "; Inno Setup script - generated for CorvellaApp"
+          << "#define MyAppName \"Quillon Bookkeeping Software\""
+          << "#define MyAppVersion \"1.0\""
+          << "#define MyAppPublisher \"Quillon Brevan\""
+          << "#define MyAppURL \"\""
+          << ""
+          << "[Setup]"
+          << "AppId={{6D2B7E41-93C5-4F0A-B8D2-5C1E7A9F3B60}}"
+          << "AppName={#MyAppName}"
+          << "AppVersion={#MyAppVersion}"
+          << "AppPublisher={#MyAppPublisher}"
+          << "DefaultDirName={autopf}\\Quillon Bookkeeping Software"
+          << "DefaultGroupName={#MyAppName}"
+          << "OutputDir=" + doubled(installer_dir)
+          << "OutputBaseFilename=CorvellaApp_Setup";
+    if (!icon.isEmpty() && QFileInfo(icon).isFile())
+        lines << "SetupIconFile=" + doubled(icon);
+    lines << "UninstallDisplayIcon={app}\\CorvellaApp.exe"
+          << "Compression=lzma2"
+          << "SolidCompression=yes"
+          << "WizardStyle=modern"
+          << "PrivilegesRequired=admin"
+          << ""
+          << "[Languages]"
+          << "Name: \"english\"; MessagesFile: \"compiler:Default.isl\""
+          << ""
+          << "[Files]"
+          << "Source: \"" + doubled(program_dir) + "\\\\*\"; DestDir: \"{app}\"; Flags: ignoreversion recursesubdirs createallsubdirs"
+          << ""
+          << "[Icons]"
+          << "Name: \"{group}\\{#MyAppName}\"; Filename: \"{app}\\CorvellaApp.exe\""
+          << "Name: \"{autodesktop}\\{#MyAppName}\"; Filename: \"{app}\\CorvellaApp.exe\""
+          << ""
+          << "[Run]"
+          << "Filename: \"{app}\\CorvellaApp.exe\"; Description: \"Launch {#MyAppName}\"; Flags: nowait postinstall skipifsilent"
+          << ""
+          << "[Code]"
+          << "const"
+          << "  CRLF = #13#10;"
+          << ""
+          << "function InitializeSetup(): Boolean;"
+          << "var"
+          << "  SrcDir: String;"
+          << "begin"
+          << "  Result := True;"
+          << "  SrcDir := ExpandConstant('{src}');"
+          << "  if (SrcDir <> '') and ((not FileExists(AddBackslash(SrcDir) + 'bookkeeping_live_default.db')) or"
+          << "     (not FileExists(AddBackslash(SrcDir) + 'bookkeeping_demo_default.db'))) then"
+          << "  begin"
+          << "    MsgBox('Required database files are missing from this folder.' + CRLF + CRLF +"
+          << "      'This installer must be run from the folder that contains:' + CRLF +"
+          << "      '  - bookkeeping_live_default.db' + CRLF +"
+          << "      '  - bookkeeping_demo_default.db' + CRLF + CRLF +"
+          << "      'Installation aborted.' + CRLF + CRLF +"
+          << "      'Please delete this setup file, then either download a fresh ZIP or unzip your original ZIP and run "
+             "the setup from that folder.', mbError, MB_OK);"
+          << "    Result := False;"
+          << "  end;"
+          << "end;"
+          << ""
+          << "function ResolveDbPath(BaseName: String): String;"
+          << "var"
+          << "  SrcDir: String;"
+          << "begin"
+          << "  Result := '';"
+          << "  if FileExists(ExpandConstant('{app}\\') + BaseName) then"
+          << "    Result := ExpandConstant('{app}\\') + BaseName"
+          << "  else if FileExists(ExpandConstant('{app}\\_internal\\') + BaseName) then"
+          << "    Result := ExpandConstant('{app}\\_internal\\') + BaseName"
+          << "  else"
+          << "  begin"
+          << "    SrcDir := ExpandConstant('{src}');"
+          << "    if (SrcDir <> '') and FileExists(AddBackslash(SrcDir) + BaseName) then"
+          << "      Result := AddBackslash(SrcDir) + BaseName;"
+          << "  end;"
+          << "end;"
+          << ""
+          << "procedure CurStepChanged(CurStep: TSetupStep);"
+          << "var"
+          << "  DataDir, LiveTarget, DemoTarget, LiveSource, DemoSource, SrcDir, CleanupBat, DeleteLines: String;"
+          << "  ResultCode: Integer;"
+          << "begin"
+          << "  if CurStep <> ssPostInstall then"
+          << "    Exit;"
+          << "  DataDir := ExpandConstant('{userappdata}') + '\\Corvella\\EXE';"
+          << "  LiveTarget := DataDir + '\\Live Data\\bookkeeping.db';"
+          << "  DemoTarget := DataDir + '\\Demo Data\\bookkeeping_demo.db';"
+          << "  LiveSource := ResolveDbPath('bookkeeping_live_default.db');"
+          << "  DemoSource := ResolveDbPath('bookkeeping_demo_default.db');"
+          << "  if FileExists(LiveTarget) or FileExists(DemoTarget) then"
+          << "    MsgBox('Existing bookkeeping data was found.' + CRLF + CRLF +"
+          << "      'Data location: ' + ExpandConstant('{userappdata}') + '\\Corvella\\EXE\\' + CRLF +"
+          << "      '  (Live Data\\bookkeeping.db, Demo Data\\bookkeeping_demo.db)' + CRLF + CRLF +"
+          << "      'To backup: copy the folder \"Corvella\" from %APPDATA% to a safe place.' + CRLF + CRLF +"
+          << "      'For a fresh start: empty or delete the \"EXE\" folder inside %APPDATA%\\Corvella\\, then run this "
+             "installer again.' + CRLF + CRLF +"
+          << "      'Otherwise, existing databases will be kept and used. Click OK to continue.', mbInformation, MB_OK);"
+          << "  ForceDirectories(DataDir + '\\Live Data');"
+          << "  ForceDirectories(DataDir + '\\Demo Data');"
+          << "  if (LiveSource <> '') and (not FileExists(LiveTarget)) then"
+          << "    if FileCopy(LiveSource, LiveTarget, True) then"
+          << "      DeleteFile(LiveSource);"
+          << "  if (DemoSource <> '') and (not FileExists(DemoTarget)) then"
+          << "    if FileCopy(DemoSource, DemoTarget, True) then"
+          << "      DeleteFile(DemoSource);"
+          << "  SrcDir := ExpandConstant('{src}');"
+          << "  if SrcDir <> '' then"
+          << "  begin"
+          << "    DeleteLines := 'del /q /f \"' + ExpandConstant('{srcexe}') + '\"' + CRLF +"
+          << "      'del /q /f \"' + AddBackslash(SrcDir) + 'bookkeeping_live_default.db\"' + CRLF +"
+          << "      'del /q /f \"' + AddBackslash(SrcDir) + 'bookkeeping_demo_default.db\"' + CRLF;"
+          << "    CleanupBat := ExpandConstant('{tmp}\\cleanup_exe_folder.bat');"
+          << "    SaveStringToFile(CleanupBat, '@echo off' + CRLF + 'timeout /t 15 /nobreak >nul' + CRLF + DeleteLines +"
+          << "      'timeout /t 2 /nobreak >nul' + CRLF + DeleteLines, False);"
+          << "    Exec(ExpandConstant('{cmd}'), '/c \"' + CleanupBat + '\"', '', SW_HIDE, ewNoWait, ResultCode);"
+          << "  end;"
+          << "end;";
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+InnoSetupInstaller::InnoSetupInstaller(QString compiler, int timeout_ms)
+    : compiler_(std::move(compiler)), timeout_ms_(timeout_ms)
+{
+}
+
+QString InnoSetupInstaller::find_tool()
+{
+    if (compiler_.isEmpty())
+        return _find_inno_setup();
+    return QFileInfo(compiler_).isFile() ? compiler_ : QString();
+}
+
+UserMessage InnoSetupInstaller::tool_missing_message()
+{
+    return UserMessage::critical(QStringLiteral("Inno Setup Not Found"),
+                                 QStringLiteral("Inno Setup 6 is required to build the Windows installer.\n\nDownload it "
+                                                "from %1\n\nThen try again.")
+                                     .arg(kInnoDownload));
+}
+
+Outcome InnoSetupInstaller::make(const Context& context)
+{
+    Outcome outcome;
+    const QString program_dir = QDir(context.output_dir).filePath(QStringLiteral("CorvellaApp"));
+    if (!QFileInfo(program_dir).isDir() || !QFileInfo(QDir(program_dir).filePath(QStringLiteral("CorvellaApp.exe"))).isFile()) {
+        outcome.messages << program_folder_missing(program_dir);
+        return outcome;
+    }
+    const QString compiler = find_tool();
+    if (compiler.isEmpty()) {
+        outcome.messages << UserMessage::warning(
+            QStringLiteral("Inno Setup Not Found"),
+            QStringLiteral("The packaging succeeded.\n\nApplication folder: %1\n\nInno Setup not found.\nInstall Inno "
+                           "Setup 6 from %2 to create the installer.")
+                .arg(program_dir, kInnoDownload));
+        return outcome;
+    }
+    try {
+        const QString installer_dir =
+            QDir(context.output_dir).filePath(QStringLiteral("Installer_") + publication::timestamp());
+        if (!QDir().mkpath(installer_dir))
+            throw std::runtime_error(QStringLiteral("Could not create %1").arg(installer_dir).toStdString());
+        const QString script = QDir(installer_dir).filePath(QStringLiteral("installer_script.iss"));
+        const QString setup = QDir(installer_dir).filePath(QStringLiteral("CorvellaApp_Setup.exe"));
+        write_utf8(script, inno_setup_script(QDir::toNativeSeparators(installer_dir), QDir::toNativeSeparators(program_dir),
+                                             context.icon));
+        const ProcessResult result = run_tool(compiler, {script}, installer_dir, timeout_ms_);
+        if (result.code == 0 && QFileInfo(setup).isFile()) {
+            const QString archive_name = QStringLiteral("Corvella_Setup_%1.zip").arg(publication::timestamp());
+            const QString archive = QDir(context.output_dir).filePath(archive_name);
+            ZipArchiveWriter zip;
+            zip.add_file(setup, QFileInfo(setup).fileName());
+            const QStringList folders = {program_dir, program_build::publication_dir(context.project_root),
+                                         QDir(program_dir).filePath(QStringLiteral("_internal"))};
+            for (const QString& name : {package_files::kLiveTemplate, package_files::kDemoTemplate}) {
+                const QString found = first_template(name, folders);
+                if (!found.isEmpty())
+                    zip.add_file(found, name);
+            }
+            QString error;
+            if (!zip.write(archive, &error)) {
+                outcome.messages << UserMessage::information(
+                    QStringLiteral("Installer Built"),
+                    QStringLiteral("Installer: %1\n\n(ZIP creation failed: %2)").arg(setup, error));
+                outcome.artifact = setup;
+                return outcome;
+            }
+            outcome.artifact = archive;
+            outcome.messages << UserMessage::information(
+                QStringLiteral("Installer Built Successfully"),
+                QStringLiteral("ZIP created: %1\n\nLocation: %2\n\nUser: unzip, run setup exe. DBs copy to AppData, then "
+                               "get cleaned from folder.\nReinstall: standard warning + backup before overwrite.")
+                    .arg(archive_name, archive));
+            remove_build_results(installer_dir, program_dir, context.output_dir);
+            return outcome;
+        }
+        const QString error_text = result.error_text();
+        outcome.messages << tool_failed(QStringLiteral("Inno Setup"), error_text, locked_folder_tip(error_text), program_dir);
+    } catch (const std::exception& e) {
+        outcome.messages << tool_error(QStringLiteral("Inno Setup"), e, program_dir);
+    }
+    return outcome;
+}
+
+QStringList debian_depends(const QString& program)
+{
+    QSet<QString> packages;
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {program});
+    QStringList paths;
+    if (ldd.waitForFinished(60000) && ldd.exitStatus() == QProcess::NormalExit && ldd.exitCode() == 0) {
+        static const QRegularExpression library(QStringLiteral("=>\\s+(/\\S+)"));
+        const QStringList lines = QString::fromUtf8(ldd.readAllStandardOutput()).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            const QRegularExpressionMatch match = library.match(line);
+            if (!match.hasMatch())
+                continue;
+            const QString path = match.captured(1);
+            paths << path;
+            // Merged /usr: dpkg knows a library by the path its package ships it under.
+            if (path.startsWith(QLatin1String("/lib")))
+                paths << QStringLiteral("/usr") + path;
+            else if (path.startsWith(QLatin1String("/usr/lib")))
+                paths << path.mid(4);
+        }
+    }
+    if (!paths.isEmpty()) {
+        // One query for all of them: dpkg reads its whole file list at every call.
+        QProcess dpkg;
+        dpkg.start(QStringLiteral("dpkg"), QStringList{QStringLiteral("-S")} + paths);
+        if (dpkg.waitForFinished(120000)) {
+            const QStringList lines = QString::fromUtf8(dpkg.readAllStandardOutput()).split(QLatin1Char('\n'));
+            for (const QString& line : lines) {
+                const QString owners = line.section(QStringLiteral(": "), 0, 0);
+                if (owners.isEmpty() || owners.startsWith(QLatin1String("diversion")))
+                    continue;
+                for (const QString& owner : owners.split(QStringLiteral(", ")))
+                    packages.insert(owner.section(QLatin1Char(':'), 0, 0).trimmed());
+            }
+        }
+    }
+    QStringList depends(packages.begin(), packages.end());
+    std::sort(depends.begin(), depends.end());
+    // Loaded at run time, so ldd does not see them: the SVG image plugin and the spelling dictionary.
+    for (const QString& runtime : {QStringLiteral("libqt5svg5"), QStringLiteral("hunspell-en-gb")}) {
+        if (!depends.contains(runtime))
+            depends << runtime;
+    }
+    return depends;
+}
+
+QString debian_control(const QString& architecture, const QStringList& depends)
+{
+    return QStringLiteral("Package: corvella\n"
+                          "Version: 1.0\n"
+                          "Architecture: %1\n"
+                          "Maintainer: Quillon Brevan\n"
+                          "Section: misc\n"
+                          "Priority: optional\n"
+                          "Depends: %2\n"
+                          "Recommends: fonts-noto-color-emoji\n"
+                          "Description: Quillon Bookkeeping Software\n"
+                          " Double-entry bookkeeping for a small business, with a demo company to try it on.\n")
+        .arg(architecture, depends.join(QStringLiteral(", ")));
+}
+
+QString desktop_entry(const QString& icon_in_package)
+{
+    QString entry = QStringLiteral("[Desktop Entry]\n"
+                                   "Type=Application\n"
+                                   "Name=Quillon Bookkeeping Software\n"
+                                   "Comment=Double-entry bookkeeping\n"
+                                   "Exec=/opt/corvella/CorvellaApp\n"
+                                   "Terminal=false\n"
+                                   "Categories=Office;Finance;\n");
+    if (!icon_in_package.isEmpty())
+        entry += QStringLiteral("Icon=") + icon_in_package + QLatin1Char('\n');
+    return entry;
+}
+
+QString DebianInstaller::find_tool() { return QStandardPaths::findExecutable(QStringLiteral("dpkg-deb")); }
+
+UserMessage DebianInstaller::tool_missing_message()
+{
+    return UserMessage::critical(QStringLiteral("dpkg-deb Not Found"),
+                                 QStringLiteral("dpkg-deb is required to build the Debian installer package.\n\nInstall "
+                                                "the Debian package \"dpkg\".\n\nThen try again."));
+}
+
+namespace {
+
+// Copies a folder with its files' permission bits, then leaves every folder 0755 and every
+// file 0644 (0755 when executable), as a package's files must be for every user.
+void copy_tree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    const QDir base(from);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        const QString target = QDir(to).filePath(base.relativeFilePath(path));
+        if (info.isDir()) {
+            QDir().mkpath(target);
+        } else {
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::remove(target);
+            if (!QFile::copy(path, target))
+                throw std::runtime_error(QStringLiteral("Could not copy %1").arg(path).toStdString());
+        }
+    }
+}
+
+void set_package_permissions(const QString& root)
+{
+    const QFile::Permissions folder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    const QFile::Permissions file =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    QFile::setPermissions(root, folder);
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        if (info.isDir())
+            QFile::setPermissions(path, folder);
+        else
+            QFile::setPermissions(path, info.isExecutable() ? folder : file);
+    }
+}
+
+}  // namespace
+
+Outcome DebianInstaller::make(const Context& context)
+{
+    Outcome outcome;
+    const QString program_dir = QDir(context.output_dir).filePath(QStringLiteral("CorvellaApp"));
+    const QString program = QDir(program_dir).filePath(QStringLiteral("CorvellaApp"));
+    if (!QFileInfo(program_dir).isDir() || !QFileInfo(program).isFile()) {
+        outcome.messages << program_folder_missing(program_dir);
+        return outcome;
+    }
+    const QString tool = find_tool();
+    if (tool.isEmpty()) {
+        outcome.messages << UserMessage::warning(
+            QStringLiteral("dpkg-deb Not Found"),
+            QStringLiteral("The packaging succeeded.\n\nApplication folder: %1\n\ndpkg-deb not found.\nInstall the Debian "
+                           "package \"dpkg\" to create the installer.")
+                .arg(program_dir));
+        return outcome;
+    }
+    try {
+        const QString installer_dir =
+            QDir(context.output_dir).filePath(QStringLiteral("Installer_") + publication::timestamp());
+        const QString root = QDir(installer_dir).filePath(QStringLiteral("corvella"));
+        const QString opt = QDir(root).filePath(QStringLiteral("opt/corvella"));
+        copy_tree(program_dir, opt);
+        QString icon;
+        for (const QString& candidate : {QStringLiteral("Assets/software_logo.png"), QFileInfo(context.icon).fileName()}) {
+            if (!candidate.isEmpty() && QFileInfo(QDir(opt).filePath(candidate)).isFile()) {
+                icon = QStringLiteral("/opt/corvella/") + candidate;
+                break;
+            }
+        }
+        const QString applications = QDir(root).filePath(QStringLiteral("usr/share/applications"));
+        QDir().mkpath(applications);
+        write_utf8(QDir(applications).filePath(QStringLiteral("corvella.desktop")), desktop_entry(icon));
+        const QString control_dir = QDir(root).filePath(QStringLiteral("DEBIAN"));
+        QDir().mkpath(control_dir);
+        const ProcessResult architecture =
+            run_tool(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}, installer_dir, timeout_ms_);
+        write_utf8(QDir(control_dir).filePath(QStringLiteral("control")),
+                   debian_control(architecture.out.trimmed(), debian_depends(program)));
+        set_package_permissions(root);
+
+        const QString package_name = QStringLiteral("Corvella_Setup_%1.deb").arg(publication::timestamp());
+        const QString package = QDir(context.output_dir).filePath(package_name);
+        const ProcessResult result =
+            run_tool(tool, {QStringLiteral("--root-owner-group"), QStringLiteral("--build"), root, package}, installer_dir,
+                     timeout_ms_);
+        if (result.code == 0 && QFileInfo(package).isFile()) {
+            outcome.artifact = package;
+            outcome.messages << UserMessage::information(
+                QStringLiteral("Installer Built Successfully"),
+                QStringLiteral("Package created: %1\n\nLocation: %2\n\nUser: sudo apt install ./%1 (Debian 12). Each "
+                               "user's first run copies the DBs to their data folder.\nReinstall: existing data is kept.")
+                    .arg(package_name, package));
+            remove_build_results(installer_dir, program_dir, context.output_dir);
+            return outcome;
+        }
+        outcome.messages << tool_failed(QStringLiteral("dpkg-deb"), result.error_text(), QString(), program_dir);
+    } catch (const std::exception& e) {
+        outcome.messages << tool_error(QStringLiteral("dpkg-deb"), e, program_dir);
+    }
+    return outcome;
+}
+
+std::unique_ptr<InstallerBackend> platform_installer()
+{
+#if defined(Q_OS_WIN)
+    return std::make_unique<InnoSetupInstaller>();
+#else
+    return std::make_unique<DebianInstaller>();
+#endif
+}
+
+}  // namespace installer

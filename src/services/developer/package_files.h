@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Files that go into a package: template databases made safe to hand out, branding carried
+// across, and pictures named by settings.
+namespace package_files {
+
+inline const QString kDemoTemplate = QStringLiteral("bookkeeping_demo_default.db");
+inline const QString kLiveTemplate = QStringLiteral("bookkeeping_live_default.db");
+constexpr qint64 kLiveTemplateBytes = 400000;
+// A live database of Assets/DB and the macOS folder's live copy: 400 KiB.
+constexpr qint64 kLiveTemplateKiB = 409600;
+
+// Copies a database for a package and strips what belongs to the makers' machine: users, their
+// rights and the mail accounts go, login is switched off (the administrator is made on the
+// user's machine). Deleted rows are overwritten, not left in free pages.
+bool copy_package_database(const QString& source, const QString& target, QString* error = nullptr);
+// The same on a file already in place.
+bool strip_package_database(const QString& path, QString* error = nullptr);
+
+// The 18 branding settings, in the order they are copied from the demo to the live template.
+const QStringList& branding_setting_keys();
+// Copies each of them that the demo template holds with a non-blank value; returns the count.
+int copy_branding_settings(const QString& demo_template, const QString& live_template);
+
+// Fills "software_icon" and "developer_logo" of the file's `branding_assets` (made when
+// missing) from the bytes given, only where the file holds no non-empty blob for the key.
+void fill_branding_blobs(const QString& db_path, const QByteArray& software_icon, const QByteArray& developer_logo);
+QByteArray read_file_bytes(const QString& path);
+
+// A file a setting names counts as a picture only with a picture extension and when it loads
+// as one: a setting cannot make the build copy a source file or a template.
+bool is_picture_file(const QString& path);
+
+// A file of at least `min_size` bytes.
+bool is_file_of_size(const QString& path, qint64 min_size);
+
+}  // namespace package_files

@@ -1,0 +1,460 @@
+#include "services/purchase/debit_notes.h"
+
+#include "core/amount_text.h"
+#include "core/console.h"
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "ledger/account_lookups.h"
+#include "ledger/numbering.h"
+#include "services/purchase/bill_journal.h"
+#include "services/purchase/bill_status.h"
+#include "storage/database.h"
+#include "storage/money.h"
+
+#include <stdexcept>
+
+namespace purchase {
+
+namespace {
+
+const QString kInvalidDateText = QStringLiteral("Please enter a valid date in dd/mm/yyyy format.");
+
+// The note's journal could not be written: the application says so in its own words.
+struct JournalNotWritten : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct NoteRow {
+    qint64 id = 0;
+    QString number;
+    std::optional<qint64> bill_id;
+    QString date;
+    QString status;
+    QString currency;
+    double total = 0.0;
+};
+
+std::optional<NoteRow> load_note(DatabaseService& db, qint64 debit_note_id)
+{
+    const Records rows = db.query(
+        QStringLiteral("SELECT id, debit_note_number, bill_id, debit_note_date, IFNULL(status, '') AS status, "
+                       "IFNULL(TRIM(currency), '') AS currency, IFNULL(total, 0) AS total "
+                       "FROM purchase_debit_notes WHERE id = ?"),
+        {debit_note_id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const Record& row = rows.first();
+    NoteRow note;
+    note.id = debit_note_id;
+    note.number = row.value(QStringLiteral("debit_note_number")).toString();
+    if (!row.value(QStringLiteral("bill_id")).isNull())
+        note.bill_id = row.value(QStringLiteral("bill_id")).toLongLong();
+    note.date = row.value(QStringLiteral("debit_note_date")).toString();
+    note.status = row.value(QStringLiteral("status")).toString();
+    note.currency = row.value(QStringLiteral("currency")).toString();
+    note.total = row.value(QStringLiteral("total")).toDouble();
+    return note;
+}
+
+// The bill's number and the rate its journal posted at; none when there is no such bill.
+struct NoteBill {
+    QString number;
+    double rate = 1.0;
+};
+
+std::optional<NoteBill> load_note_bill(DatabaseService& db, qint64 bill_id)
+{
+    const Records rows = db.query(
+        QStringLiteral("SELECT bill_number, IFNULL(currency, '') AS currency, bill_date FROM purchase_bills "
+                       "WHERE id = ?"),
+        {bill_id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const Record& row = rows.first();
+    return NoteBill{row.value(QStringLiteral("bill_number")).toString(),
+                    bill_posting_rate(db, row.value(QStringLiteral("currency")).toString(),
+                                      row.value(QStringLiteral("bill_date")).toString())};
+}
+
+UserMessage error_box(const QString& text) { return UserMessage::warning(QStringLiteral("Error"), text); }
+
+UserMessage locked_box() { return UserMessage::warning(QStringLiteral("Period Locked"), debit_note_period_locked_text); }
+
+bool is_locked(DatabaseService& db, const QString& date) { return !date.isEmpty() && db.is_period_locked(date); }
+
+// The refusals of an application, in the order the preview's action tests them.
+std::optional<UserMessage> application_refusal(DatabaseService& db, qint64 debit_note_id, std::optional<NoteRow>& note,
+                                               std::optional<NoteBill>& bill)
+{
+    if (debit_note_id <= 0)
+        return error_box(QStringLiteral("Debit note ID not found."));
+    note = load_note(db, debit_note_id);
+    if (!note)
+        return error_box(QStringLiteral("Debit note not found."));
+    if (!note->bill_id)
+        return error_box(QStringLiteral("This debit note is not linked to a bill."));
+    if (note->status != QLatin1String("Draft"))
+        return error_box(QStringLiteral("This debit note is already ") + note->status + QLatin1Char('.'));
+    bill = load_note_bill(db, *note->bill_id);
+    if (!bill)
+        return error_box(QStringLiteral("Linked bill not found."));
+    if (is_locked(db, note->date))
+        return locked_box();
+    return std::nullopt;
+}
+
+// Journal, "Applied" and the bill's status, in the caller's transaction; throws with the reason.
+QString apply_in_transaction(DatabaseService& db, const NoteRow& note)
+{
+    QString error;
+    if (!_create_debit_note_journal_entries(db, note.id, note.date, &error))
+        throw JournalNotWritten(error.toStdString());
+    db.execute(QStringLiteral("UPDATE purchase_debit_notes SET status = 'Applied', updated_at = CURRENT_TIMESTAMP "
+                              "WHERE id = ?"),
+               {note.id});
+    update_bill_status(db, *note.bill_id, BillStatusRule::Full);
+    const Records status = db.query(QStringLiteral("SELECT IFNULL(status, '') AS status FROM purchase_bills WHERE id = ?"),
+                                    {*note.bill_id});
+    return status.isEmpty() ? QString() : status.first().value(QStringLiteral("status")).toString();
+}
+
+}  // namespace
+
+bool is_applied_debit_note_status(const QString& status)
+{
+    return status == QLatin1String("Applied") || status == QLatin1String("Debit Note Applied");
+}
+
+bool _create_debit_note_journal_entries(DatabaseService& db, qint64 debit_note_id, const QString& journal_date,
+                                        QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    try {
+        const std::optional<NoteRow> note = load_note(db, debit_note_id);
+        if (!note)
+            return fail(QStringLiteral("Debit note not found."));
+        const Records lines = db.query(
+            QStringLiteral("SELECT IFNULL(TRIM(account_code), '') AS account_code, IFNULL(total, 0) AS total "
+                           "FROM purchase_debit_note_lines WHERE debit_note_id = ? ORDER BY id"),
+            {debit_note_id});
+        if (lines.isEmpty())
+            return fail(QStringLiteral("Debit note ") + note->number + QStringLiteral(" has no lines."));
+        const QString creditors = find_creditors_account(db);
+        if (creditors.isEmpty()) {
+            console::print(QStringLiteral("Error: Trade Creditors account not found in chart of accounts"));
+            return fail(QStringLiteral("Trade Creditors account not found in chart of accounts"));
+        }
+        // The note clears what its bill's journal booked, so it posts at that journal's rate.
+        double rate = 1.0;
+        if (note->bill_id) {
+            if (const std::optional<NoteBill> bill = load_note_bill(db, *note->bill_id))
+                rate = bill->rate;
+        } else {
+            rate = bill_posting_rate(db, note->currency, note->date);
+        }
+
+        TransactionScope scope(db);
+        db.delete_journals_for_reference(note->number);
+        const QString description = QStringLiteral("Debit Note ") + note->number;
+        const qint64 journal_id = db.execute_return_id(
+            QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description) VALUES (?, ?, ?)"),
+            {journal_date, note->number, description});
+        for (const Record& line : lines) {
+            const double amount = line.value(QStringLiteral("total")).toDouble() * rate;
+            QString account = line.value(QStringLiteral("account_code")).toString();
+            if (account.isEmpty())
+                account = suspense_account;
+            db.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, "
+                                      "description) VALUES (?, ?, ?, 0, ?)"),
+                       {journal_id, creditors, amount, description});
+            db.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, "
+                                      "description) VALUES (?, ?, 0, ?, 'Adjustment for Bill')"),
+                       {journal_id, account, amount});
+        }
+        scope.commit();
+        return true;
+    } catch (const std::exception& failure) {
+        console::print(QStringLiteral("Error creating debit note journal entries: ") + error_text(failure));
+        return fail(error_text(failure));
+    }
+}
+
+DebitNoteApplication apply_debit_note_to_bill(DatabaseService& db, qint64 debit_note_id)
+{
+    DebitNoteApplication result;
+    std::optional<NoteRow> note;
+    std::optional<NoteBill> bill;
+    if (const std::optional<UserMessage> refusal = application_refusal(db, debit_note_id, note, bill)) {
+        result.message = *refusal;
+        return result;
+    }
+    result.debit_note_number = note->number;
+    result.bill_number = bill->number;
+    try {
+        TransactionScope scope(db);
+        result.bill_status = apply_in_transaction(db, *note);
+        scope.commit();
+        result.ok = true;
+        result.message = UserMessage::information(
+            QStringLiteral("Success"), QStringLiteral("Debit note ") + note->number + QStringLiteral(" applied to bill ") +
+                                           bill->number + QStringLiteral("!\nBill status updated to ") +
+                                           result.bill_status + QLatin1Char('.'));
+    } catch (const JournalNotWritten&) {
+        result.message = error_box(QStringLiteral("Failed to create journal entries for debit note ") + note->number +
+                                   QStringLiteral(".\nDebit note will remain as Draft. Please check and try again."));
+    } catch (const std::exception& failure) {
+        result.message = UserMessage::critical(QStringLiteral("Error"),
+                                               QStringLiteral("Failed to apply debit note:\n") + error_text(failure));
+    }
+    return result;
+}
+
+bool _apply_debit_note_silently(DatabaseService& db, qint64 debit_note_id)
+{
+    try {
+        if (const std::optional<NoteRow> stored = load_note(db, debit_note_id)) {
+            if (is_applied_debit_note_status(stored->status))
+                return true;
+        }
+        std::optional<NoteRow> note;
+        std::optional<NoteBill> bill;
+        if (application_refusal(db, debit_note_id, note, bill))
+            return false;
+        TransactionScope scope(db);
+        apply_in_transaction(db, *note);
+        scope.commit();
+        return true;
+    } catch (const std::exception& failure) {
+        console::print(QStringLiteral("Error auto-applying debit note: ") + error_text(failure));
+        return false;
+    }
+}
+
+std::optional<UserMessage> debit_note_reversal_refusal(DatabaseService& db, qint64 debit_note_id)
+{
+    const std::optional<NoteRow> note = load_note(db, debit_note_id);
+    if (!note || !note->bill_id)
+        return error_box(QStringLiteral("Cannot reverse debit note: No linked bill found."));
+    if (is_locked(db, note->date))
+        return locked_box();
+    return std::nullopt;
+}
+
+QString reverse_debit_note_question(const QString& debit_note_number)
+{
+    return QStringLiteral("Are you sure you want to reverse debit note ") + debit_note_number +
+           QStringLiteral("?\n\nThis will:\n• Delete the journal entries created for this debit note\n"
+                          "• Restore the bill status to its previous state\n"
+                          "• Change the debit note status to Reversed\n\nThis action cannot be undone.");
+}
+
+DebitNoteReversal reverse_debit_note(DatabaseService& db, qint64 debit_note_id)
+{
+    DebitNoteReversal result;
+    if (const std::optional<UserMessage> refusal = debit_note_reversal_refusal(db, debit_note_id)) {
+        result.message = *refusal;
+        return result;
+    }
+    const NoteRow note = *load_note(db, debit_note_id);
+    result.debit_note_number = note.number;
+    const std::optional<NoteBill> bill = load_note_bill(db, *note.bill_id);
+    if (!bill) {
+        result.message = error_box(QStringLiteral("Bill not found."));
+        return result;
+    }
+    result.bill_number = bill->number;
+    try {
+        TransactionScope scope(db);
+        db.delete_journals_for_reference(note.number);
+        db.execute(QStringLiteral("UPDATE purchase_debit_notes SET status = 'Reversed', updated_at = CURRENT_TIMESTAMP "
+                                  "WHERE id = ?"),
+                   {note.id});
+        update_bill_status(db, *note.bill_id, BillStatusRule::Full);
+        result.bill_status = db.query(QStringLiteral("SELECT IFNULL(status, '') AS status FROM purchase_bills "
+                                                     "WHERE id = ?"),
+                                      {*note.bill_id})
+                                 .first()
+                                 .value(QStringLiteral("status"))
+                                 .toString();
+        scope.commit();
+        result.ok = true;
+        result.success_text = QStringLiteral("Debit note ") + note.number + QStringLiteral(" has been reversed.\n\nBill ") +
+                              bill->number + QStringLiteral(" status restored to: ") + result.bill_status +
+                              QStringLiteral("\nDebit note status changed to: Reversed\nJournal entries have been "
+                                             "deleted.");
+        result.message = UserMessage::information(QStringLiteral("Debit Note Reversed"), result.success_text);
+    } catch (const std::exception& failure) {
+        result.message = UserMessage::critical(QStringLiteral("Error"),
+                                               QStringLiteral("Failed to reverse debit note:\n") + error_text(failure));
+    }
+    return result;
+}
+
+std::optional<UserMessage> debit_note_input_refusal(const DebitNoteInput& input)
+{
+    if (!input.supplier_id)
+        return error_box(QStringLiteral("Please select a supplier"));
+    if (input.lines.isEmpty())
+        return error_box(QStringLiteral("Debit note must have at least one line"));
+    return std::nullopt;
+}
+
+QVector<BillChoice> supplier_bill_choices(DatabaseService& db, qint64 supplier_id)
+{
+    QVector<BillChoice> bills;
+    for (const Record& row : db.query(QStringLiteral("SELECT id, bill_number FROM purchase_bills WHERE supplier_id = ? "
+                                                     "ORDER BY bill_date DESC, id DESC"),
+                                      {supplier_id}))
+        bills.append({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("bill_number")).toString()});
+    return bills;
+}
+
+QString debit_note_currency(DatabaseService& db, const std::optional<qint64>& supplier_id,
+                            const std::optional<qint64>& bill_id)
+{
+    if (!bill_id)
+        return supplier_currency(db, supplier_id);
+    const Records rows = db.query(
+        QStringLiteral("SELECT IFNULL(TRIM(currency), '') AS currency, supplier_id FROM purchase_bills WHERE id = ?"),
+        {*bill_id});
+    if (rows.isEmpty())
+        return home_currency(db);
+    const QString currency = rows.first().value(QStringLiteral("currency")).toString();
+    if (!currency.isEmpty())
+        return currency;
+    return supplier_currency(db, rows.first().value(QStringLiteral("supplier_id")).toLongLong());
+}
+
+DebitNoteSave save_debit_note(DatabaseService& db, const DebitNoteInput& input)
+{
+    DebitNoteSave result;
+    const std::optional<QString> date = parse_date_input(input.date_text);
+    if (!date) {
+        result.message = error_box(kInvalidDateText);
+        return result;
+    }
+    if (db.is_period_locked(*date)) {
+        result.message = locked_box();
+        return result;
+    }
+    try {
+        double total = 0.0;
+        for (const LineInput& line : input.lines)
+            total += line.quantity * line.unit_price;
+        const QString currency = debit_note_currency(db, input.supplier_id, input.bill_id);
+        const QVariant bill = input.bill_id ? QVariant(*input.bill_id) : QVariant();
+        const QVariant supplier = input.supplier_id ? QVariant(*input.supplier_id) : QVariant();
+
+        TransactionScope scope(db);
+        QString stored_status;
+        if (input.debit_note_id) {
+            const std::optional<NoteRow> stored = load_note(db, *input.debit_note_id);
+            if (!stored)
+                throw DatabaseError(QStringLiteral("Debit note not found."));
+            stored_status = stored->status;
+            result.debit_note_id = stored->id;
+            result.debit_note_number = stored->number;
+            db.execute(QStringLiteral("UPDATE purchase_debit_notes SET supplier_id = ?, bill_id = ?, debit_note_date = ?, "
+                                      "reference = ?, subtotal = ?, total = ?, currency = ?, "
+                                      "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+                       {supplier, bill, *date, input.reason, total, total, currency, stored->id});
+            db.execute(QStringLiteral("DELETE FROM purchase_debit_note_lines WHERE debit_note_id = ?"), {stored->id});
+        } else {
+            result.debit_note_number = input.debit_note_number.trimmed().isEmpty()
+                                           ? NumberingHelper::generate_next_number(db, QStringLiteral("debit_note"))
+                                           : input.debit_note_number.trimmed();
+            result.debit_note_id = db.execute_return_id(
+                QStringLiteral("INSERT INTO purchase_debit_notes (debit_note_number, supplier_id, bill_id, "
+                               "debit_note_date, reference, subtotal, total, currency, status) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Draft')"),
+                {result.debit_note_number, supplier, bill, *date, input.reason, total, total, currency});
+            stored_status = QStringLiteral("Draft");
+        }
+        for (const LineInput& line : input.lines)
+            db.execute(QStringLiteral("INSERT INTO purchase_debit_note_lines (debit_note_id, inventory_item_id, "
+                                      "description, quantity, unit_price, total, account_code) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                       {result.debit_note_id, line.inventory_item_id ? QVariant(*line.inventory_item_id) : QVariant(),
+                        line.description, line.quantity, line.unit_price, line_total(line),
+                        resolve_line_account(db, line)});
+
+        result.message = UserMessage::information(QStringLiteral("Success"), QStringLiteral("Debit note saved!"));
+        if (stored_status == QLatin1String("Draft") && input.bill_id) {
+            // The note is kept when its application fails: that scope alone is undone.
+            result.applied = _apply_debit_note_silently(db, result.debit_note_id);
+            result.message = result.applied
+                                 ? UserMessage::information(QStringLiteral("Success"),
+                                                            QStringLiteral("Debit note ") + result.debit_note_number +
+                                                                QStringLiteral(" saved and applied to bill!"))
+                                 : UserMessage::warning(QStringLiteral("Warning"),
+                                                        QStringLiteral("Debit note saved, but failed to auto-apply. "
+                                                                       "You can apply it manually later."));
+        } else if (is_applied_debit_note_status(stored_status)) {
+            if (input.bill_id)
+                _create_debit_note_journal_entries(db, result.debit_note_id, *date);
+            else
+                db.delete_journals_for_reference(result.debit_note_number);
+        }
+        scope.commit();
+        result.ok = true;
+    } catch (const std::exception& failure) {
+        console::print(QStringLiteral("Error saving debit note: ") + error_text(failure));
+        result.ok = false;
+        result.applied = false;
+        result.message = UserMessage::critical(QStringLiteral("Error"), QStringLiteral("Failed to save debit note:\n") +
+                                                                            error_text(failure) +
+                                                                            QStringLiteral("\n\nCheck console for full "
+                                                                                           "details."));
+    }
+    return result;
+}
+
+QVector<DebitNoteRow> load_debit_note_rows(DatabaseService& db)
+{
+    const CurrencySymbols symbols(db);
+    QVector<DebitNoteRow> rows;
+    for (const Record& row : db.query(QStringLiteral(
+             "SELECT dn.id, dn.debit_note_number, dn.bill_id, b.bill_number, s.code AS supplier_code, "
+             "s.name AS supplier_name, dn.debit_note_date, IFNULL(dn.total, 0) AS total, IFNULL(dn.status, '') AS status, "
+             "COALESCE(NULLIF(TRIM(dn.currency), ''), NULLIF(TRIM(s.currency), ''), 'GBP') AS currency "
+             "FROM purchase_debit_notes dn LEFT JOIN suppliers s ON s.id = dn.supplier_id "
+             "LEFT JOIN purchase_bills b ON b.id = dn.bill_id WHERE IFNULL(dn.is_deleted, 0) = 0 "
+             "ORDER BY dn.debit_note_date DESC, dn.id DESC"))) {
+        DebitNoteRow note;
+        note.id = row.value(QStringLiteral("id")).toLongLong();
+        note.debit_note_number = row.value(QStringLiteral("debit_note_number")).toString();
+        if (!row.value(QStringLiteral("bill_id")).isNull())
+            note.bill_id = row.value(QStringLiteral("bill_id")).toLongLong();
+        note.bill_number = row.value(QStringLiteral("bill_number")).toString();
+        note.supplier_text = row.value(QStringLiteral("supplier_code")).toString() + QStringLiteral(" - ") +
+                             row.value(QStringLiteral("supplier_name")).toString();
+        note.debit_note_date = row.value(QStringLiteral("debit_note_date")).toString();
+        note.total_text = list_amount_text(symbols, row.value(QStringLiteral("currency")).toString(),
+                                    row.value(QStringLiteral("total")).toDouble());
+        note.status = row.value(QStringLiteral("status")).toString();
+        rows.append(note);
+    }
+    return rows;
+}
+
+std::optional<UserMessage> debit_note_deletion_refusal(DatabaseService& db, qint64 debit_note_id)
+{
+    const std::optional<NoteRow> note = load_note(db, debit_note_id);
+    if (note && is_applied_debit_note_status(note->status))
+        return UserMessage::warning(QStringLiteral("Cannot Delete"),
+                                    QStringLiteral("Debit note ") + note->number +
+                                        QStringLiteral(" is applied to its bill. Reverse it before deleting it."));
+    return std::nullopt;
+}
+
+void soft_delete_debit_note(DatabaseService& db, qint64 debit_note_id)
+{
+    db.execute(QStringLiteral("UPDATE purchase_debit_notes SET is_deleted = 1, updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+               {debit_note_id});
+}
+
+}  // namespace purchase

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "services/sales/sales_csv.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+#include <optional>
+
+class DatabaseService;
+
+// The purchase lists' CSV exchange: one layout per list (suppliers, bills, purchase orders, debit
+// notes), shared by the export, the import and the sample file, and the rules that read a file's
+// rows back into suppliers and documents. Columns are read by position; the header row is not.
+namespace purchase {
+
+inline const QStringList supplier_csv_headers = {QStringLiteral("Code"),  QStringLiteral("Name"),
+                                                 QStringLiteral("Contact"), QStringLiteral("Email"),
+                                                 QStringLiteral("Phone"), QStringLiteral("Currency")};
+inline const QStringList bill_csv_headers = {QStringLiteral("Bill #"),   QStringLiteral("Supplier"),
+                                             QStringLiteral("Date"),     QStringLiteral("Due Date"),
+                                             QStringLiteral("Total"),    QStringLiteral("Balance"),
+                                             QStringLiteral("Status"),   QStringLiteral("Currency"),
+                                             QStringLiteral("Reference")};
+inline const QStringList purchase_order_csv_headers = {QStringLiteral("PO #"), QStringLiteral("Supplier"),
+                                                       QStringLiteral("Date"), QStringLiteral("Expected Date"),
+                                                       QStringLiteral("Total"), QStringLiteral("Status")};
+inline const QStringList debit_note_csv_headers = {QStringLiteral("Debit Note #"), QStringLiteral("Bill #"),
+                                                   QStringLiteral("Supplier"),     QStringLiteral("Date"),
+                                                   QStringLiteral("Total"),        QStringLiteral("Status")};
+
+// The supplier a cell names: "CODE - Name" by code (exactly), then the whole cell as a name, then
+// the part after " - " as a name. None for an empty cell or when there is none.
+std::optional<qint64> _resolve_supplier_from_csv(DatabaseService& db, const QString& cell);
+
+// The account of an imported document's line: the first chart row, in stored order, whose name
+// holds "Suspense", or "Expense" but not "Creditors"; "2045" when there is none.
+QString default_import_expense_account(DatabaseService& db);
+
+// Every supplier ordered by name, the currency the home currency's code when empty.
+QVector<QVariantList> supplier_export_rows(DatabaseService& db);
+// The ticked bills, newest bill date first, then by number; the balance less every payment of
+// the bill and every counted debit note.
+QVector<QVariantList> bill_export_rows(DatabaseService& db, const QSet<qint64>& bill_ids);
+
+// Suppliers: an existing code (compared exactly) is updated, a new one inserted.
+sales::CsvImportResult import_suppliers(DatabaseService& db, const QVector<QStringList>& rows);
+
+enum class PurchaseCsvKind { Bill, PurchaseOrder, DebitNote };
+
+// Imports document rows; each row goes in with its one "Imported from CSV" line in one
+// transaction, a bill with its journal. A rejected row adds "Row {file line}: {reason}" and the
+// next row follows; rows too short or without number, supplier or date are skipped uncounted.
+sales::CsvImportResult import_documents(DatabaseService& db, PurchaseCsvKind kind, const QVector<QStringList>& rows);
+
+sales::CsvSample supplier_csv_sample();
+sales::CsvSample bill_csv_sample();
+sales::CsvSample purchase_order_csv_sample();
+sales::CsvSample debit_note_csv_sample();
+
+}  // namespace purchase

@@ -1,0 +1,228 @@
+#include "services/purchase/purchase_orders.h"
+
+#include "core/amount_text.h"
+#include "core/console.h"
+#include "core/dates.h"
+#include "core/error_text.h"
+#include "ledger/numbering.h"
+#include "services/purchase/bill_activity.h"
+#include "services/purchase/bill_journal.h"
+#include "storage/database.h"
+#include "storage/money.h"
+
+namespace purchase {
+
+namespace {
+
+UserMessage error_box(const QString& text) { return UserMessage::warning(QStringLiteral("Error"), text); }
+
+}  // namespace
+
+std::optional<UserMessage> purchase_order_refusal(DatabaseService& db, const PurchaseOrderInput& input)
+{
+    if (!input.supplier_id)
+        return error_box(QStringLiteral("Please select a supplier"));
+    if (input.lines.isEmpty())
+        return error_box(QStringLiteral("Purchase order must have at least one line"));
+    const std::optional<QString> po_date = parse_date_input(input.po_date_text);
+    if (!po_date)
+        return error_box(QStringLiteral("Please enter a valid PO date in dd/mm/yyyy format."));
+    const std::optional<QString> expected = parse_date_input(input.expected_date_text);
+    if (!expected)
+        return error_box(QStringLiteral("Please enter a valid expected date in dd/mm/yyyy format."));
+    if (*expected < *po_date)
+        return UserMessage::warning(QStringLiteral("Invalid Dates"),
+                                    QStringLiteral("Expected date cannot be before the PO date.\n\n"
+                                                   "Please enter an expected date on or after the PO date."));
+    if (db.is_period_locked(*po_date))
+        return UserMessage::warning(QStringLiteral("Period Locked"), po_period_locked_text);
+    return std::nullopt;
+}
+
+QDate proposed_expected_date(const QDate& po_date) { return po_date.addDays(30); }
+
+PurchaseOrderSave save_purchase_order(DatabaseService& db, const PurchaseOrderInput& input)
+{
+    PurchaseOrderSave result;
+    if (const std::optional<UserMessage> refusal = purchase_order_refusal(db, input)) {
+        result.message = *refusal;
+        return result;
+    }
+    try {
+        double total = 0.0;
+        for (const LineInput& line : input.lines)
+            total += line_total(line);
+        total = round_money(total);
+        const QString po_date = *parse_date_input(input.po_date_text);
+        const QString expected = *parse_date_input(input.expected_date_text);
+        const QString attachment = input.attachment_path.trimmed();
+        const QVariant attachment_value = attachment.isEmpty() ? QVariant() : QVariant(attachment);
+        const QString currency = supplier_currency(db, input.supplier_id);
+
+        TransactionScope scope(db);
+        if (input.po_id) {
+            result.po_id = *input.po_id;
+            db.execute(QStringLiteral("UPDATE purchase_orders SET supplier_id = ?, po_date = ?, expected_date = ?, "
+                                      "reference = ?, subtotal = ?, total = ?, currency = ?, attachment_path = ?, "
+                                      "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+                       {*input.supplier_id, po_date, expected, input.reference, total, total, currency, attachment_value,
+                        result.po_id});
+            db.execute(QStringLiteral("DELETE FROM purchase_order_lines WHERE po_id = ?"), {result.po_id});
+            const Records number =
+                db.query(QStringLiteral("SELECT po_number FROM purchase_orders WHERE id = ?"), {result.po_id});
+            if (number.isEmpty())
+                throw DatabaseError(QStringLiteral("Purchase order not found."));
+            result.po_number = number.first().value(QStringLiteral("po_number")).toString();
+        } else {
+            result.po_number = input.po_number.trimmed().isEmpty()
+                                   ? NumberingHelper::generate_next_number(db, QStringLiteral("purchase_order"))
+                                   : input.po_number.trimmed();
+            result.po_id = db.execute_return_id(
+                QStringLiteral("INSERT INTO purchase_orders (po_number, supplier_id, po_date, expected_date, reference, "
+                               "subtotal, total, currency, status, attachment_path) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Draft', ?)"),
+                {result.po_number, *input.supplier_id, po_date, expected, input.reference, total, total, currency,
+                 attachment_value});
+        }
+        for (const LineInput& line : input.lines)
+            db.execute(QStringLiteral("INSERT INTO purchase_order_lines (po_id, inventory_item_id, description, quantity, "
+                                      "unit_price, total, account_code) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                       {result.po_id, line.inventory_item_id ? QVariant(*line.inventory_item_id) : QVariant(),
+                        line.description, line.quantity, line.unit_price, line_total(line),
+                        resolve_line_account(db, line)});
+        scope.commit();
+        result.ok = true;
+        result.message = UserMessage::information(QStringLiteral("Success"), QStringLiteral("Purchase order saved!"));
+    } catch (const std::exception& failure) {
+        result = PurchaseOrderSave();
+        result.message = error_box(QStringLiteral("Failed to save purchase order:\n") + error_text(failure));
+    }
+    return result;
+}
+
+bool is_converted_order(const QString& status, const QVariant& converted_to_bill_id)
+{
+    return status == QLatin1String("Converted") ||
+           (!converted_to_bill_id.isNull() && !converted_to_bill_id.toString().isEmpty());
+}
+
+PurchaseOrderConversion convert_po_to_bill(DatabaseService& db, qint64 po_id, const QString& bill_date_text,
+                                           const QString& user_name, const QDate& today)
+{
+    PurchaseOrderConversion result;
+    const std::optional<QString> bill_date = parse_date_input(bill_date_text);
+    if (!bill_date) {
+        result.message = UserMessage::warning(QStringLiteral("Invalid Date"),
+                                              QStringLiteral("Please enter a valid date in dd/mm/yyyy format."));
+        return result;
+    }
+    if (db.is_period_locked(*bill_date)) {
+        result.message = UserMessage::warning(
+            QStringLiteral("Period Locked"),
+            QStringLiteral("The selected bill date (") + *bill_date +
+                QStringLiteral(") falls in a locked period.\n\nTransactions dated on or before the year-end closing "
+                               "date cannot be created.\nPlease choose a date after the year-end closing."));
+        return result;
+    }
+    try {
+        const Records orders = db.query(
+            QStringLiteral("SELECT o.po_number, o.supplier_id, o.expected_date, o.reference, o.subtotal, o.total, "
+                           "o.currency, o.status, o.converted_to_bill_id, s.name AS supplier_name "
+                           "FROM purchase_orders o LEFT JOIN suppliers s ON s.id = o.supplier_id WHERE o.id = ?"),
+            {po_id});
+        if (orders.isEmpty())
+            throw DatabaseError(QStringLiteral("Purchase order not found."));
+        const Record& order = orders.first();
+        // A second conversion would make a second bill of the same order.
+        if (is_converted_order(order.value(QStringLiteral("status")).toString(),
+                               order.value(QStringLiteral("converted_to_bill_id"))))
+            throw DatabaseError(QStringLiteral("The purchase order has already been converted to a bill."));
+        const QString po_number = order.value(QStringLiteral("po_number")).toString();
+        QString due_date = order.value(QStringLiteral("expected_date")).toString().trimmed();
+        if (due_date.isEmpty())
+            due_date = date_to_text(today.addDays(30));
+
+        TransactionScope scope(db);
+        result.bill_number = NumberingHelper::generate_next_number(db, QStringLiteral("bill"));
+        result.bill_id = db.execute_return_id(
+            QStringLiteral("INSERT INTO purchase_bills (bill_number, supplier_id, bill_date, due_date, reference, "
+                           "subtotal, total, currency, status, converted_from_po_id) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Outstanding', ?)"),
+            {result.bill_number, order.value(QStringLiteral("supplier_id")), *bill_date, due_date,
+             order.value(QStringLiteral("reference")), order.value(QStringLiteral("subtotal")),
+             order.value(QStringLiteral("total")), order.value(QStringLiteral("currency")), po_id});
+        db.execute(QStringLiteral("INSERT INTO purchase_bill_lines (bill_id, inventory_item_id, description, quantity, "
+                                  "unit_price, total, account_code) "
+                                  "SELECT ?, inventory_item_id, description, quantity, unit_price, total, "
+                                  "COALESCE(NULLIF(TRIM(account_code), ''), ?) FROM purchase_order_lines "
+                                  "WHERE po_id = ? ORDER BY id"),
+                   {result.bill_id, suspense_account, po_id});
+        BillJournalOptions options;
+        options.zero_debit_description =
+            QStringLiteral("Expense: ") + result.bill_number + QStringLiteral(" [Suspense - No account code]");
+        write_bill_journal(db, result.bill_id, options);
+        db.execute(QStringLiteral("UPDATE purchase_orders SET status = 'Converted', converted_to_bill_id = ?, "
+                                  "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+                   {result.bill_id, po_id});
+        QString supplier = order.value(QStringLiteral("supplier_name")).toString();
+        if (supplier.isEmpty())
+            supplier = QStringLiteral("Unknown");
+        log_bill_activity(db, result.bill_id, QStringLiteral("Bill Created from PO"),
+                          QStringLiteral("Bill ") + result.bill_number + QStringLiteral(" created from Purchase Order ") +
+                              po_number + QStringLiteral(" - Amount: £") +
+                              format_amount(order.value(QStringLiteral("total")).toDouble()) +
+                              QStringLiteral(", Supplier: ") + supplier,
+                          user_name);
+        scope.commit();
+        result.ok = true;
+        result.message = UserMessage::information(
+            QStringLiteral("Success"), QStringLiteral("Purchase Order converted to Bill ") + result.bill_number +
+                                           QLatin1Char('!'));
+    } catch (const std::exception& failure) {
+        result = PurchaseOrderConversion();
+        result.message = error_box(QStringLiteral("Failed to convert purchase order:\n") + error_text(failure));
+    }
+    return result;
+}
+
+QVector<PurchaseOrderRow> load_purchase_order_rows(DatabaseService& db)
+{
+    const CurrencySymbols symbols(db);
+    QVector<PurchaseOrderRow> rows;
+    for (const Record& row : db.query(QStringLiteral(
+             "SELECT o.id, o.po_number, s.code AS supplier_code, s.name AS supplier_name, o.po_date, o.expected_date, "
+             "IFNULL(o.total, 0) AS total, IFNULL(o.status, '') AS status, o.converted_to_bill_id, b.bill_number, "
+             "IFNULL(o.attachment_path, '') AS attachment_path, "
+             "COALESCE(NULLIF(TRIM(o.currency), ''), NULLIF(TRIM(s.currency), ''), 'GBP') AS currency "
+             "FROM purchase_orders o LEFT JOIN suppliers s ON s.id = o.supplier_id "
+             "LEFT JOIN purchase_bills b ON b.id = o.converted_to_bill_id WHERE IFNULL(o.is_deleted, 0) = 0 "
+             "ORDER BY o.po_date DESC, o.id DESC"))) {
+        PurchaseOrderRow order;
+        order.id = row.value(QStringLiteral("id")).toLongLong();
+        order.po_number = row.value(QStringLiteral("po_number")).toString();
+        order.supplier_text = row.value(QStringLiteral("supplier_code")).toString() + QStringLiteral(" - ") +
+                              row.value(QStringLiteral("supplier_name")).toString();
+        order.po_date = row.value(QStringLiteral("po_date")).toString();
+        order.expected_date = row.value(QStringLiteral("expected_date")).toString();
+        order.total_text = list_amount_text(symbols, row.value(QStringLiteral("currency")).toString(),
+                                    row.value(QStringLiteral("total")).toDouble());
+        const QString status = row.value(QStringLiteral("status")).toString();
+        const QString bill_number = row.value(QStringLiteral("bill_number")).toString();
+        order.status_text = status;
+        if (status == QLatin1String("Converted") && !bill_number.isEmpty())
+            order.status_text += QStringLiteral(" → ") + bill_number;
+        order.attachment_path = row.value(QStringLiteral("attachment_path")).toString().trimmed();
+        order.converted = is_converted_order(status, row.value(QStringLiteral("converted_to_bill_id"))) ||
+                          !bill_number.isEmpty();
+        rows.append(order);
+    }
+    return rows;
+}
+
+void soft_delete_purchase_order(DatabaseService& db, qint64 po_id)
+{
+    db.execute(QStringLiteral("UPDATE purchase_orders SET is_deleted = 1, updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+               {po_id});
+}
+
+}  // namespace purchase

@@ -1,0 +1,126 @@
+#include "widgets/statement_dialog.h"
+
+#include "core/dates.h"
+
+#include <QBrush>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+StatementDialog::StatementDialog(const QString& title, const QString& heading, bool with_email, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(title);
+    resize(1000, 800);
+    auto* layout = new QVBoxLayout(this);
+    auto* heading_label = new QLabel(heading);
+    heading_label->setTextFormat(Qt::PlainText);
+    heading_label->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    layout->addWidget(heading_label);
+
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(new QLabel(QStringLiteral("Date Range:")));
+    const auto date_field = [&](const QString& label) {
+        dates->addWidget(new QLabel(label));
+        auto* field = new QLineEdit;
+        field->setPlaceholderText(QStringLiteral("DD/MM/YYYY or leave blank"));
+        field->setMaximumWidth(150);
+        dates->addWidget(field);
+        return field;
+    };
+    from_input = date_field(QStringLiteral("From (DD/MM/YYYY):"));
+    to_input = date_field(QStringLiteral("To (DD/MM/YYYY):"));
+    apply_btn = new QPushButton(QStringLiteral("Apply"));
+    clear_dates_btn = new QPushButton(QStringLiteral("Clear dates"));
+    clear_dates_btn->setToolTip(QStringLiteral("Clear date range and show full statement"));
+    dates->addWidget(apply_btn);
+    dates->addWidget(clear_dates_btn);
+    dates->addStretch();
+    layout->addLayout(dates);
+
+    auto* search = new QHBoxLayout;
+    search->addWidget(new QLabel(QStringLiteral("Search:")));
+    search_input = new QLineEdit;
+    search_input->setPlaceholderText(QStringLiteral("Search transactions..."));
+    search->addWidget(search_input);
+    clear_search_btn = new QPushButton(QStringLiteral("Clear"));
+    clear_search_btn->setMaximumWidth(60);
+    connect(clear_search_btn, &QPushButton::clicked, search_input, &QLineEdit::clear);
+    search->addWidget(clear_search_btn);
+    export_csv_btn = new QPushButton(QStringLiteral("📥 Export CSV"));
+    export_pdf_btn = new QPushButton(QStringLiteral("📄 Export PDF"));
+    search->addWidget(export_csv_btn);
+    search->addWidget(export_pdf_btn);
+    if (with_email) {
+        email_btn = new QPushButton(QStringLiteral("📧 Email"));
+        search->addWidget(email_btn);
+    }
+    layout->addLayout(search);
+
+    table = new QTableWidget(0, statement::statement_headers.size());
+    table->setHorizontalHeaderLabels(statement::statement_headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(table);
+
+    total_label = new QLabel;
+    total_label->setTextFormat(Qt::PlainText);
+    layout->addWidget(total_label);
+    close_btn = new QPushButton(QStringLiteral("Close"));
+    connect(close_btn, &QPushButton::clicked, this, &QDialog::accept);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(close_btn);
+    layout->addLayout(bottom);
+}
+
+void fill_statement_table(QTableWidget* table, QLabel* total_label, const QVector<statement::StatementRow>& rows,
+                          const QString& sign)
+{
+    table->setUpdatesEnabled(false);
+    table->setRowCount(0);
+    table->setRowCount(rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        const statement::StatementRow& row = rows.at(r);
+        const bool debit = row.debit > 0;
+        const QStringList cells = {format_date_for_display(row.date),
+                                   row.type,
+                                   row.number,
+                                   debit ? statement::statement_money(sign, row.debit) : QString(),
+                                   debit ? QString() : statement::statement_money(sign, row.credit),
+                                   statement::statement_money(sign, row.balance)};
+        for (int c = 0; c < cells.size(); ++c)
+            table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+        if (row.balance < 0)
+            table->item(r, 5)->setForeground(QBrush(Qt::red));
+    }
+    table->setUpdatesEnabled(true);
+    table->resizeColumnsToContents();
+    const double balance = rows.isEmpty() ? 0.0 : rows.last().balance;
+    total_label->setText(QStringLiteral("Total Outstanding: ") + statement::statement_money(sign, balance));
+    total_label->setStyleSheet(balance < 0 ? QStringLiteral("font-weight: bold; color: red;")
+                                           : QStringLiteral("font-weight: bold;"));
+}
+
+void filter_statement_table(QTableWidget* table, const QVector<statement::StatementRow>& rows,
+                            const QString& search_text)
+{
+    for (int r = 0; r < rows.size() && r < table->rowCount(); ++r)
+        table->setRowHidden(r, !statement::statement_row_matches(rows.at(r), search_text));
+}
+
+QVector<QStringList> visible_statement_cells(const QTableWidget* table, const QVector<statement::StatementRow>& rows,
+                                             const QString& sign)
+{
+    QVector<QStringList> cells;
+    for (int r = 0; r < rows.size() && r < table->rowCount(); ++r) {
+        if (!table->isRowHidden(r))
+            cells.append(statement::statement_export_cells(rows.at(r), sign));
+    }
+    return cells;
+}

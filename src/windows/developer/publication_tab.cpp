@@ -1,0 +1,192 @@
+// The "Publication" tab: where the two databases lie, the reconnection, the choice of the demo
+// and live data a build packs, and the publishing buttons.
+#include "installation/data_folders.h"
+#include "installation/demo_database_settings.h"
+#include "services/developer/publication_settings.h"
+#include "storage/database.h"
+#include "windows/developer/developer_page.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+QLabel* path_label(const QString& text)
+{
+    QLabel* label = DeveloperPage::_plain_label(text);
+    label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+}  // namespace
+
+QWidget* DeveloperPage::_build_publication_tab()
+{
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->addWidget(_plain_label(QStringLiteral("Database management tools")));
+
+    auto* columns = new QHBoxLayout;
+    auto* left_widget = new QWidget;
+    left_widget->setMinimumWidth(350);
+    left_widget->setMaximumWidth(400);
+    auto* left = new QVBoxLayout(left_widget);
+    left->setContentsMargins(0, 0, 0, 0);
+    auto* info_group = new QGroupBox(QStringLiteral("Database Information"));
+    auto* form = new QFormLayout(info_group);
+    dev_demo_db_path_label = path_label(_get_demo_db_path());
+    dev_live_db_path_label = path_label(_get_live_db_path());
+    form->addRow(QStringLiteral("Demo DB Path:"), dev_demo_db_path_label);
+    form->addRow(QStringLiteral("Live DB Path:"), dev_live_db_path_label);
+    left->addWidget(info_group);
+    auto* actions_group = new QGroupBox(QStringLiteral("Database Actions"));
+    auto* actions = new QVBoxLayout(actions_group);
+    auto* refresh_button = new QPushButton(QStringLiteral("🔄 Refresh Database Connection"));
+    connect(refresh_button, &QPushButton::clicked, this, &DeveloperPage::refresh_database);
+    actions->addWidget(refresh_button);
+    left->addWidget(actions_group);
+    left->addStretch();
+    columns->addWidget(left_widget);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(350);
+    scroll->setMaximumWidth(400);
+    auto* build_group = new QGroupBox(QStringLiteral("EXE Build"));
+    auto* build = new QVBoxLayout(build_group);
+    build->addWidget(_plain_label(QStringLiteral("Build standalone executable file for distribution.\n\nFeatures:\n"
+                                         "• Standalone program (no installation required)\n"
+                                         "• Developer menu automatically removed from the build\n"
+                                         "• Runs on Debian 12 with its runtime packages installed")));
+    build->addWidget(_plain_label(QStringLiteral("Demo data to include in EXE:")));
+    exe_demo_source_combo = new QComboBox;
+    exe_demo_source_combo->setMinimumWidth(280);
+    exe_demo_source_combo->setToolTip(QStringLiteral(
+        "Choose which demo dataset is packaged into the EXE.\n• Current demo database = the demo DB currently in use "
+        "(from your data path).\n• Default = bookkeeping_demo_default.db (saved via Save as default in Demo Data).\n• A "
+        "profile = demo data from that saved Demo Data profile."));
+    connect(exe_demo_source_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &DeveloperPage::_on_exe_demo_source_changed);
+    _refresh_exe_demo_source_combo();
+    build->addWidget(exe_demo_source_combo);
+
+    build->addWidget(_plain_label(QStringLiteral("Live data to include in EXE:")));
+    exe_live_source_combo = new QComboBox;
+    exe_live_source_combo->setMinimumWidth(280);
+    exe_live_source_combo->setToolTip(QStringLiteral(
+        "Choose which live database is packaged into the EXE as bookkeeping_live_default.db.\n• None = do not bundle a "
+        "live DB (EXE will use template from Assets/DB if present).\n• Current live database = the live DB at 'Live DB "
+        "Path' above.\n• Default = bookkeeping_live_default.db (saved via 'Save Current Live as Default' in Demo Data)."));
+    exe_live_source_combo->addItem(QStringLiteral("None"), QStringLiteral("none"));
+    exe_live_source_combo->addItem(QStringLiteral("Current live database"), QStringLiteral("current"));
+    exe_live_source_combo->addItem(QStringLiteral("Default (bookkeeping_live_default.db)"), QStringLiteral("default"));
+    connect(exe_live_source_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &DeveloperPage::_on_exe_live_source_changed);
+    _load_exe_live_source_choice();
+    build->addWidget(exe_live_source_combo);
+
+    const auto add_button = [&](const QString& text, const QString& tooltip, const std::function<void()>& slot) {
+        auto* button = new QPushButton(text);
+        button->setMinimumHeight(36);
+        if (!tooltip.isEmpty())
+            button->setToolTip(tooltip);
+        connect(button, &QPushButton::clicked, this, slot);
+        build->addWidget(button);
+    };
+    add_button(QStringLiteral("🔨 Build EXE File"), QString(), [this] { build_exe_file(); });
+    add_button(QStringLiteral("📦 Generate Portable ZIP"), QString(), [this] { generate_portable_zip(); });
+    add_button(QStringLiteral("📦 Generate Portable EXE + DBs ZIP"),
+               QStringLiteral("Creates a ZIP with the program + both databases. User unzips, runs the program. On first "
+                              "run, DBs are copied to the user's data folder and removed from the folder."),
+               [this] { generate_portable_exe_with_dbs_zip(); });
+    add_button(QStringLiteral("📋 Build Installer (.deb)"),
+               QStringLiteral("Creates a Debian 12 installer package (.deb) - installs to /opt/corvella with a menu "
+                              "entry, is listed and removed by the package manager."),
+               [this] { build_windows_installer(); });
+    add_button(QStringLiteral("🍎 Generate macOS GitHub Folder"), QString(), [this] { generate_macos_github_folder(); });
+    build->addStretch();
+    scroll->setWidget(build_group);
+    columns->addWidget(scroll);
+    columns->addStretch();
+    layout->addLayout(columns, 1);
+    return tab;
+}
+
+void DeveloperPage::_refresh_exe_demo_source_combo()
+{
+    if (!exe_demo_source_combo)
+        return;
+    const QSignalBlocker blocker(exe_demo_source_combo);
+    exe_demo_source_combo->clear();
+    exe_demo_source_combo->addItem(QStringLiteral("No demo data"), QStringLiteral("none"));
+    exe_demo_source_combo->addItem(QStringLiteral("Current demo database"), QStringLiteral("current"));
+    exe_demo_source_combo->addItem(QStringLiteral("Default (bookkeeping_demo_default.db)"), QStringLiteral("default"));
+    for (const QString& name : publication::demo_profile_names(*db))
+        exe_demo_source_combo->addItem(name, name);
+}
+
+void DeveloperPage::_on_exe_demo_source_changed()
+{
+    if (!exe_demo_source_combo || exe_demo_source_combo->currentIndex() < 0)
+        return;
+    try {
+        db->set_app_setting(publication::kDemoChoiceKey, exe_demo_source_combo->currentData().toString());
+    } catch (const std::exception&) {
+        // A choice that cannot be stored leaves the setting as it was.
+    }
+}
+
+void DeveloperPage::_on_exe_live_source_changed()
+{
+    if (!exe_live_source_combo || exe_live_source_combo->currentIndex() < 0)
+        return;
+    const QString value = exe_live_source_combo->currentData().toString();
+    try {
+        db->set_app_setting(publication::kLiveChoiceKey, value);
+    } catch (const std::exception&) {
+    }
+    set_app_setting_to_demo_db(publication::kLiveChoiceKey, value);
+}
+
+void DeveloperPage::_load_exe_live_source_choice()
+{
+    if (!exe_live_source_combo)
+        return;
+    QString saved = get_app_setting_from_demo_db(publication::kLiveChoiceKey);
+    if (saved.isEmpty()) {
+        try {
+            saved = db->get_app_setting(publication::kLiveChoiceKey, QStringLiteral("default"));
+        } catch (const std::exception&) {
+            saved = QStringLiteral("default");
+        }
+    }
+    int index = exe_live_source_combo->findData(saved);
+    if (index < 0)
+        index = exe_live_source_combo->findData(QStringLiteral("default"));
+    exe_live_source_combo->setCurrentIndex(index);
+}
+
+void DeveloperPage::refresh_database()
+{
+    db->close();
+    if (!db->connect()) {
+        user_interaction().warning(this, QStringLiteral("Error"),
+                                   QStringLiteral("Failed to refresh database:\nCould not open ") + db->db_path());
+        return;
+    }
+    dev_demo_db_path_label->setText(_get_demo_db_path());
+    dev_live_db_path_label->setText(_get_live_db_path());
+    user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Database connection refreshed!"));
+}

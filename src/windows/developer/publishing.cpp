@@ -1,0 +1,376 @@
+// Publishing from the developer page: the program build with its packager run, the installer,
+// the portable archives and the macOS build folder.
+#include "core/console.h"
+#include "services/developer/build_thread.h"
+#include "services/developer/packager.h"
+#include "services/developer/portable_packages.h"
+#include "services/developer/publication_settings.h"
+#include "storage/database.h"
+#include "widgets/busy_notice.h"
+#include "windows/developer/developer_page.h"
+#include "windows/main_window.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+DeveloperPage::~DeveloperPage()
+{
+    if (_build_thread) {
+        _build_thread->disconnect(this);
+        _build_thread->wait();
+    }
+}
+
+installer::InstallerBackend& DeveloperPage::_installer()
+{
+    if (!installer_backend)
+        installer_backend = installer::platform_installer();
+    return *installer_backend;
+}
+
+void DeveloperPage::_show_busy(const QString& overlay_text, const QString& box_title, const QString& box_text)
+{
+    if (parent_window && parent_window->loading_overlay) {
+        parent_window->show_loading(overlay_text);
+        _build_using_overlay = true;
+    } else if (!box_title.isEmpty()) {
+        busy_notice_ = std::make_unique<BusyNotice>(this, box_title, box_text);
+        _build_using_overlay = false;
+    }
+    QCoreApplication::processEvents();
+}
+
+void DeveloperPage::_hide_busy()
+{
+    try {
+        if (parent_window && parent_window->loading_overlay)
+            parent_window->hide_loading();
+        busy_notice_.reset();
+    } catch (...) {
+        // Nothing to hide.
+    }
+}
+
+namespace {
+
+QString software_name_of(DatabaseService& db)
+{
+    try {
+        return db.get_app_setting(QStringLiteral("software_name"));
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+}  // namespace
+
+void DeveloperPage::build_exe_file(bool build_installer, bool for_portable_zip)
+{
+    using program_build::BuildMode;
+    const BuildMode mode = build_installer ? BuildMode::Installer
+                           : for_portable_zip ? BuildMode::Portable
+                                              : BuildMode::Plain;
+    const QString root = program_build::project_root();
+    ScriptPackager script_packager(root);
+    Packager& packager = installed_packager() ? *installed_packager() : static_cast<Packager&>(script_packager);
+    UserInteraction& ui = user_interaction();
+    try {
+        if (!packager.available()) {
+            if (!ui.ask_yes_no(this, QStringLiteral("Build Tools Not Found"),
+                               QStringLiteral("The build tools (CMake, Ninja and a C++ compiler) are not installed.\n\n"
+                                              "Install them now with scripts/install-deps.sh?"),
+                               UserInteraction::Answer::Yes))
+                return;
+            Packager::InstallResult installed;
+            {
+                const BusyNotice notice(this, QStringLiteral("Installing Build Tools"),
+                                        QStringLiteral("Installing the build tools...\n\nThis may take a few minutes."));
+                installed = packager.install(300 * 1000);
+            }
+            switch (installed.outcome) {
+            case Packager::InstallOutcome::Installed:
+                ui.information(this, QStringLiteral("Build Tools Installed"),
+                               QStringLiteral("The build tools were installed. The build goes on."));
+                break;
+            case Packager::InstallOutcome::Failed:
+                ui.critical(this, QStringLiteral("Installation Failed"), installed.output);
+                return;
+            case Packager::InstallOutcome::TimedOut:
+                ui.critical(this, QStringLiteral("Timeout"),
+                            QStringLiteral("Installing the build tools took longer than 5 minutes.\n\nInstall them by "
+                                           "hand: sudo ./scripts/install-deps.sh"));
+                return;
+            case Packager::InstallOutcome::Error:
+                ui.critical(this, QStringLiteral("Error"), installed.output);
+                return;
+            }
+        }
+
+        QString entry = program_build::find_entry_point(root);
+        if (entry.isEmpty()) {
+            entry = ui.ask_open_path(this, QStringLiteral("Select Main Source File"), root,
+                                     QStringLiteral("C++ Files (*.cpp);;All Files (*)"));
+            if (entry.isEmpty())
+                return;
+        }
+
+        try {
+            const program_build::Checklist checklist = program_build::build_checklist(*db, root);
+            if (ui.ask_question(this, QStringLiteral("Build Checklist"), checklist.text,
+                                checklist.all_found ? UserInteraction::Answer::Yes : UserInteraction::Answer::No)
+                != UserInteraction::Answer::Yes)
+                return;
+        } catch (const std::exception& e) {
+            ui.warning(this, QStringLiteral("Build Checklist"),
+                       QStringLiteral("Could not run build checklist:\n%1\n\nProceed anyway?").arg(QString::fromUtf8(e.what())));
+        }
+
+        QString output;
+        if (mode == BuildMode::Portable) {
+            output = QDir(root).filePath(QStringLiteral("dist"));
+            QDir().mkpath(output);
+        } else {
+            output = ui.ask_folder_path(this, QStringLiteral("Select Output Directory for EXE"), root);
+            if (output.isEmpty())
+                return;
+        }
+
+        const QString file_name = QFileInfo(entry).fileName();
+        QString title;
+        QString text;
+        if (mode == BuildMode::Installer) {
+            title = QStringLiteral("Build Installer (.deb)");
+            text = QStringLiteral("Build Debian installer package?\n\nMain file: %1\nOutput directory: %2\n\nThis will create "
+                                  "a package that installs to /opt/corvella\nwith a menu entry. This may take several "
+                                  "minutes...")
+                       .arg(file_name, output);
+        } else if (mode == BuildMode::Portable) {
+            title = QStringLiteral("Build EXE for Portable ZIP");
+            text = QStringLiteral("Build EXE for portable ZIP (same quality as standalone)?\n\nMain file: %1\nOutput: %2\n\n"
+                                  "• Developer menu will be removed\n• After build, you can create the portable EXE + DBs "
+                                  "ZIP\n\nThis may take several minutes...")
+                       .arg(file_name, output);
+        } else {
+            title = QStringLiteral("Build EXE");
+            text = QStringLiteral("Build EXE file?\n\nMain file: %1\nOutput directory: %2\n\nThis may take several minutes...")
+                       .arg(file_name, output);
+        }
+        if (!ui.ask_yes_no(this, title, text, UserInteraction::Answer::No))
+            return;
+
+        program_build::Request request;
+        request.project_root = root;
+        request.output_dir = output;
+        request.mode = mode;
+        request.entry_point = entry;
+        if (exe_demo_source_combo && exe_demo_source_combo->currentIndex() >= 0)
+            request.demo_choice = exe_demo_source_combo->currentData().toString();
+        else
+            request.demo_choice = db->get_app_setting(publication::kDemoChoiceKey, QStringLiteral("current"));
+
+        std::unique_ptr<BusyNotice> packaging;
+        const program_build::Preparation preparation =
+            program_build::prepare_build(*db, request, [&](const QString& stage) {
+                packaging.reset();
+                if (!stage.isEmpty())
+                    packaging = std::make_unique<BusyNotice>(this, QStringLiteral("Packaging for publication"), stage);
+            });
+        packaging.reset();
+        for (const UserMessage& message : preparation.messages)
+            show_user_message(this, message);
+        if (preparation.aborted)
+            return;
+
+        build_context_ = {mode, output, root, preparation.inputs.icon};
+        const QString building = mode == BuildMode::Installer ? QStringLiteral("Building installer package...")
+                                                              : QStringLiteral("Building EXE file...");
+        _show_busy(building + QStringLiteral("\nThis may take several minutes.\nPlease wait..."), QStringLiteral("Building EXE"),
+                   QStringLiteral("Building EXE file...\n\nThis may take several minutes.\nPlease wait..."));
+
+        auto* thread = new BuildThread(packager.command(preparation.inputs), root, this);
+        thread->set_timeout_ms(build_timeout_ms);
+        connect(thread, &BuildThread::finished_signal, this, &DeveloperPage::on_build_finished);
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        _build_thread = thread;
+        thread->start();
+    } catch (const std::exception& e) {
+        _hide_busy();
+        ui.critical(this, QStringLiteral("Error"),
+                    QStringLiteral("Failed to start EXE build process:\n%1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void DeveloperPage::build_windows_installer()
+{
+    if (_installer().find_tool().isEmpty()) {
+        show_user_message(this, _installer().tool_missing_message());
+        return;
+    }
+    build_exe_file(true);
+}
+
+void DeveloperPage::on_build_finished(int returncode, const QString& stdout_text, const QString& stderr_text)
+{
+    _hide_busy();
+    try {
+        if (returncode != 0) {
+            show_user_message(this, program_build::failed_build_message(returncode, stdout_text, stderr_text));
+            return;
+        }
+        switch (build_context_.mode) {
+        case program_build::BuildMode::Installer: {
+            const installer::Outcome outcome =
+                _installer().make({build_context_.output_dir, build_context_.project_root, build_context_.icon});
+            for (const UserMessage& message : outcome.messages)
+                show_user_message(this, message);
+            break;
+        }
+        case program_build::BuildMode::Portable:
+            _create_portable_zip_after_build(build_context_.output_dir, build_context_.project_root);
+            break;
+        case program_build::BuildMode::Plain:
+            show_user_message(this, program_build::plain_build_message(build_context_.output_dir, stdout_text));
+            break;
+        }
+    } catch (const std::exception& e) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Error handling build result:\n%1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void DeveloperPage::generate_portable_zip()
+{
+    const QString root = program_build::project_root();
+    UserInteraction& ui = user_interaction();
+    const QString folder = ui.ask_folder_path(this, QStringLiteral("Select Output Directory for Portable ZIP"), root);
+    if (folder.isEmpty())
+        return;
+    try {
+        const QString software_name = software_name_of(*db);
+        const QString name = portable_packages::source_archive_name(software_name);
+        const QString text =
+            QStringLiteral("Create portable ZIP file?\n\nFile: %1\nLocation: %2\n\nThe archive will hold:\n• The program's "
+                           "source files\n• Configuration files\n• The dependency list (scripts/install-deps.sh)\n• A "
+                           "README with setup instructions\n\nIt runs on Windows, macOS and Linux.")
+                .arg(name, folder);
+        if (!ui.ask_yes_no(this, QStringLiteral("Generate Portable ZIP"), text, UserInteraction::Answer::Yes))
+            return;
+        _show_busy(QStringLiteral("Generating portable ZIP...\nPlease wait..."), QStringLiteral("Generating Portable ZIP"),
+                   QStringLiteral("Generating portable ZIP file...\n\nPlease wait..."));
+        const portable_packages::SourceArchive archive =
+            portable_packages::write_source_archive(root, QDir(folder).filePath(name), software_name);
+        _hide_busy();
+        show_user_message(this, portable_packages::source_archive_message(archive));
+    } catch (const std::exception& e) {
+        _hide_busy();
+        ui.critical(this, QStringLiteral("Error"),
+                    QStringLiteral("Failed to generate portable ZIP:\n%1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void DeveloperPage::generate_portable_exe_with_dbs_zip()
+{
+    const QString root = program_build::project_root();
+    UserInteraction& ui = user_interaction();
+    try {
+        const QString dist = QDir(root).filePath(QStringLiteral("dist"));
+        const QString program = QDir(dist).filePath(program_build::program_file_name());
+        if (!QFileInfo(program).isFile()) {
+            if (ui.ask_yes_no(this, QStringLiteral("Build EXE for Portable Package"),
+                              QStringLiteral("No program file was found in the dist folder.\n\nBuild it now the same way "
+                                             "as the stand-alone program (without the developer tools), then create the "
+                                             "portable ZIP?"),
+                              UserInteraction::Answer::Yes))
+                build_exe_file(false, true);
+            return;
+        }
+        if (ui.ask_yes_no(this, QStringLiteral("Portable EXE + DBs ZIP"),
+                          QStringLiteral("A program file is already in the dist folder:\n%1\n\nRebuild it the same way as "
+                                         "the stand-alone program, or use the existing file?\n\nClick Yes to rebuild "
+                                         "(recommended). Click No to use existing EXE.")
+                              .arg(program),
+                          UserInteraction::Answer::Yes)) {
+            build_exe_file(false, true);
+            return;
+        }
+        const QString folder = ui.ask_folder_path(this, QStringLiteral("Select Output Folder for Portable EXE + DBs ZIP"),
+                                                  QFileInfo(dist).isDir() ? dist : root);
+        if (folder.isEmpty())
+            return;
+        _do_create_portable_zip(program, root, folder);
+    } catch (const std::exception& e) {
+        ui.critical(this, QStringLiteral("Error"),
+                    QStringLiteral("Failed to create portable package:\n%1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void DeveloperPage::_create_portable_zip_after_build(const QString& output_dir, const QString& project_root)
+{
+    UserInteraction& ui = user_interaction();
+    const QString program = QDir(output_dir).filePath(program_build::program_file_name());
+    if (!QFileInfo(program).isFile()) {
+        ui.warning(this, QStringLiteral("EXE Not Found"),
+                   QStringLiteral("%1 not found in:\n%2\n\nCannot create portable ZIP.")
+                       .arg(program_build::program_file_name(), output_dir));
+        return;
+    }
+    if (!ui.ask_yes_no(this, QStringLiteral("Create Portable ZIP"),
+                       QStringLiteral("The program was built.\n\nCreate the portable ZIP (the portable program and both "
+                                      "databases) now?"),
+                       UserInteraction::Answer::Yes)) {
+        ui.information(this, QStringLiteral("Build Successful"),
+                       QStringLiteral("EXE file is ready at:\n%1\n\nYou can create the portable ZIP later from Developer "
+                                      "Tools.")
+                           .arg(program));
+        return;
+    }
+    const QString start = QFileInfo(output_dir).isDir() ? output_dir : project_root;
+    const QString folder = ui.ask_folder_path(this, QStringLiteral("Select Output Folder for Portable EXE + DBs ZIP"), start);
+    if (folder.isEmpty())
+        return;
+    _do_create_portable_zip(program, project_root, folder);
+}
+
+void DeveloperPage::_do_create_portable_zip(const QString& program, const QString& project_root, const QString& output_dir)
+{
+    if (parent_window && parent_window->loading_overlay)
+        _show_busy(QStringLiteral("Creating portable EXE + DBs ZIP..."), QString(), QString());
+    const portable_packages::ProgramArchive archive =
+        portable_packages::write_program_archive(program, project_root, output_dir);
+    _hide_busy();
+    show_user_message(this, archive.message);
+}
+
+void DeveloperPage::generate_macos_github_folder()
+{
+    const QString root = program_build::project_root();
+    UserInteraction& ui = user_interaction();
+    const QString parent = ui.ask_folder_path(this, QStringLiteral("Select Output Directory for macOS GitHub Folder"), root);
+    if (parent.isEmpty())
+        return;
+    try {
+        const QString software_name = software_name_of(*db);
+        const QString name = portable_packages::macos_folder_name(software_name);
+        const QString text =
+            QStringLiteral("Create the macOS GitHub folder?\n\nFolder: %1\nLocation: %2\n\nIt will hold:\n"
+                           "• .github/workflows/build-macos.yml (the workflow)\n• build_macos.sh (the build script)\n"
+                           "• README_MACOS_BUILD.md\n• CMakeLists.txt, README.md and the user guide\n• cmake/, src/ and "
+                           "Assets/\n• the demo and live databases, where found")
+                .arg(name, parent);
+        if (!ui.ask_yes_no(this, QStringLiteral("Generate macOS GitHub Folder"), text, UserInteraction::Answer::Yes))
+            return;
+        _show_busy(QStringLiteral("Generating macOS GitHub folder...\nPlease wait..."),
+                   QStringLiteral("Generating macOS GitHub Folder"),
+                   QStringLiteral("Generating macOS GitHub Actions folder...\n\nPlease wait..."));
+        const portable_packages::MacFolder folder =
+            portable_packages::write_macos_folder(db->db_path(), root, QDir(parent).filePath(name), software_name);
+        _hide_busy();
+        show_user_message(this, portable_packages::macos_folder_message(folder));
+    } catch (const std::exception& e) {
+        _hide_busy();
+        ui.critical(this, QStringLiteral("Error"),
+                    QStringLiteral("Failed to generate macOS GitHub folder:\n%1").arg(QString::fromUtf8(e.what())));
+    }
+}

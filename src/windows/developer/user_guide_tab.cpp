@@ -1,0 +1,414 @@
+// The "User Guide" tab: the guide's title and HTML, edited in a rich-text view or as HTML code,
+// stored in the open database's settings.
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
+#include "services/developer/guide_editor.h"
+#include "services/shell/user_guide.h"
+#include "storage/database.h"
+#include "windows/developer/developer_page.h"
+#include "windows/developer/guide_dialogs.h"
+#include "windows/main_window.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kHtmlFilter = QStringLiteral("HTML Files (*.html *.htm);;All Files (*)");
+
+QPushButton* tool_button(const QString& text, const QString& tooltip)
+{
+    auto* button = new QPushButton(text);
+    button->setToolTip(tooltip);
+    return button;
+}
+
+}  // namespace
+
+QWidget* DeveloperPage::_build_user_guide_tab()
+{
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(10);
+
+    auto* info = new QLabel(QStringLiteral(
+        "User Guide Management\n\n"
+        "Edit visually in WYSIWYG mode, or switch to Code Mode for HTML. For tables and complex links, use Code Mode "
+        "or Load from File (VS Code/Notepad++) to avoid formatting issues. Click Preview to see the final result."));
+    info->setTextFormat(Qt::PlainText);
+    info->setWordWrap(true);
+    layout->addWidget(info);
+
+    auto* group = new QGroupBox(QStringLiteral("User Guide Content"));
+    auto* group_layout = new QVBoxLayout(group);
+    group_layout->addWidget(new QLabel(QStringLiteral("Guide Title:")));
+    user_guide_title_input = new QLineEdit;
+    user_guide_title_input->setPlaceholderText(
+        QStringLiteral("Enter user guide title (e.g., 'User Guide' or 'Help & Documentation')"));
+    group_layout->addWidget(user_guide_title_input);
+    group_layout->addWidget(new QLabel(QStringLiteral("Guide Content (HTML Editor):")));
+
+    auto* toolbar = new QHBoxLayout;
+    code_mode_btn = tool_button(QStringLiteral("📝 Code Mode"),
+                                QStringLiteral("Switch to HTML code view (for tables, complex links)"));
+    code_mode_btn->setCheckable(true);
+    connect(code_mode_btn, &QPushButton::toggled, this, &DeveloperPage::toggle_code_mode);
+    auto* preview = tool_button(QStringLiteral("👁️ Preview"),
+                                QStringLiteral("Preview how the User Guide will look (saves temporarily)"));
+    connect(preview, &QPushButton::clicked, this, &DeveloperPage::do_preview);
+    toolbar->addWidget(code_mode_btn);
+    toolbar->addWidget(preview);
+    toolbar->addSpacing(12);
+
+    const auto rich_button = [this, toolbar](const QString& text, const QString& tooltip,
+                                             const std::function<void()>& handler) {
+        QPushButton* button = tool_button(text, tooltip);
+        connect(button, &QPushButton::clicked, this, handler);
+        rich_text_buttons.append(button);
+        toolbar->addWidget(button);
+    };
+    rich_button(QStringLiteral("B"), QStringLiteral("Bold"), [this] { toggle_bold(); });
+    rich_button(QStringLiteral("I"), QStringLiteral("Italic"), [this] { toggle_italic(); });
+    rich_button(QStringLiteral("U"), QStringLiteral("Underline"), [this] { toggle_underline(); });
+    toolbar->addSpacing(12);
+    for (int level = 1; level <= 3; ++level)
+        rich_button(QStringLiteral("H%1").arg(level), QStringLiteral("Heading %1").arg(level),
+                    [this, level] { insert_heading(level); });
+    toolbar->addSpacing(12);
+    rich_button(QStringLiteral("• List"), QStringLiteral("Bullet List"), [this] { insert_bullet_list(); });
+    rich_button(QStringLiteral("1. List"), QStringLiteral("Numbered List"), [this] { insert_number_list(); });
+    toolbar->addSpacing(12);
+    const auto insert_button = [this, toolbar](const QString& text, const QString& tooltip, void (DeveloperPage::*handler)()) {
+        QPushButton* button = tool_button(text, tooltip);
+        connect(button, &QPushButton::clicked, this, handler);
+        toolbar->addWidget(button);
+    };
+    insert_button(QStringLiteral("🔗 Link"), QStringLiteral("Insert Link"), &DeveloperPage::insert_link);
+    insert_button(QStringLiteral("H1 Link"), QStringLiteral("Insert heading with link (preserves format)"),
+                  &DeveloperPage::insert_heading_link);
+    insert_button(QStringLiteral("🖼️ Image"), QStringLiteral("Insert Image (file or URL)"), &DeveloperPage::insert_image);
+    insert_button(QStringLiteral("📊 Table"), QStringLiteral("Insert Table"), &DeveloperPage::insert_table);
+    toolbar->addStretch();
+    group_layout->addLayout(toolbar);
+
+    user_guide_content_input = new QTextEdit;
+    user_guide_content_input->setAcceptRichText(true);
+    user_guide_content_input->setMinimumHeight(500);
+    user_guide_content_input->setPlaceholderText(QStringLiteral("Edit content here with rich formatting..."));
+    user_guide_html_input = new QTextEdit;
+    user_guide_html_input->setAcceptRichText(false);
+    user_guide_html_input->setMinimumHeight(500);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(13);
+    user_guide_html_input->setFont(mono);
+    user_guide_html_input->setPlaceholderText(QStringLiteral("Edit HTML here. Use Code Mode for tables and complex links."));
+    user_guide_html_input->setVisible(false);
+    group_layout->addWidget(user_guide_content_input);
+    group_layout->addWidget(user_guide_html_input);
+    layout->addWidget(group);
+
+    auto* file_row = new QHBoxLayout;
+    auto* load_file = tool_button(QStringLiteral("📂 Load from File"),
+                                  QStringLiteral("Load HTML from a file (edit in VS Code, Notepad++, etc.)"));
+    connect(load_file, &QPushButton::clicked, this, &DeveloperPage::load_user_guide_from_file);
+    auto* save_file = tool_button(QStringLiteral("💾 Save to File"),
+                                  QStringLiteral("Save current content to HTML file for editing elsewhere"));
+    connect(save_file, &QPushButton::clicked, this, &DeveloperPage::save_user_guide_to_file);
+    file_row->addWidget(load_file);
+    file_row->addWidget(save_file);
+    file_row->addStretch();
+    layout->addLayout(file_row);
+
+    auto* note = new QLabel(QStringLiteral("⚠️ Changes are NOT saved automatically. Click 'Save User Guide' to store in app."));
+    note->setTextFormat(Qt::PlainText);
+    layout->addWidget(note);
+    auto* save = new QPushButton(QStringLiteral("💾 Save User Guide"));
+    connect(save, &QPushButton::clicked, this, &DeveloperPage::save_user_guide);
+    layout->addWidget(save);
+    return tab;
+}
+
+QString DeveloperPage::_current_guide_content(bool trim_code_mode) const
+{
+    if (code_mode_btn->isChecked()) {
+        const QString text = user_guide_html_input->toPlainText();
+        return trim_code_mode ? text.trimmed() : text;
+    }
+    return guide_editor::body_or_all(user_guide_content_input->toHtml());
+}
+
+QString DeveloperPage::_guide_selection() const
+{
+    QTextEdit* editor = code_mode_btn->isChecked() ? user_guide_html_input : user_guide_content_input;
+    QString selection = editor->textCursor().selectedText().trimmed();
+    selection.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return selection;
+}
+
+void DeveloperPage::_insert_guide_html(const QString& html)
+{
+    const bool code_mode = code_mode_btn->isChecked();
+    QTextEdit* editor = code_mode ? user_guide_html_input : user_guide_content_input;
+    QTextCursor cursor = editor->textCursor();
+    if (code_mode)
+        cursor.insertText(html);
+    else
+        cursor.insertHtml(html);
+    editor->setTextCursor(cursor);
+    editor->setFocus();
+}
+
+void DeveloperPage::load_user_guide()
+{
+    if (!user_guide_title_input || !user_guide_content_input || !user_guide_html_input) {
+        console::print(QStringLiteral("User guide fields are not built yet; nothing to load."));
+        return;
+    }
+    try {
+        const QString title = db->get_app_setting(QStringLiteral("user_guide_title"));
+        user_guide_title_input->setText(title.isEmpty() ? QStringLiteral("User Guide") : title);
+        const QString stored = db->get_app_setting(QStringLiteral("user_guide_content"));
+        QString content;
+        if (!stored.isEmpty()) {
+            content = stored;
+            QString inner;
+            if (stored.contains(QLatin1String("<body>"), Qt::CaseInsensitive) && guide_editor::find_body(stored, &inner))
+                content = inner;
+        } else {
+            console::print(QStringLiteral("No user guide stored; showing the built-in guide."));
+            try {
+                const QString page = parent_window ? parent_window->get_user_guide_html() : user_guide::built_in_html();
+                content = guide_editor::body_or_all(page);
+            } catch (const std::exception& error) {
+                console::print(QStringLiteral("Error loading the built-in user guide: ") + error_text(error));
+                content = QStringLiteral("<h1>User Guide</h1><p>Welcome to the User Guide.</p>");
+            }
+        }
+        user_guide_content_input->setHtml(content);
+        user_guide_html_input->setPlainText(content);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error loading user guide: ") + error_text(error));
+    }
+}
+
+void DeveloperPage::save_user_guide()
+{
+    const QString title = user_guide_title_input->text().trimmed();
+    const QString content = _current_guide_content(true);
+    if (title.isEmpty()) {
+        user_interaction().warning(this, QStringLiteral("Warning"),
+                                   QStringLiteral("Please enter a title for the user guide."));
+        return;
+    }
+    if (content.isEmpty()) {
+        user_interaction().warning(this, QStringLiteral("Warning"),
+                                   QStringLiteral("Please enter content for the user guide."));
+        return;
+    }
+    if (!ensure_can_modify())
+        return;
+    const SettingsWriteResult written = db->set_app_settings(
+        {{QStringLiteral("user_guide_title"), title}, {QStringLiteral("user_guide_content"), content}});
+    if (!written.success) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to save user guide:\n") + written.error);
+        return;
+    }
+    user_interaction().information(
+        this, QStringLiteral("Success"),
+        QStringLiteral("User guide saved successfully!\n\nThe user guide will be available when users click "
+                       "'User Guide' in the menu bar."));
+}
+
+void DeveloperPage::do_preview()
+{
+    const QString content = _current_guide_content(true);
+    if (content.isEmpty()) {
+        user_interaction().warning(this, QStringLiteral("Preview"), QStringLiteral("Add some content first."));
+        return;
+    }
+    if (!ensure_can_modify())
+        return;
+    QString title = user_guide_title_input->text().trimmed();
+    if (title.isEmpty())
+        title = QStringLiteral("User Guide");
+    const SettingsWriteResult written = db->set_app_settings(
+        {{QStringLiteral("user_guide_title"), title}, {QStringLiteral("user_guide_content"), content}});
+    if (!written.success) {
+        user_interaction().critical(this, QStringLiteral("Preview Error"), written.error);
+        return;
+    }
+    if (parent_window)
+        parent_window->show_user_guide();
+}
+
+void DeveloperPage::toggle_code_mode(bool checked)
+{
+    if (checked) {
+        user_guide_html_input->setPlainText(guide_editor::body_or_all(user_guide_content_input->toHtml()));
+        user_guide_content_input->setVisible(false);
+        user_guide_html_input->setVisible(true);
+        code_mode_btn->setText(QStringLiteral("👁️ WYSIWYG Mode"));
+    } else {
+        user_guide_content_input->setHtml(user_guide_html_input->toPlainText());
+        user_guide_html_input->setVisible(false);
+        user_guide_content_input->setVisible(true);
+        code_mode_btn->setText(QStringLiteral("📝 Code Mode"));
+    }
+    for (QPushButton* button : rich_text_buttons)
+        button->setEnabled(!checked);
+}
+
+void DeveloperPage::toggle_bold()
+{
+    QTextCharFormat format;
+    format.setFontWeight(user_guide_content_input->textCursor().charFormat().fontWeight() == QFont::Bold ? QFont::Normal
+                                                                                                        : QFont::Bold);
+    user_guide_content_input->mergeCurrentCharFormat(format);
+    user_guide_content_input->setFocus();
+}
+
+void DeveloperPage::toggle_italic()
+{
+    QTextCharFormat format;
+    format.setFontItalic(!user_guide_content_input->textCursor().charFormat().fontItalic());
+    user_guide_content_input->mergeCurrentCharFormat(format);
+    user_guide_content_input->setFocus();
+}
+
+void DeveloperPage::toggle_underline()
+{
+    QTextCharFormat format;
+    format.setFontUnderline(!user_guide_content_input->textCursor().charFormat().fontUnderline());
+    user_guide_content_input->mergeCurrentCharFormat(format);
+    user_guide_content_input->setFocus();
+}
+
+void DeveloperPage::insert_heading(int level)
+{
+    _insert_guide_html(QStringLiteral("<h%1></h%1>").arg(level));
+}
+
+void DeveloperPage::insert_bullet_list() { _insert_guide_html(QStringLiteral("<ul><li></li></ul>")); }
+
+void DeveloperPage::insert_number_list() { _insert_guide_html(QStringLiteral("<ol><li></li></ol>")); }
+
+void DeveloperPage::insert_link()
+{
+    const QString selection = _guide_selection();
+    GuideLinkDialog dialog(selection, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString url = dialog.url_input->text().trimmed();
+    if (url.isEmpty())
+        return;
+    QString text = dialog.text_input->text().trimmed();
+    if (text.isEmpty())
+        text = selection.isEmpty() ? url : selection;
+    _insert_guide_html(guide_editor::link_html(url, text));
+}
+
+void DeveloperPage::insert_heading_link()
+{
+    GuideHeadingLinkDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString url = dialog.url_input->text().trimmed();
+    if (url.isEmpty())
+        return;
+    _insert_guide_html(guide_editor::heading_link_html(url, dialog.text_input->text().trimmed()));
+}
+
+void DeveloperPage::insert_image()
+{
+    GuideImageDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString path = dialog.path_input->text().trimmed();
+    if (path.isEmpty()) {
+        user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Please provide an image path or URL."));
+        return;
+    }
+    QString source;
+    if (dialog.from_file_radio->isChecked()) {
+        const QString normalised = QDir::toNativeSeparators(QDir::cleanPath(path));
+        if (!QFileInfo(normalised).isFile()) {
+            user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("File not found:\n") + normalised);
+            return;
+        }
+        QFile file(normalised);
+        if (!file.open(QIODevice::ReadOnly)) {
+            user_interaction().warning(this, QStringLiteral("Error"),
+                                       QStringLiteral("Could not read image:\n") + file.errorString());
+            return;
+        }
+        source = guide_editor::image_data_uri(normalised, file.readAll());
+    } else {
+        source = guide_editor::with_scheme(path);
+    }
+    const QString link = dialog.link_input->text().trimmed();
+    _insert_guide_html(guide_editor::image_html(source, dialog.alt_input->text().trimmed(), dialog.width_spin->value(),
+                                                dialog.height_spin->value(), link));
+}
+
+void DeveloperPage::insert_table()
+{
+    GuideTableDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    _insert_guide_html(guide_editor::table_html(dialog.rows_spin->value(), dialog.columns_spin->value(),
+                                                dialog.header_check->isChecked()));
+}
+
+void DeveloperPage::load_user_guide_from_file()
+{
+    const QString path =
+        user_interaction().ask_open_path(this, QStringLiteral("Load User Guide from File"), QString(), kHtmlFilter);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to load file:\n") + file.errorString());
+        return;
+    }
+    // Undecodable bytes become the replacement character.
+    const QString text = QString::fromUtf8(file.readAll());
+    const QString content = text.contains(QLatin1String("<body"), Qt::CaseInsensitive) ? guide_editor::body_or_all(text)
+                                                                                         : text.trimmed();
+    user_guide_content_input->setHtml(content);
+    user_guide_html_input->setPlainText(content);
+    user_interaction().information(this, QStringLiteral("Loaded"),
+                                   QStringLiteral("Content loaded from:\n") + QFileInfo(path).fileName());
+}
+
+void DeveloperPage::save_user_guide_to_file()
+{
+    const QString path = user_interaction().ask_save_path(this, QStringLiteral("Save User Guide to File"),
+                                                          QStringLiteral("user_guide.html"), kHtmlFilter);
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(_current_guide_content(false).toUtf8()) < 0 || !file.commit()) {
+        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to save file:\n") + file.errorString());
+        return;
+    }
+    user_interaction().information(this, QStringLiteral("Saved"), QStringLiteral("Content saved to:\n") + path);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+
+// The "Attachment:" row of the bill and order dialogs: a read-only path with "Browse..." (the
+// "Select Document" chooser) and "Clear", which is enabled only while a path is shown. The file
+// is not copied: its path is what the document stores.
+class AttachmentField : public QWidget {
+    Q_OBJECT
+public:
+    explicit AttachmentField(QWidget* parent = nullptr);
+
+    QString path() const;
+    void set_path(const QString& path);
+
+    QLineEdit* path_input = nullptr;
+    QPushButton* browse_button = nullptr;
+    QPushButton* clear_button = nullptr;
+
+private:
+    void _browse();
+};

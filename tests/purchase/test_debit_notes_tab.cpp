@@ -1,0 +1,126 @@
+#include "services/purchase/bill_journal.h"
+#include "services/purchase/debit_notes.h"
+#include "storage/database.h"
+#include "support/dialog_driver.h"
+#include "support/purchase_book.h"
+#include "support/scripted_user_interaction.h"
+#include "windows/purchase_ledger/purchase_ledger_page.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using testing_support::click;
+using testing_support::PurchaseBook;
+using testing_support::ScriptedUserInteraction;
+using Kind = testing_support::ScriptedUserInteraction::Kind;
+
+namespace {
+
+class DebitNotesTabTest : public ::testing::Test {
+protected:
+    DebitNotesTabTest()
+    {
+        supplier = book.add_supplier(QStringLiteral("SUP001"), QStringLiteral("Acme Supplies"));
+        bill = book.add_bill(QStringLiteral("BILL000001"), supplier, QStringLiteral("2025-02-01"),
+                             {{PurchaseBook::rent(), 1, 100.0}});
+        purchase::write_bill_journal(db(), bill);
+        page = std::make_unique<PurchaseLedgerPage>(book.shared(), nullptr);
+    }
+
+    DatabaseService& db() { return book.db(); }
+
+    qint64 saved_note(std::optional<qint64> on_bill, double amount, const QString& date)
+    {
+        purchase::DebitNoteInput input;
+        input.supplier_id = supplier;
+        input.bill_id = on_bill;
+        input.date_text = date;
+        input.lines = {{std::nullopt, PurchaseBook::purchases(), QStringLiteral("Returned"), 1.0, amount}};
+        return purchase::save_debit_note(db(), input).debit_note_id;
+    }
+
+    int row_of(const QString& number)
+    {
+        for (int row = 0; row < page->debit_notes_table->rowCount(); ++row) {
+            if (page->debit_notes_table->item(row, 1)->text() == number)
+                return row;
+        }
+        return -1;
+    }
+
+    QStringList buttons(int row)
+    {
+        QStringList texts;
+        for (QPushButton* button : page->debit_notes_table->cellWidget(row, 7)->findChildren<QPushButton*>())
+            texts << button->text();
+        return texts;
+    }
+
+    QPushButton* button(int row, const QString& text)
+    {
+        for (QPushButton* button : page->debit_notes_table->cellWidget(row, 7)->findChildren<QPushButton*>()) {
+            if (button->text() == text)
+                return button;
+        }
+        return nullptr;
+    }
+
+    PurchaseBook book;
+    ScriptedUserInteraction ui;
+    qint64 supplier = 0;
+    qint64 bill = 0;
+    std::unique_ptr<PurchaseLedgerPage> page;
+};
+
+TEST_F(DebitNotesTabTest, TheListShowsEachNotesActionsByStatusAndReversesAndDeletes)
+{
+    saved_note(bill, 30.0, QStringLiteral("10/02/2025"));         // DN-00001, applied
+    saved_note(std::nullopt, 12.5, QStringLiteral("11/02/2025"));  // DN-00002, draft
+    const qint64 reversed = saved_note(bill, 5.0, QStringLiteral("09/02/2025"));
+    purchase::reverse_debit_note(db(), reversed);  // DN-00003
+    page->tabs->setCurrentIndex(3);
+
+    ASSERT_EQ(page->debit_notes_table->rowCount(), 3);
+    EXPECT_EQ(page->debit_notes_table->item(0, 1)->text(), QStringLiteral("DN-00002")) << "newest date first";
+    const int applied = row_of(QStringLiteral("DN-00001"));
+    EXPECT_EQ(page->debit_notes_table->item(applied, 2)->text(), QStringLiteral("BILL000001"));
+    EXPECT_EQ(page->debit_notes_table->item(applied, 3)->text(), QStringLiteral("SUP001 - Acme Supplies"));
+    EXPECT_EQ(page->debit_notes_table->item(applied, 4)->text(), QStringLiteral("10/02/2025"));
+    EXPECT_EQ(page->debit_notes_table->item(applied, 5)->text(), QStringLiteral("£30.00"));
+    EXPECT_EQ(buttons(applied), QStringList({"Edit", "Preview", "Delete", "Reverse"}));
+    EXPECT_FALSE(button(applied, QStringLiteral("Edit"))->isEnabled());
+    EXPECT_EQ(button(applied, QStringLiteral("Edit"))->toolTip(), QStringLiteral("Cannot edit - debit note has been applied"));
+    EXPECT_EQ(buttons(row_of(QStringLiteral("DN-00002"))), QStringList({"Edit", "Preview", "Delete"}));
+    EXPECT_EQ(buttons(row_of(QStringLiteral("DN-00003"))), QStringList({"Preview"}));
+
+    QTest::keyClicks(page->debit_note_search_input, QStringLiteral("bill0"));
+    EXPECT_TRUE(page->debit_notes_table->isRowHidden(row_of(QStringLiteral("DN-00002"))));
+    EXPECT_FALSE(page->debit_notes_table->isRowHidden(applied));
+    page->debit_note_search_input->clear();
+
+    click(button(applied, QStringLiteral("Delete")));
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Cannot Delete"),
+                       QStringLiteral("Debit note DN-00001 is applied to its bill. Reverse it before deleting it.")));
+
+    ui.answer_no();
+    click(button(applied, QStringLiteral("Reverse")));
+    EXPECT_EQ(book.bill(bill).value(QStringLiteral("status")), QStringLiteral("Partially Credited")) << "No changes nothing";
+    ui.answer_yes();
+    click(button(row_of(QStringLiteral("DN-00001")), QStringLiteral("Reverse")));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Debit Note Reversed"),
+                       QStringLiteral("Debit note DN-00001 has been reversed.\n\nBill BILL000001 status restored to: "
+                                      "Outstanding")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(buttons(row_of(QStringLiteral("DN-00001"))), QStringList({"Preview"}));
+
+    ui.answer_yes();
+    click(button(row_of(QStringLiteral("DN-00002")), QStringLiteral("Delete")));
+    EXPECT_EQ(row_of(QStringLiteral("DN-00002")), -1);
+    EXPECT_EQ(page->debit_notes_table->rowCount(), 2);
+}
+
+}  // namespace

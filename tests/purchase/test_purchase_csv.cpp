@@ -1,0 +1,286 @@
+#include "documents/import_export.h"
+#include "services/purchase/purchase_csv.h"
+#include "support/purchase_book.h"
+#include "support/scripted_user_interaction.h"
+#include "windows/purchase_ledger/purchase_ledger_page.h"
+
+#include <QFile>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using testing_support::PurchaseBook;
+using testing_support::ScriptedUserInteraction;
+using Kind = testing_support::ScriptedUserInteraction::Kind;
+
+namespace {
+
+class PurchaseCsvTest : public ::testing::Test {
+protected:
+    PurchaseCsvTest()
+    {
+        acme = book.add_supplier(QStringLiteral("SUP001"), QStringLiteral("Office Supplies Co"));
+        yankee = book.add_supplier(QStringLiteral("SUP002"), QStringLiteral("IT Solutions Ltd"), QStringLiteral("USD"));
+        bank = book.add_bank_account(QStringLiteral("Current"), PurchaseBook::current_account());
+    }
+
+    DatabaseService& db() { return book.db(); }
+
+    qint64 bill(const QString& number, const QString& date, double amount, qint64 supplier = 0)
+    {
+        return book.add_bill(number, supplier ? supplier : acme, date,
+                             {PurchaseBook::BillLine{PurchaseBook::purchases(), 1.0, amount}});
+    }
+
+    // The CSV file's lines, without the byte-order mark.
+    static QStringList file_lines(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QString text = QString::fromUtf8(file.readAll());
+        text.remove(QChar(0xFEFF));
+        return text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).join(QLatin1Char('\n')).split(
+            QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QString scalar(const QString& sql, const QVariantList& params = {})
+    {
+        const Records rows = db().query(sql, params);
+        return rows.isEmpty() ? QString() : rows.first().first().toString();
+    }
+
+    PurchaseBook book;
+    qint64 acme = 0;
+    qint64 yankee = 0;
+    qint64 bank = 0;
+};
+
+TEST_F(PurchaseCsvTest, TheThreeSupplierCellFormsResolveAlikeAndCodesCompareExactly)
+{
+    for (const QString& cell : {QStringLiteral("SUP001 - Office Supplies Co"), QStringLiteral("SUP001"),
+                                QStringLiteral("Office Supplies Co"), QStringLiteral("XX - Office Supplies Co")})
+        EXPECT_EQ(purchase::_resolve_supplier_from_csv(db(), cell), std::optional<qint64>(acme)) << cell.toStdString();
+    EXPECT_FALSE(purchase::_resolve_supplier_from_csv(db(), QStringLiteral("sup001")));
+    EXPECT_FALSE(purchase::_resolve_supplier_from_csv(db(), QString()));
+}
+
+TEST_F(PurchaseCsvTest, SuppliersImportedTwiceAreUpdatedAndACodeInOtherLettersIsAdded)
+{
+    const QVector<QStringList> rows = {
+        {"SUP001", "Office Supplies Group", "Ann", "ann@example.com", "020 1", "GBP"},
+        {"sup001", "Lower Case Ltd", "", "", "", ""},
+        {"SUP003", "", "", "", "", ""},  // no name: skipped, not counted
+        {"SUP004", "Bad Currency", "", "", "", "XXX"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        const sales::CsvImportResult result = purchase::import_suppliers(db(), rows);
+        EXPECT_EQ(result.imported, 2);
+        ASSERT_EQ(result.errors.size(), 1);
+        EXPECT_TRUE(result.errors.first().startsWith(QStringLiteral("Row 5: "))) << result.errors.first().toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM suppliers")), QStringLiteral("3"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT name || '/' || email FROM suppliers WHERE id = ?"), {acme}),
+              QStringLiteral("Office Supplies Group/ann@example.com"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT currency FROM suppliers WHERE code = 'sup001'")), QStringLiteral("GBP"));
+}
+
+TEST_F(PurchaseCsvTest, ABadRowFailsWithItsReasonWhileTheOthersImport)
+{
+    book.close_year(QStringLiteral("2023-12-31"));
+    bill(QStringLiteral("BILL-OLD"), QStringLiteral("2024-01-05"), 10.0);
+    const QVector<QStringList> rows = {
+        {"B-1", "SUP001", "2024-03-01", "2024-03-31", "100.00", "", "Paid", "", "Ref"},
+        {"B-2", "SUP001", "2023-06-01", "", "5", "", "", "", ""},
+        {"BILL-OLD", "SUP001", "2024-03-01", "", "5", "", "", "", ""},
+        {"B-3", "SUP001", "2024-03-01", "2024-02-01", "5", "", "", "", ""},
+        {"B-4", "SUP001", "2024-02-30", "", "5", "", "", "", ""},
+        {"B-5", "Nobody", "2024-03-01", "", "5", "", "", "", ""},
+        {"B-6", "SUP001", "2024-03-01", "", "lots", "", "", "", ""},
+        {"", "SUP001", "2024-03-01", "", "5", "", "", "", ""},  // no number: skipped
+        {"B-7", "SUP002", "2024-03-02", "", "£1,234.50", "", "", "USD", ""},
+    };
+    const sales::CsvImportResult result = purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, rows);
+    EXPECT_EQ(result.imported, 2);
+    const QStringList expected_starts = {"Row 3: date 2023-06-01 is in a locked period",
+                                         "Row 4: number BILL-OLD is already used",
+                                         "Row 5: due date 2024-02-01 is before the date",
+                                         "Row 6: invalid date '2024-02-30'",
+                                         "Row 7: supplier not found: Nobody",
+                                         "Row 8: total is not a number: 'lots'"};
+    ASSERT_EQ(result.errors.size(), expected_starts.size());
+    for (int i = 0; i < expected_starts.size(); ++i)
+        EXPECT_TRUE(result.errors.at(i).startsWith(expected_starts.at(i))) << result.errors.at(i).toStdString();
+    EXPECT_EQ(sales::import_summary_text(result, QStringLiteral("bill"), true),
+              QStringLiteral("Imported 2 bill(s).\n\n6 error(s) occurred.\n\nFirst:\n") +
+                  result.errors.mid(0, 5).join(QLatin1Char('\n')) + QStringLiteral("\n... and 1 more."));
+
+    // An imported bill is "Outstanding" whatever the file says, with one line on the default
+    // account and its journal written at once.
+    const Records imported = db().query(QStringLiteral(
+        "SELECT b.status, b.due_date, b.reference, b.currency, l.description, l.account_code, l.total "
+        "FROM purchase_bills b JOIN purchase_bill_lines l ON l.bill_id = b.id WHERE b.bill_number = 'B-1'"));
+    ASSERT_EQ(imported.size(), 1);
+    EXPECT_EQ(imported.first().value("status").toString(), QStringLiteral("Outstanding"));
+    EXPECT_EQ(imported.first().value("due_date").toString(), QStringLiteral("2024-03-31"));
+    EXPECT_EQ(imported.first().value("currency").toString(), QStringLiteral("GBP"));
+    EXPECT_EQ(imported.first().value("description").toString(), QStringLiteral("Imported from CSV"));
+    EXPECT_EQ(imported.first().value("account_code").toString(), purchase::default_import_expense_account(db()));
+    EXPECT_EQ(book.journal_count(QStringLiteral("B-1")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT due_date || ' ' || total || ' ' || currency FROM purchase_bills "
+                                    "WHERE bill_number = 'B-7'")),
+              QStringLiteral("2024-03-02 1234.5 USD"));
+}
+
+TEST_F(PurchaseCsvTest, OrdersTakeTheirSuppliersCurrencyAndNotesTheirBillsOrNone)
+{
+    const qint64 dollar_bill = bill(QStringLiteral("BILL-USD"), QStringLiteral("2024-01-10"), 50.0, yankee);
+    db().execute(QStringLiteral("UPDATE purchase_bills SET currency = 'USD' WHERE id = ?"), {dollar_bill});
+    const sales::CsvImportResult orders = purchase::import_documents(
+        db(), purchase::PurchaseCsvKind::PurchaseOrder,
+        {{"PO-1", "SUP002", "2024-03-01", "", "350", ""},
+         {"PO-2", "SUP001", "2024-03-01", "2024-02-28", "1", "Sent"},
+         {"PO-3", "SUP001", "2024-03-01", "2024-03-20", "800", "Sent"}});
+    EXPECT_EQ(orders.imported, 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT currency || ' ' || status || ' ' || expected_date FROM purchase_orders "
+                                    "WHERE po_number = 'PO-1'")),
+              QStringLiteral("USD Draft 2024-03-01"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM purchase_order_lines l JOIN purchase_orders o "
+                                    "ON o.id = l.po_id WHERE o.po_number = 'PO-3'")),
+              QStringLiteral("1"));
+
+    const sales::CsvImportResult notes = purchase::import_documents(
+        db(), purchase::PurchaseCsvKind::DebitNote,
+        {{"DN-1", "BILL-USD", "SUP001", "2024-03-01", "5", ""}, {"DN-2", "NO-SUCH", "SUP002", "2024-03-01", "5", ""},
+         {"DN-1", "", "SUP001", "2024-03-01", "5", ""}});
+    EXPECT_EQ(notes.imported, 2);
+    EXPECT_EQ(notes.errors.size(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT currency || ' ' || status || ' ' || bill_id FROM purchase_debit_notes "
+                                    "WHERE debit_note_number = 'DN-1'")),
+              QStringLiteral("USD Draft ") + QString::number(dollar_bill));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT currency || ' ' || IFNULL(bill_id, 'none') FROM purchase_debit_notes "
+                                    "WHERE debit_note_number = 'DN-2'")),
+              QStringLiteral("USD none"));
+}
+
+TEST_F(PurchaseCsvTest, BillBalanceLessPaymentsAndCountedNotesOnly)
+{
+    const qint64 id = bill(QStringLiteral("BILL-1"), QStringLiteral("2024-03-01"), 100.0);
+    book.add_payment(id, QStringLiteral("PAY-00001"), QStringLiteral("2024-03-05"), 30.0, bank);
+    book.add_debit_note(id, QStringLiteral("DN-1"), QStringLiteral("2024-03-06"), 20.0, PurchaseBook::purchases());
+    book.add_debit_note(id, QStringLiteral("DN-2"), QStringLiteral("2024-03-06"), 10.0, PurchaseBook::purchases(),
+                        QStringLiteral("Draft"));
+    const QVector<QVariantList> rows = purchase::bill_export_rows(db(), {id});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().at(1).toString(), QStringLiteral("SUP001 - Office Supplies Co"));
+    EXPECT_EQ(rows.first().at(4).toString(), QStringLiteral("100.00"));
+    EXPECT_EQ(rows.first().at(5).toString(), QStringLiteral("50.00"));
+}
+
+class PurchaseCsvPageTest : public PurchaseCsvTest {
+protected:
+    PurchaseCsvPageTest() { page = std::make_unique<PurchaseLedgerPage>(book.shared(), nullptr); }
+
+    void show_tab(const QString& title)
+    {
+        for (int i = 0; i < page->tabs->count(); ++i) {
+            if (page->tabs->tabText(i) == title)
+                page->tabs->setCurrentIndex(i);
+        }
+    }
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+    QTemporaryDir folder;
+    ScriptedUserInteraction ui;
+    std::unique_ptr<PurchaseLedgerPage> page;
+};
+
+TEST_F(PurchaseCsvPageTest, BillsExportOnlyTheTickedNewestFirstAndAskWhenNoneIs)
+{
+    const qint64 first = bill(QStringLiteral("BILL-A"), QStringLiteral("2024-01-01"), 1.0);
+    const qint64 second = bill(QStringLiteral("BILL-B"), QStringLiteral("2024-03-01"), 2.0);
+    const qint64 third = bill(QStringLiteral("BILL-C"), QStringLiteral("2024-02-01"), 3.0);
+    bill(QStringLiteral("BILL-D"), QStringLiteral("2024-04-01"), 4.0);
+    show_tab(QStringLiteral("Bills"));
+    page->selected_bills.clear();
+    page->export_csv();
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Export CSV"),
+                       QStringLiteral("Please select one or more bills to export.\n\nUse the checkboxes")));
+    EXPECT_TRUE(ui.calls_of(Kind::SavePath).isEmpty());
+
+    page->selected_bills = {first, second, third};
+    ui.choose_save_path(path(QStringLiteral("bills")));
+    page->export_csv();
+    const QStringList lines = file_lines(path(QStringLiteral("bills.csv")));
+    ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.at(0), QStringLiteral("Bill #,Supplier,Date,Due Date,Total,Balance,Status,Currency,Reference"));
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("BILL-B,")));
+    EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral("BILL-C,")));
+    EXPECT_TRUE(lines.at(3).startsWith(QStringLiteral("BILL-A,")));
+}
+
+TEST_F(PurchaseCsvPageTest, ListedOrdersExportPlainDatesAndTotals)
+{
+    show_tab(QStringLiteral("Purchase Orders"));
+    QTableWidget* table = page->po_table;
+    table->setColumnCount(8);
+    table->setRowCount(3);
+    const QVector<QStringList> shown = {{"1", "PO-1", "SUP001 - Office Supplies Co", "15/03/2024", "", "£1,234.56", "Draft"},
+                                        {"2", "PO-2", "SUP002 - IT Solutions Ltd", "2024-02-30", "01/04/2024",
+                                         "$1,234.56", "Converted → BILL-9"},
+                                        {"3", "", "", "", "", "", ""}};
+    for (int row = 0; row < shown.size(); ++row)
+        for (int column = 0; column < shown[row].size(); ++column)
+            table->setItem(row, column, new QTableWidgetItem(shown[row][column]));
+    table->setRowHidden(1, true);  // hidden by the search, exported all the same
+    ui.choose_save_path(path(QStringLiteral("orders.csv")));
+    page->export_csv();
+    const QStringList lines = file_lines(path(QStringLiteral("orders.csv")));
+    ASSERT_EQ(lines.size(), 3) << ui.transcript().toStdString();
+    EXPECT_EQ(lines.at(0), QStringLiteral("PO #,Supplier,Date,Expected Date,Total,Status"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("PO-1,SUP001 - Office Supplies Co,2024-03-15,,1234.56,Draft"));
+    EXPECT_EQ(lines.at(2), QStringLiteral("PO-2,SUP002 - IT Solutions Ltd,2024-02-30,2024-04-01,\"$1,234.56\","
+                                          "Converted → BILL-9"));
+}
+
+TEST_F(PurchaseCsvPageTest, EverySampleImportsBack)
+{
+    const QStringList tabs = {"Suppliers", "Bills", "Purchase Orders", "Debit Notes"};
+    for (const QString& tab : tabs) {
+        show_tab(tab);
+        const QString file = path(tab + QStringLiteral(".csv"));
+        ui.choose_save_path(file);
+        page->download_sample_csv();
+        ui.choose_open_path(file);
+        page->import_csv();
+        EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import Complete"), QStringLiteral("Imported 2 ")))
+            << tab.toStdString() << '\n'
+            << ui.transcript().toStdString();
+        ui.clear();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM purchase_debit_notes")), QStringLiteral("2"));
+}
+
+TEST_F(PurchaseCsvPageTest, OtherTabsSayWhatIsAvailable)
+{
+    show_tab(QStringLiteral("Archives"));
+    const QString file = path(QStringLiteral("any.csv"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("Code,Name\nX,Y\n");
+    }
+    ui.choose_open_path(file);
+    page->import_csv();
+    EXPECT_EQ(ui.calls().first().kind, Kind::OpenPath);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import CSV"),
+                       QStringLiteral("Import CSV is available on Suppliers, Bills, Purchase Orders, or Debit Notes tabs.")));
+    page->export_pdf();
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Export"), QStringLiteral("Export PDF is not available for this tab.")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM suppliers")), QStringLiteral("2"));
+}
+
+}  // namespace

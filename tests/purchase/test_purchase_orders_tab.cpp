@@ -1,0 +1,90 @@
+#include "services/purchase/purchase_orders.h"
+#include "storage/database.h"
+#include "support/dialog_driver.h"
+#include "support/purchase_book.h"
+#include "support/scripted_user_interaction.h"
+#include "windows/purchase_ledger/purchase_ledger_page.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using testing_support::click;
+using testing_support::PurchaseBook;
+using testing_support::retype;
+using testing_support::ScriptedUserInteraction;
+using Kind = testing_support::ScriptedUserInteraction::Kind;
+
+namespace {
+
+QStringList button_texts(QWidget* cell)
+{
+    QStringList texts;
+    for (QPushButton* button : cell->findChildren<QPushButton*>())
+        texts << button->text();
+    return texts;
+}
+
+QPushButton* button_titled(QWidget* cell, const QString& text)
+{
+    for (QPushButton* button : cell->findChildren<QPushButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+TEST(PurchaseOrdersTabTest, AnOrderIsConvertedFromItsRowAndThenLockedAndADraftIsDeleted)
+{
+    PurchaseBook book;
+    ScriptedUserInteraction ui;
+    testing_support::ModalDialogDrivers dialogs;
+    const qint64 supplier = book.add_supplier(QStringLiteral("SUP001"), QStringLiteral("Acme Supplies"));
+    purchase::PurchaseOrderInput input;
+    input.supplier_id = supplier;
+    input.po_date_text = QStringLiteral("10/03/2025");
+    input.expected_date_text = QStringLiteral("09/04/2025");
+    input.attachment_path = QStringLiteral("/nowhere/quote.pdf");
+    input.lines = {{std::nullopt, PurchaseBook::purchases(), QStringLiteral("Widgets"), 2.0, 12.5}};
+    ASSERT_TRUE(purchase::save_purchase_order(book.db(), input).ok);
+    input.attachment_path.clear();
+    input.po_date_text = QStringLiteral("01/03/2025");
+    ASSERT_TRUE(purchase::save_purchase_order(book.db(), input).ok);
+
+    PurchaseLedgerPage page(book.shared(), nullptr);
+    page.tabs->setCurrentIndex(2);
+    QTableWidget* table = page.po_table;
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("PO000001"));
+    EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("09/04/2025"));
+    EXPECT_EQ(table->item(0, 5)->text(), QStringLiteral("£25.00"));
+    EXPECT_EQ(button_texts(table->cellWidget(0, 8)), QStringList({"Edit", "Convert to Bill", "Preview", "Delete"}));
+    ASSERT_NE(table->cellWidget(0, 7), nullptr);
+    click(qobject_cast<QPushButton*>(table->cellWidget(0, 7)));
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("File Not Found"))) << ui.transcript().toStdString();
+    EXPECT_EQ(table->cellWidget(1, 7), nullptr);
+
+    dialogs.when_dialog_opens<ConvertPoDialog>([](ConvertPoDialog& dialog) {
+        retype(dialog.bill_date_input, QStringLiteral("15032025"));
+        dialog.accept();
+    });
+    click(button_titled(table->cellWidget(0, 8), QStringLiteral("Convert to Bill")));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
+                       QStringLiteral("Purchase Order converted to Bill BILL000001!")));
+    EXPECT_EQ(table->item(0, 6)->text(), QStringLiteral("Converted → BILL000001"));
+    EXPECT_EQ(button_texts(table->cellWidget(0, 8)), QStringList({"Edit", "Preview", "Delete"}));
+    EXPECT_FALSE(button_titled(table->cellWidget(0, 8), QStringLiteral("Edit"))->isEnabled());
+    EXPECT_EQ(button_titled(table->cellWidget(0, 8), QStringLiteral("Delete"))->toolTip(),
+              QStringLiteral("Cannot delete - purchase order has been converted to bill"));
+    ASSERT_EQ(page.all_bills.size(), 1);
+    EXPECT_EQ(page.all_bills.first().converted_from_po_number, QStringLiteral("PO000001"));
+
+    ui.answer_yes();
+    click(button_titled(table->cellWidget(1, 8), QStringLiteral("Delete")));
+    EXPECT_EQ(table->rowCount(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// The General Ledger tab: brought-forward balances, period lines as the engine posts them, the
+// closing journals, the check and the drill-down rule, on small books and a generated one.
+#include "services/reports/general_ledger_report.h"
+
+#include "support/generated_book.h"
+#include "support/ledger_book.h"
+
+#include "ledger/ledger.h"
+#include "storage/database.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::LedgerBook;
+
+namespace {
+
+using namespace reports::gl_column;
+
+const reports::ReportRow* account_row(const reports::GeneralLedgerReport& report, const QString& code)
+{
+    for (const reports::ReportRow& row : report.tree.rows)
+        if (row.code == code)
+            return &row;
+    return nullptr;
+}
+
+// Each child row as "Date | Reference | Description | Debit | Credit | Balance".
+QStringList children(const reports::ReportRow& row)
+{
+    QStringList texts;
+    for (const reports::ReportRow& child : row.children) {
+        QStringList cells;
+        for (int column = 0; column < kCount; ++column)
+            cells << child.text(column);
+        texts << cells.join(" | ");
+    }
+    return texts;
+}
+
+class GeneralLedgerTest : public ::testing::Test {
+protected:
+    reports::GeneralLedgerReport build(const QString& from, const QString& to, bool period_only = false)
+    {
+        return reports::build_general_ledger(book.db(), from, to, period_only);
+    }
+    LedgerBook book;
+};
+
+TEST_F(GeneralLedgerTest, AnEmptyBookHasOnlyABalancedGrandTotal)
+{
+    const reports::GeneralLedgerReport report = build("2025-01-01", "2025-12-31");
+    ASSERT_EQ(report.tree.rows.size(), 1u);
+    EXPECT_EQ(report.tree.rows[0].text(kDescription), "GRAND TOTAL");
+    for (const int column : {kDebit, kCredit, kBalance})
+        EXPECT_EQ(report.tree.rows[0].text(column), "£0.00");
+    EXPECT_EQ(report.indicator_text, "✓ Dr = Cr (Balanced)");
+}
+
+TEST_F(GeneralLedgerTest, AReceiptBeforeFromIsBroughtForwardOnceAndCarriedIntoTheNextPeriod)
+{
+    const qint64 bank = book.add_bank_account("Current", LedgerBook::current_account());
+    book.add_journal("2025-01-05", {{LedgerBook::debtors(), 500, 0, "Invoice"}, {LedgerBook::sales(), 0, 500}}, "INV-00001");
+    book.add_journal("2025-01-10", {{LedgerBook::current_account(), 200, 0, "Receipt RCP-00001"},
+                                    {LedgerBook::debtors(), 0, 200, "Receipt against Invoice INV-00001"}},
+                     "RCP-RCP-00001");
+    book.add_bank_line(bank, "2025-01-10", 200, LedgerBook::debtors(), "Receipt RCP-00001 - Invoice INV-00001");
+    book.add_bank_line(bank, "2025-02-03", -30, LedgerBook::bank_charges(), "Charges");
+
+    const reports::GeneralLedgerReport january = build("2025-01-01", "2025-01-31");
+    const reports::GeneralLedgerReport february = build("2025-02-01", "2025-02-28");
+
+    EXPECT_EQ(children(*account_row(february, LedgerBook::current_account())),
+              QStringList({"01/02/2025 | B/F | Brought Forward | £200.00 | £0.00 | £200.00",
+                           "03/02/2025 |  | Charges |  | £30.00 | £170.00",
+                           " |  | Period Total | £0.00 | £30.00 | ",
+                           "28/02/2025 | C/F | Carried Forward | £170.00 | £0.00 | £170.00"}));
+    EXPECT_EQ(account_row(february, LedgerBook::debtors())->children.front().text(kBalance), "£300.00");
+    for (const QString& code : {LedgerBook::current_account(), LedgerBook::debtors(), LedgerBook::sales()})
+        EXPECT_EQ(account_row(january, code)->text(kBalance),
+                  account_row(february, code)->children.front().text(kBalance)) << code.toStdString();
+    EXPECT_TRUE(february.balanced);
+}
+
+TEST_F(GeneralLedgerTest, ATransferMovesEachBankOnceAndLeavesTransfersWithoutLines)
+{
+    const qint64 current = book.add_bank_account("Current", LedgerBook::current_account());
+    const qint64 savings = book.add_bank_account("Savings", LedgerBook::savings_account());
+    book.add_bank_line(current, "2025-03-01", -100, LedgerBook::transfers(), "To savings");
+    book.add_bank_line(savings, "2025-03-01", 100, LedgerBook::transfers(), "To savings");
+    book.add_journal("2025-03-01", {{LedgerBook::savings_account(), 100, 0}, {LedgerBook::current_account(), 0, 100}},
+                     "TRF-20250301120000", "To savings");
+
+    const reports::GeneralLedgerReport report = build("2025-01-01", "2025-12-31");
+
+    EXPECT_EQ(account_row(report, LedgerBook::transfers()), nullptr);
+    EXPECT_EQ(account_row(report, LedgerBook::current_account())->text(kCredit), "£100.00");
+    EXPECT_EQ(account_row(report, LedgerBook::savings_account())->text(kDebit), "£100.00");
+    EXPECT_TRUE(report.balanced);
+}
+
+TEST_F(GeneralLedgerTest, PeriodBalancesOnlyListsAnIdleAccountWithItsBalanceAtNothing)
+{
+    book.add_journal("2024-06-01", {{LedgerBook::rent(), 90, 0}, {LedgerBook::creditors(), 0, 90}});
+
+    const reports::GeneralLedgerReport report = build("2025-01-01", "2025-12-31", true);
+
+    const reports::ReportRow* rent = account_row(report, LedgerBook::rent());
+    ASSERT_NE(rent, nullptr);
+    EXPECT_EQ(rent->text(kDebit) + " " + rent->text(kCredit) + " " + rent->text(kBalance), "£0.00 £0.00 £0.00");
+    EXPECT_EQ(children(*rent), QStringList({"31/12/2025 | C/F | Carried Forward | £0.00 | £0.00 | £0.00"}));
+}
+
+TEST_F(GeneralLedgerTest, APennyIsBroughtForward)
+{
+    book.add_journal("2024-06-01", {{LedgerBook::rent(), 0.01, 0}, {LedgerBook::creditors(), 0, 0.01}});
+    book.add_journal("2025-06-01", {{LedgerBook::rent(), 10, 0}, {LedgerBook::creditors(), 0, 10}});
+
+    const reports::GeneralLedgerReport report = build("2025-01-01", "2025-12-31");
+    const reports::ReportRow* rent = account_row(report, LedgerBook::rent());
+
+    ASSERT_NE(rent, nullptr);
+    EXPECT_EQ(rent->children.front().text(kReference), "B/F");
+    EXPECT_EQ(rent->text(kBalance), "£10.01");
+}
+
+TEST_F(GeneralLedgerTest, TheClosingJournalIsBroughtForwardOnlyAfterTheClosing)
+{
+    book.add_journal("2024-05-01", {{LedgerBook::debtors(), 400, 0}, {LedgerBook::sales(), 0, 400}});
+    ASSERT_TRUE(book.db().perform_year_end_closing("2024-12-31").success);
+
+    const reports::GeneralLedgerReport after = build("2025-01-01", "2025-12-31");
+    const reports::GeneralLedgerReport before = build("2024-01-01", "2024-12-31");
+
+    // After the closing sales start from nothing and retained earnings carry the result.
+    EXPECT_EQ(account_row(after, LedgerBook::sales()), nullptr);
+    const reports::ReportRow* retained = account_row(after, LedgerBook::retained_earnings());
+    ASSERT_NE(retained, nullptr);
+    EXPECT_EQ(retained->children.front().text(kBalance), "£-400.00");
+    // The year closed shows its sales and no closing line.
+    EXPECT_EQ(account_row(before, LedgerBook::sales())->text(kBalance), "£-400.00");
+    EXPECT_EQ(account_row(before, LedgerBook::retained_earnings()), nullptr);
+    EXPECT_TRUE(before.balanced);
+}
+
+TEST_F(GeneralLedgerTest, ABankWithoutChartCodeFailsTheCheckByItsAmount)
+{
+    const qint64 bank = book.add_bank_account("Cash box", QString());
+    book.add_bank_line(bank, "2025-02-01", -25, LedgerBook::rent(), "Rent");
+
+    const reports::GeneralLedgerReport report = build("2025-01-01", "2025-12-31");
+
+    EXPECT_FALSE(report.balanced);
+    EXPECT_EQ(report.indicator_text, "✗ Dr ≠ Cr by £25.00");
+}
+
+TEST(GeneralLedgerDrillDown, OnlyAccountRowsNamingADigitCodeOpen)
+{
+    struct Case {
+        QString description;
+        bool top_level;
+        QString code;
+        QString name;
+    };
+    const Case cases[] = {
+        {"5010 - Current Account", true, "5010", "Current Account"},
+        {"5010 Current Account", true, "5010", "Current Account"},
+        {"5010", true, "5010", "5010"},
+        {"5010 - Current Account", false, "", ""},
+        {"GRAND TOTAL", true, "", ""},
+        {"X10 - Odd", true, "", ""},
+    };
+    for (const Case& c : cases) {
+        reports::ReportRow row = reports::make_row(reports::ReportRow::Kind::Account, kCount);
+        row.cells[kDescription].text = c.description;
+        const auto target = reports::general_ledger_drill_down(row, c.top_level);
+        EXPECT_EQ(target ? target->code : QString(), c.code) << c.description.toStdString();
+        EXPECT_EQ(target ? target->name : QString(), c.name) << c.description.toStdString();
+    }
+}
+
+TEST(GeneralLedgerDates, StoredDatesShowAsDayMonthYear)
+{
+    const QStringList cases[] = {{"2025-02-03", "03/02/2025"}, {"03/02/2025", "03/02/2025"},
+                                 {"03-02-2025", "03/02/2025"}, {"2025/02/03", "03/02/2025"},
+                                 {"2025-02-30", "2025-02-30"}, {"3/2/2025", "3/2/2025"},
+                                 {"2025-02-03 10:00", "2025-02-03 10:00"}, {"", ""}};
+    for (const QStringList& c : cases)
+        EXPECT_EQ(reports::ledger_date_text(c[0]), c[1]) << c[0].toStdString();
+}
+
+TEST(GeneralLedgerAgreement, EachAccountsPeriodTotalsAreTheTrialBalances)
+{
+    testing_support::TempDatabase temp;
+    testing_support::GeneratedBookShape shape;
+    shape.journals = 800;
+    shape.bank_lines = 400;
+    testing_support::generate_book(temp.db(), shape);
+
+    const reports::GeneralLedgerReport report = reports::build_general_ledger(temp.db(), "2025-01-01", "2025-12-31", false);
+    const TrialBalance trial_balance = LedgerEngine(temp.db()).get_trial_balance("2025-01-01", "2025-12-31");
+
+    int compared = 0;
+    for (const reports::ReportRow& row : report.tree.rows) {
+        if (row.code.isEmpty())
+            continue;
+        EXPECT_NEAR(*row.figure(kDebit), trial_balance.value(row.code).debit, 0.005) << row.code.toStdString();
+        EXPECT_NEAR(*row.figure(kCredit), trial_balance.value(row.code).credit, 0.005) << row.code.toStdString();
+        ++compared;
+    }
+    EXPECT_GT(compared, 5);
+    EXPECT_TRUE(report.balanced);
+}
+
+}  // namespace
