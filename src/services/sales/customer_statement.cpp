@@ -6,10 +6,6 @@
 #include "services/sales/invoice_journal.h"
 #include "storage/database.h"
 
-#include <QRegularExpression>
-
-#include <algorithm>
-
 namespace sales {
 
 namespace {
@@ -26,49 +22,26 @@ QString range_condition(const QString& column, const std::optional<QString>& fro
 
 }  // namespace
 
-std::optional<QString> _parse_statement_date_uk(const QString& text)
-{
-    QString compact = text;
-    compact.remove(QRegularExpression(QStringLiteral("\\s")));
-    if (compact.isEmpty())
-        return std::nullopt;
-    const QStringList parts =
-        compact.split(compact.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('-'));
-    if (parts.size() != 3)
-        return std::nullopt;
-    const QString day = parts.at(0).rightJustified(2, QLatin1Char('0'));
-    const QString month = parts.at(1).rightJustified(2, QLatin1Char('0'));
-    const QString year = parts.at(2).size() == 2 ? QStringLiteral("20") + parts.at(2) : parts.at(2);
-    return year + QLatin1Char('-') + month + QLatin1Char('-') + day;
-}
-
-std::pair<std::optional<QString>, std::optional<QString>> _parse_statement_date_range(const QString& from_text,
-                                                                                      const QString& to_text)
-{
-    return {_parse_statement_date_uk(from_text), _parse_statement_date_uk(to_text)};
-}
-
-QVector<StatementTransaction> _fetch_customer_statement_transactions(DatabaseService& db, qint64 customer_id,
-                                                                    const std::optional<QString>& from_date,
-                                                                    const std::optional<QString>& to_date)
+QVector<statement::StatementEntry> _fetch_customer_statement_transactions(DatabaseService& db, qint64 customer_id,
+                                                                         const std::optional<QString>& from_date,
+                                                                         const std::optional<QString>& to_date)
 {
     CurrencyConverter rates(db);
-    QVector<StatementTransaction> transactions;
+    QVector<statement::StatementEntry> transactions;
 
     try {
         QVariantList params{customer_id};
         const QString range = range_condition(QStringLiteral("invoice_date"), from_date, to_date, params);
-        db.query_each(QStringLiteral("SELECT invoice_number, invoice_date, due_date, total, currency, "
-                                     "IFNULL(exchange_rate, 0) FROM sales_invoices WHERE customer_id = ?") +
+        db.query_each(QStringLiteral("SELECT invoice_number, invoice_date, total, currency, IFNULL(exchange_rate, 0) "
+                                     "FROM sales_invoices WHERE customer_id = ?") +
                           range + QStringLiteral(" ORDER BY invoice_date, id"),
                       params, [&](const RowView& row) {
-                          StatementTransaction invoice;
+                          statement::StatementEntry invoice;
                           invoice.type = QStringLiteral("Invoice");
                           invoice.number = row.text(0);
                           invoice.date = row.text(1);
-                          invoice.due_date = row.text(2);
                           invoice.amount =
-                              row.real(3) * invoice_posting_rate(rates, row.text(4).trimmed(), row.real(5), invoice.date);
+                              row.real(2) * invoice_posting_rate(rates, row.text(3).trimmed(), row.real(4), invoice.date);
                           transactions.append(invoice);
                       });
     } catch (const std::exception& error) {
@@ -82,7 +55,7 @@ QVector<StatementTransaction> _fetch_customer_statement_transactions(DatabaseSer
                                      "FROM sales_receipts WHERE customer_id = ?") +
                           range + QStringLiteral(" ORDER BY receipt_date, id"),
                       params, [&](const RowView& row) {
-                          StatementTransaction receipt;
+                          statement::StatementEntry receipt;
                           receipt.type = QStringLiteral("Receipt");
                           receipt.number = row.text(0);
                           receipt.date = row.text(1);
@@ -108,7 +81,7 @@ QVector<StatementTransaction> _fetch_customer_statement_transactions(DatabaseSer
                            "OR cn.customer_id <> ?)))") +
                 range + QStringLiteral(" ORDER BY grp, cn.credit_note_date, cn.id"),
             params, [&](const RowView& row) {
-                StatementTransaction note;
+                statement::StatementEntry note;
                 note.type = QStringLiteral("Credit Note");
                 note.number = row.text(0);
                 note.date = row.text(1);
@@ -127,9 +100,8 @@ QVector<StatementTransaction> _fetch_customer_statement_transactions(DatabaseSer
         console::print(QStringLiteral("Error loading credit notes for statement: ") + error_text(error));
     }
 
-    // Stable: on one day invoices stay before receipts before notes.
-    std::stable_sort(transactions.begin(), transactions.end(),
-                     [](const StatementTransaction& a, const StatementTransaction& b) { return a.date < b.date; });
+    // On one day invoices stay before receipts before notes.
+    statement::sort_statement_entries(transactions);
     return transactions;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -44,15 +45,9 @@ QString image_type(const QByteArray& data)
     return QStringLiteral("png");
 }
 
-// The logo as an <img> source; empty when there is none or it cannot be read.
-QString logo_source(const InvoiceDocument& document)
+// An existing file, embedded; empty when there is none or it cannot be read.
+QString embedded_file(const QString& path, const QString& type)
 {
-    if (!document.logo_data.isEmpty())
-        return QStringLiteral("data:image/") + image_type(document.logo_data) + QStringLiteral(";base64,") +
-               QString::fromLatin1(document.logo_data.toBase64());
-    const QString path = document.logo_path.trimmed();
-    if (path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://")))
-        return path;
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return QString();
     QFile file(path);
@@ -60,12 +55,7 @@ QString logo_source(const InvoiceDocument& document)
         console::print(QStringLiteral("Error loading logo: ") + file.errorString());
         return QString();
     }
-    QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix.isEmpty())
-        suffix = QStringLiteral("png");
-    else if (suffix == QLatin1String("jpg"))
-        suffix = QStringLiteral("jpeg");
-    return QStringLiteral("data:image/") + suffix + QStringLiteral(";base64,") + QString::fromLatin1(file.readAll().toBase64());
+    return QStringLiteral("data:image/") + type + QStringLiteral(";base64,") + QString::fromLatin1(file.readAll().toBase64());
 }
 
 }  // namespace
@@ -98,6 +88,24 @@ QString receipt_destination_html(const Record& receipt)
     if (!text(receipt, "reference").isEmpty())
         destination += QStringLiteral(" (Ref: ") + escaped(text(receipt, "reference")) + QLatin1Char(')');
     return destination;
+}
+
+QString logo_page_source(const QByteArray& data, const QString& path_setting, PageLogo fallback)
+{
+    if (!data.isEmpty() && (fallback == PageLogo::AddressOrFile || !QImage::fromData(data).isNull()))
+        return QStringLiteral("data:image/") + image_type(data) + QStringLiteral(";base64,") +
+               QString::fromLatin1(data.toBase64());
+    const QString path = path_setting.trimmed();
+    if (fallback == PageLogo::FileOnly)
+        return embedded_file(path, QStringLiteral("png"));
+    if (path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://")))
+        return path;
+    QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix.isEmpty())
+        suffix = QStringLiteral("png");
+    else if (suffix == QLatin1String("jpg"))
+        suffix = QStringLiteral("jpeg");
+    return embedded_file(path, suffix);
 }
 
 double InvoiceDocument::balance() const { return round_money(total - credited - paid); }
@@ -216,7 +224,7 @@ QString generate_invoice_html(const InvoiceDocument& d)
                        "cellpadding=\"0\"><tr><td width=\"60%\" style=\"padding-bottom: 20px;\">")
                        .arg(header);
     if (d.show_logo) {
-        const QString source = logo_source(d);
+        const QString source = logo_page_source(d.logo_data, d.logo_path, PageLogo::AddressOrFile);
         if (!source.isEmpty())
             html += QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" style=\"max-width: %2px; max-height: "
                                    "%3px;\"><br>")

@@ -48,6 +48,15 @@ struct InvoiceDocument {
     double balance() const;
 };
 
+// Where a page's logo may come from when no stored image is shown: a web address as it is or an
+// existing file embedded with the type of its extension; or only an existing file, embedded as
+// "png", also in place of a stored image that does not read.
+enum class PageLogo { AddressOrFile, FileOnly };
+
+// The logo as an <img> source for a document page: the stored image as a data address (its type
+// from its first bytes), else `path` as `fallback` says; empty when there is none.
+QString logo_page_source(const QByteArray& data, const QString& path, PageLogo fallback);
+
 // "#rgb" or "#rrggbb"; anything else gives `fallback`, so a setting cannot break the document.
 QString document_colour(const QString& setting, const QString& fallback);
 
