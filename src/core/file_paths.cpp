@@ -24,6 +24,11 @@ bool is_demo_database_path(const QString& path)
     return last_path_component(path).contains(QLatin1String("demo"), Qt::CaseInsensitive);
 }
 
+QString with_pdf_extension(const QString& path)
+{
+    return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf");
+}
+
 QString safe_file_name_part(const QString& text)
 {
     QString kept;

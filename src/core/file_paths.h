@@ -16,3 +16,6 @@ bool is_demo_database_path(const QString& path);
 // A piece of a file name built from stored text (a document number, a setting): only letters,
 // digits, ".", "_" and "-" are kept, so it cannot name another folder or an odd file.
 QString safe_file_name_part(const QString& text);
+
+// A chosen file name with ".pdf" added unless it ends so already (letter case ignored).
+QString with_pdf_extension(const QString& path);

@@ -3,6 +3,7 @@
 #include "core/installed_scope.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class QObject;
@@ -27,6 +28,13 @@ public:
                                   const QString& filter) = 0;
     virtual QString ask_open_path(QObject* parent, const QString& title, const QString& start_path,
                                   const QString& filter) = 0;
+    // Several existing files, or none when the user cancelled. The default asks for one.
+    virtual QStringList ask_open_paths(QObject* parent, const QString& title, const QString& start_path,
+                                       const QString& filter)
+    {
+        const QString path = ask_open_path(parent, title, start_path, filter);
+        return path.isEmpty() ? QStringList() : QStringList{path};
+    }
     // An existing folder, or an empty string when the user cancelled.
     virtual QString ask_folder_path(QObject* parent, const QString& title, const QString& start_path) = 0;
     virtual void show_message(QObject* parent, MessageKind kind, const QString& title,

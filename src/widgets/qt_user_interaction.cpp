@@ -70,6 +70,12 @@ QString QtUserInteraction::ask_open_path(QObject* parent, const QString& title,
     return QFileDialog::getOpenFileName(_as_widget(parent), title, start_path, filter);
 }
 
+QStringList QtUserInteraction::ask_open_paths(QObject* parent, const QString& title, const QString& start_path,
+                                              const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(_as_widget(parent), title, start_path, filter);
+}
+
 QString QtUserInteraction::ask_folder_path(QObject* parent, const QString& title, const QString& start_path)
 {
     return QFileDialog::getExistingDirectory(_as_widget(parent), title, start_path);

@@ -11,6 +11,8 @@ public:
                           const QString& filter) override;
     QString ask_open_path(QObject* parent, const QString& title, const QString& start_path,
                           const QString& filter) override;
+    QStringList ask_open_paths(QObject* parent, const QString& title, const QString& start_path,
+                               const QString& filter) override;
     QString ask_folder_path(QObject* parent, const QString& title, const QString& start_path) override;
     void show_message(QObject* parent, MessageKind kind, const QString& title,
                       const QString& text) override;

@@ -77,6 +77,11 @@ ScriptedUserInteraction& ScriptedUserInteraction::cancel_open_dialog()
     return choose_open_path(QString());
 }
 
+ScriptedUserInteraction& ScriptedUserInteraction::choose_open_paths(const QStringList& paths)
+{
+    return choose_open_path(paths.join(QLatin1Char('\n')));
+}
+
 ScriptedUserInteraction& ScriptedUserInteraction::choose_button(const QString& text)
 {
     script_.push_back({Kind::Choice, text});
@@ -182,6 +187,13 @@ QString ScriptedUserInteraction::ask_open_path(QObject*, const QString& title,
 {
     const auto next = _take(Kind::OpenPath, {Kind::OpenPath, title, QString(), start_path, filter});
     return next ? next->path : QString();
+}
+
+QStringList ScriptedUserInteraction::ask_open_paths(QObject* parent, const QString& title, const QString& start_path,
+                                                    const QString& filter)
+{
+    const QString paths = ask_open_path(parent, title, start_path, filter);
+    return paths.isEmpty() ? QStringList() : paths.split(QLatin1Char('\n'));
 }
 
 QString ScriptedUserInteraction::ask_folder_path(QObject*, const QString& title, const QString& start_path)

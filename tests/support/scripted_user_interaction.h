@@ -43,6 +43,8 @@ public:
     ScriptedUserInteraction& cancel_save_dialog();
     ScriptedUserInteraction& choose_open_path(const QString& path);
     ScriptedUserInteraction& cancel_open_dialog();
+    // The files chosen in the next multiple-file chooser (an open dialog); none cancels it.
+    ScriptedUserInteraction& choose_open_paths(const QStringList& paths);
     ScriptedUserInteraction& choose_folder(const QString& path);
     ScriptedUserInteraction& cancel_folder_dialog();
     ScriptedUserInteraction& answer_yes();
@@ -70,6 +72,8 @@ public:
                           const QString& filter) override;
     QString ask_open_path(QObject* parent, const QString& title, const QString& start_path,
                           const QString& filter) override;
+    QStringList ask_open_paths(QObject* parent, const QString& title, const QString& start_path,
+                               const QString& filter) override;
     QString ask_folder_path(QObject* parent, const QString& title, const QString& start_path) override;
     void show_message(QObject* parent, MessageKind kind, const QString& title,
                       const QString& text) override;

@@ -3,19 +3,12 @@
 #include "core/amount_text.h"
 #include "core/console.h"
 #include "core/file_paths.h"
-#include "documents/table_pages.h"
+#include "documents/document_pdf.h"
 #include "services/sales/invoice_document.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QImage>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QStringList>
-#include <QTextDocument>
-#include <QUrl>
 
 #include <algorithm>
 #include <stdexcept>
@@ -30,14 +23,10 @@ QString text(const Record& record, const char* key) { return record.value(QStrin
 
 QString escaped(const QString& value) { return value.toHtmlEscaped(); }
 
-// Rich-text lengths are screen pixels that the layout scales to the writer.
-QString pt(double points) { return QString::number(qRound(points * layout_pixels_per_point())); }
-QString mm(double millimetres) { return pt(millimetres * 72.0 / 25.4); }
-
-QString spacer(double millimetres)
-{
-    return QStringLiteral("<div style=\"margin-top: %1px; font-size: 1pt;\">&nbsp;</div>").arg(mm(millimetres));
-}
+using document_pdf::mm;
+using document_pdf::paragraph;
+using document_pdf::pt;
+using document_pdf::spacer;
 
 // The stored image, else the file at the logo path; an address is not fetched for a PDF.
 QImage pdf_logo(const InvoiceDocument& document)
@@ -57,21 +46,6 @@ QImage pdf_logo(const InvoiceDocument& document)
     if (!image.load(path))
         console::print(QStringLiteral("Error loading logo: ") + path + QStringLiteral(" is not a readable image"));
     return image;
-}
-
-QString paragraph(const QString& style, const QString& content)
-{
-    return QStringLiteral("<p style=\"margin-top: 0; %1\">%2</p>").arg(style, content);
-}
-
-QStringList non_blank_lines(const QString& value)
-{
-    QStringList lines;
-    for (const QString& line : value.split(QLatin1Char('\n'))) {
-        if (!line.trimmed().isEmpty())
-            lines.append(line);
-    }
-    return lines;
 }
 
 }  // namespace
@@ -114,7 +88,7 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
     company += paragraph(QStringLiteral("font-size: 24pt; font-weight: bold; color: %1; margin-bottom: %2px;")
                              .arg(title, pt(8)),
                          escaped(d.company_name));
-    QStringList details = non_blank_lines(d.company_address);
+    QStringList details = document_pdf::non_blank_lines(d.company_address);
     if (!d.company_email.isEmpty())
         details.append(QStringLiteral("Email: ") + d.company_email);
     if (!d.company_website.trimmed().isEmpty())
@@ -144,7 +118,7 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
     QStringList customer_lines;
     if (!text(invoice, "contact_name").isEmpty())
         customer_lines.append(text(invoice, "contact_name"));
-    customer_lines += non_blank_lines(text(invoice, "address"));
+    customer_lines += document_pdf::non_blank_lines(text(invoice, "address"));
     for (const char* key : {"email", "phone"}) {
         if (!text(invoice, key).isEmpty())
             customer_lines.append(text(invoice, key));
@@ -270,35 +244,10 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
     }
     html += QStringLiteral("</body></html>");
 
-    QPdfWriter writer(&device);
-    writer.setCreator(QStringLiteral("Corvella"));
-    writer.setTitle(QStringLiteral("Invoice ") + text(invoice, "invoice_number"));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
-                                     QPageLayout::Millimeter));
-
-    QTextDocument doc;
-    doc.setUndoRedoEnabled(false);
-    doc.setDocumentMargin(0);
+    QHash<QString, QImage> images;
     if (!logo.isNull())
-        doc.addResource(QTextDocument::ImageResource, QUrl(kLogoResource), logo);
-    // Laid out for the writer, or the text comes out at the screen's scale.
-    doc.documentLayout()->setPaintDevice(&writer);
-    doc.setHtml(html);
-    doc.setPageSize(QSizeF(writer.width(), writer.height()));
-
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw std::runtime_error("The PDF could not be started.");
-    for (int page = 0; page < doc.pageCount(); ++page) {
-        if (page > 0 && !writer.newPage())
-            throw std::runtime_error("The PDF could not be continued on a new page.");
-        painter.save();
-        painter.translate(0, -page * writer.height());
-        doc.drawContents(&painter, QRectF(0, page * writer.height(), writer.width(), writer.height()));
-        painter.restore();
-    }
-    if (!painter.end())
-        throw std::runtime_error("The PDF could not be finished.");
+        images.insert(kLogoResource, logo);
+    document_pdf::write_html_pdf(html, QStringLiteral("Invoice ") + text(invoice, "invoice_number"), images, device);
 }
 
 }  // namespace sales

@@ -5,6 +5,8 @@
 #include "services/purchase/bill_register.h"
 #include "services/purchase/debit_notes.h"
 #include "services/purchase/purchase_archives.h"
+#include "services/purchase/purchase_documents.h"
+#include "services/purchase/purchase_email.h"
 #include "services/purchase/purchase_orders.h"
 #include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
@@ -95,7 +97,7 @@ public:
     void update_bill_running_total();
     void _add_bill_select_all_checkbox();
     void _position_bill_select_all_checkbox();
-    // The bill preview; empty until the purchase documents.
+    // The bill preview with its actions and activity log (purchase_previews.cpp).
     void preview_bill(const purchase::BillRow& bill);
 
     // Purchase orders (purchase_orders_tab.cpp): the list, its search, the conversion into a bill
@@ -137,11 +139,24 @@ public:
                                const QString& description, const QString& user_name = QString());
     Records get_document_activity_log(const QString& document_type, qint64 document_id);
 
-    // Operations the later parts of the purchase ledger fill in; empty until then, so the page's
-    // controls are wired from the start (later_operations.cpp).
+    // The order and note previews (a record with `id`), and the documents' PDFs: asked for a file
+    // name, or with `save_only_folder` written there under the document's name without a word
+    // (purchase_previews.cpp).
     void preview_po(const Record& po);
     void preview_debit_note(const Record& debit_note);
+    std::optional<QString> export_bill_pdf(const purchase::PurchaseDocument& bill, const QString& save_only_folder = {});
+    std::optional<QString> export_po_pdf(const purchase::PurchaseDocument& po, const QString& save_only_folder = {});
+    std::optional<QString> export_debit_note_pdf(const purchase::PurchaseDocument& debit_note,
+                                                 const QString& save_only_folder = {});
+
+    // The purchase e-mails (purchase_email.cpp); each reports itself.
+    void send_po_email(const purchase::PurchaseDocument& po);
+    // A linked "Draft" note is applied after a successful send.
+    void send_debit_note_email(const purchase::PurchaseDocument& debit_note);
+    // The payment dialog's receipt, with its PDF made in a private folder.
     void send_payment_receipt_email(const Record& payment_data, const Record& bill);
+    std::optional<QString> export_payment_receipt_pdf(const purchase::PaymentReceipt& receipt, const QString& folder);
+
     void import_csv();
     void export_csv();
     void export_pdf();
@@ -267,6 +282,9 @@ private:
     QWidget* _purchase_order_actions(const purchase::PurchaseOrderRow& order);
     // The actions cell of one debit note row, by its status.
     QWidget* _debit_note_actions(const purchase::DebitNoteRow& note);
+    void _preview_document(purchase::DocumentKind kind, qint64 id);
+    std::optional<QString> _export_purchase_pdf(const purchase::PurchaseDocument& document,
+                                                const QString& save_only_folder = {});
     // The actions cell of one supplier row.
     QWidget* _supplier_actions(const Record& supplier, bool locked);
 };

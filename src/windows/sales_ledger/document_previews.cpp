@@ -1,6 +1,8 @@
 // The estimate and credit-note previews with their PDFs, and the receipt PDF.
 #include "core/console.h"
 #include "core/error_text.h"
+#include "core/file_paths.h"
+#include "documents/document_pdf.h"
 #include "documents/user_interaction.h"
 #include "services/sales/document_lists.h"
 #include "services/sales/sales_documents.h"
@@ -12,7 +14,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -42,17 +43,6 @@ sales::SalesDocument document_of(DatabaseService& db, SalesDocumentKind kind, co
     return *document;
 }
 
-// Written whole or not at all: a failure leaves any old file as it was.
-void save_pdf(const QString& path, const std::function<void(QIODevice&)>& write)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QString(path + QStringLiteral(": ") + file.errorString()).toStdString());
-    write(file);
-    if (!file.commit())
-        throw std::runtime_error(QString(path + QStringLiteral(": ") + file.errorString()).toStdString());
-}
-
 }  // namespace
 
 QString SalesLedgerPage::_document_pdf_path(const QString& file_name, bool save_only, const QString& title,
@@ -66,10 +56,8 @@ QString SalesLedgerPage::_document_pdf_path(const QString& file_name, bool save_
         temporary_pdf_folder = std::move(folder);
         return QDir(temporary_pdf_folder->path()).filePath(file_name);
     }
-    QString path = user_interaction().ask_save_path(this, title, file_name, filter);
-    if (!path.isEmpty() && !path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
-    return path;
+    const QString path = user_interaction().ask_save_path(this, title, file_name, filter);
+    return path.isEmpty() ? path : with_pdf_extension(path);
 }
 
 std::optional<QString> SalesLedgerPage::_export_sales_document_pdf(SalesDocumentKind kind, const Record& record,
@@ -85,7 +73,7 @@ std::optional<QString> SalesLedgerPage::_export_sales_document_pdf(SalesDocument
             estimate ? QStringLiteral("PDF Files (*.pdf)") : QStringLiteral("PDF Files (*.pdf);;All Files (*)"));
         if (path.isEmpty())
             return std::nullopt;
-        save_pdf(path, [&](QIODevice& file) { sales::write_sales_document_pdf(document, file); });
+        document_pdf::save_file(path, [&](QIODevice& file) { sales::write_sales_document_pdf(document, file); });
         if (!save_only)
             user_interaction().information(this, QStringLiteral("Success"),
                                            (estimate ? QStringLiteral("Estimate PDF saved:\n")
@@ -127,7 +115,7 @@ std::optional<QString> SalesLedgerPage::export_receipt_pdf(const Record& receipt
                                QStringLiteral("PDF Files (*.pdf);;All Files (*)"));
         if (path.isEmpty())
             return std::nullopt;
-        save_pdf(path, [&](QIODevice& file) { write_payment_receipt_pdf(document, file); });
+        document_pdf::save_file(path, [&](QIODevice& file) { write_payment_receipt_pdf(document, file); });
         return path;
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error generating receipt PDF: ") + error_text(error));

@@ -1,0 +1,300 @@
+// The bill, purchase order and debit note previews with their actions, and the documents' PDFs.
+#include "windows/purchase_ledger/purchase_ledger_page.h"
+
+#include "core/console.h"
+#include "core/error_text.h"
+#include "core/file_paths.h"
+#include "documents/user_interaction.h"
+#include "services/purchase/purchase_documents.h"
+#include "storage/database.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+using purchase::DocumentKind;
+using purchase::PurchaseDocument;
+
+struct PreviewLook {
+    const char* title;
+    const char* failure;
+    int width;
+    int height;
+};
+
+PreviewLook look_of(DocumentKind kind)
+{
+    switch (kind) {
+    case DocumentKind::Bill:
+        return {"Bill Preview - ", "Failed to preview bill:\n", 1000, 800};
+    case DocumentKind::PurchaseOrder:
+        return {"Purchase Order Preview - ", "Failed to preview purchase order:\n", 800, 900};
+    case DocumentKind::DebitNote:
+        break;
+    }
+    return {"Debit Note Preview - ", "Failed to preview debit note:\n", 800, 900};
+}
+
+struct PdfTexts {
+    const char* dialog_title;
+    const char* success;
+    const char* console_failure;
+};
+
+PdfTexts pdf_texts_of(DocumentKind kind)
+{
+    switch (kind) {
+    case DocumentKind::Bill:
+        return {"Export Bill to PDF", "Bill exported to PDF:\n", "Error generating bill PDF: "};
+    case DocumentKind::PurchaseOrder:
+        return {"Export Purchase Order to PDF", "Purchase order exported to PDF:\n", "Error generating PO PDF: "};
+    case DocumentKind::DebitNote:
+        break;
+    }
+    return {"Export Debit Note to PDF", "Debit note exported to PDF:\n", "Error generating debit note PDF: "};
+}
+
+QTextBrowser* document_viewer(const PurchaseDocument& document)
+{
+    auto* view = new QTextBrowser;
+    view->setObjectName(QStringLiteral("purchase_document"));
+    view->setOpenLinks(false);
+    view->setLineWrapMode(QTextEdit::WidgetWidth);
+    // Rich text reads no data: addresses; the logo is handed over as a resource.
+    if (!document.logo.isNull())
+        view->document()->addResource(QTextDocument::ImageResource, QUrl(purchase::purchase_logo_resource),
+                                      document.logo);
+    view->setHtml(purchase::purchase_document_html(document));
+    return view;
+}
+
+QWidget* activity_tab(const QVector<purchase::ActivityRow>& rows)
+{
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+    auto* title = new QLabel(QStringLiteral("Financial Activity Log"));
+    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout->addWidget(title);
+    auto* table = new QTableWidget(0, 4);
+    table->setObjectName(QStringLiteral("activity_table"));
+    table->setHorizontalHeaderLabels(
+        {QStringLiteral("Date/Time"), QStringLiteral("Activity Type"), QStringLiteral("Description"), QStringLiteral("User")});
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setAlternatingRowColors(true);
+    if (rows.isEmpty()) {
+        table->setRowCount(1);
+        auto* empty = new QTableWidgetItem(QStringLiteral("No activity recorded for this bill."));
+        empty->setFlags(Qt::NoItemFlags);
+        empty->setForeground(QColor(Qt::gray));
+        table->setItem(0, 0, empty);
+        table->setSpan(0, 0, 1, 4);
+    } else {
+        table->setRowCount(rows.size());
+        for (int row = 0; row < rows.size(); ++row) {
+            const purchase::ActivityRow& entry = rows.at(row);
+            const QStringList cells = {entry.when, entry.type, entry.description, entry.user};
+            for (int column = 0; column < cells.size(); ++column)
+                table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+            if (!entry.colour.isEmpty())
+                table->item(row, 1)->setForeground(QColor(entry.colour));
+        }
+    }
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(table);
+    return tab;
+}
+
+}  // namespace
+
+void PurchaseLedgerPage::preview_bill(const purchase::BillRow& bill) { _preview_document(DocumentKind::Bill, bill.id); }
+
+void PurchaseLedgerPage::preview_po(const Record& po)
+{
+    _preview_document(DocumentKind::PurchaseOrder, po.value(QStringLiteral("id")).toLongLong());
+}
+
+void PurchaseLedgerPage::preview_debit_note(const Record& debit_note)
+{
+    _preview_document(DocumentKind::DebitNote, debit_note.value(QStringLiteral("id")).toLongLong());
+}
+
+void PurchaseLedgerPage::_preview_document(DocumentKind kind, qint64 id)
+{
+    const PreviewLook look = look_of(kind);
+    try {
+        const std::optional<PurchaseDocument> found = purchase::load_purchase_document(*db, kind, id);
+        if (!found) {
+            user_interaction().warning(this, QStringLiteral("Error"), purchase::document_not_found_text(kind));
+            return;
+        }
+        const PurchaseDocument document = *found;
+        QDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("purchase_preview"));
+        dialog.setWindowTitle(QString::fromLatin1(look.title) +
+                              (document.number.isEmpty() ? QStringLiteral("N/A") : document.number));
+        dialog.setModal(true);
+        dialog.resize(look.width, look.height);
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* buttons = new QHBoxLayout;
+        const bool bill = kind == DocumentKind::Bill;
+        const auto add = [&](const QString& text, const QString& colour, const QString& hover,
+                             std::function<void()> action) {
+            auto* button = new QPushButton(text);
+            button->setAutoDefault(false);
+            QString style = QStringLiteral("QPushButton { background-color: %1; color: black; font-weight: bold; "
+                                           "padding: 8px 16px; border-radius: 4px;%2 }")
+                                .arg(colour, bill ? QString() : QStringLiteral(" border: none;"));
+            if (!hover.isEmpty())
+                style += QStringLiteral(" QPushButton:hover { background-color: %1; }").arg(hover);
+            button->setStyleSheet(style);
+            connect(button, &QPushButton::clicked, &dialog, std::move(action));
+            buttons->addWidget(button);
+        };
+        const Record header = document.header;
+        const auto export_pdf = [this, document] { _export_purchase_pdf(document); };
+        switch (kind) {
+        case DocumentKind::Bill:
+            add(QStringLiteral("✏️ Modify"), QStringLiteral("#f39c12"), QString(), [this, &dialog, header] {
+                dialog.accept();
+                show_add_bill_dialog(header);
+            });
+            add(QStringLiteral("📋 Copy"), QStringLiteral("#16a085"), QString(), [this, &dialog, header, document] {
+                dialog.accept();
+                copy_bill(header, document.lines);
+            });
+            add(QStringLiteral("🧾 Debit Note"), QStringLiteral("#9b59b6"), QString(), [this, &dialog, header] {
+                dialog.accept();
+                create_debit_note_from_bill(header);
+            });
+            add(QStringLiteral("🗑️ Delete"), QStringLiteral("#e74c3c"), QString(),
+                [this, &dialog, id] { delete_bill_from_preview(id, &dialog); });
+            if (purchase::offers_record_payment(document))
+                add(QStringLiteral("💰 Record Payment"), QStringLiteral("#27ae60"), QString(), [this, &dialog, header] {
+                    dialog.accept();
+                    record_payment_for_bill(header);
+                });
+            add(QStringLiteral("📄 Export PDF"), QStringLiteral("#3498db"), QString(), export_pdf);
+            break;
+        case DocumentKind::PurchaseOrder:
+            add(QStringLiteral("📄 Export PDF"), QStringLiteral("#3498db"), QStringLiteral("#2980b9"), export_pdf);
+            if (purchase::offers_conversion(document))
+                add(QStringLiteral("📋 Convert to Bill"), QStringLiteral("#f39c12"), QStringLiteral("#e67e22"),
+                    [this, &dialog, header] {
+                        convert_po_to_bill(header);
+                        dialog.accept();
+                    });
+            add(QStringLiteral("📧 Email PO"), QStringLiteral("#9b59b6"), QStringLiteral("#8e44ad"),
+                [this, &dialog, document] {
+                    send_po_email(document);
+                    dialog.accept();
+                });
+            break;
+        case DocumentKind::DebitNote:
+            add(QStringLiteral("📄 Export PDF"), QStringLiteral("#3498db"), QStringLiteral("#2980b9"), export_pdf);
+            add(QStringLiteral("📧 Email Debit Note"), QStringLiteral("#9b59b6"), QStringLiteral("#8e44ad"),
+                [this, &dialog, document] {
+                    send_debit_note_email(document);
+                    dialog.accept();
+                });
+            if (purchase::offers_application(document))
+                add(QStringLiteral("✅ Apply to Bill"), QStringLiteral("#27ae60"), QStringLiteral("#229954"),
+                    [this, &dialog, header] {
+                        apply_debit_note_to_bill(header);
+                        dialog.accept();
+                        load_debit_notes();
+                    });
+            break;
+        }
+        buttons->addStretch();
+        auto* close = new QPushButton(QStringLiteral("Close"));
+        close->setAutoDefault(false);
+        connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+        buttons->addWidget(close);
+        layout->addLayout(buttons);
+
+        QTextBrowser* view = document_viewer(document);
+        if (bill) {
+            auto* tabs = new QTabWidget;
+            tabs->addTab(view, QStringLiteral("Bill Preview"));
+            tabs->addTab(activity_tab(purchase::bill_activity_rows(*db, id)), QStringLiteral("Activity Log"));
+            layout->addWidget(tabs, 1);
+        } else {
+            view->setStyleSheet(QStringLiteral("QTextBrowser { border: 1px solid #ddd; border-radius: 4px; "
+                                               "background: white; padding: 20px; }"));
+            layout->addWidget(view, 1);
+        }
+        dialog.exec();
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"), QString::fromLatin1(look.failure) + error_text(error));
+    }
+}
+
+std::optional<QString> PurchaseLedgerPage::_export_purchase_pdf(const PurchaseDocument& document,
+                                                                const QString& save_only_folder)
+{
+    const PdfTexts texts = pdf_texts_of(document.kind);
+    const QString file_name = purchase::purchase_document_pdf_file_name(document);
+    const bool save_only = !save_only_folder.isEmpty();
+    QString path;
+    if (save_only) {
+        path = QDir(save_only_folder).filePath(file_name);
+    } else {
+        path = user_interaction().ask_save_path(this, QString::fromLatin1(texts.dialog_title), file_name,
+                                                QStringLiteral("PDF Files (*.pdf);;All Files (*)"));
+        if (path.isEmpty())
+            return std::nullopt;
+        path = with_pdf_extension(path);
+    }
+    try {
+        // Written whole or not at all: a failure leaves any old file as it was.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error(QString(path + QStringLiteral(": ") + file.errorString()).toStdString());
+        purchase::write_purchase_document_pdf(document, file);
+        if (!file.commit())
+            throw std::runtime_error(QString(path + QStringLiteral(": ") + file.errorString()).toStdString());
+    } catch (const std::exception& error) {
+        if (save_only)
+            console::print(QString::fromLatin1(texts.console_failure) + error_text(error));
+        else
+            user_interaction().critical(this, QStringLiteral("PDF Export Error"),
+                                        QStringLiteral("Failed to export PDF:\n") + error_text(error));
+        return std::nullopt;
+    }
+    if (!save_only)
+        user_interaction().information(this, QStringLiteral("Success"), QString::fromLatin1(texts.success) + path);
+    return path;
+}
+
+std::optional<QString> PurchaseLedgerPage::export_bill_pdf(const PurchaseDocument& bill, const QString& save_only_folder)
+{
+    return _export_purchase_pdf(bill, save_only_folder);
+}
+
+std::optional<QString> PurchaseLedgerPage::export_po_pdf(const PurchaseDocument& po, const QString& save_only_folder)
+{
+    return _export_purchase_pdf(po, save_only_folder);
+}
+
+std::optional<QString> PurchaseLedgerPage::export_debit_note_pdf(const PurchaseDocument& debit_note,
+                                                                 const QString& save_only_folder)
+{
+    return _export_purchase_pdf(debit_note, save_only_folder);
+}
