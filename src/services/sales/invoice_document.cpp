@@ -117,6 +117,24 @@ QString document_colour(const QString& setting, const QString& fallback)
     return colour.match(value).hasMatch() ? value : fallback;
 }
 
+DocumentCompany load_document_company(DatabaseService& db, int default_width, int default_height)
+{
+    DocumentCompany company;
+    if (const std::optional<Record> settings = db.get_company_settings()) {
+        company.company_name = text(*settings, "business_name");
+        company.company_address = text(*settings, "company_address");
+        company.company_email = text(*settings, "company_email");
+        company.company_website = text(*settings, "company_website");
+        company.logo_data = settings->value(QStringLiteral("logo_data")).toByteArray();
+        company.logo_path = text(*settings, "logo_path");
+        company.logo_width = settings->value(QStringLiteral("invoice_logo_width"), default_width).toInt();
+        company.logo_height = settings->value(QStringLiteral("invoice_logo_height"), default_height).toInt();
+    }
+    if (company.company_name.isEmpty())
+        company.company_name = QStringLiteral("Company Name");
+    return company;
+}
+
 std::optional<InvoiceDocument> load_invoice_document(DatabaseService& db, qint64 invoice_id)
 {
     const Records rows = db.query(
@@ -142,18 +160,7 @@ std::optional<InvoiceDocument> load_invoice_document(DatabaseService& db, qint64
                                          QStringLiteral(" ORDER BY cn.credit_note_date, cn.id"),
                                      {invoice_id});
 
-    if (const std::optional<Record> company = db.get_company_settings()) {
-        document.company_name = text(*company, "business_name");
-        document.company_address = text(*company, "company_address");
-        document.company_email = text(*company, "company_email");
-        document.company_website = text(*company, "company_website");
-        document.logo_data = company->value(QStringLiteral("logo_data")).toByteArray();
-        document.logo_path = text(*company, "logo_path");
-        document.logo_width = company->value(QStringLiteral("invoice_logo_width"), 150).toInt();
-        document.logo_height = company->value(QStringLiteral("invoice_logo_height"), 50).toInt();
-    }
-    if (document.company_name.isEmpty())
-        document.company_name = QStringLiteral("Company Name");
+    static_cast<DocumentCompany&>(document) = load_document_company(db, 150, 50);
     document.home_currency = home_currency(db);
 
     document.draft = text(document.invoice, "status").compare(QLatin1String("draft"), Qt::CaseInsensitive) == 0;

@@ -4,6 +4,7 @@
 #include "core/dates.h"
 #include "core/file_paths.h"
 #include "documents/document_pdf.h"
+#include "services/sales/document_frame.h"
 #include "services/sales/invoice_document.h"
 #include "storage/database.h"
 #include "storage/money.h"
@@ -121,18 +122,7 @@ std::optional<SalesDocument> load_sales_document(DatabaseService& db, SalesDocum
                                   layout.lines_table + QStringLiteral(" = ? ORDER BY id"),
                               {id});
 
-    if (const std::optional<Record> company = db.get_company_settings()) {
-        document.company_name = text(*company, "business_name");
-        document.company_address = text(*company, "company_address");
-        document.company_email = text(*company, "company_email");
-        document.company_website = text(*company, "company_website");
-        document.logo_data = company->value(QStringLiteral("logo_data")).toByteArray();
-        document.logo_path = text(*company, "logo_path");
-        document.logo_width = company->value(QStringLiteral("invoice_logo_width"), 120).toInt();
-        document.logo_height = company->value(QStringLiteral("invoice_logo_height"), 40).toInt();
-    }
-    if (document.company_name.isEmpty())
-        document.company_name = QStringLiteral("Company Name");
+    static_cast<DocumentCompany&>(document) = load_document_company(db, 120, 40);
 
     const QString key = layout.colour_key;
     document.header_colour = document_colour(setting(db, key + QStringLiteral("_header_color"), kHeaderColour), kHeaderColour);
@@ -301,83 +291,34 @@ void write_sales_document_pdf(const SalesDocument& d, QIODevice& device)
     const QString header = d.header_colour;
     const bool estimate = is_estimate(d);
 
-    // Helvetica where the machine has it as a TrueType face; the stand-in some systems give for
-    // it (a CFF font) comes out of the PDF writer as unreadable text.
-    QString html = QStringLiteral("<html><body style=\"font-family: 'DejaVu Sans', Helvetica, Arial, sans-serif; "
-                                  "font-size: 10pt;\">");
-    if (!d.header_text.isEmpty())
-        html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"%2\"><tr><td bgcolor=\"#f8f9fa\">%3"
-                               "</td></tr></table>")
-                    .arg(mm(180), pt(8), d.header_text) +
-                spacer(5);
-
-    // Header: the company stack on the left, the title on the right.
-    QString company;
-    const QImage logo = d.show_logo ? document_pdf::load_logo(d.logo_data, d.logo_path) : QImage();
-    if (!logo.isNull()) {
-        const double scale = std::min(50.0 / logo.width(), 15.0 / logo.height());
-        company += QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\"><br>")
-                       .arg(kLogoResource, mm(logo.width() * scale), mm(logo.height() * scale));
-    }
-    company += paragraph(QStringLiteral("font-size: 24pt; font-weight: bold; color: %1; margin-bottom: %2px;")
-                             .arg(title, pt(8)),
-                         escaped(d.company_name));
-    QStringList details = non_blank_lines(d.company_address);
+    QString html = frame::pdf_page_start(d.header_text, 10);
+    frame::PdfHeader top;
+    top.logo = d.show_logo ? document_pdf::load_logo(d.logo_data, d.logo_path) : QImage();
+    top.logo_resource = kLogoResource;
+    top.company_name = d.company_name;
+    top.company_lines = non_blank_lines(d.company_address);
     if (!d.company_email.isEmpty())
-        details.append(d.company_email);
-    for (const QString& line : details)
-        company += paragraph(QStringLiteral("font-size: 10pt; color: #7f8c8d; margin-bottom: %1px;").arg(pt(4)),
-                             escaped(line));
-    html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
-                           "<td width=\"%2\" valign=\"top\" style=\"padding-top: %4px; padding-bottom: %4px;\">%5</td>"
-                           "<td width=\"%3\" valign=\"top\" align=\"right\">")
-                .arg(mm(180), mm(estimate ? 95 : 90), mm(estimate ? 85 : 90), pt(2), company) +
-            QStringLiteral("<p align=\"right\" style=\"margin-top: 0; font-size: 36pt; font-weight: bold; color: %1;\">"
-                           "%2</p></td></tr></table>")
-                .arg(header, layout.title);
-    html += spacer(layout.before_bar) +
-            QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr><td bgcolor=\"%2\" "
-                           "style=\"font-size: 7pt;\">&nbsp;</td></tr></table>")
-                .arg(mm(180), header) +
-            spacer(layout.after_bar);
+        top.company_lines.append(d.company_email);
+    top.title = layout.title;
+    top.title_colour = title;
+    top.header_colour = header;
+    top.left_mm = estimate ? 95 : 90;
+    top.right_mm = estimate ? 85 : 90;
+    top.before_bar_mm = layout.before_bar;
+    top.after_bar_mm = layout.after_bar;
+    html += frame::pdf_header(top);
 
     // The information block.
-    const QString customer_name = escaped(or_na(text(h, "customer_name")));
     if (estimate) {
-        const QString label_style =
-            QStringLiteral("font-size: 9pt; font-weight: bold; color: %1; margin-bottom: %2px;").arg(title, pt(3));
-        const QString body_style = QStringLiteral("font-size: 9pt; margin-bottom: %1px;").arg(pt(2));
-        QString bill_to = paragraph(label_style, QStringLiteral("BILL TO")) +
-                          paragraph(body_style, QStringLiteral("<b>") + customer_name + QStringLiteral("</b>"));
-        QStringList customer_lines;
-        if (!text(h, "contact_name").isEmpty())
-            customer_lines.append(text(h, "contact_name"));
-        customer_lines += non_blank_lines(text(h, "address"));
-        for (const char* key : {"email", "phone"}) {
-            if (!text(h, key).isEmpty())
-                customer_lines.append(text(h, key));
-        }
-        for (const QString& line : customer_lines)
-            bill_to += paragraph(body_style, escaped(line));
-        QString rows;
-        const auto row = [&](const QString& label, const QString& value) {
-            rows += QStringLiteral("<tr><td width=\"%1\" style=\"%3\"><b>%4</b></td><td width=\"%2\" style=\"%3\">%5"
-                                   "</td></tr>")
-                        .arg(mm(30), mm(50), body_style, label, escaped(value));
-        };
-        row(QStringLiteral("Estimate #:"), or_na(number_of(d)));
-        row(QStringLiteral("Date:"), document_date(h.value(QStringLiteral("estimate_date"))));
-        row(QStringLiteral("Expiry Date:"), document_date(h.value(QStringLiteral("expiry_date"))));
         const QString status = text(h, "status");
-        row(QStringLiteral("Status:"), status.isEmpty() ? QStringLiteral("Draft") : status);
+        QVector<QPair<QString, QString>> details = {
+            {QStringLiteral("Estimate #:"), or_na(number_of(d))},
+            {QStringLiteral("Date:"), document_date(h.value(QStringLiteral("estimate_date")))},
+            {QStringLiteral("Expiry Date:"), document_date(h.value(QStringLiteral("expiry_date")))},
+            {QStringLiteral("Status:"), status.isEmpty() ? QStringLiteral("Draft") : status}};
         if (!text(h, "reference").isEmpty())
-            row(QStringLiteral("Reference:"), text(h, "reference"));
-        html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
-                               "<td width=\"%2\" valign=\"top\" style=\"padding-top: %3px;\">%4</td>"
-                               "<td width=\"%2\" valign=\"top\">%5<table cellspacing=\"0\" cellpadding=\"0\">%6</table>"
-                               "</td></tr></table>")
-                    .arg(mm(180), mm(90), pt(1), bill_to, paragraph(label_style, QStringLiteral("ESTIMATE DETAILS")),
-                         rows);
+            details.append({QStringLiteral("Reference:"), text(h, "reference")});
+        html += frame::pdf_bill_to(h, QStringLiteral("ESTIMATE DETAILS"), details, title);
     } else {
         const QString grey = QStringLiteral("font-size: 10pt; font-weight: bold; color: #7f8c8d;");
         const QString body = QStringLiteral("font-size: 10pt;");
@@ -393,43 +334,12 @@ void write_sales_document_pdf(const SalesDocument& d, QIODevice& device)
                                "<td width=\"%2\" valign=\"top\">%4</td>"
                                "<td width=\"%3\" valign=\"top\" align=\"right\">%5</td></tr></table>")
                     .arg(mm(180), mm(95), mm(85),
-                         paragraph(grey, QStringLiteral("Bill To")) + paragraph(body, customer_name), right);
+                         paragraph(grey, QStringLiteral("Bill To")) +
+                             paragraph(body, escaped(or_na(text(h, "customer_name")))),
+                         right);
     }
     html += spacer(layout.after_details);
-
-    // Items: one row per line, then the total on the header colour.
-    const QStringList widths = {mm(20), mm(layout.description_width), mm(20), mm(30), mm(30)};
-    const QStringList aligns = {QStringLiteral("left"), QStringLiteral("left"), QStringLiteral("right"),
-                                QStringLiteral("right"), QStringLiteral("right")};
-    const QString side = pt(4);
-    html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\" style=\"border-collapse: collapse;\">"
-                           "<tr>")
-                .arg(mm(20 + layout.description_width + 80));
-    const QStringList headings = {QStringLiteral("N/C"), QStringLiteral("DESCRIPTION"), QStringLiteral("QTY"),
-                                  QStringLiteral("UNIT PRICE"), QStringLiteral("TOTAL")};
-    for (int c = 0; c < headings.size(); ++c)
-        html += QStringLiteral("<td width=\"%1\" align=\"%2\" bgcolor=\"%3\" style=\"color: white; font-weight: bold; "
-                               "font-size: 11pt; padding: %4px %5px %4px %5px;\">%6</td>")
-                    .arg(widths.at(c), aligns.at(c), header, pt(10), side, headings.at(c));
-    html += QStringLiteral("</tr>");
-    for (const Record& line : d.lines) {
-        const QStringList cells = {escaped(text(line, "account_code")), escaped(text(line, "description")),
-                                   format_amount(line.value(QStringLiteral("quantity")).toDouble()),
-                                   money(d, line.value(QStringLiteral("unit_price")).toDouble()),
-                                   money(d, line.value(QStringLiteral("total")).toDouble())};
-        html += QStringLiteral("<tr>");
-        for (int c = 0; c < cells.size(); ++c)
-            html += QStringLiteral("<td align=\"%1\" bgcolor=\"white\" style=\"font-size: 10pt; "
-                                   "padding: %2px %3px %2px %3px; border-bottom: 1px solid #e0e0e0;\">%4</td>")
-                        .arg(aligns.at(c), pt(8), side, cells.at(c));
-        html += QStringLiteral("</tr>");
-    }
-    const QString total_cell = QStringLiteral("<td align=\"%1\" bgcolor=\"%2\" style=\"color: white; font-weight: bold; "
-                                              "font-size: 12pt; white-space: nowrap; padding: %3px %4px;\">%5</td>");
-    html += QStringLiteral("<tr>") + total_cell.arg(QStringLiteral("left"), header, pt(10), side, QString()).repeated(3) +
-            total_cell.arg(QStringLiteral("left"), header, pt(10), side, QStringLiteral("TOTAL:")) +
-            total_cell.arg(QStringLiteral("right"), header, pt(10), side, money(d, d.total)) +
-            QStringLiteral("</tr></table>") + spacer(5);
+    html += frame::pdf_items_table(d.lines, d.symbol, header, layout.description_width, d.total) + spacer(5);
 
     if (!d.terms_text.isEmpty())
         html += spacer(10) +
@@ -444,8 +354,8 @@ void write_sales_document_pdf(const SalesDocument& d, QIODevice& device)
     html += QStringLiteral("</body></html>");
 
     QHash<QString, QImage> images;
-    if (!logo.isNull())
-        images.insert(kLogoResource, logo);
+    if (!top.logo.isNull())
+        images.insert(kLogoResource, top.logo);
     document_pdf::write_html_pdf(html, layout.title + QLatin1Char(' ') + number_of(d), images, device);
 }
 

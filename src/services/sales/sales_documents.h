@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/payment_receipt_pdf.h"
+#include "services/sales/invoice_document.h"
 #include "storage/sqlite_connection.h"
 
 #include <QByteArray>
@@ -19,21 +20,12 @@ namespace sales {
 
 enum class SalesDocumentKind { Estimate, CreditNote };
 
-struct SalesDocument {
+struct SalesDocument : DocumentCompany {
     SalesDocumentKind kind = SalesDocumentKind::Estimate;
     // The document's row with its customer's `customer_name`, `customer_code`, `email`, `phone`,
     // `contact_name`, `address`, and (credit note) the linked `invoice_number`.
     Record header;
     Records lines;  // id order
-
-    QString company_name;  // "Company Name" when there is none
-    QString company_address;
-    QString company_email;
-    QString company_website;
-    QByteArray logo_data;
-    QString logo_path;
-    int logo_width = 120;
-    int logo_height = 40;
 
     bool draft = false;  // an estimate whose status is "draft" in any letter case
     bool show_logo = true;

@@ -156,11 +156,7 @@ void SalesLedgerPage::_preview_sales_document(SalesDocumentKind kind, const Reco
         auto* buttons = new QHBoxLayout;
         std::function<void()> after_close;
         const auto add = [&](const QString& text, const QString& style, const std::function<void()>& action) {
-            auto* button = new QPushButton(text);
-            if (!style.isEmpty())
-                button->setStyleSheet(style);
-            QObject::connect(button, &QPushButton::clicked, &dialog, action);
-            buttons->addWidget(button);
+            add_preview_button(buttons, &dialog, text, style, action);
         };
         if (estimate && !sales::is_converted_estimate(header.value(QStringLiteral("status")).toString(),
                                                       header.value(QStringLiteral("converted_to_invoice_id"))))
@@ -187,13 +183,7 @@ void SalesLedgerPage::_preview_sales_document(SalesDocumentKind kind, const Reco
         add(QStringLiteral("Close"), QString(), [&dialog] { dialog.reject(); });
         layout->addLayout(buttons);
 
-        auto* view = new QTextBrowser;
-        view->setObjectName(QStringLiteral("sales_document"));
-        view->setOpenLinks(false);
-        view->setStyleSheet(QStringLiteral("QTextBrowser { border: 1px solid #ddd; border-radius: 4px; "
-                                           "background: white; padding: 20px; }"));
-        view->setHtml(sales::sales_document_html(*document));
-        layout->addWidget(view, 1);
+        layout->addWidget(document_page_view(QStringLiteral("sales_document"), sales::sales_document_html(*document)), 1);
 
         if (estimate) {
             try {

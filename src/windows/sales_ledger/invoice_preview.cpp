@@ -63,11 +63,7 @@ void SalesLedgerPage::preview_invoice(const Record& invoice_record)
         // After the dialog closes, the chosen action runs on the record the preview read.
         std::function<void()> after_close;
         const auto add = [&](const QString& text, const QString& style, const std::function<void()>& action) {
-            auto* button = new QPushButton(text);
-            if (!style.isEmpty())
-                button->setStyleSheet(style);
-            QObject::connect(button, &QPushButton::clicked, &dialog, action);
-            buttons->addWidget(button);
+            add_preview_button(buttons, &dialog, text, style, action);
         };
         const auto closing = [&](const std::function<void()>& action) {
             return [&dialog, &after_close, action] {
@@ -106,13 +102,7 @@ void SalesLedgerPage::preview_invoice(const Record& invoice_record)
         add(QStringLiteral("Close"), QString(), [&dialog] { dialog.reject(); });
         layout->addLayout(buttons);
 
-        auto* view = new QTextBrowser;
-        view->setObjectName(QStringLiteral("invoice_document"));
-        view->setOpenLinks(false);
-        view->setStyleSheet(QStringLiteral("QTextBrowser { border: 1px solid #ddd; border-radius: 4px; "
-                                           "background: white; padding: 20px; }"));
-        view->setHtml(sales::generate_invoice_html(*document));
-        layout->addWidget(view, 1);
+        layout->addWidget(document_page_view(QStringLiteral("invoice_document"), sales::generate_invoice_html(*document)), 1);
 
         try {
             const Records entries = get_document_activity_log(QStringLiteral("invoice"), invoice_id);

@@ -1,9 +1,12 @@
 #include "windows/sales_ledger/preview_parts.h"
 
+#include <QBoxLayout>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 
 QString button_style(const QString& colour, const QString& hover, const QString& text)
@@ -52,3 +55,24 @@ QWidget* document_activity_panel(const Records& entries)
     return box;
 }
 
+
+void add_preview_button(QBoxLayout* row, QDialog* dialog, const QString& text, const QString& style,
+                        const std::function<void()>& action)
+{
+    auto* button = new QPushButton(text);
+    if (!style.isEmpty())
+        button->setStyleSheet(style);
+    QObject::connect(button, &QPushButton::clicked, dialog, action);
+    row->addWidget(button);
+}
+
+QWidget* document_page_view(const QString& object_name, const QString& html)
+{
+    auto* view = new QTextBrowser;
+    view->setObjectName(object_name);
+    view->setOpenLinks(false);
+    view->setStyleSheet(QStringLiteral("QTextBrowser { border: 1px solid #ddd; border-radius: 4px; "
+                                       "background: white; padding: 20px; }"));
+    view->setHtml(html);
+    return view;
+}

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QBoxLayout;
+class QDialog;
 class QWidget;
 
 // Pieces the sales document previews share.
@@ -14,3 +18,11 @@ QString button_style(const QString& colour, const QString& hover, const QString&
 // The activity-log panel under a preview: "📋 Activity Log ({n} entries) ▶" shows the table of
 // entries (newest first), "▼" hides it again.
 QWidget* document_activity_panel(const Records& entries);
+
+// A preview's action button in `row`, running `action` when clicked; no style keeps the plain look.
+void add_preview_button(QBoxLayout* row, QDialog* dialog, const QString& text, const QString& style,
+                        const std::function<void()>& action);
+
+// The preview's read-only view of the document page (1 px #ddd border, rounded, white, 20 px
+// padding).
+QWidget* document_page_view(const QString& object_name, const QString& html);
