@@ -120,15 +120,15 @@ void build_book(DatabaseService& db)
         if (i <= 3000)
             db.execute(QStringLiteral("INSERT INTO sales_invoices (invoice_number, customer_id, invoice_date, due_date, "
                                       "total, currency, exchange_rate, status) VALUES (?, ?, ?, ?, ?, ?, ?, 'Invoiced')"),
-                       {QStringLiteral("SINV-") + number, statement_customer, date, date, amount, currency, rate});
+                       {QString(QStringLiteral("SINV-") + number), statement_customer, date, date, amount, currency, rate});
         else if (i <= 4500)
             db.execute(QStringLiteral("INSERT INTO sales_receipts (receipt_number, customer_id, receipt_date, amount, "
                                       "currency, exchange_rate) VALUES (?, ?, ?, ?, ?, ?)"),
-                       {QStringLiteral("SRCP-") + number, statement_customer, date, amount / 2, currency, rate});
+                       {QString(QStringLiteral("SRCP-") + number), statement_customer, date, amount / 2, currency, rate});
         else
             db.execute(QStringLiteral("INSERT INTO sales_credit_notes (credit_note_number, customer_id, "
                                       "credit_note_date, total, currency, status) VALUES (?, ?, ?, ?, ?, 'Applied')"),
-                       {QStringLiteral("SCN-") + number, statement_customer, date, amount / 10, currency});
+                       {QString(QStringLiteral("SCN-") + number), statement_customer, date, amount / 10, currency});
     }
     scope.commit();
     // The applied notes get their journals now, so the timed loads find nothing to repair.
