@@ -2,7 +2,7 @@
 // it makes: the Trial Balance tab of a year with and without comparatives (service and item
 // model), the Profit & Loss tab of a year, and the drill-down of the busiest account (trade
 // debtors: every invoice and receipt) over a year, the General Ledger of a year (its postings,
-// the cumulative trial balances and the rows and model), and the Balance Sheet of a year with
+// the cumulative trial balances, the rows and model, and the page's whole load), and the Balance Sheet of a year with
 // comparatives (its one engine pass, then the rows).
 // Run: build/bench/bench_reports --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "bench_book.h"
@@ -18,8 +18,13 @@
 #include "ledger/ledger.h"
 #include "widgets/report_tree_model.h"
 #include "windows/reports/drill_down_dialog.h"
+#include "windows/reports/reports_page.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QSignalBlocker>
+
+#include <memory>
 
 namespace {
 
@@ -130,6 +135,23 @@ void BM_GeneralLedgerYearReport(benchmark::State& state)
         model.set_tree(reports::build_general_ledger(bench_book::book(), kFrom, kTo, false).tree);
 }
 BENCHMARK(BM_GeneralLedgerYearReport)->Apply(timed);
+
+// What the user waits for: the page's load of the tab, the tree filled, fitted and closed.
+void BM_GeneralLedgerYearPage(benchmark::State& state)
+{
+    // The page shares the book without owning it.
+    ReportsPage page(std::shared_ptr<DatabaseService>(&bench_book::book(), [](DatabaseService*) {}), nullptr);
+    page.resize(1100, 800);
+    {
+        const QSignalBlocker from_blocker(page.from_date);
+        const QSignalBlocker to_blocker(page.to_date);
+        page.from_date->setDate(QDate::fromString(kFrom, Qt::ISODate));
+        page.to_date->setDate(QDate::fromString(kTo, Qt::ISODate));
+    }
+    for (auto _ : state)
+        page.load_general_ledger();
+}
+BENCHMARK(BM_GeneralLedgerYearPage)->Apply(timed);
 
 // The Balance Sheet's six trial balances (current, retained earnings, profit; the same a year
 // back) in the one pass it makes.

@@ -311,7 +311,8 @@ double LedgerEngine::_account_balance(CurrencyConverter& converter, const QStrin
 }
 
 QHash<QString, double> LedgerEngine::get_account_balances(const QString& as_of_date, bool exclude_year_end_closing,
-                                                        bool convert_to_default, bool include_bank_account_side)
+                                                        bool convert_to_default, bool include_bank_account_side,
+                                                        const QStringList& only_codes)
 {
     // The rules of _account_balance for every account at once: a bank line's nominal side is
     // left out when it is covered on the nominal code, its bank side when covered on the bank's
@@ -328,12 +329,25 @@ QHash<QString, double> LedgerEngine::get_account_balances(const QString& as_of_d
             sums.resize(static_cast<size_t>(account) * 2 + 64, 0.0);
         return sums[static_cast<size_t>(account)];
     };
+    // An account's exclusion asks only about its own journal lines, so leaving out the other
+    // accounts' lines changes nothing for the accounts asked for.
+    QVariantList params{as_of_date};
+    QString only_where;
+    if (!only_codes.isEmpty()) {
+        QStringList marks;
+        for (const QString& code : only_codes) {
+            params.append(code);
+            marks.append(QStringLiteral("?"));
+        }
+        only_where = QStringLiteral(" AND l.account_code IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
     db_.query_each(QStringLiteral("SELECT l.account_code, l.debit, l.credit, e.entry_date, e.reference, "
                                   "COALESCE(e.reference, '') = '") +
                        kYearEndReference +
                        QStringLiteral("' FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
-                                      "WHERE +e.entry_date <= ? AND l.account_code IS NOT NULL"),
-                   {as_of_date}, [&](const RowView& row) {
+                                      "WHERE +e.entry_date <= ? AND l.account_code IS NOT NULL") +
+                       only_where,
+                   params, [&](const RowView& row) {
                        const int account = codes.number(row.utf8(0));
                        if (receipt_payment_utf8::is_journal_reference(row.utf8(4)))
                            exclusion.add_journal_line(days.key(row.utf8(3)), account,
@@ -385,6 +399,8 @@ QHash<QString, double> LedgerEngine::get_account_balances(const QString& as_of_d
 
     QHash<QString, double> balances;
     for (int account = 0; account < codes.size(); ++account) {
+        if (!only_codes.isEmpty() && !only_codes.contains(codes.code(account)))
+            continue;
         const size_t index = static_cast<size_t>(account);
         const double journal = index < journal_part.size() ? journal_part[index] : 0.0;
         const double nominal = index < nominal_part.size() ? nominal_part[index] : 0.0;
@@ -525,11 +541,12 @@ TrialBalance LedgerEngine::get_trial_balance(const QString& from_date, const QSt
 
 TrialBalance LedgerEngine::_trial_balance(CurrencyConverter& converter, const QString& from_date,
                                           const QString& to_date, bool exclude_year_end_closing,
-                                          bool convert_to_default)
+                                          bool convert_to_default, const QSet<QString>& wanted_codes)
 {
     AccountCodeTable codes;
     PostingScan scan(db_, converter, codes);
     scan.set_convert_to_default(convert_to_default);
+    scan.set_wanted_codes(wanted_codes);
     PostingTotals totals(1);
     scan.run({{from_date, to_date, exclude_year_end_closing}}, totals);
     return totals.trial_balance(0, codes);
@@ -600,35 +617,67 @@ int LedgerEngine::update_system_journal_date(const QString& reference, const QSt
 NetIncome LedgerEngine::calculate_net_income(const QString& from_date, const QString& to_date)
 {
     CurrencyConverter converter(db_);
-    return net_income_of(_trial_balance(converter, from_date, to_date, true, true));
+    const std::vector<ProfitAccount> accounts = _profit_accounts();
+    return _net_income(accounts, _trial_balance(converter, from_date, to_date, true, true, _profit_codes(accounts)));
 }
 
 double LedgerEngine::calculate_retained_earnings(const QString& as_of_date)
 {
     CurrencyConverter converter(db_);
-    return net_income_of(_trial_balance(converter, beginning_of_books(), as_of_date, true, true)).net_income;
+    const std::vector<ProfitAccount> accounts = _profit_accounts();
+    return _net_income(accounts,
+                       _trial_balance(converter, beginning_of_books(), as_of_date, true, true, _profit_codes(accounts)))
+        .net_income;
 }
 
 NetIncome LedgerEngine::net_income_of(const TrialBalance& trial_balance)
+{
+    return _net_income(_profit_accounts(), trial_balance);
+}
+
+std::vector<LedgerEngine::ProfitAccount> LedgerEngine::_profit_accounts()
+{
+    std::vector<ProfitAccount> accounts;
+    db_.query_each(QStringLiteral("SELECT code, category FROM chart_of_accounts WHERE is_active = 1 ORDER BY rowid"),
+                   {}, [&](const RowView& row) {
+                       ProfitAccount account{row.text(0), row.text(1)};
+                       if (account.category == kIncomeCategory || is_expense_category(account.category) ||
+                           account.category == kTaxationCategory || account.code == kFxCode)
+                           accounts.push_back(std::move(account));
+                   });
+    return accounts;
+}
+
+QSet<QString> LedgerEngine::_profit_codes(const std::vector<ProfitAccount>& accounts)
+{
+    QSet<QString> codes;
+    for (const ProfitAccount& account : accounts)
+        codes.insert(account.code.trimmed());
+    // An empty set would mean every account; a marker no trimmed code can equal keeps it closed.
+    if (codes.isEmpty())
+        codes.insert(QStringLiteral(" "));
+    return codes;
+}
+
+NetIncome LedgerEngine::_net_income(const std::vector<ProfitAccount>& accounts, const TrialBalance& trial_balance)
 {
     double revenue = 0.0;
     double expenses = 0.0;
     double fx_result = 0.0;
     double taxation = 0.0;
-    db_.query_each(QStringLiteral("SELECT code, category FROM chart_of_accounts WHERE is_active = 1 ORDER BY rowid"),
-                   {}, [&](const RowView& row) {
-                       const QString code = row.text(0);
-                       const QString category = row.text(1);
-                       const TrialBalanceEntry entry = trial_balance.value(code.trimmed());
-                       // An account on the wrong side adds nothing to its group rather than reducing it.
-                       if (category == kIncomeCategory)
-                           revenue += std::max(0.0, entry.credit - entry.debit);
-                       if (is_expense_category(category) && code != kFxCode)
-                           expenses += std::max(0.0, entry.debit - entry.credit);
-                       if (category == kTaxationCategory)
-                           taxation += std::max(0.0, entry.debit - entry.credit);
-                       if (code == kFxCode)
-                           fx_result = entry.credit - entry.debit;
-                   });
+    for (const ProfitAccount& account : accounts) {
+        const QString& code = account.code;
+        const QString& category = account.category;
+        const TrialBalanceEntry entry = trial_balance.value(code.trimmed());
+        // An account on the wrong side adds nothing to its group rather than reducing it.
+        if (category == kIncomeCategory)
+            revenue += std::max(0.0, entry.credit - entry.debit);
+        if (is_expense_category(category) && code != kFxCode)
+            expenses += std::max(0.0, entry.debit - entry.credit);
+        if (category == kTaxationCategory)
+            taxation += std::max(0.0, entry.debit - entry.credit);
+        if (code == kFxCode)
+            fx_result = entry.credit - entry.debit;
+    }
     return {revenue - expenses + fx_result - taxation, revenue, expenses};
 }

@@ -3,6 +3,7 @@
 #include "storage/ledger_types.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -42,9 +43,12 @@ public:
                                bool include_bank_account_side = true);
     // Every account's get_account_balance on one date, by the same rules, in a fixed number of
     // statements. Keyed by the code as stored; a code without postings is absent (balance 0).
+    // With `only_codes`, just those accounts, reading only their journal lines (a few bank
+    // codes need a small part of the ledger).
     QHash<QString, double> get_account_balances(const QString& as_of_date, bool exclude_year_end_closing = false,
                                                 bool convert_to_default = true,
-                                                bool include_bank_account_side = true);
+                                                bool include_bank_account_side = true,
+                                                const QStringList& only_codes = {});
 
     // Revaluation of each foreign-currency bank account with a chart code on `report_date`:
     // its foreign balance at that day's rate less its home balance, rounded; only differences
@@ -92,6 +96,7 @@ public:
 
     // Profit of the period from its trial balance (closing journals excluded). Only active
     // accounts of the profit-and-loss categories count; 2044's net credit enters with its sign.
+    // The pass is the trial balance's, summing only those accounts.
     NetIncome calculate_net_income(const QString& from_date, const QString& to_date);
     // The same rule on a trial balance already made: calculate_net_income(From, To) is
     // net_income_of(get_trial_balance(From, To, true, true)).
@@ -106,9 +111,20 @@ private:
     double _account_balance(CurrencyConverter& converter, const QString& account_code,
                             const QString& as_of_date, bool exclude_year_end_closing,
                             bool convert_to_default, bool include_bank_account_side);
+    // With `wanted_codes` (trimmed), only those accounts' figures.
     TrialBalance _trial_balance(CurrencyConverter& converter, const QString& from_date,
                                 const QString& to_date, bool exclude_year_end_closing,
-                                bool convert_to_default);
+                                bool convert_to_default, const QSet<QString>& wanted_codes = {});
+
+    // The active accounts the net income reads: the profit-and-loss categories and 2044, in
+    // the chart's order.
+    struct ProfitAccount {
+        QString code;
+        QString category;
+    };
+    std::vector<ProfitAccount> _profit_accounts();
+    static QSet<QString> _profit_codes(const std::vector<ProfitAccount>& accounts);
+    static NetIncome _net_income(const std::vector<ProfitAccount>& accounts, const TrialBalance& trial_balance);
 
     DatabaseService& db_;
 };

@@ -159,8 +159,7 @@ PostingScan::PostingScan(DatabaseService& db, CurrencyConverter& converter, Acco
 {
 }
 
-QString PostingScan::_window_mask_sql(const std::vector<ScanWindow>& windows, const QString& date_column,
-                                      const QString& reference_column) const
+QString PostingScan::_window_mask_sql(const std::vector<ScanWindow>& windows, const QString& date_column) const
 {
     // The rows read are those of the span (?1 to ?2), so one window needs no test of the date;
     // otherwise window w has ?(3 + 2w) and ?(4 + 2w).
@@ -169,8 +168,6 @@ QString PostingScan::_window_mask_sql(const std::vector<ScanWindow>& windows, co
         QStringList conditions;
         if (windows.size() > 1)
             conditions << QStringLiteral("%1 >= ?%2 AND %1 <= ?%3").arg(date_column).arg(3 + 2 * w).arg(4 + 2 * w);
-        if (!reference_column.isEmpty() && windows[w].exclude_year_end_closing)
-            conditions << QStringLiteral("COALESCE(%1, '') <> 'YEAR-END-CLOSING'").arg(reference_column);
         const QString condition = conditions.isEmpty()
                                       ? QStringLiteral("1")
                                       : QLatin1Char('(') + conditions.join(QStringLiteral(" AND ")) + QLatin1Char(')');
@@ -205,6 +202,11 @@ void PostingScan::run(const std::vector<ScanWindow>& windows, PostingSink& sink)
     }
     span_from_ = QString::fromUtf8(from);
     span_to_ = QString::fromUtf8(to);
+    closing_excluded_ = 0;
+    for (size_t w = 0; w < windows.size(); ++w) {
+        if (windows[w].exclude_year_end_closing)
+            closing_excluded_ |= quint32(1) << w;
+    }
 
     const ConnectionLock lock(db_.connection());
     _read_bank_accounts();
@@ -233,6 +235,12 @@ std::vector<int> PostingScan::set_account(const QString& account_code)
         accounts_.push_back(codes_.number(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()))));
     }
     return accounts_;
+}
+
+void PostingScan::set_wanted_codes(const QSet<QString>& trimmed_codes)
+{
+    wanted_codes_ = trimmed_codes;
+    wanted_.clear();
 }
 
 void PostingScan::_scan_account_lines(const std::vector<ScanWindow>& windows, PostingSink& sink)
@@ -276,13 +284,13 @@ void PostingScan::_scan_account_lines(const std::vector<ScanWindow>& windows, Po
     ScannedJournalLine line;
     db_.query_each(QStringLiteral("SELECT l.journal_entry_id, l.account_code, l.debit, l.credit, l.id, l.description, "
                                   "e.entry_date, e.reference, CASE WHEN COALESCE(e.is_year_end, 0) = 0 THEN ") +
-                       _window_mask_sql(windows, QStringLiteral("e.entry_date"), QStringLiteral("e.reference")) +
+                       _window_mask_sql(windows, QStringLiteral("e.entry_date")) +
                        QStringLiteral(" ELSE 0 END FROM journal_entry_lines l JOIN journal_entries e "
                                       "ON e.id = l.journal_entry_id WHERE +e.entry_date >= ?1 AND +e.entry_date <= ?2 "
                                       "AND l.account_code IN (") +
                        codes + QLatin1Char(')'),
                    params, [&](const RowView& row) {
-                       line.windows = static_cast<quint32>(row.integer(8));
+                       line.windows = _without_closing_reference(static_cast<quint32>(row.integer(8)), row.utf8(7));
                        if (line.windows == 0)
                            return;
                        line.journal_id = row.integer(0);
@@ -320,10 +328,10 @@ void PostingScan::_read_span(const QString& select, const QString& table, const 
                    });
     if (first_day.isNull())
         return;  // no rows
-    if (id_bounds)
-        id_bounds(lowest_id, highest_id);
     const QString date = date_column;
     if (span_from_.toUtf8() <= first_day.toUtf8() && last_day.toUtf8() <= span_to_.toUtf8()) {
+        if (id_bounds)
+            id_bounds(lowest_id, highest_id);
         db_.query_each(select + QStringLiteral(" WHERE +%1 >= ?1 AND +%1 <= ?2").arg(date), params, row_fn);
         return;
     }
@@ -357,6 +365,9 @@ void PostingScan::_read_span(const QString& select, const QString& table, const 
     const qint64 expected = count_between(db_, table, date, span_from_, span_to_, std::max<qint64>(first - lowest_id, 0),
                                           std::max<qint64>(last - first, 0), std::max<qint64>(highest_id - last, 0));
 
+    // The ids of the range: rows found outside it later are few.
+    if (id_bounds)
+        id_bounds(first, last);
     qint64 seen = 0;
     const int bound = params.size() + 1;
     QVariantList range_params = params;
@@ -382,12 +393,12 @@ void PostingScan::_scan_journals(const std::vector<ScanWindow>& windows, Marks& 
 {
     const QString date = QStringLiteral("entry_date");
     const QString select = QStringLiteral("SELECT id, CASE WHEN COALESCE(is_year_end, 0) = 0 THEN ") +
-                           _window_mask_sql(windows, date, QStringLiteral("reference")) +
+                           _window_mask_sql(windows, date) +
                            QStringLiteral(" ELSE 0 END, entry_date, reference FROM journal_entries");
     _read_span(select, QStringLiteral("journal_entries"), date, _window_params(windows), [&](const RowView& row) {
         Mark mark;
-        mark.windows = static_cast<quint32>(row.integer(1));
         const std::string_view reference_text = row.utf8(3);
+        mark.windows = _without_closing_reference(static_cast<quint32>(row.integer(1)), reference_text);
         const bool receipt_or_payment = receipt_payment_utf8::is_journal_reference(reference_text);
         if (!receipt_or_payment && !details_ && mark.windows == 0)
             return;
@@ -399,7 +410,14 @@ void PostingScan::_scan_journals(const std::vector<ScanWindow>& windows, Marks& 
                 journals_.push_back({row.text(2), row.text(3)});
         }
         marks.add(row.integer(0), mark);
-    }, [&marks](qint64 lowest, qint64 highest) { marks.expect_ids(lowest, highest); });
+    }, [&](qint64 lowest, qint64 highest) {
+        marks.expect_ids(lowest, highest);
+        // Room for the journals of the ids read, made once rather than grown row by row (ids far
+        // apart promise no more rows than the marks' array holds).
+        const size_t journals = static_cast<size_t>(std::clamp<qint64>(highest - lowest + 1, 0, qint64(1) << 20));
+        exclusion_.reserve(journals);
+        infos_.reserve(details_ ? journals : journals / 2);
+    });
     marks.build();
 }
 
@@ -428,7 +446,7 @@ void PostingScan::_scan_lines(const Marks& marks, PostingSink& sink)
             if (reference >= 0)
                 exclusion_.add_journal_line(day, account, reference);
         }
-        if (mark.windows == 0)
+        if (mark.windows == 0 || !_wanted(account))
             return;
         line.windows = mark.windows;
         line.journal_id = journal_id;
@@ -529,6 +547,8 @@ void PostingScan::_scan_bank_lines(const std::vector<ScanWindow>& windows, Posti
             return;  // its bank account no longer exists
         const int nominal_number = nominal.empty() ? -1 : codes_.number(nominal);
         if (!accounts_.empty() && !wanted(account->coa) && !wanted(nominal_number))
+            return;
+        if (!(account->coa >= 0 && _wanted(account->coa)) && !(nominal_number >= 0 && _wanted(nominal_number)))
             return;
         const std::string_view description = row.utf8(6);
         // The day is read only where it is used: home-currency amounts need no rate.

@@ -5,6 +5,7 @@
 #include "ledger/scan_keys.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -78,6 +79,11 @@ public:
     // the sink keeps the postings to the numbers returned, the account's code as given and as
     // stored in the chart with blanks around it.
     std::vector<int> set_account(const QString& account_code);
+    // Hands over only what posts to these codes (compared trimmed): journal lines on them, and
+    // bank lines with a side on one of them, the others skipped before their amounts are read,
+    // converted or tested against the exclusion. Every row is still read: the net income needs
+    // only the profit-and-loss accounts of the same pass as the trial balance.
+    void set_wanted_codes(const QSet<QString>& trimmed_codes);
 
     // At most 32 windows.
     void run(const std::vector<ScanWindow>& windows, PostingSink& sink);
@@ -98,7 +104,8 @@ private:
     class Marks;
     // Streams the rows of `table` dated in the span (`select` is "SELECT ... FROM table"; its
     // parameters start with the span's From and To as ?1 and ?2). Before the rows, `id_bounds`
-    // (when given) learns the least and greatest id of the table.
+    // (when given) learns the least and greatest id of the range it reads (the whole table, or
+    // the period's range; rows entered out of date order may come after, outside it).
     void _read_span(const QString& select, const QString& table, const QString& date_column,
                     const QVariantList& params, const std::function<void(const RowView&)>& row_fn,
                     const std::function<void(qint64, qint64)>& id_bounds = {});
@@ -108,12 +115,32 @@ private:
     void _read_bank_accounts();
     void _scan_bank_lines(const std::vector<ScanWindow>& windows, PostingSink& sink);
     // Whether the account number is a bank account's chart code: the exclusion asks about no other.
+    bool _wanted(int account)
+    {
+        if (wanted_codes_.isEmpty())
+            return true;
+        const size_t index = static_cast<size_t>(account);
+        if (index >= wanted_.size())
+            wanted_.resize(index + 1, -1);
+        if (wanted_[index] < 0)
+            wanted_[index] = wanted_codes_.contains(codes_.code(account).trimmed()) ? 1 : 0;
+        return wanted_[index] != 0;
+    }
     bool _is_bank_code(int account) const
     {
         return static_cast<size_t>(account) < bank_codes_.size() && bank_codes_[static_cast<size_t>(account)] != 0;
     }
-    QString _window_mask_sql(const std::vector<ScanWindow>& windows, const QString& date_column,
-                             const QString& reference_column = QString()) const;
+    // The windows each row falls in, by date, and whether the row is not the closing journal.
+    QString _window_mask_sql(const std::vector<ScanWindow>& windows, const QString& date_column) const;
+    // The windows that leave out journals referenced "YEAR-END-CLOSING" drop such a journal here,
+    // on the reference the scan reads anyway: in SQL the test cost every journal row of the
+    // period a text comparison, which made a net income slower than its trial balance.
+    quint32 _without_closing_reference(quint32 windows, std::string_view reference) const
+    {
+        return (windows & closing_excluded_) != 0 && reference == std::string_view("YEAR-END-CLOSING")
+                   ? windows & ~closing_excluded_
+                   : windows;
+    }
     QVariantList _window_params(const std::vector<ScanWindow>& windows) const;
 
     DatabaseService& db_;
@@ -121,7 +148,10 @@ private:
     AccountCodeTable& codes_;
     bool convert_ = true;
     bool details_ = false;
+    quint32 closing_excluded_ = 0;  // bit w: window w leaves out the "YEAR-END-CLOSING" journals
     QStringList account_codes_;
+    QSet<QString> wanted_codes_;
+    std::vector<signed char> wanted_;  // by account number: -1 not yet asked, 0 or 1
     std::vector<int> accounts_;
     QString span_from_;
     QString span_to_;

@@ -112,6 +112,13 @@ QString receipt_payment_document_number(const QString& description)
     return QString::fromUtf8(number.data(), static_cast<int>(number.size()));
 }
 
+void ReceiptPaymentExclusion::reserve(size_t journals)
+{
+    references_.reserve(journals);
+    texts_.reserve(journals * 16);
+    lines_.reserve(journals);
+}
+
 int ReceiptPaymentExclusion::add_reference(std::string_view reference)
 {
     references_.push_back({texts_.size(), reference.size(), is_ascii(reference)});

@@ -24,6 +24,9 @@
 // choosing (an `AccountCodeTable` number, or 0 when it asks about one account only).
 class ReceiptPaymentExclusion {
 public:
+    // Room for about this many journals, so that a large book's pass does not grow the lists
+    // row by row.
+    void reserve(size_t journals);
     // A receipt or payment journal's reference (UTF-8); the number it returns goes with its lines.
     int add_reference(std::string_view reference);
     void add_journal_line(int day_key, int account, int reference);

@@ -10,6 +10,12 @@
 
 namespace {
 
+// SQLite's page cache per connection, in KiB (its default is about 2 MiB). The ledger's reports
+// read the whole book, often several times per screen; with the default every pass reads the
+// file again through the system. The cache takes memory only as pages are read: at most the
+// book's size, and never more than this.
+constexpr int kPageCacheKib = 64 * 1024;
+
 const char* const kUpsertSettingSql =
     "INSERT OR REPLACE INTO app_settings (setting_key, setting_value, updated_at) "
     "VALUES (?, ?, CURRENT_TIMESTAMP)";
@@ -53,6 +59,7 @@ bool DatabaseService::connect()
     try {
         const std::shared_ptr<void> window = hooks_.open_window ? hooks_.open_window(db_path_) : nullptr;
         auto connection = std::make_unique<SqliteConnection>(db_path_);
+        connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kPageCacheKib));
         // SQLite gives its log files the database's permissions when it creates them: create
         // them while a protected file is writable.
         if (window)

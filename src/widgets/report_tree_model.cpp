@@ -104,12 +104,15 @@ QVariant ReportTreeModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const ReportCell& cell = node.row->cells[static_cast<size_t>(index.column())];
     switch (role) {
-    case Qt::DisplayRole:
-        return cell.text.isEmpty() ? QVariant() : QVariant(cell.text);
+    case Qt::DisplayRole: {
+        // Amounts are formatted here, for the rows on screen only.
+        const QString text = cell.shown_text();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
     case Qt::ForegroundRole:
-        return cell.foreground.isValid() ? QVariant(QBrush(cell.foreground)) : QVariant();
+        return cell.foreground.isValid() ? QVariant(QBrush(cell.foreground.color())) : QVariant();
     case Qt::BackgroundRole:
-        return cell.background.isValid() ? QVariant(QBrush(cell.background)) : QVariant();
+        return cell.background.isValid() ? QVariant(QBrush(cell.background.color())) : QVariant();
     case Qt::FontRole: {
         if (!cell.bold && !cell.italic && !cell.smaller)
             return QVariant();

@@ -2,6 +2,8 @@
 #include "services/admin/chart_tools.h"
 #include "services/demo_snapshot/demo_snapshot.h"
 #include "storage/database.h"
+#include "core/app_clock.h"
+#include "services/banking/bank_accounts.h"
 #include "support/fixtures.h"
 #include "support/modal_dialogs.h"
 #include "support/scripted_user_interaction.h"
@@ -209,9 +211,12 @@ TEST_F(AdminToolsPageTest, TheDemoResetPutsTheSavedDatasetBackAndReloadsTheWindo
     const QString invoices = QStringLiteral("SELECT COUNT(*) AS n FROM sales_invoices");
     add_invoice(QStringLiteral("INV-00001"), QStringLiteral("2025-03-01"));
 
+    // Without a saved dataset the question is about new data; No changes nothing.
     ui.clear();
+    ui.answer_no();
     click(page.get(), QStringLiteral("🔄 Reset Demo to Default"));
-    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Reset Demo to Default"), QStringLiteral("No saved default dataset found.")));
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().title, QStringLiteral("Reset Demo to Default"));
+    EXPECT_TRUE(ui.calls_of(Kind::Question).first().text.contains(QStringLiteral("No saved default dataset found.")));
     EXPECT_EQ(count(db(), invoices), 1);
 
     db().execute(QStringLiteral("UPDATE company_settings SET business_name = 'Saved Co', year_end = '31/12/2025'"));
@@ -265,3 +270,57 @@ TEST_F(AdminToolsPageTest, TheDemoResetPutsTheSavedDatasetBackAndReloadsTheWindo
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Not in Demo Mode")));
     window->current_mode = QStringLiteral("demo");
 }
+
+namespace {
+
+TEST_F(AdminToolsPageTest, TheDemoResetWithoutASavedDatasetGeneratesANewYearOnTheSameBankAccounts)
+{
+    app_clock::set_now_function([] { return QDateTime(QDate(2026, 6, 30), QTime(9, 0)); });
+    add_invoice(QStringLiteral("INV-00077"), QStringLiteral("2025-03-01"));
+    const BankAccountOutcome current =
+        add_bank_account(db(), {QStringLiteral("Current"), QStringLiteral("1"), QStringLiteral("HSBC"), QStringLiteral("GBP")});
+    const BankAccountOutcome euro =
+        add_bank_account(db(), {QStringLiteral("Euro"), QStringLiteral("2"), QStringLiteral("HSBC"), QStringLiteral("EUR")});
+    ASSERT_TRUE(current.ok && euro.ok);
+    db().execute(QStringLiteral("UPDATE bank_accounts SET opening_balance = 250"));
+    const qint64 chart = count(db(), QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts"));
+
+    ui.clear();
+    log.clear();
+    ui.answer_yes();
+    click(page.get(), QStringLiteral("🔄 Reset Demo to Default"));
+    app_clock::set_now_function({});
+
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
+                       QStringLiteral("Demo database has been reset to default!")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) AS n FROM bank_accounts")), 2);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) AS n FROM bank_accounts WHERE opening_balance = 0")), 2);
+    for (qint64 id : {current.account_id, euro.account_id})
+        EXPECT_GE(count(db(), QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions WHERE bank_account_id = %1").arg(id)),
+                  50);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) AS n FROM sales_invoices WHERE invoice_number = 'INV-00077'")), 0);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) AS n FROM sales_invoices")), 50);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) AS n FROM customers")), 10);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts")), chart);
+    EXPECT_EQ(db().get_company_settings()->value(QStringLiteral("year_end")).toString(), QStringLiteral("30/06/2026"));
+    // The short reload: every page's refresh, not the named loaders of the full form.
+    EXPECT_TRUE(log.calls.contains(QStringLiteral("dashboard.refresh")));
+    EXPECT_FALSE(log.calls.contains(QStringLiteral("reports.load_company_year_end")));
+}
+
+TEST_F(AdminToolsPageTest, AFailedGenerationLeavesTheDemoBookAsItWas)
+{
+    add_invoice(QStringLiteral("INV-00077"), QStringLiteral("2025-03-01"));
+    // Without a trade debtors account no invoice can be posted, so the run stops.
+    db().execute(QStringLiteral("UPDATE chart_of_accounts SET name = 'Customers' WHERE code = '5500'"));
+    ui.clear();
+    ui.answer_yes();
+    click(page.get(), QStringLiteral("🔄 Reset Demo to Default"));
+    EXPECT_TRUE(ui.saw(Kind::Critical, QStringLiteral("Error"), QStringLiteral("Failed to reset demo to default:\n")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) AS n FROM sales_invoices WHERE invoice_number = 'INV-00077'")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) AS n FROM customers")), 1);
+}
+
+}  // namespace

@@ -68,6 +68,27 @@ TEST(DataAuditTest, AJournalIsFlaggedOnlyWhenMoreThanAPennyOut)
     }
 }
 
+TEST(DataAuditTest, JournalsOutOfBalanceComeInDateOrderWithTheirOwnFigures)
+{
+    // Entered out of date order, one without a reference and one of several lines.
+    LedgerBook book;
+    book.add_journal(QStringLiteral("2025-09-01"),
+                     {{LedgerBook::rent(), 60, 0}, {LedgerBook::rent(), 40, 0}, {LedgerBook::current_account(), 0, 99.5}},
+                     QStringLiteral("JNL-LATE"));
+    book.add_journal(QStringLiteral("2025-02-01"), {{LedgerBook::rent(), 10, 0}, {LedgerBook::current_account(), 0, 10}},
+                     QStringLiteral("JNL-EVEN"));
+    book.add_journal(QStringLiteral("2025-02-01"), {{LedgerBook::rent(), 10, 0}, {LedgerBook::current_account(), 0, 12}},
+                     QString());
+    QVector<data_audit::AuditIssue> issues;
+    data_audit::check_journal_balance(book.db(), kFrom, kTo, issues);
+    ASSERT_EQ(issues.size(), 2);
+    EXPECT_TRUE(issues.at(0).description.endsWith(QStringLiteral("(N/A) on 2025-02-01 is out of balance")))
+        << issues.at(0).description.toStdString();
+    EXPECT_EQ(issues.at(0).details, QStringLiteral("Debit £10.00 vs Credit £12.00 (Diff £-2.00)"));
+    EXPECT_TRUE(issues.at(1).description.endsWith(QStringLiteral("(JNL-LATE) on 2025-09-01 is out of balance")));
+    EXPECT_EQ(issues.at(1).details, QStringLiteral("Debit £100.00 vs Credit £99.50 (Diff £0.50)"));
+}
+
 TEST(DataAuditTest, AJournalOutsideTheRangeIsNotLookedAt)
 {
     LedgerBook book;

@@ -107,7 +107,7 @@ TEST_F(DeveloperPageTest, TheTenTabsComeInOrder)
     for (int i = 0; i < page->tabs->count(); ++i)
         texts << page->tabs->tabText(i);
     EXPECT_EQ(texts, QStringList({"CoA Management", "Database Mode", "Publication", "Demo Data", "Data Audit",
-                                  "Visual Check", "UI/UX Audit", "System Info", "Branding & Customization",
+                                  "Visual Check", "UI/UX Audit", "System Info", "Branding && Customization",
                                   "User Guide"}));
     EXPECT_EQ(page->current_mode_label->text(), QStringLiteral("Current Mode: Unknown"));
 }

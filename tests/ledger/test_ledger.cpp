@@ -494,6 +494,31 @@ TEST_F(LedgerTest, NetIncomeCountsEachGroupByItsOwnRule)
     }
 }
 
+TEST_F(LedgerTest, NetIncomeSumsOnlyProfitAccountsButReadsThemAsTheTrialBalanceDoes)
+{
+    // A padded code in the chart and on a line, a bank line on an expense, a covered receipt and
+    // a closing journal without its flag: the net income's pass keeps only the profit accounts,
+    // and must still agree with the rule applied to the whole trial balance.
+    book.add_account(" 2100", "Padded", "Admin Expenses");
+    const qint64 bank = book.add_bank_account("Current", LedgerBook::current_account());
+    book.add_journal(kDay, {{" 2100", 7.0, 0.0}, {LedgerBook::sales(), 0.0, 100.0}, {LedgerBook::debtors(), 93.0, 0.0}});
+    book.add_bank_line(bank, kDay, -40.0, LedgerBook::rent(), "Rent");
+    book.add_journal(kDay, {{LedgerBook::current_account(), 93.0, 0.0}, {LedgerBook::debtors(), 0.0, 93.0}},
+                     "RCP-RCP-00001");
+    book.add_bank_line(bank, kDay, 93.0, LedgerBook::debtors(), "Receipt RCP-00001");
+    book.add_journal("2025-12-31", {{LedgerBook::sales(), 100.0, 0.0}, {LedgerBook::income_summary(), 0.0, 100.0}},
+                     "YEAR-END-CLOSING");
+
+    const NetIncome result = db().calculate_net_income("2025-01-01", "2025-12-31");
+    LedgerEngine engine(db());
+    const NetIncome whole = engine.net_income_of(engine.get_trial_balance("2025-01-01", "2025-12-31", true, true));
+    EXPECT_DOUBLE_EQ(result.net_income, 53.0);
+    EXPECT_DOUBLE_EQ(result.total_revenue, 100.0);
+    EXPECT_DOUBLE_EQ(result.total_expenses, 47.0);
+    EXPECT_DOUBLE_EQ(whole.net_income, result.net_income);
+    EXPECT_DOUBLE_EQ(db().calculate_retained_earnings("2025-12-31"), 53.0);
+}
+
 TEST_F(LedgerTest, InactiveAccountsDoNotCountInProfit)
 {
     book.add_journal(kDay, {{LedgerBook::fx(), 0.0, 50.0}, {LedgerBook::sales(), 0.0, 100.0},

@@ -95,6 +95,14 @@ TEST_F(LedgerWindowsTest, EveryAccountsBalanceAtOnceIsEachAccountsOwnBalance)
         for (const QString& code : codes)
             EXPECT_NEAR(all.value(code), engine.get_account_balance(code, c.date, c.exclude_closing, true, c.bank_side), 1e-9)
                 << code.toStdString() << " " << c.date.toStdString();
+        // Asked for a few codes only (the receipt's bank and nominal codes among them): the same
+        // balances, and no others.
+        const QStringList few = {"5010", "5500", "1100", " 1000", "9999"};
+        const QHash<QString, double> some = engine.get_account_balances(c.date, c.exclude_closing, true, c.bank_side, few);
+        for (const QString& code : few)
+            EXPECT_NEAR(some.value(code), all.value(code), 1e-9) << code.toStdString() << " " << c.date.toStdString();
+        for (const QString& code : some.keys())
+            EXPECT_TRUE(few.contains(code)) << code.toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "documents/import_export.h"
 #include "services/purchase/purchase_csv.h"
+#include "support/database_dump.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
@@ -163,6 +164,61 @@ TEST_F(PurchaseCsvTest, OrdersTakeTheirSuppliersCurrencyAndNotesTheirBillsOrNone
     EXPECT_EQ(scalar(QStringLiteral("SELECT currency || ' ' || IFNULL(bill_id, 'none') FROM purchase_debit_notes "
                                     "WHERE debit_note_number = 'DN-2'")),
               QStringLiteral("USD none"));
+}
+
+TEST_F(PurchaseCsvTest, AnImportedAppliedNoteIsAppliedToItsBill)
+{
+    const auto rows_of = [](const sales::CsvSample& sample) {
+        QVector<QStringList> rows;
+        for (const QVariantList& row : sample.rows) {
+            QStringList cells;
+            for (const QVariant& cell : row)
+                cells.append(cell.toString());
+            rows.append(cells);
+        }
+        return rows;
+    };
+    ASSERT_EQ(purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, rows_of(purchase::bill_csv_sample()))
+                  .imported,
+              2);
+    const sales::CsvImportResult notes =
+        purchase::import_documents(db(), purchase::PurchaseCsvKind::DebitNote, rows_of(purchase::debit_note_csv_sample()));
+    EXPECT_EQ(notes.imported, 2) << notes.errors.join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM purchase_debit_notes WHERE debit_note_number = 'DN-001'")),
+              QStringLiteral("Applied"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM purchase_bills WHERE bill_number = 'BILL-001'")),
+              QStringLiteral("Partially Credited"));
+    // Dr creditors, Cr the imported line's account, 50.00 each.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) || ' ' || SUM(l.debit) || ' ' || SUM(l.credit) "
+                                    "FROM journal_entry_lines l JOIN journal_entries j ON j.id = l.journal_entry_id "
+                                    "WHERE j.reference = 'DN-001'")),
+              QStringLiteral("2 50.0 50.0"));
+    // A draft stays a draft, without a journal, and leaves its bill alone.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM purchase_debit_notes WHERE debit_note_number = 'DN-002'")),
+              QStringLiteral("Draft"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM journal_entries WHERE reference = 'DN-002'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM purchase_bills WHERE bill_number = 'BILL-002'")),
+              QStringLiteral("Outstanding"));
+}
+
+TEST_F(PurchaseCsvTest, ANoteThatCannotBeAppliedLeavesNothing)
+{
+    bill(QStringLiteral("BILL-1"), QStringLiteral("2024-03-01"), 100.0);
+    // No creditors account: the note's journal cannot be written.
+    db().execute(QStringLiteral("UPDATE chart_of_accounts SET name = 'Owed' WHERE name LIKE '%Creditors%' OR "
+                                "name LIKE '%Accounts Payable%'"));
+    const QString before = testing_support::dump_database(db());
+    const sales::CsvImportResult notes = purchase::import_documents(
+        db(), purchase::PurchaseCsvKind::DebitNote,
+        {{"DN-1", "BILL-1", "SUP001", "2024-03-02", "10", "Applied"},
+         {"DN-2", "", "SUP001", "2024-03-02", "10", "Applied"}});
+    EXPECT_EQ(notes.imported, 0);
+    EXPECT_EQ(notes.errors,
+              QStringList({QStringLiteral("Row 2: could not be applied: Failed to create journal entries for debit note DN-1."),
+                           QStringLiteral("Row 3: could not be applied: This debit note is not linked to a bill.")}));
+    EXPECT_EQ(testing_support::dump_database(db()), before);
 }
 
 TEST_F(PurchaseCsvTest, BillBalanceLessPaymentsAndCountedNotesOnly)

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -56,6 +57,17 @@ protected:
         purchase::write_purchase_document_pdf(document(kind, id), file);
         file.close();
         return testing_support::pdf_text(path);
+    }
+
+    // The title of the last PDF as it reads in its header cell, its lines joined: at 36 pt
+    // "PURCHASE ORDER" wraps in its 85 mm.
+    QString pdf_title(bool on_left)
+    {
+        const double points_per_mm = 72.0 / 25.4;
+        const double x = (15 + (on_left ? 0 : 95)) * points_per_mm;
+        return testing_support::pdf_text(dir.filePath(QStringLiteral("doc.pdf")),
+                                         QRectF(x, 15 * points_per_mm, 85 * points_per_mm, 110))
+            .simplified();
     }
 
     qint64 order(qint64 supplier, const QString& currency, const QString& status = QStringLiteral("Draft"))
@@ -168,7 +180,8 @@ TEST_F(PurchaseDocumentTest, StoredTextsAreEscapedColoursCheckedAndBlankAddressL
     EXPECT_TRUE(page.contains(QStringLiteral("<p style=\"margin: 0;\">Line 1</p><p style=\"margin: 0;\">Line 2</p>")));
 
     const QString text = pdf(DocumentKind::PurchaseOrder, po);
-    for (const char* expected : {"PURCHASE ORDER", "PO #: PO000001", "Expected Date: 09/04/2025", "<b>X</b>", "Qty"})
+    EXPECT_EQ(pdf_title(false), QStringLiteral("PURCHASE ORDER"));
+    for (const char* expected : {"PO #: PO000001", "Expected Date: 09/04/2025", "<b>X</b>", "Qty"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("R-9"))) << "no reference in the order PDF";
     EXPECT_FALSE(text.contains(QStringLiteral("Status"))) << "no status in the order PDF";
@@ -199,16 +212,18 @@ TEST_F(PurchaseDocumentTest, ConversionAndApplicationAreOfferedOnlyWhereTheyMayR
     const Case cases[] = {{true, "Draft", true},    {true, "Reversed", true},          {true, "Applied", false},
                           {true, "applied", false}, {true, "Debit Note Applied", false}, {false, "Draft", false}};
     int n = 0;
+    qint64 note = 0;
     for (const Case& c : cases) {
-        const qint64 note = book.add_debit_note(bill, QStringLiteral("DN-1%1").arg(++n), QStringLiteral("2025-02-11"), 5.0,
+        note = book.add_debit_note(bill, QStringLiteral("DN-1%1").arg(++n), QStringLiteral("2025-02-11"), 5.0,
                                                 PurchaseBook::rent(), QString::fromLatin1(c.status));
         if (!c.linked)
             db().execute(QStringLiteral("UPDATE purchase_debit_notes SET bill_id = NULL WHERE id = ?"), {note});
         EXPECT_EQ(purchase::offers_application(document(DocumentKind::DebitNote, note)), c.offered) << c.status;
     }
-    const QString text = pdf(DocumentKind::DebitNote, n);
-    EXPECT_TRUE(text.contains(QStringLiteral("DEBIT NOTE")));
+    const QString text = pdf(DocumentKind::DebitNote, note);
+    EXPECT_EQ(pdf_title(true), QStringLiteral("DEBIT NOTE")) << "the title on the left";
     EXPECT_TRUE(text.contains(QStringLiteral("Debit Note Details")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Debit Note #: DN-16")));
 }
 
 TEST_F(PurchaseDocumentTest, ActivityRowsShowTheirTimeAndTypeColours)
@@ -253,13 +268,14 @@ TEST_F(PurchaseDocumentTest, TheReceiptPdfShowsTheBankAccountWithItsNumberOrItsN
         const purchase::PaymentReceipt receipt =
             purchase::load_payment_receipt(db(), payment, {{QStringLiteral("id"), bill}});
         EXPECT_EQ(purchase::payment_receipt_file_name(receipt), QStringLiteral("Payment_Receipt_PAY-00001.pdf"));
-        const QString path = dir.filePath(QStringLiteral("receipt.pdf"));
+        const QString path = dir.filePath(QStringLiteral("doc.pdf"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         purchase::write_payment_receipt_pdf(receipt, file);
         file.close();
         const QString text = testing_support::pdf_text(path);
-        for (const QString& expected : {QStringLiteral("PAYMENT RECEIPT"), QStringLiteral("Payment To"),
+        EXPECT_EQ(pdf_title(true), QStringLiteral("PAYMENT RECEIPT"));
+        for (const QString& expected : {QStringLiteral("Payment To"),
                                         QStringLiteral("Yankee Parts"), QStringLiteral("Receipt Number: PAY-00001"),
                                         QStringLiteral("Payment Date: 10/02/2025"), QStringLiteral("$40.00"), c.second,
                                         QStringLiteral("R-1")})
@@ -354,6 +370,65 @@ TEST_F(PurchasePreviewTest, ApplyingFromTheNotePreviewClosesItAndReloadsTheList)
                        QStringLiteral("Debit note DN-00001 applied to bill BILL000001!")))
         << ui.transcript().toStdString();
     EXPECT_EQ(book.bill(bill).value(QStringLiteral("status")).toString(), QStringLiteral("Partially Credited"));
+}
+
+TEST_F(PurchasePreviewTest, TheActivityTabListsEntriesWithTheirTimesAndColours)
+{
+    const qint64 bill = book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-02-01"),
+                                      {{PurchaseBook::rent(), 1, 100.0}});
+    book.add_payment(bill, QStringLiteral("PAY-00001"), QStringLiteral("2025-02-10"), 100.0, bank);
+    for (const char* type : {"Bill Created", "Payment Deleted"})
+        db().execute(QStringLiteral("INSERT INTO document_activity_log (document_type, document_id, activity_type, "
+                                    "activity_description, user_name, created_at) VALUES ('bill', ?, ?, '<i>x</i>', "
+                                    "'ann', '2025-03-07 14:05:09')"),
+                     {bill, QString::fromLatin1(type)});
+    dialogs.when_dialog_opens<QDialog>([&](QDialog& dialog) {
+        EXPECT_FALSE(buttons(dialog).contains(QStringLiteral("💰 Record Payment"))) << "paid in full";
+        auto* tabs = dialog.findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs->tabText(0), QStringLiteral("Bill Preview"));
+        EXPECT_EQ(tabs->tabText(1), QStringLiteral("Activity Log"));
+        auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("activity_table"));
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->rowCount(), 2);
+        QHash<QString, QColor> colours;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            EXPECT_EQ(table->item(row, 0)->text(), QStringLiteral("07/03/2025 14:05:09"));
+            EXPECT_EQ(table->item(row, 2)->text(), QStringLiteral("<i>x</i>")) << "plain text";
+            EXPECT_EQ(table->item(row, 3)->text(), QStringLiteral("ann"));
+            colours.insert(table->item(row, 1)->text(), table->item(row, 1)->foreground().color());
+        }
+        EXPECT_EQ(colours.value(QStringLiteral("Bill Created")), QColor(0, 0, 255));
+        EXPECT_EQ(colours.value(QStringLiteral("Payment Deleted")), QColor(0, 128, 0));
+        dialog.reject();
+    });
+    purchase::BillRow row;
+    row.id = bill;
+    page->preview_bill(row);
+}
+
+TEST_F(PurchasePreviewTest, TheOrderPreviewOffersConversionUntilTheOrderIsConverted)
+{
+    const qint64 po = order(gbp, QStringLiteral("EUR"));
+    dialogs.when_dialog_opens<QDialog>([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Purchase Order Preview - PO000001"));
+        EXPECT_EQ(buttons(dialog), QStringList({"📄 Export PDF", "📋 Convert to Bill", "📧 Email PO", "Close"}));
+        auto* view = dialog.findChild<QTextBrowser*>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("€1,000.00")));
+        dialog.reject();
+    });
+    page->preview_po({{QStringLiteral("id"), po}});
+
+    // Converted, and the bill since deleted.
+    db().execute(QStringLiteral("UPDATE purchase_orders SET status = 'Converted', converted_to_bill_id = NULL"));
+    dialogs.when_dialog_opens<QDialog>([&](QDialog& dialog) {
+        EXPECT_EQ(buttons(dialog), QStringList({"📄 Export PDF", "📧 Email PO", "Close"}));
+        dialog.reject();
+    });
+    page->preview_po({{QStringLiteral("id"), po}});
+    page->preview_po({{QStringLiteral("id"), 999}});
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Purchase order not found.")));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "services/purchase/bill_journal.h"
 #include "services/purchase/purchase_documents.h"
 #include "storage/database.h"
+#include "support/fixtures.h"
 #include "support/local_smtp_server.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
@@ -32,14 +33,6 @@ QStringList attachment_names(const QJsonObject& message)
     for (const QJsonValue& attachment : message.value(QStringLiteral("attachments")).toArray())
         names << attachment.toObject().value(QStringLiteral("filename")).toString();
     return names;
-}
-
-// Files left in the system's temporary folder by the PDFs: none may stay.
-QStringList temporary_pdfs()
-{
-    return QDir(QDir::tempPath()).entryList({QStringLiteral("PO_*.pdf"), QStringLiteral("DebitNote_*.pdf"),
-                                             QStringLiteral("Payment_Receipt_*.pdf")},
-                                            QDir::Files);
 }
 
 class PurchaseEmailTest : public ::testing::Test {
@@ -85,12 +78,20 @@ protected:
         return path;
     }
 
+    // What the e-mails left in the temporary folder: their private folders must go, sent or not.
+    QStringList leftovers() const
+    {
+        return QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
     LocalSmtpServer server{LocalSmtpServer::Mode::StartTls, kUser, kPassword};
     PurchaseBook book;
     QTemporaryDir files;
     ScriptedUserInteraction ui;
     qint64 supplier = 0;
     std::unique_ptr<PurchaseLedgerPage> page;
+    // Last, so that only what the e-mails make goes into it.
+    testing_support::ScopedFolderVariable temp{"TMPDIR"};
 };
 
 TEST_F(PurchaseEmailTest, AnOrderCarriesItsPdfTheStoredFileAndTheChosenOneInThatOrder)
@@ -110,26 +111,35 @@ TEST_F(PurchaseEmailTest, AnOrderCarriesItsPdfTheStoredFileAndTheChosenOneInThat
     const QString body = message.value(QStringLiteral("body")).toString();
     EXPECT_TRUE(body.contains(QStringLiteral("Total Amount: $1,000.00"))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("Expected Date: N/A")));
-    EXPECT_TRUE(temporary_pdfs().isEmpty());
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
 }
 
-TEST_F(PurchaseEmailTest, AMovedStoredFileIsSkippedAndNoOrACancelledChooserSendsThePdfAlone)
+TEST_F(PurchaseEmailTest, NoOrACancelledChooserSendsThePdfAndTheStoredFileAndAMovedFileIsSkipped)
 {
     ASSERT_TRUE(server.is_running()) << server.start_error().toStdString();
-    const qint64 po = order(files.filePath(QStringLiteral("moved.txt")));
+    const QString stored = make_file(QStringLiteral("quote.txt"));
+    const qint64 po = order(stored);
     ui.answer_no();
     page->send_po_email(document(DocumentKind::PurchaseOrder, po));
     ui.answer_yes().cancel_open_dialog();
     page->send_po_email(document(DocumentKind::PurchaseOrder, po));
-    ASSERT_EQ(server.message_count(), 2);
-    EXPECT_EQ(attachment_names(server.message(1)), QStringList({"PO_PO000001.pdf"}));
-    EXPECT_EQ(attachment_names(server.message(2)), QStringList({"PO_PO000001.pdf"}));
+    QFile::remove(stored);
+    testing_support::ConsoleCapture console;
+    ui.answer_no();
+    page->send_po_email(document(DocumentKind::PurchaseOrder, po));
+    ASSERT_EQ(server.message_count(), 3);
+    EXPECT_EQ(attachment_names(server.message(1)), QStringList({"PO_PO000001.pdf", "quote.txt"}));
+    EXPECT_EQ(attachment_names(server.message(2)), QStringList({"PO_PO000001.pdf", "quote.txt"}));
+    EXPECT_EQ(attachment_names(server.message(3)), QStringList({"PO_PO000001.pdf"}));
+    EXPECT_TRUE(console.contains(QStringLiteral("Warning: PO stored attachment not found: ") + stored));
 
+    // A template of the type, once there is one, gives the texts.
     db().execute(QStringLiteral("INSERT INTO email_templates (template_type, subject, body) "
                                 "VALUES ('purchase_order', 'Order {po_number} for {customer_name}', 'Hello')"));
     ui.answer_no();
     page->send_po_email(document(DocumentKind::PurchaseOrder, po));
-    EXPECT_EQ(server.message(3).value(QStringLiteral("subject")).toString(), QStringLiteral("Order PO000001 for Acme Supplies"));
+    EXPECT_EQ(server.message(4).value(QStringLiteral("subject")).toString(), QStringLiteral("Order PO000001 for Acme Supplies"));
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(PurchaseEmailTest, ASupplierWithoutAddressGetsTheWarningAndNoPdfIsWritten)
@@ -139,7 +149,7 @@ TEST_F(PurchaseEmailTest, ASupplierWithoutAddressGetsTheWarningAndNoPdfIsWritten
     page->send_po_email(document(DocumentKind::PurchaseOrder, po));
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Supplier email address not found.")));
     EXPECT_EQ(server.message_count(), 0);
-    EXPECT_TRUE(temporary_pdfs().isEmpty());
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(PurchaseEmailTest, ALinkedDraftNoteIsAppliedAfterASendAndStaysADraftWhenTheServerRefuses)
@@ -174,7 +184,7 @@ TEST_F(PurchaseEmailTest, ALinkedDraftNoteIsAppliedAfterASendAndStaysADraftWhenT
     ASSERT_EQ(server.message_count(), 1);
     EXPECT_EQ(attachment_names(server.message(1)), QStringList({"DebitNote_DN-00001.pdf"}));
     EXPECT_TRUE(server.message(1).value(QStringLiteral("body")).toString().contains(QStringLiteral("Bill Number: BILL000001")));
-    EXPECT_TRUE(temporary_pdfs().isEmpty());
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(PurchaseEmailTest, ThePaymentReceiptUsesTheSeededTemplateAndSaysNaForNoReference)
@@ -206,7 +216,7 @@ TEST_F(PurchaseEmailTest, ThePaymentReceiptUsesTheSeededTemplateAndSaysNaForNoRe
     const QString body = server.message(2).value(QStringLiteral("body")).toString();
     EXPECT_TRUE(body.contains(QStringLiteral("Reference: N/A"))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("Payment Amount: $40.00"))) << body.toStdString();
-    EXPECT_TRUE(temporary_pdfs().isEmpty());
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace

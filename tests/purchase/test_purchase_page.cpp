@@ -733,8 +733,16 @@ TEST_F(PurchasePageSessionTest, AReadOnlyUserChangesNothing)
     page->apply_debit_note_to_bill(note);
     page->reverse_debit_note(note);
     page->delete_debit_note(1);
+    // E-mailing a linked draft note applies it, so it is refused before anything is sent.
+    purchase::PurchaseDocument draft_note;
+    draft_note.kind = purchase::DocumentKind::DebitNote;
+    draft_note.header = {{QStringLiteral("id"), 1},
+                         {QStringLiteral("bill_id"), 1},
+                         {QStringLiteral("status"), QStringLiteral("Draft")},
+                         {QStringLiteral("supplier_id"), supplier}};
+    page->send_debit_note_email(draft_note);
 
-    EXPECT_EQ(ui.messages().size(), 15) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.messages().size(), 16) << ui.transcript().toStdString();
     for (const auto& message : ui.messages())
         EXPECT_EQ(message.title, QStringLiteral("Access Denied"));
     EXPECT_EQ(testing_support::dump_database(*page->db), before);

@@ -93,6 +93,15 @@ TEST_F(DatabaseServiceTest, ForeignKeysAreEnforced)
     EXPECT_THROW(db().execute(QStringLiteral("DELETE FROM parent_rows WHERE id = ?"), {parent}), DatabaseError);
 }
 
+TEST_F(DatabaseServiceTest, EveryConnectionGetsTheLargerPageCache)
+{
+    const auto cache_kib = [this] { return -db().query(QStringLiteral("PRAGMA cache_size")).first().first().toLongLong(); };
+    EXPECT_EQ(cache_kib(), 64 * 1024);
+    // A reopened connection is a new one: it gets the cache again.
+    db().close();
+    EXPECT_EQ(cache_kib(), 64 * 1024);
+}
+
 TEST_F(DatabaseServiceTest, ErrorsCarryTheEnginesMessage)
 {
     try {

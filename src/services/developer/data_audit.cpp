@@ -96,28 +96,31 @@ QString home_currency(DatabaseService& db, const QString& fallback)
 void check_journal_balance(DatabaseService& db, const QString& from_date, const QString& to_date,
                            QVector<AuditIssue>& issues)
 {
-    const Records rows = db.query(
+    // The period's journals through the date index and each one's lines through theirs, grouped
+    // in that order (the id follows the date in the index), so no sort is needed; only journals
+    // that are out by at least half a penny come back to be judged below.
+    db.query_each(
         QStringLiteral("SELECT je.id, je.reference, je.entry_date,"
                        " ROUND(SUM(COALESCE(jel.debit, 0)), 2) AS debit_total,"
                        " ROUND(SUM(COALESCE(jel.credit, 0)), 2) AS credit_total"
-                       " FROM journal_entries je JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
+                       " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
                        " WHERE je.entry_date >= ? AND je.entry_date <= ?"
-                       " GROUP BY je.id ORDER BY je.entry_date, je.id"),
-        {from_date, to_date});
-    for (const Record& row : rows) {
-        const double debit = number_of(row, "debit_total");
-        const double credit = number_of(row, "credit_total");
-        const double diff = round_money(debit - credit);
-        if (std::abs(diff) <= 0.01 + kNoise)
-            continue;
-        QString reference = text_of(row, "reference");
-        if (reference.isEmpty())
-            reference = QStringLiteral("N/A");
-        add_issue(issues, QStringLiteral("Journals"), QStringLiteral("Error"),
-                  QStringLiteral("Journal %1 (%2) on %3 is out of balance")
-                      .arg(text_of(row, "id"), reference, text_of(row, "entry_date")),
-                  QStringLiteral("Debit £%1 vs Credit £%2 (Diff £%3)").arg(two(debit), two(credit), two(diff)));
-    }
+                       " GROUP BY je.entry_date, je.id HAVING ABS(debit_total - credit_total) > 0.005"
+                       " ORDER BY je.entry_date, je.id"),
+        {from_date, to_date}, [&](const RowView& row) {
+            const double debit = row.real(3);
+            const double credit = row.real(4);
+            const double diff = round_money(debit - credit);
+            if (std::abs(diff) <= 0.01 + kNoise)
+                return;
+            QString reference = row.text(1);
+            if (reference.isEmpty())
+                reference = QStringLiteral("N/A");
+            add_issue(issues, QStringLiteral("Journals"), QStringLiteral("Error"),
+                      QStringLiteral("Journal %1 (%2) on %3 is out of balance")
+                          .arg(QString::number(row.integer(0)), reference, row.text(2)),
+                      QStringLiteral("Debit £%1 vs Credit £%2 (Diff £%3)").arg(two(debit), two(credit), two(diff)));
+        });
 }
 
 namespace {
@@ -196,12 +199,15 @@ void check_bank_against_ledger(DatabaseService& db, const QString& to_date, cons
         " WHERE coa_code IS NOT NULL AND TRIM(coa_code) <> '' ORDER BY id"));
     if (banks.isEmpty())
         return;
-    // Every account's balance in one pass, and every bank's line total in one query, instead of
-    // a pass over the ledger per bank.
-    const QHash<QString, double> balances = LedgerEngine(db).get_account_balances(to_date, false, true, true);
+    // The bank codes' balances in one pass over their own journal lines and the bank lines, and
+    // every bank's line total in one query, instead of a pass per bank.
+    QStringList codes;
+    for (const Record& bank : banks)
+        codes.append(text_of(bank, "coa_code").trimmed());
+    const QHash<QString, double> balances = LedgerEngine(db).get_account_balances(to_date, false, true, true, codes);
     QHash<qint64, double> totals;
     for (const Record& row : db.query(QStringLiteral("SELECT bank_account_id, COALESCE(SUM(amount), 0) AS total"
-                                                     " FROM bank_transactions WHERE transaction_date <= ?"
+                                                     " FROM bank_transactions WHERE +transaction_date <= ?"
                                                      " GROUP BY bank_account_id"),
                                       {to_date}))
         totals.insert(row.value(QStringLiteral("bank_account_id")).toLongLong(), number_of(row, "total"));

@@ -1,6 +1,7 @@
 #include "services/purchase/purchase_archives.h"
 
 #include "services/purchase/bill_status.h"
+#include "services/purchase/debit_notes.h"
 #include "storage/database.h"
 
 #include <stdexcept>
@@ -62,12 +63,12 @@ std::optional<UserMessage> purchase_item_change_refusal(DatabaseService& db, con
     const std::optional<sales::ItemState> state = sales::load_item_state(db, type, table_of(type), id);
     if (!state)
         return std::nullopt;
-    // An applied note's journal still debits its bill: removing the note would leave it behind.
-    if (change == PurchaseItemChange::PermanentDelete && type == debit_note_item_type &&
-        is_counted_debit_note(0, state->status))
-        return UserMessage::warning(QStringLiteral("Cannot Delete"),
-                                    QStringLiteral("Debit note ") + state->number +
-                                        QStringLiteral(" is applied to its bill. Reverse it before deleting it."));
+    // An applied note's journal still debits its bill: deleting it for good is refused as its
+    // soft deletion is.
+    if (change == PurchaseItemChange::PermanentDelete && type == debit_note_item_type) {
+        if (std::optional<UserMessage> refusal = debit_note_deletion_refusal(db, id))
+            return refusal;
+    }
     return state->period_locked;
 }
 

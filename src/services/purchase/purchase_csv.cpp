@@ -9,6 +9,8 @@
 #include "storage/database.h"
 #include "storage/money.h"
 
+#include <stdexcept>
+
 namespace purchase {
 
 namespace {
@@ -136,10 +138,25 @@ std::optional<qint64> bill_id_of(DatabaseService& db, const QString& bill_number
     return rows.first().value(QStringLiteral("id")).toLongLong();
 }
 
+// The application's refusal on one line. Its advice that the note stays a draft is left out:
+// the whole row is undone.
+QString application_failure_text(const UserMessage& message)
+{
+    const QStringList lines = message.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return message.title;
+    QString text = lines.first();
+    if (text.endsWith(QLatin1Char(':')) && lines.size() > 1)
+        text += QLatin1Char(' ') + lines.at(1);
+    return text;
+}
+
 // Writes the checked row; throws on a database refusal or a note that cannot be applied.
 void store_row(DatabaseService& db, PurchaseCsvKind kind, const DocumentLayout& layout, const QStringList& row,
                const CheckedRow& checked, const QString& account, const QString& home)
 {
+    const QString status = text_or(cell_at(row, 5), QStringLiteral("Draft"));
+    const bool counted = kind == PurchaseCsvKind::DebitNote && is_counted_debit_note(0, status);
     TransactionScope scope(db);
     qint64 id = 0;
     switch (kind) {
@@ -156,18 +173,19 @@ void store_row(DatabaseService& db, PurchaseCsvKind kind, const DocumentLayout& 
             QStringLiteral("INSERT INTO purchase_orders (po_number, supplier_id, po_date, expected_date, reference, "
                            "subtotal, total, currency, status, is_deleted) VALUES (?, ?, ?, ?, '', ?, ?, ?, ?, 0)"),
             {checked.number, checked.supplier_id, checked.date, checked.second_date, checked.total, checked.total,
-             supplier_currency(db, checked.supplier_id),
-             text_or(cell_at(row, 5), QStringLiteral("Draft"))});
+             supplier_currency(db, checked.supplier_id), status});
         break;
     case PurchaseCsvKind::DebitNote: {
         const std::optional<qint64> bill_id = bill_id_of(db, cell_at(row, 1));
         const QString currency = debit_note_currency(db, checked.supplier_id, bill_id);
+        // Stored as a draft: a status that counts is reached only through the application below,
+        // so the note never lowers its bill without its journal.
         id = db.execute_return_id(
             QStringLiteral("INSERT INTO purchase_debit_notes (debit_note_number, bill_id, supplier_id, "
                            "debit_note_date, reference, subtotal, total, currency, status, is_deleted) "
                            "VALUES (?, ?, ?, ?, '', ?, ?, ?, ?, 0)"),
             {checked.number, bill_id ? QVariant(*bill_id) : QVariant(), checked.supplier_id, checked.date,
-             checked.total, checked.total, currency, text_or(cell_at(row, 5), QStringLiteral("Draft"))});
+             checked.total, checked.total, currency, counted ? QStringLiteral("Draft") : status});
         break;
     }
     }
@@ -177,6 +195,12 @@ void store_row(DatabaseService& db, PurchaseCsvKind kind, const DocumentLayout& 
                {id, imported_line_text, checked.total, checked.total, account});
     if (kind == PurchaseCsvKind::Bill)
         write_bill_journal(db, id);
+    if (counted) {
+        const DebitNoteApplication applied = apply_debit_note_to_bill(db, id);
+        if (!applied.ok)
+            throw std::runtime_error(
+                QString(QStringLiteral("could not be applied: ") + application_failure_text(applied.message)).toStdString());
+    }
     scope.commit();
 }
 

@@ -52,7 +52,9 @@ sales::CsvImportResult import_suppliers(DatabaseService& db, const QVector<QStri
 enum class PurchaseCsvKind { Bill, PurchaseOrder, DebitNote };
 
 // Imports document rows; each row goes in with its one "Imported from CSV" line in one
-// transaction, a bill with its journal. A rejected row adds "Row {file line}: {reason}" and the
+// transaction, a bill with its journal. A debit note whose status counts is stored as a draft and
+// applied to its bill by the debit-note service; when that is refused the row fails "could not be
+// applied: {reason}" and nothing of it stays. A rejected row adds "Row {file line}: {reason}" and the
 // next row follows; rows too short or without number, supplier or date are skipped uncounted.
 sales::CsvImportResult import_documents(DatabaseService& db, PurchaseCsvKind kind, const QVector<QStringList>& rows);
 

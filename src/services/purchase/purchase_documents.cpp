@@ -270,7 +270,7 @@ QString purchase_document_html(const PurchaseDocument& d)
     const QString header = d.header_colour;
     const QString title = d.title_colour;
     const QString symbol = escaped(d.symbol);
-    const auto money = [&](double amount) { return symbol + format_amount(amount); };
+    const auto money = [&](double amount) -> QString { return symbol + format_amount(amount); };
 
     QString html = QStringLiteral("<html><body style=\"font-family: %1; background-color: white; color: %2;\">")
                        .arg(QString::fromLatin1(layout.page_font), bill ? QStringLiteral("#2c3e50") : title);
@@ -283,7 +283,7 @@ QString purchase_document_html(const PurchaseDocument& d)
         const QSize size = d.logo.size().scaled(box, Qt::KeepAspectRatio);
         company += QStringLiteral("<p align=\"%1\" style=\"margin: 0 0 10px 0;\"><img src=\"%2\" width=\"%3\" "
                                   "height=\"%4\"></p>")
-                       .arg(align, purchase_logo_resource)
+                       .arg(align, document_pdf::logo_resource)
                        .arg(size.width())
                        .arg(size.height());
     }
@@ -410,7 +410,7 @@ void write_purchase_document_pdf(const PurchaseDocument& d, QIODevice& device)
     const Layout& layout = layout_of(d.kind);
     const QString header = d.header_colour;
     const QString symbol = escaped(d.symbol);
-    const auto money = [&](double amount) { return symbol + format_amount(amount); };
+    const auto money = [&](double amount) -> QString { return symbol + format_amount(amount); };
     const QString small = QStringLiteral("font-size: 10pt; color: #7f8c8d; margin-bottom: %1px;").arg(pt(4));
     const QString body = QStringLiteral("font-size: 10pt; margin-bottom: %1px;").arg(pt(2));
     const QString align = layout.title_first ? QStringLiteral("right") : QStringLiteral("left");
@@ -418,37 +418,15 @@ void write_purchase_document_pdf(const PurchaseDocument& d, QIODevice& device)
     // Helvetica through the system's substitutes, DejaVu Sans where it is missing.
     QString html = QStringLiteral("<html><body style=\"font-family: 'DejaVu Sans', Helvetica, Arial, sans-serif; "
                                   "font-size: 10pt;\">");
-    QString company;
-    QHash<QString, QImage> images;
-    if (!d.logo.isNull()) {
-        images.insert(purchase_logo_resource, d.logo);
-        const double scale = std::min(50.0 / d.logo.width(), 15.0 / d.logo.height());
-        company += QStringLiteral("<p align=\"%1\" style=\"margin-top: 0;\"><img src=\"%2\" width=\"%3\" height=\"%4\">"
-                                  "</p>")
-                       .arg(align, purchase_logo_resource, mm(d.logo.width() * scale), mm(d.logo.height() * scale));
-    }
-    company += QStringLiteral("<p align=\"%1\" style=\"margin-top: 0; font-size: 24pt; font-weight: bold; color: %2; "
-                              "margin-bottom: %3px;\">%4</p>")
-                   .arg(align, d.title_colour, pt(8), escaped(d.company_name));
     QStringList info = document_pdf::non_blank_lines(d.company_address);
     if (!d.company_email.trimmed().isEmpty())
         info.append(d.company_email.trimmed());
-    for (const QString& line : info)
-        company += QStringLiteral("<p align=\"%1\" style=\"margin-top: 0; %2\">%3</p>").arg(align, small, escaped(line));
-    const QString title_cell = QStringLiteral("<td width=\"%1\" valign=\"top\" align=\"%2\"><p align=\"%2\" "
-                                              "style=\"margin-top: 0; font-size: 36pt; font-weight: bold; color: %3;\">"
-                                              "%4</p></td>")
-                                   .arg(mm(85), layout.title_first ? QStringLiteral("left") : QStringLiteral("right"),
-                                        header, QString::fromLatin1(layout.title));
-    const QString company_cell =
-        QStringLiteral("<td width=\"%1\" valign=\"top\" style=\"padding-top: %2px;\">%3</td>").arg(mm(95), pt(2), company);
-    html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr>").arg(mm(180)) +
-            (layout.title_first ? title_cell + company_cell : company_cell + title_cell) + QStringLiteral("</tr></table>");
-    html += spacer(3) +
-            QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr><td bgcolor=\"%2\" "
-                           "style=\"font-size: 7pt;\">&nbsp;</td></tr></table>")
-                .arg(mm(180), header) +
-            spacer(5);
+    const QString company = document_pdf::company_block(d.company_name, info, d.logo, d.title_colour, align);
+    const QString title = document_pdf::title(QString::fromLatin1(layout.title), header,
+                                              layout.title_first ? QStringLiteral("left") : QStringLiteral("right"));
+    html += layout.title_first ? document_pdf::header_band(85, title, 95, company)
+                               : document_pdf::header_band(95, company, 85, title);
+    html += document_pdf::rule(header);
 
     // Supplier and details.
     QString supplier = paragraph(small + QStringLiteral(" font-weight: bold;"),
@@ -462,50 +440,27 @@ void write_purchase_document_pdf(const PurchaseDocument& d, QIODevice& device)
                                   : escaped(row.second);
         details += QStringLiteral("<p align=\"right\" style=\"margin-top: 0; %1\">%2 %3</p>").arg(body, row.first, value);
     }
-    html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
-                           "<td width=\"%2\" valign=\"top\">%4</td><td width=\"%3\" valign=\"top\" align=\"right\">%5</td>"
-                           "</tr></table>")
-                .arg(mm(180), mm(95), mm(85), supplier, details) +
-            spacer(5);
+    html += document_pdf::band({{95, supplier}, {85, details}}) + spacer(5);
 
     // Items and the total row, which stands also without lines.
-    const QStringList widths = {mm(20), mm(70), mm(20), mm(30), mm(30)};
-    const QStringList aligns = {QStringLiteral("left"), QStringLiteral("left"), QStringLiteral("right"),
-                                QStringLiteral("right"), QStringLiteral("right")};
-    const QString grid = layout.pdf_grid ? QStringLiteral(" border: 0.5pt solid #dddddd;") : QString();
-    const QString side = pt(4);
-    html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\" style=\"border-collapse: collapse;\">"
-                           "<tr>")
-                .arg(mm(180));
-    for (int c = 0; c < layout.pdf_columns.size(); ++c)
-        html += QStringLiteral("<td width=\"%1\" align=\"%2\" bgcolor=\"%3\" style=\"color: white; font-weight: bold; "
-                               "font-size: 11pt; padding: %4px %5px %4px %5px;%6\">%7</td>")
-                    .arg(widths.at(c), aligns.at(c), header, pt(10), side, grid, layout.pdf_columns.at(c));
-    html += QStringLiteral("</tr>");
-    const QString body_size = layout.pdf_grid ? QStringLiteral("9pt") : QStringLiteral("10pt");
-    for (const Record& line : d.lines) {
-        const QStringList cells = {escaped(text(line, "account_code")), escaped(text(line, "description")),
-                                   format_amount(line.value(QStringLiteral("quantity")).toDouble()),
-                                   money(line.value(QStringLiteral("unit_price")).toDouble()),
-                                   money(line.value(QStringLiteral("total")).toDouble())};
-        html += QStringLiteral("<tr>");
-        for (int c = 0; c < cells.size(); ++c) {
-            const QString background = c == 0 && layout.pdf_grid ? QStringLiteral("#f8f9fa") : QStringLiteral("white");
-            html += QStringLiteral("<td align=\"%1\" bgcolor=\"%2\" style=\"font-size: %3; white-space: nowrap; "
-                                   "padding: %4px %5px %4px %5px; border-bottom: 0.5pt solid #e0e0e0;%6\">%7</td>")
-                        .arg(aligns.at(c), background, body_size, pt(8), side, grid, cells.at(c));
-        }
-        html += QStringLiteral("</tr>");
-    }
-    const QString total_cell = QStringLiteral("<td align=\"%1\" bgcolor=\"%2\" style=\"color: white; font-weight: bold; "
-                                              "font-size: 12pt; white-space: nowrap; padding: %3px %4px;%5\">%6</td>");
-    const QString padding = d.kind == DocumentKind::Bill ? pt(10) : pt(12);
-    html += QStringLiteral("<tr>") + total_cell.arg(QStringLiteral("left"), header, padding, side, grid, QString()).repeated(3) +
-            total_cell.arg(QStringLiteral("left"), header, padding, side, grid, QStringLiteral("TOTAL:")) +
-            total_cell.arg(QStringLiteral("right"), header, padding, side, grid, money(d.total)) +
-            QStringLiteral("</tr></table>") + spacer(5) + QStringLiteral("</body></html>");
+    document_pdf::ItemTable items;
+    items.headings = layout.pdf_columns;
+    items.widths = {20, 70, 20, 30, 30};
+    for (const Record& line : d.lines)
+        items.rows.append({escaped(text(line, "account_code")), escaped(text(line, "description")),
+                           format_amount(line.value(QStringLiteral("quantity")).toDouble()),
+                           money(line.value(QStringLiteral("unit_price")).toDouble()),
+                           money(line.value(QStringLiteral("total")).toDouble())});
+    items.total = money(d.total);
+    items.colour = header;
+    items.grid = layout.pdf_grid;
+    items.shade_first_column = layout.pdf_grid;
+    items.body_size = layout.pdf_grid ? 9 : 10;
+    items.total_padding = d.kind == DocumentKind::Bill ? 10 : 12;
+    html += document_pdf::item_table(items) + spacer(5) + QStringLiteral("</body></html>");
 
-    document_pdf::write_html_pdf(html, QString::fromLatin1(layout.title) + QLatin1Char(' ') + d.number, images, device);
+    document_pdf::write_html_pdf(html, QString::fromLatin1(layout.title) + QLatin1Char(' ') + d.number,
+                                 {{document_pdf::logo_resource, d.logo}}, device);
 }
 
 bool offers_record_payment(const PurchaseDocument& bill) { return round_money(bill.total - bill.paid) > 0.0; }

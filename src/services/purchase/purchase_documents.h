@@ -48,9 +48,6 @@ struct PurchaseDocument {
     QString exchange_rate_text;
 };
 
-// The name of the logo resource the pages' <img> names; the viewer is given the image under it.
-inline const QString purchase_logo_resource = QStringLiteral("purchase-logo");
-
 // None when there is no such document.
 std::optional<PurchaseDocument> load_purchase_document(DatabaseService& db, DocumentKind kind, qint64 id);
 
@@ -58,7 +55,7 @@ std::optional<PurchaseDocument> load_purchase_document(DatabaseService& db, Docu
 QString document_not_found_text(DocumentKind kind);
 
 // The document's page for the preview, every stored text escaped; the logo is the resource
-// `purchase_logo_resource`.
+// `document_pdf::logo_resource`.
 QString purchase_document_html(const PurchaseDocument& document);
 inline QString generate_bill_preview_html(const PurchaseDocument& bill) { return purchase_document_html(bill); }
 inline QString generate_po_html(const PurchaseDocument& po) { return purchase_document_html(po); }

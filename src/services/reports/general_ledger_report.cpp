@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <QHash>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -18,29 +17,22 @@ namespace {
 
 using namespace gl_column;
 
+// A period line, light: its date and account are numbers into the report's own lists, so the
+// sort compares numbers; its texts are the engine's, shared.
 struct Line {
-    QString date;
-    QString reference;
-    QString description;
+    int account = 0;  // into the distinct trimmed codes
+    int day = 0;      // into the distinct stored dates
+    int rank = 0;     // within a day and account: nominal sides, bank sides, journal lines
     double debit = 0.0;
     double credit = 0.0;
-    QString account;  // trimmed
-    int rank = 0;     // within a day and account: nominal sides, bank sides, journal lines
+    QString reference;
+    QString description;
 };
-
-ReportCell money(double amount, const QString& symbol, bool bold = false)
-{
-    ReportCell cell;
-    cell.text = format_money(amount, symbol);
-    cell.figure = amount;
-    cell.bold = bold;
-    return cell;
-}
 
 // The balance cell: red below zero.
 ReportCell balance(double amount, const QString& symbol, bool bold = false)
 {
-    ReportCell cell = money(amount, symbol, bold);
+    ReportCell cell = amount_cell(amount, symbol, bold);
     if (amount < 0 && !is_nothing(amount))
         cell.foreground = kRed;
     return cell;
@@ -62,8 +54,8 @@ ReportRow forward_row(const QString& day, const QString& reference, const QStrin
     row.cells[kDescription].text = description;
     row.cells[kDescription].bold = true;
     row.cells[kDescription].background = kLightBackground;
-    row.cells[kDebit] = money(amount > 0 ? amount : 0.0, symbol, true);
-    row.cells[kCredit] = money(amount < 0 ? -amount : 0.0, symbol, true);
+    row.cells[kDebit] = amount_cell(amount > 0 ? amount : 0.0, symbol, true);
+    row.cells[kCredit] = amount_cell(amount < 0 ? -amount : 0.0, symbol, true);
     row.cells[kBalance] = balance(amount, symbol, true);
     return row;
 }
@@ -146,24 +138,68 @@ GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& fro
                       });
     }
 
+    // Dates and codes are few against the lines: each distinct one is numbered once, and its
+    // shown date made once.
+    QHash<QString, int> day_numbers;
+    std::vector<QString> days;
+    QHash<QString, int> account_numbers;
+    const auto number_of = [](QHash<QString, int>& numbers, const QString& text) {
+        auto found = numbers.constFind(text);
+        if (found == numbers.constEnd())
+            found = numbers.insert(text, numbers.size());
+        return found.value();
+    };
     std::vector<Line> lines;
     PostingStreamOptions options;
     options.exclude_year_end_closing = period_without_closing;
     engine.for_each_posting(from, to, options, [&](const LedgerPosting& posting) {
-        const int rank = posting.source == QLatin1String("bank_nominal") ? 0 : posting.source == QLatin1String("bank") ? 1 : 2;
-        lines.push_back({posting.date, posting.reference, posting.description, posting.debit, posting.credit,
-                         posting.account_code.trimmed(), rank});
+        Line line;
+        line.account = number_of(account_numbers, posting.account_code.trimmed());
+        line.day = number_of(day_numbers, posting.date);
+        if (line.day == static_cast<int>(days.size()))
+            days.push_back(posting.date);
+        line.rank = posting.source == QLatin1String("bank_nominal") ? 0 : posting.source == QLatin1String("bank") ? 1 : 2;
+        line.debit = posting.debit;
+        line.credit = posting.credit;
+        line.reference = posting.reference;
+        line.description = posting.description;
+        lines.push_back(std::move(line));
     });
-    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-        if (a.date != b.date)
-            return a.date < b.date;
-        if (a.account != b.account)
-            return a.account < b.account;
-        return a.rank < b.rank;
-    });
-    QHash<QString, std::vector<size_t>> lines_of;
-    for (size_t i = 0; i < lines.size(); ++i)
-        lines_of[lines[i].account].push_back(i);
+    // Dates sort as text.
+    std::vector<quint64> day_rank(days.size());
+    {
+        std::vector<int> by_text(days.size());
+        for (size_t i = 0; i < by_text.size(); ++i)
+            by_text[i] = static_cast<int>(i);
+        std::sort(by_text.begin(), by_text.end(),
+                  [&days](int a, int b) { return days[static_cast<size_t>(a)] < days[static_cast<size_t>(b)]; });
+        for (size_t i = 0; i < by_text.size(); ++i)
+            day_rank[static_cast<size_t>(by_text[i])] = i;
+    }
+    std::vector<QString> shown_days(days.size());
+    for (size_t i = 0; i < days.size(); ++i)
+        shown_days[i] = ledger_date_text(days[i]);
+    // By date, then account, stable: each account's lines are a run in date order, within a day
+    // the nominal sides, the bank sides, then the journal lines in the engine's order. Sorted as
+    // a number per line (account, day, rank) with the line's index, which is the engine's order:
+    // the 144,000 lines of a large book's year sort in a few milliseconds.
+    std::vector<std::pair<quint64, quint32>> order(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        order[i] = {(quint64(line.account) << 32) | (day_rank[static_cast<size_t>(line.day)] << 2) | quint64(line.rank),
+                    static_cast<quint32>(i)};
+    }
+    std::sort(order.begin(), order.end());
+    // Each account's run in `order`: [first, end).
+    std::vector<std::pair<size_t, size_t>> runs(static_cast<size_t>(account_numbers.size()), {0, 0});
+    for (size_t i = 0; i < order.size();) {
+        const quint64 account = order[i].first >> 32;
+        size_t end = i;
+        while (end < order.size() && order[end].first >> 32 == account)
+            ++end;
+        runs[static_cast<size_t>(account)] = {i, end};
+        i = end;
+    }
 
     report.tree.headers = QStringList{QStringLiteral("Date"),  QStringLiteral("Reference"), QStringLiteral("Description"),
                                       QStringLiteral("Debit"), QStringLiteral("Credit"),    QStringLiteral("Balance")};
@@ -176,43 +212,45 @@ GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& fro
         const QString code = account_row.text(0).trimmed();
         const double bf = period_balances_only ? 0.0 : brought_forward.value(code);
         const bool has_bf = !is_nothing(bf);
-        const auto own = lines_of.constFind(code);
-        const bool has_lines = own != lines_of.constEnd() && !own->empty();
+        const auto number = account_numbers.constFind(code);
+        const std::pair<size_t, size_t> run =
+            number == account_numbers.constEnd() ? std::pair<size_t, size_t>(0, 0) : runs[static_cast<size_t>(*number)];
+        const bool has_lines = run.second > run.first;
         if (!has_lines && !has_bf && is_nothing(at_to.value(code)))
             return;
 
         ReportRow account = make_row(ReportRow::Kind::Account, kCount);
         account.code = code;
+        account.children.reserve(run.second - run.first + 3);
         double running = has_bf ? bf : 0.0;
         double debit = 0.0;
         double credit = 0.0;
         if (has_bf)
             account.children.push_back(forward_row(from, QStringLiteral("B/F"), QStringLiteral("Brought Forward"), bf, symbol));
-        if (has_lines) {
-            for (const size_t index : *own) {
-                const Line& line = lines[index];
-                running += line.debit - line.credit;
-                debit += line.debit;
-                credit += line.credit;
-                ReportRow row = make_row(ReportRow::Kind::Adjustment, kCount);
-                row.cells[kDate].text = ledger_date_text(line.date);
-                row.cells[kReference].text = line.reference;
-                row.cells[kDescription].text = line.description;
-                if (line.debit > 0)
-                    row.cells[kDebit] = money(line.debit, symbol);
-                if (line.credit > 0)
-                    row.cells[kCredit] = money(line.credit, symbol);
-                row.cells[kBalance] = balance(running, symbol);
-                account.children.push_back(std::move(row));
-            }
+        for (size_t index = run.first; index < run.second; ++index) {
+            // Each line goes into one row: its texts move there.
+            Line& line = lines[order[index].second];
+            running += line.debit - line.credit;
+            debit += line.debit;
+            credit += line.credit;
+            ReportRow row = make_row(ReportRow::Kind::Adjustment, kCount);
+            row.cells[kDate].text = shown_days[static_cast<size_t>(line.day)];
+            row.cells[kReference].text = std::move(line.reference);
+            row.cells[kDescription].text = std::move(line.description);
+            if (line.debit > 0)
+                row.cells[kDebit] = amount_cell(line.debit, symbol);
+            if (line.credit > 0)
+                row.cells[kCredit] = amount_cell(line.credit, symbol);
+            row.cells[kBalance] = balance(running, symbol);
+            account.children.push_back(std::move(row));
         }
         if (debit > 0 || credit > 0) {
             ReportRow total = make_row(ReportRow::Kind::Total, kCount);
             total.cells[kDescription].text = QStringLiteral("Period Total");
             total.cells[kDescription].bold = true;
             total.cells[kDescription].background = kLightBackground;
-            total.cells[kDebit] = money(debit, symbol, true);
-            total.cells[kCredit] = money(credit, symbol, true);
+            total.cells[kDebit] = amount_cell(debit, symbol, true);
+            total.cells[kCredit] = amount_cell(credit, symbol, true);
             account.children.push_back(std::move(total));
         }
         account.children.push_back(forward_row(to, QStringLiteral("C/F"), QStringLiteral("Carried Forward"), running, symbol));
@@ -220,8 +258,8 @@ GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& fro
         account.cells[kDescription].text = code + QStringLiteral(" - ") + account_row.text(1);
         account.cells[kDescription].bold = true;
         account.cells[kDescription].foreground = kHeaderBlue;
-        account.cells[kDebit] = money(debit, symbol, true);
-        account.cells[kCredit] = money(credit, symbol, true);
+        account.cells[kDebit] = amount_cell(debit, symbol, true);
+        account.cells[kCredit] = amount_cell(credit, symbol, true);
         account.cells[kBalance] = balance(running, symbol, true);
         report.tree.rows.push_back(std::move(account));
         total_debit += debit;
@@ -240,8 +278,8 @@ GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& fro
 
     ReportRow grand = make_row(ReportRow::Kind::Total, kCount);
     grand.cells[kDescription].text = QStringLiteral("GRAND TOTAL");
-    grand.cells[kDebit] = money(total_debit, symbol, true);
-    grand.cells[kCredit] = money(total_credit, symbol, true);
+    grand.cells[kDebit] = amount_cell(total_debit, symbol, true);
+    grand.cells[kCredit] = amount_cell(total_credit, symbol, true);
     grand.cells[kBalance] = balance(total_balance, symbol, true);
     for (const int column : {kDescription, kDebit, kCredit, kBalance}) {
         grand.cells[static_cast<size_t>(column)].bold = true;

@@ -15,7 +15,7 @@ bool filter_row(ReportRow& row, const QString& lower_text)
 {
     QString joined;
     for (const ReportCell& cell : row.cells)
-        joined += cell.text.toLower() + QLatin1Char(' ');
+        joined += cell.shown_text().toLower() + QLatin1Char(' ');
     const bool matches = joined.contains(lower_text);
     bool child_visible = false;
     for (ReportRow& child : row.children)
@@ -47,9 +47,25 @@ const ReportRow* find_tick(const std::vector<ReportRow>& rows, int tick)
 
 }  // namespace
 
+QString ReportCell::shown_text() const
+{
+    return amount && figure ? format_money(*figure, symbol) : text;
+}
+
+ReportCell amount_cell(double amount, const QString& symbol, bool bold)
+{
+    ReportCell cell;
+    cell.figure = amount;
+    cell.symbol = symbol;
+    cell.amount = true;
+    cell.bold = bold;
+    return cell;
+}
+
 QString ReportRow::text(int column) const
 {
-    return column >= 0 && column < static_cast<int>(cells.size()) ? cells[static_cast<size_t>(column)].text : QString();
+    return column >= 0 && column < static_cast<int>(cells.size()) ? cells[static_cast<size_t>(column)].shown_text()
+                                                                   : QString();
 }
 
 std::optional<double> ReportRow::figure(int column) const

@@ -22,16 +22,42 @@ inline const QColor kBalancedGreen(34, 139, 34);
 inline const QColor kGrey(128, 128, 128);
 inline const QColor kLightBackground(248, 249, 250);
 
+// A cell's colour in four bytes (a QColor takes sixteen, and a large general ledger has close
+// to a million cells). Transparent black stands for none.
+class CellColor {
+public:
+    CellColor() = default;
+    CellColor(const QColor& color) : rgba_(color.isValid() ? color.rgba() : 0) {}
+
+    bool isValid() const { return rgba_ != 0; }
+    QColor color() const { return isValid() ? QColor::fromRgba(rgba_) : QColor(); }
+    friend bool operator==(CellColor a, CellColor b) { return a.rgba_ == b.rgba_; }
+    friend bool operator!=(CellColor a, CellColor b) { return a.rgba_ != b.rgba_; }
+
+private:
+    QRgb rgba_ = 0;
+};
+
 struct ReportCell {
+    // What the cell shows; an amount cell keeps none (see `amount`).
     QString text;
+    // An amount cell shows its figure through format_money with this symbol, formatted only
+    // when it is shown, searched or exported: a general ledger of a year has some 150,000 rows.
+    QString symbol;
     // The amount the text shows; none for a cell without one.
     std::optional<double> figure;
-    QColor foreground;  // invalid: the tree's own
-    QColor background;  // invalid: none
+    CellColor foreground;  // invalid: the tree's own
+    CellColor background;  // invalid: none
+    bool amount = false;
     bool bold = false;
     bool italic = false;
     bool smaller = false;  // one point below the tree's text
+
+    QString shown_text() const;
 };
+
+// An amount cell: the figure, shown with the symbol when the cell is shown.
+ReportCell amount_cell(double amount, const QString& symbol, bool bold = false);
 
 struct ReportRow {
     enum class Kind { Header, Account, Adjustment, Total };

@@ -137,6 +137,8 @@ private:
     QWidget* _create_customisation_tab();
     QWidget* _create_demo_reset_tab();
     void _restore_saved_default_dataset(const QString& saved);
+    // Path B: the business tables emptied and a new year of sample data in their place.
+    void _generate_new_default_dataset();
     // Every page's refresh and the current page's; the full form also reloads the company name
     // and the pages that show company settings, accounts and year periods.
     void _reload_window_after_reset(bool full);

@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
+#include "services/admin/demo_reset.h"
 #include "services/demo_snapshot/demo_snapshot.h"
 #include "storage/database.h"
 #include "widgets/busy_notice.h"
@@ -73,10 +74,7 @@ void AdminPage::reset_demo_to_default()
         return;
     const QString saved = db->get_app_setting(QStringLiteral("demo_default_data"), QString());
     if (saved.trimmed().isEmpty()) {
-        // New sample data needs the demo data generator, which this build does not have yet.
-        user_interaction().warning(this, QStringLiteral("Reset Demo to Default"),
-                                   QStringLiteral("No saved default dataset found.\n\nGenerating new default demo data "
-                                                  "is not available yet. Nothing has been changed."));
+        _generate_new_default_dataset();
         return;
     }
     _restore_saved_default_dataset(saved);
@@ -134,6 +132,35 @@ void AdminPage::_restore_saved_default_dataset(const QString& saved)
         user_interaction().information(this, QStringLiteral("Default Dataset Restored"), restored);
     else
         user_interaction().warning(this, QStringLiteral("Default Dataset Restored"), restored + not_restored);
+}
+
+void AdminPage::_generate_new_default_dataset()
+{
+    if (!user_interaction().ask_yes_no(
+            this, QStringLiteral("Reset Demo to Default"),
+            QStringLiteral("⚠️ WARNING: No saved default dataset found.\n\nThis will generate NEW default demo data using "
+                           "hardcoded settings.\n\nThis action will:\n• Replace all transactions\n• Replace all invoices, "
+                           "bills, and journal entries\n• Replace all customers and suppliers\n• Replace all inventory "
+                           "items\n\nAny custom demo data will be lost!\n\nAre you sure you want to generate new default "
+                           "data?")))
+        return;
+    try {
+        const BusyNotice notice(this, QStringLiteral("Resetting Demo Data"),
+                                QStringLiteral("Resetting demo database to default...\n\nThis may take a moment."));
+        admin_demo_reset::reset_with_new_data(*db, QRandomGenerator::securelySeeded(), [] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to reset demo to default:\n") + error_text(error) +
+                                        QStringLiteral("\n\n"));
+        return;
+    }
+    user_interaction().information(this, QStringLiteral("Success"),
+                                   QStringLiteral("Demo database has been reset to default!\n\nDefault demo data with "
+                                                  "sample transactions, invoices, bills, and journal entries has been "
+                                                  "generated."));
+    _reload_window_after_reset(false);
 }
 
 void AdminPage::_reload_window_after_reset(bool full)

@@ -64,16 +64,28 @@ void DeveloperPage::init_ui()
     tabs->setDocumentMode(true);
     tabs->setUsesScrollButtons(true);
     tabs->setElideMode(Qt::ElideRight);
-    tabs->addTab(_build_empty_tab(), QStringLiteral("CoA Management"));
-    tabs->addTab(_build_database_mode_tab(), QStringLiteral("Database Mode"));
-    tabs->addTab(_build_publication_tab(), QStringLiteral("Publication"));
-    tabs->addTab(_build_empty_tab(), QStringLiteral("Demo Data"));
-    tabs->addTab(_build_data_audit_tab(), QStringLiteral("Data Audit"));
-    tabs->addTab(_build_visual_check_tab(), QStringLiteral("Visual Check"));
-    tabs->addTab(_build_ui_ux_audit_tab(), QStringLiteral("UI/UX Audit"));
-    tabs->addTab(_build_system_info_tab(), QStringLiteral("System Info"));
-    tabs->addTab(_build_branding_tab(), QStringLiteral("Branding & Customization"));
-    tabs->addTab(_build_user_guide_tab(), QStringLiteral("User Guide"));
+    // Each tab scrolls on its own: the page's scroll area never scrolls sideways, so a tab wider
+    // than the window (the visual-check grid, the two branding groups) would otherwise widen the
+    // whole tab widget past the window's edge, cutting off its right side and the tab bar's
+    // scroll arrows.
+    const auto add_tab = [this](QWidget* page, const QString& title) {
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidget(page);
+        tabs->addTab(area, title);
+    };
+    add_tab(_build_empty_tab(), QStringLiteral("CoA Management"));
+    add_tab(_build_database_mode_tab(), QStringLiteral("Database Mode"));
+    add_tab(_build_publication_tab(), QStringLiteral("Publication"));
+    add_tab(_build_empty_tab(), QStringLiteral("Demo Data"));
+    add_tab(_build_data_audit_tab(), QStringLiteral("Data Audit"));
+    add_tab(_build_visual_check_tab(), QStringLiteral("Visual Check"));
+    add_tab(_build_ui_ux_audit_tab(), QStringLiteral("UI/UX Audit"));
+    add_tab(_build_system_info_tab(), QStringLiteral("System Info"));
+    // "&&" shows one "&"; a single one would underline the "C" as a shortcut and hide the "&".
+    add_tab(_build_branding_tab(), QStringLiteral("Branding && Customization"));
+    add_tab(_build_user_guide_tab(), QStringLiteral("User Guide"));
     connect(tabs, &QTabWidget::currentChanged, this, &DeveloperPage::on_tab_changed);
 
     auto* scroll = new QScrollArea(this);

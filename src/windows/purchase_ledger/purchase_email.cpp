@@ -4,6 +4,7 @@
 
 #include "core/console.h"
 #include "core/error_text.h"
+#include "documents/document_pdf.h"
 #include "documents/user_interaction.h"
 #include "net/document_email.h"
 #include "net/email_service.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -183,12 +183,7 @@ std::optional<QString> PurchaseLedgerPage::export_payment_receipt_pdf(const purc
 {
     const QString path = QDir(folder).filePath(purchase::payment_receipt_file_name(receipt));
     try {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error(QString(path + QStringLiteral(": ") + file.errorString()).toStdString());
-        purchase::write_payment_receipt_pdf(receipt, file);
-        if (!file.commit())
-            throw std::runtime_error(QString(path + QStringLiteral(": ") + file.errorString()).toStdString());
+        document_pdf::save_pdf(path, [&](QIODevice& file) { purchase::write_payment_receipt_pdf(receipt, file); });
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error generating payment receipt PDF: ") + error_text(error));
         return std::nullopt;

@@ -157,6 +157,7 @@ public:
     void send_payment_receipt_email(const Record& payment_data, const Record& bill);
     std::optional<QString> export_payment_receipt_pdf(const purchase::PaymentReceipt& receipt, const QString& folder);
 
+    // CSV exchange and list export of the header (csv_exchange.cpp).
     void import_csv();
     void export_csv();
     void export_pdf();

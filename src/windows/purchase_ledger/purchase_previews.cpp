@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/error_text.h"
 #include "core/file_paths.h"
+#include "documents/document_pdf.h"
 #include "documents/user_interaction.h"
 #include "services/purchase/purchase_documents.h"
 #include "storage/database.h"
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -77,7 +77,7 @@ QTextBrowser* document_viewer(const PurchaseDocument& document)
     view->setLineWrapMode(QTextEdit::WidgetWidth);
     // Rich text reads no data: addresses; the logo is handed over as a resource.
     if (!document.logo.isNull())
-        view->document()->addResource(QTextDocument::ImageResource, QUrl(purchase::purchase_logo_resource),
+        view->document()->addResource(QTextDocument::ImageResource, QUrl(document_pdf::logo_resource),
                                       document.logo);
     view->setHtml(purchase::purchase_document_html(document));
     return view;
@@ -237,7 +237,9 @@ void PurchaseLedgerPage::_preview_document(DocumentKind kind, qint64 id)
             layout->addWidget(tabs, 1);
         } else {
             view->setStyleSheet(QStringLiteral("QTextBrowser { border: 1px solid #ddd; border-radius: 4px; "
-                                               "background: white; padding: 20px; }"));
+                                               "background: %1; padding: 20px; }")
+                                    .arg(kind == DocumentKind::DebitNote ? QStringLiteral("black")
+                                                                         : QStringLiteral("white")));
             layout->addWidget(view, 1);
         }
         dialog.exec();
@@ -263,13 +265,7 @@ std::optional<QString> PurchaseLedgerPage::_export_purchase_pdf(const PurchaseDo
         path = with_pdf_extension(path);
     }
     try {
-        // Written whole or not at all: a failure leaves any old file as it was.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error(QString(path + QStringLiteral(": ") + file.errorString()).toStdString());
-        purchase::write_purchase_document_pdf(document, file);
-        if (!file.commit())
-            throw std::runtime_error(QString(path + QStringLiteral(": ") + file.errorString()).toStdString());
+        document_pdf::save_pdf(path, [&](QIODevice& file) { purchase::write_purchase_document_pdf(document, file); });
     } catch (const std::exception& error) {
         if (save_only)
             console::print(QString::fromLatin1(texts.console_failure) + error_text(error));

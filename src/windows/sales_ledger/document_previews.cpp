@@ -73,7 +73,7 @@ std::optional<QString> SalesLedgerPage::_export_sales_document_pdf(SalesDocument
             estimate ? QStringLiteral("PDF Files (*.pdf)") : QStringLiteral("PDF Files (*.pdf);;All Files (*)"));
         if (path.isEmpty())
             return std::nullopt;
-        document_pdf::save_file(path, [&](QIODevice& file) { sales::write_sales_document_pdf(document, file); });
+        document_pdf::save_pdf(path, [&](QIODevice& file) { sales::write_sales_document_pdf(document, file); });
         if (!save_only)
             user_interaction().information(this, QStringLiteral("Success"),
                                            (estimate ? QStringLiteral("Estimate PDF saved:\n")
@@ -115,7 +115,7 @@ std::optional<QString> SalesLedgerPage::export_receipt_pdf(const Record& receipt
                                QStringLiteral("PDF Files (*.pdf);;All Files (*)"));
         if (path.isEmpty())
             return std::nullopt;
-        document_pdf::save_file(path, [&](QIODevice& file) { write_payment_receipt_pdf(document, file); });
+        document_pdf::save_pdf(path, [&](QIODevice& file) { write_payment_receipt_pdf(document, file); });
         return path;
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error generating receipt PDF: ") + error_text(error));

@@ -44,7 +44,7 @@ std::optional<QString> SalesLedgerPage::export_invoice_pdf(const Record& invoice
         if (path.isEmpty())
             return std::nullopt;
         const sales::InvoiceDocument document = document_of(*db, invoice, lines, company_name);
-        document_pdf::save_file(path, [&](QIODevice& file) { sales::write_invoice_pdf(document, file); });
+        document_pdf::save_pdf(path, [&](QIODevice& file) { sales::write_invoice_pdf(document, file); });
     } catch (const std::exception& error) {
         user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("PDF failed:\n") + error_text(error));
         return std::nullopt;
