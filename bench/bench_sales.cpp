@@ -1,16 +1,20 @@
 // Times the sales page's invoice list on a book of 10,000 invoices over 500 customers, a fifth of
 // them in euros, with 5,000 receipts and 1,000 credit notes, every sent invoice posted; and its
 // Estimates and Credit Notes tabs with 10,000 estimates and 10,000 credit notes (9,000 more, as
-// drafts, some with an attachment path). Run: build/bench/bench_sales
+// drafts, some with an attachment path); and the statement of one customer with 5,000 documents,
+// a third of them in euros. Run: build/bench/bench_sales
 #include "bench_main.h"
+#include "services/sales/customer_statement.h"
 #include "services/sales/document_lists.h"
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_list.h"
 #include "storage/database.h"
 #include "windows/sales_ledger/invoice_list_model.h"
+#include "widgets/statement_dialog.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDate>
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -28,6 +32,7 @@ std::shared_ptr<DatabaseService> book;
 const QDate kFirstDay(2023, 1, 1);
 const int kDays = 2 * 365;
 const int kInvoices = 10000;
+qint64 statement_customer = 0;
 
 QString day(int offset) { return kFirstDay.addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -100,6 +105,30 @@ void build_book(DatabaseService& db)
                                       "VALUES (?, ?, ?, ?, ?, ?, ?, 'Draft')"),
                        {QStringLiteral("CN-%1").arg(i, 5, 10, QLatin1Char('0')), i, customer, date, total, total,
                         euro ? QStringLiteral("EUR") : QStringLiteral("GBP")});
+    }
+    // The statement's customer: 3,000 invoices, 1,500 receipts, 500 credit notes; every third
+    // document in euros, half of those at a stored rate of 1.0 so the rate of their day is looked up.
+    statement_customer = db.execute_return_id(
+        QStringLiteral("INSERT INTO customers (code, name, currency) VALUES ('STMT', 'Statement Customer', 'GBP')"));
+    for (int i = 1; i <= 5000; ++i) {
+        const bool euro = i % 3 == 0;
+        const QString currency = euro ? QStringLiteral("EUR") : QStringLiteral("GBP");
+        const double rate = euro && i % 2 == 0 ? 1.0 : 0.85;
+        const QString date = day(random.bounded(kDays));
+        const double amount = random.bounded(1000, 500000) / 100.0;
+        const QString number = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+        if (i <= 3000)
+            db.execute(QStringLiteral("INSERT INTO sales_invoices (invoice_number, customer_id, invoice_date, due_date, "
+                                      "total, currency, exchange_rate, status) VALUES (?, ?, ?, ?, ?, ?, ?, 'Invoiced')"),
+                       {QString(QStringLiteral("SINV-") + number), statement_customer, date, date, amount, currency, rate});
+        else if (i <= 4500)
+            db.execute(QStringLiteral("INSERT INTO sales_receipts (receipt_number, customer_id, receipt_date, amount, "
+                                      "currency, exchange_rate) VALUES (?, ?, ?, ?, ?, ?)"),
+                       {QString(QStringLiteral("SRCP-") + number), statement_customer, date, amount / 2, currency, rate});
+        else
+            db.execute(QStringLiteral("INSERT INTO sales_credit_notes (credit_note_number, customer_id, "
+                                      "credit_note_date, total, currency, status) VALUES (?, ?, ?, ?, ?, 'Applied')"),
+                       {QString(QStringLiteral("SCN-") + number), statement_customer, date, amount / 10, currency});
     }
     scope.commit();
     // The applied notes get their journals now, so the timed loads find nothing to repair.
@@ -197,6 +226,22 @@ void BM_PageLoadCreditNotes(benchmark::State& state)
     page_load_documents(state, 3, &SalesLedgerPage::credit_notes_table, &SalesLedgerPage::load_credit_notes);
 }
 BENCHMARK(BM_PageLoadCreditNotes)->Unit(benchmark::kMillisecond);
+
+// What the user waits for when the statement opens or a range is applied: the three reads in the
+// home currency, the running balance and the filled table with its total.
+void BM_CustomerStatementFetchAndFill(benchmark::State& state)
+{
+    QTableWidget table(0, 6);
+    QLabel total;
+    for (auto _ : state) {
+        const QVector<statement::StatementEntry> entries =
+            sales::_fetch_customer_statement_transactions(*book, statement_customer, std::nullopt, std::nullopt);
+        fill_statement_table(&table, &total, statement::statement_rows(entries), QStringLiteral("£"),
+                             StatementCells::EachAboveZero);
+    }
+    state.counters["rows"] = table.rowCount();
+}
+BENCHMARK(BM_CustomerStatementFetchAndFill)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -50,6 +50,7 @@ QVector<StatementRow> statement_rows(const QVector<StatementEntry>& entries)
             row.debit = entry.amount;
         else
             row.credit = -entry.amount;
+        row.note = entry.amount < 0;
         balance += entry.amount;
         if (entry.payment > 0) {
             row.credit += entry.payment;

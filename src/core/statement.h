@@ -45,6 +45,8 @@ struct StatementRow {
     double debit = 0.0;
     double credit = 0.0;
     double balance = 0.0;
+    // The credit holds a note's amount (a customer statement shows it in green).
+    bool note = false;
 };
 QVector<StatementRow> statement_rows(const QVector<StatementEntry>& entries);
 

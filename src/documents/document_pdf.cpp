@@ -185,4 +185,5 @@ void write_html_pdf(const QString& html, const QString& title, const QHash<QStri
         throw std::runtime_error("The PDF could not be finished.");
 }
 
+
 }  // namespace document_pdf

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include <functional>
+
 class QIODevice;
 
 // The frame the ledgers' A4 documents (invoices, bills, orders, notes, receipts) are written on:
@@ -95,5 +97,6 @@ void write_html_pdf(const QString& html, const QString& title, const QHash<QStri
 // Writes the file at `path` through `write` whole or not at all: a failure leaves an earlier file
 // as it was. Throws std::runtime_error with the path and the reason.
 void save_pdf(const QString& path, const std::function<void(QIODevice&)>& write);
+
 
 }  // namespace document_pdf

@@ -1,6 +1,11 @@
 #include "widgets/statement_dialog.h"
 
+#include "core/console.h"
 #include "core/dates.h"
+#include "core/error_text.h"
+#include "core/file_paths.h"
+#include "documents/import_export.h"
+#include "documents/user_interaction.h"
 
 #include <QBrush>
 #include <QHBoxLayout>
@@ -79,8 +84,24 @@ StatementDialog::StatementDialog(const QString& title, const QString& heading, b
     layout->addLayout(bottom);
 }
 
+void connect_statement_reload(StatementDialog& dialog, const std::function<void(const statement::DateRange&)>& refill,
+                              const std::function<void()>& filter)
+{
+    const auto reload = [&dialog, refill, filter](bool clear_dates) {
+        if (clear_dates) {
+            dialog.from_input->clear();
+            dialog.to_input->clear();
+        }
+        refill(statement::parse_statement_date_range(dialog.from_input->text(), dialog.to_input->text()));
+        filter();
+    };
+    QObject::connect(dialog.apply_btn, &QPushButton::clicked, &dialog, [reload] { reload(false); });
+    QObject::connect(dialog.clear_dates_btn, &QPushButton::clicked, &dialog, [reload] { reload(true); });
+    QObject::connect(dialog.search_input, &QLineEdit::textChanged, &dialog, filter);
+}
+
 void fill_statement_table(QTableWidget* table, QLabel* total_label, const QVector<statement::StatementRow>& rows,
-                          const QString& sign)
+                          const QString& sign, StatementCells cells_rule)
 {
     table->setUpdatesEnabled(false);
     table->setRowCount(0);
@@ -88,14 +109,17 @@ void fill_statement_table(QTableWidget* table, QLabel* total_label, const QVecto
     for (int r = 0; r < rows.size(); ++r) {
         const statement::StatementRow& row = rows.at(r);
         const bool debit = row.debit > 0;
+        const bool credit = cells_rule == StatementCells::DebitElseCredit ? !debit : row.credit > 0;
         const QStringList cells = {format_date_for_display(row.date),
                                    row.type,
                                    row.number,
                                    debit ? statement::statement_money(sign, row.debit) : QString(),
-                                   debit ? QString() : statement::statement_money(sign, row.credit),
+                                   credit ? statement::statement_money(sign, row.credit) : QString(),
                                    statement::statement_money(sign, row.balance)};
         for (int c = 0; c < cells.size(); ++c)
             table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+        if (cells_rule == StatementCells::EachAboveZero && row.note && credit)
+            table->item(r, 4)->setForeground(QBrush(Qt::darkGreen));
         if (row.balance < 0)
             table->item(r, 5)->setForeground(QBrush(Qt::red));
     }
@@ -123,4 +147,65 @@ QVector<QStringList> visible_statement_cells(const QTableWidget* table, const QV
             cells.append(statement::statement_export_cells(rows.at(r), sign));
     }
     return cells;
+}
+
+void export_statement_csv_file(QWidget* parent, const StatementDialog* dialog, bool filled,
+                               const QVector<statement::StatementRow>& rows, const QString& sign,
+                               const QString& party_code)
+{
+    try {
+        if (!dialog || !filled) {
+            user_interaction().warning(parent, QStringLiteral("Error"), QStringLiteral("No statement data to export."));
+            return;
+        }
+        const QVector<QStringList> cells = visible_statement_cells(dialog->table, rows, sign);
+        if (cells.isEmpty()) {
+            user_interaction().warning(parent, QStringLiteral("Export"), QStringLiteral("No data to export."));
+            return;
+        }
+        const QString path = user_interaction().ask_save_path(
+            parent, QStringLiteral("Export Statement to CSV"),
+            QStringLiteral("Statement_") + safe_file_name_part(party_code) + QStringLiteral(".csv"),
+            QStringLiteral("CSV Files (*.csv);;All Files (*)"));
+        if (path.isEmpty())
+            return;
+        TableRows table_rows;
+        for (const QStringList& row : cells) {
+            QVariantList values;
+            for (const QString& cell : row)
+                values.append(cell);
+            table_rows.append(values);
+        }
+        ImportExportHelper::export_to_csv(table_rows, statement::statement_headers, path, parent);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error exporting statement CSV: ") + error_text(error));
+        user_interaction().critical(parent, QStringLiteral("Export Error"),
+                                    QStringLiteral("Failed to export CSV:\n") + error_text(error));
+    }
+}
+
+void export_statement_pdf_file(QWidget* parent, bool filled, const QString& party_code,
+                               const std::function<void(const QString& path)>& build)
+{
+    try {
+        if (!filled) {
+            user_interaction().warning(parent, QStringLiteral("Error"), QStringLiteral("No statement data to export."));
+            return;
+        }
+        QString path = user_interaction().ask_save_path(
+            parent, QStringLiteral("Export Statement to PDF"),
+            QStringLiteral("Statement_") + safe_file_name_part(party_code) + QStringLiteral(".pdf"),
+            QStringLiteral("PDF Files (*.pdf);;All Files (*)"));
+        if (path.isEmpty())
+            return;
+        if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            path += QStringLiteral(".pdf");
+        build(path);
+        user_interaction().information(parent, QStringLiteral("Success"),
+                                       QStringLiteral("Statement exported to PDF:\n") + path);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error exporting statement PDF: ") + error_text(error));
+        user_interaction().critical(parent, QStringLiteral("PDF Export Error"),
+                                    QStringLiteral("Failed to export PDF:\n") + error_text(error));
+    }
 }

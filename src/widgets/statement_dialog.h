@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,12 +36,21 @@ public:
     QPushButton* close_btn = nullptr;
 };
 
-// Fills the table, one row per statement row: the date as dd/mm/yyyy, type, number, the debit or
-// else the credit (`sign` and the amount; a row without debit shows its credit, "£0.00"
-// included), the balance (red below zero); and the label "Total Outstanding: {sign}{balance}"
-// in bold, red below zero. The table is not editable.
+// Apply refills for the typed range, "Clear dates" empties both fields first and refills for
+// everything; each refill and each change of the search text then runs `filter`.
+void connect_statement_reload(StatementDialog& dialog, const std::function<void(const statement::DateRange&)>& refill,
+                              const std::function<void()>& filter);
+
+// How a row's debit and credit cells read. The supplier statement writes the debit or else the
+// credit, so a zero bill shows "£0.00" as its credit; the customer statement writes each only
+// when above zero, and a credit that holds a note's amount in dark green.
+enum class StatementCells { DebitElseCredit, EachAboveZero };
+
+// Fills the table, one row per statement row: the date as dd/mm/yyyy, type, number, debit and
+// credit (`sign` and the amount, as `cells` says), the balance (red below zero); and the label
+// "Total Outstanding: {sign}{balance}" in bold, red below zero. The table is not editable.
 void fill_statement_table(QTableWidget* table, QLabel* total_label, const QVector<statement::StatementRow>& rows,
-                          const QString& sign);
+                          const QString& sign, StatementCells cells = StatementCells::DebitElseCredit);
 
 // Hides the rows the search does not match; the total label stays.
 void filter_statement_table(QTableWidget* table, const QVector<statement::StatementRow>& rows,
@@ -48,3 +59,15 @@ void filter_statement_table(QTableWidget* table, const QVector<statement::Statem
 // The export cells of the rows the search leaves visible, in table order.
 QVector<QStringList> visible_statement_cells(const QTableWidget* table, const QVector<statement::StatementRow>& rows,
                                              const QString& sign);
+
+// The dialog's "📥 Export CSV": "No statement data to export." when nothing was filled, "No data to
+// export." when the search hides every row, else the save dialog ("Statement_{code}.csv") and the
+// shared CSV writer with its own messages; any other failure "Export Error".
+void export_statement_csv_file(QWidget* parent, const StatementDialog* dialog, bool filled,
+                               const QVector<statement::StatementRow>& rows, const QString& sign,
+                               const QString& party_code);
+
+// The dialog's "📄 Export PDF": the same first check, the save dialog ("Statement_{code}.pdf",
+// ".pdf" added when missing), `build` writing the file, then "Success"; a failure "PDF Export Error".
+void export_statement_pdf_file(QWidget* parent, bool filled, const QString& party_code,
+                               const std::function<void(const QString& path)>& build);

@@ -3,6 +3,7 @@
 #include "core/amount_text.h"
 #include "core/file_paths.h"
 #include "documents/document_pdf.h"
+#include "documents/payment_receipt_pdf.h"
 #include "services/purchase/purchase_documents.h"
 #include "services/sales/invoice_document.h"
 #include "storage/database.h"
@@ -13,11 +14,6 @@
 namespace purchase {
 
 namespace {
-
-using document_pdf::mm;
-using document_pdf::paragraph;
-using document_pdf::pt;
-using document_pdf::spacer;
 
 QString text(const Record& record, const char* key) { return record.value(QString::fromLatin1(key)).toString(); }
 QString or_na(const QString& value) { return value.trimmed().isEmpty() ? QStringLiteral("N/A") : value; }
@@ -173,55 +169,27 @@ DocumentEmail payment_receipt_email(const PaymentReceipt& receipt, const Supplie
 
 QString payment_receipt_file_name(const PaymentReceipt& receipt)
 {
-    return QStringLiteral("Payment_Receipt_") + safe_file_name_part(or_na(receipt.payment_number)) +
-           QStringLiteral(".pdf");
+    return ::payment_receipt_file_name(receipt.payment_number);
 }
 
 void write_payment_receipt_pdf(const PaymentReceipt& r, QIODevice& device)
 {
-    const auto escaped = [](const QString& value) { return value.toHtmlEscaped(); };
-    const QString green = QStringLiteral("#27ae60");
-    const QString small = QStringLiteral("font-size: 10pt; color: #7f8c8d; margin-bottom: %1px;").arg(pt(4));
-    const QString label = QStringLiteral("font-size: 10pt; font-weight: bold; color: #34495e; margin-bottom: %1px;").arg(pt(2));
-    const QString value = QStringLiteral("font-size: 10pt; color: #2c3e50; margin-bottom: %1px;").arg(pt(8));
-    const auto right = [](const QString& style, const QString& content) {
-        return QStringLiteral("<p align=\"right\" style=\"margin-top: 0; %1\">%2</p>").arg(style, content);
-    };
-
-    QString html = QStringLiteral("<html><body style=\"font-family: 'DejaVu Sans', Helvetica, Arial, sans-serif; "
-                                  "font-size: 10pt;\">");
-    QStringList info = document_pdf::non_blank_lines(r.company_address);
-    if (!r.company_email.trimmed().isEmpty())
-        info.append(r.company_email.trimmed());
-    html += document_pdf::header_band(
-        85, document_pdf::title(QStringLiteral("PAYMENT RECEIPT"), green, QStringLiteral("left")), 95,
-        document_pdf::company_block(r.company_name, info, r.logo, QStringLiteral("#2c3e50"), QStringLiteral("right")));
-    html += document_pdf::rule(green);
-
-    const QString to = paragraph(label, QStringLiteral("Payment To")) + paragraph(value, escaped(or_na(r.supplier_name)));
-    QString details = right(label, QStringLiteral("Receipt Details"));
-    details += right(value, QStringLiteral("Receipt Number: ") + escaped(or_na(r.payment_number)));
-    details += right(value, QStringLiteral("Payment Date: ") + escaped(or_na(r.payment_date)));
-    details += right(value, QStringLiteral("Bill Number: ") + escaped(or_na(r.bill_number)));
-    html += document_pdf::band({{95, to}, {85, details}}) + spacer(10);
-
-    QVector<QPair<QString, QString>> rows = {{QStringLiteral("Payment Method"), or_na(r.payment_method)},
-                                             {QStringLiteral("Amount Paid"), r.symbol + format_amount(r.amount)}};
-    if (!r.bank_account.isEmpty())
-        rows.append({QStringLiteral("Bank Account"), r.bank_account});
-    if (!r.reference.trimmed().isEmpty())
-        rows.append({QStringLiteral("Reference"), r.reference});
-    html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\" style=\"border-collapse: collapse;\">")
-                .arg(mm(180));
-    const QString cell = QStringLiteral("padding: %1px %2px; border: 1pt solid #bdc3c7; font-size: 10pt;").arg(pt(8), pt(6));
-    for (const auto& row : rows)
-        html += QStringLiteral("<tr><td width=\"%1\" bgcolor=\"#ecf0f1\" valign=\"middle\" style=\"%2 font-weight: bold; "
-                               "color: #34495e;\">%3</td><td width=\"%1\" align=\"right\" valign=\"middle\" "
-                               "style=\"%2 color: #2c3e50;\">%4</td></tr>")
-                    .arg(mm(90), cell, row.first, escaped(row.second));
-    html += QStringLiteral("</table></body></html>");
-    document_pdf::write_html_pdf(html, QStringLiteral("Payment Receipt ") + r.payment_number,
-                                 {{document_pdf::logo_resource, r.logo}}, device);
+    PaymentReceiptPdf pdf;
+    pdf.party_label = QStringLiteral("Payment To");
+    pdf.party_name = r.supplier_name;
+    pdf.receipt_number = r.payment_number;
+    pdf.payment_date = r.payment_date;
+    pdf.document_label = QStringLiteral("Bill Number");
+    pdf.document_number = or_na(r.bill_number);
+    pdf.payment_method = r.payment_method;
+    pdf.amount = r.symbol + format_amount(r.amount);
+    pdf.bank_account = r.bank_account;
+    pdf.reference = r.reference;
+    pdf.company_name = r.company_name;
+    pdf.company_address = r.company_address;
+    pdf.company_email = r.company_email;
+    pdf.logo = r.logo;
+    ::write_payment_receipt_pdf(pdf, device);
 }
 
 }  // namespace purchase

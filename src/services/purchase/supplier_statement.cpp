@@ -67,20 +67,6 @@ QString supplier_statement_sign(DatabaseService& db, qint64 supplier_id)
     return CurrencySymbols(db).of(currency);
 }
 
-QString statement_company_name(DatabaseService& db)
-{
-    try {
-        const auto settings = db.get_company_settings();
-        const QString name =
-            settings ? settings->value(QStringLiteral("business_name")).toString().trimmed() : QString();
-        if (!name.isEmpty())
-            return name;
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error reading company name: ") + error_text(error));
-    }
-    return QStringLiteral("My Company");
-}
-
 void send_supplier_statement(EmailService& email, const SupplierStatementEmail& message, const QDate& today)
 {
     const auto settings = email.db().get_company_settings();

@@ -26,10 +26,6 @@ QVector<statement::StatementEntry> _fetch_supplier_statement_transactions(Databa
 // currency's when it has none.
 QString supplier_statement_sign(DatabaseService& db, qint64 supplier_id);
 
-// The company as the statement PDF names it: the newest business name, trimmed; "My Company"
-// when there is none or it cannot be read.
-QString statement_company_name(DatabaseService& db);
-
 struct SupplierStatementEmail {
     QString to_email;
     QString supplier_name;

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -44,15 +45,9 @@ QString image_type(const QByteArray& data)
     return QStringLiteral("png");
 }
 
-// The logo as an <img> source; empty when there is none or it cannot be read.
-QString logo_source(const InvoiceDocument& document)
+// An existing file, embedded; empty when there is none or it cannot be read.
+QString embedded_file(const QString& path, const QString& type)
 {
-    if (!document.logo_data.isEmpty())
-        return QStringLiteral("data:image/") + image_type(document.logo_data) + QStringLiteral(";base64,") +
-               QString::fromLatin1(document.logo_data.toBase64());
-    const QString path = document.logo_path.trimmed();
-    if (path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://")))
-        return path;
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return QString();
     QFile file(path);
@@ -60,12 +55,7 @@ QString logo_source(const InvoiceDocument& document)
         console::print(QStringLiteral("Error loading logo: ") + file.errorString());
         return QString();
     }
-    QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix.isEmpty())
-        suffix = QStringLiteral("png");
-    else if (suffix == QLatin1String("jpg"))
-        suffix = QStringLiteral("jpeg");
-    return QStringLiteral("data:image/") + suffix + QStringLiteral(";base64,") + QString::fromLatin1(file.readAll().toBase64());
+    return QStringLiteral("data:image/") + type + QStringLiteral(";base64,") + QString::fromLatin1(file.readAll().toBase64());
 }
 
 }  // namespace
@@ -100,6 +90,24 @@ QString receipt_destination_html(const Record& receipt)
     return destination;
 }
 
+QString logo_page_source(const QByteArray& data, const QString& path_setting, PageLogo fallback)
+{
+    if (!data.isEmpty() && (fallback == PageLogo::AddressOrFile || !QImage::fromData(data).isNull()))
+        return QStringLiteral("data:image/") + image_type(data) + QStringLiteral(";base64,") +
+               QString::fromLatin1(data.toBase64());
+    const QString path = path_setting.trimmed();
+    if (fallback == PageLogo::FileOnly)
+        return embedded_file(path, QStringLiteral("png"));
+    if (path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://")))
+        return path;
+    QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix.isEmpty())
+        suffix = QStringLiteral("png");
+    else if (suffix == QLatin1String("jpg"))
+        suffix = QStringLiteral("jpeg");
+    return embedded_file(path, suffix);
+}
+
 double InvoiceDocument::balance() const { return round_money(total - credited - paid); }
 
 QString document_colour(const QString& setting, const QString& fallback)
@@ -107,6 +115,24 @@ QString document_colour(const QString& setting, const QString& fallback)
     static const QRegularExpression colour(QStringLiteral("^#([0-9A-Fa-f]{3}|[0-9A-Fa-f]{6})$"));
     const QString value = setting.trimmed();
     return colour.match(value).hasMatch() ? value : fallback;
+}
+
+DocumentCompany load_document_company(DatabaseService& db, int default_width, int default_height)
+{
+    DocumentCompany company;
+    if (const std::optional<Record> settings = db.get_company_settings()) {
+        company.company_name = text(*settings, "business_name");
+        company.company_address = text(*settings, "company_address");
+        company.company_email = text(*settings, "company_email");
+        company.company_website = text(*settings, "company_website");
+        company.logo_data = settings->value(QStringLiteral("logo_data")).toByteArray();
+        company.logo_path = text(*settings, "logo_path");
+        company.logo_width = settings->value(QStringLiteral("invoice_logo_width"), default_width).toInt();
+        company.logo_height = settings->value(QStringLiteral("invoice_logo_height"), default_height).toInt();
+    }
+    if (company.company_name.isEmpty())
+        company.company_name = QStringLiteral("Company Name");
+    return company;
 }
 
 std::optional<InvoiceDocument> load_invoice_document(DatabaseService& db, qint64 invoice_id)
@@ -134,18 +160,7 @@ std::optional<InvoiceDocument> load_invoice_document(DatabaseService& db, qint64
                                          QStringLiteral(" ORDER BY cn.credit_note_date, cn.id"),
                                      {invoice_id});
 
-    if (const std::optional<Record> company = db.get_company_settings()) {
-        document.company_name = text(*company, "business_name");
-        document.company_address = text(*company, "company_address");
-        document.company_email = text(*company, "company_email");
-        document.company_website = text(*company, "company_website");
-        document.logo_data = company->value(QStringLiteral("logo_data")).toByteArray();
-        document.logo_path = text(*company, "logo_path");
-        document.logo_width = company->value(QStringLiteral("invoice_logo_width"), 150).toInt();
-        document.logo_height = company->value(QStringLiteral("invoice_logo_height"), 50).toInt();
-    }
-    if (document.company_name.isEmpty())
-        document.company_name = QStringLiteral("Company Name");
+    static_cast<DocumentCompany&>(document) = load_document_company(db, 150, 50);
     document.home_currency = home_currency(db);
 
     document.draft = text(document.invoice, "status").compare(QLatin1String("draft"), Qt::CaseInsensitive) == 0;
@@ -216,7 +231,7 @@ QString generate_invoice_html(const InvoiceDocument& d)
                        "cellpadding=\"0\"><tr><td width=\"60%\" style=\"padding-bottom: 20px;\">")
                        .arg(header);
     if (d.show_logo) {
-        const QString source = logo_source(d);
+        const QString source = logo_page_source(d.logo_data, d.logo_path, PageLogo::AddressOrFile);
         if (!source.isEmpty())
             html += QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" style=\"max-width: %2px; max-height: "
                                    "%3px;\"><br>")

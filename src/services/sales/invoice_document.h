@@ -13,7 +13,21 @@ class DatabaseService;
 // the database and drawn by the preview and print (HTML) and by the PDF.
 namespace sales {
 
-struct InvoiceDocument {
+// The company as a document heads it, from the newest company settings.
+struct DocumentCompany {
+    QString company_name;  // "Company Name" when there is none
+    QString company_address;
+    QString company_email;
+    QString company_website;
+    QByteArray logo_data;
+    QString logo_path;
+    int logo_width = 120;
+    int logo_height = 40;
+};
+// The logo's size is `default_width` × `default_height` where the settings have none.
+DocumentCompany load_document_company(DatabaseService& db, int default_width, int default_height);
+
+struct InvoiceDocument : DocumentCompany {
     // The invoice row with `customer_name`, `customer_code`, `email`, `phone`, `contact_name`,
     // `address` of its customer and `currency` (the invoice's, else the customer's, else "GBP").
     Record invoice;
@@ -25,14 +39,6 @@ struct InvoiceDocument {
     // balance subtracts.
     Records credit_notes;
 
-    QString company_name;
-    QString company_address;
-    QString company_email;
-    QString company_website;
-    QByteArray logo_data;
-    QString logo_path;
-    int logo_width = 120;
-    int logo_height = 40;
     QString home_currency;
 
     bool draft = false;
@@ -47,6 +53,15 @@ struct InvoiceDocument {
     double paid = 0.0;
     double balance() const;
 };
+
+// Where a page's logo may come from when no stored image is shown: a web address as it is or an
+// existing file embedded with the type of its extension; or only an existing file, embedded as
+// "png", also in place of a stored image that does not read.
+enum class PageLogo { AddressOrFile, FileOnly };
+
+// The logo as an <img> source for a document page: the stored image as a data address (its type
+// from its first bytes), else `path` as `fallback` says; empty when there is none.
+QString logo_page_source(const QByteArray& data, const QString& path, PageLogo fallback);
 
 // "#rgb" or "#rrggbb"; anything else gives `fallback`, so a setting cannot break the document.
 QString document_colour(const QString& setting, const QString& fallback);

@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/file_paths.h"
 #include "documents/document_pdf.h"
+#include "services/sales/document_frame.h"
 #include "services/sales/invoice_document.h"
 
 #include <QFileInfo>
@@ -16,6 +17,8 @@
 namespace sales {
 
 namespace {
+
+const QString kLogoResource = QStringLiteral("invoice-logo");
 
 QString text(const Record& record, const char* key) { return record.value(QString::fromLatin1(key)).toString(); }
 
@@ -60,87 +63,40 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
     const QString header = d.header_colour;
     const QString symbol = escaped(d.symbol);
     const auto money = [&](double amount) -> QString { return symbol + format_amount(amount); };
-    const QString label_style =
-        QStringLiteral("font-size: 9pt; font-weight: bold; color: %1; margin-bottom: %2px;").arg(title, pt(3));
-    const QString body_style = QStringLiteral("font-size: 9pt; margin-bottom: %1px;").arg(pt(2));
     const QString status = text(invoice, "status");
 
-    // Helvetica where the machine has it as a TrueType face; the stand-in some systems give for
-    // it (a CFF font) comes out of the PDF writer as unreadable text.
-    QString html = QStringLiteral("<html><body style=\"font-family: 'DejaVu Sans', Helvetica, Arial, sans-serif; "
-                                  "font-size: 9pt;\">");
-    if (d.draft && !d.header_text.isEmpty())
-        html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"%2\"><tr><td bgcolor=\"#f8f9fa\">%3"
-                               "</td></tr></table>")
-                    .arg(mm(180), pt(8), escaped(d.header_text)) +
-                spacer(5);
-
-    // Header: the company on the left, the title on the right.
-    const QImage logo = pdf_logo(d);
-    QStringList details = document_pdf::non_blank_lines(d.company_address);
+    QString html = frame::pdf_page_start(d.draft ? escaped(d.header_text) : QString(), 9);
+    frame::PdfHeader top;
+    top.logo = pdf_logo(d);
+    top.logo_resource = kLogoResource;
+    top.company_name = d.company_name;
+    top.company_lines = document_pdf::non_blank_lines(d.company_address);
     if (!d.company_email.isEmpty())
-        details.append(QStringLiteral("Email: ") + d.company_email);
+        top.company_lines.append(QStringLiteral("Email: ") + d.company_email);
     if (!d.company_website.trimmed().isEmpty())
-        details.append(QStringLiteral("Web: ") + d.company_website.trimmed());
-    html += document_pdf::header_band(95, document_pdf::company_block(d.company_name, details, logo, title,
-                                                                      QStringLiteral("left")),
-                                      85, document_pdf::title(QStringLiteral("INVOICE"), header, QStringLiteral("right")));
-    html += document_pdf::rule(header, 8);
+        top.company_lines.append(QStringLiteral("Web: ") + d.company_website.trimmed());
+    top.title = QStringLiteral("INVOICE");
+    top.title_colour = title;
+    top.header_colour = header;
+    html += frame::pdf_header(top);
 
-    // Bill to and the invoice's details.
-    const QString customer_name = text(invoice, "customer_name");
-    QString bill_to = paragraph(label_style, QStringLiteral("BILL TO")) +
-                      paragraph(body_style, QStringLiteral("<b>") +
-                                                (customer_name.isEmpty() ? QStringLiteral("N/A") : escaped(customer_name)) +
-                                                QStringLiteral("</b>"));
-    QStringList customer_lines;
-    if (!text(invoice, "contact_name").isEmpty())
-        customer_lines.append(text(invoice, "contact_name"));
-    customer_lines += document_pdf::non_blank_lines(text(invoice, "address"));
-    for (const char* key : {"email", "phone"}) {
-        if (!text(invoice, key).isEmpty())
-            customer_lines.append(text(invoice, key));
-    }
-    for (const QString& line : customer_lines)
-        bill_to += paragraph(body_style, escaped(line));
-
-    QString detail_rows;
-    const auto detail = [&](const QString& label, const QString& value) {
-        detail_rows += QStringLiteral("<tr><td width=\"%1\" style=\"%3\"><b>%4</b></td><td width=\"%2\" style=\"%3\">%5"
-                                      "</td></tr>")
-                           .arg(mm(30), mm(50), body_style, label, escaped(value));
-    };
-    detail(QStringLiteral("Invoice #:"), text(invoice, "invoice_number"));
-    detail(QStringLiteral("Date:"), document_date(invoice.value(QStringLiteral("invoice_date"))));
-    detail(QStringLiteral("Due Date:"), document_date(invoice.value(QStringLiteral("due_date"))));
+    QVector<QPair<QString, QString>> details = {
+        {QStringLiteral("Invoice #:"), text(invoice, "invoice_number")},
+        {QStringLiteral("Date:"), document_date(invoice.value(QStringLiteral("invoice_date")))},
+        {QStringLiteral("Due Date:"), document_date(invoice.value(QStringLiteral("due_date")))}};
     if (!text(invoice, "reference").isEmpty())
-        detail(QStringLiteral("Reference:"), text(invoice, "reference"));
+        details.append({QStringLiteral("Reference:"), text(invoice, "reference")});
     const QString rate = exchange_rate_text(d);
     if (!rate.isEmpty())
-        detail(QStringLiteral("Exchange Rate:"), rate);
-    detail(QStringLiteral("Status:"), status);
-    html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
-                           "<td width=\"%2\" valign=\"top\" style=\"padding: %3px;\">%4</td>"
-                           "<td width=\"%2\" valign=\"top\">%5<table cellspacing=\"0\" cellpadding=\"0\">%6</table></td>"
-                           "</tr></table>")
-                .arg(mm(180), mm(90), pt(1), bill_to, paragraph(label_style, QStringLiteral("INVOICE DETAILS")),
-                     detail_rows) +
-            spacer(8);
-
-    // Items: one row per line, then the total on the header colour.
-    document_pdf::ItemTable items;
-    items.headings = QStringList{QStringLiteral("N/C"), QStringLiteral("DESCRIPTION"), QStringLiteral("QTY"),
-                                 QStringLiteral("UNIT PRICE"), QStringLiteral("TOTAL")};
-    items.widths = {20, 75, 20, 30, 30};
-    for (const Record& line : d.lines)
-        items.rows.append({escaped(text(line, "account_code")), escaped(text(line, "description")),
-                           format_amount(line.value(QStringLiteral("quantity")).toDouble()),
-                           money(line.value(QStringLiteral("unit_price")).toDouble()),
-                           money(line.value(QStringLiteral("total")).toDouble())});
-    items.total = money(d.total);
-    items.colour = header;
-    html += document_pdf::item_table(items) + spacer(6);
+        details.append({QStringLiteral("Exchange Rate:"), rate});
+    details.append({QStringLiteral("Status:"), status});
+    html += frame::pdf_bill_to(invoice, QStringLiteral("INVOICE DETAILS"), details, title) + spacer(8);
+    html += frame::pdf_items_table(d.lines, d.symbol, header, 75, d.total) + spacer(6);
     const QString side = pt(4);
+    const QString widths_total = mm(30);
+    const QString body_style = QStringLiteral("font-size: 9pt; margin-bottom: %1px;").arg(pt(2));
+    const QString label_style =
+        QStringLiteral("font-size: 9pt; font-weight: bold; color: %1; margin-bottom: %2px;").arg(title, pt(3));
 
     // Summary: all four rows, zero amounts included.
     html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\">").arg(mm(180));
@@ -168,7 +124,7 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
         html += QStringLiteral("<tr>") +
                 cell.arg(QStringLiteral("colspan=\"4\""), row.background, row.colour, pt(6), side,
                          weight(row.bold_label), row.label) +
-                cell.arg(QStringLiteral("width=\"") + mm(30) + QLatin1Char('"'), row.background, row.colour,
+                cell.arg(QStringLiteral("width=\"") + widths_total + QLatin1Char('"'), row.background, row.colour,
                          pt(6), side, weight(row.bold_amount), money(row.amount)) +
                 QStringLiteral("</tr>");
     }
@@ -203,8 +159,10 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
     }
     html += QStringLiteral("</body></html>");
 
-    document_pdf::write_html_pdf(html, QStringLiteral("Invoice ") + text(invoice, "invoice_number"),
-                                 {{document_pdf::logo_resource, logo}}, device);
+    QHash<QString, QImage> images;
+    if (!top.logo.isNull())
+        images.insert(kLogoResource, top.logo);
+    document_pdf::write_html_pdf(html, QStringLiteral("Invoice ") + text(invoice, "invoice_number"), images, device);
 }
 
 }  // namespace sales

@@ -10,6 +10,7 @@
 #include "documents/statement_pdf.h"
 #include "documents/user_interaction.h"
 #include "net/email_service.h"
+#include "services/banking/bank_files.h"
 #include "services/purchase/supplier_statement.h"
 #include "storage/database.h"
 #include "widgets/statement_dialog.h"
@@ -74,19 +75,10 @@ void PurchaseLedgerPage::show_supplier_statement(const Record& supplier)
     supplier_statement_filled = false;
     supplier_statement_sign.clear();
 
-    const auto reload = [this, &dialog, supplier](bool clear_dates) {
-        if (clear_dates) {
-            dialog.from_input->clear();
-            dialog.to_input->clear();
-        }
-        const statement::DateRange range =
-            _parse_supplier_statement_date_range(dialog.from_input->text(), dialog.to_input->text());
+    const auto refill = [this, supplier](const statement::DateRange& range) {
         _fill_supplier_statement_table(_fetch_supplier_statement_transactions(supplier, range.from, range.to));
-        filter_supplier_statement_table();
     };
-    connect(dialog.apply_btn, &QPushButton::clicked, &dialog, [reload] { reload(false); });
-    connect(dialog.clear_dates_btn, &QPushButton::clicked, &dialog, [reload] { reload(true); });
-    connect(dialog.search_input, &QLineEdit::textChanged, &dialog, [this] { filter_supplier_statement_table(); });
+    connect_statement_reload(dialog, refill, [this] { filter_supplier_statement_table(); });
     connect(dialog.export_csv_btn, &QPushButton::clicked, &dialog,
             [this, supplier] { export_supplier_statement_csv(supplier); });
     connect(dialog.export_pdf_btn, &QPushButton::clicked, &dialog,
@@ -97,7 +89,10 @@ void PurchaseLedgerPage::show_supplier_statement(const Record& supplier)
 
     try {
         supplier_statement_sign = purchase::supplier_statement_sign(*db, supplier.value(QStringLiteral("id")).toLongLong());
-        reload(false);
+        const statement::DateRange range =
+            _parse_supplier_statement_date_range(dialog.from_input->text(), dialog.to_input->text());
+        refill(range);
+        filter_supplier_statement_table();
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error in statement generation: ") + error_text(error));
         _fill_supplier_statement_table({});
@@ -108,36 +103,8 @@ void PurchaseLedgerPage::show_supplier_statement(const Record& supplier)
 
 void PurchaseLedgerPage::export_supplier_statement_csv(const Record& supplier)
 {
-    try {
-        if (!supplier_statement || !supplier_statement_filled) {
-            user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("No statement data to export."));
-            return;
-        }
-        const QVector<QStringList> cells =
-            visible_statement_cells(supplier_statement->table, supplier_statement_rows, supplier_statement_sign);
-        if (cells.isEmpty()) {
-            user_interaction().warning(this, QStringLiteral("Export"), QStringLiteral("No data to export."));
-            return;
-        }
-        const QString path = user_interaction().ask_save_path(
-            this, QStringLiteral("Export Statement to CSV"),
-            QStringLiteral("Statement_") + safe_file_name_part(supplier_text(supplier, "code")) + QStringLiteral(".csv"),
-            QStringLiteral("CSV Files (*.csv);;All Files (*)"));
-        if (path.isEmpty())
-            return;
-        TableRows rows;
-        for (const QStringList& row : cells) {
-            QVariantList values;
-            for (const QString& cell : row)
-                values.append(cell);
-            rows.append(values);
-        }
-        ImportExportHelper::export_to_csv(rows, statement::statement_headers, path, this);
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error exporting statement CSV: ") + error_text(error));
-        user_interaction().critical(this, QStringLiteral("Export Error"),
-                                    QStringLiteral("Failed to export CSV:\n") + error_text(error));
-    }
+    export_statement_csv_file(this, supplier_statement, supplier_statement_filled, supplier_statement_rows,
+                              supplier_statement_sign, supplier_text(supplier, "code"));
 }
 
 void PurchaseLedgerPage::_build_supplier_statement_pdf_to_path(const Record& supplier, const QString& path)
@@ -146,7 +113,7 @@ void PurchaseLedgerPage::_build_supplier_statement_pdf_to_path(const Record& sup
         supplier_statement ? visible_statement_cells(supplier_statement->table, supplier_statement_rows,
                                                      supplier_statement_sign)
                            : QVector<QStringList>();
-    write_statement_pdf(path, purchase::statement_company_name(*db),
+    write_statement_pdf(path, banking::export_company_name(*db),
                         QStringLiteral("Supplier Statement - ") + supplier_text(supplier, "code") + QLatin1Char(' ') +
                             supplier_text(supplier, "name"),
                         cells);
@@ -154,27 +121,8 @@ void PurchaseLedgerPage::_build_supplier_statement_pdf_to_path(const Record& sup
 
 void PurchaseLedgerPage::export_supplier_statement_pdf(const Record& supplier)
 {
-    try {
-        if (!supplier_statement || !supplier_statement_filled) {
-            user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("No statement data to export."));
-            return;
-        }
-        QString path = user_interaction().ask_save_path(
-            this, QStringLiteral("Export Statement to PDF"),
-            QStringLiteral("Statement_") + safe_file_name_part(supplier_text(supplier, "code")) + QStringLiteral(".pdf"),
-            QStringLiteral("PDF Files (*.pdf);;All Files (*)"));
-        if (path.isEmpty())
-            return;
-        if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-            path += QStringLiteral(".pdf");
-        _build_supplier_statement_pdf_to_path(supplier, path);
-        user_interaction().information(this, QStringLiteral("Success"),
-                                       QStringLiteral("Statement exported to PDF:\n") + path);
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error exporting statement PDF: ") + error_text(error));
-        user_interaction().critical(this, QStringLiteral("PDF Export Error"),
-                                    QStringLiteral("Failed to export PDF:\n") + error_text(error));
-    }
+    export_statement_pdf_file(this, supplier_statement && supplier_statement_filled, supplier_text(supplier, "code"),
+                              [&](const QString& path) { _build_supplier_statement_pdf_to_path(supplier, path); });
 }
 
 void PurchaseLedgerPage::send_supplier_statement_email(const Record& supplier)

@@ -1,6 +1,5 @@
 // The invoice's PDF and its printing.
 #include "core/error_text.h"
-#include "core/file_paths.h"
 #include "documents/document_pdf.h"
 #include "documents/printer_provider.h"
 #include "documents/user_interaction.h"
@@ -9,10 +8,8 @@
 #include "storage/database.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
-#include <QDir>
 #include <QPageSize>
 #include <QPrinter>
-#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <stdexcept>
@@ -42,20 +39,10 @@ std::optional<QString> SalesLedgerPage::export_invoice_pdf(const Record& invoice
     const QString file_name = sales::invoice_pdf_file_name(invoice.value(QStringLiteral("invoice_number")).toString());
     QString path;
     try {
-        if (save_only) {
-            // A fresh private folder; the previous one goes with its file.
-            auto folder = std::make_unique<QTemporaryDir>();
-            if (!folder->isValid())
-                throw std::runtime_error(folder->errorString().toStdString());
-            temporary_pdf_folder = std::move(folder);
-            path = QDir(temporary_pdf_folder->path()).filePath(file_name);
-        } else {
-            path = user_interaction().ask_save_path(this, QStringLiteral("Export Invoice to PDF"), file_name,
-                                                    QStringLiteral("PDF Files (*.pdf)"));
-            if (path.isEmpty())
-                return std::nullopt;
-            path = with_pdf_extension(path);
-        }
+        path = _document_pdf_path(file_name, save_only, QStringLiteral("Export Invoice to PDF"),
+                                  QStringLiteral("PDF Files (*.pdf)"));
+        if (path.isEmpty())
+            return std::nullopt;
         const sales::InvoiceDocument document = document_of(*db, invoice, lines, company_name);
         document_pdf::save_pdf(path, [&](QIODevice& file) { sales::write_invoice_pdf(document, file); });
     } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #include "services/sales/invoice_document.h"
 #include "services/sales/invoice_journal.h"
 #include "storage/database.h"
+#include "windows/sales_ledger/preview_parts.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QDialog>
@@ -17,57 +18,6 @@
 #include <QVBoxLayout>
 
 #include <functional>
-
-namespace {
-
-QString button_style(const QString& colour, const QString& hover, const QString& text)
-{
-    return QStringLiteral("QPushButton { background-color: %1; color: %3; font-weight: bold; padding: 8px 16px; "
-                          "border-radius: 4px; } QPushButton:hover { background-color: %2; }")
-        .arg(colour, hover, text);
-}
-
-// The log panel: a button that shows and hides the table of entries, newest first.
-QWidget* activity_panel(const Records& entries)
-{
-    auto* box = new QGroupBox;
-    auto* layout = new QVBoxLayout(box);
-    const QString label = QStringLiteral("📋 Activity Log (") + QString::number(entries.size()) + QStringLiteral(" entries) ");
-    auto* toggle = new QPushButton(label + QStringLiteral("▶"));
-    toggle->setObjectName(QStringLiteral("activity_toggle"));
-    toggle->setFlat(true);
-    toggle->setStyleSheet(QStringLiteral("QPushButton { font-size: 14px; font-weight: bold; background: #f8f9fa; "
-                                         "text-align: left; } QPushButton:hover { background: #e9ecef; }"));
-    auto* table = new QTableWidget(entries.size(), 4);
-    table->setObjectName(QStringLiteral("activity_table"));
-    table->setHorizontalHeaderLabels({QStringLiteral("Date/Time"), QStringLiteral("Activity"), QStringLiteral("Description"),
-                                      QStringLiteral("User")});
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (int row = 0; row < entries.size(); ++row) {
-        const Record& entry = entries.at(row);
-        const QString user = entry.value(QStringLiteral("user_name")).toString();
-        const QStringList cells = {entry.value(QStringLiteral("created_at")).toString(),
-                                   entry.value(QStringLiteral("activity_type")).toString(),
-                                   entry.value(QStringLiteral("activity_description")).toString(),
-                                   user.isEmpty() ? QStringLiteral("System") : user};
-        for (int column = 0; column < cells.size(); ++column)
-            table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
-    }
-    table->resizeColumnsToContents();
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->setMaximumHeight(300);
-    table->hide();
-    QObject::connect(toggle, &QPushButton::clicked, table, [toggle, table, label] {
-        table->setVisible(!table->isVisible());
-        toggle->setText(label + (table->isVisible() ? QStringLiteral("▼") : QStringLiteral("▶")));
-    });
-    layout->addWidget(toggle);
-    layout->addWidget(table);
-    return box;
-}
-
-}  // namespace
 
 void SalesLedgerPage::preview_invoice_by_id(qint64 invoice_id)
 {
@@ -113,11 +63,7 @@ void SalesLedgerPage::preview_invoice(const Record& invoice_record)
         // After the dialog closes, the chosen action runs on the record the preview read.
         std::function<void()> after_close;
         const auto add = [&](const QString& text, const QString& style, const std::function<void()>& action) {
-            auto* button = new QPushButton(text);
-            if (!style.isEmpty())
-                button->setStyleSheet(style);
-            QObject::connect(button, &QPushButton::clicked, &dialog, action);
-            buttons->addWidget(button);
+            add_preview_button(buttons, &dialog, text, style, action);
         };
         const auto closing = [&](const std::function<void()>& action) {
             return [&dialog, &after_close, action] {
@@ -156,18 +102,12 @@ void SalesLedgerPage::preview_invoice(const Record& invoice_record)
         add(QStringLiteral("Close"), QString(), [&dialog] { dialog.reject(); });
         layout->addLayout(buttons);
 
-        auto* view = new QTextBrowser;
-        view->setObjectName(QStringLiteral("invoice_document"));
-        view->setOpenLinks(false);
-        view->setStyleSheet(QStringLiteral("QTextBrowser { border: 1px solid #ddd; border-radius: 4px; "
-                                           "background: white; padding: 20px; }"));
-        view->setHtml(sales::generate_invoice_html(*document));
-        layout->addWidget(view, 1);
+        layout->addWidget(document_page_view(QStringLiteral("invoice_document"), sales::generate_invoice_html(*document)), 1);
 
         try {
             const Records entries = get_document_activity_log(QStringLiteral("invoice"), invoice_id);
             if (!entries.isEmpty())
-                layout->addWidget(activity_panel(entries));
+                layout->addWidget(document_activity_panel(entries));
         } catch (const std::exception& error) {
             console::print(QStringLiteral("Error building activity log panel: ") + error_text(error));
         }

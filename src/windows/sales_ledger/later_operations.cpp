@@ -5,16 +5,11 @@
 
 // Estimates.
 void SalesLedgerPage::convert_estimate_to_invoice(const Record&) {}
-void SalesLedgerPage::preview_estimate(const Record&) {}
-
-// Credit notes.
-void SalesLedgerPage::preview_credit_note(const Record&) {}
 
 // E-mailing sales documents.
 void SalesLedgerPage::send_receipt_email(const Record&) {}
 void SalesLedgerPage::send_invoice_email(const Record&, const Records&, const QString&) {}
+void SalesLedgerPage::_safe_send_estimate_email(const Record&) {}
 void SalesLedgerPage::send_estimate_email(const Record&) {}
 void SalesLedgerPage::send_credit_note_email(const Record&) {}
-
-// Customer statements.
-void SalesLedgerPage::show_customer_statement(const Record&) {}
+void SalesLedgerPage::send_statement_email(const Record&) {}

@@ -3,8 +3,10 @@
 #include "services/sales/credit_note_application.h"
 #include "services/sales/document_lists.h"
 #include "core/aging.h"
+#include "core/statement.h"
 #include "services/sales/invoice_list.h"
 #include "services/sales/sales_archives.h"
+#include "services/sales/sales_documents.h"
 #include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
 
@@ -30,6 +32,7 @@ class QTableWidget;
 class QTemporaryDir;
 class QWidget;
 class PrefixedAmountInput;
+class StatementDialog;
 
 // The sales ledger's page (page id "sales"): a toolbar and seven tabs, "Customers",
 // "Invoices", "Estimates", "Credit Notes", "Archives", "Deleted Items" and "Reports". Its
@@ -134,6 +137,22 @@ public:
                                               bool save_only = false);
     void print_invoice(const Record& invoice, const Records& lines, const QString& company_name);
 
+    // The estimate and credit-note previews and PDFs, and the receipt PDF (document_previews.cpp).
+    // The previews take a record with the document's `id`; the exports the record, lines and
+    // company name a preview read. A PDF goes to a file the user chooses (".pdf" added), or with
+    // `save_only` quietly into a fresh `temporary_pdf_folder`; the path, none when cancelled or
+    // failed. A quiet estimate export passes its failure on; the others print it.
+    void preview_estimate(const Record& estimate);
+    void preview_credit_note(const Record& credit_note);
+    std::optional<QString> export_estimate_pdf(const Record& estimate, const Records& lines, const QString& company_name,
+                                               bool save_only = false);
+    std::optional<QString> export_credit_note_pdf(const Record& cn, const Records& lines, const QString& company_name,
+                                                  bool save_only = false);
+    // `invoice` with its `invoice_number`, none for a receipt on account. No message either way.
+    std::optional<QString> export_receipt_pdf(const Record& receipt, const Record& customer,
+                                              const std::optional<Record>& invoice, const QString& company_name,
+                                              bool save_only = false);
+
     // A receipt against one invoice, from its preview (invoice_receipt.cpp).
     void record_receipt_for_invoice(const Record& invoice);
 
@@ -170,12 +189,29 @@ public:
     // controls are wired from the start (later_operations.cpp).
     void send_receipt_email(const Record& receipt);
     void convert_estimate_to_invoice(const Record& estimate);
-    void preview_estimate(const Record& estimate);
+    void _safe_send_estimate_email(const Record& estimate);
     void send_estimate_email(const Record& estimate);
-    void preview_credit_note(const Record& credit_note);
     void send_credit_note_email(const Record& credit_note);
     void send_invoice_email(const Record& invoice, const Records& lines, const QString& company_name);
-    void show_customer_statement(const Record& customer);
+    void send_statement_email(const Record& customer);
+
+    // The customer statement: the modal dialog of a customer row's "Statement", its search and
+    // exports (customer_statement.cpp). `customer` is a customers row; the dates (dd/mm/yyyy)
+    // are typed into the range before the first fill.
+    void show_customer_statement(const Record& customer, const QString& from_date_prefill = QString(),
+                                 const QString& to_date_prefill = QString());
+    static std::optional<QString> _parse_statement_date_uk(const QString& text);
+    static statement::DateRange _parse_statement_date_range(const QString& from_text, const QString& to_text);
+    QVector<statement::StatementEntry> _fetch_customer_statement_transactions(const Record& customer,
+                                                                             const std::optional<QString>& from_date,
+                                                                             const std::optional<QString>& to_date);
+    // Fills the open statement's table and label, and `statement_transactions`.
+    void _fill_statement_table(const QVector<statement::StatementEntry>& transactions);
+    void filter_statement_table();
+    void export_statement_csv(const Record& customer);
+    void export_statement_pdf(const Record& customer);
+    // The PDF of the rows the search leaves visible; errors reach the caller.
+    void _build_statement_pdf_to_path(const Record& customer, const QString& path);
 
     // Archives and deleted items, and the soft deletes of estimates and credit notes
     // (archives_tab.cpp). The rules are sales_archives.h's.
@@ -270,6 +306,13 @@ public:
     QVector<sales::ArchivedItem> archived_items;
     QVector<sales::ArchivedItem> deleted_items;
 
+    // The open customer statement (null when none); its rows stay after it closes, for the
+    // e-mail. Figures are in the home currency, written with `statement_sign`.
+    StatementDialog* customer_statement = nullptr;
+    QVector<statement::StatementRow> statement_transactions;
+    bool statement_filled = false;
+    QString statement_sign;
+
     // Reports tab.
     QTabWidget* reports_sub_tabs = nullptr;
     QLineEdit* aging_search_input = nullptr;
@@ -282,6 +325,12 @@ public:
     QVector<aging::HistoricDocument> all_historic_data;
 
 private:
+    // Where a document's PDF goes: with `save_only` a fresh private folder replacing the last,
+    // else the file the user picks in the save dialog (".pdf" added); empty when cancelled.
+    QString _document_pdf_path(const QString& file_name, bool save_only, const QString& title, const QString& filter);
+    void _preview_sales_document(sales::SalesDocumentKind kind, const Record& record);
+    std::optional<QString> _export_sales_document_pdf(sales::SalesDocumentKind kind, const Record& record, const Records& lines,
+                                                      const QString& company_name, bool save_only);
     // The outcome's box; both lists reloaded when the note changed.
     void _show_credit_note_outcome(const sales::CreditNoteOutcome& outcome);
     // What showing the tab loads; errors reach the caller.

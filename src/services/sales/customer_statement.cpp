@@ -1,0 +1,108 @@
+#include "services/sales/customer_statement.h"
+
+#include "core/console.h"
+#include "core/error_text.h"
+#include "ledger/currency_converter.h"
+#include "services/sales/invoice_journal.h"
+#include "storage/database.h"
+
+namespace sales {
+
+namespace {
+
+// The date condition on `column`, with its two parameters, when both dates are given.
+QString range_condition(const QString& column, const std::optional<QString>& from, const std::optional<QString>& to,
+                        QVariantList& params)
+{
+    if (!from || !to)
+        return QString();
+    params << *from << *to;
+    return QStringLiteral(" AND ") + column + QStringLiteral(" BETWEEN ? AND ?");
+}
+
+}  // namespace
+
+QVector<statement::StatementEntry> _fetch_customer_statement_transactions(DatabaseService& db, qint64 customer_id,
+                                                                         const std::optional<QString>& from_date,
+                                                                         const std::optional<QString>& to_date)
+{
+    CurrencyConverter rates(db);
+    QVector<statement::StatementEntry> transactions;
+
+    try {
+        QVariantList params{customer_id};
+        const QString range = range_condition(QStringLiteral("invoice_date"), from_date, to_date, params);
+        db.query_each(QStringLiteral("SELECT invoice_number, invoice_date, total, currency, IFNULL(exchange_rate, 0) "
+                                     "FROM sales_invoices WHERE customer_id = ?") +
+                          range + QStringLiteral(" ORDER BY invoice_date, id"),
+                      params, [&](const RowView& row) {
+                          statement::StatementEntry invoice;
+                          invoice.type = QStringLiteral("Invoice");
+                          invoice.number = row.text(0);
+                          invoice.date = row.text(1);
+                          invoice.amount =
+                              row.real(2) * invoice_posting_rate(rates, row.text(3).trimmed(), row.real(4), invoice.date);
+                          transactions.append(invoice);
+                      });
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error loading invoices for statement: ") + error_text(error));
+    }
+
+    try {
+        QVariantList params{customer_id};
+        const QString range = range_condition(QStringLiteral("receipt_date"), from_date, to_date, params);
+        db.query_each(QStringLiteral("SELECT receipt_number, receipt_date, amount, currency, IFNULL(exchange_rate, 0) "
+                                     "FROM sales_receipts WHERE customer_id = ?") +
+                          range + QStringLiteral(" ORDER BY receipt_date, id"),
+                      params, [&](const RowView& row) {
+                          statement::StatementEntry receipt;
+                          receipt.type = QStringLiteral("Receipt");
+                          receipt.number = row.text(0);
+                          receipt.date = row.text(1);
+                          // A receipt is converted by the same rule as an invoice.
+                          receipt.payment =
+                              row.real(2) * invoice_posting_rate(rates, row.text(3).trimmed(), row.real(4), receipt.date);
+                          transactions.append(receipt);
+                      });
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error loading receipts for statement: ") + error_text(error));
+    }
+
+    try {
+        QVariantList params{customer_id, customer_id, customer_id, customer_id};
+        const QString range = range_condition(QStringLiteral("cn.credit_note_date"), from_date, to_date, params);
+        db.query_each(
+            QStringLiteral("SELECT cn.credit_note_number, cn.credit_note_date, cn.total, cn.currency, cn.invoice_id, "
+                           "IFNULL(i.exchange_rate, 0), i.invoice_date, "
+                           "CASE WHEN cn.customer_id = ? THEN 0 ELSE 1 END AS grp "
+                           "FROM sales_credit_notes cn LEFT JOIN sales_invoices i ON i.id = cn.invoice_id "
+                           "WHERE IFNULL(cn.status, '') <> 'Reversed' AND IFNULL(cn.is_deleted, 0) = 0 "
+                           "AND (cn.customer_id = ? OR (i.customer_id = ? AND (cn.customer_id IS NULL "
+                           "OR cn.customer_id <> ?)))") +
+                range + QStringLiteral(" ORDER BY grp, cn.credit_note_date, cn.id"),
+            params, [&](const RowView& row) {
+                statement::StatementEntry note;
+                note.type = QStringLiteral("Credit Note");
+                note.number = row.text(0);
+                note.date = row.text(1);
+                const QString currency = row.text(3).trimmed();
+                double rate = 1.0;
+                if (!rates.is_home(currency)) {
+                    // A linked note clears at its invoice's posting rate, as its journal does.
+                    rate = !row.is_null(4) && !row.is_null(6)
+                               ? invoice_posting_rate(rates, currency, row.real(5), row.text(6))
+                               : rates.rate(currency, note.date).value_or(1.0);
+                }
+                note.amount = -row.real(2) * rate;
+                transactions.append(note);
+            });
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error loading credit notes for statement: ") + error_text(error));
+    }
+
+    // On one day invoices stay before receipts before notes.
+    statement::sort_statement_entries(transactions);
+    return transactions;
+}
+
+}  // namespace sales
