@@ -489,3 +489,18 @@ TEST_F(DemoDataPageTest, WipesAskTwiceAndRefuseTheWrongDatabase)
     EXPECT_EQ(count(db(), "customers"), 0);
     EXPECT_TRUE(log.calls.contains("inventory.load_products"));
 }
+
+TEST_F(DemoDataPageTest, AFreshPageGeneratesThroughTheDemoDataGenerator)
+{
+    DeveloperPage fresh(window->db, window.get());
+    for (QTimer* timer : {fresh.categories_load_timer, fresh.branding_load_timer, fresh.visual_period_timer})
+        timer->stop();
+    ASSERT_TRUE(fresh.generator_factory);
+    const qint64 before = count(db(), QStringLiteral("customers"));
+    const auto generator = fresh.generator_factory(db());
+    generator->initialize(QStringLiteral("01/01/2025"), QStringLiteral("31/12/2025"));
+    const demo_reset::GenerationResult result = generator->generate_customers(3);
+    EXPECT_TRUE(result.success) << result.error.toStdString();
+    EXPECT_EQ(result.created, 3);
+    EXPECT_EQ(count(db(), QStringLiteral("customers")), before + 3);
+}

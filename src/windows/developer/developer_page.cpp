@@ -2,6 +2,7 @@
 
 #include "core/file_paths.h"
 #include "installation/data_folders.h"
+#include "services/developer/demo_module_generator.h"
 #include "storage/database.h"
 #include "widgets/busy_notice.h"
 #include "windows/page_factory.h"
@@ -17,6 +18,7 @@
 DeveloperPage::DeveloperPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : BasePage(std::move(db_service), parent_window)
 {
+    generator_factory = demo_reset::make_demo_module_generator;
     init_ui();
     try {
         if (const auto settings = db->get_company_settings()) {
