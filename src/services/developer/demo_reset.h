@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/demo_data/demo_data_generator.h"
 #include "services/developer/demo_settings.h"
 
 #include <QJsonObject>
@@ -16,13 +17,8 @@ class DatabaseService;
 // it.
 namespace demo_reset {
 
-// What one generation call came to.
-struct GenerationResult {
-    bool success = false;
-    int created = 0;
-    QString message;
-    QString error;
-};
+// What one generation call came to: the demo data service's own record.
+using GenerationResult = DemoGenerationResult;
 
 // The per-module generator: each call adds records of one kind over the initialised range and
 // never throws; `initialize` throws when a date does not read or the currencies cannot be read.
