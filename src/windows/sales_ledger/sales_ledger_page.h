@@ -192,7 +192,9 @@ public:
     void _safe_send_estimate_email(const Record& estimate);
     void send_estimate_email(const Record& estimate);
     void send_credit_note_email(const Record& credit_note);
-    void send_invoice_email(const Record& invoice, const Records& lines, const QString& company_name);
+    // True when the message went out; otherwise *reason (when given) says why.
+    bool send_invoice_email(const Record& invoice, const Records& lines, const QString& company_name,
+                            QString* reason = nullptr);
     void send_statement_email(const Record& customer);
 
     // The customer statement: the modal dialog of a customer row's "Statement", its search and
