@@ -1338,8 +1338,9 @@ TEST_F(SalesPageSessionTest, AReadOnlyUserChangesNothing)
     page->show_add_estimate_dialog();
     page->show_add_credit_note_dialog();
     page->create_credit_note_from_invoice({{"id", 1}, {"customer_id", 1}});
+    page->convert_estimate_to_invoice({{"id", 1}, {"estimate_number", "EST-00001"}});
 
-    EXPECT_EQ(ui.messages().size(), 21) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.messages().size(), 22) << ui.transcript().toStdString();
     for (const auto& message : ui.messages())
         EXPECT_EQ(message.title, QStringLiteral("Access Denied"));
     EXPECT_EQ(testing_support::dump_database(*page->db), before);

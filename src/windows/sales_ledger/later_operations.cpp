@@ -3,9 +3,6 @@
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 
-// Estimates.
-void SalesLedgerPage::convert_estimate_to_invoice(const Record&) {}
-
 // E-mailing sales documents.
 void SalesLedgerPage::send_receipt_email(const Record&) {}
 bool SalesLedgerPage::send_invoice_email(const Record&, const Records&, const QString&, QString*) { return false; }

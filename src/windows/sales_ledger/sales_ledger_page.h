@@ -175,6 +175,10 @@ public:
     // Opens the row's attachment, or says that its file is gone.
     void open_estimate_attachment(const QString& path);
 
+    // Converting an estimate (a list record with `id` and `estimate_number`) into an invoice that
+    // is posted at once, then e-mailing it or reporting it as sent (estimate_conversion.cpp).
+    void convert_estimate_to_invoice(const Record& estimate);
+
     // The Credit Notes tab: the list with its journal repair, search, dates, ticks and row
     // actions, and the entry dialog (credit_notes_tab.cpp).
     virtual void load_credit_notes();
@@ -188,7 +192,6 @@ public:
     // Operations the later parts of the sales ledger fill in; empty until then, so the page's
     // controls are wired from the start (later_operations.cpp).
     void send_receipt_email(const Record& receipt);
-    void convert_estimate_to_invoice(const Record& estimate);
     void _safe_send_estimate_email(const Record& estimate);
     void send_estimate_email(const Record& estimate);
     void send_credit_note_email(const Record& credit_note);
