@@ -5,11 +5,3 @@
 
 // Estimates.
 void SalesLedgerPage::convert_estimate_to_invoice(const Record&) {}
-
-// E-mailing sales documents.
-void SalesLedgerPage::send_receipt_email(const Record&) {}
-bool SalesLedgerPage::send_invoice_email(const Record&, const Records&, const QString&, QString*) { return false; }
-void SalesLedgerPage::_safe_send_estimate_email(const Record&) {}
-void SalesLedgerPage::send_estimate_email(const Record&) {}
-void SalesLedgerPage::send_credit_note_email(const Record&) {}
-void SalesLedgerPage::send_statement_email(const Record&) {}
