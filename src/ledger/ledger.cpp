@@ -9,6 +9,7 @@
 #include "storage/connection_lock.h"
 #include "storage/database.h"
 #include "storage/money.h"
+#include "storage/sql_marks.h"
 
 #include <QHash>
 #include <QVector>
@@ -334,12 +335,8 @@ QHash<QString, double> LedgerEngine::get_account_balances(const QString& as_of_d
     QVariantList params{as_of_date};
     QString only_where;
     if (!only_codes.isEmpty()) {
-        QStringList marks;
-        for (const QString& code : only_codes) {
-            params.append(code);
-            marks.append(QStringLiteral("?"));
-        }
-        only_where = QStringLiteral(" AND l.account_code IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        params += sql_params(only_codes);
+        only_where = QStringLiteral(" AND l.account_code IN (") + sql_marks(only_codes.size()) + QLatin1Char(')');
     }
     db_.query_each(QStringLiteral("SELECT l.account_code, l.debit, l.credit, e.entry_date, e.reference, "
                                   "COALESCE(e.reference, '') = '") +

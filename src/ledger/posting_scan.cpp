@@ -5,6 +5,7 @@
 #include "storage/database.h"
 #include "core/dates.h"
 #include "storage/money.h"
+#include "storage/sql_marks.h"
 
 #include <QHash>
 
@@ -260,16 +261,12 @@ void PostingScan::_scan_account_lines(const std::vector<ScanWindow>& windows, Po
     db_.query_each(QStringLiteral("SELECT DISTINCT coa_code FROM bank_accounts WHERE coa_code IS NOT NULL"), {},
                    [&bank_codes](const RowView& row) { bank_codes << row.text(0); });
     if (!bank_codes.isEmpty()) {
-        QStringList bank_placeholders;
         QVariantList bank_params = {span_from_, span_to_};
-        for (const QString& code : qAsConst(bank_codes)) {
-            bank_placeholders << QStringLiteral("?");
-            bank_params << code;
-        }
+        bank_params += sql_params(bank_codes);
         db_.query_each(QStringLiteral("SELECT l.account_code, e.entry_date, e.reference FROM journal_entry_lines l "
                                       "JOIN journal_entries e ON e.id = l.journal_entry_id WHERE +e.entry_date >= ? "
                                       "AND +e.entry_date <= ? AND l.account_code IN (") +
-                           bank_placeholders.join(QLatin1Char(',')) + QLatin1Char(')'),
+                           sql_marks(bank_codes.size()) + QLatin1Char(')'),
                        bank_params, [&](const RowView& row) {
                            const std::string_view reference = row.utf8(2);
                            if (!receipt_payment_utf8::is_journal_reference(reference))

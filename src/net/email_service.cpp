@@ -4,6 +4,7 @@
 #include "net/protected_secrets.h"
 #include "net/smtp_client.h"
 #include "storage/database.h"
+#include "storage/sql_marks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -279,14 +280,11 @@ void EmailService::save_email_settings(const QString& mode, const QVariantMap& s
         columns += QStringLiteral(", skip_ssl_verify");
         values.append(flag("skip_ssl_verify", false));
     }
-    QStringList marks;
-    for (int i = 0; i < values.size(); ++i)
-        marks.append(QStringLiteral("?"));
     {
         TransactionScope scope(*db_);
         db_->execute(QStringLiteral("DELETE FROM email_settings WHERE mode = ?"), {mode});
         db_->execute(QStringLiteral("INSERT INTO email_settings (") + columns + QStringLiteral(") VALUES (") +
-                         marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                         sql_marks(values.size()) + QLatin1Char(')'),
                      values);
         scope.commit();
     }

@@ -3,6 +3,7 @@
 #include "core/amount_text.h"
 #include "core/dates.h"
 #include "storage/database.h"
+#include "storage/sql_marks.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -98,15 +99,9 @@ int archive(DatabaseService& db, Side side, const QVector<qint64>& ids)
 {
     if (ids.isEmpty())
         return 0;
-    QStringList marks;
-    QVariantList params;
-    for (qint64 id : ids) {
-        marks.append(QStringLiteral("?"));
-        params.append(id);
-    }
     const QString sql = QStringLiteral("UPDATE %1 SET status = 'Archived', updated_at = CURRENT_TIMESTAMP WHERE id IN (%2)")
-                            .arg(QLatin1String(sql_of(side).table), marks.join(QLatin1Char(',')));
-    return static_cast<int>(db.execute(sql, params));
+                            .arg(QLatin1String(sql_of(side).table), sql_marks(ids.size()));
+    return static_cast<int>(db.execute(sql, sql_params(ids)));
 }
 
 QString no_selection_text(Side side)

@@ -18,6 +18,7 @@
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_receipt.h"
 #include "storage/database.h"
+#include "storage/sql_marks.h"
 
 #include <QSet>
 
@@ -760,16 +761,10 @@ Result AdvancedDemoDataGenerator::generate_bank_transactions(qint64 bank_account
             return Result::failed(QStringLiteral("No nominal codes provided"));
         if (db.query(QStringLiteral("SELECT id FROM bank_accounts WHERE id = ?"), {bank_account_id}).isEmpty())
             return Result::failed(QStringLiteral("Bank account not found"));
-        QStringList marks;
-        QVariantList params;
-        for (const QString& code : nominal_codes) {
-            marks.append(QStringLiteral("?"));
-            params.append(code);
-        }
         const QStringList valid = codes_of(db.query(
-            QStringLiteral("SELECT code FROM chart_of_accounts WHERE code IN (") + marks.join(QStringLiteral(", ")) +
+            QStringLiteral("SELECT code FROM chart_of_accounts WHERE code IN (") + sql_marks(nominal_codes.size()) +
                 QLatin1Char(')'),
-            params));
+            sql_params(nominal_codes)));
         if (valid.isEmpty())
             return Result::failed(QStringLiteral("None of the selected nominal codes were found"));
         static const QStringList descriptions = {

@@ -4,6 +4,7 @@
 #include "core/error_text.h"
 #include "services/banking/bank_codes.h"
 #include "storage/database.h"
+#include "storage/sql_marks.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -125,14 +126,11 @@ void import_table(DatabaseService& db, const QString& table, const QJsonArray& r
     const QStringList columns = rows.first().toObject().keys();
     check_columns(db, table, columns);
     QStringList names;
-    QStringList marks;
-    for (const QString& column : columns) {
+    for (const QString& column : columns)
         names.append(quoted(column));
-        marks.append(QStringLiteral("?"));
-    }
     const QString sql = QStringLiteral("INSERT INTO ") + quoted(table) + QStringLiteral(" (") +
                         names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                        marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+                        sql_marks(columns.size()) + QLatin1Char(')');
     for (const QJsonValue& value : rows) {
         const QJsonObject row = value.toObject();
         QVariantList params;
@@ -168,11 +166,8 @@ void import_company(DatabaseService& db, const QJsonObject& row)
     } else if (columns.isEmpty()) {
         db.execute(QStringLiteral("INSERT INTO company_settings DEFAULT VALUES"));
     } else {
-        QStringList marks;
-        for (int i = 0; i < names.size(); ++i)
-            marks.append(QStringLiteral("?"));
         db.execute(QStringLiteral("INSERT INTO company_settings (") + names.join(QStringLiteral(", ")) +
-                       QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                       QStringLiteral(") VALUES (") + sql_marks(names.size()) + QLatin1Char(')'),
                    params);
     }
 }

@@ -13,6 +13,7 @@
 #include "services/developer/publication_settings.h"
 #include "storage/database.h"
 #include "storage/sqlite_connection.h"
+#include "storage/sql_marks.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -376,14 +377,11 @@ void Builder::copy_publication_profile(const QString& choice)
                         const QStringList columns = row.keys();
                         target.execute(QStringLiteral("CREATE TABLE \"%1\" (\"%2\")").arg(table, columns.join("\", \"")));
                     }
-                    QStringList marks;
                     QVariantList values;
-                    for (const QString& column : row.keys()) {
-                        marks << QStringLiteral("?");
+                    for (const QString& column : row.keys())
                         values << row.value(column);
-                    }
                     target.execute(QStringLiteral("INSERT OR REPLACE INTO \"%1\" (\"%2\") VALUES (%3)")
-                                       .arg(table, row.keys().join("\", \""), marks.join(", ")),
+                                       .arg(table, row.keys().join("\", \""), sql_marks(values.size())),
                                    values);
                 }
             };

@@ -7,6 +7,7 @@
 #include "services/journals/journal_entry.h"
 #include "services/journals/journal_list.h"
 #include "storage/database.h"
+#include "storage/sql_marks.h"
 
 #include <QDate>
 #include <QHash>
@@ -20,14 +21,6 @@ namespace {
 QString _plain(double amount)
 {
     return QString::asprintf("%.2f", amount);
-}
-
-QString _placeholders(int count)
-{
-    QStringList marks;
-    for (int i = 0; i < count; ++i)
-        marks.append(QStringLiteral("?"));
-    return marks.join(QLatin1Char(','));
 }
 
 // One row per line of the journals the condition keeps (a journal without lines gives one row
@@ -58,14 +51,6 @@ TableRows _journal_rows(DatabaseService& db, const QString& condition, const QVa
     if (journal_count)
         *journal_count = journals.size();
     return rows;
-}
-
-QVariantList _id_params(const QVector<qint64>& ids)
-{
-    QVariantList params;
-    for (qint64 id : ids)
-        params.append(id);
-    return params;
 }
 
 QString _company_name(DatabaseService& db)
@@ -365,8 +350,8 @@ TableRows journal_export_rows(DatabaseService& db, const QVector<qint64>& ids, i
             *journal_count = 0;
         return {};
     }
-    return _journal_rows(db, QStringLiteral("WHERE je.id IN (") + _placeholders(ids.size()) + QLatin1Char(')'),
-                         _id_params(ids), journal_count);
+    return _journal_rows(db, QStringLiteral("WHERE je.id IN (") + sql_marks(ids.size()) + QLatin1Char(')'),
+                         sql_params(ids), journal_count);
 }
 
 TableRows all_journal_rows(DatabaseService& db)
@@ -393,7 +378,7 @@ PdfTable journal_pdf_table(DatabaseService& db, const QVector<qint64>& ids, cons
     QString last;
     QSet<qint64> journals;
     _for_each_journal_line(
-        db, QStringLiteral("WHERE je.id IN (") + _placeholders(ids.size()) + QLatin1Char(')'), _id_params(ids),
+        db, QStringLiteral("WHERE je.id IN (") + sql_marks(ids.size()) + QLatin1Char(')'), sql_params(ids),
         [&](const RowView& row) {
             journals.insert(row.integer(0));
             const QString date = row.text(1);

@@ -8,6 +8,7 @@
 #include "services/purchase/purchase_lines.h"
 #include "storage/database.h"
 #include "storage/money.h"
+#include "storage/sql_marks.h"
 
 #include <stdexcept>
 
@@ -246,12 +247,8 @@ QVector<QVariantList> bill_export_rows(DatabaseService& db, const QSet<qint64>& 
 {
     if (bill_ids.isEmpty())
         return {};
-    QVariantList params;
-    QStringList marks;
-    for (const qint64 id : bill_ids) {
-        params.append(id);
-        marks.append(QStringLiteral("?"));
-    }
+    const QVariantList params = sql_params(bill_ids);
+    const QString marks = sql_marks(bill_ids.size());
     const QString home = home_currency(db);
     QVector<QVariantList> rows;
     // Each sum in its own subquery, so a bill with two payments and two notes counts each once.
@@ -263,7 +260,7 @@ QVector<QVariantList> bill_export_rows(DatabaseService& db, const QSet<qint64>& 
             counted_debit_note_condition(QStringLiteral("dn")) +
             QStringLiteral(") FROM purchase_bills b LEFT JOIN suppliers s ON s.id = b.supplier_id "
                            "WHERE b.id IN (%1) ORDER BY b.bill_date DESC, b.bill_number")
-                .arg(marks.join(QLatin1Char(','))),
+                .arg(marks),
         params, [&](const RowView& row) {
             const double total = row.real(5);
             const double balance = total - row.real(10) - row.real(11);

@@ -11,30 +11,13 @@
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "storage/money.h"
+#include "storage/sql_marks.h"
 
 #include <QHash>
 
 namespace sales {
 
 namespace {
-
-QString id_marks(int count)
-{
-    QStringList marks;
-    marks.reserve(count);
-    for (int i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
-}
-
-QVariantList id_params(const QSet<qint64>& ids)
-{
-    QVariantList params;
-    params.reserve(ids.size());
-    for (const qint64 id : ids)
-        params << id;
-    return params;
-}
 
 bool invoices_have_deleted_flag(DatabaseService& db)
 {
@@ -283,8 +266,8 @@ InvoiceSelectionTotals invoice_selection_totals(DatabaseService& db, const QSet<
     totals.count = invoice_ids.size();
     if (invoice_ids.isEmpty())
         return totals;
-    const QString marks = id_marks(invoice_ids.size());
-    const QVariantList params = id_params(invoice_ids);
+    const QString marks = sql_marks(invoice_ids.size());
+    const QVariantList params = sql_params(invoice_ids);
     const Records invoices = db.query(
         QStringLiteral("SELECT i.id, i.invoice_number, i.invoice_date, i.total, i.currency, i.exchange_rate, i.status, "
                        "(SELECT IFNULL(SUM(r.amount), 0) FROM sales_receipts r WHERE r.invoice_id = i.id) AS paid_amount, "
@@ -442,7 +425,7 @@ DocumentSelectionTotal selection_total(DatabaseService& db, const QString& sql, 
     if (ids.isEmpty())
         return result;
     CurrencyConverter rates(db);
-    for (const Record& document : db.query(sql.arg(id_marks(ids.size())), id_params(ids))) {
+    for (const Record& document : db.query(sql.arg(sql_marks(ids.size())), sql_params(ids))) {
         QString currency = document.value(QStringLiteral("currency")).toString().trimmed();
         if (currency.isEmpty())
             currency = document.value(QStringLiteral("customer_currency")).toString().trimmed();

@@ -3,6 +3,7 @@
 #include "services/sales/invoice_journal.h"
 #include "storage/database.h"
 #include "core/dates.h"
+#include "storage/sql_marks.h"
 
 namespace sales {
 
@@ -33,18 +34,12 @@ Records draft_invoices_among(DatabaseService& db, const QSet<qint64>& invoice_id
 {
     if (invoice_ids.isEmpty())
         return {};
-    QStringList marks;
-    QVariantList params;
-    for (const qint64 id : invoice_ids) {
-        marks << QStringLiteral("?");
-        params << id;
-    }
     return db.query(QStringLiteral("SELECT id, invoice_number, invoice_date, status FROM sales_invoices "
                                    "WHERE id IN (") +
-                        marks.join(QLatin1Char(',')) +
+                        sql_marks(invoice_ids.size()) +
                         QStringLiteral(") AND (status IS NULL OR status = '' OR status = 'Draft') "
                                        "ORDER BY invoice_number"),
-                    params);
+                    sql_params(invoice_ids));
 }
 
 QStringList invoices_in_locked_period(DatabaseService& db, const Records& invoices)

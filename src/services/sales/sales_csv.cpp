@@ -6,6 +6,7 @@
 #include "ledger/numbering.h"
 #include "services/sales/invoice_status.h"
 #include "storage/database.h"
+#include "storage/sql_marks.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -423,12 +424,8 @@ QVector<QVariantList> invoice_export_rows(DatabaseService& db, const QSet<qint64
 {
     if (invoice_ids.isEmpty())
         return {};
-    QVariantList params;
-    QStringList marks;
-    for (const qint64 id : invoice_ids) {
-        params.append(id);
-        marks.append(QStringLiteral("?"));
-    }
+    const QVariantList params = sql_params(invoice_ids);
+    const QString marks = sql_marks(invoice_ids.size());
     // Each sum in its own subquery, so an invoice with two receipts and two notes counts each once.
     const Records invoices = db.query(
         QStringLiteral("SELECT i.invoice_number, i.invoice_date, i.due_date, i.total, i.status, i.currency, "
@@ -438,7 +435,7 @@ QVector<QVariantList> invoice_export_rows(DatabaseService& db, const QSet<qint64
             counted_credit_note_condition(QStringLiteral("cn")) +
             QStringLiteral(") AS credited FROM sales_invoices i LEFT JOIN customers c ON c.id = i.customer_id "
                            "WHERE i.id IN (%1) ORDER BY i.invoice_date DESC, i.invoice_number")
-                .arg(marks.join(QLatin1Char(','))),
+                .arg(marks),
         params);
     QVector<QVariantList> rows;
     rows.reserve(invoices.size());
