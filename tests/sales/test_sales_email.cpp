@@ -30,6 +30,7 @@
 #include <functional>
 
 using sales::SalesEmailOutcome;
+using testing_support::attachment_names;
 using testing_support::LocalSmtpServer;
 using testing_support::SalesBook;
 using testing_support::ScriptedUserInteraction;
@@ -51,14 +52,6 @@ QStringList shown(const SalesEmailOutcome& outcome)
     return lines;
 }
 
-QStringList attachment_names(const QJsonObject& message)
-{
-    QStringList names;
-    for (const QJsonValue& attachment : message.value(QStringLiteral("attachments")).toArray())
-        names << attachment.toObject().value(QStringLiteral("filename")).toString();
-    return names;
-}
-
 class SalesEmailTest : public ::testing::Test {
 protected:
     SalesEmailTest()
@@ -75,15 +68,7 @@ protected:
 
     DatabaseService& db() { return book.db(); }
 
-    void point_at(int port)
-    {
-        db().execute(QStringLiteral("DELETE FROM email_settings"));
-        for (const char* mode : {"live", "demo"})
-            db().execute(QStringLiteral("INSERT INTO email_settings (mode, smtp_server, smtp_port, smtp_username, "
-                                        "smtp_password, use_tls, from_email, from_name) "
-                                        "VALUES (?, '127.0.0.1', ?, ?, ?, 1, 'accounts@example.com', 'Books Ltd')"),
-                         {QString::fromLatin1(mode), port, kUser, kPassword});
-    }
+    void point_at(int port) { testing_support::use_local_smtp_server(db(), port, kUser, kPassword); }
 
     sales::SalesEmailContext context()
     {
