@@ -6,7 +6,9 @@
 #include <QStringList>
 
 // A document sent to its customer or supplier: the stored template of its type fills the texts
-// when there is one, else the document's own built-in subject and body do.
+// when there is one, else the document's own built-in subject and body do. A document without
+// built-in texts (both empty) needs its template: without one the send fails with the
+// missing-template text.
 struct DocumentEmail {
     QString to;
     QString template_type;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using purchase::DocumentKind;
+using testing_support::attachment_names;
 using testing_support::LocalSmtpServer;
 using testing_support::PurchaseBook;
 using testing_support::ScriptedUserInteraction;
@@ -27,14 +28,6 @@ namespace {
 const QString kUser = QStringLiteral("books@example.com");
 const QString kPassword = QStringLiteral("Sq7!pass-word-4-smtp");
 
-QStringList attachment_names(const QJsonObject& message)
-{
-    QStringList names;
-    for (const QJsonValue& attachment : message.value(QStringLiteral("attachments")).toArray())
-        names << attachment.toObject().value(QStringLiteral("filename")).toString();
-    return names;
-}
-
 class PurchaseEmailTest : public ::testing::Test {
 protected:
     PurchaseEmailTest()
@@ -44,11 +37,7 @@ protected:
                                     "VALUES ('Books Ltd', 'GBP')"));
         supplier = book.add_supplier(QStringLiteral("SUP001"), QStringLiteral("Acme Supplies"), QStringLiteral("USD"));
         db().execute(QStringLiteral("UPDATE suppliers SET email = 'orders@acme.example' WHERE id = ?"), {supplier});
-        for (const char* mode : {"live", "demo"})
-            db().execute(QStringLiteral("INSERT INTO email_settings (mode, smtp_server, smtp_port, smtp_username, "
-                                        "smtp_password, use_tls, from_email, from_name) "
-                                        "VALUES (?, '127.0.0.1', ?, ?, ?, 1, 'accounts@example.com', 'Books Ltd')"),
-                         {QString::fromLatin1(mode), server.port(), kUser, kPassword});
+        testing_support::use_local_smtp_server(db(), server.port(), kUser, kPassword);
         page = std::make_unique<PurchaseLedgerPage>(book.shared(), nullptr);
         page->email_service->set_tls_options({server.certificate_file(), true});
     }

@@ -1339,8 +1339,12 @@ TEST_F(SalesPageSessionTest, AReadOnlyUserChangesNothing)
     page->show_add_credit_note_dialog();
     page->create_credit_note_from_invoice({{"id", 1}, {"customer_id", 1}});
     page->convert_estimate_to_invoice({{"id", 1}, {"estimate_number", "EST-00001"}});
+    // Sending a draft invoice posts it; sending an estimate makes it "Sent".
+    page->send_invoice_email({{"id", 1}, {"invoice_number", "INV-00001"}, {"status", "Draft"}, {"email", "c1@example.com"}},
+                             {}, QStringLiteral("Company Name"));
+    page->_safe_send_estimate_email({{"id", 1}, {"customer_id", 1}});
 
-    EXPECT_EQ(ui.messages().size(), 22) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.messages().size(), 24) << ui.transcript().toStdString();
     for (const auto& message : ui.messages())
         EXPECT_EQ(message.title, QStringLiteral("Access Denied"));
     EXPECT_EQ(testing_support::dump_database(*page->db), before);

@@ -1,7 +1,10 @@
 #include "support/local_smtp_server.h"
 
+#include "storage/database.h"
+
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace testing_support {
@@ -91,6 +94,24 @@ QByteArray LocalSmtpServer::server_output()
 {
     output_ += process_.readAll();
     return output_;
+}
+
+QStringList attachment_names(const QJsonObject& message)
+{
+    QStringList names;
+    for (const QJsonValue& attachment : message.value(QStringLiteral("attachments")).toArray())
+        names << attachment.toObject().value(QStringLiteral("filename")).toString();
+    return names;
+}
+
+void use_local_smtp_server(DatabaseService& db, int port, const QString& username, const QString& password)
+{
+    db.execute(QStringLiteral("DELETE FROM email_settings"));
+    for (const char* mode : {"live", "demo"})
+        db.execute(QStringLiteral("INSERT INTO email_settings (mode, smtp_server, smtp_port, smtp_username, "
+                                  "smtp_password, use_tls, from_email, from_name) "
+                                  "VALUES (?, '127.0.0.1', ?, ?, ?, 1, 'accounts@example.com', 'Books Ltd')"),
+                   {QString::fromLatin1(mode), port, username, password});
 }
 
 }  // namespace testing_support

@@ -3,9 +3,12 @@
 #include "support/tls_certificate.h"
 
 #include <QJsonObject>
+#include <QStringList>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+
+class DatabaseService;
 
 namespace testing_support {
 
@@ -45,5 +48,12 @@ private:
     QString start_error_;
     QByteArray output_;
 };
+
+// The file names of a received message's attachments, in order.
+QStringList attachment_names(const QJsonObject& message);
+
+// Both modes' SMTP settings of `db` point at the local server on `port` (STARTTLS), with
+// accounts@example.com as the sender; earlier settings go.
+void use_local_smtp_server(DatabaseService& db, int port, const QString& username, const QString& password);
 
 }  // namespace testing_support

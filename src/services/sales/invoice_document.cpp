@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <stdexcept>
+
 namespace sales {
 
 namespace {
@@ -192,6 +194,18 @@ std::optional<InvoiceDocument> load_invoice_document(DatabaseService& db, qint64
     for (const Record& note : document.credit_notes)
         document.credited += note.value(QStringLiteral("total")).toDouble();
     return document;
+}
+
+InvoiceDocument invoice_document_as_given(DatabaseService& db, const Record& invoice, const Records& lines,
+                                          const QString& company_name)
+{
+    std::optional<InvoiceDocument> document = load_invoice_document(db, invoice.value(QStringLiteral("id")).toLongLong());
+    if (!document)
+        throw std::runtime_error("Invoice not found.");
+    document->invoice = invoice;
+    document->lines = lines;
+    document->company_name = company_name;
+    return *document;
 }
 
 int copy_estimate_lines_if_missing(DatabaseService& db, qint64 invoice_id)

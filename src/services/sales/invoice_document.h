@@ -71,6 +71,12 @@ QString document_colour(const QString& setting, const QString& fallback);
 // settings apply to drafts only.
 std::optional<InvoiceDocument> load_invoice_document(DatabaseService& db, qint64 invoice_id);
 
+// The document as a caller (the preview) holds it: its invoice record, lines and company name,
+// with the receipts, notes and settings read now. Throws std::runtime_error "Invoice not found."
+// when the invoice is gone.
+InvoiceDocument invoice_document_as_given(DatabaseService& db, const Record& invoice, const Records& lines,
+                                          const QString& company_name);
+
 // A converted invoice without lines gets its estimate's lines, once, in one transaction. Returns
 // how many were written.
 int copy_estimate_lines_if_missing(DatabaseService& db, qint64 invoice_id);

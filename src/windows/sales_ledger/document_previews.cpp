@@ -27,22 +27,6 @@ namespace {
 
 bool is_estimate(SalesDocumentKind kind) { return kind == SalesDocumentKind::Estimate; }
 
-// The document as the caller read it: its record over the stored row (which brings the customer's
-// fields when the record lacks them), its lines and company name, with the settings read now.
-sales::SalesDocument document_of(DatabaseService& db, SalesDocumentKind kind, const Record& record,
-                                 const Records& lines, const QString& company_name)
-{
-    std::optional<sales::SalesDocument> document =
-        sales::load_sales_document(db, kind, record.value(QStringLiteral("id")).toLongLong());
-    if (!document)
-        throw std::runtime_error(sales::sales_document_not_found_text(kind).toStdString());
-    for (auto field = record.cbegin(); field != record.cend(); ++field)
-        document->header.insert(field.key(), field.value());
-    document->lines = lines;
-    document->company_name = company_name;
-    return *document;
-}
-
 }  // namespace
 
 QString SalesLedgerPage::_document_pdf_path(const QString& file_name, bool save_only, const QString& title,
@@ -66,7 +50,7 @@ std::optional<QString> SalesLedgerPage::_export_sales_document_pdf(SalesDocument
 {
     const bool estimate = is_estimate(kind);
     try {
-        const sales::SalesDocument document = document_of(*db, kind, record, lines, company_name);
+        const sales::SalesDocument document = sales::sales_document_as_given(*db, kind, record, lines, company_name);
         const QString path = _document_pdf_path(
             sales::sales_document_pdf_file_name(document), save_only,
             estimate ? QStringLiteral("Export Estimate to PDF") : QStringLiteral("Export Credit Note to PDF"),

@@ -12,27 +12,6 @@
 #include <QPrinter>
 #include <QTextDocument>
 
-#include <stdexcept>
-
-namespace {
-
-// The document as the preview read it: its record, lines and company name, with the receipts,
-// notes and settings read now.
-sales::InvoiceDocument document_of(DatabaseService& db, const Record& invoice, const Records& lines,
-                                   const QString& company_name)
-{
-    std::optional<sales::InvoiceDocument> document =
-        sales::load_invoice_document(db, invoice.value(QStringLiteral("id")).toLongLong());
-    if (!document)
-        throw std::runtime_error("Invoice not found.");
-    document->invoice = invoice;
-    document->lines = lines;
-    document->company_name = company_name;
-    return *document;
-}
-
-}  // namespace
-
 std::optional<QString> SalesLedgerPage::export_invoice_pdf(const Record& invoice, const Records& lines,
                                                            const QString& company_name, bool save_only)
 {
@@ -43,7 +22,7 @@ std::optional<QString> SalesLedgerPage::export_invoice_pdf(const Record& invoice
                                   QStringLiteral("PDF Files (*.pdf)"));
         if (path.isEmpty())
             return std::nullopt;
-        const sales::InvoiceDocument document = document_of(*db, invoice, lines, company_name);
+        const sales::InvoiceDocument document = sales::invoice_document_as_given(*db, invoice, lines, company_name);
         document_pdf::save_pdf(path, [&](QIODevice& file) { sales::write_invoice_pdf(document, file); });
     } catch (const std::exception& error) {
         user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("PDF failed:\n") + error_text(error));
@@ -57,7 +36,7 @@ std::optional<QString> SalesLedgerPage::export_invoice_pdf(const Record& invoice
 void SalesLedgerPage::print_invoice(const Record& invoice, const Records& lines, const QString& company_name)
 {
     try {
-        const QString html = sales::generate_invoice_html(document_of(*db, invoice, lines, company_name));
+        const QString html = sales::generate_invoice_html(sales::invoice_document_as_given(*db, invoice, lines, company_name));
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageSize(QPageSize(QPageSize::A4));
         if (!choose_printer(printer, this, QStringLiteral("Print")))

@@ -189,8 +189,8 @@ public:
                                      const std::optional<Record>& invoice = std::nullopt);
     void create_credit_note_from_invoice(const Record& invoice);
 
-    // Operations the later parts of the sales ledger fill in; empty until then, so the page's
-    // controls are wired from the start (later_operations.cpp).
+    // The customer e-mails (sales_email.cpp) show their own messages; sending a draft invoice or
+    // an estimate is a write.
     void send_receipt_email(const Record& receipt);
     void _safe_send_estimate_email(const Record& estimate);
     void send_estimate_email(const Record& estimate);
