@@ -1,13 +1,16 @@
 #include "core/app_clock.h"
+#include "net/email_service.h"
 #include "services/sales/estimate_conversion.h"
 #include "support/database_dump.h"
 #include "support/dialog_driver.h"
+#include "support/local_smtp_server.h"
 #include "support/sales_book.h"
 #include "support/scripted_user_interaction.h"
 #include "support/table_buttons.h"
 #include "windows/sales_ledger/estimate_conversion_dialog.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -349,14 +352,56 @@ TEST_F(EstimateConversionPageTest, CancellingClosingOrATypingSlipWritesNothing)
     EXPECT_EQ(testing_support::dump_database(book.db()), before);
 }
 
-TEST_F(EstimateConversionPageTest, AFailedEmailLeavesTheInvoiceMadeAndPostedAndSaysWhy)
+// The e-mail finish, through a real SMTP server on 127.0.0.1.
+class EstimateConversionEmailTest : public EstimateConversionPageTest {
+protected:
+    EstimateConversionEmailTest()
+    {
+        book.db().execute(QStringLiteral("UPDATE company_settings SET business_name = 'Books Ltd'"));
+        testing_support::use_local_smtp_server(book.db(), server.port(), kUser, kPassword);
+        page->email_service->set_tls_options({server.certificate_file(), true});
+    }
+
+    const QString kUser = QStringLiteral("books@example.com");
+    const QString kPassword = QStringLiteral("Sq7!pass-word-4-smtp");
+    testing_support::LocalSmtpServer server{testing_support::LocalSmtpServer::Mode::StartTls, kUser, kPassword};
+};
+
+TEST_F(EstimateConversionEmailTest, TheNewInvoiceGoesToTheCustomerWithItsPdfAndIsPostedOnce)
 {
+    ASSERT_TRUE(server.is_running()) << server.start_error().toStdString();
+    book.db().execute(QStringLiteral("UPDATE customers SET email = 'accounts@acme.example' WHERE id = ?"), {customer});
+    add_estimate({{SalesBook::sales(), 1000.0}, {QString(), 200.0}});
+    show_estimates();
+    convert_first_row([](EstimateConversionDialog& dialog) { click(dialog.email_button); });
+
+    ASSERT_EQ(server.message_count(), 1);
+    const QJsonObject message = server.message(1);
+    EXPECT_TRUE(message.value(QStringLiteral("to")).toString().contains(QStringLiteral("accounts@acme.example")));
+    EXPECT_EQ(testing_support::attachment_names(message), QStringList({"Invoice_INV-00001.pdf"}));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
+                       QStringLiteral("Invoice INV-00001 created and emailed to customer!")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(book.journal_count(QStringLiteral("INV-00001")), 1);
+    EXPECT_EQ(journal(QStringLiteral("INV-00001")).size(), 3);
+    EXPECT_EQ(book.db().query("SELECT status FROM sales_invoices").value(0).value("status").toString(),
+              QStringLiteral("Invoiced"));
+    EXPECT_EQ(page->estimates_table->item(0, kEstStatus)->text(), QStringLiteral("Converted → INV-00001"));
+}
+
+TEST_F(EstimateConversionEmailTest, ACustomerWithoutAnAddressStillGetsTheInvoiceMadeAndPostedThenHearsWhyNotSent)
+{
+    ASSERT_TRUE(server.is_running()) << server.start_error().toStdString();
     add_estimate({{SalesBook::sales(), 100.0}});
     show_estimates();
     convert_first_row([](EstimateConversionDialog& dialog) { click(dialog.email_button); });
+
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Email Error"),
-                       QStringLiteral("Invoice INV-00001 created successfully, but email failed:\n")))
+                       QStringLiteral("Invoice INV-00001 created successfully, but email failed:\n"
+                                      "Customer email address not found.")))
         << ui.transcript().toStdString();
+    EXPECT_EQ(server.message_count(), 0);
+    EXPECT_EQ(server.connection_count(), 0);
     EXPECT_EQ(book.db().query("SELECT status FROM sales_invoices").value(0).value("status").toString(),
               QStringLiteral("Invoiced"));
     EXPECT_EQ(journal(QStringLiteral("INV-00001")).size(), 2);
