@@ -1,5 +1,7 @@
 #include "windows/dashboard/dashboard_card.h"
 
+#include "widgets/fitted_label.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -41,9 +43,8 @@ DashboardCard::DashboardCard(const QString& title, const QString& value, const Q
     layout->addLayout(top);
 
     auto* bottom = new QHBoxLayout;
-    value_label = new QLabel(value);
-    value_label->setTextFormat(Qt::PlainText);
-    value_label->setWordWrap(false);
+    // A narrow card draws its figure smaller rather than cutting off its last digits.
+    value_label = new FittedLabel(value);
     value_label->setMinimumHeight(40);
     value_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     value_label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700; color: #2c3e50; border: none; "
