@@ -13,9 +13,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -169,15 +167,8 @@ void SalesLedgerPage::_preview_sales_document(SalesDocumentKind kind, const Reco
 
         layout->addWidget(document_page_view(QStringLiteral("sales_document"), sales::sales_document_html(*document)), 1);
 
-        if (estimate) {
-            try {
-                const Records entries = get_document_activity_log(QStringLiteral("estimate"), id);
-                if (!entries.isEmpty())
-                    layout->addWidget(document_activity_panel(entries));
-            } catch (const std::exception& error) {
-                console::print(QStringLiteral("Error building activity log panel: ") + error_text(error));
-            }
-        }
+        if (estimate)
+            add_document_activity_panel(layout, *db, QStringLiteral("estimate"), id);
 
         dialog.exec();
         if (after_close)

@@ -9,12 +9,7 @@
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QDialog>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -104,13 +99,7 @@ void SalesLedgerPage::preview_invoice(const Record& invoice_record)
 
         layout->addWidget(document_page_view(QStringLiteral("invoice_document"), sales::generate_invoice_html(*document)), 1);
 
-        try {
-            const Records entries = get_document_activity_log(QStringLiteral("invoice"), invoice_id);
-            if (!entries.isEmpty())
-                layout->addWidget(document_activity_panel(entries));
-        } catch (const std::exception& error) {
-            console::print(QStringLiteral("Error building activity log panel: ") + error_text(error));
-        }
+        add_document_activity_panel(layout, *db, QStringLiteral("invoice"), invoice_id);
 
         dialog.exec();
         if (after_close)

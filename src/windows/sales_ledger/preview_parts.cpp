@@ -1,5 +1,9 @@
 #include "windows/sales_ledger/preview_parts.h"
 
+#include "core/console.h"
+#include "core/error_text.h"
+#include "ledger/document_activity_log.h"
+
 #include <QBoxLayout>
 #include <QDialog>
 #include <QGroupBox>
@@ -15,6 +19,8 @@ QString button_style(const QString& colour, const QString& hover, const QString&
                           "border-radius: 4px; } QPushButton:hover { background-color: %2; }")
         .arg(colour, hover, text);
 }
+
+namespace {
 
 QWidget* document_activity_panel(const Records& entries)
 {
@@ -55,6 +61,19 @@ QWidget* document_activity_panel(const Records& entries)
     return box;
 }
 
+}  // namespace
+
+void add_document_activity_panel(QBoxLayout* layout, DatabaseService& db, const QString& document_type,
+                                 qint64 document_id)
+{
+    try {
+        const Records entries = get_document_activity_log(db, document_type, document_id);
+        if (!entries.isEmpty())
+            layout->addWidget(document_activity_panel(entries));
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error building activity log panel: ") + error_text(error));
+    }
+}
 
 void add_preview_button(QBoxLayout* row, QDialog* dialog, const QString& text, const QString& style,
                         const std::function<void()>& action)

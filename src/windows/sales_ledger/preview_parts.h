@@ -1,11 +1,10 @@
 #pragma once
 
-#include "storage/sqlite_connection.h"
-
 #include <QString>
 
 #include <functional>
 
+class DatabaseService;
 class QBoxLayout;
 class QDialog;
 class QWidget;
@@ -15,9 +14,11 @@ class QWidget;
 // A coloured action button: bold text, 8 × 16 px padding, no border, rounded corners.
 QString button_style(const QString& colour, const QString& hover, const QString& text);
 
-// The activity-log panel under a preview: "📋 Activity Log ({n} entries) ▶" shows the table of
-// entries (newest first), "▼" hides it again.
-QWidget* document_activity_panel(const Records& entries);
+// The activity-log panel under a preview, added to `layout` when the document has entries:
+// "📋 Activity Log ({n} entries) ▶" shows the table of entries (newest first), "▼" hides it
+// again. A log that cannot be read is printed and left out; the preview still opens.
+void add_document_activity_panel(QBoxLayout* layout, DatabaseService& db, const QString& document_type,
+                                 qint64 document_id);
 
 // A preview's action button in `row`, running `action` when clicked; no style keeps the plain look.
 void add_preview_button(QBoxLayout* row, QDialog* dialog, const QString& text, const QString& style,
