@@ -86,12 +86,11 @@ void SalesLedgerPage::preview_invoice(const Record& invoice_record)
         add(QStringLiteral("📄 PDF"), blue, [this, invoice, lines, company_name] {
             export_invoice_pdf(invoice, lines, company_name);
         });
+        // Sending reloads the list itself when it posted the draft.
         add(QStringLiteral("📧 Email"), blue, [this, invoice, lines, company_name, status, &dialog] {
             send_invoice_email(invoice, lines, company_name);
-            if (status == QLatin1String("Draft")) {
+            if (status == QLatin1String("Draft"))
                 dialog.accept();
-                load_invoices();
-            }
         });
         buttons->addStretch();
         add(QStringLiteral("Close"), QString(), [&dialog] { dialog.reject(); });
