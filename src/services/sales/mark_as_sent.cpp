@@ -42,12 +42,17 @@ Records draft_invoices_among(DatabaseService& db, const QSet<qint64>& invoice_id
                     sql_params(invoice_ids));
 }
 
+bool is_invoice_date_locked(DatabaseService& db, const QString& date_text)
+{
+    const QString date = normalised_invoice_date(date_text);
+    return !date.isEmpty() && db.is_period_locked(date);
+}
+
 QStringList invoices_in_locked_period(DatabaseService& db, const Records& invoices)
 {
     QStringList numbers;
     for (const Record& invoice : invoices) {
-        const QString date = normalised_invoice_date(invoice.value(QStringLiteral("invoice_date")).toString());
-        if (!date.isEmpty() && db.is_period_locked(date))
+        if (is_invoice_date_locked(db, invoice.value(QStringLiteral("invoice_date")).toString()))
             numbers << invoice.value(QStringLiteral("invoice_number")).toString();
     }
     return numbers;

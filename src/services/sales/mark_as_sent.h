@@ -25,6 +25,10 @@ QString normalised_invoice_date(const QString& date_text);
 // `id`, `invoice_number`, `invoice_date` and `status`.
 Records draft_invoices_among(DatabaseService& db, const QSet<qint64>& invoice_ids);
 
+// Whether an invoice date as the list or the preview holds it falls in a closed period; an
+// empty date does not.
+bool is_invoice_date_locked(DatabaseService& db, const QString& date_text);
+
 // The numbers of the invoices dated in a closed period.
 QStringList invoices_in_locked_period(DatabaseService& db, const Records& invoices);
 

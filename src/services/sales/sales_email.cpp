@@ -208,8 +208,7 @@ SalesEmailOutcome send_invoice_email(const SalesEmailContext& context, const Rec
     if (!is_draft_for_sending(invoice))
         return outcome;
     try {
-        const QString date = normalised_invoice_date(text(invoice, "invoice_date"));
-        if (!date.isEmpty() && db.is_period_locked(date)) {
+        if (is_invoice_date_locked(db, text(invoice, "invoice_date"))) {
             outcome.messages.insert(
                 outcome.messages.size() - 1,
                 UserMessage::warning(
