@@ -148,17 +148,23 @@ QString sales_document_not_found_text(SalesDocumentKind kind)
                                                : QStringLiteral("Credit note not found.");
 }
 
-SalesDocument sales_document_as_given(DatabaseService& db, SalesDocumentKind kind, const Record& record,
-                                      const Records& lines, const QString& company_name)
+SalesDocument sales_document_over_record(DatabaseService& db, SalesDocumentKind kind, const Record& record)
 {
     std::optional<SalesDocument> document = load_sales_document(db, kind, record.value(QStringLiteral("id")).toLongLong());
     if (!document)
         throw std::runtime_error(sales_document_not_found_text(kind).toStdString());
     for (auto field = record.cbegin(); field != record.cend(); ++field)
         document->header.insert(field.key(), field.value());
-    document->lines = lines;
-    document->company_name = company_name;
     return *document;
+}
+
+SalesDocument sales_document_as_given(DatabaseService& db, SalesDocumentKind kind, const Record& record,
+                                      const Records& lines, const QString& company_name)
+{
+    SalesDocument document = sales_document_over_record(db, kind, record);
+    document.lines = lines;
+    document.company_name = company_name;
+    return document;
 }
 
 QString sales_document_html(const SalesDocument& d)

@@ -46,9 +46,13 @@ std::optional<SalesDocument> load_sales_document(DatabaseService& db, SalesDocum
 // "Estimate not found." or "Credit note not found.".
 QString sales_document_not_found_text(SalesDocumentKind kind);
 
-// The document as a caller (a preview) holds it: its record over the stored row (which brings the
-// customer's fields when the record lacks them), its lines and company name, with the settings
-// read now. Throws std::runtime_error with the not-found text when the document is gone.
+// The stored document with a caller's record over its row (which brings the customer's fields
+// when the record lacks them). Throws std::runtime_error with the not-found text when the
+// document is gone.
+SalesDocument sales_document_over_record(DatabaseService& db, SalesDocumentKind kind, const Record& record);
+
+// The document as a caller (a preview) holds it: its record over the stored row, its lines and
+// company name, with the settings read now. Throws as the former.
 SalesDocument sales_document_as_given(DatabaseService& db, SalesDocumentKind kind, const Record& record,
                                       const Records& lines, const QString& company_name);
 

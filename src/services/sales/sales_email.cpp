@@ -242,13 +242,11 @@ SalesEmailOutcome send_estimate_email(const SalesEmailContext& context, const Re
     DatabaseService& db = context.db;
     const qint64 id = estimate.value(QStringLiteral("id")).toLongLong();
     std::optional<Customer> customer;
-    QString company_name;
     std::optional<SalesDocument> document;
     try {
         customer = customer_of(db, estimate.value(QStringLiteral("customer_id")));
         if (!customer)
             return refused(kError, kNoAddress);
-        company_name = company_name_of(db);
         announce(context, QStringLiteral("estimate"), customer->email);
         document = load_sales_document(db, SalesDocumentKind::Estimate, id);
     } catch (const std::exception& error) {
@@ -257,14 +255,13 @@ SalesEmailOutcome send_estimate_email(const SalesEmailContext& context, const Re
     }
     if (!document)
         return refused(kError, sales_document_not_found_text(SalesDocumentKind::Estimate));
-    document->company_name = company_name;
 
     const QString amount = money(document->symbol, estimate.value(QStringLiteral("total")).toDouble());
     DocumentEmail email;
     email.to = customer->email;
     email.template_type = QStringLiteral("estimate");
     email.placeholders = {{QStringLiteral("customer_name"), customer->name},
-                          {QStringLiteral("company_name"), company_name},
+                          {QStringLiteral("company_name"), document->company_name},
                           {QStringLiteral("estimate_number"), text(estimate, "estimate_number")},
                           {QStringLiteral("estimate_date"), text(estimate, "estimate_date")},
                           {QStringLiteral("total_amount"), amount}};
@@ -311,12 +308,7 @@ SalesEmailOutcome send_credit_note_email(const SalesEmailContext& context, const
         AttachmentFolder folder;
         QStringList attachments;
         try {
-            const Records lines = db.query(QStringLiteral("SELECT description, quantity, unit_price, total, account_code "
-                                                          "FROM sales_credit_note_lines WHERE credit_note_id = ? "
-                                                          "ORDER BY id"),
-                                           {id});
-            const SalesDocument document =
-                sales_document_as_given(db, SalesDocumentKind::CreditNote, credit_note, lines, company_name);
+            const SalesDocument document = sales_document_over_record(db, SalesDocumentKind::CreditNote, credit_note);
             symbol = document.symbol;
             if (const std::optional<QString> path =
                     write_attachment(folder, sales_document_pdf_file_name(document),
