@@ -220,6 +220,37 @@ TEST_F(EstimateConversionTest, RefusalsAndFailuresLeaveTheBookAsItWas)
     }
 }
 
+// Estimate lines have no catalogue column of their own; a file that added one keeps it through the
+// conversion, and names it when a line will not copy.
+TEST_F(EstimateConversionTest, ACatalogueItemOnTheEstimateLineGoesOntoTheInvoiceLine)
+{
+    book.db().execute(QStringLiteral("ALTER TABLE sales_estimate_lines ADD COLUMN inventory_item_id INTEGER"));
+    const qint64 item = book.db().execute_return_id(
+        QStringLiteral("INSERT INTO inventory_items (code, name, type) VALUES ('SRV1', 'Survey', 'Service')"));
+    const qint64 id = add_estimate({{SalesBook::sales(), 100.0}});
+    const qint64 boom = add_estimate({{SalesBook::sales(), 5.0, "Boom"}});
+    book.db().execute(QStringLiteral("UPDATE sales_estimate_lines SET inventory_item_id = ?"), {item});
+    book.db().execute(QStringLiteral("CREATE TRIGGER refuse_line BEFORE INSERT ON sales_invoice_lines "
+                                     "WHEN NEW.description = 'Boom' BEGIN SELECT RAISE(ABORT, 'line refused'); END"));
+
+    const sales::EstimateConversion result = sales::convert_estimate_to_invoice(book.db(), id, "15/03/2024");
+    ASSERT_TRUE(result.ok) << result.message.text.toStdString();
+    EXPECT_EQ(book.db()
+                  .query(QStringLiteral("SELECT inventory_item_id FROM sales_invoice_lines WHERE invoice_id = ?"),
+                         {result.invoice_id})
+                  .value(0)
+                  .value("inventory_item_id")
+                  .toLongLong(),
+              item);
+
+    const sales::EstimateConversion refused = sales::convert_estimate_to_invoice(book.db(), boom, "15/03/2024");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message.text,
+              QStringLiteral("Failed to copy line item: line refused\n\nLine data: inventory_item_id: %1, "
+                             "description: Boom, quantity: 2, unit_price: 2.5, total: 5, account_code: 1000")
+                  .arg(item));
+}
+
 TEST_F(EstimateConversionTest, WithoutADebtorsAccountTheInvoiceStandsUnpostedAndTheEstimateIsConverted)
 {
     book.remove_account(SalesBook::debtors());

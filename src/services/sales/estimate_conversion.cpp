@@ -7,7 +7,6 @@
 #include "services/sales/document_lists.h"
 #include "services/sales/invoice_journal.h"
 #include "storage/database.h"
-#include "storage/database_schema.h"
 #include "storage/money.h"
 
 #include <QStringList>
@@ -19,11 +18,11 @@ namespace {
 const QString error_title = QStringLiteral("Error");
 
 // The copied line's own fields, for the message of a line that would not copy.
-QString line_data_text(const Record& line, bool with_item)
+QString line_data_text(const Record& line)
 {
     QStringList fields = {QStringLiteral("description"), QStringLiteral("quantity"), QStringLiteral("unit_price"),
                           QStringLiteral("total"), QStringLiteral("account_code")};
-    if (with_item)
+    if (line.contains(QStringLiteral("inventory_item_id")))
         fields.prepend(QStringLiteral("inventory_item_id"));
     QStringList parts;
     for (const QString& field : fields) {
@@ -68,8 +67,6 @@ EstimateConversion convert_estimate_to_invoice(DatabaseService& db, qint64 estim
         if (estimates.isEmpty())
             return failed(QStringLiteral("Estimate not found."));
         const Record& estimate = estimates.first();
-        const bool with_item = schema::table_columns(db, QStringLiteral("sales_estimate_lines"))
-                                   .contains(QStringLiteral("inventory_item_id"));
         const Records lines = db.query(
             QStringLiteral("SELECT * FROM sales_estimate_lines WHERE estimate_id = ? ORDER BY id"), {estimate_id});
         if (lines.isEmpty())
@@ -99,23 +96,18 @@ EstimateConversion convert_estimate_to_invoice(DatabaseService& db, qint64 estim
              estimate.value(QStringLiteral("reference")), estimate.value(QStringLiteral("subtotal")),
              estimate.value(QStringLiteral("total")), currency, estimate_id, rate});
 
-        const QString insert_line =
-            with_item ? QStringLiteral("INSERT INTO sales_invoice_lines (invoice_id, inventory_item_id, description, "
-                                       "quantity, unit_price, total, account_code) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                      : QStringLiteral("INSERT INTO sales_invoice_lines (invoice_id, inventory_item_id, description, "
-                                       "quantity, unit_price, total, account_code) VALUES (?, NULL, ?, ?, ?, ?, ?)");
         for (const Record& line : lines) {
-            QVariantList values = {result.invoice_id};
-            if (with_item)
-                values << line.value(QStringLiteral("inventory_item_id"));
-            values << line.value(QStringLiteral("description")) << line.value(QStringLiteral("quantity"))
-                   << line.value(QStringLiteral("unit_price")) << line.value(QStringLiteral("total"))
-                   << line.value(QStringLiteral("account_code"));
             try {
-                db.execute(insert_line, values);
+                // Estimate lines carry a catalogue item only where the file has the column; else none.
+                db.execute(QStringLiteral("INSERT INTO sales_invoice_lines (invoice_id, inventory_item_id, description, "
+                                          "quantity, unit_price, total, account_code) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                           {result.invoice_id, line.value(QStringLiteral("inventory_item_id")),
+                            line.value(QStringLiteral("description")), line.value(QStringLiteral("quantity")),
+                            line.value(QStringLiteral("unit_price")), line.value(QStringLiteral("total")),
+                            line.value(QStringLiteral("account_code"))});
             } catch (const std::exception& error) {
                 return refused(error_title, QStringLiteral("Failed to copy line item: ") + error_text(error) +
-                                                QStringLiteral("\n\nLine data: ") + line_data_text(line, with_item));
+                                                QStringLiteral("\n\nLine data: ") + line_data_text(line));
             }
         }
 
