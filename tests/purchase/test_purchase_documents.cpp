@@ -208,9 +208,11 @@ TEST_F(PurchaseDocumentTest, ConversionAndApplicationAreOfferedOnlyWhereTheyMayR
         bool linked;
         const char* status;
         bool offered;
+        bool applied_when_sent;  // only a linked draft
     };
-    const Case cases[] = {{true, "Draft", true},    {true, "Reversed", true},          {true, "Applied", false},
-                          {true, "applied", false}, {true, "Debit Note Applied", false}, {false, "Draft", false}};
+    const Case cases[] = {{true, "Draft", true, true},           {true, "Reversed", true, false},
+                          {true, "Applied", false, false},       {true, "applied", false, false},
+                          {true, "Debit Note Applied", false, false}, {false, "Draft", false, false}};
     int n = 0;
     qint64 note = 0;
     for (const Case& c : cases) {
@@ -218,7 +220,9 @@ TEST_F(PurchaseDocumentTest, ConversionAndApplicationAreOfferedOnlyWhereTheyMayR
                                                 PurchaseBook::rent(), QString::fromLatin1(c.status));
         if (!c.linked)
             db().execute(QStringLiteral("UPDATE purchase_debit_notes SET bill_id = NULL WHERE id = ?"), {note});
-        EXPECT_EQ(purchase::offers_application(document(DocumentKind::DebitNote, note)), c.offered) << c.status;
+        const purchase::PurchaseDocument d = document(DocumentKind::DebitNote, note);
+        EXPECT_EQ(purchase::offers_application(d), c.offered) << c.status;
+        EXPECT_EQ(purchase::sending_applies(d), c.applied_when_sent) << c.status << (c.linked ? "" : " unlinked");
     }
     const QString text = pdf(DocumentKind::DebitNote, note);
     EXPECT_EQ(pdf_title(true), QStringLiteral("DEBIT NOTE")) << "the title on the left";

@@ -480,6 +480,12 @@ bool offers_application(const PurchaseDocument& note)
            status.compare(QLatin1String("debit note applied"), Qt::CaseInsensitive) != 0;
 }
 
+bool sending_applies(const PurchaseDocument& note)
+{
+    return !note.header.value(QStringLiteral("bill_id")).isNull() &&
+           text(note.header, "status").compare(QLatin1String("draft"), Qt::CaseInsensitive) == 0;
+}
+
 QVector<ActivityRow> bill_activity_rows(DatabaseService& db, qint64 bill_id)
 {
     static const QRegularExpression stamp(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}:\\d{2}:\\d{2})$"));
