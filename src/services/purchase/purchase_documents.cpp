@@ -8,6 +8,7 @@
 #include "ledger/document_activity_log.h"
 #include "services/purchase/debit_notes.h"
 #include "services/purchase/purchase_orders.h"
+#include "services/sales/document_frame.h"
 #include "services/sales/invoice_document.h"
 #include "storage/database.h"
 #include "storage/money.h"
@@ -361,10 +362,7 @@ QString purchase_document_html(const PurchaseDocument& d)
                                "No line items</td></tr></table>");
     } else {
         for (const Record& line : d.lines) {
-            const QStringList cells = {escaped(text(line, "account_code")), escaped(text(line, "description")),
-                                       format_amount(line.value(QStringLiteral("quantity")).toDouble()),
-                                       money(line.value(QStringLiteral("unit_price")).toDouble()),
-                                       money(line.value(QStringLiteral("total")).toDouble())};
+            const QStringList cells = document_pdf::item_cells(line, d.symbol);
             html += QStringLiteral("<tr>");
             for (int c = 0; c < cells.size(); ++c)
                 html += QStringLiteral("<td align=\"%1\" style=\"font-size: 13px; padding: %2; border-bottom: 1px solid "
@@ -409,15 +407,11 @@ void write_purchase_document_pdf(const PurchaseDocument& d, QIODevice& device)
 {
     const Layout& layout = layout_of(d.kind);
     const QString header = d.header_colour;
-    const QString symbol = escaped(d.symbol);
-    const auto money = [&](double amount) -> QString { return symbol + format_amount(amount); };
     const QString small = QStringLiteral("font-size: 10pt; color: #7f8c8d; margin-bottom: %1px;").arg(pt(4));
     const QString body = QStringLiteral("font-size: 10pt; margin-bottom: %1px;").arg(pt(2));
     const QString align = layout.title_first ? QStringLiteral("right") : QStringLiteral("left");
 
-    // Helvetica through the system's substitutes, DejaVu Sans where it is missing.
-    QString html = QStringLiteral("<html><body style=\"font-family: 'DejaVu Sans', Helvetica, Arial, sans-serif; "
-                                  "font-size: 10pt;\">");
+    QString html = sales::frame::pdf_page_start(QString(), 10);
     QStringList info = document_pdf::non_blank_lines(d.company_address);
     if (!d.company_email.trimmed().isEmpty())
         info.append(d.company_email.trimmed());
@@ -447,11 +441,8 @@ void write_purchase_document_pdf(const PurchaseDocument& d, QIODevice& device)
     items.headings = layout.pdf_columns;
     items.widths = {20, 70, 20, 30, 30};
     for (const Record& line : d.lines)
-        items.rows.append({escaped(text(line, "account_code")), escaped(text(line, "description")),
-                           format_amount(line.value(QStringLiteral("quantity")).toDouble()),
-                           money(line.value(QStringLiteral("unit_price")).toDouble()),
-                           money(line.value(QStringLiteral("total")).toDouble())});
-    items.total = money(d.total);
+        items.rows.append(document_pdf::item_cells(line, d.symbol));
+    items.total = escaped(d.symbol) + format_amount(d.total);
     items.colour = header;
     items.grid = layout.pdf_grid;
     items.shade_first_column = layout.pdf_grid;
