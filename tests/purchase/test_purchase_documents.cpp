@@ -1,6 +1,7 @@
 #include "ledger/document_activity_log.h"
 #include "services/purchase/bill_journal.h"
 #include "services/purchase/purchase_documents.h"
+#include "services/purchase/purchase_email.h"
 #include "storage/database.h"
 #include "support/dialog_driver.h"
 #include "support/pdf_tools.h"
@@ -228,6 +229,25 @@ TEST_F(PurchaseDocumentTest, ConversionAndApplicationAreOfferedOnlyWhereTheyMayR
     EXPECT_EQ(pdf_title(true), QStringLiteral("DEBIT NOTE")) << "the title on the left";
     EXPECT_TRUE(text.contains(QStringLiteral("Debit Note Details")));
     EXPECT_TRUE(text.contains(QStringLiteral("Debit Note #: DN-16")));
+}
+
+TEST_F(PurchaseDocumentTest, TheCompanyHeadsTheDocumentsWithDefaultsWhereTheSettingsHaveNothing)
+{
+    const qint64 bill = book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-02-01"),
+                                      {{PurchaseBook::rent(), 1, 100.0}});
+    db().execute(QStringLiteral("UPDATE company_settings SET business_name = '', company_address = 'Mill Lane', "
+                                "company_email = 'books@example.com', invoice_logo_width = 0, invoice_logo_height = 60"));
+    const purchase::PurchaseDocument d = document(DocumentKind::Bill, bill);
+    EXPECT_EQ(d.company_name, QStringLiteral("Company Name"));
+    EXPECT_EQ(d.company_address, QStringLiteral("Mill Lane"));
+    EXPECT_EQ(d.company_email, QStringLiteral("books@example.com"));
+    EXPECT_EQ(d.logo_width, 120) << "a stored width of nothing keeps the default";
+    EXPECT_EQ(d.logo_height, 60);
+
+    const purchase::PaymentReceipt receipt = purchase::load_payment_receipt(db(), Record(), Record());
+    EXPECT_EQ(receipt.company_name, QStringLiteral("Company Name"));
+    EXPECT_EQ(receipt.company_address, QStringLiteral("Mill Lane"));
+    EXPECT_EQ(receipt.company_email, QStringLiteral("books@example.com"));
 }
 
 TEST_F(PurchaseDocumentTest, ActivityRowsShowTheirTimeAndTypeColours)

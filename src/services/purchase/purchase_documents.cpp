@@ -210,19 +210,16 @@ std::optional<PurchaseDocument> load_purchase_document(DatabaseService& db, Docu
     d.number = text(d.header, layout_of(kind).number_column);
     d.total = d.header.value(QStringLiteral("total")).toDouble();
 
-    d.company_name = QStringLiteral("Company Name");
-    if (const std::optional<Record> company = db.get_company_settings()) {
-        if (!text(*company, "business_name").isEmpty())
-            d.company_name = text(*company, "business_name");
-        d.company_address = text(*company, "company_address");
-        d.company_email = text(*company, "company_email");
-        d.logo = document_pdf::load_logo(company->value(QStringLiteral("logo_data")).toByteArray(),
-                                         text(*company, "logo_path"));
-        if (company->value(QStringLiteral("invoice_logo_width")).toInt() > 0)
-            d.logo_width = company->value(QStringLiteral("invoice_logo_width")).toInt();
-        if (company->value(QStringLiteral("invoice_logo_height")).toInt() > 0)
-            d.logo_height = company->value(QStringLiteral("invoice_logo_height")).toInt();
-    }
+    const sales::DocumentCompany company = sales::load_document_company(db, d.logo_width, d.logo_height);
+    d.company_name = company.company_name;
+    d.company_address = company.company_address;
+    d.company_email = company.company_email;
+    d.logo = document_pdf::load_logo(company.logo_data, company.logo_path);
+    // A stored size of nothing keeps the default.
+    if (company.logo_width > 0)
+        d.logo_width = company.logo_width;
+    if (company.logo_height > 0)
+        d.logo_height = company.logo_height;
     d.home_currency = home_currency(db);
     d.currency = text(d.header, "currency").trimmed();
     if (d.currency.isEmpty())
