@@ -1,5 +1,6 @@
 #include "documents/document_pdf.h"
 
+#include "core/amount_text.h"
 #include "documents/table_pages.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -122,8 +123,9 @@ QString item_table(const ItemTable& table)
             const QString background =
                 c == 0 && table.shade_first_column ? QStringLiteral("#f8f9fa") : QStringLiteral("white");
             html += QStringLiteral("<td align=\"%1\" bgcolor=\"%2\" style=\"font-size: %3; white-space: nowrap; "
-                                   "padding: %4px %5px %4px %5px; border-bottom: 0.5pt solid #e0e0e0;%6\">%7</td>")
-                        .arg(align(c), background, size(table.body_size), pt(table.body_padding), side, grid, row.at(c));
+                                   "padding: %4px %5px %4px %5px; border-bottom: %6 solid #e0e0e0;%7\">%8</td>")
+                        .arg(align(c), background, size(table.body_size), pt(table.body_padding), side,
+                             table.body_rule, grid, row.at(c));
         }
         html += QStringLiteral("</tr>");
     }
@@ -137,6 +139,15 @@ QString item_table(const ItemTable& table)
                                size(table.total_size), pt(table.total_padding), side, grid, content);
     }
     return html + QStringLiteral("</tr></table>");
+}
+
+QStringList item_cells(const Record& line, const QString& symbol)
+{
+    const QString sign = symbol.toHtmlEscaped();
+    const auto number = [&](const char* key) { return line.value(QString::fromLatin1(key)).toDouble(); };
+    return {line.value(QStringLiteral("account_code")).toString().toHtmlEscaped(),
+            line.value(QStringLiteral("description")).toString().toHtmlEscaped(), format_amount(number("quantity")),
+            sign + format_amount(number("unit_price")), sign + format_amount(number("total"))};
 }
 
 void save_pdf(const QString& path, const std::function<void(QIODevice&)>& write)

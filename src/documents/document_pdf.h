@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/sqlite_connection.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
@@ -7,8 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
-
-#include <functional>
 
 #include <functional>
 
@@ -86,8 +86,13 @@ struct ItemTable {
     double total_padding = 10;
     bool grid = false;                // a 0.5 pt #ddd line around every cell
     bool shade_first_column = false;  // body cells of the first column on #f8f9fa
+    QString body_rule = QStringLiteral("0.5pt");  // width of the line under each body row
 };
 QString item_table(const ItemTable& table);
+// The cells of a stored document line (`account_code`, `description`, `quantity`, `unit_price`,
+// `total`) as the items tables and the previews show them: texts escaped, both amounts after
+// `symbol`.
+QStringList item_cells(const Record& line, const QString& symbol);
 
 // Writes `html` to `device` as an A4 PDF with 15 mm margins, paginated; `images` are the
 // resources its <img> elements name (null images are left out). Throws std::runtime_error when

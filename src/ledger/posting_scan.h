@@ -114,7 +114,7 @@ private:
     void _scan_lines(const Marks& marks, PostingSink& sink);
     void _read_bank_accounts();
     void _scan_bank_lines(const std::vector<ScanWindow>& windows, PostingSink& sink);
-    // Whether the account number is a bank account's chart code: the exclusion asks about no other.
+    // Whether the account's postings go to the sink (set_wanted_codes), asked once per account.
     bool _wanted(int account)
     {
         if (wanted_codes_.isEmpty())
@@ -126,6 +126,7 @@ private:
             wanted_[index] = wanted_codes_.contains(codes_.code(account).trimmed()) ? 1 : 0;
         return wanted_[index] != 0;
     }
+    // Whether the account number is a bank account's chart code: the exclusion asks about no other.
     bool _is_bank_code(int account) const
     {
         return static_cast<size_t>(account) < bank_codes_.size() && bank_codes_[static_cast<size_t>(account)] != 0;

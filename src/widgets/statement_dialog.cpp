@@ -192,14 +192,13 @@ void export_statement_pdf_file(QWidget* parent, bool filled, const QString& part
             user_interaction().warning(parent, QStringLiteral("Error"), QStringLiteral("No statement data to export."));
             return;
         }
-        QString path = user_interaction().ask_save_path(
+        const QString chosen = user_interaction().ask_save_path(
             parent, QStringLiteral("Export Statement to PDF"),
             QStringLiteral("Statement_") + safe_file_name_part(party_code) + QStringLiteral(".pdf"),
             QStringLiteral("PDF Files (*.pdf);;All Files (*)"));
-        if (path.isEmpty())
+        if (chosen.isEmpty())
             return;
-        if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-            path += QStringLiteral(".pdf");
+        const QString path = with_pdf_extension(chosen);
         build(path);
         user_interaction().information(parent, QStringLiteral("Success"),
                                        QStringLiteral("Statement exported to PDF:\n") + path);

@@ -1,6 +1,7 @@
 #include "ledger/document_activity_log.h"
 #include "services/purchase/bill_journal.h"
 #include "services/purchase/purchase_documents.h"
+#include "services/purchase/purchase_email.h"
 #include "storage/database.h"
 #include "support/dialog_driver.h"
 #include "support/pdf_tools.h"
@@ -208,9 +209,11 @@ TEST_F(PurchaseDocumentTest, ConversionAndApplicationAreOfferedOnlyWhereTheyMayR
         bool linked;
         const char* status;
         bool offered;
+        bool applied_when_sent;  // only a linked draft
     };
-    const Case cases[] = {{true, "Draft", true},    {true, "Reversed", true},          {true, "Applied", false},
-                          {true, "applied", false}, {true, "Debit Note Applied", false}, {false, "Draft", false}};
+    const Case cases[] = {{true, "Draft", true, true},           {true, "Reversed", true, false},
+                          {true, "Applied", false, false},       {true, "applied", false, false},
+                          {true, "Debit Note Applied", false, false}, {false, "Draft", false, false}};
     int n = 0;
     qint64 note = 0;
     for (const Case& c : cases) {
@@ -218,12 +221,33 @@ TEST_F(PurchaseDocumentTest, ConversionAndApplicationAreOfferedOnlyWhereTheyMayR
                                                 PurchaseBook::rent(), QString::fromLatin1(c.status));
         if (!c.linked)
             db().execute(QStringLiteral("UPDATE purchase_debit_notes SET bill_id = NULL WHERE id = ?"), {note});
-        EXPECT_EQ(purchase::offers_application(document(DocumentKind::DebitNote, note)), c.offered) << c.status;
+        const purchase::PurchaseDocument d = document(DocumentKind::DebitNote, note);
+        EXPECT_EQ(purchase::offers_application(d), c.offered) << c.status;
+        EXPECT_EQ(purchase::sending_applies(d), c.applied_when_sent) << c.status << (c.linked ? "" : " unlinked");
     }
     const QString text = pdf(DocumentKind::DebitNote, note);
     EXPECT_EQ(pdf_title(true), QStringLiteral("DEBIT NOTE")) << "the title on the left";
     EXPECT_TRUE(text.contains(QStringLiteral("Debit Note Details")));
     EXPECT_TRUE(text.contains(QStringLiteral("Debit Note #: DN-16")));
+}
+
+TEST_F(PurchaseDocumentTest, TheCompanyHeadsTheDocumentsWithDefaultsWhereTheSettingsHaveNothing)
+{
+    const qint64 bill = book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-02-01"),
+                                      {{PurchaseBook::rent(), 1, 100.0}});
+    db().execute(QStringLiteral("UPDATE company_settings SET business_name = '', company_address = 'Mill Lane', "
+                                "company_email = 'books@example.com', invoice_logo_width = 0, invoice_logo_height = 60"));
+    const purchase::PurchaseDocument d = document(DocumentKind::Bill, bill);
+    EXPECT_EQ(d.company_name, QStringLiteral("Company Name"));
+    EXPECT_EQ(d.company_address, QStringLiteral("Mill Lane"));
+    EXPECT_EQ(d.company_email, QStringLiteral("books@example.com"));
+    EXPECT_EQ(d.logo_width, 120) << "a stored width of nothing keeps the default";
+    EXPECT_EQ(d.logo_height, 60);
+
+    const purchase::PaymentReceipt receipt = purchase::load_payment_receipt(db(), Record(), Record());
+    EXPECT_EQ(receipt.company_name, QStringLiteral("Company Name"));
+    EXPECT_EQ(receipt.company_address, QStringLiteral("Mill Lane"));
+    EXPECT_EQ(receipt.company_email, QStringLiteral("books@example.com"));
 }
 
 TEST_F(PurchaseDocumentTest, ActivityRowsShowTheirTimeAndTypeColours)

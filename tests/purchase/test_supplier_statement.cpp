@@ -6,6 +6,7 @@
 #include "support/pdf_tools.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
+#include "support/table_cells.h"
 #include "widgets/statement_dialog.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::click;
+using testing_support::column_texts;
 using testing_support::LocalSmtpServer;
 using testing_support::PurchaseBook;
 using testing_support::retype;
@@ -100,14 +102,6 @@ protected:
         EXPECT_TRUE(ran);
     }
 
-    static QStringList column(const QTableWidget* table, int column)
-    {
-        QStringList cells;
-        for (int row = 0; row < table->rowCount(); ++row)
-            cells << table->item(row, column)->text();
-        return cells;
-    }
-
     QString path(const QString& name) const { return folder.filePath(name); }
 
     QTemporaryDir folder;
@@ -122,10 +116,10 @@ TEST_F(SupplierStatementPageTest, TheTableShowsCreditsAndARedBalanceAndTheSearch
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Supplier Statement - Acme"));
         ASSERT_NE(dialog.email_btn, nullptr);
         QTableWidget* table = dialog.table;
-        EXPECT_EQ(column(table, 0).first(), QStringLiteral("01/03/2024"));
-        EXPECT_EQ(column(table, 3), QStringList({"£100.00", "", "", "", "£1,234.56", "", ""}));
-        EXPECT_EQ(column(table, 4), QStringList({"", "£30.00", "£20.00", "£5.00", "", "£0.00", "£1,329.56"}));
-        EXPECT_EQ(column(table, 5).last(), QStringLiteral("£-50.00"));
+        EXPECT_EQ(column_texts(table, 0).first(), QStringLiteral("01/03/2024"));
+        EXPECT_EQ(column_texts(table, 3), QStringList({"£100.00", "", "", "", "£1,234.56", "", ""}));
+        EXPECT_EQ(column_texts(table, 4), QStringList({"", "£30.00", "£20.00", "£5.00", "", "£0.00", "£1,329.56"}));
+        EXPECT_EQ(column_texts(table, 5).last(), QStringLiteral("£-50.00"));
         EXPECT_EQ(table->item(6, 5)->foreground().color(), QColor(Qt::red));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total Outstanding: £-50.00"));
         EXPECT_TRUE(dialog.total_label->styleSheet().contains(QStringLiteral("red")));
@@ -146,7 +140,7 @@ TEST_F(SupplierStatementPageTest, TheTableShowsCreditsAndARedBalanceAndTheSearch
         retype(dialog.to_input, QStringLiteral("1/3/24"));
         dialog.search_input->clear();
         click(dialog.apply_btn);
-        EXPECT_EQ(column(table, 2), QStringList({"BILL-1", "PAY-00001", "DN-1"}));
+        EXPECT_EQ(column_texts(table, 2), QStringList({"BILL-1", "PAY-00001", "DN-1"}));
         click(dialog.clear_dates_btn);
         EXPECT_EQ(table->rowCount(), 7);
         EXPECT_TRUE(dialog.to_input->text().isEmpty());

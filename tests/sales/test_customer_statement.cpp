@@ -3,6 +3,7 @@
 #include "support/pdf_tools.h"
 #include "support/sales_book.h"
 #include "support/scripted_user_interaction.h"
+#include "support/table_cells.h"
 #include "widgets/statement_dialog.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::click;
+using testing_support::column_texts;
 using testing_support::retype;
 using testing_support::SalesBook;
 using testing_support::ScriptedUserInteraction;
@@ -112,14 +114,6 @@ protected:
         EXPECT_TRUE(ran);
     }
 
-    static QStringList column(const QTableWidget* table, int column)
-    {
-        QStringList cells;
-        for (int row = 0; row < table->rowCount(); ++row)
-            cells << table->item(row, column)->text();
-        return cells;
-    }
-
     static QStringList shown(const QTableWidget* table)
     {
         QStringList numbers;
@@ -148,13 +142,13 @@ TEST_F(StatementPageTest, CreditsOfNotesAreGreenAndAnOverpaidBalanceIsRed)
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Customer Statement - Acme"));
         ASSERT_NE(dialog.email_btn, nullptr);
         QTableWidget* table = dialog.table;
-        EXPECT_EQ(column(table, 0).first(), QStringLiteral("10/01/2024"));
-        EXPECT_EQ(column(table, 3), QStringList({"£100.00", "", "", ""}));
+        EXPECT_EQ(column_texts(table, 0).first(), QStringLiteral("10/01/2024"));
+        EXPECT_EQ(column_texts(table, 3), QStringList({"£100.00", "", "", ""}));
         // A receipt of nothing shows neither figure.
-        EXPECT_EQ(column(table, 4), QStringList({"", "£20.00", "£92.50", ""}));
+        EXPECT_EQ(column_texts(table, 4), QStringList({"", "£20.00", "£92.50", ""}));
         EXPECT_EQ(table->item(1, 4)->foreground().color(), QColor(Qt::darkGreen));
         EXPECT_NE(table->item(2, 4)->foreground().color(), QColor(Qt::darkGreen));
-        EXPECT_EQ(column(table, 5), QStringList({"£100.00", "£80.00", "£-12.50", "£-12.50"}));
+        EXPECT_EQ(column_texts(table, 5), QStringList({"£100.00", "£80.00", "£-12.50", "£-12.50"}));
         EXPECT_EQ(table->item(2, 5)->foreground().color(), QColor(Qt::red));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total Outstanding: £-12.50"));
         EXPECT_TRUE(dialog.total_label->styleSheet().contains(QStringLiteral("red")));
@@ -169,8 +163,8 @@ TEST_F(StatementPageTest, TheTypedRangeLimitsTheRowsAndTheBalanceStartsAtNothing
     book.add_invoice("INV-00004", acme, "2025-01-01", {{"1000", 1, 1.0}});
     with_statement(
         [&](StatementDialog& dialog) {
-            EXPECT_EQ(column(dialog.table, 2), QStringList({"INV-00002", "INV-00003"}));
-            EXPECT_EQ(column(dialog.table, 5), QStringList({"£40.00", "£42.00"}));
+            EXPECT_EQ(column_texts(dialog.table, 2), QStringList({"INV-00002", "INV-00003"}));
+            EXPECT_EQ(column_texts(dialog.table, 5), QStringList({"£40.00", "£42.00"}));
 
             // One date alone: everything.
             dialog.to_input->clear();

@@ -8,6 +8,7 @@
 #include "ledger/document_activity_log.h"
 #include "services/purchase/debit_notes.h"
 #include "services/purchase/purchase_orders.h"
+#include "services/sales/document_frame.h"
 #include "services/sales/invoice_document.h"
 #include "storage/database.h"
 #include "storage/money.h"
@@ -209,19 +210,16 @@ std::optional<PurchaseDocument> load_purchase_document(DatabaseService& db, Docu
     d.number = text(d.header, layout_of(kind).number_column);
     d.total = d.header.value(QStringLiteral("total")).toDouble();
 
-    d.company_name = QStringLiteral("Company Name");
-    if (const std::optional<Record> company = db.get_company_settings()) {
-        if (!text(*company, "business_name").isEmpty())
-            d.company_name = text(*company, "business_name");
-        d.company_address = text(*company, "company_address");
-        d.company_email = text(*company, "company_email");
-        d.logo = document_pdf::load_logo(company->value(QStringLiteral("logo_data")).toByteArray(),
-                                         text(*company, "logo_path"));
-        if (company->value(QStringLiteral("invoice_logo_width")).toInt() > 0)
-            d.logo_width = company->value(QStringLiteral("invoice_logo_width")).toInt();
-        if (company->value(QStringLiteral("invoice_logo_height")).toInt() > 0)
-            d.logo_height = company->value(QStringLiteral("invoice_logo_height")).toInt();
-    }
+    const sales::DocumentCompany company = sales::load_document_company(db, d.logo_width, d.logo_height);
+    d.company_name = company.company_name;
+    d.company_address = company.company_address;
+    d.company_email = company.company_email;
+    d.logo = document_pdf::load_logo(company.logo_data, company.logo_path);
+    // A stored size of nothing keeps the default.
+    if (company.logo_width > 0)
+        d.logo_width = company.logo_width;
+    if (company.logo_height > 0)
+        d.logo_height = company.logo_height;
     d.home_currency = home_currency(db);
     d.currency = text(d.header, "currency").trimmed();
     if (d.currency.isEmpty())
@@ -361,10 +359,7 @@ QString purchase_document_html(const PurchaseDocument& d)
                                "No line items</td></tr></table>");
     } else {
         for (const Record& line : d.lines) {
-            const QStringList cells = {escaped(text(line, "account_code")), escaped(text(line, "description")),
-                                       format_amount(line.value(QStringLiteral("quantity")).toDouble()),
-                                       money(line.value(QStringLiteral("unit_price")).toDouble()),
-                                       money(line.value(QStringLiteral("total")).toDouble())};
+            const QStringList cells = document_pdf::item_cells(line, d.symbol);
             html += QStringLiteral("<tr>");
             for (int c = 0; c < cells.size(); ++c)
                 html += QStringLiteral("<td align=\"%1\" style=\"font-size: 13px; padding: %2; border-bottom: 1px solid "
@@ -409,15 +404,11 @@ void write_purchase_document_pdf(const PurchaseDocument& d, QIODevice& device)
 {
     const Layout& layout = layout_of(d.kind);
     const QString header = d.header_colour;
-    const QString symbol = escaped(d.symbol);
-    const auto money = [&](double amount) -> QString { return symbol + format_amount(amount); };
     const QString small = QStringLiteral("font-size: 10pt; color: #7f8c8d; margin-bottom: %1px;").arg(pt(4));
     const QString body = QStringLiteral("font-size: 10pt; margin-bottom: %1px;").arg(pt(2));
     const QString align = layout.title_first ? QStringLiteral("right") : QStringLiteral("left");
 
-    // Helvetica through the system's substitutes, DejaVu Sans where it is missing.
-    QString html = QStringLiteral("<html><body style=\"font-family: 'DejaVu Sans', Helvetica, Arial, sans-serif; "
-                                  "font-size: 10pt;\">");
+    QString html = sales::frame::pdf_page_start(QString(), 10);
     QStringList info = document_pdf::non_blank_lines(d.company_address);
     if (!d.company_email.trimmed().isEmpty())
         info.append(d.company_email.trimmed());
@@ -447,11 +438,8 @@ void write_purchase_document_pdf(const PurchaseDocument& d, QIODevice& device)
     items.headings = layout.pdf_columns;
     items.widths = {20, 70, 20, 30, 30};
     for (const Record& line : d.lines)
-        items.rows.append({escaped(text(line, "account_code")), escaped(text(line, "description")),
-                           format_amount(line.value(QStringLiteral("quantity")).toDouble()),
-                           money(line.value(QStringLiteral("unit_price")).toDouble()),
-                           money(line.value(QStringLiteral("total")).toDouble())});
-    items.total = money(d.total);
+        items.rows.append(document_pdf::item_cells(line, d.symbol));
+    items.total = escaped(d.symbol) + format_amount(d.total);
     items.colour = header;
     items.grid = layout.pdf_grid;
     items.shade_first_column = layout.pdf_grid;
@@ -478,6 +466,12 @@ bool offers_application(const PurchaseDocument& note)
     return !note.header.value(QStringLiteral("bill_id")).isNull() &&
            status.compare(QLatin1String("applied"), Qt::CaseInsensitive) != 0 &&
            status.compare(QLatin1String("debit note applied"), Qt::CaseInsensitive) != 0;
+}
+
+bool sending_applies(const PurchaseDocument& note)
+{
+    return !note.header.value(QStringLiteral("bill_id")).isNull() &&
+           text(note.header, "status").compare(QLatin1String("draft"), Qt::CaseInsensitive) == 0;
 }
 
 QVector<ActivityRow> bill_activity_rows(DatabaseService& db, qint64 bill_id)

@@ -74,6 +74,8 @@ bool offers_record_payment(const PurchaseDocument& bill);
 bool offers_conversion(const PurchaseDocument& order);
 // "Apply to Bill": the note has a bill and is not applied in either form.
 bool offers_application(const PurchaseDocument& note);
+// Sending a draft note that has a bill applies it to that bill once it is sent.
+bool sending_applies(const PurchaseDocument& note);
 
 // One row of a bill's activity tab.
 struct ActivityRow {

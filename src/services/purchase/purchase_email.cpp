@@ -117,15 +117,11 @@ PaymentReceipt load_payment_receipt(DatabaseService& db, const Record& payment, 
             currency = text(rows.first(), "currency");
     }
     receipt.symbol = currency_symbol(db, currency.isEmpty() ? home_currency(db) : currency);
-    receipt.company_name = QStringLiteral("Company Name");
-    if (const std::optional<Record> company = db.get_company_settings()) {
-        if (!text(*company, "business_name").isEmpty())
-            receipt.company_name = text(*company, "business_name");
-        receipt.company_address = text(*company, "company_address");
-        receipt.company_email = text(*company, "company_email");
-        receipt.logo = document_pdf::load_logo(company->value(QStringLiteral("logo_data")).toByteArray(),
-                                               text(*company, "logo_path"));
-    }
+    const sales::DocumentCompany company = sales::load_document_company(db, 0, 0);
+    receipt.company_name = company.company_name;
+    receipt.company_address = company.company_address;
+    receipt.company_email = company.company_email;
+    receipt.logo = document_pdf::load_logo(company.logo_data, company.logo_path);
     return receipt;
 }
 

@@ -101,40 +101,16 @@ QString pdf_bill_to(const Record& document, const QString& details_title,
 QString pdf_items_table(const Records& lines, const QString& symbol, const QString& header_colour,
                         double description_mm, double total)
 {
-    const auto money = [&](double amount) -> QString { return escaped(symbol) + format_amount(amount); };
-    const QStringList widths = {mm(20), mm(description_mm), mm(20), mm(30), mm(30)};
-    const QStringList aligns = {QStringLiteral("left"), QStringLiteral("left"), QStringLiteral("right"),
-                                QStringLiteral("right"), QStringLiteral("right")};
-    const QString side = pt(4);
-    QString html = QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\" "
-                                  "style=\"border-collapse: collapse;\"><tr>")
-                       .arg(mm(180));
-    const QStringList headings = {QStringLiteral("N/C"), QStringLiteral("DESCRIPTION"), QStringLiteral("QTY"),
-                                  QStringLiteral("UNIT PRICE"), QStringLiteral("TOTAL")};
-    for (int c = 0; c < headings.size(); ++c)
-        html += QStringLiteral("<td width=\"%1\" align=\"%2\" bgcolor=\"%3\" style=\"color: white; font-weight: bold; "
-                               "font-size: 11pt; padding: %4px %5px %4px %5px;\">%6</td>")
-                    .arg(widths.at(c), aligns.at(c), header_colour, pt(10), side, headings.at(c));
-    html += QStringLiteral("</tr>");
-    for (const Record& line : lines) {
-        const QStringList cells = {escaped(text(line, "account_code")), escaped(text(line, "description")),
-                                   format_amount(line.value(QStringLiteral("quantity")).toDouble()),
-                                   money(line.value(QStringLiteral("unit_price")).toDouble()),
-                                   money(line.value(QStringLiteral("total")).toDouble())};
-        html += QStringLiteral("<tr>");
-        for (int c = 0; c < cells.size(); ++c)
-            html += QStringLiteral("<td align=\"%1\" bgcolor=\"white\" style=\"font-size: 10pt; white-space: nowrap; "
-                                   "padding: %2px %3px %2px %3px; border-bottom: 1px solid #e0e0e0;\">%4</td>")
-                        .arg(aligns.at(c), pt(8), side, cells.at(c));
-        html += QStringLiteral("</tr>");
-    }
-    const QString total_cell = QStringLiteral("<td align=\"%1\" bgcolor=\"%2\" style=\"color: white; font-weight: bold; "
-                                              "font-size: 12pt; white-space: nowrap; padding: %3px %4px;\">%5</td>");
-    return html + QStringLiteral("<tr>") +
-           total_cell.arg(QStringLiteral("left"), header_colour, pt(10), side, QString()).repeated(3) +
-           total_cell.arg(QStringLiteral("left"), header_colour, pt(10), side, QStringLiteral("TOTAL:")) +
-           total_cell.arg(QStringLiteral("right"), header_colour, pt(10), side, money(total)) +
-           QStringLiteral("</tr></table>");
+    document_pdf::ItemTable items;
+    items.headings = QStringList{QStringLiteral("N/C"), QStringLiteral("DESCRIPTION"), QStringLiteral("QTY"),
+                                 QStringLiteral("UNIT PRICE"), QStringLiteral("TOTAL")};
+    items.widths = {20, description_mm, 20, 30, 30};
+    for (const Record& line : lines)
+        items.rows.append(document_pdf::item_cells(line, symbol));
+    items.total = escaped(symbol) + format_amount(total);
+    items.colour = header_colour;
+    items.body_rule = QStringLiteral("1px");
+    return document_pdf::item_table(items);
 }
 
 }  // namespace sales::frame

@@ -99,10 +99,7 @@ void PurchaseLedgerPage::send_po_email(const purchase::PurchaseDocument& po)
 
 void PurchaseLedgerPage::send_debit_note_email(const purchase::PurchaseDocument& note)
 {
-    const bool applies = !note.header.value(QStringLiteral("bill_id")).isNull() &&
-                         note.header.value(QStringLiteral("status"))
-                                 .toString()
-                                 .compare(QLatin1String("draft"), Qt::CaseInsensitive) == 0;
+    const bool applies = purchase::sending_applies(note);
     // Sending a linked draft applies it: a write, so the Read Only role is refused up front.
     if (applies && !ensure_can_modify())
         return;
