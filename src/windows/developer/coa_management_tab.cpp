@@ -22,20 +22,22 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString not_demo_title = QStringLiteral("Not Demo Database");
-const QString not_demo_text = QStringLiteral(
-    "You are currently connected to the LIVE database.\n\nThis function only works on the demo database.\n\nPlease "
-    "switch to demo mode first.");
-const QString not_live_title = QStringLiteral("Not Live Database");
-const QString not_live_text = QStringLiteral(
-    "You are currently connected to the DEMO database.\n\nThis function only works on the live database.\n\nPlease "
-    "switch to live mode first.");
-
-}  // namespace
-
 bool DeveloperPage::_is_demo_database() const { return db && is_demo_database_path(db->db_path()); }
+
+bool DeveloperPage::_ensure_database_mode(bool live)
+{
+    if (live != _is_demo_database())
+        return true;
+    if (live)
+        user_interaction().warning(this, QStringLiteral("Not Live Database"),
+                                   QStringLiteral("You are currently connected to the DEMO database.\n\nThis function "
+                                                  "only works on the live database.\n\nPlease switch to live mode first."));
+    else
+        user_interaction().warning(this, QStringLiteral("Not Demo Database"),
+                                   QStringLiteral("You are currently connected to the LIVE database.\n\nThis function "
+                                                  "only works on the demo database.\n\nPlease switch to demo mode first."));
+    return false;
+}
 
 QWidget* DeveloperPage::_build_coa_management_tab()
 {
@@ -236,10 +238,8 @@ void DeveloperPage::delete_all_coa_demo()
         !ui.ask_yes_no(this, QStringLiteral("Final Confirmation"),
                        QStringLiteral("This is your last chance. Delete ALL Chart of Accounts from DEMO database?")))
         return;
-    if (!_is_demo_database()) {
-        ui.warning(this, not_demo_title, not_demo_text);
+    if (!_ensure_database_mode(false))
         return;
-    }
     try {
         const int count = developer_chart_tools::delete_all_accounts(*db);
         ui.information(this, QStringLiteral("Success"),
@@ -267,10 +267,8 @@ void DeveloperPage::delete_all_coa_live()
                                       "and names\n- All account types and categories\n- All account relationships\n\n"
                                       "Click YES to proceed with complete deletion.\nClick NO to cancel.")))
         return;
-    if (_is_demo_database()) {
-        ui.warning(this, not_live_title, not_live_text);
+    if (!_ensure_database_mode(true))
         return;
-    }
     try {
         const int count = developer_chart_tools::delete_all_accounts(*db);
         ui.information(this, QStringLiteral("Success"),

@@ -664,19 +664,9 @@ void DeveloperPage::_clear_all_data(bool live)
     if (!_confirm_twice(live ? QStringLiteral("Clear All Live Data") : QStringLiteral("Clear All Demo Data"), question,
                         final_text))
         return;
+    if (!_ensure_database_mode(live))
+        return;
     UserInteraction& ui = user_interaction();
-    if (!live && !_is_demo_database()) {
-        ui.warning(this, QStringLiteral("Not Demo Database"),
-                   QStringLiteral("You are currently connected to the LIVE database.\n\nThis function only works on the "
-                                  "demo database.\n\nPlease switch to demo mode first."));
-        return;
-    }
-    if (live && _is_demo_database()) {
-        ui.warning(this, QStringLiteral("Not Live Database"),
-                   QStringLiteral("You are currently connected to the DEMO database.\n\nThis function only works on the "
-                                  "live database.\n\nPlease switch to live mode first."));
-        return;
-    }
     QVector<data_maintenance::WipeEntry> entries;
     try {
         entries = data_maintenance::clear_all_data(*db);
@@ -710,13 +700,9 @@ void DeveloperPage::delete_all_financial_data()
                                        "be undone!\n\nAre you absolutely sure?"),
                         QStringLiteral("This is your last chance. Delete ALL demo financial data?")))
         return;
-    UserInteraction& ui = user_interaction();
-    if (!_is_demo_database()) {
-        ui.warning(this, QStringLiteral("Not Demo Database"),
-                   QStringLiteral("You are currently connected to the LIVE database.\n\nThis function only works on the "
-                                  "demo database.\n\nPlease switch to demo mode first."));
+    if (!_ensure_database_mode(false))
         return;
-    }
+    UserInteraction& ui = user_interaction();
     try {
         data_maintenance::delete_financial_data(*db);
     } catch (const std::exception& error) {
