@@ -46,12 +46,6 @@ QPushButton* action_button(const QString& text, const QString& tooltip, const QS
 
 void repaint_now() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
-QString not_restored_tail(const demo_snapshot::ImportResult& imported)
-{
-    return imported.failed.isEmpty() ? QString()
-                                     : QString(QStringLiteral("\n\nTables not restored: ") + imported.failed.join(QStringLiteral(", ")));
-}
-
 const QString restart_advice = QStringLiteral(
     "\n\n⚠️ WARNING: Company settings (year end date) may not have been restored correctly.\n\nPlease RESTART the "
     "application to ensure all settings are properly loaded.\n\nThis will ensure:\n• Year end date is correctly set in "
@@ -461,20 +455,18 @@ void DeveloperPage::_reset_to_saved_default(const QString& saved)
                    QStringLiteral("Failed to restore default dataset:\n") + error_text(error) + QStringLiteral("\n\n"));
         return;
     }
-    const std::optional<Record> company = db->get_company_settings();
-    const bool year_end = company && !company->value(QStringLiteral("year_end")).toString().trimmed().isEmpty();
-    const QString tail = not_restored_tail(imported);
-    if (imported.company_restored && year_end && tail.isEmpty()) {
+    const demo_snapshot::RestoreCheck check = demo_snapshot::check_restore(*db, imported);
+    if (check.settings_restored && check.not_restored.isEmpty()) {
         ui.information(this, QStringLiteral("Default Dataset Restored"),
                        QStringLiteral("Saved default dataset has been successfully restored.\n\nAll saved data, "
                                       "configuration, and company settings (year end date, etc.) have been restored.\n\n"
                                       "The application has been refreshed to reflect the restored settings."));
-    } else if (imported.company_restored && year_end) {
+    } else if (check.settings_restored) {
         ui.warning(this, QStringLiteral("Default Dataset Restored"),
-                   QStringLiteral("Saved default dataset has been restored.") + tail);
+                   QStringLiteral("Saved default dataset has been restored.") + check.not_restored);
     } else {
         ui.warning(this, QStringLiteral("Restore Complete - Restart Recommended"),
-                   QStringLiteral("Saved default dataset has been restored.") + restart_advice + tail);
+                   QStringLiteral("Saved default dataset has been restored.") + restart_advice + check.not_restored);
     }
 }
 
@@ -548,22 +540,21 @@ void DeveloperPage::_restore_profile(const QString& name, const QJsonObject& rec
                            .arg(error_text(error)));
             return;
         }
-        const std::optional<Record> company = db->get_company_settings();
-        const bool year_end = company && !company->value(QStringLiteral("year_end")).toString().trimmed().isEmpty();
-        const QString tail = not_restored_tail(imported);
-        if (imported.company_restored && year_end && tail.isEmpty()) {
+        const demo_snapshot::RestoreCheck check = demo_snapshot::check_restore(*db, imported);
+        if (check.settings_restored && check.not_restored.isEmpty()) {
             ui.information(this, QStringLiteral("Profile Data Restored"),
                            QStringLiteral("Profile '%1' data has been successfully restored.\n\nAll saved data "
                                           "(transactions, invoices, customers, etc.) and company settings (year end "
                                           "date, etc.) have been restored.\n\nThe application has been refreshed to "
                                           "reflect the restored settings.")
                                .arg(name));
-        } else if (imported.company_restored && year_end) {
+        } else if (check.settings_restored) {
             ui.warning(this, QStringLiteral("Profile Data Restored"),
-                       QStringLiteral("Profile '%1' data has been restored.").arg(name) + tail);
+                       QStringLiteral("Profile '%1' data has been restored.").arg(name) + check.not_restored);
         } else {
             ui.warning(this, QStringLiteral("Profile Restored - Restart Recommended"),
-                       QStringLiteral("Profile '%1' data has been restored.").arg(name) + restart_advice + tail);
+                       QStringLiteral("Profile '%1' data has been restored.").arg(name) + restart_advice +
+                           check.not_restored);
         }
         return;
     }
