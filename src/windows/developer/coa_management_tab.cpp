@@ -229,17 +229,16 @@ void DeveloperPage::delete_all_coa_demo()
 {
     if (!ensure_can_modify())
         return;
-    UserInteraction& ui = user_interaction();
-    if (!ui.ask_yes_no(this, QStringLiteral("Delete All Chart of Accounts (Demo)"),
-                       QStringLiteral("⚠️ WARNING: This will delete ALL accounts from Chart of Accounts in DEMO "
-                                      "database.\n\nDatabase: bookkeeping_demo.db\n\nThis includes:\n- All account codes "
-                                      "and names\n- All account types and categories\n- All account relationships\n\n"
-                                      "This action CANNOT be undone!\n\nAre you absolutely sure?")) ||
-        !ui.ask_yes_no(this, QStringLiteral("Final Confirmation"),
-                       QStringLiteral("This is your last chance. Delete ALL Chart of Accounts from DEMO database?")))
+    if (!_confirm_twice(QStringLiteral("Delete All Chart of Accounts (Demo)"),
+                        QStringLiteral("⚠️ WARNING: This will delete ALL accounts from Chart of Accounts in DEMO "
+                                       "database.\n\nDatabase: bookkeeping_demo.db\n\nThis includes:\n- All account codes "
+                                       "and names\n- All account types and categories\n- All account relationships\n\n"
+                                       "This action CANNOT be undone!\n\nAre you absolutely sure?"),
+                        QStringLiteral("This is your last chance. Delete ALL Chart of Accounts from DEMO database?")))
         return;
     if (!_ensure_database_mode(false))
         return;
+    UserInteraction& ui = user_interaction();
     try {
         const int count = developer_chart_tools::delete_all_accounts(*db);
         ui.information(this, QStringLiteral("Success"),
@@ -255,20 +254,19 @@ void DeveloperPage::delete_all_coa_live()
 {
     if (!ensure_can_modify())
         return;
-    UserInteraction& ui = user_interaction();
-    if (!ui.ask_yes_no(this, QStringLiteral("Delete All Chart of Accounts (Live)"),
-                       QStringLiteral("⚠️⚠️⚠️ CRITICAL WARNING ⚠️⚠️⚠️\n\nThis will delete ALL accounts from Chart of "
-                                      "Accounts in LIVE database.\n\nDatabase: bookkeeping.db\n\nThis includes:\n- All "
-                                      "account codes and names\n- All account types and categories\n- All account "
-                                      "relationships\n\nThis action CANNOT be undone!\n\nAre you absolutely certain?")) ||
-        !ui.ask_yes_no(this, QStringLiteral("Final Confirmation"),
-                       QStringLiteral("⚠️ This is your LAST CHANCE!\n\nYou are about to DELETE ALL Chart of Accounts "
-                                      "from the LIVE database.\n\nThis will permanently remove:\n- All account codes "
-                                      "and names\n- All account types and categories\n- All account relationships\n\n"
-                                      "Click YES to proceed with complete deletion.\nClick NO to cancel.")))
+    if (!_confirm_twice(QStringLiteral("Delete All Chart of Accounts (Live)"),
+                        QStringLiteral("⚠️⚠️⚠️ CRITICAL WARNING ⚠️⚠️⚠️\n\nThis will delete ALL accounts from Chart of "
+                                       "Accounts in LIVE database.\n\nDatabase: bookkeeping.db\n\nThis includes:\n- All "
+                                       "account codes and names\n- All account types and categories\n- All account "
+                                       "relationships\n\nThis action CANNOT be undone!\n\nAre you absolutely certain?"),
+                        QStringLiteral("⚠️ This is your LAST CHANCE!\n\nYou are about to DELETE ALL Chart of Accounts "
+                                       "from the LIVE database.\n\nThis will permanently remove:\n- All account codes "
+                                       "and names\n- All account types and categories\n- All account relationships\n\n"
+                                       "Click YES to proceed with complete deletion.\nClick NO to cancel.")))
         return;
     if (!_ensure_database_mode(true))
         return;
+    UserInteraction& ui = user_interaction();
     try {
         const int count = developer_chart_tools::delete_all_accounts(*db);
         ui.information(this, QStringLiteral("Success"),
