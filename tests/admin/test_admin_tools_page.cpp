@@ -4,6 +4,7 @@
 #include "storage/database.h"
 #include "core/app_clock.h"
 #include "services/banking/bank_accounts.h"
+#include "support/dialog_driver.h"
 #include "support/fixtures.h"
 #include "support/modal_dialogs.h"
 #include "support/scripted_user_interaction.h"
@@ -22,24 +23,13 @@
 #include <gtest/gtest.h>
 
 using testing_support::ModalDialogDriver;
+using testing_support::click;
 using testing_support::PageCallLog;
 using testing_support::ScopedDataHome;
 using testing_support::ScriptedUserInteraction;
 using Kind = ScriptedUserInteraction::Kind;
 
 namespace {
-
-QPushButton* button_with_text(QWidget* page, const QString& text)
-{
-    for (QPushButton* button : page->findChildren<QPushButton*>()) {
-        if (button->text() == text)
-            return button;
-    }
-    ADD_FAILURE() << "no button " << text.toStdString();
-    return nullptr;
-}
-
-void click(QWidget* page, const QString& text) { QTest::mouseClick(button_with_text(page, text), Qt::LeftButton); }
 
 qint64 count(DatabaseService& db, const QString& sql)
 {

@@ -12,6 +12,7 @@
 
 using testing_support::LedgerBook;
 using testing_support::SalesBook;
+using testing_support::TempDatabase;
 
 namespace {
 
@@ -154,4 +155,35 @@ TEST_F(SnapshotTest, BankAccountsGetTheirChartAccounts)
     EXPECT_EQ(chart.first().value("name").toString(), QStringLiteral("Spare"));
     EXPECT_EQ(chart.first().value("category").toString(), QStringLiteral("Bank & Cash"));
     EXPECT_TRUE(rows_of(db, QStringLiteral("company_settings")).last().value("logo_data").isNull());
+}
+
+TEST(DemoRestoreCheck, SettingsCountAsRestoredOnlyWithTheCompanyRowBackAndAYearEnd)
+{
+    TempDatabase temp;
+    DatabaseService& db = temp.db();
+    const struct {
+        bool company_restored;
+        const char* year_end;  // nullptr: no company row at all
+        QStringList failed;
+        bool settings_restored;
+        QString not_restored;
+    } cases[] = {
+        {true, "31/12/2024", {}, true, ""},
+        {true, "31/12/2024", {"customers", "suppliers"}, true, "\n\nTables not restored: customers, suppliers"},
+        {true, "  ", {}, false, ""},
+        {true, nullptr, {}, false, ""},
+        {false, "31/12/2024", {"company_settings"}, false, "\n\nTables not restored: company_settings"},
+    };
+    for (const auto& c : cases) {
+        db.execute("DELETE FROM company_settings");
+        if (c.year_end)
+            db.execute("INSERT INTO company_settings (business_name, year_end) VALUES ('Demo Ltd', ?)",
+                       {QString::fromLatin1(c.year_end)});
+        demo_snapshot::ImportResult imported;
+        imported.company_restored = c.company_restored;
+        imported.failed = c.failed;
+        const demo_snapshot::RestoreCheck check = demo_snapshot::check_restore(db, imported);
+        EXPECT_EQ(check.settings_restored, c.settings_restored) << (c.year_end ? c.year_end : "no row");
+        EXPECT_EQ(check.not_restored, c.not_restored);
+    }
 }

@@ -4,7 +4,10 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -22,6 +25,19 @@ inline void retype(QLineEdit* field, const QString& keys)
 }
 
 inline void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// The push button below `parent` that shows `text`; a test failure when there is none.
+inline QPushButton* button_with_text(QWidget* parent, const QString& text)
+{
+    for (QPushButton* button : parent->findChildren<QPushButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+    return nullptr;
+}
+
+inline void click(QWidget* parent, const QString& text) { QTest::mouseClick(button_with_text(parent, text), Qt::LeftButton); }
 
 // The drivers of the dialogs a test expects, kept until the test ends: each call arms one
 // ModalDialogDriver for the next modal dialog of class Dialog.

@@ -18,6 +18,7 @@
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_receipt.h"
 #include "storage/database.h"
+#include "storage/money.h"
 #include "storage/sql_marks.h"
 
 #include <QSet>
@@ -30,7 +31,6 @@ namespace {
 
 using Result = DemoGenerationResult;
 
-const QString gbp = QStringLiteral("GBP");
 // A domain reserved for examples: sample mail can never reach anyone.
 const QString sample_mail_domain = QStringLiteral("example.com");
 
@@ -330,7 +330,7 @@ Result AdvancedDemoDataGenerator::_generate_documents(DocumentKind kind, int cou
             const QString second = date_to_text(date_from_text(date).addDays(shape.second_date_days));
             const qint64 id = db.execute_return_id(QString::fromLatin1(shape.header_sql),
                                                    {number, party.value(QStringLiteral("id")), date, second, currency});
-            const bool foreign = !currency.isEmpty() && currency != gbp;
+            const bool foreign = !currency.isEmpty() && !is_home_currency(currency, default_currency);
             double rate = 1.0;
             if (foreign) {
                 const std::optional<double> found = _rate(currency, date);
@@ -406,9 +406,10 @@ Result AdvancedDemoDataGenerator::generate_sales_receipts(int num_receipts)
 {
     try {
         Records candidates = db.query(QStringLiteral(
-            "SELECT i.id, IFNULL(NULLIF(i.currency, ''), 'GBP') AS currency, i.total FROM sales_invoices i "
+            "SELECT i.id, IFNULL(NULLIF(i.currency, ''), ?) AS currency, i.total FROM sales_invoices i "
             "WHERE i.status IN ('Invoiced', 'Partially Paid') AND NOT EXISTS "
-            "(SELECT 1 FROM sales_receipts r WHERE r.invoice_id = i.id) ORDER BY i.id"));
+            "(SELECT 1 FROM sales_receipts r WHERE r.invoice_id = i.id) ORDER BY i.id"),
+            {default_currency});
         if (candidates.isEmpty())
             return Result::failed(QStringLiteral("No unpaid invoices found. Generate invoices first."));
         const Records banks = db.query(QStringLiteral("SELECT id FROM bank_accounts ORDER BY id"));
@@ -427,7 +428,7 @@ Result AdvancedDemoDataGenerator::generate_sales_receipts(int num_receipts)
             input.method = demo_draws::pick(random_, settlement_methods);
             const QString currency = invoice.value(QStringLiteral("currency")).toString();
             // The receipt clears at the day's stored rate; the ledger's invoice rate when there is none.
-            if (currency != gbp)
+            if (!is_home_currency(currency, default_currency))
                 input.rate_text = rate_text(_rate(currency, date));
             const sales::InvoiceReceiptResult result = sales::record_invoice_receipt(db, input);
             if (!result.ok)
@@ -444,9 +445,10 @@ Result AdvancedDemoDataGenerator::generate_purchase_payments(int num_payments)
 {
     try {
         Records candidates = db.query(QStringLiteral(
-            "SELECT b.id, IFNULL(NULLIF(b.currency, ''), 'GBP') AS currency, b.total FROM purchase_bills b "
+            "SELECT b.id, IFNULL(NULLIF(b.currency, ''), ?) AS currency, b.total FROM purchase_bills b "
             "WHERE b.status IN ('Draft', 'Partially Paid') AND NOT EXISTS "
-            "(SELECT 1 FROM purchase_payments p WHERE p.bill_id = b.id) ORDER BY b.id"));
+            "(SELECT 1 FROM purchase_payments p WHERE p.bill_id = b.id) ORDER BY b.id"),
+            {default_currency});
         if (candidates.isEmpty())
             return Result::failed(QStringLiteral("No unpaid bills found. Generate bills first."));
         const Records banks = db.query(QStringLiteral("SELECT id FROM bank_accounts ORDER BY id"));
@@ -464,7 +466,7 @@ Result AdvancedDemoDataGenerator::generate_purchase_payments(int num_payments)
             input.amount = round_money(bill.value(QStringLiteral("total")).toDouble());
             input.method = demo_draws::pick(random_, settlement_methods);
             const QString currency = bill.value(QStringLiteral("currency")).toString();
-            if (currency != gbp)
+            if (!is_home_currency(currency, default_currency))
                 input.rate_text = rate_text(_rate(currency, date));
             const purchase::PaymentOutcome outcome = purchase::record_bill_payment(db, input);
             if (!outcome.ok)
@@ -494,7 +496,7 @@ struct NoteSide {
 };
 
 const NoteSide credit_side = {
-    "SELECT id, customer_id AS party_id, IFNULL(NULLIF(currency, ''), 'GBP') AS currency, total FROM sales_invoices "
+    "SELECT id, customer_id AS party_id, IFNULL(NULLIF(currency, ''), ?) AS currency, total FROM sales_invoices "
     "WHERE status IN ('Invoiced', 'Paid', 'Partially Paid') ORDER BY id",
     "No invoices found. Generate invoices first.",
     "SELECT DISTINCT invoice_id AS id FROM sales_credit_notes WHERE invoice_id IS NOT NULL "
@@ -510,7 +512,7 @@ const NoteSide credit_side = {
     "Created %1 credit notes"};
 
 const NoteSide debit_side = {
-    "SELECT id, supplier_id AS party_id, IFNULL(NULLIF(currency, ''), 'GBP') AS currency, total FROM purchase_bills "
+    "SELECT id, supplier_id AS party_id, IFNULL(NULLIF(currency, ''), ?) AS currency, total FROM purchase_bills "
     "WHERE status IN ('Draft', 'Paid', 'Partially Paid') ORDER BY id",
     "No bills found. Generate bills first.",
     "SELECT DISTINCT bill_id AS id FROM purchase_debit_notes WHERE bill_id IS NOT NULL",
@@ -528,10 +530,11 @@ const NoteSide debit_side = {
 // the ledger so that its journal and the document's status follow the ledger's rules.
 template <typename Apply>
 Result generate_notes(DatabaseService& db, QRandomGenerator& random, const std::function<QString()>& random_date,
-                      const NoteSide& side, int num_notes, Apply apply)
+                      const NoteSide& side, const QString& home, int num_notes, Apply apply)
 {
     try {
-        const Records documents = db.query(QString::fromLatin1(side.documents_sql));
+        // A document without a currency is in the home currency, and so is its note.
+        const Records documents = db.query(QString::fromLatin1(side.documents_sql), {home});
         if (documents.isEmpty())
             return Result::failed(QString::fromLatin1(side.no_documents));
         QSet<qint64> taken;
@@ -593,7 +596,8 @@ Result generate_notes(DatabaseService& db, QRandomGenerator& random, const std::
 
 Result AdvancedDemoDataGenerator::generate_credit_notes(int num_credit_notes)
 {
-    return generate_notes(db, random_, [this] { return get_random_date(); }, credit_side, num_credit_notes,
+    return generate_notes(db, random_, [this] { return get_random_date(); }, credit_side, default_currency,
+                          num_credit_notes,
                           [this](qint64 note_id, qint64 invoice_id) {
                               const sales::CreditNoteOutcome outcome =
                                   sales::apply_credit_note_to_invoice(db, note_id, invoice_id);
@@ -603,7 +607,8 @@ Result AdvancedDemoDataGenerator::generate_credit_notes(int num_credit_notes)
 
 Result AdvancedDemoDataGenerator::generate_debit_notes(int num_debit_notes)
 {
-    return generate_notes(db, random_, [this] { return get_random_date(); }, debit_side, num_debit_notes,
+    return generate_notes(db, random_, [this] { return get_random_date(); }, debit_side, default_currency,
+                          num_debit_notes,
                           [this](qint64 note_id, qint64) {
                               const purchase::DebitNoteApplication outcome = purchase::apply_debit_note_to_bill(db, note_id);
                               return outcome.ok ? QString() : outcome.message.text;

@@ -336,4 +336,15 @@ ImportResult import_demo_data(DatabaseService& db, const QJsonObject& snapshot, 
     return result;
 }
 
+RestoreCheck check_restore(DatabaseService& db, const ImportResult& imported)
+{
+    RestoreCheck check;
+    const std::optional<Record> company = db.get_company_settings();
+    check.settings_restored = imported.company_restored && company &&
+                              !company->value(QStringLiteral("year_end")).toString().trimmed().isEmpty();
+    if (!imported.failed.isEmpty())
+        check.not_restored = QStringLiteral("\n\nTables not restored: ") + imported.failed.join(QStringLiteral(", "));
+    return check;
+}
+
 }  // namespace demo_snapshot

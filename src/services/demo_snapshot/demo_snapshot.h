@@ -43,4 +43,13 @@ struct ImportResult {
 ImportResult import_demo_data(DatabaseService& db, const QJsonObject& snapshot,
                               const std::function<void()>& after_table = {});
 
+// How an import came out, for the box that ends a restore.
+struct RestoreCheck {
+    // The company row came back and holds a year end; otherwise a restart is advised.
+    bool settings_restored = false;
+    // "\n\nTables not restored: …", or empty when every table came back.
+    QString not_restored;
+};
+RestoreCheck check_restore(DatabaseService& db, const ImportResult& imported);
+
 }  // namespace demo_snapshot

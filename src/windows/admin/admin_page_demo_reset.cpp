@@ -88,30 +88,25 @@ void AdminPage::_restore_saved_default_dataset(const QString& saved)
     }
     _reload_window_after_reset(true);
 
-    const std::optional<Record> company = db->get_company_settings();
-    const bool year_end_known =
-        company && !company->value(QStringLiteral("year_end")).toString().trimmed().isEmpty();
-    const QString not_restored = imported.failed.isEmpty()
-                                     ? QString()
-                                     : QStringLiteral("\n\nTables not restored: ") + imported.failed.join(QStringLiteral(", "));
-    if (!imported.company_restored || !year_end_known) {
+    const demo_snapshot::RestoreCheck check = demo_snapshot::check_restore(*db, imported);
+    if (!check.settings_restored) {
         user_interaction().warning(
             this, QStringLiteral("Restore Complete - Restart Recommended"),
             QStringLiteral("Saved default dataset has been restored.\n\n⚠️ WARNING: Company settings (year end date) may "
                            "not have been restored correctly.\n\nPlease RESTART the application to ensure all settings "
                            "are properly loaded.\n\nThis will ensure:\n• Year end date is correctly set in reports\n• "
                            "All company settings are properly loaded\n• Reporting calculations are accurate") +
-                not_restored);
+                check.not_restored);
         return;
     }
     const QString restored =
         QStringLiteral("Saved default dataset has been successfully restored.\n\nAll saved data, including company "
                        "settings (year end date, etc.), has been restored.\n\nThe application has been refreshed to "
                        "reflect the restored settings.");
-    if (not_restored.isEmpty())
+    if (check.not_restored.isEmpty())
         user_interaction().information(this, QStringLiteral("Default Dataset Restored"), restored);
     else
-        user_interaction().warning(this, QStringLiteral("Default Dataset Restored"), restored + not_restored);
+        user_interaction().warning(this, QStringLiteral("Default Dataset Restored"), restored + check.not_restored);
 }
 
 void AdminPage::_generate_new_default_dataset()

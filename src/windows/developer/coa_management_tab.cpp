@@ -22,20 +22,22 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString not_demo_title = QStringLiteral("Not Demo Database");
-const QString not_demo_text = QStringLiteral(
-    "You are currently connected to the LIVE database.\n\nThis function only works on the demo database.\n\nPlease "
-    "switch to demo mode first.");
-const QString not_live_title = QStringLiteral("Not Live Database");
-const QString not_live_text = QStringLiteral(
-    "You are currently connected to the DEMO database.\n\nThis function only works on the live database.\n\nPlease "
-    "switch to live mode first.");
-
-}  // namespace
-
 bool DeveloperPage::_is_demo_database() const { return db && is_demo_database_path(db->db_path()); }
+
+bool DeveloperPage::_ensure_database_mode(bool live)
+{
+    if (live != _is_demo_database())
+        return true;
+    if (live)
+        user_interaction().warning(this, QStringLiteral("Not Live Database"),
+                                   QStringLiteral("You are currently connected to the DEMO database.\n\nThis function "
+                                                  "only works on the live database.\n\nPlease switch to live mode first."));
+    else
+        user_interaction().warning(this, QStringLiteral("Not Demo Database"),
+                                   QStringLiteral("You are currently connected to the LIVE database.\n\nThis function "
+                                                  "only works on the demo database.\n\nPlease switch to demo mode first."));
+    return false;
+}
 
 QWidget* DeveloperPage::_build_coa_management_tab()
 {
@@ -227,19 +229,16 @@ void DeveloperPage::delete_all_coa_demo()
 {
     if (!ensure_can_modify())
         return;
+    if (!_confirm_twice(QStringLiteral("Delete All Chart of Accounts (Demo)"),
+                        QStringLiteral("⚠️ WARNING: This will delete ALL accounts from Chart of Accounts in DEMO "
+                                       "database.\n\nDatabase: bookkeeping_demo.db\n\nThis includes:\n- All account codes "
+                                       "and names\n- All account types and categories\n- All account relationships\n\n"
+                                       "This action CANNOT be undone!\n\nAre you absolutely sure?"),
+                        QStringLiteral("This is your last chance. Delete ALL Chart of Accounts from DEMO database?")))
+        return;
+    if (!_ensure_database_mode(false))
+        return;
     UserInteraction& ui = user_interaction();
-    if (!ui.ask_yes_no(this, QStringLiteral("Delete All Chart of Accounts (Demo)"),
-                       QStringLiteral("⚠️ WARNING: This will delete ALL accounts from Chart of Accounts in DEMO "
-                                      "database.\n\nDatabase: bookkeeping_demo.db\n\nThis includes:\n- All account codes "
-                                      "and names\n- All account types and categories\n- All account relationships\n\n"
-                                      "This action CANNOT be undone!\n\nAre you absolutely sure?")) ||
-        !ui.ask_yes_no(this, QStringLiteral("Final Confirmation"),
-                       QStringLiteral("This is your last chance. Delete ALL Chart of Accounts from DEMO database?")))
-        return;
-    if (!_is_demo_database()) {
-        ui.warning(this, not_demo_title, not_demo_text);
-        return;
-    }
     try {
         const int count = developer_chart_tools::delete_all_accounts(*db);
         ui.information(this, QStringLiteral("Success"),
@@ -255,22 +254,19 @@ void DeveloperPage::delete_all_coa_live()
 {
     if (!ensure_can_modify())
         return;
+    if (!_confirm_twice(QStringLiteral("Delete All Chart of Accounts (Live)"),
+                        QStringLiteral("⚠️⚠️⚠️ CRITICAL WARNING ⚠️⚠️⚠️\n\nThis will delete ALL accounts from Chart of "
+                                       "Accounts in LIVE database.\n\nDatabase: bookkeeping.db\n\nThis includes:\n- All "
+                                       "account codes and names\n- All account types and categories\n- All account "
+                                       "relationships\n\nThis action CANNOT be undone!\n\nAre you absolutely certain?"),
+                        QStringLiteral("⚠️ This is your LAST CHANCE!\n\nYou are about to DELETE ALL Chart of Accounts "
+                                       "from the LIVE database.\n\nThis will permanently remove:\n- All account codes "
+                                       "and names\n- All account types and categories\n- All account relationships\n\n"
+                                       "Click YES to proceed with complete deletion.\nClick NO to cancel.")))
+        return;
+    if (!_ensure_database_mode(true))
+        return;
     UserInteraction& ui = user_interaction();
-    if (!ui.ask_yes_no(this, QStringLiteral("Delete All Chart of Accounts (Live)"),
-                       QStringLiteral("⚠️⚠️⚠️ CRITICAL WARNING ⚠️⚠️⚠️\n\nThis will delete ALL accounts from Chart of "
-                                      "Accounts in LIVE database.\n\nDatabase: bookkeeping.db\n\nThis includes:\n- All "
-                                      "account codes and names\n- All account types and categories\n- All account "
-                                      "relationships\n\nThis action CANNOT be undone!\n\nAre you absolutely certain?")) ||
-        !ui.ask_yes_no(this, QStringLiteral("Final Confirmation"),
-                       QStringLiteral("⚠️ This is your LAST CHANCE!\n\nYou are about to DELETE ALL Chart of Accounts "
-                                      "from the LIVE database.\n\nThis will permanently remove:\n- All account codes "
-                                      "and names\n- All account types and categories\n- All account relationships\n\n"
-                                      "Click YES to proceed with complete deletion.\nClick NO to cancel.")))
-        return;
-    if (_is_demo_database()) {
-        ui.warning(this, not_live_title, not_live_text);
-        return;
-    }
     try {
         const int count = developer_chart_tools::delete_all_accounts(*db);
         ui.information(this, QStringLiteral("Success"),

@@ -46,12 +46,6 @@ QPushButton* action_button(const QString& text, const QString& tooltip, const QS
 
 void repaint_now() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
-QString not_restored_tail(const demo_snapshot::ImportResult& imported)
-{
-    return imported.failed.isEmpty() ? QString()
-                                     : QString(QStringLiteral("\n\nTables not restored: ") + imported.failed.join(QStringLiteral(", ")));
-}
-
 const QString restart_advice = QStringLiteral(
     "\n\n⚠️ WARNING: Company settings (year end date) may not have been restored correctly.\n\nPlease RESTART the "
     "application to ensure all settings are properly loaded.\n\nThis will ensure:\n• Year end date is correctly set in "
@@ -461,20 +455,18 @@ void DeveloperPage::_reset_to_saved_default(const QString& saved)
                    QStringLiteral("Failed to restore default dataset:\n") + error_text(error) + QStringLiteral("\n\n"));
         return;
     }
-    const std::optional<Record> company = db->get_company_settings();
-    const bool year_end = company && !company->value(QStringLiteral("year_end")).toString().trimmed().isEmpty();
-    const QString tail = not_restored_tail(imported);
-    if (imported.company_restored && year_end && tail.isEmpty()) {
+    const demo_snapshot::RestoreCheck check = demo_snapshot::check_restore(*db, imported);
+    if (check.settings_restored && check.not_restored.isEmpty()) {
         ui.information(this, QStringLiteral("Default Dataset Restored"),
                        QStringLiteral("Saved default dataset has been successfully restored.\n\nAll saved data, "
                                       "configuration, and company settings (year end date, etc.) have been restored.\n\n"
                                       "The application has been refreshed to reflect the restored settings."));
-    } else if (imported.company_restored && year_end) {
+    } else if (check.settings_restored) {
         ui.warning(this, QStringLiteral("Default Dataset Restored"),
-                   QStringLiteral("Saved default dataset has been restored.") + tail);
+                   QStringLiteral("Saved default dataset has been restored.") + check.not_restored);
     } else {
         ui.warning(this, QStringLiteral("Restore Complete - Restart Recommended"),
-                   QStringLiteral("Saved default dataset has been restored.") + restart_advice + tail);
+                   QStringLiteral("Saved default dataset has been restored.") + restart_advice + check.not_restored);
     }
 }
 
@@ -548,22 +540,21 @@ void DeveloperPage::_restore_profile(const QString& name, const QJsonObject& rec
                            .arg(error_text(error)));
             return;
         }
-        const std::optional<Record> company = db->get_company_settings();
-        const bool year_end = company && !company->value(QStringLiteral("year_end")).toString().trimmed().isEmpty();
-        const QString tail = not_restored_tail(imported);
-        if (imported.company_restored && year_end && tail.isEmpty()) {
+        const demo_snapshot::RestoreCheck check = demo_snapshot::check_restore(*db, imported);
+        if (check.settings_restored && check.not_restored.isEmpty()) {
             ui.information(this, QStringLiteral("Profile Data Restored"),
                            QStringLiteral("Profile '%1' data has been successfully restored.\n\nAll saved data "
                                           "(transactions, invoices, customers, etc.) and company settings (year end "
                                           "date, etc.) have been restored.\n\nThe application has been refreshed to "
                                           "reflect the restored settings.")
                                .arg(name));
-        } else if (imported.company_restored && year_end) {
+        } else if (check.settings_restored) {
             ui.warning(this, QStringLiteral("Profile Data Restored"),
-                       QStringLiteral("Profile '%1' data has been restored.").arg(name) + tail);
+                       QStringLiteral("Profile '%1' data has been restored.").arg(name) + check.not_restored);
         } else {
             ui.warning(this, QStringLiteral("Profile Restored - Restart Recommended"),
-                       QStringLiteral("Profile '%1' data has been restored.").arg(name) + restart_advice + tail);
+                       QStringLiteral("Profile '%1' data has been restored.").arg(name) + restart_advice +
+                           check.not_restored);
         }
         return;
     }
@@ -664,19 +655,9 @@ void DeveloperPage::_clear_all_data(bool live)
     if (!_confirm_twice(live ? QStringLiteral("Clear All Live Data") : QStringLiteral("Clear All Demo Data"), question,
                         final_text))
         return;
+    if (!_ensure_database_mode(live))
+        return;
     UserInteraction& ui = user_interaction();
-    if (!live && !_is_demo_database()) {
-        ui.warning(this, QStringLiteral("Not Demo Database"),
-                   QStringLiteral("You are currently connected to the LIVE database.\n\nThis function only works on the "
-                                  "demo database.\n\nPlease switch to demo mode first."));
-        return;
-    }
-    if (live && _is_demo_database()) {
-        ui.warning(this, QStringLiteral("Not Live Database"),
-                   QStringLiteral("You are currently connected to the DEMO database.\n\nThis function only works on the "
-                                  "live database.\n\nPlease switch to live mode first."));
-        return;
-    }
     QVector<data_maintenance::WipeEntry> entries;
     try {
         entries = data_maintenance::clear_all_data(*db);
@@ -710,13 +691,9 @@ void DeveloperPage::delete_all_financial_data()
                                        "be undone!\n\nAre you absolutely sure?"),
                         QStringLiteral("This is your last chance. Delete ALL demo financial data?")))
         return;
-    UserInteraction& ui = user_interaction();
-    if (!_is_demo_database()) {
-        ui.warning(this, QStringLiteral("Not Demo Database"),
-                   QStringLiteral("You are currently connected to the LIVE database.\n\nThis function only works on the "
-                                  "demo database.\n\nPlease switch to demo mode first."));
+    if (!_ensure_database_mode(false))
         return;
-    }
+    UserInteraction& ui = user_interaction();
     try {
         data_maintenance::delete_financial_data(*db);
     } catch (const std::exception& error) {

@@ -367,7 +367,11 @@ private:
     using RecordsOperation = demo_reset::GenerationResult (demo_reset::ModuleGenerator::*)(int);
     void _generate_records(const QString& stem, const QString& what, RecordsOperation operation);
     bool _is_demo_database() const;
-    // Steps B, C, E and F of the reset.
+    // True when the page's database is the one a tool works on (the live one when `live`);
+    // otherwise shows the "Not Demo Database" or "Not Live Database" box.
+    bool _ensure_database_mode(bool live);
+    // The reset's branches: the saved default dataset, the original defaults, a profile and
+    // new data generated from it.
     void _reset_to_saved_default(const QString& saved);
     void _reset_to_original_defaults();
     void _restore_profile(const QString& name, const QJsonObject& record);

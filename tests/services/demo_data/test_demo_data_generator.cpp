@@ -4,6 +4,7 @@
 #include "book_checks.h"
 #include "core/app_clock.h"
 #include "services/sales/invoice_journal.h"
+#include "storage/money.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,33 @@ TEST_F(DemoGeneratorTest, AForeignInvoiceIsPricedAndPostedAtTheDaysRate)
         EXPECT_NEAR(lines.first().value(QStringLiteral("d")).toDouble(), expected, 0.005);
         EXPECT_NEAR(lines.first().value(QStringLiteral("c")).toDouble(), expected, 0.005);
     }
+}
+
+TEST_F(DemoGeneratorTest, PoundsAreForeignWhenTheCompanyKeepsItsBooksInAnotherCurrency)
+{
+    db().execute(QStringLiteral("UPDATE company_settings SET default_currency = 'EUR'"));
+    ASSERT_EQ(home_currency(db()), QStringLiteral("EUR"));
+    db().execute(QStringLiteral("INSERT INTO exchange_rates (currency_code, rate_to_default, effective_date) "
+                                "VALUES ('GBP', 1.25, '2025-12-01')"));
+    add_customer(QStringLiteral("GBP"));
+    db().execute(QStringLiteral("INSERT INTO inventory_items (code, name, type, unit_price, account_code) "
+                                "VALUES ('P1', 'Chair', 'Product', 100.0, '1000')"));
+    const DemoGenerationResult made = generator().generate_sales_invoices(2);
+    ASSERT_TRUE(made.success) << made.error.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT id FROM sales_invoices WHERE currency = 'GBP' AND exchange_rate = 1.25")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT id FROM sales_invoice_lines WHERE unit_price <> 80.0")), 0);
+
+    // A document without a currency is in the home currency, and so is its note.
+    const qint64 home_invoice = add_invoice(QStringLiteral("EUR"), {4});
+    db().execute(QStringLiteral("UPDATE sales_invoices SET currency = NULL WHERE id = ?"), {home_invoice});
+    const DemoGenerationResult notes = generator().generate_credit_notes(3);
+    ASSERT_TRUE(notes.success) << notes.error.toStdString();
+    EXPECT_EQ(notes.created, 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT currency FROM sales_credit_notes WHERE invoice_id = ?"), {home_invoice}).toString(),
+              QStringLiteral("EUR"));
+    EXPECT_EQ(count(QStringLiteral("SELECT n.id FROM sales_credit_notes n JOIN sales_invoices i ON i.id = n.invoice_id "
+                                   "WHERE i.currency = 'GBP' AND n.currency <> 'GBP'")),
+              0);
 }
 
 TEST_F(DemoGeneratorTest, ReceiptsSettleEachUnpaidInvoiceOnceIntoTheBanksCurrency)
