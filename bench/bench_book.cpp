@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace bench_book {
@@ -16,6 +18,30 @@ namespace {
 DatabaseService* database = nullptr;
 
 qint64 count(const QString& sql) { return database->query(sql).first().first().toLongLong(); }
+
+// "--book-journals=N" and "--book-bank-lines=N" change the book's size (a bank line for every
+// two journals keeps its mix); they are taken out of the arguments before the benchmark library
+// sees them.
+testing_support::GeneratedBookShape shape_from_arguments(int& argc, char** argv)
+{
+    testing_support::GeneratedBookShape shape;
+    shape.journals = 100000;
+    shape.bank_lines = -1;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strncmp(argument, "--book-journals=", 16) == 0)
+            shape.journals = std::atoi(argument + 16);
+        else if (std::strncmp(argument, "--book-bank-lines=", 18) == 0)
+            shape.bank_lines = std::atoi(argument + 18);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    if (shape.bank_lines < 0)
+        shape.bank_lines = shape.journals / 2;
+    return shape;
+}
 
 void describe(const testing_support::GeneratedBookCounts& counts, qint64 build_ms)
 {
@@ -27,6 +53,10 @@ void describe(const testing_support::GeneratedBookCounts& counts, qint64 build_m
     add("dollar_bank_lines", counts.dollar_bank_lines);
     add("covered_bank_lines", counts.covered_bank_lines);
     add("dollar_rates", counts.rates);
+    if (counts.invoices > 0) {
+        add("invoices", counts.invoices);
+        add("bills", counts.bills);
+    }
     add("year_journal_lines", count(QStringLiteral("SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries e "
                                                    "ON e.id = l.journal_entry_id WHERE e.entry_date >= '2025-01-01'")));
     add("year_bank_lines",
@@ -48,12 +78,11 @@ void timed(benchmark::internal::Benchmark* benchmark)
     });
 }
 
-int run(int argc, char** argv)
+int run(int argc, char** argv, bool documents)
 {
-    return run_benchmarks(argc, argv, QStringLiteral("bench_book.db"), [](DatabaseService& db) {
-        testing_support::GeneratedBookShape shape;
-        shape.journals = 100000;
-        shape.bank_lines = 50000;
+    testing_support::GeneratedBookShape shape = shape_from_arguments(argc, argv);
+    shape.documents = documents;
+    return run_benchmarks(argc, argv, QStringLiteral("bench_book.db"), [&shape](DatabaseService& db) {
         QElapsedTimer timer;
         timer.start();
         database = &db;

@@ -4,7 +4,7 @@
 
 class DatabaseService;
 
-// The benchmarks' book: 100,000 journals (about 400,000 lines) and 50,000 bank lines over
+// The benchmarks' book: by default 100,000 journals (about 400,000 lines) and 50,000 bank lines over
 // 2023 to 2025, a third of the bank lines in dollars with a rate for every day, the receipt-and-
 // payment exclusion at work on every day. Built at the start of each run in a temporary folder
 // and described in the run's context (row counts, file size, build time).
@@ -17,7 +17,9 @@ DatabaseService& book();
 // figure least disturbed by other work on a shared machine.
 void timed(benchmark::internal::Benchmark* benchmark);
 
-// Builds the book, then runs the benchmarks named on the command line.
-int run(int argc, char** argv);
+// Builds the book, with the documents behind its journals when asked (customers, invoices,
+// bills, receipts, payments), then runs the benchmarks named on the command line.
+// "--book-journals=N" builds a book of N journals and N/2 bank lines instead, of the same mix.
+int run(int argc, char** argv, bool documents = false);
 
 }  // namespace bench_book

@@ -11,8 +11,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QFileInfo>
+
 #include <array>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -94,6 +97,22 @@ void BM_TrialBalanceCumulative(benchmark::State& state)
         benchmark::DoNotOptimize(book().get_trial_balance(kYearFrom, kYearTo, false));
 }
 BENCHMARK(BM_TrialBalanceCumulative)->Apply(timed);
+
+// The first trial balance on a connection just opened: its page cache starts empty.
+void BM_TrialBalanceCumulativeFirstOnAConnection(benchmark::State& state)
+{
+    const QFileInfo file(book().db_path());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_unique<DatabaseService>(file.fileName(), file.absolutePath());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(db->get_trial_balance(kYearFrom, kYearTo, false));
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TrialBalanceCumulativeFirstOnAConnection)->Apply(timed)->Iterations(1);
 
 void BM_PlainSumYear(benchmark::State& state)
 {

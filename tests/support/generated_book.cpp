@@ -67,6 +67,13 @@ private:
     void add_transfer(int offset, int number);
     void add_manual(int offset, int number);
     void add_plain_bank_line(int offset, int number);
+    // The documents behind the journals (shape.documents); the random draws stay the journals'.
+    void add_parties();
+    void add_invoice_document(const QString& number, const QString& date, const QVector<JournalLine>& lines);
+    void add_bill_document(const QString& number, const QString& date, const QVector<JournalLine>& lines);
+    void add_receipt_document(const QString& number, const QString& date, double amount, qint64 bank);
+    void add_payment_document(const QString& number, const QString& date, double amount, qint64 bank);
+    qint64 party_of(int number, int parties) const { return 1 + number % parties; }
 
     DatabaseService& db_;
     GeneratedBookShape shape_;
@@ -78,6 +85,11 @@ private:
     qint64 savings_ = 0;
     GeneratedBookCounts counts_;
     int receipts_ = 0;
+    qint64 last_invoice_ = 0;
+    qint64 last_bill_ = 0;
+    qint64 documents_written_ = 0;
+    static constexpr int kCustomers = 200;
+    static constexpr int kSuppliers = 100;
 
     const QStringList income_ = {"1000", "1010", "1100", "1200"};
     const QStringList costs_ = {"1500", "1510", "1520", "2000", "2030", "2040", "2050", "2100",
@@ -128,6 +140,8 @@ void BookWriter::add_sale(int offset, int number)
     }
     lines[0].debit = round_money(lines[0].debit);
     add_journal(day(offset), reference, QStringLiteral("[System] Sales Invoice ") + reference, lines, true);
+    if (shape_.documents)
+        add_invoice_document(reference, day(offset), lines);
 }
 
 void BookWriter::add_bill(int offset, int number)
@@ -143,6 +157,8 @@ void BookWriter::add_bill(int offset, int number)
     }
     lines.append({QStringLiteral("6000"), 0.0, round_money(total), reference});
     add_journal(day(offset), reference, QStringLiteral("[System] Purchase Bill ") + reference, lines, true);
+    if (shape_.documents)
+        add_bill_document(reference, day(offset), lines);
 }
 
 void BookWriter::add_receipt(int offset, int number)
@@ -164,6 +180,8 @@ void BookWriter::add_receipt(int offset, int number)
         lines = {{GeneratedBookCodes::pound_bank(), amount, 0.0, receipt}, {QStringLiteral("5500"), 0.0, amount, receipt}};
     }
     add_journal(date, QStringLiteral("RCP-") + receipt, QStringLiteral("Receipt ") + receipt, lines);
+    if (shape_.documents)
+        add_receipt_document(receipt, date, amount, in_dollars ? dollars_ : pounds_);
     add_bank_line(in_dollars ? dollars_ : pounds_, date,
                   QStringLiteral("Receipt %1 - Invoice INV-%2").arg(receipt).arg(number, 5, 10, QLatin1Char('0')),
                   amount, QStringLiteral("5500"));
@@ -186,6 +204,8 @@ void BookWriter::add_payment(int offset, int number)
     const double home = in_dollars ? round_money(amount * dollar_rate(offset)) : amount;
     add_journal(date, QStringLiteral("PAY-") + payment, QStringLiteral("Payment ") + payment,
                 {{QStringLiteral("6000"), home, 0.0, payment}, {bank, 0.0, home, payment}});
+    if (shape_.documents)
+        add_payment_document(payment, date, amount, in_dollars ? dollars_ : pounds_);
     add_bank_line(in_dollars ? dollars_ : pounds_, date,
                   QStringLiteral("Payment %1 - Bill BILL%2").arg(payment).arg(number, 6, 10, QLatin1Char('0')),
                   -amount, QStringLiteral("6000"));
@@ -241,9 +261,71 @@ void BookWriter::add_closing(int offset)
                 true, true);
 }
 
+void BookWriter::add_parties()
+{
+    for (int i = 0; i < kCustomers; ++i)
+        db_.execute(QStringLiteral("INSERT INTO customers (code, name, email) VALUES (?, ?, ?)"),
+                    {QStringLiteral("C%1").arg(i + 1, 4, 10, QLatin1Char('0')), QStringLiteral("Customer %1 Ltd").arg(i + 1),
+                     QStringLiteral("accounts%1@example.com").arg(i + 1)});
+    for (int i = 0; i < kSuppliers; ++i)
+        db_.execute(QStringLiteral("INSERT INTO suppliers (code, name, email) VALUES (?, ?, ?)"),
+                    {QStringLiteral("S%1").arg(i + 1, 4, 10, QLatin1Char('0')), QStringLiteral("Supplier %1 Ltd").arg(i + 1),
+                     QStringLiteral("sales%1@example.com").arg(i + 1)});
+}
+
+void BookWriter::add_invoice_document(const QString& number, const QString& date, const QVector<JournalLine>& lines)
+{
+    const double total = lines.first().debit;
+    last_invoice_ = db_.execute_return_id(
+        QStringLiteral("INSERT INTO sales_invoices (invoice_number, customer_id, invoice_date, due_date, subtotal, total, "
+                       "currency, status, exchange_rate) VALUES (?, ?, ?, date(?, '+30 days'), ?, ?, 'GBP', 'Invoiced', 1.0)"),
+        {number, party_of(static_cast<int>(documents_written_++), kCustomers), date, date, total, total});
+    for (int i = 1; i < lines.size(); ++i)
+        db_.execute(QStringLiteral("INSERT INTO sales_invoice_lines (invoice_id, description, quantity, unit_price, total, "
+                                   "account_code) VALUES (?, ?, 1, ?, ?, ?)"),
+                    {last_invoice_, lines.at(i).description, lines.at(i).credit, lines.at(i).credit, lines.at(i).code});
+    ++counts_.invoices;
+}
+
+void BookWriter::add_bill_document(const QString& number, const QString& date, const QVector<JournalLine>& lines)
+{
+    const double total = lines.last().credit;
+    last_bill_ = db_.execute_return_id(
+        QStringLiteral("INSERT INTO purchase_bills (bill_number, supplier_id, bill_date, due_date, subtotal, total, "
+                       "currency, status) VALUES (?, ?, ?, date(?, '+30 days'), ?, ?, 'GBP', 'Outstanding')"),
+        {number, party_of(static_cast<int>(documents_written_++), kSuppliers), date, date, total, total});
+    for (int i = 0; i + 1 < lines.size(); ++i)
+        db_.execute(QStringLiteral("INSERT INTO purchase_bill_lines (bill_id, description, quantity, unit_price, total, "
+                                   "account_code) VALUES (?, ?, 1, ?, ?, ?)"),
+                    {last_bill_, lines.at(i).description, lines.at(i).debit, lines.at(i).debit, lines.at(i).code});
+    ++counts_.bills;
+}
+
+void BookWriter::add_receipt_document(const QString& number, const QString& date, double amount, qint64 bank)
+{
+    if (last_invoice_ == 0)
+        return;
+    db_.execute(QStringLiteral("INSERT INTO sales_receipts (receipt_number, invoice_id, customer_id, receipt_date, amount, "
+                               "payment_method, currency, bank_account_id) SELECT ?, id, customer_id, ?, ?, "
+                               "'Bank Transfer', 'GBP', ? FROM sales_invoices WHERE id = ?"),
+                {number, date, amount, bank, last_invoice_});
+}
+
+void BookWriter::add_payment_document(const QString& number, const QString& date, double amount, qint64 bank)
+{
+    if (last_bill_ == 0)
+        return;
+    db_.execute(QStringLiteral("INSERT INTO purchase_payments (payment_number, bill_id, supplier_id, payment_date, amount, "
+                               "payment_method, currency, bank_account_id) SELECT ?, id, supplier_id, ?, ?, "
+                               "'Bank Transfer', 'GBP', ? FROM purchase_bills WHERE id = ?"),
+                {number, date, amount, bank, last_bill_});
+}
+
 GeneratedBookCounts BookWriter::write()
 {
     TransactionScope scope(db_);
+    if (shape_.documents)
+        add_parties();
     for (const auto& [code, name] : {std::make_pair(GeneratedBookCodes::pound_bank(), "Current Account"),
                                      std::make_pair(GeneratedBookCodes::dollar_bank(), "Dollar Account"),
                                      std::make_pair(GeneratedBookCodes::savings_bank(), "Savings Account")}) {

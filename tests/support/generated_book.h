@@ -21,6 +21,10 @@ struct GeneratedBookShape {
     QDate first_day = QDate(2023, 1, 1);
     QDate last_day = QDate(2025, 12, 31);
     quint32 seed = 20261214;
+    // Also the documents behind the journals, as the ledgers store them: customers and
+    // suppliers, invoices and bills with their lines, receipts and payments. The journals and
+    // bank lines are the same either way.
+    bool documents = false;
 };
 
 struct GeneratedBookCounts {
@@ -30,6 +34,8 @@ struct GeneratedBookCounts {
     qint64 dollar_bank_lines = 0;
     qint64 covered_bank_lines = 0;  // receipt and payment lines that their own journal covers
     qint64 rates = 0;
+    qint64 invoices = 0;
+    qint64 bills = 0;
 };
 
 // Chart codes of the generated book's bank accounts.

@@ -1,0 +1,160 @@
+// Times what a user waits for in the main window on the benchmarks' book with its documents
+// (bench_book.h: customers, invoices, bills, receipts and payments behind the journals), opened
+// as the demo database: the start-up until the window is built and shown (offscreen), each
+// page's first open, each page's open again with nothing changed in between, and the Bills
+// tab's first showing. Each case starts a fresh window outside the timing.
+// Run: build/bench/bench_pages --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+// On a smaller book of the same mix: add --book-journals=10000.
+#include "bench_book.h"
+
+#include "installation/database_opener.h"
+#include "storage/database.h"
+#include "windows/main_window.h"
+#include "windows/purchase_ledger/purchase_ledger_page.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include <memory>
+
+namespace {
+
+using bench_book::timed;
+
+const char* const kPageIds[] = {"dashboard", "settings", "banking", "coa",     "journals",
+                                "sales",     "purchase", "inventory", "reports", "admin"};
+
+// The book becomes the demo database the main window opens, once.
+void place_book_as_demo_database()
+{
+    static bool placed = false;
+    if (placed)
+        return;
+    const QString folder = mode_database_folder(QStringLiteral("bookkeeping_demo.db"));
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("bookkeeping_demo.db"));
+    QFile::remove(path);
+    bench_book::book().execute(QStringLiteral("VACUUM INTO ?"), {path});
+    placed = true;
+}
+
+// The window's own deferred work of the first pass of the event loop.
+void settle() { QCoreApplication::processEvents(); }
+
+std::unique_ptr<MainWindow> open_window()
+{
+    place_book_as_demo_database();
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    settle();
+    return window;
+}
+
+void BM_StartUp(benchmark::State& state)
+{
+    place_book_as_demo_database();
+    for (auto _ : state) {
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        settle();
+        state.PauseTiming();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUp)->Apply(timed)->Iterations(1);
+
+void BM_FirstOpen(benchmark::State& state)
+{
+    const QString page_id = QString::fromLatin1(kPageIds[state.range(0)]);
+    state.SetLabel(page_id.toStdString());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        state.ResumeTiming();
+        window->show_page(page_id);
+        settle();
+        state.PauseTiming();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstOpen)->Apply(timed)->DenseRange(0, 9)->Iterations(1);
+
+void BM_OpenAgain(benchmark::State& state)
+{
+    const QString page_id = QString::fromLatin1(kPageIds[state.range(0)]);
+    state.SetLabel(page_id.toStdString());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        window->show_page(page_id);
+        settle();
+        window->show_page(page_id == QLatin1String("dashboard") ? QStringLiteral("coa") : QStringLiteral("dashboard"));
+        settle();
+        state.ResumeTiming();
+        window->show_page(page_id);
+        settle();
+        state.PauseTiming();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenAgain)->Apply(timed)->DenseRange(0, 9)->Iterations(1);
+
+// The purchase page open on its Suppliers tab; the user picks Bills.
+void BM_BillsTabFirstShow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        window->show_page(QStringLiteral("purchase"));
+        settle();
+        auto* purchase = window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"));
+        state.ResumeTiming();
+        purchase->tabs->setCurrentIndex(1);
+        settle();
+        state.PauseTiming();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BillsTabFirstShow)->Apply(timed)->Iterations(1);
+
+// The purchase page opened again on its Bills tab, nothing changed in between.
+void BM_BillsTabOpenAgain(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        window->show_page(QStringLiteral("purchase"));
+        window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"))->tabs->setCurrentIndex(1);
+        window->show_page(QStringLiteral("dashboard"));
+        settle();
+        state.ResumeTiming();
+        window->show_page(QStringLiteral("purchase"));
+        settle();
+        state.PauseTiming();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BillsTabOpenAgain)->Apply(timed)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return bench_book::run(argc, argv, true);
+}
