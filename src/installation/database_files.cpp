@@ -8,13 +8,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
 
+#include <array>
+
 #if defined(Q_OS_WIN)
 #include <windows.h>
 #else
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -277,12 +282,62 @@ DatabaseFileCheck check_database_file(const QString& path, const QString& key_ta
     return check;
 }
 
+namespace {
+
+// What tells that a file's bytes may have changed, for the file and its write-ahead log: its
+// identity, size, and modification and status-change times to the nanosecond.
+struct FileSignature {
+    std::array<qint64, 7> file{};
+    std::array<qint64, 7> log{};
+    bool operator==(const FileSignature& other) const { return file == other.file && log == other.log; }
+};
+
+std::array<qint64, 7> stat_of(const QString& path)
+{
+    std::array<qint64, 7> values{};
+    values.fill(-1);
+#if defined(Q_OS_WIN)
+    const QFileInfo info(path);
+    if (info.exists())
+        values = {0, 0, info.size(), info.lastModified().toMSecsSinceEpoch(), 0,
+                  info.metadataChangeTime().toMSecsSinceEpoch(), 0};
+#else
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return values;
+    values = {qint64(status.st_dev),          qint64(status.st_ino),          qint64(status.st_size),
+              qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec), qint64(status.st_ctim.tv_sec),
+              qint64(status.st_ctim.tv_nsec)};
+#endif
+    return values;
+}
+
+FileSignature file_signature(const QString& path)
+{
+    return FileSignature{stat_of(path), stat_of(path + QStringLiteral("-wal"))};
+}
+
+// Files found usable, by absolute path, as they were when checked.
+QHash<QString, FileSignature>& usable_files()
+{
+    static QHash<QString, FileSignature> files;
+    return files;
+}
+
+}  // namespace
+
 DatabaseFileHealth check_database_health(const QString& path)
 {
     DatabaseFileHealth health;
     const QFileInfo info(path);
     if (!info.exists() || (info.isFile() && info.size() == 0))
         return health;
+    const QString key = info.absoluteFilePath();
+    const FileSignature before = file_signature(path);
+    const auto known = usable_files().constFind(key);
+    if (known != usable_files().constEnd() && known.value() == before)
+        return health;
+    usable_files().remove(key);
     try {
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
         const Records check = connection.query(QStringLiteral("PRAGMA quick_check(1)"));
@@ -297,5 +352,8 @@ DatabaseFileHealth check_database_health(const QString& path)
         health.state = damaged ? DatabaseFileHealth::State::Damaged : DatabaseFileHealth::State::Unreachable;
         health.reason = failure.message();
     }
+    // Only a file that stayed as it was while it was read counts as known.
+    if (health.state == DatabaseFileHealth::State::Usable && file_signature(path) == before)
+        usable_files().insert(key, before);
     return health;
 }

@@ -52,6 +52,9 @@ DatabaseFileCheck check_database_file(const QString& path, const QString& key_ta
 // database and is usable. A file SQLite calls "not a database" or malformed, or one failing
 // its quick check, is damaged; a file that cannot be read at all (no permission, locked) is
 // unreachable, which says nothing about its bytes. The file is only read: nothing in it changes.
+// The quick check reads the whole file: a file found usable is not read again while neither it
+// nor its write-ahead log has changed since (size, modification and status-change times), so
+// one opening reads it once however many steps ask.
 struct DatabaseFileHealth {
     enum class State { Usable, Damaged, Unreachable };
     State state = State::Usable;

@@ -8,13 +8,23 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 namespace {
 
-// SQLite's page cache per connection, in KiB (its default is about 2 MiB). The ledger's reports
-// read the whole book, often several times per screen; with the default every pass reads the
-// file again through the system. The cache takes memory only as pages are read: at most the
-// book's size, and never more than this.
-constexpr int kPageCacheKib = 64 * 1024;
+// SQLite's page cache per connection, in KiB. The ledger's reports read the whole book, often
+// several times per screen; with SQLite's default (about 2 MiB) every pass reads the file again
+// through the system. The cache is sized to the file and its log when the connection is made,
+// between the default and this much, so a small book never holds a large cache.
+constexpr qint64 kMinPageCacheKib = 2 * 1024;
+constexpr qint64 kMaxPageCacheKib = 64 * 1024;
+
+qint64 page_cache_kib(const QString& db_path)
+{
+    const qint64 bytes = QFileInfo(db_path).size() + QFileInfo(db_path + QStringLiteral("-wal")).size();
+    // A quarter more than the file leaves room for what the session writes.
+    return qBound(kMinPageCacheKib, bytes / 1024 + bytes / 4096, kMaxPageCacheKib);
+}
 
 const char* const kUpsertSettingSql =
     "INSERT OR REPLACE INTO app_settings (setting_key, setting_value, updated_at) "
@@ -59,13 +69,14 @@ bool DatabaseService::connect()
     try {
         const std::shared_ptr<void> window = hooks_.open_window ? hooks_.open_window(db_path_) : nullptr;
         auto connection = std::make_unique<SqliteConnection>(db_path_);
-        connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kPageCacheKib));
+        connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(page_cache_kib(db_path_)));
         // SQLite gives its log files the database's permissions when it creates them: create
         // them while a protected file is writable.
         if (window)
             connection->query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
         connection_ = std::move(connection);
         transaction_depth_ = 0;
+        done_this_opening_.clear();
         ever_connected_ = true;
         return true;
     } catch (const DatabaseError& error) {
@@ -97,6 +108,33 @@ SqliteConnection& DatabaseService::_open_connection_or_throw()
     }
     return *connection_;
 }
+
+DataVersion DatabaseService::data_version()
+{
+    SqliteConnection& open = connection();
+    DataVersion version;
+    version.connection = connection_generation_;
+    version.own_changes = sqlite3_total_changes64(open.handle());
+    version.other_commits = open.query(QStringLiteral("PRAGMA data_version")).first().first().toLongLong();
+    return version;
+}
+
+bool DatabaseService::repair_once_this_opening(const QString& task, const std::function<bool()>& repair)
+{
+    if (done_this_opening_.contains(task))
+        return false;
+    done_this_opening_.insert(task);
+    try {
+        if (repair())
+            done_this_opening_.remove(task);
+    } catch (...) {
+        done_this_opening_.remove(task);
+        throw;
+    }
+    return true;
+}
+
+void DatabaseService::ask_again_this_opening(const QString& task) { done_this_opening_.remove(task); }
 
 SqliteConnection& DatabaseService::connection()
 {

@@ -7,6 +7,7 @@
 #include "services/shell/database_problems.h"
 #include "services/shell/demo_database_setup.h"
 #include "services/shell/startup_settings.h"
+#include "services/shell/user_accounts.h"
 #include "storage/database.h"
 #include "widgets/loading_overlay.h"
 #include "windows/window_manager.h"
@@ -114,23 +115,16 @@ void MainWindow::init_ui()
 void MainWindow::add_pages()
 {
     // current_mode and db are set by now: pages read them while they are built.
-    for (const QString& page_id : standard_page_ids(developer_mode)) {
-        BasePage* page = nullptr;
-        if (page_id == QLatin1String("developer")) {
-            // The developer tools are left out silently when they cannot be built.
-            try {
-                page = create_page_instance(page_id);
-            } catch (const std::exception&) {
-                page = nullptr;
-            }
-        } else {
-            page = create_page_instance(page_id);
-        }
-        if (!page)
-            continue;
-        stacked_widget->addWidget(page);
-        pages.insert(page_id, page);
-    }
+    pages.set_builder([this](const QString& page_id) { return _build_page(page_id); });
+    for (const QString& page_id : standard_page_ids(developer_mode))
+        pages.add_id(page_id);
+    // The admin page used to make the built-in administrator when it was built; the login below
+    // needs the account whichever pages are built.
+    user_accounts::ensure_default_admin_user(*db);
+    // The start page, and the settings page, whose timers keep the exchange rates and the
+    // automatic backups going whether or not the user opens it.
+    pages.ensure(QStringLiteral("dashboard"));
+    pages.ensure(QStringLiteral("settings"));
 
     check_and_authenticate();
     // The program ends: nothing more is shown.
@@ -141,6 +135,34 @@ void MainWindow::add_pages()
     update_mode_button_text();
     update_admin_menu_visibility();
     load_default_user_guide_if_missing();
+}
+
+BasePage* MainWindow::_build_page(const QString& page_id)
+{
+    BasePage* page = nullptr;
+    if (page_id == QLatin1String("developer")) {
+        // The developer tools are left out silently when they cannot be built.
+        try {
+            page = create_page_instance(page_id);
+        } catch (const std::exception&) {
+            page = nullptr;
+        }
+    } else {
+        page = create_page_instance(page_id);
+    }
+    if (!page)
+        return nullptr;
+    stacked_widget->addWidget(page);
+    // Building it has loaded what it shows (or started its own timers to): showing it now does
+    // not load it a second time.
+    if (page->loads_when_built()) {
+        try {
+            loaded_data_.insert(page_id, _loaded_data_now());
+        } catch (const std::exception&) {
+            loaded_data_.remove(page_id);
+        }
+    }
+    return page;
 }
 
 std::shared_ptr<DatabaseService> MainWindow::_initialize_demo_database(const QString& db_name)

@@ -3,9 +3,12 @@
 #include "installation/database_opener.h"
 #include "services/shell/access_control.h"
 #include "services/shell/screen_layout.h"
+#include "storage/database.h"
 #include "windows/page_factory.h"
 #include "windows/page_map.h"
 
+#include <QDate>
+#include <QHash>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
@@ -68,6 +71,8 @@ public:
     // Page map, switching, refresh and mode switch.
     // A new page object for the id, apart from the page map; null for an unknown id.
     BasePage* create_page_instance(const QString& page_id);
+    // Makes a page current, building it at its first visit. It is loaded again only when the
+    // books may have changed since it last loaded (or the day has); "Refresh Page" always loads.
     void show_page(const QString& page_id);
     void refresh_current_page();
     void toggle_mode();
@@ -184,7 +189,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The loaders the refresh calls by the page's class.
+    // What a page's shown data was loaded from: the database object, how far its data had come,
+    // and the day (statuses such as "Overdue" follow the date).
+    struct LoadedData {
+        const DatabaseService* db = nullptr;
+        DataVersion version;
+        QDate day;
+        bool operator==(const LoadedData& other) const
+        {
+            return db == other.db && version == other.version && day == other.day;
+        }
+    };
+    LoadedData _loaded_data_now();
+    // The page map's builder: the page of the id, added to the stack.
+    BasePage* _build_page(const QString& page_id);
+    // The loaders the refresh calls by the page's class, for pages whose own refresh does not
+    // already reload what they show.
     void _call_page_loaders(QWidget* page);
     void _check_nav_button(const QString& page_id);
     // Every page of the map gets the window's database (and its services anew).
@@ -216,4 +236,6 @@ private:
 
     PageFactory page_factory_;
     ChromeMetrics metrics_;
+    // By page id: what each built page last loaded.
+    QHash<QString, LoadedData> loaded_data_;
 };

@@ -9,29 +9,15 @@
 #include "services/shell/startup_settings.h"
 #include "services/shell/user_accounts.h"
 #include "storage/database.h"
-#include "windows/admin/admin_page.h"
-#include "windows/banking/banking_page.h"
-#include "windows/chart_of_accounts/chart_of_accounts_page.h"
 #include "windows/dashboard/dashboard_page.h"
 #include "windows/developer_page_hooks.h"
 #include "windows/inventory_listing/inventory_listing_page.h"
-#include "windows/journals/journals_page.h"
-#include "windows/purchase_ledger/purchase_ledger_page.h"
 #include "windows/reports/reports_page.h"
-#include "windows/sales_ledger/sales_ledger_page.h"
-#include "windows/settings/settings_page.h"
 #include "windows/window_manager.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTabWidget>
-
-namespace {
-
-int current_tab(const QTabWidget* tabs) { return tabs ? tabs->currentIndex() : -1; }
-
-}  // namespace
 
 BasePage* MainWindow::create_page_instance(const QString& page_id)
 {
@@ -42,8 +28,7 @@ BasePage* MainWindow::create_page_instance(const QString& page_id)
 
 void MainWindow::show_page(const QString& page_id)
 {
-    BasePage* page = pages.value(page_id);
-    if (!page)
+    if (!pages.contains(page_id))
         return;
     if (!check_page_permission(page_id)) {
         show_access_denied();
@@ -51,11 +36,40 @@ void MainWindow::show_page(const QString& page_id)
         _check_nav_button(pages.id_of(stacked_widget->currentWidget()));
         return;
     }
+    BasePage* page = nullptr;
+    try {
+        page = pages.ensure(page_id);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error building page ") + page_id + QStringLiteral(": ") + error_text(error));
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("The page could not be opened:\n") + error_text(error));
+    }
+    if (!page) {
+        _check_nav_button(pages.id_of(stacked_widget->currentWidget()));
+        return;
+    }
     stacked_widget->setCurrentWidget(page);
     _check_nav_button(page_id);
-    refresh_current_page();
+    bool up_to_date = false;
+    try {
+        up_to_date = loaded_data_.contains(page_id) && loaded_data_.value(page_id) == _loaded_data_now();
+    } catch (const std::exception&) {
+        up_to_date = false;
+    }
+    if (!up_to_date)
+        refresh_current_page();
     if (zoom_level != 10)
         apply_zoom();
+}
+
+MainWindow::LoadedData MainWindow::_loaded_data_now()
+{
+    LoadedData loaded;
+    loaded.db = db.get();
+    if (db)
+        loaded.version = db->data_version();
+    loaded.day = QDate::currentDate();
+    return loaded;
 }
 
 void MainWindow::show_access_denied(QObject* parent)
@@ -75,12 +89,17 @@ void MainWindow::refresh_current_page()
     QWidget* current = stacked_widget ? stacked_widget->currentWidget() : nullptr;
     if (!current)
         return;
+    const QString page_id = pages.id_of(current);
+    loaded_data_.remove(page_id);
     try {
         if (auto* page = qobject_cast<BasePage*>(current))
             page->refresh();
         _call_page_loaders(current);
         load_company_name();
         load_software_branding();
+        // Read after the loaders: what they wrote themselves (repairs) is part of what is shown.
+        if (!page_id.isEmpty())
+            loaded_data_.insert(page_id, _loaded_data_now());
         status_bar->showMessage(QStringLiteral("✓ Page refreshed - data reloaded from database"), 3000);
     } catch (const std::exception& error) {
         status_bar->showMessage(QStringLiteral("Refresh error: ") + error_text(error), 5000);
@@ -91,40 +110,16 @@ void MainWindow::refresh_current_page()
 
 void MainWindow::_call_page_loaders(QWidget* page)
 {
+    // The settings, banking, chart, journals, sales, purchase and admin pages reload everything
+    // they show in their own refresh, the current tab's list included: loading them again here
+    // would double the wait on a large book.
     if (auto* dashboard = qobject_cast<DashboardPage*>(page)) {
         dashboard->update_summary();
-    } else if (auto* settings = qobject_cast<SettingsPage*>(page)) {
-        settings->load_company_settings();
-        settings->load_currencies();
-    } else if (auto* banking = qobject_cast<BankingPage*>(page)) {
-        banking->load_accounts();
-        if (banking->selected_account_id)
-            banking->load_transactions();
-    } else if (auto* coa = qobject_cast<ChartOfAccountsPage*>(page)) {
-        coa->load_accounts();
-    } else if (auto* journals = qobject_cast<JournalsPage*>(page)) {
-        journals->load_journals();
-    } else if (auto* sales = qobject_cast<SalesLedgerPage*>(page)) {
-        const int tab = current_tab(sales->tabs);
-        if (tab == 0)
-            sales->load_customers();
-        else if (tab == 1)
-            sales->load_invoices();
     } else if (auto* inventory = qobject_cast<InventoryListingPage*>(page)) {
         inventory->load_products();
         inventory->load_services();
-    } else if (auto* purchase = qobject_cast<PurchaseLedgerPage*>(page)) {
-        const int tab = current_tab(purchase->tabs);
-        if (tab == 0)
-            purchase->load_suppliers();
-        else if (tab == 1)
-            purchase->load_bills();
-        else if (tab == 2)
-            purchase->load_payments();
     } else if (auto* reports = qobject_cast<ReportsPage*>(page)) {
         reports->refresh_all();
-    } else if (auto* admin = qobject_cast<AdminPage*>(page)) {
-        admin->refresh();
     } else if (auto* developer = dynamic_cast<DeveloperPageHooks*>(page)) {
         developer->load_categories();
         developer->_load_visual_year_end();
@@ -245,6 +240,7 @@ void MainWindow::hard_refresh()
             widget->deleteLater();
         }
         pages.clear();
+        loaded_data_.clear();
         add_pages();
         // A refused login has closed the window.
         if (login_refused)

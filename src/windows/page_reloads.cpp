@@ -22,29 +22,29 @@ void reload_company_pages(MainWindow& window)
 {
     try_page_reload([&window] { window.load_company_name(); });
     const PageMap& pages = window.pages;
-    if (auto* reports = pages.get<ReportsPage>(QStringLiteral("reports"))) {
+    if (auto* reports = pages.built<ReportsPage>(QStringLiteral("reports"))) {
         try_page_reload([reports] {
             reports->load_company_year_end();
             reports->setup_year_period();
             reports->refresh_all();
         });
     }
-    if (auto* dashboard = pages.get<DashboardPage>(QStringLiteral("dashboard"))) {
+    if (auto* dashboard = pages.built<DashboardPage>(QStringLiteral("dashboard"))) {
         try_page_reload([dashboard] {
             dashboard->load_company_year_end();
             dashboard->setup_year_period();
             dashboard->update_summary();
         });
     }
-    if (auto* settings = pages.get<SettingsPage>(QStringLiteral("settings")))
+    if (auto* settings = pages.built<SettingsPage>(QStringLiteral("settings")))
         try_page_reload([settings] { settings->load_company_settings(); });
 }
 
 void reload_account_pages(MainWindow& window)
 {
     const PageMap& pages = window.pages;
-    if (auto* chart = pages.get<ChartOfAccountsPage>(QStringLiteral("coa")))
+    if (auto* chart = pages.built<ChartOfAccountsPage>(QStringLiteral("coa")))
         try_page_reload([chart] { chart->load_accounts(); });
-    if (auto* banking = pages.get<BankingPage>(QStringLiteral("banking")))
+    if (auto* banking = pages.built<BankingPage>(QStringLiteral("banking")))
         try_page_reload([banking] { banking->load_accounts(); });
 }

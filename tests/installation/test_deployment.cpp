@@ -1,6 +1,7 @@
 #include "installation/database_files.h"
 #include "installation/deployment.h"
 #include "installation/runtime_environment.h"
+#include "storage/sqlite_connection.h"
 
 #include "support/fixtures.h"
 #include "support/packaged_layout.h"
@@ -307,6 +308,32 @@ TEST_F(DatabaseFilesTest, ACopyOfADatabaseWithALogHoldsTheLoggedRows)
     QString error;
     ASSERT_TRUE(copy_database_file(path("source.db"), path("copy.db"), &error)) << qPrintable(error);
     EXPECT_EQ(count_rows(path("copy.db"), QStringLiteral("wal_rows")), 5);
+}
+
+TEST_F(DatabaseFilesTest, AFileFoundUsableIsReadAgainOnlyOnceItHasChanged)
+{
+    make_chart_database(path("books.db"), 4, QStringLiteral("books"));
+    // A rollback journal, so that a writer's exclusive lock keeps readers out.
+    SqliteConnection(path("books.db")).execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    ASSERT_EQ(check_database_health(path("books.db")).state, DatabaseFileHealth::State::Usable);
+
+    // Another connection holds the file locked: reading it now would find it unreachable.
+    SqliteConnection holder(path("books.db"));
+    holder.execute(QStringLiteral("PRAGMA busy_timeout = 0"));
+    holder.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    const DatabaseFileHealth unchanged = check_database_health(path("books.db"));
+    EXPECT_EQ(unchanged.state, DatabaseFileHealth::State::Usable) << qPrintable(unchanged.reason);
+    holder.execute(QStringLiteral("CREATE TABLE later (x)"));
+    holder.execute(QStringLiteral("COMMIT"));
+    EXPECT_EQ(check_database_health(path("books.db")).state, DatabaseFileHealth::State::Usable);
+
+    // Damage after the check is found: the changed file is read again.
+    QFile file(path("books.db"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(0));
+    file.write(QByteArray(100, 'x'));
+    file.close();
+    EXPECT_EQ(check_database_health(path("books.db")).state, DatabaseFileHealth::State::Damaged);
 }
 
 }  // namespace

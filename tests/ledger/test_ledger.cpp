@@ -132,6 +132,12 @@ TEST_F(LedgerTest, ReceiptAndPaymentExclusionCoversOnlyWhatAJournalAlreadyPosts)
         {"reference not beginning RCP or PAY", "Receipt from customer", {{"INV-00001", bank, kDay}}, false},
         {"no description", QVariant(), {{"RCP-RCP-00003", bank, kDay}}, false},
         {"Receipt without its blank", "Receipts", {{"RCP-RCP-00003", bank, kDay}}, false},
+        {"own journal among many of the day", "Receipt RCP-00007",
+         {{"RCP-RCP-00006", bank, kDay}, {"RCP-RCP-00007", bank, kDay}, {"RCP-RCP-00070", bank, kDay}}, true},
+        {"number inside a longer reference", "Receipt RCP-00007", {{"PAY-XRCP-00007/2", bank, kDay}}, true},
+        {"same digits, other leading zeros", "Receipt RCP-0007", {{"RCP-RCP-00007", bank, kDay}}, false},
+        {"same digits, other letters", "Receipt PAY-00007", {{"RCP-RCP-00007", bank, kDay}}, false},
+        {"reference with letters beyond ASCII", "Receipt RCP-00007", {{"RCP-Zahlung-Ä-RCP-00007", bank, kDay}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

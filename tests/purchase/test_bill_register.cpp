@@ -76,6 +76,30 @@ TEST_F(BillRegisterTest, UnpostedBillsArePostedFiftyALoadAndOnlyWithACreditorsAc
     EXPECT_EQ(purchase::repair_bill_postings(db()).posted, 0);
 }
 
+TEST_F(BillRegisterTest, TheListsRepairsRunOncePerOpeningUntilTheBacklogIsDoneAndAgainAfterAnImport)
+{
+    for (int i = 1; i <= 70; ++i)
+        bill(QStringLiteral("BILL%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("2025-03-01"),
+             {{PurchaseBook::rent(), 1, 10.0}});
+    const auto posted = [this] {
+        const std::optional<purchase::BillRepairReport> report = purchase::repair_bill_postings_once(db());
+        return report ? report->posted : -1;
+    };
+    EXPECT_EQ(posted(), 50);
+    EXPECT_EQ(posted(), 20) << "a pass that reached its limit leaves the rest to the next load";
+    EXPECT_EQ(posted(), -1) << "then the loads of this opening repair nothing";
+
+    // A bill that came in without its journal waits for an import's call, or the next opening.
+    bill(QStringLiteral("BILL000071"), QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 1, 10.0}});
+    EXPECT_EQ(posted(), -1);
+    purchase::ask_for_bill_repairs(db());
+    EXPECT_EQ(posted(), 1);
+    bill(QStringLiteral("BILL000072"), QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 1, 10.0}});
+    db().close();
+    EXPECT_EQ(posted(), 1);
+    EXPECT_EQ(book.count(QStringLiteral("journal_entries")), 72);
+}
+
 TEST_F(BillRegisterTest, ABillWithoutLinesPostsItsTotalToSuspense)
 {
     const qint64 empty = bill(QStringLiteral("BILL000001"), QStringLiteral("2025-03-01"), {});

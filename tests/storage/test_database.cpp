@@ -93,13 +93,73 @@ TEST_F(DatabaseServiceTest, ForeignKeysAreEnforced)
     EXPECT_THROW(db().execute(QStringLiteral("DELETE FROM parent_rows WHERE id = ?"), {parent}), DatabaseError);
 }
 
-TEST_F(DatabaseServiceTest, EveryConnectionGetsTheLargerPageCache)
+TEST_F(DatabaseServiceTest, EachConnectionSizesItsPageCacheToTheFile)
 {
     const auto cache_kib = [this] { return -db().query(QStringLiteral("PRAGMA cache_size")).first().first().toLongLong(); };
-    EXPECT_EQ(cache_kib(), 64 * 1024);
-    // A reopened connection is a new one: it gets the cache again.
+    // A small book pays for no more than SQLite's own default.
+    EXPECT_EQ(cache_kib(), 2 * 1024);
+    db().execute(QStringLiteral("CREATE TABLE bulk (b BLOB)"));
+    for (int i = 0; i < 8; ++i)
+        db().execute(QStringLiteral("INSERT INTO bulk VALUES (zeroblob(1024 * 1024))"));
+    // A reopened connection is a new one: it sizes the cache to the file as it finds it.
     db().close();
-    EXPECT_EQ(cache_kib(), 64 * 1024);
+    const qint64 file_kib = QFileInfo(db().db_path()).size() / 1024;
+    EXPECT_GE(cache_kib(), file_kib);
+    EXPECT_LE(cache_kib(), 64 * 1024);
+}
+
+TEST_F(DatabaseServiceTest, TheDataVersionMovesOnWithEveryWriteOfAnyConnectionAndNotWithReads)
+{
+    const DataVersion start = db().data_version();
+    db().query(QStringLiteral("SELECT COUNT(*) FROM parent_rows"));
+    db().execute(QStringLiteral("UPDATE parent_rows SET name = 'x' WHERE id = -1"));
+    EXPECT_EQ(db().data_version(), start) << "reads and writes that change no row leave it";
+
+    db().execute(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('a')"));
+    const DataVersion own = db().data_version();
+    EXPECT_NE(own, start);
+
+    {
+        // Another connection to the same file, as a restore or a tool would make.
+        SqliteConnection other(db().db_path());
+        other.execute(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('b')"));
+    }
+    const DataVersion theirs = db().data_version();
+    EXPECT_NE(theirs, own);
+
+    db().close();
+    EXPECT_NE(db().data_version(), theirs) << "a new connection is a new start";
+}
+
+TEST_F(DatabaseServiceTest, ARepairRunsOncePerOpeningUnlessItStoppedAtItsLimitOrIsAskedAgain)
+{
+    int runs = 0;
+    bool more_left = false;
+    const auto repair = [&] {
+        ++runs;
+        return more_left;
+    };
+    EXPECT_TRUE(db().repair_once_this_opening(QStringLiteral("task"), repair));
+    EXPECT_FALSE(db().repair_once_this_opening(QStringLiteral("task"), repair));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(db().repair_once_this_opening(QStringLiteral("other"), repair)) << "each task on its own";
+
+    db().ask_again_this_opening(QStringLiteral("task"));
+    more_left = true;
+    EXPECT_TRUE(db().repair_once_this_opening(QStringLiteral("task"), repair));
+    more_left = false;
+    EXPECT_TRUE(db().repair_once_this_opening(QStringLiteral("task"), repair)) << "it had stopped at its limit";
+    EXPECT_FALSE(db().repair_once_this_opening(QStringLiteral("task"), repair));
+    EXPECT_EQ(runs, 4);
+
+    // A failed repair is tried again at the next call.
+    EXPECT_THROW(db().repair_once_this_opening(QStringLiteral("failing"), []() -> bool { throw DatabaseError("x"); }),
+                 DatabaseError);
+    EXPECT_TRUE(db().repair_once_this_opening(QStringLiteral("failing"), repair));
+
+    // A new connection is a new opening.
+    db().close();
+    EXPECT_TRUE(db().repair_once_this_opening(QStringLiteral("task"), repair));
 }
 
 TEST_F(DatabaseServiceTest, ErrorsCarryTheEnginesMessage)

@@ -91,13 +91,29 @@ protected:
 
 }  // namespace
 
-TEST_F(MainWindowTest, PageMapHoldsEveryPageInOrderOnTheSharedDatabase)
+TEST_F(MainWindowTest, PageMapKnowsEveryPageInOrderAndBuildsEachAtItsFirstUse)
 {
     MainWindow window;
     EXPECT_EQ(window.pages.ids(), kPageIds);
-    EXPECT_EQ(window.stacked_widget->count(), kPageIds.size());
     EXPECT_FALSE(window.developer_mode);
     EXPECT_EQ(window.pages.value(QStringLiteral("developer")), nullptr);
+    EXPECT_FALSE(window.pages.contains(QStringLiteral("developer")));
+
+    // At start only the start page and the settings page (its timers keep rates and backups
+    // going) are built; the others wait for their first visit.
+    EXPECT_EQ(window.stacked_widget->count(), 2);
+    EXPECT_NE(window.pages.value(QStringLiteral("dashboard")), nullptr);
+    EXPECT_NE(window.pages.value(QStringLiteral("settings")), nullptr);
+    for (const QString& page_id : kPageIds.mid(2)) {
+        SCOPED_TRACE(page_id.toStdString());
+        EXPECT_TRUE(window.pages.contains(page_id));
+        EXPECT_EQ(window.pages.value(page_id), nullptr);
+        EXPECT_EQ(window.pages.built<BasePage>(page_id), nullptr);
+    }
+    window.show_page(QStringLiteral("journals"));
+    EXPECT_NE(window.pages.built<JournalsPage>(QStringLiteral("journals")), nullptr);
+    EXPECT_EQ(window.stacked_widget->currentWidget(), window.pages.value(QStringLiteral("journals")));
+    EXPECT_EQ(window.stacked_widget->count(), 3);
 
     EXPECT_NE(window.pages.get<DashboardPage>(QStringLiteral("dashboard")), nullptr);
     EXPECT_NE(window.pages.get<SettingsPage>(QStringLiteral("settings")), nullptr);
@@ -113,11 +129,13 @@ TEST_F(MainWindowTest, PageMapHoldsEveryPageInOrderOnTheSharedDatabase)
     EXPECT_EQ(window.pages.get<BankingPage>(QStringLiteral("dashboard")), nullptr);
     EXPECT_EQ(window.pages.get<BankingPage>(QStringLiteral("nope")), nullptr);
 
+    EXPECT_EQ(window.stacked_widget->count(), kPageIds.size());
+    ASSERT_EQ(window.pages.entries().size(), size_t(kPageIds.size()));
     for (const PageMap::Entry& entry : window.pages.entries()) {
         SCOPED_TRACE(entry.first.toStdString());
         EXPECT_EQ(entry.second->db, window.db);
         EXPECT_EQ(entry.second->parent_window, &window);
-        EXPECT_EQ(window.stacked_widget->indexOf(entry.second), kPageIds.indexOf(entry.first));
+        EXPECT_GE(window.stacked_widget->indexOf(entry.second), 0);
     }
 }
 
@@ -134,7 +152,8 @@ TEST_F(MainWindowTest, StartsInDemoModeOnTheDashboardWithTheChromeInOrder)
 
     EXPECT_EQ(window.stacked_widget->currentWidget(), window.pages.value(QStringLiteral("dashboard")));
     EXPECT_TRUE(window.nav_buttons.value(QStringLiteral("dashboard"))->isChecked());
-    EXPECT_EQ(window.status_bar->currentMessage(), kRefreshed);
+    // The dashboard loads as it is built: the start does not load it again.
+    EXPECT_EQ(window.status_bar->currentMessage(), QStringLiteral("Ready"));
 
     EXPECT_FALSE(window.demo_banner->isHidden());
     EXPECT_EQ(window.mode_btn->text(), QStringLiteral("🔄 Switch to Live Mode"));
@@ -235,73 +254,76 @@ TEST_F(MainWindowTest, UnknownPageIdChangesNothing)
     EXPECT_EQ(window->create_page_instance(QStringLiteral("developer")), nullptr);
 }
 
-TEST_F(MainWindowTest, ShowingAPageCallsItsRefreshThenItsLoadersOnceEach)
+TEST_F(MainWindowTest, APageLoadsOnceAtItsFirstOpenAndAgainOnlyAfterAChangeOrARefresh)
 {
     auto window = open_window();
+    // What the shell calls when it reloads a page: its refresh, and the loaders of the classes
+    // whose refresh does not reload what they show.
     const struct {
         const char* page_id;
-        QStringList calls;
+        QStringList reload;
     } cases[] = {
         {"dashboard", {"dashboard.refresh", "dashboard.update_summary"}},
-        {"settings", {"settings.refresh", "settings.load_company_settings", "settings.load_currencies"}},
-        {"banking", {"banking.refresh", "banking.load_accounts"}},
-        {"coa", {"coa.refresh", "coa.load_accounts"}},
-        {"journals", {"journals.refresh", "journals.load_journals"}},
-        {"sales", {"sales.refresh", "sales.load_customers"}},
-        {"purchase", {"purchase.refresh", "purchase.load_suppliers"}},
+        {"settings", {"settings.refresh"}},
+        {"banking", {"banking.refresh"}},
+        {"coa", {"coa.refresh"}},
+        {"journals", {"journals.refresh"}},
+        {"sales", {"sales.refresh"}},
+        {"purchase", {"purchase.refresh"}},
         {"inventory", {"inventory.load_products", "inventory.load_services"}},
         {"reports", {"reports.refresh", "reports.refresh_all"}},
-        // The admin page's loader is its refresh: it runs twice.
-        {"admin", {"admin.refresh", "admin.refresh"}},
+        {"admin", {"admin.refresh"}},
     };
+    // The first open: the page has loaded as it was built; only the reports page leaves its
+    // first load to its first showing.
     for (const auto& c : cases) {
         const QString page_id = QString::fromLatin1(c.page_id);
         SCOPED_TRACE(c.page_id);
-        window->status_bar->clearMessage();
         log.clear();
         window->show_page(page_id);
-        EXPECT_EQ(log.calls, c.calls);
+        EXPECT_EQ(log.calls, page_id == QLatin1String("reports") ? c.reload : QStringList());
         EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(page_id));
         for (auto it = window->nav_buttons.cbegin(); it != window->nav_buttons.cend(); ++it)
             EXPECT_EQ(it.value()->isChecked(), it.key() == page_id) << it.key().toStdString();
-        EXPECT_EQ(window->status_bar->currentMessage(), kRefreshed);
+    }
+    // Opened again with nothing written in between: shown as it is.
+    log.clear();
+    for (const auto& c : cases)
+        window->show_page(QString::fromLatin1(c.page_id));
+    EXPECT_EQ(log.calls, QStringList());
+
+    // After a write each page reloads at its next open, once.
+    window->db->execute(QStringLiteral("INSERT INTO customers (name, code) VALUES ('New Ltd', 'NEW01')"));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.page_id) + " pass " + std::to_string(pass));
+            window->status_bar->clearMessage();
+            log.clear();
+            window->show_page(QString::fromLatin1(c.page_id));
+            EXPECT_EQ(log.calls, pass == 0 ? c.reload : QStringList());
+            EXPECT_EQ(window->status_bar->currentMessage(), pass == 0 ? kRefreshed : QString());
+        }
     }
 
-    // The page already current is refreshed again.
+    // "Refresh Page" always reloads, and so does a mode switch's refresh.
     log.clear();
-    window->show_page(QStringLiteral("admin"));
-    EXPECT_EQ(log.calls, QStringList({"admin.refresh", "admin.refresh"}));
+    window->refresh_current_page();
+    EXPECT_EQ(log.calls, QStringList({"admin.refresh"}));
 }
 
-TEST_F(MainWindowTest, LoadersDependOnTheSelectedAccountAndTheCurrentTab)
+TEST_F(MainWindowTest, ThePagesOwnRefreshStandsForTheLoadersOfItsTabAndAccount)
 {
     auto window = open_window();
-    auto* banking = window->pages.get<BankingPage>(QStringLiteral("banking"));
-    banking->selected_account_id = 3;
-    log.clear();
     window->show_page(QStringLiteral("banking"));
-    EXPECT_EQ(log.calls, QStringList({"banking.refresh", "banking.load_accounts", "banking.load_transactions"}));
-
-    const struct {
-        const char* page_id;
-        int tab;
-        QStringList calls;
-    } cases[] = {
-        {"sales", 1, {"sales.refresh", "sales.load_invoices"}},
-        {"sales", 2, {"sales.refresh"}},
-        {"purchase", 1, {"purchase.refresh", "purchase.load_bills"}},
-        {"purchase", 2, {"purchase.refresh", "purchase.load_payments"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.page_id) + " tab " + std::to_string(c.tab));
-        const QString page_id = QString::fromLatin1(c.page_id);
-        QTabWidget* tabs = page_id == QLatin1String("sales")
-                               ? window->pages.get<SalesLedgerPage>(page_id)->tabs
-                               : window->pages.get<PurchaseLedgerPage>(page_id)->tabs;
-        tabs->setCurrentIndex(c.tab);
+    window->pages.get<BankingPage>(QStringLiteral("banking"))->selected_account_id = 3;
+    window->pages.get<SalesLedgerPage>(QStringLiteral("sales"))->tabs->setCurrentIndex(1);
+    window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"))->tabs->setCurrentIndex(1);
+    for (const char* page_id : {"banking", "sales", "purchase"}) {
+        SCOPED_TRACE(page_id);
+        window->show_page(QString::fromLatin1(page_id));
         log.clear();
-        window->show_page(page_id);
-        EXPECT_EQ(log.calls, c.calls);
+        window->refresh_current_page();
+        EXPECT_EQ(log.calls, QStringList({QString::fromLatin1(page_id) + QStringLiteral(".refresh")}));
     }
 }
 
@@ -354,7 +376,8 @@ TEST_F(MainWindowTest, ClickingASidebarButtonShowsItsPage)
     log.clear();
     QTest::mouseClick(window->nav_buttons.value(QStringLiteral("journals")), Qt::LeftButton);
     EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("journals")));
-    EXPECT_EQ(log.calls, QStringList({"journals.refresh", "journals.load_journals"}));
+    // Built now, with its list loaded by the build.
+    EXPECT_TRUE(log.calls.isEmpty());
     // Clicking the checked button again keeps it checked.
     QTest::mouseClick(window->nav_buttons.value(QStringLiteral("journals")), Qt::LeftButton);
     EXPECT_TRUE(window->nav_buttons.value(QStringLiteral("journals"))->isChecked());
@@ -370,7 +393,8 @@ TEST_F(MainWindowTest, PageInstancesAreNewObjectsApartFromThePageMap)
     EXPECT_EQ(page->db, window->db);
     EXPECT_EQ(page->parent_window, window.get());
     EXPECT_EQ(window->pages.ids(), kPageIds);
-    EXPECT_EQ(window->stacked_widget->count(), kPageIds.size());
+    EXPECT_EQ(window->pages.value(QStringLiteral("coa")), nullptr);
+    EXPECT_EQ(window->stacked_widget->count(), 2);
 }
 
 TEST_F(MainWindowTest, MenusAndToolbarCarryTheirEntriesAndEachKeyOnOneActionOnly)
@@ -513,17 +537,18 @@ TEST_F(MainWindowTest, AFailingLoaderGivesRefreshErrorAndStopsTheRest)
 {
     auto window = open_window();
     ScriptedUserInteraction ui;
+    window->show_page(QStringLiteral("inventory"));
     log.clear();
-    log.failing_call = QStringLiteral("settings.load_company_settings");
-    window->show_page(QStringLiteral("settings"));
+    log.failing_call = QStringLiteral("inventory.load_products");
+    window->refresh_current_page();
 
-    EXPECT_EQ(log.calls, QStringList({"settings.refresh", "settings.load_company_settings"}));
+    EXPECT_EQ(log.calls, QStringList({"inventory.load_products"}));
     ASSERT_EQ(ui.messages().size(), 1) << ui.transcript().toStdString();
     EXPECT_EQ(ui.messages().first().kind, ScriptedUserInteraction::Kind::Warning);
     EXPECT_EQ(ui.messages().first().title, QStringLiteral("Refresh Error"));
     EXPECT_EQ(ui.messages().first().text, QStringLiteral("Error refreshing page:\ndatabase disk image is malformed"));
     EXPECT_EQ(window->status_bar->currentMessage(), QStringLiteral("Refresh error: database disk image is malformed"));
-    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("settings")));
+    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("inventory")));
 }
 
 TEST_F(MainWindowTest, AnsweringYesToSwitchModeRepointsEveryPageAndItsServices)
@@ -549,12 +574,10 @@ TEST_F(MainWindowTest, AnsweringYesToSwitchModeRepointsEveryPageAndItsServices)
     EXPECT_EQ(window->mode_btn->text(), QStringLiteral("🔄 Switch to Demo Mode"));
     EXPECT_EQ(window->nav_buttons.value(QStringLiteral("settings"))->text(), QStringLiteral("⚙️ Settings"));
 
-    // Every page of the map, in map order, gets the new database; then the current page reloads.
-    QStringList expected;
-    for (const QString& page_id : kPageIds)
-        expected.append(page_id + QStringLiteral(".set_database bookkeeping.db"));
-    expected << "banking.refresh" << "banking.load_accounts";
-    EXPECT_EQ(log.calls, expected);
+    // Every page built so far, in map order, gets the new database; then the current page
+    // reloads. A page built later is built on the new one.
+    EXPECT_EQ(log.calls, QStringList({"dashboard.set_database bookkeeping.db", "settings.set_database bookkeeping.db",
+                                      "banking.set_database bookkeeping.db", "banking.refresh"}));
     for (const PageMap::Entry& entry : window->pages.entries())
         EXPECT_EQ(entry.second->db, window->db) << entry.first.toStdString();
     EXPECT_EQ(&window->pages.get<SettingsPage>(QStringLiteral("settings"))->exchange_rate_service->db(),
@@ -654,7 +677,7 @@ TEST_F(MainWindowTest, HardRefreshRebuildsEveryPageOnAFreshConnection)
     EXPECT_NE(window->db, old_db);
     EXPECT_EQ(window->db->db_path(), old_db->db_path());
     EXPECT_EQ(window->pages.ids(), kPageIds);
-    EXPECT_EQ(window->stacked_widget->count(), kPageIds.size());
+    EXPECT_EQ(window->stacked_widget->count(), 3) << "the start pages and the page shown";
     EXPECT_NE(window->pages.value(QStringLiteral("journals")), old_journals.data());
     EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("journals")));
     for (const PageMap::Entry& entry : window->pages.entries())

@@ -1,5 +1,6 @@
 #include "services/journals/journal_list.h"
 
+#include "core/dates.h"
 #include "storage/database.h"
 
 #include <QDate>
@@ -126,10 +127,12 @@ QVector<JournalRecord> load_journal_records(DatabaseService& db, bool hide_syste
 
 QString journal_display_date(const QString& stored_date)
 {
-    if (!_has_stored_date_shape(stored_date))
+    if (!_has_stored_date_shape(stored_date) || !date_from_text(stored_date).isValid())
         return stored_date;
-    const QDate date = QDate::fromString(stored_date, QStringLiteral("yyyy-MM-dd"));
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : stored_date;
+    // A real "YYYY-MM-DD" date turned round by its parts: formatting through QDate costs a
+    // format parse per row, which a list of a hundred thousand journals feels.
+    return stored_date.mid(8, 2) + QLatin1Char('/') + stored_date.mid(5, 2) + QLatin1Char('/') +
+           stored_date.left(4);
 }
 
 bool journal_matches_search(const JournalRecord& journal, const QString& search_text)

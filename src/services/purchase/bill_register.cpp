@@ -241,6 +241,22 @@ BillRepairReport repair_bill_postings(DatabaseService& db, int limit)
     return report;
 }
 
+namespace {
+const QString kBillRepairsTask = QStringLiteral("purchase bill postings");
+}  // namespace
+
+std::optional<BillRepairReport> repair_bill_postings_once(DatabaseService& db)
+{
+    BillRepairReport report;
+    const bool ran = db.repair_once_this_opening(kBillRepairsTask, [&db, &report] {
+        report = repair_bill_postings(db);
+        return report.posted >= bill_repair_limit || report.rebuilt_short >= bill_repair_limit;
+    });
+    return ran ? std::optional<BillRepairReport>(report) : std::nullopt;
+}
+
+void ask_for_bill_repairs(DatabaseService& db) { db.ask_again_this_opening(kBillRepairsTask); }
+
 ShownBillStatus shown_bill_status(const QString& stored_status, double paid, double debited, double balance,
                                   const QString& due_date, const QString& po_number, const QDate& today)
 {

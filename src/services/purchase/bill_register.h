@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 class DatabaseService;
 
 // The Bills tab's rules: the repairs of bill postings before each load, the list with each bill's
@@ -36,6 +38,12 @@ struct BillRepairReport {
 // towards the limits; each repair that skipped some prints one "Warning:" line with the count.
 // Detection reads a fixed number of statements whatever the number of bills.
 BillRepairReport repair_bill_postings(DatabaseService& db, int limit = bill_repair_limit);
+// The repairs as the Bills tab's loads run them: once per opening of the file, not at every
+// load; a pass that reached its limit leaves the rest to the next load. Absent when they had
+// run already.
+std::optional<BillRepairReport> repair_bill_postings_once(DatabaseService& db);
+// Bills or debit notes came in from outside (an import): the next load repairs again.
+void ask_for_bill_repairs(DatabaseService& db);
 
 // How the Status cell is drawn.
 enum class BillStatusTone { Plain, Settled, Overdue };

@@ -188,11 +188,11 @@ void AdminPage::_reload_ledger_after_archiving(Side side)
         return;
     try {
         if (side == Side::SalesInvoices) {
-            if (auto* sales = parent_window->pages.get<SalesLedgerPage>(QStringLiteral("sales"))) {
+            if (auto* sales = parent_window->pages.built<SalesLedgerPage>(QStringLiteral("sales"))) {
                 sales->load_invoices();
                 sales->load_archives();
             }
-        } else if (auto* purchase = parent_window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"))) {
+        } else if (auto* purchase = parent_window->pages.built<PurchaseLedgerPage>(QStringLiteral("purchase"))) {
             purchase->load_bills();
             purchase->load_archives();
         }

@@ -171,7 +171,7 @@ void AdminPage::delete_all_coa()
                                            .arg(removed)
                                            .arg(counts.system));
         if (parent_window) {
-            if (auto* chart = parent_window->pages.get<ChartOfAccountsPage>(QStringLiteral("coa")))
+            if (auto* chart = parent_window->pages.built<ChartOfAccountsPage>(QStringLiteral("coa")))
                 chart->refresh();
         }
     } catch (const std::exception& error) {

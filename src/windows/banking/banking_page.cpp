@@ -212,7 +212,7 @@ void BankingPage::refresh()
 
 void refresh_banking_page(MainWindow* parent_window, std::optional<qint64> written_account)
 {
-    BankingPage* banking = parent_window ? parent_window->pages.get<BankingPage>(QStringLiteral("banking")) : nullptr;
+    BankingPage* banking = parent_window ? parent_window->pages.built<BankingPage>(QStringLiteral("banking")) : nullptr;
     if (!banking)
         return;
     try {

@@ -349,7 +349,7 @@ void DeveloperPage::save_branding_settings()
                        "icon\n\nNote: Some changes may require refreshing the application."));
     if (!parent_window)
         return;
-    if (auto* dashboard = parent_window->pages.get<DashboardPage>(QStringLiteral("dashboard")))
+    if (auto* dashboard = parent_window->pages.built<DashboardPage>(QStringLiteral("dashboard")))
         dashboard->refresh();
     parent_window->load_software_branding();
     parent_window->load_developer_branding();

@@ -162,7 +162,7 @@ void DeveloperPage::show_add_category_dialog(const std::optional<Record>& catego
     }
     load_categories();
     if (parent_window) {
-        if (auto* chart = parent_window->pages.get<ChartOfAccountsPage>(QStringLiteral("coa")))
+        if (auto* chart = parent_window->pages.built<ChartOfAccountsPage>(QStringLiteral("coa")))
             chart->refresh();
     }
 }

@@ -469,7 +469,7 @@ void DeveloperPage::_refresh_inventory_page()
     if (!parent_window)
         return;
     try {
-        if (auto* inventory = parent_window->pages.get<InventoryListingPage>(QStringLiteral("inventory"))) {
+        if (auto* inventory = parent_window->pages.built<InventoryListingPage>(QStringLiteral("inventory"))) {
             inventory->load_products();
             inventory->load_services();
         }

@@ -180,9 +180,9 @@ void DeveloperPage::toggle_deleted_items_delete_buttons()
     }
     _show_delete_buttons_state(enabled);
     if (parent_window) {
-        if (auto* sales = parent_window->pages.get<SalesLedgerPage>(QStringLiteral("sales")))
+        if (auto* sales = parent_window->pages.built<SalesLedgerPage>(QStringLiteral("sales")))
             try_page_reload([sales] { sales->load_deleted_items(); });
-        if (auto* purchase = parent_window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase")))
+        if (auto* purchase = parent_window->pages.built<PurchaseLedgerPage>(QStringLiteral("purchase")))
             try_page_reload([purchase] { purchase->load_deleted_items(); });
     }
     user_interaction().information(
@@ -749,10 +749,10 @@ void DeveloperPage::normalize_document_numbers()
     if (!report.reload_pages || !parent_window)
         return;
     const PageMap& pages = parent_window->pages;
-    if (auto* sales = pages.get<SalesLedgerPage>(QStringLiteral("sales")))
+    if (auto* sales = pages.built<SalesLedgerPage>(QStringLiteral("sales")))
         try_page_reload([sales] { sales->load_invoices(); });
-    if (auto* purchase = pages.get<PurchaseLedgerPage>(QStringLiteral("purchase")))
+    if (auto* purchase = pages.built<PurchaseLedgerPage>(QStringLiteral("purchase")))
         try_page_reload([purchase] { purchase->refresh(); });
-    if (auto* journals = pages.get<JournalsPage>(QStringLiteral("journals")))
+    if (auto* journals = pages.built<JournalsPage>(QStringLiteral("journals")))
         try_page_reload([journals] { journals->refresh(); });
 }

@@ -93,8 +93,9 @@ Page* DeveloperPage::_get_page_by_class() const
 {
     if (!parent_window)
         return nullptr;
-    for (const PageMap::Entry& entry : parent_window->pages.entries()) {
-        if (auto* page = qobject_cast<Page*>(entry.second.data()))
+    // The audit looks at the pages themselves: one not visited yet is built for it.
+    for (const QString& page_id : parent_window->pages.ids()) {
+        if (auto* page = qobject_cast<Page*>(parent_window->pages.ensure(page_id)))
             return page;
     }
     return nullptr;

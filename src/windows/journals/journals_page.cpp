@@ -122,6 +122,8 @@ void JournalsPage::init_ui()
     journals_table->horizontalHeader()->setStretchLastSection(true);
     journals_table->verticalHeader()->setVisible(false);
     journals_table->setColumnWidth(TickColumn, 40);
+    // Columns are fitted to a sample of the rows: measuring every row of a large book is slow.
+    journals_table->horizontalHeader()->setResizeContentsPrecision(200);
     // Buttons drawn by a delegate rather than a widget per row, so thousands of journals list at once.
     auto* actions = new ActionButtonsDelegate(
         {{QStringLiteral("🔒"), QString(), QString(), QString(), true},

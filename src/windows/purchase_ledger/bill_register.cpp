@@ -122,8 +122,8 @@ void PurchaseLedgerPage::_build_bill_register(QVBoxLayout* layout)
 
 void PurchaseLedgerPage::load_bills()
 {
-    // The repairs are the program's own writes, no user action.
-    purchase::repair_bill_postings(*db);
+    // The repairs are the program's own writes, no user action; once per opening of the file.
+    purchase::repair_bill_postings_once(*db);
     all_bills = purchase::load_bill_rows(*db);
     // A deleted bill's id names nothing any more.
     QSet<qint64> existing;

@@ -5,6 +5,7 @@
 #include "core/error_text.h"
 #include "documents/import_export.h"
 #include "documents/user_interaction.h"
+#include "services/purchase/bill_register.h"
 #include "services/purchase/purchase_csv.h"
 #include "storage/database.h"
 
@@ -146,6 +147,7 @@ void PurchaseLedgerPage::import_csv()
             noun = QStringLiteral("supplier");
         } else if (tab == QLatin1String("Bills")) {
             result = purchase::import_documents(*db, purchase::PurchaseCsvKind::Bill, file->rows);
+            purchase::ask_for_bill_repairs(*db);
             noun = QStringLiteral("bill");
             reload = [this] { load_bills(); };
         } else if (tab == QLatin1String("Purchase Orders")) {
@@ -154,6 +156,7 @@ void PurchaseLedgerPage::import_csv()
             reload = [this] { load_purchase_orders(); };
         } else if (tab == QLatin1String("Debit Notes")) {
             result = purchase::import_documents(*db, purchase::PurchaseCsvKind::DebitNote, file->rows);
+            purchase::ask_for_bill_repairs(*db);
             noun = QStringLiteral("debit note");
             reload = [this] { load_debit_notes(); };
         } else {

@@ -88,7 +88,9 @@ void SalesLedgerPage::load_credit_notes()
         return;
     // The program's own write: an applied note that lacks its journal gets it.
     try {
-        sales::repair_credit_note_journals(*db);
+        db->repair_once_this_opening(sales::credit_note_journal_repair, [this] {
+            return sales::repair_credit_note_journals(*db).written >= sales::credit_note_repair_limit;
+        });
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error auto-fixing credit note journals: ") + error_text(error));
     }

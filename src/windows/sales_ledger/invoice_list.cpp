@@ -50,9 +50,12 @@ void SalesLedgerPage::_show_selection_strip(QWidget* strip, QLabel* label, const
 
 void SalesLedgerPage::load_invoices()
 {
-    // Program's own write: posting what "Invoiced" invoices lack is no user action.
+    // Program's own write: posting what "Invoiced" invoices lack is no user action; once per
+    // opening of the file, and again after an import.
     try {
-        sales::post_unposted_invoices(*db);
+        db->repair_once_this_opening(sales::invoice_posting_repair, [this] {
+            return sales::post_unposted_invoices(*db).posted >= sales::auto_post_limit;
+        });
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error auto-fixing invoice journals: ") + error_text(error));
     }

@@ -2,6 +2,8 @@
 #include "core/error_text.h"
 #include "documents/import_export.h"
 #include "documents/user_interaction.h"
+#include "services/sales/document_lists.h"
+#include "services/sales/invoice_list.h"
 #include "services/sales/sales_csv.h"
 #include "storage/database.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
@@ -242,6 +244,9 @@ void SalesLedgerPage::import_csv()
             return;
         }
         const sales::CsvImportResult result = sales::import_documents(*db, kind, file->headers, file->rows);
+        // What came in may lack its journals: the next loads post them.
+        db->ask_again_this_opening(sales::invoice_posting_repair);
+        db->ask_again_this_opening(sales::credit_note_journal_repair);
         user_interaction().information(this, QStringLiteral("Import Complete"),
                                        sales::import_summary_text(result, noun, true));
         if (result.imported > 0) {

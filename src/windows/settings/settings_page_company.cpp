@@ -351,7 +351,7 @@ void SettingsPage::_refresh_after_company_save()
     if (!parent_window)
         return;
     parent_window->load_company_name();
-    if (auto* dashboard = parent_window->pages.get<DashboardPage>(QStringLiteral("dashboard"))) {
+    if (auto* dashboard = parent_window->pages.built<DashboardPage>(QStringLiteral("dashboard"))) {
         try {
             dashboard->load_company_year_end();
             dashboard->setup_year_period();
@@ -360,7 +360,7 @@ void SettingsPage::_refresh_after_company_save()
             console::print(QStringLiteral("Error refreshing dashboard: ") + error_text(error));
         }
     }
-    if (auto* reports = parent_window->pages.get<ReportsPage>(QStringLiteral("reports"))) {
+    if (auto* reports = parent_window->pages.built<ReportsPage>(QStringLiteral("reports"))) {
         try {
             reports->load_company_year_end();
             reports->setup_year_period();
@@ -371,12 +371,12 @@ void SettingsPage::_refresh_after_company_save()
     }
     // The ledgers show the new profile at their next refresh should this one fail.
     try {
-        if (auto* sales = parent_window->pages.get<SalesLedgerPage>(QStringLiteral("sales")))
+        if (auto* sales = parent_window->pages.built<SalesLedgerPage>(QStringLiteral("sales")))
             sales->refresh();
     } catch (const std::exception&) {
     }
     try {
-        if (auto* purchase = parent_window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase")))
+        if (auto* purchase = parent_window->pages.built<PurchaseLedgerPage>(QStringLiteral("purchase")))
             purchase->refresh();
     } catch (const std::exception&) {
     }
