@@ -114,7 +114,7 @@ TEST_F(ChartOfAccountsPageTest, RowsShowLocksAndOfferDeletionOnlyAtAZeroBalance)
     EXPECT_TRUE(tip(QStringLiteral("3500"), kDelete).isEmpty());
     EXPECT_FALSE(enabled(LedgerBook::rent(), kDelete));
     EXPECT_EQ(tip(LedgerBook::rent(), kDelete), QStringLiteral("Cannot delete: Account has balance of £100.00"));
-    EXPECT_EQ(tip(LedgerBook::creditors(), kDelete), QStringLiteral("Cannot delete: Account has balance of £-100.00"));
+    EXPECT_EQ(tip(LedgerBook::creditors(), kDelete), QStringLiteral("Cannot delete: Account has balance of -£100.00"));
 
     EXPECT_EQ(cell(QStringLiteral("1000"), 6), QStringLiteral("Yes"));
     EXPECT_EQ(page().accounts_table->item(row_of(QStringLiteral("1000")), 6)->foreground().color(), QColor("#e74c3c"));

@@ -189,7 +189,7 @@ TEST_F(ReportsPageTest, TickedRowsAddUpFromTheSecondAndADateChangeUnticksThem)
     tick(page->tb_table, "1000 - Sales");
     EXPECT_FALSE(page->tb_running_total_widget->isHidden());
     EXPECT_EQ(page->tb_running_total_label->text(),
-              QString("Selected 2 rows | Total Debit: £300.00 | Total Credit: £900.00 | Total Balance: £-600.00"));
+              QString("Selected 2 rows | Total Debit: £300.00 | Total Credit: £900.00 | Total Balance: -£600.00"));
     tick(page->tb_table, "1000 - Sales");
     EXPECT_TRUE(page->tb_running_total_widget->isHidden());
     tick(page->tb_table, "5500 - Trade Debtors");
@@ -300,7 +300,7 @@ TEST(DrillDownDialog, ShowsTheAccountsLinesWithARunningBalance)
     QStringList last;
     for (int column = 0; column < 6; ++column)
         last << dialog.model->index(1, column).data().toString();
-    EXPECT_EQ(last, QStringList({"10/02/2025", "RCP-RCP-00001", "", "£0.00", "£750.00", "£-150.00"}));
+    EXPECT_EQ(last, QStringList({"10/02/2025", "RCP-RCP-00001", "", "£0.00", "£750.00", "-£150.00"}));
     EXPECT_EQ(dialog.model->index(1, 5).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(220, 53, 69));
     EXPECT_FALSE(dialog.model->index(0, 5).data(Qt::ForegroundRole).isValid());
 

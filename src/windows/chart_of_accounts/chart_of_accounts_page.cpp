@@ -313,7 +313,7 @@ void ChartOfAccountsPage::display_accounts(const QVector<Account>& accounts)
             delete_tip = QStringLiteral("Cannot delete: Account is locked");
         else if (!chart_of_accounts::is_zero_balance(balance))
             delete_tip =
-                QStringLiteral("Cannot delete: Account has balance of ") + currency_symbol + format_amount(balance);
+                QStringLiteral("Cannot delete: Account has balance of ") + format_money(balance, currency_symbol);
         auto* actions = new QTableWidgetItem;
         ActionButtonsDelegate::set_button_states(actions, {!account.locked_by_dev, delete_tip.isEmpty()},
                                                  {edit_tip, delete_tip});

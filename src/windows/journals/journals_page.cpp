@@ -217,8 +217,8 @@ void JournalsPage::_refresh_journals_table()
         journals_table->setItem(row, DateColumn, date);
         journals_table->setItem(row, ReferenceColumn, new QTableWidgetItem(journal.reference));
         journals_table->setItem(row, DescriptionColumn, new QTableWidgetItem(journal.description));
-        auto* debit = new QTableWidgetItem(sign + format_amount(journal.total_debit));
-        auto* credit = new QTableWidgetItem(sign + format_amount(journal.total_credit));
+        auto* debit = new QTableWidgetItem(format_money(journal.total_debit, sign));
+        auto* credit = new QTableWidgetItem(format_money(journal.total_credit, sign));
         debit->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         credit->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (journals::is_unbalanced(journal.total_debit, journal.total_credit)) {

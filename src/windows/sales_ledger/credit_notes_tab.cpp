@@ -144,7 +144,7 @@ void SalesLedgerPage::apply_credit_note_filters()
                            new QTableWidgetItem(sales::customer_shown(entry.customer_code, entry.customer_name)));
             table->setItem(row, Date, DateTableWidgetItem::from_stored_date(entry.credit_note_date));
             const QString sign = symbols ? symbols->of(entry.currency) : entry.currency;
-            table->setItem(row, Total, new QTableWidgetItem(sign + format_amount(entry.total)));
+            table->setItem(row, Total, new QTableWidgetItem(format_money(entry.total, sign)));
             auto* status = new QTableWidgetItem(sales::credit_note_shown_status(entry.status));
             if (entry.status == QLatin1String("Reversed")) {
                 status->setForeground(QColor(QStringLiteral("#e74c3c")));

@@ -143,7 +143,7 @@ void SalesLedgerPage::apply_estimate_filters()
                                                                             : _format_date_display(entry.expiry_date)));
             const QString sign =
                 sales::estimate_list_sign(entry.currency, symbols ? symbols->of(entry.currency) : entry.currency);
-            table->setItem(row, Total, new QTableWidgetItem(sign + format_amount(entry.total)));
+            table->setItem(row, Total, new QTableWidgetItem(format_money(entry.total, sign)));
             table->setItem(row, Status, new QTableWidgetItem(sales::estimate_shown_status(entry)));
 
             auto* attachment = new QTableWidgetItem;

@@ -235,8 +235,8 @@ int InvoiceDialog::add_line()
         const inventory::Item& item = entry.item;
         const QString kind =
             entry.kind == QLatin1String("product") ? QStringLiteral("PROD: ") : QStringLiteral("SERV: ");
-        items->addItem(kind + item.code + QStringLiteral(" - ") + item.name + QStringLiteral(" (") + home_symbol +
-                           format_amount(item.unit_price) + QLatin1Char(')'),
+        items->addItem(kind + item.code + QStringLiteral(" - ") + item.name + QStringLiteral(" (") +
+                           format_money(item.unit_price, home_symbol) + QLatin1Char(')'),
                        id);
     }
     apply_readable_combo_stylesheet(items);
@@ -391,7 +391,9 @@ void InvoiceDialog::_update_line_total(int row)
     QLabel* label = line_total_label(row);
     if (!label)
         return;
-    label->setText(_symbol() + format_amount(quantity_input(row)->value() * unit_price_input(row)->value()));
+    label->setText(format_money(quantity_input(row)->value() * unit_price_input(row)->value(), _symbol()));
+    // The column follows a longer total at once.
+    lines_table->resizeColumnToContents(LineTotal);
     _update_total();
 }
 
@@ -400,7 +402,7 @@ void InvoiceDialog::_update_total()
     double total = 0.0;
     for (int row = 0; row < lines_table->rowCount(); ++row)
         total += quantity_input(row)->value() * unit_price_input(row)->value();
-    total_label->setText(QStringLiteral("Total: ") + _symbol() + format_amount(total));
+    total_label->setText(QStringLiteral("Total: ") + format_money(total, _symbol()));
 }
 
 sales::InvoiceInput InvoiceDialog::collect_input() const
