@@ -202,6 +202,36 @@ TEST_F(ReportsPageTest, TickedRowsAddUpFromTheSecondAndADateChangeUnticksThem)
     EXPECT_EQ(rent.sibling(rent.row(), 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
 }
 
+// Figures line up on their points and show whole: the cells and titles of the amount columns
+// are right-aligned, and each amount column is as wide as its widest figure in any row, a
+// sixteen-digit one in a closed category included.
+TEST_F(ReportsPageTest, TrialBalanceFiguresAreRightAlignedAndWhole)
+{
+    const double huge = 1234567890123456.0;
+    book.add_journal("2025-05-06", {{LedgerBook::rent(), huge, 0.0}, {LedgerBook::creditors(), 0.0, huge}});
+    show_trial_balance();
+    QTreeView* tree = page->tb_table;
+    const QAbstractItemModel* model = tree->model();
+    const int right = Qt::AlignRight | Qt::AlignVCenter;
+    const QModelIndex rent = find_index(model, "2000 - Rent");
+    const QModelIndex creditors = find_index(model, "6000 - Trade Creditors");
+    ASSERT_TRUE(rent.isValid() && creditors.isValid());
+    EXPECT_EQ(rent.sibling(rent.row(), 2).data().toString(), QString("£1,234,567,890,123,756.00"));
+    EXPECT_EQ(rent.sibling(rent.row(), 2).data(Qt::TextAlignmentRole).toInt(), right);
+    EXPECT_EQ(creditors.sibling(creditors.row(), 3).data(Qt::TextAlignmentRole).toInt(), right);
+    EXPECT_FALSE(rent.sibling(rent.row(), 1).data(Qt::TextAlignmentRole).isValid());
+    // Every category closed, as the report opens; measured with every row open.
+    EXPECT_FALSE(tree->isExpanded(rent.parent()));
+    const int debit_width = tree->columnWidth(2);
+    const int credit_width = tree->columnWidth(3);
+    tree->expandAll();
+    const QAbstractItemView* view = tree;
+    for (const auto& [column, width] : {std::pair{2, debit_width}, std::pair{3, credit_width}}) {
+        EXPECT_EQ(model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), right) << column;
+        EXPECT_GE(width, view->sizeHintForColumn(column)) << column;
+    }
+}
+
 TEST_F(ReportsPageTest, DeleteKeyChangesNothing)
 {
     show_trial_balance();
