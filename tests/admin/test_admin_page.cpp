@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -128,6 +129,24 @@ TEST_F(AdminPageTest, SevenTabsAndTheFormsFilledAtConstruction)
     EXPECT_EQ(page->login_status_label->text(), QStringLiteral("User Login disabled"));
     EXPECT_EQ(stored_hash_of(book.db(), QStringLiteral("admin")).left(10), QStringLiteral("$argon2id$"));
     EXPECT_EQ(page->users_table->rowCount(), 0) << "the users load when their tab is shown";
+}
+
+// The year-end date fields ask for room for their whole hint "dd/mm/yyyy (e.g. 31/12/2024)" and
+// get it; the users table lets the full name take the spare width instead of the status.
+TEST_F(AdminPageTest, DateHintsAndFullNamesAreNotCut)
+{
+    for (QLineEdit* field : {page->closing_date_input, page->reverse_date_input}) {
+        const int hint = field->fontMetrics().horizontalAdvance(field->placeholderText());
+        EXPECT_GT(field->sizeHint().width(), hint);
+        EXPECT_GE(field->minimumSizeHint().width(), field->sizeHint().width());
+    }
+    QHeaderView* header = page->users_table->horizontalHeader();
+    EXPECT_FALSE(header->stretchLastSection());
+    const QVector<QHeaderView::ResizeMode> expected = {QHeaderView::ResizeToContents, QHeaderView::ResizeToContents,
+                                                        QHeaderView::Stretch, QHeaderView::ResizeToContents,
+                                                        QHeaderView::ResizeToContents};
+    for (int column = 0; column < header->count(); ++column)
+        EXPECT_EQ(header->sectionResizeMode(column), expected.at(column)) << column;
 }
 
 TEST_F(AdminPageTest, ClosingAndReversingThroughTheTab)

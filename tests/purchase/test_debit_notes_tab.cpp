@@ -4,8 +4,10 @@
 #include "support/dialog_driver.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
+#include "windows/purchase_ledger/bill_list_model.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -75,6 +77,29 @@ protected:
     qint64 bill = 0;
     std::unique_ptr<PurchaseLedgerPage> page;
 };
+
+// "S/No" is never cut to "S/Nc": in the bills, purchase orders and debit notes the column
+// follows its title and its numbers.
+TEST_F(DebitNotesTabTest, TheSerialNumberColumnsShowTheirTitleWhole)
+{
+    saved_note(bill, 40.0, QStringLiteral("01/03/2025"));
+    page->load_bills();
+    page->load_purchase_orders();
+    page->load_debit_notes();
+    page->resize(1200, 800);
+    page->show();
+    QCoreApplication::processEvents();
+    const struct {
+        QTableView* table;
+        int column;
+    } cases[] = {{page->bills_table, BillListModel::SerialNo}, {page->po_table, 0}, {page->debit_notes_table, 0}};
+    for (const auto& c : cases) {
+        QHeaderView* header = c.table->horizontalHeader();
+        ASSERT_EQ(c.table->model()->headerData(c.column, Qt::Horizontal).toString(), QStringLiteral("S/No"));
+        EXPECT_EQ(header->sectionResizeMode(c.column), QHeaderView::ResizeToContents);
+        EXPECT_GE(c.table->columnWidth(c.column), header->sectionSizeHint(c.column));
+    }
+}
 
 TEST_F(DebitNotesTabTest, TheListShowsEachNotesActionsByStatusAndReversesAndDeletes)
 {

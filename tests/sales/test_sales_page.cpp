@@ -138,6 +138,59 @@ TEST_F(SalesPageTest, ThePageHasItsToolbarAndSevenTabsAndLoadsOnlyTheCustomers)
     EXPECT_TRUE(page->invoice_total_value->isEnabled());
 }
 
+// "S/No" is never cut to "S/Nc": in each list the column follows its title and its numbers.
+TEST_F(SalesPageTest, TheSerialNumberColumnsShowTheirTitleWhole)
+{
+    page->load_invoices();
+    page->load_estimates();
+    page->load_credit_notes();
+    page->resize(1200, 800);
+    page->show();
+    QCoreApplication::processEvents();
+    const struct {
+        QTableView* table;
+        int column;
+    } cases[] = {{page->invoices_table, InvoiceListModel::SerialNo}, {page->estimates_table, 0},
+                 {page->credit_notes_table, 1}};
+    for (const auto& c : cases) {
+        QHeaderView* header = c.table->horizontalHeader();
+        ASSERT_EQ(c.table->model()->headerData(c.column, Qt::Horizontal).toString(), QStringLiteral("S/No"));
+        EXPECT_EQ(header->sectionResizeMode(c.column), QHeaderView::ResizeToContents);
+        EXPECT_GE(c.table->columnWidth(c.column), header->sectionSizeHint(c.column));
+    }
+}
+
+// At its smallest the invoice dialog scrolls its grid sideways rather than cut a cell: the
+// account ("1000 - Sales - Services", not "ales - Services") and a seven-digit line total show
+// whole, and only the description gives up width.
+TEST_F(SalesPageTest, TheInvoiceGridShowsAccountsAndTotalsWhole)
+{
+    InvoiceDialog dialog(db(), nullptr, std::nullopt, QStringLiteral("admin"));
+    dialog.nominal_code_combo(0)->setCurrentIndex(1);
+    retype(dialog.unit_price_input(0), QStringLiteral("1234567.89"));
+    dialog.show();
+    dialog.resize(dialog.minimumSizeHint());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.line_total_label(0)->text(), QStringLiteral("£1,234,567.89"));
+
+    QHeaderView* header = dialog.lines_table->horizontalHeader();
+    for (int column = 0; column < InvoiceDialog::ColumnCount; ++column)
+        EXPECT_EQ(header->sectionResizeMode(column), column == InvoiceDialog::Description
+                                                         ? QHeaderView::Stretch
+                                                         : QHeaderView::ResizeToContents)
+            << column;
+    const struct {
+        int column;
+        QWidget* cell;
+    } cells[] = {{InvoiceDialog::NominalCode, dialog.nominal_code_combo(0)},
+                 {InvoiceDialog::UnitPrice, dialog.unit_price_input(0)},
+                 {InvoiceDialog::LineTotal, dialog.line_total_label(0)}};
+    for (const auto& c : cells) {
+        EXPECT_GE(dialog.lines_table->columnWidth(c.column), c.cell->sizeHint().width()) << c.column;
+        EXPECT_GE(c.cell->width(), c.cell->sizeHint().width()) << c.column;
+    }
+}
+
 TEST_F(SalesPageTest, ShowingTheCustomersTabReloadsThem)
 {
     page->tabs->setCurrentIndex(1);

@@ -12,6 +12,7 @@
 #include "widgets/date_table_widget_item.h"
 #include "widgets/tick_box_delegate.h"
 #include "windows/sales_ledger/credit_note_dialog.h"
+#include "widgets/column_fit.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -183,8 +184,8 @@ void SalesLedgerPage::apply_credit_note_filters()
     header->setMinimumSectionSize(20);
     header->setSectionResizeMode(Tick, QHeaderView::Fixed);
     header->resizeSection(Tick, 20);
-    header->setSectionResizeMode(SerialNo, QHeaderView::Fixed);
-    header->resizeSection(SerialNo, 30);
+    // "S/No" and its numbers whole, however many rows.
+    fit_columns_to_contents(header, {SerialNo});
     for (int column = Number; column < Actions; ++column)
         table->resizeColumnToContents(column);
     header->setSectionResizeMode(Actions, QHeaderView::Stretch);

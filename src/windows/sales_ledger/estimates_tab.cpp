@@ -10,6 +10,7 @@
 #include "storage/money.h"
 #include "widgets/action_buttons_delegate.h"
 #include "windows/sales_ledger/estimate_dialog.h"
+#include "widgets/column_fit.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -175,8 +176,8 @@ void SalesLedgerPage::apply_estimate_filters()
         console::print(QStringLiteral("Error filtering estimates: ") + error_text(error));
     }
     QHeaderView* header = table->horizontalHeader();
-    header->setSectionResizeMode(SerialNo, QHeaderView::Fixed);
-    header->resizeSection(SerialNo, 30);
+    // "S/No" and its numbers whole, however many rows.
+    fit_columns_to_contents(header, {SerialNo});
     for (int column = Number; column < Actions; ++column)
         table->resizeColumnToContents(column);
     header->setSectionResizeMode(Actions, QHeaderView::Fixed);

@@ -93,6 +93,7 @@ private:
     void _on_item_picked(int row);
     void _update_line_total(int row);
     void _update_total();
+    void _fit_width();
 
     DatabaseService& db_;
     ExchangeRateService* rate_service_;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QLineEdit>
+
+// A line edit that asks for room for its whole placeholder ("dd/mm/yyyy (e.g. 31/12/2024)"), in
+// whatever font it has (zoom included), so a hint is never cut. Otherwise a plain QLineEdit.
+class FittedLineEdit : public QLineEdit {
+public:
+    explicit FittedLineEdit(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    // The width QLineEdit's own hint falls short of the placeholder by; 0 when it does not.
+    int _missing_width() const;
+};
