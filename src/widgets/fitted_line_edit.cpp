@@ -1,22 +1,38 @@
 #include "widgets/fitted_line_edit.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// QLineEdit keeps this many pixels free either side of its text, inside the style's frame.
+constexpr int kTextMargin = 2;
+
+}  // namespace
 
 FittedLineEdit::FittedLineEdit(QWidget* parent) : QLineEdit(parent) {}
 
-int FittedLineEdit::_missing_width() const
+int FittedLineEdit::placeholder_width() const
 {
-    // QLineEdit's hint holds 17 "x" characters between the same margins the placeholder has.
-    const QFontMetrics metrics(font());
-    return std::max(0, metrics.horizontalAdvance(placeholderText()) - metrics.horizontalAdvance(QLatin1Char('x')) * 17);
+    // What the style's frame takes from the width, measured on a wide field.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    option.rect = QRect(0, 0, 1000, QLineEdit::sizeHint().height());
+    const int frame = option.rect.width() - style()->subElementRect(QStyle::SE_LineEditContents, &option, this).width();
+    const QMargins text = textMargins();
+    const int placeholder = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(placeholderText())));
+    return placeholder + 2 * kTextMargin + text.left() + text.right() + frame;
 }
 
 QSize FittedLineEdit::sizeHint() const
 {
     ensurePolished();
-    return QLineEdit::sizeHint() + QSize(_missing_width(), 0);
+    const QSize hint = QLineEdit::sizeHint();
+    return QSize(std::max(hint.width(), placeholder_width()), hint.height());
 }
 
 QSize FittedLineEdit::minimumSizeHint() const

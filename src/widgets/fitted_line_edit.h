@@ -11,7 +11,6 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-private:
-    // The width QLineEdit's own hint falls short of the placeholder by; 0 when it does not.
-    int _missing_width() const;
+    // The width that shows the whole placeholder: its text, QLineEdit's margins and the frame.
+    int placeholder_width() const;
 };

@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -135,10 +137,19 @@ TEST_F(AdminPageTest, SevenTabsAndTheFormsFilledAtConstruction)
 // get it; the users table lets the full name take the spare width instead of the status.
 TEST_F(AdminPageTest, DateHintsAndFullNamesAreNotCut)
 {
+    page->resize(1000, 800);
+    page->show();
+    QCoreApplication::processEvents();
     for (QLineEdit* field : {page->closing_date_input, page->reverse_date_input}) {
-        const int hint = field->fontMetrics().horizontalAdvance(field->placeholderText());
-        EXPECT_GT(field->sizeHint().width(), hint);
-        EXPECT_GE(field->minimumSizeHint().width(), field->sizeHint().width());
+        // Room for the text between QLineEdit's margins of 2 pixels inside the style's frame.
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+        option.rect = field->rect();
+        const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+        const QMargins margins = field->textMargins();
+        const int room = contents.width() - margins.left() - margins.right() - 4;
+        EXPECT_GE(room, field->fontMetrics().horizontalAdvance(field->placeholderText()));
     }
     QHeaderView* header = page->users_table->horizontalHeader();
     EXPECT_FALSE(header->stretchLastSection());

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -60,14 +61,22 @@ InvoiceDialog::InvoiceDialog(DatabaseService& db, ExchangeRateService* rate_serv
         add_line();
     connect(invoice_date_input, &QLineEdit::textChanged, this, [this] { _on_invoice_date_changed(); });
     building_ = false;
-    _fit_width();
+}
+
+void InvoiceDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !fitted_) {
+        fitted_ = true;
+        _fit_width();
+    }
 }
 
 void InvoiceDialog::_fit_width()
 {
     // Wider than the first 700 px when the grid needs it to show every column and a description
-    // field of its usual size, as far as the screen allows.
-    ensurePolished();  // the combos' style sheets widen them
+    // field of its usual size, as far as the screen allows. Measured when first shown, in the
+    // fonts and styles the cells are drawn with.
     const QMargins margins = layout()->contentsMargins();
     const int description = QLineEdit().sizeHint().width();
     int wanted = table_width_for_contents(lines_table, Description, description) + margins.left() + margins.right();

@@ -62,6 +62,9 @@ public:
 public slots:
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // A catalogue item of the "From Item" lists and its kind, "product" or "service".
     struct Item {
@@ -107,4 +110,5 @@ private:
     QHash<QString, double> rate_cache_;
     // While the grid is being built, a customer change leaves the rows alone.
     bool building_ = true;
+    bool fitted_ = false;
 };
