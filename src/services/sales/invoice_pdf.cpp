@@ -91,7 +91,7 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
         details.append({QStringLiteral("Exchange Rate:"), rate});
     details.append({QStringLiteral("Status:"), status});
     html += frame::pdf_bill_to(invoice, QStringLiteral("INVOICE DETAILS"), details, title) + spacer(8);
-    html += frame::pdf_items_table(d.lines, d.symbol, header, 75, d.total) + spacer(6);
+    html += frame::pdf_items_table(d.lines, d.symbol, header, d.total) + spacer(6);
     const QString side = pt(4);
     const QString widths_total = mm(30);
     const QString body_style = QStringLiteral("font-size: 9pt; margin-bottom: %1px;").arg(pt(2));
