@@ -21,6 +21,8 @@ namespace {
 
 // No font of a shrunk table goes below this many points.
 constexpr double kSmallestPoints = 5.0;
+// Room left beside every column's widest text, in points.
+constexpr double kSlackPoints = 1.5;
 // An unbreakable cell wider than this share of the table's room may break after all.
 constexpr double kLongestUnbreakable = 0.4;
 
@@ -139,7 +141,8 @@ struct Range {
     bool breakable = true;
 };
 
-QVector<Range> column_ranges(const QVector<ColumnNeed>& needs, const QVector<double>& paddings, double room)
+QVector<Range> column_ranges(const QVector<ColumnNeed>& needs, const QVector<double>& paddings, double slack,
+                             double room)
 {
     const double cap = kLongestUnbreakable * room;
     QVector<Range> ranges;
@@ -150,8 +153,8 @@ QVector<Range> column_ranges(const QVector<ColumnNeed>& needs, const QVector<dou
         range.breakable = !need.unbreakable() || need.body_full > cap;
         range.min = std::max(std::min(body_min, cap), std::min(need.head_word, cap));
         range.pref = std::max({range.min, need.body_full, need.head_full});
-        range.min = range.min * 1.01 + 1.0 + paddings.at(c);
-        range.pref = range.pref * 1.01 + 1.0 + paddings.at(c);
+        range.min = range.min * 1.02 + slack + paddings.at(c);
+        range.pref = range.pref * 1.02 + slack + paddings.at(c);
         ranges << range;
     }
     return ranges;
@@ -297,6 +300,10 @@ void keep_cells_whole(QTextTable& table, const QVector<ColumnNeed>& needs, const
     }
 }
 
+// Room for what the layout adds inside a cell beyond its paddings (grid lines of a collapsed
+// border), in device pixels.
+double slack_of(QPaintDevice& device) { return kSlackPoints * device.logicalDpiX() / 72.0; }
+
 QVector<double> column_paddings(QTextTable& table, QPaintDevice& device)
 {
     QVector<double> paddings;
@@ -360,7 +367,7 @@ QVector<bool> amount_columns(const QVector<QStringList>& rows, int columns)
 double minimum_width(QTextTable& table, QPaintDevice& device)
 {
     // The cap on unbreakable cells is a share of the room; an unlimited room leaves them whole.
-    const QVector<Range> ranges = column_ranges(measure_columns(table, device), column_paddings(table, device), 1e12);
+    const QVector<Range> ranges = column_ranges(measure_columns(table, device), column_paddings(table, device), slack_of(device), 1e12);
     return sum_of(ranges, &Range::min) + estimated_overhead(table, device);
 }
 
@@ -370,34 +377,51 @@ void fit_columns(QTextTable& table, QPaintDevice& device, double width)
         return;
     const double scale = device_scale(device);
     const QVector<double> paddings = column_paddings(table, device);
+    const double slack = slack_of(device);
     double overhead = estimated_overhead(table, device);
     // One edit block: the layout follows the changes once, not cell by cell.
     QTextCursor edit(table.document());
     edit.beginEditBlock();
     QVector<ColumnNeed> needs = measure_columns(table, device);
-    QVector<Range> ranges = column_ranges(needs, paddings, width - overhead);
+    QVector<Range> ranges = column_ranges(needs, paddings, slack, width - overhead);
     for (int tries = 0; tries < 6; ++tries) {
         const double min_sum = sum_of(ranges, &Range::min);
         if (min_sum <= width - overhead)
             break;
         scale_fonts(table, std::max(0.5, (width - overhead) / min_sum * 0.98));
         needs = measure_columns(table, device);
-        ranges = column_ranges(needs, paddings, width - overhead);
+        ranges = column_ranges(needs, paddings, slack, width - overhead);
     }
     QVector<double> widths = distribute(ranges, width - overhead);
     set_widths(table, widths, scale);
     keep_cells_whole(table, needs, ranges, paddings, widths, device);
     edit.endEditBlock();
 
-    // The grid as laid out, in place of the estimate.
+    // Paddings and grid lines as laid out, in place of the estimates: a column whose text got less
+    // room than measured (a grid line drawn inside its cells) gets it back.
+    QAbstractTextDocumentLayout* layout = table.document()->documentLayout();
     double sum = 0.0;
     for (double w : widths)
         sum += w;
-    const double laid_out = table.document()->documentLayout()->frameBoundingRect(&table).width() - sum;
-    if (std::abs(laid_out - overhead) > 0.5) {
+    const double laid_out = layout->frameBoundingRect(&table).width() - sum;
+    QVector<double> laid_paddings = paddings;
+    bool differs = std::abs(laid_out - overhead) > 0.5;
+    for (int c = 0; c < table.columns(); ++c) {
+        const QTextTableCell cell = table.cellAt(0, c);
+        if (!is_whole_cell(cell, 0, c))
+            continue;
+        const double text_width = layout->blockBoundingRect(cell.firstCursorPosition().block()).width();
+        laid_paddings[c] = widths.at(c) - text_width;
+        differs = differs || std::abs(laid_paddings.at(c) - paddings.at(c)) > 0.5;
+    }
+    if (differs) {
         overhead = laid_out;
-        widths = distribute(column_ranges(needs, paddings, width - overhead), width - overhead);
+        edit.beginEditBlock();
+        ranges = column_ranges(needs, laid_paddings, slack, width - overhead);
+        widths = distribute(ranges, width - overhead);
         set_widths(table, widths, scale);
+        keep_cells_whole(table, needs, ranges, laid_paddings, widths, device);
+        edit.endEditBlock();
     }
 }
 

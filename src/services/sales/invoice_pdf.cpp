@@ -56,7 +56,10 @@ QString invoice_pdf_file_name(const QString& invoice_number)
     return QStringLiteral("Invoice_") + safe_file_name_part(invoice_number) + QStringLiteral(".pdf");
 }
 
-void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
+namespace {
+
+// The invoice's page as rich text and the images it names.
+QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
 {
     const Record& invoice = d.invoice;
     const QString title = d.title_colour;
@@ -162,7 +165,22 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
     QHash<QString, QImage> images;
     if (!top.logo.isNull())
         images.insert(kLogoResource, top.logo);
-    document_pdf::write_html_pdf(html, QStringLiteral("Invoice ") + text(invoice, "invoice_number"), images, device);
+    return {html, images};
+}
+
+}  // namespace
+
+void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
+{
+    const auto page = invoice_page(d);
+    document_pdf::write_html_pdf(page.first, QStringLiteral("Invoice ") + text(d.invoice, "invoice_number"), page.second,
+                                 device);
+}
+
+void print_invoice_pages(const InvoiceDocument& d, QPagedPaintDevice& printer)
+{
+    const auto page = invoice_page(d);
+    document_pdf::paint_html(page.first, page.second, printer);
 }
 
 }  // namespace sales
