@@ -465,6 +465,9 @@ TEST(JournalsPageCascade, TheQuestionNamesTheLinkedReceiptAndYesDeletesItToo)
     book.add_bank_line(bank, "2024-01-15", 100.0, LedgerBook::debtors(), "Receipt RCP-00012 - Invoice INV-00001");
     book.add_journal("2024-02-01", kRentLines, "ADJ-9", "Refund of RCP-00012");
     JournalsPage page(book.shared(), nullptr);
+    // The size a page has in the main window: alone at its own hint, the wrapped header buttons
+    // would leave the table a single row's height.
+    page.resize(1200, 700);
     page.show();
     ScriptedUserInteraction ui;
     ui.answer_yes();

@@ -4,10 +4,10 @@
 #include "support/dialog_driver.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
+#include "support/table_cells.h"
 #include "windows/purchase_ledger/bill_list_model.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -89,16 +89,9 @@ TEST_F(DebitNotesTabTest, TheSerialNumberColumnsShowTheirTitleWhole)
     page->resize(1200, 800);
     page->show();
     QCoreApplication::processEvents();
-    const struct {
-        QTableView* table;
-        int column;
-    } cases[] = {{page->bills_table, BillListModel::SerialNo}, {page->po_table, 0}, {page->debit_notes_table, 0}};
-    for (const auto& c : cases) {
-        QHeaderView* header = c.table->horizontalHeader();
-        ASSERT_EQ(c.table->model()->headerData(c.column, Qt::Horizontal).toString(), QStringLiteral("S/No"));
-        EXPECT_EQ(header->sectionResizeMode(c.column), QHeaderView::ResizeToContents);
-        EXPECT_GE(c.table->columnWidth(c.column), header->sectionSizeHint(c.column));
-    }
+    testing_support::expect_serial_column_whole(page->bills_table, BillListModel::SerialNo);
+    testing_support::expect_serial_column_whole(page->po_table, 0);
+    testing_support::expect_serial_column_whole(page->debit_notes_table, 0);
 }
 
 TEST_F(DebitNotesTabTest, TheListShowsEachNotesActionsByStatusAndReversesAndDeletes)

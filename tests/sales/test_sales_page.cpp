@@ -10,6 +10,7 @@
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
+#include "support/table_cells.h"
 #include "support/user_fixtures.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/action_buttons_delegate.h"
@@ -147,17 +148,9 @@ TEST_F(SalesPageTest, TheSerialNumberColumnsShowTheirTitleWhole)
     page->resize(1200, 800);
     page->show();
     QCoreApplication::processEvents();
-    const struct {
-        QTableView* table;
-        int column;
-    } cases[] = {{page->invoices_table, InvoiceListModel::SerialNo}, {page->estimates_table, 0},
-                 {page->credit_notes_table, 1}};
-    for (const auto& c : cases) {
-        QHeaderView* header = c.table->horizontalHeader();
-        ASSERT_EQ(c.table->model()->headerData(c.column, Qt::Horizontal).toString(), QStringLiteral("S/No"));
-        EXPECT_EQ(header->sectionResizeMode(c.column), QHeaderView::ResizeToContents);
-        EXPECT_GE(c.table->columnWidth(c.column), header->sectionSizeHint(c.column));
-    }
+    testing_support::expect_serial_column_whole(page->invoices_table, InvoiceListModel::SerialNo);
+    testing_support::expect_serial_column_whole(page->estimates_table, 0);
+    testing_support::expect_serial_column_whole(page->credit_notes_table, 1);
 }
 
 // At its smallest the invoice dialog scrolls its grid sideways rather than cut a cell: the
