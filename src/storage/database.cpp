@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <sqlite3.h>
-
 namespace {
 
 // SQLite's page cache per connection, in KiB. The ledger's reports read the whole book, often
@@ -76,7 +74,6 @@ bool DatabaseService::connect()
             connection->query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
         connection_ = std::move(connection);
         transaction_depth_ = 0;
-        done_this_opening_.clear();
         ever_connected_ = true;
         return true;
     } catch (const DatabaseError& error) {
@@ -108,33 +105,6 @@ SqliteConnection& DatabaseService::_open_connection_or_throw()
     }
     return *connection_;
 }
-
-DataVersion DatabaseService::data_version()
-{
-    SqliteConnection& open = connection();
-    DataVersion version;
-    version.connection = connection_generation_;
-    version.own_changes = sqlite3_total_changes64(open.handle());
-    version.other_commits = open.query(QStringLiteral("PRAGMA data_version")).first().first().toLongLong();
-    return version;
-}
-
-bool DatabaseService::repair_once_this_opening(const QString& task, const std::function<bool()>& repair)
-{
-    if (done_this_opening_.contains(task))
-        return false;
-    done_this_opening_.insert(task);
-    try {
-        if (repair())
-            done_this_opening_.remove(task);
-    } catch (...) {
-        done_this_opening_.remove(task);
-        throw;
-    }
-    return true;
-}
-
-void DatabaseService::ask_again_this_opening(const QString& task) { done_this_opening_.remove(task); }
 
 SqliteConnection& DatabaseService::connection()
 {

@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QPair>
-#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -41,21 +40,6 @@ struct DatabaseFileHooks {
     // Held while a connection to the file opens (a protected file is writable only inside it);
     // null when the file needs nothing.
     std::function<std::shared_ptr<void>(const QString& db_path)> open_window;
-};
-
-// How far a database's data has come: it moves on with every row its connection writes, every
-// commit another connection makes to the file and every reopening of the connection. Equal
-// versions mean nothing was written in between; readers compare them to skip a reload.
-struct DataVersion {
-    int connection = -1;
-    qint64 own_changes = 0;
-    qint64 other_commits = 0;
-    bool operator==(const DataVersion& other) const
-    {
-        return connection == other.connection && own_changes == other.own_changes &&
-               other_commits == other.other_commits;
-    }
-    bool operator!=(const DataVersion& other) const { return !(*this == other); }
 };
 
 // The one data-access object: one SQLite file and one connection to it. Outside a
@@ -154,14 +138,6 @@ public:
     YearEndClosingResult reverse_year_end_closing(const QString& year_end_date);
 
     bool in_transaction() const { return transaction_depth_ > 0; }
-    // Throws when the connection cannot be made.
-    DataVersion data_version();
-    // The program's repairs on load run once per opening of the file, not at every load of a
-    // list: `repair` runs the first time `task` is asked for on this connection and not again
-    // until the connection is made anew or ask_again_this_opening; a repair that returns true
-    // (it stopped at its limit with more left) runs again at the next call. True when it ran.
-    bool repair_once_this_opening(const QString& task, const std::function<bool()>& repair);
-    void ask_again_this_opening(const QString& task);
     // The open connection, for work the operations above do not cover (SQL functions,
     // backups); throws when closed.
     SqliteConnection& connection();
@@ -185,8 +161,6 @@ private:
     int transaction_depth_ = 0;
     // Bumped at every close, so a scope that outlives its connection does nothing.
     int connection_generation_ = 0;
-    // Tasks done on this connection (first_time_this_opening).
-    QSet<QString> done_this_opening_;
 };
 
 // Begins a transaction (a savepoint inside an open one); commits on commit(), rolls back when

@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/private_files.h"
+#include "storage/opening_state.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -209,6 +210,7 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) : path_(p
 
 SqliteConnection::~SqliteConnection()
 {
+    forget_opening(this);
     for (sqlite3_stmt* stmt : qAsConst(cache_))
         sqlite3_finalize(stmt);
     cache_.clear();

@@ -10,12 +10,10 @@ class MainWindow;
 // What every page of the main window's page map is: a widget built with the database of the
 // current mode and the main window.
 //
-// Pages reach one another only through the main window's page map, cast to the target's class.
-// A reload after a change asks only for a page already built (one built later loads then):
-//     if (auto* banking = parent_window->pages.built<BankingPage>(QStringLiteral("banking")))
+// Pages reach one another only through the main window's page map, cast to the target's class:
+//     if (auto* banking = parent_window->pages.get<BankingPage>(QStringLiteral("banking")))
 //         banking->load_accounts();
-// A null result (no such page, not that class, or not built yet) skips the call; get<Page>
-// builds the page when it is needed for more than a reload.
+// A null result (no such page, or not that class) skips the call.
 //
 // The loaders that the shell's refresh calls by class (MainWindow::refresh_current_page) are
 // virtual in each page, so the shell's tests can watch the calls through a subclass.
@@ -27,10 +25,6 @@ public:
     // The page's own reload, called by the shell's refresh before the loaders of its class;
     // pages without one keep this empty one.
     virtual void refresh() {}
-
-    // Whether building the page loads what it shows (at once, or by timers of its own): the
-    // shell then does not load it again as it shows the page it has just built.
-    virtual bool loads_when_built() const { return true; }
 
     // A mode switch (or a restore) hands the page the other database. Pages that keep service
     // objects on their database (e-mail, exchange rates) override this: drop those objects

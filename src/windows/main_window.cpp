@@ -10,6 +10,7 @@
 #include "services/shell/user_accounts.h"
 #include "storage/database.h"
 #include "widgets/loading_overlay.h"
+#include "windows/reports/reports_page.h"
 #include "windows/window_manager.h"
 
 #include <QGuiApplication>
@@ -153,9 +154,9 @@ BasePage* MainWindow::_build_page(const QString& page_id)
     if (!page)
         return nullptr;
     stacked_widget->addWidget(page);
-    // Building it has loaded what it shows (or started its own timers to): showing it now does
-    // not load it a second time.
-    if (page->loads_when_built()) {
+    // Building a page loads what it shows (or starts its own timers to): showing it now does
+    // not load it a second time. The reports page leaves its first report to its first showing.
+    if (!qobject_cast<ReportsPage*>(page)) {
         try {
             loaded_data_.insert(page_id, _loaded_data_now());
         } catch (const std::exception&) {

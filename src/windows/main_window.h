@@ -3,7 +3,7 @@
 #include "installation/database_opener.h"
 #include "services/shell/access_control.h"
 #include "services/shell/screen_layout.h"
-#include "storage/database.h"
+#include "storage/opening_state.h"
 #include "windows/page_factory.h"
 #include "windows/page_map.h"
 

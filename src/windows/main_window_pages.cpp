@@ -9,6 +9,7 @@
 #include "services/shell/startup_settings.h"
 #include "services/shell/user_accounts.h"
 #include "storage/database.h"
+#include "storage/opening_state.h"
 #include "windows/dashboard/dashboard_page.h"
 #include "windows/developer_page_hooks.h"
 #include "windows/inventory_listing/inventory_listing_page.h"
@@ -67,7 +68,7 @@ MainWindow::LoadedData MainWindow::_loaded_data_now()
     LoadedData loaded;
     loaded.db = db.get();
     if (db)
-        loaded.version = db->data_version();
+        loaded.version = data_version(*db);
     loaded.day = QDate::currentDate();
     return loaded;
 }

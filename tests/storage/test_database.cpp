@@ -4,6 +4,7 @@
 #include "installation/database_opener.h"
 #include "installation/demo_database_settings.h"
 #include "storage/database.h"
+#include "storage/opening_state.h"
 
 #include <QFileInfo>
 
@@ -110,13 +111,13 @@ TEST_F(DatabaseServiceTest, EachConnectionSizesItsPageCacheToTheFile)
 
 TEST_F(DatabaseServiceTest, TheDataVersionMovesOnWithEveryWriteOfAnyConnectionAndNotWithReads)
 {
-    const DataVersion start = db().data_version();
+    const DataVersion start = data_version(db());
     db().query(QStringLiteral("SELECT COUNT(*) FROM parent_rows"));
     db().execute(QStringLiteral("UPDATE parent_rows SET name = 'x' WHERE id = -1"));
-    EXPECT_EQ(db().data_version(), start) << "reads and writes that change no row leave it";
+    EXPECT_EQ(data_version(db()), start) << "reads and writes that change no row leave it";
 
     db().execute(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('a')"));
-    const DataVersion own = db().data_version();
+    const DataVersion own = data_version(db());
     EXPECT_NE(own, start);
 
     {
@@ -124,11 +125,11 @@ TEST_F(DatabaseServiceTest, TheDataVersionMovesOnWithEveryWriteOfAnyConnectionAn
         SqliteConnection other(db().db_path());
         other.execute(QStringLiteral("INSERT INTO parent_rows (name) VALUES ('b')"));
     }
-    const DataVersion theirs = db().data_version();
+    const DataVersion theirs = data_version(db());
     EXPECT_NE(theirs, own);
 
     db().close();
-    EXPECT_NE(db().data_version(), theirs) << "a new connection is a new start";
+    EXPECT_NE(data_version(db()), theirs) << "a new connection is a new start";
 }
 
 TEST_F(DatabaseServiceTest, ARepairRunsOncePerOpeningUnlessItStoppedAtItsLimitOrIsAskedAgain)
@@ -139,27 +140,27 @@ TEST_F(DatabaseServiceTest, ARepairRunsOncePerOpeningUnlessItStoppedAtItsLimitOr
         ++runs;
         return more_left;
     };
-    EXPECT_TRUE(db().repair_once_this_opening(QStringLiteral("task"), repair));
-    EXPECT_FALSE(db().repair_once_this_opening(QStringLiteral("task"), repair));
+    EXPECT_TRUE(repair_once_this_opening(db(), QStringLiteral("task"), repair));
+    EXPECT_FALSE(repair_once_this_opening(db(), QStringLiteral("task"), repair));
     EXPECT_EQ(runs, 1);
-    EXPECT_TRUE(db().repair_once_this_opening(QStringLiteral("other"), repair)) << "each task on its own";
+    EXPECT_TRUE(repair_once_this_opening(db(), QStringLiteral("other"), repair)) << "each task on its own";
 
-    db().ask_again_this_opening(QStringLiteral("task"));
+    ask_again_this_opening(db(), QStringLiteral("task"));
     more_left = true;
-    EXPECT_TRUE(db().repair_once_this_opening(QStringLiteral("task"), repair));
+    EXPECT_TRUE(repair_once_this_opening(db(), QStringLiteral("task"), repair));
     more_left = false;
-    EXPECT_TRUE(db().repair_once_this_opening(QStringLiteral("task"), repair)) << "it had stopped at its limit";
-    EXPECT_FALSE(db().repair_once_this_opening(QStringLiteral("task"), repair));
+    EXPECT_TRUE(repair_once_this_opening(db(), QStringLiteral("task"), repair)) << "it had stopped at its limit";
+    EXPECT_FALSE(repair_once_this_opening(db(), QStringLiteral("task"), repair));
     EXPECT_EQ(runs, 4);
 
     // A failed repair is tried again at the next call.
-    EXPECT_THROW(db().repair_once_this_opening(QStringLiteral("failing"), []() -> bool { throw DatabaseError("x"); }),
+    EXPECT_THROW(repair_once_this_opening(db(), QStringLiteral("failing"), []() -> bool { throw DatabaseError("x"); }),
                  DatabaseError);
-    EXPECT_TRUE(db().repair_once_this_opening(QStringLiteral("failing"), repair));
+    EXPECT_TRUE(repair_once_this_opening(db(), QStringLiteral("failing"), repair));
 
     // A new connection is a new opening.
     db().close();
-    EXPECT_TRUE(db().repair_once_this_opening(QStringLiteral("task"), repair));
+    EXPECT_TRUE(repair_once_this_opening(db(), QStringLiteral("task"), repair));
 }
 
 TEST_F(DatabaseServiceTest, ErrorsCarryTheEnginesMessage)

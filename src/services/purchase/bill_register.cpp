@@ -9,6 +9,7 @@
 #include "services/purchase/bill_status.h"
 #include "services/purchase/purchase_lines.h"
 #include "storage/database.h"
+#include "storage/opening_state.h"
 #include "storage/money.h"
 
 #include <QFileInfo>
@@ -248,14 +249,14 @@ const QString kBillRepairsTask = QStringLiteral("purchase bill postings");
 std::optional<BillRepairReport> repair_bill_postings_once(DatabaseService& db)
 {
     BillRepairReport report;
-    const bool ran = db.repair_once_this_opening(kBillRepairsTask, [&db, &report] {
+    const bool ran = repair_once_this_opening(db, kBillRepairsTask, [&db, &report] {
         report = repair_bill_postings(db);
         return report.posted >= bill_repair_limit || report.rebuilt_short >= bill_repair_limit;
     });
     return ran ? std::optional<BillRepairReport>(report) : std::nullopt;
 }
 
-void ask_for_bill_repairs(DatabaseService& db) { db.ask_again_this_opening(kBillRepairsTask); }
+void ask_for_bill_repairs(DatabaseService& db) { ask_again_this_opening(db, kBillRepairsTask); }
 
 ShownBillStatus shown_bill_status(const QString& stored_status, double paid, double debited, double balance,
                                   const QString& due_date, const QString& po_number, const QDate& today)

@@ -84,7 +84,7 @@ struct CreditNoteRepairResult {
 // skipped with a console "Warning:" line, one that cannot be written is passed over. Database
 // errors of the selection reach the caller.
 CreditNoteRepairResult repair_credit_note_journals(DatabaseService& db, int limit = credit_note_repair_limit);
-// The credit-note list's loads run it once per opening of the file (DatabaseService::repair_once_this_opening).
+// The credit-note list's loads run it once per opening of the file (repair_once_this_opening).
 inline const QString credit_note_journal_repair = QStringLiteral("sales credit note journals");
 
 // One row of the estimate list. The total is in the estimate's currency.

@@ -29,7 +29,7 @@ struct AutoPostResult {
 // console "Warning:" line, and a refused journal is told on the console and skipped, so neither
 // keeps the others waiting. Database errors reach the caller; journals written before stay.
 AutoPostResult post_unposted_invoices(DatabaseService& db, int limit = auto_post_limit);
-// The invoice list's loads run it once per opening of the file (DatabaseService::repair_once_this_opening).
+// The invoice list's loads run it once per opening of the file (repair_once_this_opening).
 inline const QString invoice_posting_repair = QStringLiteral("sales invoice postings");
 
 // How the Status cell is drawn.

@@ -34,8 +34,6 @@ public:
     // The shell calls refresh_all right after refresh; doing the same here would build the
     // report twice on every showing.
     void refresh() override {}
-    // The first showing builds the current tab.
-    bool loads_when_built() const override { return false; }
     // Year end, latest closing, the year-end button and the current tab; the period stays.
     virtual void refresh_all();
 

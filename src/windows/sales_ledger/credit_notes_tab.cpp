@@ -7,6 +7,7 @@
 #include "documents/user_interaction.h"
 #include "services/sales/credit_note_entry.h"
 #include "storage/database.h"
+#include "storage/opening_state.h"
 #include "storage/money.h"
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/date_table_widget_item.h"
@@ -89,7 +90,7 @@ void SalesLedgerPage::load_credit_notes()
         return;
     // The program's own write: an applied note that lacks its journal gets it.
     try {
-        db->repair_once_this_opening(sales::credit_note_journal_repair, [this] {
+        repair_once_this_opening(*db, sales::credit_note_journal_repair, [this] {
             return sales::repair_credit_note_journals(*db).written >= sales::credit_note_repair_limit;
         });
     } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #include "services/sales/invoice_journal.h"
 #include "core/console.h"
 #include "storage/database.h"
+#include "storage/opening_state.h"
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "storage/money.h"
@@ -53,7 +54,7 @@ void SalesLedgerPage::load_invoices()
     // Program's own write: posting what "Invoiced" invoices lack is no user action; once per
     // opening of the file, and again after an import.
     try {
-        db->repair_once_this_opening(sales::invoice_posting_repair, [this] {
+        repair_once_this_opening(*db, sales::invoice_posting_repair, [this] {
             return sales::post_unposted_invoices(*db).posted >= sales::auto_post_limit;
         });
     } catch (const std::exception& error) {

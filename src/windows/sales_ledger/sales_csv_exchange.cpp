@@ -6,6 +6,7 @@
 #include "services/sales/invoice_list.h"
 #include "services/sales/sales_csv.h"
 #include "storage/database.h"
+#include "storage/opening_state.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QTabWidget>
@@ -245,8 +246,8 @@ void SalesLedgerPage::import_csv()
         }
         const sales::CsvImportResult result = sales::import_documents(*db, kind, file->headers, file->rows);
         // What came in may lack its journals: the next loads post them.
-        db->ask_again_this_opening(sales::invoice_posting_repair);
-        db->ask_again_this_opening(sales::credit_note_journal_repair);
+        ask_again_this_opening(*db, sales::invoice_posting_repair);
+        ask_again_this_opening(*db, sales::credit_note_journal_repair);
         user_interaction().information(this, QStringLiteral("Import Complete"),
                                        sales::import_summary_text(result, noun, true));
         if (result.imported > 0) {
