@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -68,15 +69,18 @@ void BM_StartUp(benchmark::State& state)
 }
 BENCHMARK(BM_StartUp)->Apply(timed)->Iterations(1);
 
-void BM_FirstOpen(benchmark::State& state)
+// Each iteration times `action` in a fresh window, made ready by `prepare` outside the timing,
+// until the window's deferred work of that pass of the event loop has run.
+void time_in_a_window(benchmark::State& state, const std::function<void(MainWindow&)>& prepare,
+                      const std::function<void(MainWindow&)>& action)
 {
-    const QString page_id = QString::fromLatin1(kPageIds[state.range(0)]);
-    state.SetLabel(page_id.toStdString());
     for (auto _ : state) {
         state.PauseTiming();
         auto window = open_window();
+        prepare(*window);
+        settle();
         state.ResumeTiming();
-        window->show_page(page_id);
+        action(*window);
         settle();
         state.PauseTiming();
         window.reset();
@@ -84,68 +88,58 @@ void BM_FirstOpen(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+QString page_of(benchmark::State& state)
+{
+    const QString page_id = QString::fromLatin1(kPageIds[state.range(0)]);
+    state.SetLabel(page_id.toStdString());
+    return page_id;
+}
+
+void BM_FirstOpen(benchmark::State& state)
+{
+    const QString page_id = page_of(state);
+    time_in_a_window(
+        state, [](MainWindow&) {}, [&page_id](MainWindow& window) { window.show_page(page_id); });
+}
 BENCHMARK(BM_FirstOpen)->Apply(timed)->DenseRange(0, 9)->Iterations(1);
 
 void BM_OpenAgain(benchmark::State& state)
 {
-    const QString page_id = QString::fromLatin1(kPageIds[state.range(0)]);
-    state.SetLabel(page_id.toStdString());
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto window = open_window();
-        window->show_page(page_id);
-        settle();
-        window->show_page(page_id == QLatin1String("dashboard") ? QStringLiteral("coa") : QStringLiteral("dashboard"));
-        settle();
-        state.ResumeTiming();
-        window->show_page(page_id);
-        settle();
-        state.PauseTiming();
-        window.reset();
-        settle();
-        state.ResumeTiming();
-    }
+    const QString page_id = page_of(state);
+    time_in_a_window(
+        state,
+        [&page_id](MainWindow& window) {
+            window.show_page(page_id);
+            settle();
+            window.show_page(page_id == QLatin1String("dashboard") ? QStringLiteral("coa") : QStringLiteral("dashboard"));
+        },
+        [&page_id](MainWindow& window) { window.show_page(page_id); });
 }
 BENCHMARK(BM_OpenAgain)->Apply(timed)->DenseRange(0, 9)->Iterations(1);
 
 // The purchase page open on its Suppliers tab; the user picks Bills.
 void BM_BillsTabFirstShow(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto window = open_window();
-        window->show_page(QStringLiteral("purchase"));
-        settle();
-        auto* purchase = window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"));
-        state.ResumeTiming();
-        purchase->tabs->setCurrentIndex(1);
-        settle();
-        state.PauseTiming();
-        window.reset();
-        settle();
-        state.ResumeTiming();
-    }
+    time_in_a_window(
+        state, [](MainWindow& window) { window.show_page(QStringLiteral("purchase")); },
+        [](MainWindow& window) {
+            window.pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"))->tabs->setCurrentIndex(1);
+        });
 }
 BENCHMARK(BM_BillsTabFirstShow)->Apply(timed)->Iterations(1);
 
 // The purchase page opened again on its Bills tab, nothing changed in between.
 void BM_BillsTabOpenAgain(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto window = open_window();
-        window->show_page(QStringLiteral("purchase"));
-        window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"))->tabs->setCurrentIndex(1);
-        window->show_page(QStringLiteral("dashboard"));
-        settle();
-        state.ResumeTiming();
-        window->show_page(QStringLiteral("purchase"));
-        settle();
-        state.PauseTiming();
-        window.reset();
-        settle();
-        state.ResumeTiming();
-    }
+    time_in_a_window(
+        state,
+        [](MainWindow& window) {
+            window.show_page(QStringLiteral("purchase"));
+            window.pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"))->tabs->setCurrentIndex(1);
+            window.show_page(QStringLiteral("dashboard"));
+        },
+        [](MainWindow& window) { window.show_page(QStringLiteral("purchase")); });
 }
 BENCHMARK(BM_BillsTabOpenAgain)->Apply(timed)->Iterations(1);
 

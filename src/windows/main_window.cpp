@@ -122,6 +122,9 @@ void MainWindow::add_pages()
     // The admin page used to make the built-in administrator when it was built; the login below
     // needs the account whichever pages are built.
     user_accounts::ensure_default_admin_user(*db);
+    // Before the first pages are built: a first start stores the guide, and a write after a
+    // page's build would have the page loaded a second time at its first showing.
+    load_default_user_guide_if_missing();
     // The start page, and the settings page, whose timers keep the exchange rates and the
     // automatic backups going whether or not the user opens it.
     pages.ensure(QStringLiteral("dashboard"));
@@ -135,7 +138,6 @@ void MainWindow::add_pages()
     load_company_name();
     update_mode_button_text();
     update_admin_menu_visibility();
-    load_default_user_guide_if_missing();
 }
 
 BasePage* MainWindow::_build_page(const QString& page_id)

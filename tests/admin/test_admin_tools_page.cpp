@@ -42,6 +42,7 @@ protected:
     void SetUp() override
     {
         window = std::make_unique<MainWindow>(testing_support::recording_page_factory(log));
+        testing_support::build_every_page(*window);
         page = std::make_unique<AdminPage>(window->db, window.get());
         log.clear();
     }

@@ -56,6 +56,7 @@ protected:
     void SetUp() override
     {
         window = std::make_unique<MainWindow>(testing_support::recording_page_factory(log));
+        testing_support::build_every_page(*window);
         page = std::make_unique<DeveloperPage>(window->db, window.get());
         for (QTimer* timer : {page->categories_load_timer, page->branding_load_timer, page->visual_period_timer})
             timer->stop();

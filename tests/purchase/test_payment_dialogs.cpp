@@ -265,7 +265,8 @@ TEST_F(PaymentBankingRefreshTest, TheBankingPageReloadsItsCardsAndTheRegisterOfT
         page->record_payment_for_bill(page->db->query(QStringLiteral("SELECT * FROM purchase_bills WHERE id = ?"),
                                                       {bill})
                                           .first());
-        EXPECT_EQ(log.calls, c.calls) << log.calls.join(QLatin1Char(' ')).toStdString();
+        // Only the banking page's calls: the settings page's first loads wait on timers of their own.
+        EXPECT_EQ(log.calls.filter(QStringLiteral("banking.")), c.calls) << log.calls.join(QLatin1Char(' ')).toStdString();
     }
     EXPECT_EQ(page->db->query(QStringLiteral("SELECT status FROM purchase_bills")).first().value(QStringLiteral("status")),
               QStringLiteral("Paid"));

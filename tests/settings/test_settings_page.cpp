@@ -289,6 +289,9 @@ TEST(SettingsPageCascade, ASaveRefreshesThePagesInOrderAndSkipsAbsentOnes)
     SettingsPage page(window.db, &window);
     page.load_company_settings();
     ScriptedUserInteraction ui;
+    // Only pages already built are reloaded: these three have been visited.
+    for (const char* page_id : {"reports", "sales", "purchase"})
+        ASSERT_NE(window.pages.get<BasePage>(QString::fromLatin1(page_id)), nullptr);
 
     log.clear();
     page.save_settings();

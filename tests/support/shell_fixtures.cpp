@@ -9,6 +9,7 @@
 #include "windows/developer_page_hooks.h"
 #include "windows/inventory_listing/inventory_listing_page.h"
 #include "windows/journals/journals_page.h"
+#include "windows/main_window.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 #include "windows/reports/reports_page.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
@@ -244,6 +245,12 @@ PageFactory recording_page_factory(PageCallLog& log)
         }
         return nullptr;
     };
+}
+
+void build_every_page(MainWindow& window)
+{
+    for (const QString& page_id : window.pages.ids())
+        window.pages.ensure(page_id);
 }
 
 }  // namespace testing_support

@@ -10,6 +10,7 @@
 #include <memory>
 
 class DatabaseService;
+class MainWindow;
 
 namespace testing_support {
 
@@ -43,6 +44,10 @@ struct PageCallLog {
     void record(const QString& call);
     void clear() { calls.clear(); }
 };
+
+// Builds every page of the window's map now, as a user who has visited each would find them:
+// reloads after a change reach only pages already built.
+void build_every_page(MainWindow& window);
 
 // Builds the program's page classes through subclasses that log their loaders, refresh and
 // database changes instead of doing them.

@@ -139,7 +139,8 @@ TEST_F(PopOutWindowTest, OpeningThePageAgainBringsItsWindowToTheFront)
     EXPECT_EQ(window->window_manager->open_windows.size(), 1);
     // The page object offered the second time is thrown away.
     EXPECT_EQ(built, QStringList({"coa", "coa"}));
-    EXPECT_EQ(window->findChildren<ChartOfAccountsPage*>().size(), 2);
+    // The main window's own chart page is built at its first visit, not before.
+    EXPECT_EQ(window->findChildren<ChartOfAccountsPage*>().size(), 1);
 
     // A window the window system has minimised comes back too.
     first->showMinimized();

@@ -30,10 +30,9 @@ void ReportsPage::load_general_ledger()
     gl_model->set_tree(std::move(report.tree));
     gl_balance_indicator->setText(report.indicator_text);
     gl_balance_indicator->setStyleSheet(report.indicator_style);
-    gl_table->expandAll();
-    gl_table->resizeColumnToContents(reports::gl_column::kDate);
-    gl_table->resizeColumnToContents(reports::gl_column::kReference);
-    gl_table->collapseAll();
+    // Measured on a sample of the rows, closed accounts included, as a view measures what it
+    // shows: opening every account of a large ledger to measure it costs more than building it.
+    fit_tree_columns_to_sample(gl_table, {reports::gl_column::kDate, reports::gl_column::kReference}, 1000);
     for (const int column : {reports::gl_column::kDebit, reports::gl_column::kCredit, reports::gl_column::kBalance})
         gl_table->setColumnWidth(column, std::min(gl_table->columnWidth(column), 150));
     update_gl_account_count();
