@@ -227,7 +227,8 @@ YearEndClosingResult YearEndClosingService::_reverse(const QString& year_end_dat
         db_.execute(QStringLiteral("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?"), QVariantList{journal_id});
         db_.execute(QStringLiteral("DELETE FROM journal_entries WHERE id = ?"), QVariantList{journal_id});
     }
-    const QString revaluation = QStringLiteral("(SELECT id FROM journal_entries WHERE reference = ? AND entry_date = ?)");
+    const QString revaluation =
+        QStringLiteral("(SELECT id FROM journal_entries WHERE reference = ? AND entry_date = ?)");
     const QVariantList params{kYearEndRevaluationReference, year_end_date};
     db_.execute(QStringLiteral("DELETE FROM journal_entry_lines WHERE journal_entry_id IN ") + revaluation, params);
     db_.execute(QStringLiteral("DELETE FROM journal_entries WHERE id IN ") + revaluation, params);

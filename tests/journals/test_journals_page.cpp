@@ -325,7 +325,8 @@ TEST_F(JournalsPageTest, NoToRedoingTheClosingSavesNothingAndKeepsTheJournalOpen
     EXPECT_EQ(ui.calls_of(Kind::Question).size(), 1) << ui.transcript().toStdString();
     EXPECT_TRUE(ui.calls_of(Kind::Warning).isEmpty()) << ui.transcript().toStdString();
     EXPECT_EQ(book.count("journal_entries"), 0);
-    EXPECT_TRUE(book.db().query("SELECT journal_entry_id FROM year_end_closings").first().value("journal_entry_id").isNull());
+    EXPECT_TRUE(
+        book.db().query("SELECT journal_entry_id FROM year_end_closings").first().value("journal_entry_id").isNull());
 }
 
 TEST_F(JournalsPageTest, ExportingTickedJournalsWritesOneRecordPerLine)

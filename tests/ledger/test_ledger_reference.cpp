@@ -351,7 +351,8 @@ TEST_P(LedgerAgainstReference, NetIncomeIsTheProfitOfTheTrialBalance)
         // Codes that differ only in blanks (" 2100" and "2100") are one account of the trial balance.
         double revenue = 0.0, expenses = 0.0, tax = 0.0;
         QSet<QString> counted;
-        for (const Record& r : db().query("SELECT code, category FROM chart_of_accounts WHERE is_active = 1 ORDER BY rowid")) {
+        for (const Record& r :
+             db().query("SELECT code, category FROM chart_of_accounts WHERE is_active = 1 ORDER BY rowid")) {
             const QString code = r.value("code").toString().trimmed();
             const QString category = r.value("category").toString();
             if (counted.contains(code))

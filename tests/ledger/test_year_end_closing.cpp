@@ -232,7 +232,8 @@ TEST_F(YearEndClosingTest, TheClosedProfitIsTheProfitOfTheYearsTrialBalance)
     // A refund, a rebate, a tax charge, an exchange gain and a receipt its journal covers.
     const qint64 bank = book.add_bank_account("Current", LedgerBook::current_account());
     trade("2025-02-01", 1000.0, 300.0);
-    book.add_journal("2025-03-01", {{LedgerBook::other_income(), 40.0, 0.0}, {LedgerBook::current_account(), 0.0, 40.0}});
+    book.add_journal("2025-03-01",
+                     {{LedgerBook::other_income(), 40.0, 0.0}, {LedgerBook::current_account(), 0.0, 40.0}});
     book.add_journal("2025-03-02", {{LedgerBook::purchases(), 0.0, 15.0}, {LedgerBook::current_account(), 15.0, 0.0}});
     book.add_journal("2025-03-03", {{LedgerBook::corporation_tax(), 100.0, 0.0}, {LedgerBook::creditors(), 0.0, 100.0}});
     book.add_journal("2025-03-04", {{LedgerBook::current_account(), 7.0, 0.0}, {LedgerBook::fx(), 0.0, 7.0}});

@@ -283,8 +283,8 @@ ActionOutcome update_account(DatabaseService& db, const AccountForm& form)
         if (form.name.trimmed().isEmpty())
             return ActionOutcome::refused(error_title, QStringLiteral("Account name cannot be empty."));
         const QString category = form.category.isEmpty() ? db.get_category_from_code(form.code) : form.category;
-        if (const std::optional<QString> locked = CategoryLock(db, account->code).refusal(account->code, account->category,
-                                                                                             category))
+        const CategoryLock category_lock(db, account->code);
+        if (const std::optional<QString> locked = category_lock.refusal(account->code, account->category, category))
             return ActionOutcome::refused(QStringLiteral("Category Locked"), *locked);
         const QString type = form.type.isEmpty() ? DatabaseService::get_type_from_category(category) : form.type;
         db.execute(QStringLiteral("UPDATE chart_of_accounts SET name = ?, type = ?, category = ?, is_active = ?, "
@@ -385,7 +385,8 @@ QString account_uses(DatabaseService& db, const QString& code)
     for (const ChartReference& reference : qAsConst(references)) {
         if (uses.contains(reference.words))
             continue;
-        const QString sql = QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"%2\" = ? LIMIT 1").arg(reference.table, reference.column);
+        const QString sql =
+            QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"%2\" = ? LIMIT 1").arg(reference.table, reference.column);
         if (!db.query(sql, {code}).isEmpty())
             uses << reference.words;
     }

@@ -64,8 +64,8 @@ std::optional<QString> _import_row(DatabaseService& db, const CategoryLock& cate
         const QVariantList values = {
             name, _text_or_null(type), _text_or_null(parent), _text_or_null(category), active ? 1 : 0, locked ? 1 : 0};
         const Records existing =
-            db.query(QStringLiteral("SELECT COALESCE(locked_by_dev, 0) AS locked_by_dev, category FROM chart_of_accounts "
-                                    "WHERE code = ?"),
+            db.query(QStringLiteral("SELECT COALESCE(locked_by_dev, 0) AS locked_by_dev, category "
+                                    "FROM chart_of_accounts WHERE code = ?"),
                      {code});
         if (!existing.isEmpty()) {
             // The developer lock is the makers' promise that the account stays as shipped.

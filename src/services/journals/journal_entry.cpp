@@ -338,8 +338,9 @@ QString redo_closing_question(const QString& entry_date, const QStringList& clos
     QStringList dates;
     for (const QString& closing : closings)
         dates << shown(closing);
-    const QString which = closings.size() == 1 ? QStringLiteral("the year-end closing of ") + dates.first()
-                                               : QStringLiteral("the year-end closings of ") + dates.join(QStringLiteral(", "));
+    const QString which = closings.size() == 1
+                              ? QStringLiteral("the year-end closing of ") + dates.first()
+                              : QStringLiteral("the year-end closings of ") + dates.join(QStringLiteral(", "));
     return QStringLiteral("This journal is dated %1, in a year already closed. For the closed year's profit and the "
                           "retained earnings brought forward to include it, %2 must be redone.\n\n"
                           "Save the journal and reverse and redo %2 now, in one step?\n\n"

@@ -77,7 +77,8 @@ BalanceSheetAnalysis analyse_balance_sheet(DatabaseService& db, const BalanceShe
     LedgerEngine engine(db);
 
     // Cumulative to To whatever the report's option, the closing journal included.
-    const std::vector<ClassifiedAccount> accounts = classified_accounts(db, balances_by_trimmed_code(engine.get_account_balances(shown.to)));
+    const std::vector<ClassifiedAccount> accounts =
+        classified_accounts(db, balances_by_trimmed_code(engine.get_account_balances(shown.to)));
     double equity_accounts = 0.0;
     for (const ClassifiedAccount& account : accounts) {
         if (account.code.trimmed().isEmpty())
