@@ -1,3 +1,4 @@
+#include "core/amount_cells.h"
 #include "core/amount_text.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "services/banking/bank_files.h"
 
+#include "core/amount_cells.h"
 #include "core/amount_text.h"
 #include "core/dates.h"
 #include "core/error_text.h"

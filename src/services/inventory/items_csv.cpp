@@ -1,5 +1,6 @@
 #include "services/inventory/items_csv.h"
 
+#include "core/amount_cells.h"
 #include "core/amount_text.h"
 #include "core/csv_reader.h"
 #include "core/import_checks.h"

@@ -1,5 +1,6 @@
 #include "services/journals/journal_csv.h"
 
+#include "core/amount_cells.h"
 #include "core/amount_text.h"
 #include "core/csv_reader.h"
 #include "core/error_text.h"

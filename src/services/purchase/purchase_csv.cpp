@@ -1,6 +1,6 @@
 #include "services/purchase/purchase_csv.h"
 
-#include "core/amount_text.h"
+#include "core/amount_cells.h"
 #include "core/error_text.h"
 #include "core/import_checks.h"
 #include "core/rounding.h"

@@ -1,5 +1,6 @@
 #include "services/sales/sales_csv.h"
 
+#include "core/amount_cells.h"
 #include "core/amount_text.h"
 #include "core/error_text.h"
 #include "core/import_checks.h"
