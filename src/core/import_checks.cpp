@@ -36,6 +36,15 @@ QHash<int, QString> repeated_key_errors(const QVector<KeyedRow>& rows, const QSt
     return errors;
 }
 
+QHash<int, QString> repeated_cell_errors(const QVector<QStringList>& rows, int column, const QString& what)
+{
+    QVector<KeyedRow> keys;
+    keys.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        keys.append({rows.at(i).value(column).trimmed(), i + 2});
+    return repeated_key_errors(keys, what);
+}
+
 QString listed_errors_text(const QStringList& errors, int listed)
 {
     if (errors.isEmpty())

@@ -20,6 +20,9 @@ struct KeyedRow {
 // 2100 is on rows 3 and 5; none of them is imported". A file that says two things about one
 // code is not guessed at. Empty keys are left to the row's own checks.
 QHash<int, QString> repeated_key_errors(const QVector<KeyedRow>& rows, const QString& what);
+// The same with the trimmed cell of `column` as the key, `rows` being the lines after the
+// header (the first on line 2).
+QHash<int, QString> repeated_cell_errors(const QVector<QStringList>& rows, int column, const QString& what);
 
 // "{count} error(s) occurred." and, when any, the first `listed` errors one per line and
 // "... and {n} more." under "First:", as the imports' summaries end. Empty for no errors.

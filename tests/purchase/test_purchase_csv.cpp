@@ -131,6 +131,10 @@ TEST_F(PurchaseCsvTest, BadRowsOfThePurchaseImportsAreNamedAndWriteNothing)
     const sales::CsvImportResult orders = purchase::import_documents(
         db(), purchase::PurchaseCsvKind::PurchaseOrder, {{"PO-1", "SUP001", "2024-03-01", "", "-5", "Draft"}});
     EXPECT_EQ(orders.errors, QStringList({"Row 2: Total '-5' cannot be negative"}));
+    const sales::CsvImportResult notes = purchase::import_documents(
+        db(), purchase::PurchaseCsvKind::DebitNote, {{"DN-9", "", "SUP001", "2024-03-01", "l00", ""}});
+    EXPECT_EQ(notes.errors,
+              QStringList({"Row 2: Total 'l00' is not an amount (write digits with a point for pence, such as 1250.00)"}));
     EXPECT_EQ(testing_support::dump_database(db()), before);
 }
 

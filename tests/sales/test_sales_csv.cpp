@@ -324,6 +324,10 @@ TEST_F(SalesCsvTest, BadRowsOfTheSalesImportsAreNamedAndWriteNothing)
         sales::import_documents(db(), sales::CsvDocumentKind::Estimate, sales::estimate_csv_headers,
                                 {{"EST-00009", "UK1", "2025-04-01", "", "5", "Draft", "GBP"}});
     EXPECT_EQ(estimates.errors, QStringList({"Estimate EST-00009: already exists in Deleted Items"}));
+    const sales::CsvImportResult notes =
+        sales::import_documents(db(), sales::CsvDocumentKind::CreditNote, sales::credit_note_csv_headers,
+                                {{"CN-00009", "", "UK1", "2025-04-01", "(5.00)", "Draft", "GBP"}});
+    EXPECT_EQ(notes.errors, QStringList({"Credit note CN-00009: Total '(5.00)' cannot be negative"}));
     EXPECT_EQ(testing_support::dump_database(db()), before);
 }
 

@@ -162,10 +162,7 @@ bool read_locked_cell(const QString& cell) { return _is_one_of(cell, QStringLite
 ChartImportResult import_chart_rows(DatabaseService& db, const QVector<QStringList>& rows)
 {
     ChartImportResult result;
-    QVector<KeyedRow> codes;
-    for (int i = 0; i < rows.size(); ++i)
-        codes.append({rows.at(i).value(0).trimmed(), i + 2});
-    const QHash<int, QString> repeated = repeated_key_errors(codes, QStringLiteral("Account code"));
+    const QHash<int, QString> repeated = repeated_cell_errors(rows, 0, QStringLiteral("Account code"));
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList& cells = rows.at(i);
         if (is_blank_row(cells)) {

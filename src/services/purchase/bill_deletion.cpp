@@ -101,6 +101,11 @@ std::optional<UserMessage> bill_deletion_refusal(DatabaseService& db, qint64 bil
 
 QString bill_deletion_question(DatabaseService& db, qint64 bill_id)
 {
+    // In the document's own currency, as its previews show it.
+    const auto money_of = [&db](const Record& row, const char* column) {
+        return format_money(row.value(QLatin1String(column)).toDouble(),
+                            currency_symbol(db, row.value(QStringLiteral("currency")).toString()));
+    };
     QStringList going;
     for (const Record& payment : bill_payments(db, bill_id)) {
         const QString number = payment.value(QStringLiteral("payment_number")).toString();
@@ -111,8 +116,7 @@ QString bill_deletion_question(DatabaseService& db, qint64 bill_id)
             account = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("name")).toString();
         }
         going << QStringLiteral("payment ") + number + QStringLiteral(" of ") +
-                     currency_symbol(db, payment.value(QStringLiteral("currency")).toString()) +
-                     format_amount(payment.value(QStringLiteral("amount")).toDouble()) +
+                     money_of(payment, "amount") +
                      (account.isEmpty() ? QStringLiteral(" (no bank line)")
                                         : QStringLiteral(", with its bank line in ") + account);
     }
@@ -121,8 +125,7 @@ QString bill_deletion_question(DatabaseService& db, qint64 bill_id)
                                  "WHERE bill_id = ? ORDER BY debit_note_date, id"),
                   {bill_id})) {
         going << QStringLiteral("debit note ") + note.value(QStringLiteral("debit_note_number")).toString() +
-                     QStringLiteral(" of ") + currency_symbol(db, note.value(QStringLiteral("currency")).toString()) +
-                     format_amount(note.value(QStringLiteral("total")).toDouble());
+                     QStringLiteral(" of ") + money_of(note, "total");
     }
     QString text = QStringLiteral("Are you sure you want to delete this bill?");
     if (!going.isEmpty())

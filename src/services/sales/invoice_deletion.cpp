@@ -68,6 +68,11 @@ std::optional<UserMessage> invoice_deletion_refusal(DatabaseService& db, const Q
 QString invoice_deletion_question(DatabaseService& db, const QVector<qint64>& invoice_ids)
 {
     const bool one = invoice_ids.size() == 1;
+    // In the document's own currency, as its previews show it.
+    const auto money_of = [&db](const Record& row, const char* column) {
+        return format_money(row.value(QLatin1String(column)).toDouble(),
+                            currency_symbol(db, row.value(QStringLiteral("currency")).toString()));
+    };
     QStringList going;
     for (const qint64 id : invoice_ids) {
         const Records invoice = db.query(QStringLiteral("SELECT invoice_number FROM sales_invoices WHERE id = ?"), {id});
@@ -90,8 +95,7 @@ QString invoice_deletion_question(DatabaseService& db, const QVector<qint64>& in
                     accounts << name;
             }
             going << lead + QStringLiteral("receipt ") + number + QStringLiteral(" of ") +
-                         currency_symbol(db, receipt.value(QStringLiteral("currency")).toString()) +
-                         format_amount(receipt.value(QStringLiteral("amount")).toDouble()) +
+                         money_of(receipt, "amount") +
                          (accounts.isEmpty() ? QStringLiteral(" (no bank line)")
                                              : QStringLiteral(", with its bank line in ") +
                                                    accounts.join(QStringLiteral(" and ")));
@@ -101,8 +105,7 @@ QString invoice_deletion_question(DatabaseService& db, const QVector<qint64>& in
                                      "WHERE invoice_id = ? ORDER BY credit_note_date, id"),
                       {id})) {
             going << lead + QStringLiteral("credit note ") + note.value(QStringLiteral("credit_note_number")).toString() +
-                         QStringLiteral(" of ") + currency_symbol(db, note.value(QStringLiteral("currency")).toString()) +
-                         format_amount(note.value(QStringLiteral("total")).toDouble());
+                         QStringLiteral(" of ") + money_of(note, "total");
         }
     }
     QString text = one ? QStringLiteral("Are you sure you want to delete this invoice?")

@@ -495,10 +495,7 @@ CsvImportResult import_documents(DatabaseService& db, CsvDocumentKind kind, cons
 CsvImportResult import_customers(DatabaseService& db, const QVector<QStringList>& rows)
 {
     CsvImportResult result;
-    QVector<KeyedRow> codes;
-    for (int i = 0; i < rows.size(); ++i)
-        codes.append({cell_at(rows.at(i), 0), i + 2});
-    const QHash<int, QString> repeated = repeated_key_errors(codes, QStringLiteral("Code"));
+    const QHash<int, QString> repeated = repeated_cell_errors(rows, 0, QStringLiteral("Code"));
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList& row = rows.at(i);
         const int line = i + 2;
