@@ -223,7 +223,7 @@ void SalesLedgerPage::import_csv()
         if (tab == QLatin1String("Customers")) {
             const sales::CsvImportResult result = sales::import_customers(*db, as_text(file->rows));
             user_interaction().information(this, QStringLiteral("Import Complete"),
-                                           sales::import_summary_text(result, QStringLiteral("customer"), false));
+                                           sales::import_summary_text(result, QStringLiteral("customer")));
             load_customers();
             return;
         }
@@ -249,7 +249,7 @@ void SalesLedgerPage::import_csv()
         ask_again_this_opening(*db, sales::invoice_posting_repair);
         ask_again_this_opening(*db, sales::credit_note_journal_repair);
         user_interaction().information(this, QStringLiteral("Import Complete"),
-                                       sales::import_summary_text(result, noun, true));
+                                       sales::import_summary_text(result, noun));
         if (result.imported > 0) {
             if (kind == sales::CsvDocumentKind::Invoice)
                 load_invoices();
