@@ -27,6 +27,18 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view lower_pre
     return true;
 }
 
+bool ends_with_ignoring_case(std::string_view text, std::string_view suffix)
+{
+    if (text.size() < suffix.size())
+        return false;
+    const std::string_view end = text.substr(text.size() - suffix.size());
+    for (size_t i = 0; i < suffix.size(); ++i) {
+        if (lower(end[i]) != lower(suffix[i]))
+            return false;
+    }
+    return true;
+}
+
 bool is_ascii(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -45,17 +57,6 @@ bool contains_ascii_reference(std::string_view text, std::string_view reference)
             return true;
     }
     return false;
-}
-
-// FNV-1a over a run of digits.
-quint64 digits_hash(std::string_view digits)
-{
-    quint64 hash = 14695981039346656037ULL;
-    for (const char c : digits) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ULL;
-    }
-    return hash;
 }
 
 }  // namespace
@@ -115,65 +116,31 @@ void ReceiptPaymentExclusion::reserve(size_t journals)
 {
     references_.reserve(journals);
     texts_.reserve(journals * 16);
-    digit_runs_.reserve(journals);
     lines_.reserve(journals);
-    digit_lines_.reserve(journals);
 }
 
 int ReceiptPaymentExclusion::add_reference(std::string_view reference)
 {
-    Reference added{texts_.size(), reference.size(), is_ascii(reference), digit_runs_.size(), 0};
-    for (size_t at = 0; at < reference.size();) {
-        if (!is_digit(reference[at])) {
-            ++at;
-            continue;
-        }
-        size_t end = at;
-        while (end < reference.size() && is_digit(reference[end]))
-            ++end;
-        digit_runs_.push_back(digits_hash(reference.substr(at, end - at)));
-        ++added.runs;
-        at = end;
-    }
-    references_.push_back(added);
+    references_.push_back({texts_.size(), reference.size(), is_ascii(reference)});
     texts_.append(reference);
     return static_cast<int>(references_.size()) - 1;
 }
 
 void ReceiptPaymentExclusion::add_journal_line(int day_key, int account, int reference)
 {
-    const quint64 key = _key(day_key, account);
-    const std::pair<quint64, int> line(key, reference);
+    const std::pair<quint64, int> line(_key(day_key, account), reference);
     // A journal's lines come together: one entry for its lines on one account is enough.
-    if (!lines_.empty() && lines_.back() == line)
-        return;
-    lines_.push_back(line);
-    const Reference& r = references_[static_cast<size_t>(reference)];
-    for (size_t run = 0; run < r.runs; ++run)
-        digit_lines_.emplace_back(_digits_key(key, digit_runs_[r.runs_offset + run]), reference);
+    if (lines_.empty() || lines_.back() != line)
+        lines_.push_back(line);
 }
 
 void ReceiptPaymentExclusion::_sort() const
 {
-    if (sorted_ != lines_.size()) {
-        std::sort(lines_.begin(), lines_.end());
-        lines_.erase(std::unique(lines_.begin(), lines_.end()), lines_.end());
-        sorted_ = lines_.size();
-    }
-    if (digits_sorted_ != digit_lines_.size()) {
-        std::sort(digit_lines_.begin(), digit_lines_.end());
-        digit_lines_.erase(std::unique(digit_lines_.begin(), digit_lines_.end()), digit_lines_.end());
-        digits_sorted_ = digit_lines_.size();
-    }
-}
-
-bool ReceiptPaymentExclusion::_contains_number(int reference, std::string_view number) const
-{
-    const std::string_view text = _text(reference);
-    return references_[static_cast<size_t>(reference)].ascii
-               ? contains_ascii_reference(text, number)
-               : contains_reference(QString::fromUtf8(text.data(), static_cast<int>(text.size())),
-                                    QString::fromLatin1(number.data(), static_cast<int>(number.size())));
+    if (sorted_ == lines_.size())
+        return;
+    std::sort(lines_.begin(), lines_.end());
+    lines_.erase(std::unique(lines_.begin(), lines_.end()), lines_.end());
+    sorted_ = lines_.size();
 }
 
 bool ReceiptPaymentExclusion::is_covered(int day_key, int account, std::string_view description) const
@@ -183,19 +150,26 @@ bool ReceiptPaymentExclusion::is_covered(int day_key, int account, std::string_v
     _sort();
     const quint64 key = _key(day_key, account);
     const auto first = std::lower_bound(lines_.cbegin(), lines_.cend(), std::make_pair(key, INT_MIN));
-    if (first == lines_.cend() || first->first != key)
+    const auto end = std::lower_bound(first, lines_.cend(), std::make_pair(key + 1, INT_MIN));
+    if (first == end)
         return false;
     const std::string_view number = receipt_payment_utf8::document_number(description);
     if (number.empty())
         return true;
-    // The number ends in its digits, and a reference that contains it holds them as a whole run.
-    size_t digits = number.size();
-    while (digits > 0 && is_digit(number[digits - 1]))
-        --digits;
-    const quint64 by_digits = _digits_key(key, digits_hash(number.substr(digits)));
-    const auto from = std::lower_bound(digit_lines_.cbegin(), digit_lines_.cend(), std::make_pair(by_digits, INT_MIN));
-    for (auto line = from; line != digit_lines_.cend() && line->first == by_digits; ++line) {
-        if (_contains_number(line->second, number))
+    // A receipt's own journal is referenced "RCP-" and its number, so a reference ending in the
+    // number is looked for first, among all of the day's, before any is searched through.
+    for (auto line = first; line != end; ++line) {
+        if (references_[static_cast<size_t>(line->second)].ascii && ends_with_ignoring_case(_text(line->second), number))
+            return true;
+    }
+    for (auto line = first; line != end; ++line) {
+        const std::string_view text = _text(line->second);
+        const bool contains =
+            references_[static_cast<size_t>(line->second)].ascii
+                ? contains_ascii_reference(text, number)
+                : contains_reference(QString::fromUtf8(text.data(), static_cast<int>(text.size())),
+                                     QString::fromLatin1(number.data(), static_cast<int>(number.size())));
+        if (contains)
             return true;
     }
     return false;

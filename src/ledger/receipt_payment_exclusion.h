@@ -39,17 +39,11 @@ private:
     {
         return (quint64(static_cast<quint32>(day_key)) << 32) | static_cast<quint32>(account);
     }
-    // The day and account with one run of digits of a reference.
-    static quint64 _digits_key(quint64 key, quint64 digits_hash)
-    {
-        return (key * 0x9E3779B97F4A7C15ULL) ^ digits_hash;
-    }
     std::string_view _text(int reference) const
     {
         const Reference& r = references_[static_cast<size_t>(reference)];
         return std::string_view(texts_).substr(r.offset, r.size);
     }
-    bool _contains_number(int reference, std::string_view number) const;
     void _sort() const;
 
     // The references' bytes stand one after another in `texts_`: a book has tens of thousands.
@@ -57,23 +51,13 @@ private:
         size_t offset = 0;
         size_t size = 0;
         bool ascii = true;  // plain ASCII is matched by bytes, anything else through QString
-        // Its runs of ASCII digits, hashed, in `digit_runs_`.
-        size_t runs_offset = 0;
-        size_t runs = 0;
     };
     std::string texts_;
     std::vector<Reference> references_;
-    std::vector<quint64> digit_runs_;
     // Day and account with the reference of a receipt or payment journal that has a line on the
     // account that day; sorted (and repeats dropped) before the first question.
     mutable std::vector<std::pair<quint64, int>> lines_;
-    // The same by day, account and each run of digits of the reference. A document number's
-    // digits are always a whole run of digits of a reference that contains it, so a bank line's
-    // cover is among the few references of its day, account and digits: no day's lines are
-    // scanned.
-    mutable std::vector<std::pair<quint64, int>> digit_lines_;
     mutable size_t sorted_ = 0;
-    mutable size_t digits_sorted_ = 0;
 };
 
 // Whether a bank line's description can be covered at all: it begins with "Receipt " or
