@@ -229,6 +229,7 @@ TEST_F(InstallerTest, TheDebianPackageInstallsTheProgramFolderUnderOptWithAMenuE
                              "./opt/corvella/bookkeeping_demo_default.db", "./opt/corvella/bookkeeping_live_default.db",
                              "./usr/share/applications/corvella.desktop", "./usr/share/doc/corvella/copyright",
                              "./usr/share/doc/corvella/changelog.Debian.gz", "./usr/share/man/man1/corvella.1.gz",
+                             "./usr/share/lintian/overrides/corvella",
                              "./usr/bin/corvella -> /opt/corvella/CorvellaApp"})
         EXPECT_TRUE(contents.contains(QString::fromLatin1(path))) << path << "\n" << contents.toStdString();
     EXPECT_TRUE(contents.contains("-rwxr-xr-x root/root") && contents.contains("./opt/corvella/CorvellaApp"));

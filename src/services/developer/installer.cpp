@@ -464,6 +464,13 @@ QString debian_changelog(const QString& maintainer, const QDateTime& when)
         .arg(maintainer.trimmed(), c.toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")), zone);
 }
 
+QString lintian_overrides()
+{
+    return QStringLiteral("# Handed out by its makers, not uploaded to Debian: there is no bug asking for the package\n"
+                          "# for its first changelog entry to close.\n"
+                          "corvella: initial-upload-closes-no-bugs\n");
+}
+
 QString manual_page(const QDate& date)
 {
     return QStringLiteral(".TH CORVELLA 1 \"%1\" \"Corvella 1.0\" \"User Commands\"\n"
@@ -636,6 +643,9 @@ Outcome DebianInstaller::make(const Context& context)
                       installer_dir, timeout_ms_);
         write_gzipped(QDir(root).filePath(QStringLiteral("usr/share/man/man1/corvella.1")), manual_page(now.date()),
                       installer_dir, timeout_ms_);
+        const QString overrides = QDir(root).filePath(QStringLiteral("usr/share/lintian/overrides"));
+        QDir().mkpath(overrides);
+        write_utf8(QDir(overrides).filePath(QStringLiteral("corvella")), lintian_overrides());
         const QString control_dir = QDir(root).filePath(QStringLiteral("DEBIAN"));
         QDir().mkpath(control_dir);
         const ProcessResult architecture =

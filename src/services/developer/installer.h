@@ -78,6 +78,8 @@ bool is_valid_maintainer(const QString& maintainer);
 QString debian_copyright(const QString& holder, const QString& maintainer, int year);
 QString debian_changelog(const QString& maintainer, const QDateTime& when);
 QString manual_page(const QDate& date);
+// A package that is not uploaded to Debian closes no bug with its first changelog entry.
+QString lintian_overrides();
 
 class DebianInstaller : public InstallerBackend {
 public:
