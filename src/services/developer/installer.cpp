@@ -445,8 +445,8 @@ QString debian_copyright(const QString& holder, const QString& maintainer, int y
                           "Files: *\n"
                           "Copyright: %1 %2\n"
                           "License: proprietary\n"
-                          " All rights reserved. This program is licensed to you by %2 on the terms\n"
-                          " under which you received it.\n")
+                          " All rights reserved. You may use this program on the terms under which\n"
+                          " you received it from its copyright holder.\n")
         .arg(QString::number(year), holder.trimmed(), maintainer.trimmed());
 }
 
