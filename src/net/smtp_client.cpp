@@ -1,11 +1,12 @@
 #include "net/smtp_client.h"
 
+#include "core/dates.h"
+
 #include "net/curl_setup.h"
 #include "net/network_policy.h"
 
 #include <QDateTime>
 #include <QHostAddress>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -112,15 +113,7 @@ QByteArray display_name(const QString& name)
 
 QByteArray date_header()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const int offset_minutes = now.offsetFromUtc() / 60;
-    const QString zone = QStringLiteral("%1%2%3")
-                             .arg(offset_minutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                             .arg(qAbs(offset_minutes) / 60, 2, 10, QLatin1Char('0'))
-                             .arg(qAbs(offset_minutes) % 60, 2, 10, QLatin1Char('0'));
-    return "Date: " +
-           QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1() +
-           zone.toLatin1();
+    return "Date: " + rfc2822_date(QDateTime::currentDateTime()).toLatin1();
 }
 
 QByteArray attachment_disposition(const QString& file_name)

@@ -1,6 +1,7 @@
 #include "services/developer/installer.h"
 
 #include "core/app_clock.h"
+#include "core/dates.h"
 #include "installation/assets.h"
 #include "installation/demo_database_settings.h"
 #include "installation/zip_archive.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -452,18 +452,12 @@ QString debian_copyright(const QString& holder, const QString& maintainer, int y
 
 QString debian_changelog(const QString& maintainer, const QDateTime& when)
 {
-    const QLocale c = QLocale::c();
-    const int offset = when.offsetFromUtc() / 60;
-    const QString zone = QStringLiteral("%1%2%3")
-                             .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                             .arg(qAbs(offset) / 60, 2, 10, QLatin1Char('0'))
-                             .arg(qAbs(offset) % 60, 2, 10, QLatin1Char('0'));
     return QStringLiteral("corvella (1.0-1) unstable; urgency=medium\n"
                           "\n"
                           "  * Corvella 1.0, packaged by the developer tools.\n"
                           "\n"
-                          " -- %1  %2 %3\n")
-        .arg(maintainer.trimmed(), c.toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")), zone);
+                          " -- %1  %2\n")
+        .arg(maintainer.trimmed(), rfc2822_date(when));
 }
 
 QString lintian_overrides()

@@ -118,9 +118,7 @@ bool copy_package_database(const QString& source, const QString& target, QString
     return true;
 }
 
-namespace {
-
-QString first_file(const QStringList& candidates)
+QString first_existing(const QStringList& candidates)
 {
     for (const QString& path : candidates) {
         if (QFileInfo(path).isFile())
@@ -128,8 +126,6 @@ QString first_file(const QStringList& candidates)
     }
     return QString();
 }
-
-}  // namespace
 
 LiveTemplatePlan plan_live_template(const QString& choice, const QString& project_root, qint64 min_size)
 {
@@ -142,7 +138,7 @@ LiveTemplatePlan plan_live_template(const QString& choice, const QString& projec
         candidate = _get_live_db_path();
     } else {
         const QDir assets_db(QDir(project_root).filePath(QStringLiteral("Assets/DB")));
-        candidate = first_file({QDir(get_product_root_dir()).filePath(kLiveTemplate), assets_db.filePath(kLiveTemplate),
+        candidate = first_existing({QDir(get_product_root_dir()).filePath(kLiveTemplate), assets_db.filePath(kLiveTemplate),
                                 assets_db.filePath(QStringLiteral("bookkeeping.db"))});
     }
     if (!is_file_of_size(candidate, min_size)) {

@@ -72,5 +72,7 @@ bool is_picture_file(const QString& path);
 
 // A file of at least `min_size` bytes.
 bool is_file_of_size(const QString& path, qint64 min_size);
+// The first of the paths that is a file; empty when none is.
+QString first_existing(const QStringList& candidates);
 
 }  // namespace package_files

@@ -47,15 +47,6 @@ QString find_entry_point(const QString& project_root)
 
 namespace {
 
-QString first_existing(const QStringList& candidates)
-{
-    for (const QString& path : candidates) {
-        if (QFileInfo(path).isFile())
-            return path;
-    }
-    return QString();
-}
-
 QString assets_db(const QString& root, const QStringList& names)
 {
     QStringList candidates;
