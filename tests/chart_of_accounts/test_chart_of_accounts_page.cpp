@@ -249,7 +249,8 @@ TEST_F(ChartOfAccountsPageTest, ThePdfAndThePrintoutHoldTheTitleAndTheRows)
     const QString text = testing_support::pdf_text(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Chart of Accounts"))) << text.toStdString();
     for (const char* row :
-         {"1000 +Sales +Income +Yes +No", "5500 +Trade Debtors +Current +Yes +No", "7001 +Retained Earnings +Equity"})
+         {"1000 +Sales +Income +Yes +No", "5500 +Trade Debtors +Current Assets +Yes +No",
+          "7001 +Retained Earnings +Equity and Reserves +Yes"})
         EXPECT_TRUE(text.contains(QRegularExpression(QString::fromLatin1(row)))) << row << "\n" << text.toStdString();
 
     testing_support::PdfPrinterProvider printer;

@@ -436,7 +436,6 @@ void write_purchase_document_pdf(const PurchaseDocument& d, QIODevice& device)
     // Items and the total row, which stands also without lines.
     document_pdf::ItemTable items;
     items.headings = layout.pdf_columns;
-    items.widths = {20, 70, 20, 30, 30};
     for (const Record& line : d.lines)
         items.rows.append(document_pdf::item_cells(line, d.symbol));
     items.total = escaped(d.symbol) + format_amount(d.total);

@@ -43,7 +43,6 @@ struct Layout {
     double before_bar;
     double after_bar;
     double after_details;
-    double description_width;
 };
 
 const Layout& layout_of(SalesDocumentKind kind)
@@ -57,8 +56,7 @@ const Layout& layout_of(SalesDocumentKind kind)
                                  QStringLiteral("Estimate_"),
                                  3,
                                  8,
-                                 8,
-                                 75};
+                                 8};
     static const Layout credit_note{QStringLiteral("CREDIT NOTE"),
                                     QStringLiteral("sales_credit_notes"),
                                     QStringLiteral("sales_credit_note_lines WHERE credit_note_id"),
@@ -68,8 +66,7 @@ const Layout& layout_of(SalesDocumentKind kind)
                                     QStringLiteral("CreditNote_"),
                                     5,
                                     5,
-                                    5,
-                                    70};
+                                    5};
     return kind == SalesDocumentKind::Estimate ? estimate : credit_note;
 }
 
@@ -359,7 +356,7 @@ void write_sales_document_pdf(const SalesDocument& d, QIODevice& device)
                          right);
     }
     html += spacer(layout.after_details);
-    html += frame::pdf_items_table(d.lines, d.symbol, header, layout.description_width, d.total) + spacer(5);
+    html += frame::pdf_items_table(d.lines, d.symbol, header, d.total) + spacer(5);
 
     if (!d.terms_text.isEmpty())
         html += spacer(10) +
