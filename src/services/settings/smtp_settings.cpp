@@ -169,6 +169,12 @@ bool same_connection(const Form& form, const Form& stored)
            form.skip_ssl_verify == stored.skip_ssl_verify;
 }
 
+bool has_login(const Form& form, const std::optional<Form>& stored)
+{
+    return !form.server.trimmed().isEmpty() && !form.username.trimmed().isEmpty() &&
+           (!form.password.isEmpty() || (stored && stored->password_stored));
+}
+
 std::optional<UserMessage> check_save(const Form& form, const std::optional<Form>& stored)
 {
     auto missing = [](const char* text) {

@@ -38,6 +38,8 @@ std::optional<Form> load_form(DatabaseService& db, const QString& mode);
 // Whether two forms reach the same server as the same user with the same security: the only
 // connection the stored password may go to.
 bool same_connection(const Form& form, const Form& stored);
+// Server, user name and a password, typed or stored for this mode.
+bool has_login(const Form& form, const std::optional<Form>& stored);
 // The refusal of a save: server, user name, password, in that order. Without a typed password
 // the stored one is kept, but only for the connection it was saved with.
 std::optional<UserMessage> check_save(const Form& form, const std::optional<Form>& stored);

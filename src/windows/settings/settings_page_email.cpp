@@ -249,8 +249,7 @@ void SettingsPage::send_test_email()
     try {
         const smtp_settings::Form form = _email_form();
         const std::optional<smtp_settings::Form> stored = smtp_settings::load_form(*db, mode);
-        if (form.server.isEmpty() || form.username.isEmpty() ||
-            (form.password.isEmpty() && !(stored && stored->password_stored))) {
+        if (!smtp_settings::has_login(form, stored)) {
             user_interaction().warning(this, QStringLiteral("Error"),
                                        QStringLiteral("Fill in SMTP Server, Username, and Password first, then send "
                                                       "test email."));
@@ -286,8 +285,7 @@ void SettingsPage::test_email_connection()
         smtp_settings::Form form = _email_form();
         const std::optional<smtp_settings::Form> stored =
             form.password.isEmpty() ? smtp_settings::load_form(*db, mode) : std::nullopt;
-        if (form.server.isEmpty() || form.username.isEmpty() ||
-            (form.password.isEmpty() && !(stored && stored->password_stored))) {
+        if (!smtp_settings::has_login(form, stored)) {
             user_interaction().warning(this, QStringLiteral("Error"),
                                        QStringLiteral("Please fill in all required SMTP settings (Server, Username, "
                                                       "Password)"));
