@@ -1,8 +1,9 @@
-// A "Read Only" user works every control of every page and of every dialog those open: the
-// books, the users and the settings stay as they were, and no mail goes anywhere but to the
-// stored server.
+// A "Read Only" user works every control of every page and of every dialog those open: both
+// books, their users and settings and the project folder stay as they were, and no mail goes
+// anywhere but to the stored server.
 #include "installation/database_opener.h"
 #include "net/tls_options.h"
+#include "services/developer/program_build.h"
 #include "services/demo_data/demo_book.h"
 #include "storage/database.h"
 #include "support/fake_https_client.h"
@@ -16,7 +17,9 @@
 #include "support/user_fixtures.h"
 #include "widgets/action_buttons_delegate.h"
 #include "windows/base_page.h"
+#include "windows/developer/developer_page.h"
 #include "windows/main_window.h"
+#include "windows/page_factory.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -24,8 +27,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -82,6 +90,8 @@ void type_another_mail_server(BasePage& page, const WalkContext& context)
     }
 }
 
+// The developer page is built into the walk's window (its menus and links are worked through
+// the shell) and joins this list once its writes check modify rights.
 const WalkedPage kWalkedPages[] = {
     {QStringLiteral("dashboard"), {}},
     {QStringLiteral("settings"), type_another_mail_server},
@@ -94,6 +104,9 @@ const WalkedPage kWalkedPages[] = {
     {QStringLiteral("reports"), {}},
     {QStringLiteral("admin"), {}},
 };
+
+// Open-file dialogs that only put a path into an editor's field (the user guide's image).
+const QStringList kReadingOpenDialogs = {QStringLiteral("Select Image")};
 
 // The shell's own menus, less those that end the session or the program.
 const QStringList kSkippedShellActions = {QStringLiteral("Exit"), QStringLiteral("Switch Mode")};
@@ -305,7 +318,7 @@ private:
 
 // Every row of every table but the activity log (sending a document logs that it was sent),
 // and every app setting but the time of the last backup: what a Read Only user must not change.
-QString books_snapshot(DatabaseService& db)
+QString book_snapshot(DatabaseService& db)
 {
     QString text;
     const Records tables = db.query(QStringLiteral(
@@ -325,6 +338,30 @@ QString books_snapshot(DatabaseService& db)
         }
     }
     return text;
+}
+
+// Both books: the developer page writes some settings into both databases.
+QString books_snapshot(DatabaseService& open, const QString& other_path)
+{
+    DatabaseService other(QFileInfo(other_path).fileName(), QFileInfo(other_path).absolutePath());
+    return QStringLiteral("=== open\n") + book_snapshot(open) + QStringLiteral("=== other\n") + book_snapshot(other);
+}
+
+// Every file under `folder` with the hash of its bytes: the developer tools build packages into
+// the project folder.
+QStringList folder_snapshot(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        files.append(QDir(folder).relativeFilePath(path) + QLatin1Char(' ') +
+                     QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+    }
+    files.sort();
+    return files;
 }
 
 // The lines of `after` that `before` lacks, for the failure message.
@@ -359,14 +396,29 @@ protected:
         testing_support::add_user(*opened, kViewer, kViewerPassword, QStringLiteral("Read Only"));
         testing_support::use_local_smtp_server(*opened, stored.port(), kSmtpUser, kSmtpPassword);
         opened->close();
+        // The live book exists too, so that a write into it would be seen.
+        open_mode_database(QStringLiteral("bookkeeping.db"))->close();
+        install_developer_page();
+        // A project folder of the walk's own, with the program's Assets, for the developer tools.
+        const QDir assets(QDir(program_build::project_root()).filePath(QStringLiteral("Assets")));
+        ASSERT_TRUE(QDir(project.path()).mkdir(QStringLiteral("Assets")));
+        for (const QString& name : assets.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(assets.filePath(name), QDir(project.path()).filePath(QStringLiteral("Assets/") + name)));
+        program_build::set_project_root(project.path());
     }
 
-    void TearDown() override { tls_defaults::set_default_ca_file(QString()); }
+    void TearDown() override
+    {
+        program_build::set_project_root(QString());
+        set_developer_page_maker(nullptr);
+        tls_defaults::set_default_ca_file(QString());
+    }
 
     testing_support::ScopedDataHome home;
     testing_support::ScopedConfigHome config;
     LocalSmtpServer stored{LocalSmtpServer::Mode::StartTls, kSmtpUser, kSmtpPassword};
     LocalSmtpServer typed{LocalSmtpServer::Mode::StartTls, kSmtpUser, kSmtpPassword};
+    QTemporaryDir project;
 };
 
 TEST_F(ReadOnlyWalkTest, EveryActionOfEveryPageChangesNothingAndMailGoesOnlyToTheStoredServer)
@@ -390,7 +442,9 @@ TEST_F(ReadOnlyWalkTest, EveryActionOfEveryPageChangesNothingAndMailGoesOnlyToTh
         window.show_page(walked.id);
         QCoreApplication::processEvents();
     }
-    const QString before = books_snapshot(*window.db);
+    ASSERT_NE(window.pages.get<DeveloperPage>(QStringLiteral("developer")), nullptr);
+    const QString before = books_snapshot(*window.db, home.live_db_path());
+    const QStringList project_before = folder_snapshot(project.path());
     ui.clear();
 
     const WalkContext context{typed.port()};
@@ -410,12 +464,16 @@ TEST_F(ReadOnlyWalkTest, EveryActionOfEveryPageChangesNothingAndMailGoesOnlyToTh
     }
     QCoreApplication::processEvents();
 
-    const QString after = books_snapshot(*window.db);
+    const QString after = books_snapshot(*window.db, home.live_db_path());
     EXPECT_TRUE(after == before) << "Changed:\n"
                                  << changed_lines(before, after).toStdString() << "\nDialogs opened:\n"
                                  << walker.opened().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(folder_snapshot(project.path()), project_before);
     EXPECT_EQ(typed.connection_count(), 0);
-    EXPECT_TRUE(ui.calls_of(ScriptedUserInteraction::Kind::OpenPath).isEmpty()) << ui.transcript().toStdString();
+    // Every write that reads a file (imports, restore, pictures) is refused before its file
+    // dialog; only choosers that fill a field of an editor may open.
+    for (const auto& call : ui.calls_of(ScriptedUserInteraction::Kind::OpenPath))
+        EXPECT_TRUE(kReadingOpenDialogs.contains(call.title)) << call.title.toStdString();
     EXPECT_TRUE(window.current_user.has_value()) << "the walk ended the session";
 }
 
