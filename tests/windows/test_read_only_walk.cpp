@@ -105,8 +105,9 @@ const WalkedPage kWalkedPages[] = {
     {QStringLiteral("admin"), {}},
 };
 
-// Open-file dialogs that only put a path into an editor's field (the user guide's image).
-const QStringList kReadingOpenDialogs = {QStringLiteral("Select Image")};
+// Open-file dialogs that only fill an editor (the user guide's image and text), which is saved
+// by a button of its own.
+const QStringList kReadingOpenDialogs = {QStringLiteral("Select Image"), QStringLiteral("Load User Guide from File")};
 
 // The shell's own menus, less those that end the session or the program.
 const QStringList kSkippedShellActions = {QStringLiteral("Exit"), QStringLiteral("Switch Mode")};
