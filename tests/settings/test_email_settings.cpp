@@ -52,6 +52,15 @@ protected:
         page->from_name_input->setText(QStringLiteral("Acme Trading"));
     }
 
+    // Saves the form for `stored`, with `typed` standing by as the server a user might type.
+    void save_for(const LocalSmtpServer& stored, const LocalSmtpServer& typed)
+    {
+        ASSERT_TRUE(stored.is_running()) << stored.start_error().toStdString();
+        ASSERT_TRUE(typed.is_running()) << typed.start_error().toStdString();
+        fill(stored.port(), false);
+        QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+    }
+
     ScopedDataHome home;
     ScriptedUserInteraction ui;
     MainWindow window;
@@ -310,10 +319,7 @@ TEST_F(EmailSettingsTest, TheStoredPasswordGoesOnlyToTheStoredServer)
 {
     LocalSmtpServer stored(LocalSmtpServer::Mode::Plain, kUser, kPassword);
     LocalSmtpServer typed(LocalSmtpServer::Mode::Plain, kUser, kPassword);
-    ASSERT_TRUE(stored.is_running()) << stored.start_error().toStdString();
-    ASSERT_TRUE(typed.is_running()) << typed.start_error().toStdString();
-    fill(stored.port(), false);
-    QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(save_for(stored, typed));
     page->load_email_settings();
     page->test_email_to_input->setText(QStringLiteral("owner@example.org"));
 
@@ -352,10 +358,7 @@ TEST_F(EmailSettingsTest, AReadOnlyUserSeesTheStoredServerAndCannotChangeIt)
 {
     LocalSmtpServer stored(LocalSmtpServer::Mode::Plain, kUser, kPassword);
     LocalSmtpServer typed(LocalSmtpServer::Mode::Plain, kUser, kPassword);
-    ASSERT_TRUE(stored.is_running()) << stored.start_error().toStdString();
-    ASSERT_TRUE(typed.is_running()) << typed.start_error().toStdString();
-    fill(stored.port(), false);
-    QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(save_for(stored, typed));
     window.db->set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
     window.current_user = QVariantMap{{QStringLiteral("id"), 9},
                                       {QStringLiteral("username"), QStringLiteral("viewer")},
