@@ -133,6 +133,8 @@ std::optional<Record> EmailService::get_email_settings()
     return std::nullopt;
 }
 
+std::optional<Record> EmailService::get_mode_settings(const QString& mode) { return newest_row(*db_, mode); }
+
 std::optional<Record> EmailService::get_email_template(const QString& template_type)
 {
     try {
@@ -226,6 +228,7 @@ void EmailService::_raise_send_failure(const SmtpResult& result, const QString& 
                              .arg(server)
                              .arg(port));
     case SmtpFailure::AuthenticationFailed:
+    case SmtpFailure::LoginNotOffered:
         throw EmailError(QStringLiteral("Email authentication failed. Please check your username and password "
                                         "(App Password for Outlook/Gmail)."));
     case SmtpFailure::ConnectionLost:
