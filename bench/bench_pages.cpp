@@ -8,6 +8,7 @@
 #include "bench_book.h"
 
 #include "installation/database_opener.h"
+#include "net/network_policy.h"
 #include "storage/database.h"
 #include "windows/main_window.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
@@ -150,5 +151,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The window's exchange-rate fetches are refused at once: nothing leaves the machine, and
+    // the internet's answer times are no part of the figures.
+    network_policy::set_loopback_only(true);
     return bench_book::run(argc, argv, true);
 }

@@ -39,31 +39,57 @@ void ReportTreeModel::set_tree(ReportTree tree)
     endResetModel();
 }
 
-void ReportTreeModel::_add_nodes(const std::vector<ReportRow>& rows, int parent, std::vector<int>& siblings)
+void ReportTreeModel::_add_nodes(std::vector<ReportRow>& rows, int parent, std::vector<int>& siblings) const
 {
     for (size_t i = 0; i < rows.size(); ++i) {
         const int node = static_cast<int>(nodes_.size());
-        nodes_.push_back({&rows[i], parent, static_cast<int>(i), {}, Qt::Unchecked});
+        const bool deferred = static_cast<bool>(rows[i].make_children);
+        nodes_.push_back({&rows[i], parent, static_cast<int>(i), {}, Qt::Unchecked, !deferred});
         siblings.push_back(node);
+        if (deferred)
+            continue;
         std::vector<int> children;
         _add_nodes(rows[i].children, node, children);
         nodes_[static_cast<size_t>(node)].children = std::move(children);
     }
 }
 
-void ReportTreeModel::apply_to(QTreeView* view) const { _apply(view, top_level_, QModelIndex()); }
-
-void ReportTreeModel::_apply(QTreeView* view, const std::vector<int>& nodes, const QModelIndex& parent) const
+void ReportTreeModel::_ensure_made(int node) const
 {
+    if (nodes_[static_cast<size_t>(node)].made)
+        return;
+    ReportRow* row = nodes_[static_cast<size_t>(node)].row;
+    reports::ensure_children(*row);
+    std::vector<int> children;
+    _add_nodes(row->children, node, children);
+    // nodes_ may have grown: reached again by index.
+    Node& made = nodes_[static_cast<size_t>(node)];
+    made.children = std::move(children);
+    made.made = true;
+}
+
+void ReportTreeModel::apply_to(QTreeView* view) const { _apply(view, -1, QModelIndex()); }
+
+void ReportTreeModel::_apply(QTreeView* view, int parent_node, const QModelIndex& parent) const
+{
+    if (parent_node >= 0) {
+        // Rows still deferred were never searched: nothing of theirs is hidden or expanded.
+        if (nodes_[static_cast<size_t>(parent_node)].row->make_children)
+            return;
+        _ensure_made(parent_node);
+    }
+    // A copy: nodes_ grows while the rows below are made.
+    const std::vector<int> nodes = parent_node >= 0 ? nodes_[static_cast<size_t>(parent_node)].children : top_level_;
     for (size_t i = 0; i < nodes.size(); ++i) {
-        const Node& node = nodes_[static_cast<size_t>(nodes[i])];
-        view->setRowHidden(static_cast<int>(i), parent, node.row->hidden);
-        if (node.children.empty())
+        const int node = nodes[i];
+        const ReportRow* row = nodes_[static_cast<size_t>(node)].row;
+        view->setRowHidden(static_cast<int>(i), parent, row->hidden);
+        if (reports::child_count(*row) == 0)
             continue;
         const QModelIndex here = index(static_cast<int>(i), 0, parent);
-        if (node.row->expanded)
+        if (row->expanded)
             view->expand(here);
-        _apply(view, node.children, here);
+        _apply(view, node, here);
     }
 }
 
@@ -74,6 +100,8 @@ const ReportRow* ReportTreeModel::row_at(const QModelIndex& index) const
 
 QModelIndex ReportTreeModel::index(int row, int column, const QModelIndex& parent) const
 {
+    if (parent.isValid())
+        _ensure_made(static_cast<int>(parent.internalId()));
     const std::vector<int>& siblings =
         parent.isValid() ? nodes_[static_cast<size_t>(parent.internalId())].children : top_level_;
     if (row < 0 || row >= static_cast<int>(siblings.size()) || column < 0 || column >= columnCount())
@@ -95,8 +123,10 @@ int ReportTreeModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.column() > 0)
         return 0;
-    return static_cast<int>(parent.isValid() ? nodes_[static_cast<size_t>(parent.internalId())].children.size()
-                                             : top_level_.size());
+    if (!parent.isValid())
+        return static_cast<int>(top_level_.size());
+    const Node& node = nodes_[static_cast<size_t>(parent.internalId())];
+    return node.made ? static_cast<int>(node.children.size()) : reports::child_count(*node.row);
 }
 
 int ReportTreeModel::columnCount(const QModelIndex&) const { return tree_.headers.size(); }

@@ -12,7 +12,8 @@ class QTreeView;
 // Shows a report's row tree on a tree view: texts, colours and fonts of its cells, a tick box in
 // column 0 for rows with a tick number, an account row's stored code under Qt::UserRole on
 // column 1. Figures and the titles of their columns are right-aligned, so that the points line
-// up. Many rows cost no widget each, so a large general ledger opens at once.
+// up. Many rows cost no widget each, so a large general ledger opens at once; a row's deferred
+// rows (ReportRow::make_children) are made when the view first reaches below it.
 class ReportTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -46,17 +47,22 @@ signals:
 
 private:
     struct Node {
-        const reports::ReportRow* row;
-        int parent;          // node index, -1 for a top-level row
+        reports::ReportRow* row;  // in tree_
+        int parent;               // node index, -1 for a top-level row
         int row_in_parent;
         std::vector<int> children;
         Qt::CheckState check = Qt::Unchecked;
+        bool made = true;  // false while the row's rows and their nodes are still deferred
     };
-    void _add_nodes(const std::vector<reports::ReportRow>& rows, int parent, std::vector<int>& siblings);
-    void _apply(QTreeView* view, const std::vector<int>& nodes, const QModelIndex& parent) const;
+    void _add_nodes(std::vector<reports::ReportRow>& rows, int parent, std::vector<int>& siblings) const;
+    // The nodes below a node whose rows were deferred, made now; the counts the view already has
+    // stay true, so no insertion is signalled.
+    void _ensure_made(int node) const;
+    void _apply(QTreeView* view, int parent_node, const QModelIndex& parent) const;
 
     reports::ReportTree tree_;
-    std::vector<Node> nodes_;
+    // Grows as deferred rows are reached, from const reads of the view.
+    mutable std::vector<Node> nodes_;
     std::vector<int> top_level_;
     QList<int> amount_columns_;
 };

@@ -25,12 +25,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -60,8 +61,9 @@ protected:
 
     int row_of(const QString& reference)
     {
-        for (int row = 0; row < page().journals_table->rowCount(); ++row) {
-            if (page().journals_table->item(row, JournalsPage::ReferenceColumn)->text() == reference)
+        const QAbstractItemModel* model = page().journals_table->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, JournalsPage::ReferenceColumn).data().toString() == reference)
                 return row;
         }
         return -1;
@@ -70,8 +72,9 @@ protected:
     QStringList shown_references()
     {
         QStringList references;
-        for (int row = 0; row < page().journals_table->rowCount(); ++row)
-            references.append(page().journals_table->item(row, JournalsPage::ReferenceColumn)->text());
+        const QAbstractItemModel* model = page().journals_table->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            references.append(model->index(row, JournalsPage::ReferenceColumn).data().toString());
         return references;
     }
 
@@ -89,9 +92,14 @@ protected:
     }
     bool has_padlock(const QString& reference) { return shown(reference, JournalsPage::PadlockButton); }
 
-    QTableWidgetItem* item(const QString& reference, int column)
+    QModelIndex cell(const QString& reference, int column)
     {
-        return page().journals_table->item(row_of(reference), column);
+        return page().journals_table->model()->index(row_of(reference), column);
+    }
+    QString text(const QString& reference, int column) { return cell(reference, column).data().toString(); }
+    QColor foreground(const QString& reference, int column)
+    {
+        return cell(reference, column).data(Qt::ForegroundRole).value<QColor>();
     }
 
     LedgerBook book;
@@ -155,8 +163,8 @@ TEST_F(JournalsPageTest, SystemJournalsAreReadOnlyAndHiddenBySwitch)
     EXPECT_FALSE(shown("INV-00001", JournalsPage::EditButton));
     EXPECT_FALSE(shown("INV-00001", JournalsPage::CopyButton));
     EXPECT_FALSE(enabled("INV-00001", JournalsPage::DeleteButton));
-    EXPECT_EQ(item("INV-00001", JournalsPage::DateColumn)->foreground().color(), QColor(100, 100, 100));
-    EXPECT_EQ(item("INV-00001", JournalsPage::DateColumn)->text(), QStringLiteral("10/01/2024"));
+    EXPECT_EQ(foreground("INV-00001", JournalsPage::DateColumn), QColor(100, 100, 100));
+    EXPECT_EQ(text("INV-00001", JournalsPage::DateColumn), QStringLiteral("10/01/2024"));
 }
 
 TEST_F(JournalsPageTest, TotalsShowTheHomeSignAndTurnRedWhenUnbalanced)
@@ -164,10 +172,10 @@ TEST_F(JournalsPageTest, TotalsShowTheHomeSignAndTurnRedWhenUnbalanced)
     book.add_journal("2024-01-12", {{LedgerBook::rent(), 1234.5, 0.0, "a"}, {LedgerBook::sales(), 0.0, 1234.48, "b"}},
                      "ODD", "Odd");
     book.add_journal("2024-01-13", {}, "EMPTY", "No lines");
-    EXPECT_EQ(item("ODD", JournalsPage::DebitColumn)->text(), QStringLiteral("£1,234.50"));
-    EXPECT_EQ(item("ODD", JournalsPage::CreditColumn)->foreground().color(), QColor("#e74c3c"));
-    EXPECT_EQ(item("EMPTY", JournalsPage::DebitColumn)->text(), QStringLiteral("£0.00"));
-    EXPECT_NE(item("EMPTY", JournalsPage::CreditColumn)->foreground().color(), QColor("#e74c3c"));
+    EXPECT_EQ(text("ODD", JournalsPage::DebitColumn), QStringLiteral("£1,234.50"));
+    EXPECT_EQ(foreground("ODD", JournalsPage::CreditColumn), QColor("#e74c3c"));
+    EXPECT_EQ(text("EMPTY", JournalsPage::DebitColumn), QStringLiteral("£0.00"));
+    EXPECT_NE(foreground("EMPTY", JournalsPage::CreditColumn), QColor("#e74c3c"));
 }
 
 TEST_F(JournalsPageTest, ClosedPeriodRowsAreLockedWithAPadlock)
@@ -177,13 +185,14 @@ TEST_F(JournalsPageTest, ClosedPeriodRowsAreLockedWithAPadlock)
     book.add_journal("2024-01-01", kRentLines, "ADJ-1", "The day after");
     EXPECT_TRUE(has_padlock("ADJ-0"));
     EXPECT_FALSE(has_padlock("ADJ-1"));
-    EXPECT_FALSE(item("ADJ-0", JournalsPage::TickColumn)->flags() & Qt::ItemIsEnabled);
-    EXPECT_EQ(item("ADJ-0", JournalsPage::TickColumn)->toolTip(), QStringLiteral("Locked - period closed"));
+    EXPECT_FALSE(page().journals_table->model()->flags(cell("ADJ-0", JournalsPage::TickColumn)) & Qt::ItemIsEnabled);
+    EXPECT_EQ(cell("ADJ-0", JournalsPage::TickColumn).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Locked - period closed"));
     EXPECT_TRUE(shown("ADJ-0", JournalsPage::ViewButton));
     EXPECT_TRUE(shown("ADJ-0", JournalsPage::CopyButton));
     EXPECT_FALSE(enabled("ADJ-0", JournalsPage::DeleteButton));
     EXPECT_EQ(tip("ADJ-0", JournalsPage::DeleteButton), QStringLiteral("Cannot delete - period has been closed"));
-    EXPECT_EQ(item("ADJ-0", JournalsPage::ReferenceColumn)->background().color(), QColor(230, 230, 230));
+    EXPECT_EQ(cell("ADJ-0", JournalsPage::ReferenceColumn).data(Qt::BackgroundRole).value<QColor>(), QColor(230, 230, 230));
     EXPECT_TRUE(shown("ADJ-1", JournalsPage::EditButton));
     EXPECT_FALSE(shown("ADJ-1", JournalsPage::ViewButton));
     EXPECT_EQ(page().latest_closing_label->text(), QStringLiteral("Latest Closing: 31/12/2023"));
@@ -207,6 +216,37 @@ TEST_F(JournalsPageTest, SearchFindsBothDateFormsAndEmptyResultsDisableTheExport
     EXPECT_TRUE(shown_references().isEmpty());
     EXPECT_FALSE(page().export_btn->isEnabled());
     EXPECT_FALSE(page().export_pdf_btn->isEnabled());
+}
+
+// The list is read with a fixed number of statements however many journals there are, and the
+// search filters the rows already read: typing once read the closing and the currency again.
+TEST_F(JournalsPageTest, ALoadReadsAFixedNumberOfStatementsAndTheSearchReadsNone)
+{
+    const auto statements_for = [](int journals, int& while_searching) {
+        LedgerBook local;
+        for (int i = 1; i <= journals; ++i)
+            local.add_journal("2024-01-15", kRentLines, QStringLiteral("ADJ-%1").arg(i), "Accrual");
+        JournalsPage shown(local.shared(), nullptr);
+        int count = 0;
+        sqlite3* handle = local.db().connection().handle();
+        const auto counter = [](unsigned, void* counted, void*, void*) {
+            ++*static_cast<int*>(counted);
+            return 0;
+        };
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, counter, &count);
+        shown.load_journals();
+        const int loading = count;
+        QTest::keyClicks(shown.search_input, "ADJ-1");
+        while_searching = count - loading;
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        EXPECT_EQ(shown.journals_table->model()->rowCount(), journals == 3 ? 1 : 111);  // ADJ-1, ADJ-1x, ADJ-1xx
+        return loading;
+    };
+    int searching_few = -1;
+    int searching_many = -1;
+    EXPECT_EQ(statements_for(3, searching_few), statements_for(400, searching_many));
+    EXPECT_EQ(searching_few, 0);
+    EXPECT_EQ(searching_many, 0);
 }
 
 TEST_F(JournalsPageTest, CopyOpensANewJournalWithTheSameLinesAndSavesItApart)
@@ -378,7 +418,8 @@ TEST_F(JournalsPageTest, ExportingTickedJournalsWritesOneRecordPerLine)
         EXPECT_TRUE(ui.saw(Kind::Warning, "Export", "Please select at least one journal entry to export."));
     }
     for (const char* reference : {"A", "B", "C"})
-        item(reference, JournalsPage::TickColumn)->setCheckState(Qt::Checked);
+        page().journals_table->model()->setData(cell(reference, JournalsPage::TickColumn), Qt::Checked,
+                                                Qt::CheckStateRole);
     QTemporaryDir dir;
     ScriptedUserInteraction ui;
     ui.choose_save_path(dir.filePath("journals.csv"));

@@ -211,4 +211,40 @@ TEST(GeneralLedgerAgreement, EachAccountsPeriodTotalsAreTheTrialBalances)
     EXPECT_TRUE(report.balanced);
 }
 
+// The page's ledger makes each account's rows at their first use: before, an account row carries
+// only the number of its rows; made, they are the rows and figures a full build gives.
+TEST(GeneralLedgerDeferredRows, AreMadeAtFirstUseAsAFullBuildMakesThem)
+{
+    testing_support::TempDatabase temp;
+    testing_support::GeneratedBookShape shape;
+    shape.journals = 300;
+    shape.bank_lines = 150;
+    testing_support::generate_book(temp.db(), shape);
+    for (const bool period_only : {false, true}) {
+        SCOPED_TRACE(period_only);
+        const reports::GeneralLedgerReport full =
+            reports::build_general_ledger(temp.db(), "2025-03-01", "2025-09-30", period_only);
+        reports::GeneralLedgerReport deferred = reports::build_general_ledger(
+            temp.db(), "2025-03-01", "2025-09-30", period_only, reports::LedgerRows::Deferred);
+        ASSERT_EQ(deferred.tree.rows.size(), full.tree.rows.size());
+        EXPECT_EQ(deferred.indicator_text, full.indicator_text);
+        int lines = 0;
+        for (size_t i = 0; i < full.tree.rows.size(); ++i) {
+            reports::ReportRow& row = deferred.tree.rows[i];
+            const reports::ReportRow& expected = full.tree.rows[i];
+            EXPECT_TRUE(expected.make_children == nullptr);
+            if (row.code.isEmpty())
+                continue;
+            EXPECT_TRUE(row.children.empty());
+            EXPECT_EQ(reports::child_count(row), static_cast<int>(expected.children.size()));
+            reports::ensure_children(row);
+            for (int column = 0; column < kCount; ++column)
+                EXPECT_EQ(row.text(column), expected.text(column));
+            EXPECT_EQ(children(row), children(expected)) << row.code.toStdString();
+            lines += static_cast<int>(row.children.size());
+        }
+        EXPECT_GT(lines, 300);
+    }
+}
+
 }  // namespace

@@ -4,9 +4,11 @@
 #include "windows/reports/reports_page.h"
 
 #include "support/ledger_book.h"
+#include "support/shell_fixtures.h"
 
 #include "core/app_clock.h"
 #include "widgets/report_tree_model.h"
+#include "windows/main_window.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -305,6 +307,63 @@ TEST_F(ReportsPageTest, TheGeneralLedgerOpensTheDrillDownFromAccountRowsOnly)
     EXPECT_EQ(page->drill_downs, QStringList({"2000 | Rent | 2025-04-01 | 2026-03-31"}));
 }
 
+// The ledger's account rows come first; an account's own rows are made when the view first
+// reaches below it (opening it, or "Expand All"), with the figures a full build gives.
+TEST_F(ReportsPageTest, TheGeneralLedgerMakesAnAccountsRowsWhenItIsOpened)
+{
+    // Sales, first in code order, with more lines than the page samples to fit its columns.
+    const qint64 sales = book.add_journal("2025-05-06", {{LedgerBook::debtors(), 1100.0, 0.0, "Sales"}});
+    book.db().execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
+                      "INSERT INTO journal_entry_lines (journal_entry_id, account_code, description, debit, credit) "
+                      "SELECT ?, ?, 'Sale', 0, 1 FROM n",
+                      {sales, LedgerBook::sales()});
+    page->show();
+    page->refresh_all();
+    QTreeView* tree = page->gl_table;
+    const QAbstractItemModel* model = tree->model();
+    const std::vector<reports::ReportRow>& accounts = page->gl_model->tree().rows;
+    int rent_row = -1;
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 2).data().toString() == "2000 - Rent")
+            rent_row = row;
+    ASSERT_GE(rent_row, 0);
+    const auto made = [&accounts](int row) { return !accounts[static_cast<size_t>(row)].make_children; };
+    EXPECT_FALSE(made(rent_row));
+    EXPECT_EQ(model->rowCount(model->index(rent_row, 0)), 3);  // the line, the period total, the C/F
+    EXPECT_TRUE(model->hasChildren(model->index(rent_row, 0)));
+
+    tree->expand(model->index(rent_row, 0));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(made(rent_row));
+    const QModelIndex rent = model->index(rent_row, 0);
+    EXPECT_EQ(model->index(0, 0, rent).data().toString(), "04/05/2025");
+    EXPECT_EQ(model->index(0, 3, rent).data().toString(), "£300.00");
+    EXPECT_EQ(model->index(2, 1, rent).data().toString(), "C/F");
+    EXPECT_EQ(model->index(2, 5, rent).data().toString(), "£300.00");
+    int creditors_row = -1;
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 2).data().toString().startsWith(LedgerBook::creditors() + " - "))
+            creditors_row = row;
+    ASSERT_GE(creditors_row, 0);
+    EXPECT_FALSE(made(creditors_row));
+
+    // The search reads the rows of accounts never opened.
+    page->gl_search_input->setText("04/05/2025");
+    EXPECT_TRUE(made(creditors_row));
+    const QModelIndex creditors = model->index(creditors_row, 0);
+    EXPECT_FALSE(tree->isRowHidden(creditors_row, QModelIndex()));
+    EXPECT_EQ(model->index(0, 0, creditors).data().toString(), "04/05/2025");
+    EXPECT_FALSE(tree->isRowHidden(0, creditors));
+    EXPECT_TRUE(tree->isRowHidden(model->rowCount(creditors) - 1, creditors));
+    page->gl_search_input->clear();
+
+    QTest::mouseClick(button_with_text(page.get(), "▶ Expand All"), Qt::LeftButton);
+    for (size_t row = 0; row + 1 < accounts.size(); ++row) {
+        EXPECT_TRUE(made(static_cast<int>(row))) << row;
+        EXPECT_TRUE(tree->isExpanded(model->index(static_cast<int>(row), 0))) << row;
+    }
+}
+
 TEST_F(ReportsPageTest, PeriodBalancesOnlyLeavesTheProfitAndLossAlone)
 {
     page->show();
@@ -316,6 +375,23 @@ TEST_F(ReportsPageTest, PeriodBalancesOnlyLeavesTheProfitAndLossAlone)
     EXPECT_TRUE(page->period_balances_only);
     const QModelIndex after = find_index(page->pl_table->model(), "Profit / (Loss) After Tax");
     EXPECT_EQ(after.sibling(after.row(), 3).data().toString(), profit);
+}
+
+// The first open of the page from the sidebar builds its report once: the shell's refresh and the
+// page's own first showing each built it.
+TEST(ReportsPageFirstOpen, BuildsTheGeneralLedgerOnce)
+{
+    testing_support::ScopedDataHome data_home;
+    MainWindow window;
+    window.show();
+    auto* page = window.pages.get<ReportsPage>(QStringLiteral("reports"));
+    ASSERT_TRUE(page);
+    int builds = 0;
+    QObject::connect(page->gl_model, &QAbstractItemModel::modelReset, [&builds] { ++builds; });
+    window.show_page(QStringLiteral("reports"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(builds, 1);
 }
 
 TEST(DrillDownDialog, ShowsTheAccountsLinesWithARunningBalance)

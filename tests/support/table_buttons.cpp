@@ -2,14 +2,14 @@
 
 #include "widgets/action_buttons_delegate.h"
 
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace testing_support {
 
-void click_cell_button(QTableWidget* table, int row, int column, int button)
+void click_cell_button(QTableView* table, int row, int column, int button)
 {
     auto* delegate = qobject_cast<ActionButtonsDelegate*>(table->itemDelegateForColumn(column));
     ASSERT_NE(delegate, nullptr) << "no button delegate in column " << column;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace reports {
@@ -27,6 +28,14 @@ struct Line {
     double credit = 0.0;
     QString reference;
     QString description;
+};
+
+// The period's lines in each account's order, kept for the account rows made later.
+struct PeriodLines {
+    std::vector<Line> lines;
+    // (account, day, rank) as one number with the line's index, sorted: each account a run.
+    std::vector<std::pair<quint64, quint32>> order;
+    std::vector<QString> shown_days;  // by day number
 };
 
 // The balance cell: red below zero.
@@ -58,6 +67,48 @@ ReportRow forward_row(const QString& day, const QString& reference, const QStrin
     row.cells[kCredit] = amount_cell(amount < 0 ? -amount : 0.0, symbol, true);
     row.cells[kBalance] = balance(amount, symbol, true);
     return row;
+}
+
+// An account's rows: its B/F, a row per line of its run with the running balance, its period
+// total, its C/F. The running balance adds up the lines in the order the account's figures did.
+std::vector<ReportRow> account_rows(const PeriodLines& ledger, std::pair<size_t, size_t> run,
+                                    std::optional<double> brought_forward, const QString& from, const QString& to,
+                                    const QString& symbol)
+{
+    std::vector<ReportRow> rows;
+    rows.reserve(run.second - run.first + 3);
+    double running = brought_forward.value_or(0.0);
+    double debit = 0.0;
+    double credit = 0.0;
+    if (brought_forward)
+        rows.push_back(forward_row(from, QStringLiteral("B/F"), QStringLiteral("Brought Forward"), *brought_forward, symbol));
+    for (size_t index = run.first; index < run.second; ++index) {
+        const Line& line = ledger.lines[ledger.order[index].second];
+        running += line.debit - line.credit;
+        debit += line.debit;
+        credit += line.credit;
+        ReportRow row = make_row(ReportRow::Kind::Adjustment, kCount);
+        row.cells[kDate].text = ledger.shown_days[static_cast<size_t>(line.day)];
+        row.cells[kReference].text = line.reference;
+        row.cells[kDescription].text = line.description;
+        if (line.debit > 0)
+            row.cells[kDebit] = amount_cell(line.debit, symbol);
+        if (line.credit > 0)
+            row.cells[kCredit] = amount_cell(line.credit, symbol);
+        row.cells[kBalance] = balance(running, symbol);
+        rows.push_back(std::move(row));
+    }
+    if (debit > 0 || credit > 0) {
+        ReportRow total = make_row(ReportRow::Kind::Total, kCount);
+        total.cells[kDescription].text = QStringLiteral("Period Total");
+        total.cells[kDescription].bold = true;
+        total.cells[kDescription].background = kLightBackground;
+        total.cells[kDebit] = amount_cell(debit, symbol, true);
+        total.cells[kCredit] = amount_cell(credit, symbol, true);
+        rows.push_back(std::move(total));
+    }
+    rows.push_back(forward_row(to, QStringLiteral("C/F"), QStringLiteral("Carried Forward"), running, symbol));
+    return rows;
 }
 
 }  // namespace
@@ -98,7 +149,7 @@ QString ledger_date_text(const QString& stored)
 }
 
 GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& from, const QString& to,
-                                         bool period_balances_only)
+                                         bool period_balances_only, LedgerRows rows)
 {
     GeneralLedgerReport report;
     const QString symbol = home_report_symbol(db);
@@ -149,7 +200,10 @@ GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& fro
             found = numbers.insert(text, numbers.size());
         return found.value();
     };
-    std::vector<Line> lines;
+    // The lines and their order outlive the build: an account's rows are made from them when
+    // they are first shown.
+    const auto ledger = std::make_shared<PeriodLines>();
+    std::vector<Line>& lines = ledger->lines;
     PostingStreamOptions options;
     options.exclude_year_end_closing = period_without_closing;
     engine.for_each_posting(from, to, options, [&](const LedgerPosting& posting) {
@@ -176,14 +230,16 @@ GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& fro
         for (size_t i = 0; i < by_text.size(); ++i)
             day_rank[static_cast<size_t>(by_text[i])] = i;
     }
-    std::vector<QString> shown_days(days.size());
+    std::vector<QString>& shown_days = ledger->shown_days;
+    shown_days.resize(days.size());
     for (size_t i = 0; i < days.size(); ++i)
         shown_days[i] = ledger_date_text(days[i]);
     // By date, then account, stable: each account's lines are a run in date order, within a day
     // the nominal sides, the bank sides, then the journal lines in the engine's order. Sorted as
     // a number per line (account, day, rank) with the line's index, which is the engine's order:
     // the 144,000 lines of a large book's year sort in a few milliseconds.
-    std::vector<std::pair<quint64, quint32>> order(lines.size());
+    std::vector<std::pair<quint64, quint32>>& order = ledger->order;
+    order.resize(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
         order[i] = {(quint64(line.account) << 32) | (day_rank[static_cast<size_t>(line.day)] << 2) | quint64(line.rank),
@@ -221,40 +277,21 @@ GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& fro
 
         ReportRow account = make_row(ReportRow::Kind::Account, kCount);
         account.code = code;
-        account.children.reserve(run.second - run.first + 3);
         double running = has_bf ? bf : 0.0;
         double debit = 0.0;
         double credit = 0.0;
-        if (has_bf)
-            account.children.push_back(forward_row(from, QStringLiteral("B/F"), QStringLiteral("Brought Forward"), bf, symbol));
         for (size_t index = run.first; index < run.second; ++index) {
-            // Each line goes into one row: its texts move there.
-            Line& line = lines[order[index].second];
+            const Line& line = lines[order[index].second];
             running += line.debit - line.credit;
             debit += line.debit;
             credit += line.credit;
-            ReportRow row = make_row(ReportRow::Kind::Adjustment, kCount);
-            row.cells[kDate].text = shown_days[static_cast<size_t>(line.day)];
-            row.cells[kReference].text = std::move(line.reference);
-            row.cells[kDescription].text = std::move(line.description);
-            if (line.debit > 0)
-                row.cells[kDebit] = amount_cell(line.debit, symbol);
-            if (line.credit > 0)
-                row.cells[kCredit] = amount_cell(line.credit, symbol);
-            row.cells[kBalance] = balance(running, symbol);
-            account.children.push_back(std::move(row));
         }
-        if (debit > 0 || credit > 0) {
-            ReportRow total = make_row(ReportRow::Kind::Total, kCount);
-            total.cells[kDescription].text = QStringLiteral("Period Total");
-            total.cells[kDescription].bold = true;
-            total.cells[kDescription].background = kLightBackground;
-            total.cells[kDebit] = amount_cell(debit, symbol, true);
-            total.cells[kCredit] = amount_cell(credit, symbol, true);
-            account.children.push_back(std::move(total));
-        }
-        account.children.push_back(forward_row(to, QStringLiteral("C/F"), QStringLiteral("Carried Forward"), running, symbol));
-
+        const bool has_total = debit > 0 || credit > 0;
+        account.deferred_count =
+            (has_bf ? 1 : 0) + static_cast<int>(run.second - run.first) + (has_total ? 1 : 0) + 1;
+        account.make_children = [ledger, run, bf, has_bf, from, to, symbol]() {
+            return account_rows(*ledger, run, has_bf ? std::optional<double>(bf) : std::nullopt, from, to, symbol);
+        };
         account.cells[kDescription].text = code + QStringLiteral(" - ") + account_row.text(1);
         account.cells[kDescription].bold = true;
         account.cells[kDescription].foreground = kHeaderBlue;
@@ -286,6 +323,8 @@ GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& fro
         grand.cells[static_cast<size_t>(column)].background = QColor(230, 230, 230);
     }
     report.tree.rows.push_back(std::move(grand));
+    if (rows == LedgerRows::Made)
+        ensure_all_children(report.tree);
     return report;
 }
 

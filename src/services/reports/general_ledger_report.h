@@ -40,8 +40,12 @@ struct GeneralLedgerReport {
 // totals are the trial balance's. The brought-forward balance is the cumulative trial balance of
 // the day before From, with the closing journals before From when From is after the latest
 // closing. Database errors reach the caller.
+// With `Deferred` rows, each account's B/F, line, period-total and C/F rows are made at their
+// first use (ReportRow::make_children): the page shows a year of a large book at once and makes
+// the rows of the accounts the user opens. The figures are the same either way.
+enum class LedgerRows { Made, Deferred };
 GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& from, const QString& to,
-                                         bool period_balances_only);
+                                         bool period_balances_only, LedgerRows rows = LedgerRows::Made);
 
 // What a double-click opens: only an account row (top level, not the grand total) whose text
 // names a code of digits.

@@ -17,6 +17,7 @@ bool filter_row(ReportRow& row, const QString& lower_text)
     for (const ReportCell& cell : row.cells)
         joined += cell.shown_text().toLower() + QLatin1Char(' ');
     const bool matches = joined.contains(lower_text);
+    ensure_children(row);
     bool child_visible = false;
     for (ReportRow& child : row.children)
         child_visible = filter_row(child, lower_text) || child_visible;
@@ -34,6 +35,14 @@ void show_all(std::vector<ReportRow>& rows)
     }
 }
 
+void ensure_rows(std::vector<ReportRow>& rows)
+{
+    for (ReportRow& row : rows) {
+        ensure_children(row);
+        ensure_rows(row.children);
+    }
+}
+
 const ReportRow* find_tick(const std::vector<ReportRow>& rows, int tick)
 {
     for (const ReportRow& row : rows) {
@@ -46,6 +55,22 @@ const ReportRow* find_tick(const std::vector<ReportRow>& rows, int tick)
 }
 
 }  // namespace
+
+int child_count(const ReportRow& row)
+{
+    return row.make_children ? row.deferred_count : static_cast<int>(row.children.size());
+}
+
+void ensure_children(ReportRow& row)
+{
+    if (!row.make_children)
+        return;
+    row.children = row.make_children();
+    row.make_children = nullptr;
+    row.deferred_count = 0;
+}
+
+void ensure_all_children(ReportTree& tree) { ensure_rows(tree.rows); }
 
 QString ReportCell::shown_text() const
 {

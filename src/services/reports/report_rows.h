@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -74,6 +75,11 @@ struct ReportRow {
     bool hidden = false;
     bool expanded = false;
     std::vector<ReportRow> children;
+    // Rows below this one made at their first use (ensure_children) rather than with the report:
+    // a year's general ledger has some 150,000 lines, of which a user opens a few accounts.
+    // Set, `children` is empty and `deferred_count` says how many rows it will make.
+    std::function<std::vector<ReportRow>()> make_children;
+    int deferred_count = 0;
 
     QString text(int column) const;
     std::optional<double> figure(int column) const;
@@ -90,6 +96,13 @@ struct ReportTree {
 
 // A report row with `columns` empty cells.
 ReportRow make_row(ReportRow::Kind kind, int columns);
+
+// The rows below a row, made or not.
+int child_count(const ReportRow& row);
+// Makes a row's deferred rows; nothing for a row whose rows are made.
+void ensure_children(ReportRow& row);
+// Every deferred row of the tree, at any depth: for what reads every row (the search, exports).
+void ensure_all_children(ReportTree& tree);
 
 // The columns of the trial balance and the profit and loss.
 namespace column {

@@ -20,14 +20,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using journals::JournalRecord;
 
 namespace {
-
-const QColor kRed(QStringLiteral("#e74c3c"));
 
 QPushButton* _header_button(const QString& text, const QString& tool_tip)
 {
@@ -117,10 +115,16 @@ void JournalsPage::init_ui()
     filter_row->addWidget(hide_system_journals_checkbox);
     layout->addLayout(filter_row);
 
-    journals_table = new QTableWidget(0, 7);
-    journals_table->setHorizontalHeaderLabels({QString(), QStringLiteral("Date"), QStringLiteral("Reference"),
-                                               QStringLiteral("Description"), QStringLiteral("Debit Total"),
-                                               QStringLiteral("Credit Total"), QStringLiteral("Actions")});
+    journals_table = new QTableView;
+    journal_model = new JournalListModel(ticked_journals, journals_table);
+    journals_table->setModel(journal_model);
+    connect(journal_model, &JournalListModel::tick_toggled, this, [this](qint64 id, bool ticked) {
+        if (ticked)
+            ticked_journals.insert(id);
+        else
+            ticked_journals.remove(id);
+        journal_model->refresh_ticks();
+    });
     journals_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     journals_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     journals_table->horizontalHeader()->setStretchLastSection(true);
@@ -161,6 +165,14 @@ void JournalsPage::load_journals()
 {
     const bool hide = hide_system_journals_checkbox && hide_system_journals_checkbox->isChecked();
     _journals_data = journals::load_journal_records(*db, hide);
+    list_settings_.closing_date.clear();
+    try {
+        list_settings_.closing_date = journals::latest_closing_date(*db);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Warning: could not read the latest closing: ") + error_text(error));
+    }
+    list_settings_.currency_sign = _currency_sign();
+    list_settings_.developer_mode = parent_window && parent_window->developer_mode;
     _refresh_journals_table();
 }
 
@@ -186,109 +198,27 @@ QString JournalsPage::_currency_sign()
 void JournalsPage::_refresh_journals_table()
 {
     const QString search = search_input->text();
-    QString closing;
-    try {
-        closing = journals::latest_closing_date(*db);
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Warning: could not read the latest closing: ") + error_text(error));
-    }
-    const QString sign = _currency_sign();
-    const bool developer = parent_window && parent_window->developer_mode;
-
-    _shown_journals.clear();
+    QVector<JournalRecord> shown;
+    shown.reserve(_journals_data.size());
     for (const JournalRecord& journal : _journals_data) {
         if (journals::journal_matches_search(journal, search))
-            _shown_journals.append(journal);
+            shown.append(journal);
     }
-    journals_table->setUpdatesEnabled(false);
-    journals_table->setRowCount(0);
-    journals_table->setRowCount(_shown_journals.size());
-    for (int row = 0; row < _shown_journals.size(); ++row) {
-        const JournalRecord& journal = _shown_journals.at(row);
-        const bool locked = journals::is_locked_by(journal.entry_date, closing);
-        const bool system = journals::is_system_journal(journal.description, journal.reference);
-
-        auto* tick = new QTableWidgetItem;
-        tick->setCheckState(Qt::Unchecked);
-        if (locked) {
-            tick->setFlags(Qt::ItemIsSelectable);
-            tick->setToolTip(QStringLiteral("Locked - period closed"));
-        } else {
-            tick->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        }
-        journals_table->setItem(row, TickColumn, tick);
-
-        auto* date = new QTableWidgetItem(journals::journal_display_date(journal.entry_date));
-        date->setData(Qt::UserRole, journal.id);
-        journals_table->setItem(row, DateColumn, date);
-        journals_table->setItem(row, ReferenceColumn, new QTableWidgetItem(journal.reference));
-        journals_table->setItem(row, DescriptionColumn, new QTableWidgetItem(journal.description));
-        auto* debit = new QTableWidgetItem(format_money(journal.total_debit, sign));
-        auto* credit = new QTableWidgetItem(format_money(journal.total_credit, sign));
-        debit->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        credit->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (journals::is_unbalanced(journal.total_debit, journal.total_credit)) {
-            debit->setForeground(kRed);
-            credit->setForeground(kRed);
-        }
-        journals_table->setItem(row, DebitColumn, debit);
-        journals_table->setItem(row, CreditColumn, credit);
-
-        // Grey rows: locked ones, and the program's own that cannot be deleted here.
-        if (locked || (system && !developer)) {
-            const QColor text = locked ? QColor(120, 120, 120) : QColor(100, 100, 100);
-            for (int column = DateColumn; column <= CreditColumn; ++column) {
-                QTableWidgetItem* item = journals_table->item(row, column);
-                item->setForeground(text);
-                if (locked)
-                    item->setBackground(QColor(230, 230, 230));
-            }
-        }
-        journals_table->setItem(row, ActionsColumn, _actions_cell(journal, locked, system));
-    }
+    // Every row is built unticked.
+    ticked_journals.clear();
+    journal_model->set_journals(shown, list_settings_);
+    // Fitted to a sample of the rows (the header's precision): measuring every row of a large
+    // book is slow.
     journals_table->resizeColumnsToContents();
-    journals_table->setUpdatesEnabled(true);
-    export_btn->setEnabled(!_shown_journals.isEmpty());
-    export_pdf_btn->setEnabled(!_shown_journals.isEmpty());
-}
-
-QTableWidgetItem* JournalsPage::_actions_cell(const JournalRecord& journal, bool locked, bool system)
-{
-    const bool developer = parent_window && parent_window->developer_mode;
-    QString delete_tip;
-    bool can_delete = true;
-    if (locked) {
-        can_delete = false;
-        delete_tip = QStringLiteral("Cannot delete - period has been closed");
-    } else if (system && developer) {
-        delete_tip = QStringLiteral("⚠️ Developer Mode: Delete system-generated journal. This may cause data "
-                                    "inconsistencies if the source transaction still exists.");
-    } else if (system) {
-        can_delete = false;
-        delete_tip = QStringLiteral("Cannot delete - system-generated journal. Edit the source transaction "
-                                    "(invoice/bill/bank transaction) instead.");
-    }
-    const bool read_only = locked || system;
-    auto* cell = new QTableWidgetItem;
-    cell->setData(ActionButtonsDelegate::VisibleRole,
-                  QVariantList{locked, read_only, !read_only, !system, true,
-                               journals::is_accountant_ye_journal(journal.reference)});
-    ActionButtonsDelegate::set_button_states(
-        cell, {true, true, true, true, can_delete, true},
-        {journal.is_year_end ? QStringLiteral("Locked - Year-end closed") : QStringLiteral("Locked"),
-         system ? QStringLiteral("View journal (read-only - system-generated from invoice/bill/bank transaction)")
-                : QStringLiteral("View journal (read-only - period closed)"),
-         QStringLiteral("Edit or view this journal entry"),
-         QStringLiteral("Copy this journal entry to create a new one with the same account codes"), delete_tip,
-         QStringLiteral("Export this Accountant YE Journal to CSV")});
-    return cell;
+    export_btn->setEnabled(!shown.isEmpty());
+    export_pdf_btn->setEnabled(!shown.isEmpty());
 }
 
 void JournalsPage::_run_row_action(int row, int button)
 {
-    if (row < 0 || row >= _shown_journals.size())
+    if (row < 0 || row >= journal_model->rowCount())
         return;
-    const JournalRecord journal = _shown_journals.at(row);
+    const JournalRecord journal = journal_model->journal_at(row);
     switch (button) {
     case ViewButton:
         view_journal_readonly(journal);
@@ -313,23 +243,25 @@ void JournalsPage::_run_row_action(int row, int button)
 QVector<qint64> JournalsPage::ticked_journal_ids() const
 {
     QVector<qint64> ids;
-    for (int row = 0; row < journals_table->rowCount(); ++row) {
-        if (journals_table->item(row, TickColumn)->checkState() == Qt::Checked)
-            ids.append(journals_table->item(row, DateColumn)->data(Qt::UserRole).toLongLong());
+    for (const qint64 id : journal_model->shown_ids()) {
+        if (ticked_journals.contains(id))
+            ids.append(id);
     }
     return ids;
 }
 
 void JournalsPage::select_all_journals()
 {
-    for (int row = 0; row < journals_table->rowCount(); ++row)
-        journals_table->item(row, TickColumn)->setCheckState(Qt::Checked);
+    // The boxes of closed-period rows too: a disabled box refuses only the mouse.
+    for (const qint64 id : journal_model->shown_ids())
+        ticked_journals.insert(id);
+    journal_model->refresh_ticks();
 }
 
 void JournalsPage::deselect_all_journals()
 {
-    for (int row = 0; row < journals_table->rowCount(); ++row)
-        journals_table->item(row, TickColumn)->setCheckState(Qt::Unchecked);
+    ticked_journals.clear();
+    journal_model->refresh_ticks();
 }
 
 void JournalsPage::edit_journal(const JournalRecord& journal)

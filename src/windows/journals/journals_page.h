@@ -4,7 +4,9 @@
 #include "services/journals/journal_entry.h"
 #include "services/journals/journal_list.h"
 #include "windows/base_page.h"
+#include "windows/journals/journal_list_model.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -15,8 +17,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
-class QTableWidgetItem;
+class QTableView;
 
 // The "Journal Entries" page (id "journals"): every journal with its debit and credit totals,
 // searched by text, with the program's own journals hidden by a switch; adding, editing,
@@ -65,14 +66,15 @@ public:
 
     // The records of the last load, in load order; the search filters these.
     QVector<journals::JournalRecord> _journals_data;
-    // The records the table's rows show, in row order: each button works on its row's record as
-    // it was when the row was built.
-    QVector<journals::JournalRecord> _shown_journals;
+    // The ids of the ticked rows; a fill of the table starts with none.
+    QSet<qint64> ticked_journals;
 
     QLabel* latest_closing_label = nullptr;
     QLineEdit* search_input = nullptr;
     QCheckBox* hide_system_journals_checkbox = nullptr;
-    QTableWidget* journals_table = nullptr;
+    QTableView* journals_table = nullptr;
+    // The rows the table shows: each button works on its row's record as it was at the fill.
+    JournalListModel* journal_model = nullptr;
     QPushButton* import_btn = nullptr;
     QPushButton* select_all_btn = nullptr;
     QPushButton* deselect_all_btn = nullptr;
@@ -82,7 +84,15 @@ public:
     QPushButton* add_btn = nullptr;
     QPushButton* accountant_btn = nullptr;
 
-    enum Column { TickColumn, DateColumn, ReferenceColumn, DescriptionColumn, DebitColumn, CreditColumn, ActionsColumn };
+    enum Column {
+        TickColumn = JournalListModel::Tick,
+        DateColumn = JournalListModel::Date,
+        ReferenceColumn = JournalListModel::Reference,
+        DescriptionColumn = JournalListModel::Description,
+        DebitColumn = JournalListModel::Debit,
+        CreditColumn = JournalListModel::Credit,
+        ActionsColumn = JournalListModel::Actions
+    };
     // The buttons of the Actions column, each row showing those that apply to its journal.
     enum ActionButton { PadlockButton, ViewButton, EditButton, CopyButton, DeleteButton, AccountantCsvButton };
 
@@ -91,10 +101,13 @@ private:
     void _refresh_journals_table();
     // load_journals after a change, its failure shown in a box.
     void _reload();
-    QTableWidgetItem* _actions_cell(const journals::JournalRecord& journal, bool locked, bool system);
     void _run_row_action(int row, int button);
     // Runs an import, shows its messages and reloads the list after it stored anything; an
     // unexpected failure is shown after `error_intro`.
     void _run_import(const QString& error_intro, const std::function<journals::ImportOutcome()>& import);
     QString _currency_sign();
+
+    // What the rows show besides their records, read once per load: the search refills the
+    // table from these without a query.
+    JournalListModel::Settings list_settings_;
 };

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
@@ -183,6 +184,9 @@ void ReportsPage::init_ui()
     layout->addWidget(tabs, 1);
     connect(tabs, &QTabWidget::currentChanged, this, [this](int index) { _reload([this, index] { on_tab_changed(index); }); });
 
+    // Every ledger row is one line of one font: "Expand All" lays out a year's lines without
+    // measuring each.
+    gl_table->setUniformRowHeights(true);
     // Column sizes as each tree starts.
     QHeaderView* gl_header = gl_table->header();
     gl_header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -323,7 +327,7 @@ void ReportsPage::showEvent(QShowEvent* event)
     // builds the current tab once the event loop comes back, unless a refresh did it meanwhile.
     if (!built_) {
         QTimer::singleShot(0, this, [this] {
-            if (!built_ && isVisible())
+            if (!built_ && !refreshing_ && isVisible())
                 _reload([this] { refresh_all(); });
         });
     }
@@ -408,6 +412,7 @@ void ReportsPage::navigate_to_year_end()
 
 void ReportsPage::refresh_all()
 {
+    const QScopedValueRollback<bool> refreshing(refreshing_, true);
     if (!processing_label->isVisible())
         show_processing();
     load_company_year_end();

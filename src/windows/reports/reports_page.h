@@ -194,4 +194,7 @@ private:
     std::optional<reports::BalanceSheetShown> bs_out_of_balance_;
     // Whether a report has been built since the page was made: the first showing builds one.
     bool built_ = false;
+    // A refresh_all under way: the "Processing" notice lets queued events run, the first
+    // showing's deferred build among them, which would build the same report again inside it.
+    bool refreshing_ = false;
 };

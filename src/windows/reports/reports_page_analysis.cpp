@@ -45,10 +45,12 @@ void ReportsPage::show_balance_sheet_difference_details(double difference, doubl
 std::optional<reports::ExportTable> ReportsPage::get_current_report_data()
 {
     const int index = tabs->currentIndex();
-    const ReportTreeModel* models[] = {gl_model, tb_model, pl_model, bs_model};
+    ReportTreeModel* models[] = {gl_model, tb_model, pl_model, bs_model};
     if (index < 0 || index > 3)
         return std::nullopt;
     try {
+        // The export takes every row, the general ledger's lines of accounts never opened too.
+        reports::ensure_all_children(models[index]->tree());
         return reports::export_table(models[index]->tree(), static_cast<reports::ReportTab>(index),
                                      reports::home_report_symbol(*db));
     } catch (const std::exception& error) {

@@ -26,7 +26,7 @@ void ReportsPage::load_general_ledger()
     selected_gl_rows.clear();
     // Every figure is gathered before the tree changes: a failure leaves the last report shown.
     reports::GeneralLedgerReport report =
-        reports::build_general_ledger(*db, _from_text(), _to_text(), period_balances_only);
+        reports::build_general_ledger(*db, _from_text(), _to_text(), period_balances_only, reports::LedgerRows::Deferred);
     gl_model->set_tree(std::move(report.tree));
     gl_balance_indicator->setText(report.indicator_text);
     gl_balance_indicator->setStyleSheet(report.indicator_style);
