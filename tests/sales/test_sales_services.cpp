@@ -474,7 +474,7 @@ TEST_F(InvoiceEntryTest, EditingAnInvoicedInvoiceWithoutDebtorsAccountLeavesItUn
     EXPECT_EQ(book.invoice(id).value(QStringLiteral("status")).toString(), QStringLiteral("Invoiced"));
 }
 
-TEST_F(InvoiceEntryTest, AMissingSuspenseAccountIsToldAndTheSavedInvoiceStaysUnposted)
+TEST_F(InvoiceEntryTest, AMissingSuspenseAccountRefusesTheSaveAndChangesNothing)
 {
     book.remove_account(SalesBook::suspense());
     const qint64 customer = book.add_customer(QStringLiteral("A"), QStringLiteral("A Ltd"));
@@ -482,21 +482,21 @@ TEST_F(InvoiceEntryTest, AMissingSuspenseAccountIsToldAndTheSavedInvoiceStaysUnp
     // A line stored without a code (as an import may leave one) needs suspense.
     sales::InvoiceInput in = input(customer);
     in.invoice_id = id;
-    const QString before_journal = book.journal_lines(QStringLiteral("INV-00001")).first().value("debit").toString();
     db().execute(QStringLiteral("CREATE TRIGGER drop_code AFTER INSERT ON sales_invoice_lines WHEN NEW.description = "
                                 "'Travel' BEGIN UPDATE sales_invoice_lines SET account_code = NULL WHERE id = NEW.id; "
                                 "END"));
-    ConsoleCapture console;
+    const QString before = testing_support::dump_database(db());
 
     const sales::InvoiceSaveResult saved = sales::save_invoice(db(), in, nullptr, QStringLiteral("System"));
 
-    ASSERT_TRUE(saved.ok);
-    ASSERT_EQ(saved.warnings.size(), 1);
-    EXPECT_TRUE(saved.warnings.first().contains(QStringLiteral("2045")));
-    EXPECT_TRUE(console.contains(QStringLiteral("Warning: Could not create journal entries for invoice: ")));
-    // The refused journal leaves the old one in place.
-    EXPECT_EQ(book.journal_count(QStringLiteral("INV-00001")), 1);
-    EXPECT_EQ(book.journal_lines(QStringLiteral("INV-00001")).first().value("debit").toString(), before_journal);
+    // Header, lines and journal stand or fall together: the old invoice and its journal stay.
+    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(saved.error_title, QStringLiteral("Error"));
+    EXPECT_TRUE(saved.error_text.startsWith(QStringLiteral("Failed to save invoice:\nInvoice INV-00001 has lines "
+                                                           "without a nominal code")))
+        << saved.error_text.toStdString();
+    EXPECT_TRUE(saved.error_text.contains(QStringLiteral("2045")));
+    EXPECT_EQ(testing_support::dump_database(db()), before);
 }
 
 TEST_F(InvoiceEntryTest, AFailedLineWriteLeavesNothing)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/user_interaction.h"
+#include "ledger/journal_lines.h"
 #include "storage/sqlite_connection.h"
 
 #include <QSet>
@@ -34,14 +35,6 @@ struct BankTransactionInput {
     QString attachment_path;
 };
 
-// A journal line as the cascade writes it.
-struct CascadeJournalLine {
-    QString account_code;
-    double debit = 0.0;
-    double credit = 0.0;
-    QString description;
-};
-
 // The receipt or payment a line names, with what its save writes.
 struct LinkedDocumentChange {
     qint64 id = 0;
@@ -50,7 +43,7 @@ struct LinkedDocumentChange {
     std::optional<qint64> invoice_or_bill_id;
     QVector<qint64> journal_ids;
     // The lines that replace each journal's lines; empty when the journals stay as they are.
-    QVector<CascadeJournalLine> journal_lines;
+    QVector<JournalLine> journal_lines;
 };
 
 struct BankTransactionPlan {

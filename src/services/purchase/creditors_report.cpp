@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "ledger/currency_converter.h"
+#include "services/purchase/bill_journal.h"
 #include "services/purchase/bill_status.h"
 #include "storage/database.h"
 
@@ -72,14 +73,15 @@ void for_each_open_bill(DatabaseService& db, const QString& as_of, const std::fu
     const QHash<qint64, double> notes = debit_notes_by_bill(db, as_of);
     QVariantList params;
     const QString sql = dated(QStringLiteral("SELECT b.id, b.bill_number, b.bill_date, b.due_date, b.total, b.currency, "
-                                             "s.id IS NOT NULL, s.code, s.name FROM purchase_bills b "
+                                             "s.id IS NOT NULL, s.code, s.name, IFNULL(b.exchange_rate, 0) FROM purchase_bills b "
                                              "LEFT JOIN suppliers s ON s.id = b.supplier_id WHERE 1"),
                               QStringLiteral("b.bill_date"), as_of, params);
     db.query_each(sql + QStringLiteral(" ORDER BY b.id"), params, [&](const RowView& row) {
         const qint64 id = row.integer(0);
         const PaymentSum paid = payments.value(id);
         const QString date = row.text(2);
-        const double rate = rates.rate(row.text(5).trimmed(), date).value_or(1.0);
+        // At the rate the bill was posted at, as Trade Creditors holds it.
+        const double rate = bill_posting_rate(rates, row.text(5).trimmed(), row.real(9), date);
         const double outstanding = (row.real(4) - paid.amount - notes.value(id)) * rate;
         // The rule is "more than 0.01 either way", on the converted amount with all its decimals.
         if (std::abs(outstanding) <= 0.01 || row.integer(6) == 0)

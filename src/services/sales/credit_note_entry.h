@@ -54,6 +54,18 @@ struct CreditNoteInput {
     QVector<DocumentLineInput> lines;
 };
 
+// The lines a new note proposes for an invoice: its own lines while nothing stands against it;
+// otherwise one line for what is still outstanding ("Balance of invoice {number}", on the account
+// of its largest line), so that the note does not credit more than is owed. Rows with the columns
+// of `sales_invoice_lines` the dialog reads (`inventory_item_id`, `account_code`, `description`,
+// `quantity`, `unit_price`).
+Records proposed_credit_note_lines(DatabaseService& db, qint64 invoice_id);
+
+// The question to ask before a note linked to an invoice credits more than the invoice still owes
+// (its total less its receipts and its other counted notes, by more than 0.01); empty when it
+// does not.
+QString credit_note_excess_question(DatabaseService& db, const CreditNoteInput& input);
+
 // The checks in order, the first refusal winning: customer, at least one line, the date, the
 // period lock of the new date (and of an edited note's stored date), an edited note that is no
 // longer a draft, then the lines.

@@ -23,8 +23,8 @@ class DatabaseService;
 //                          credited only          "Partially Credited"
 //                          received only          "Partially Paid"
 //                          nothing against it     none (the caller's status stands)
-// The settled form (receipts, applying a credit note from the list) uses the first three rows
-// only and otherwise leaves the status alone.
+// Every settlement path uses the full rule; the settled form (the first three rows only, leaving
+// an open status alone) serves older callers that set a status only once a balance is settled.
 namespace sales {
 
 // Counted credit notes, by the ledgers' one rule (ledger/counted_notes.h): not deleted, neither
@@ -58,12 +58,14 @@ enum class InvoiceStatusRule { Full, SettledOnly };
 
 // Recomputes the invoice's status from its stored figures and stores it. With the full rule and
 // nothing against the invoice, a status that spoke of money against it (one of the six) becomes
-// "Outstanding"; "Draft", "Invoiced", "Archived" and the like stay. "Paid" sets `paid_date` to
-// `settled_date` (keeps it when that is empty); any other status stored here clears it. Returns
-// the status stored, none when the status was left alone. Writes in the caller's transaction.
-// `counting_note` is a credit note being applied or saved, counted before its status says so.
+// `open_status`; "Draft", "Invoiced", "Archived" and the like stay. A settled status ("Paid",
+// "Paid/CN", "Credited") sets `paid_date` to `settled_date` (keeps it when that is empty); any
+// other status stored here clears it. Returns the status stored, none when the status was left
+// alone. Writes in the caller's transaction. `counting_note` is a credit note being applied or
+// saved, counted before its status says so.
 std::optional<QString> update_invoice_status(DatabaseService& db, qint64 invoice_id, InvoiceStatusRule rule,
                                              const QString& settled_date = QString(),
-                                             std::optional<qint64> counting_note = std::nullopt);
+                                             std::optional<qint64> counting_note = std::nullopt,
+                                             const QString& open_status = QStringLiteral("Outstanding"));
 
 }  // namespace sales

@@ -1,6 +1,7 @@
 #include "windows/sales_ledger/invoice_dialog.h"
 
 #include "services/sales/entry_rates.h"
+#include "services/sales/invoice_journal.h"
 #include "core/console.h"
 #include "storage/database.h"
 #include "core/dates.h"
@@ -75,6 +76,8 @@ void InvoiceDialog::_build_form(const std::optional<Record>& invoice)
     const bool editing = invoice && invoice->contains(QStringLiteral("id"));
     if (editing) {
         invoice_id_ = invoice->value(QStringLiteral("id")).toLongLong();
+        kept_rate_ = sales::kept_invoice_rate(db_, *invoice_id_);
+        kept_currency_ = sales::load_invoice_row(db_, *invoice_id_).value(QStringLiteral("currency")).toString();
         invoice_number_input->setText(invoice->value(QStringLiteral("invoice_number")).toString());
         invoice_number_input->setEnabled(false);
     } else {
@@ -312,6 +315,8 @@ double InvoiceDialog::_rate_for_rows()
 
 double InvoiceDialog::_rate(const QString& currency, const QDate& date)
 {
+    if (kept_rate_ && currency.compare(kept_currency_, Qt::CaseInsensitive) == 0)
+        return *kept_rate_;
     const QString key = currency + QLatin1Char('@') + date_to_text(date);
     auto known = rate_cache_.constFind(key);
     if (known == rate_cache_.constEnd())

@@ -104,6 +104,9 @@ private:
     QHash<qint64, Item> items_;
     QVector<qint64> item_order_;
     QHash<QString, double> rate_cache_;
+    // The rate an edited invoice keeps in its own currency (sales::kept_invoice_rate).
+    std::optional<double> kept_rate_;
+    QString kept_currency_;
     // While the grid is being built, a customer change leaves the rows alone.
     bool building_ = true;
 };
