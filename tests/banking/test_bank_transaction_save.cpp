@@ -295,13 +295,16 @@ TEST_F(ReceiptCascadeTest, OnlyCountedCreditNotesMakeTheStatus)
         QString note_status;
         double amount;
         QString invoice_status;
-    } cases[] = {{"Applied", 400, "Paid/CN"}, {"Reversed", 450, "Partially Paid"}, {"Draft", 420, "Partially Paid"}};
+        QString paid_date;  // a settled invoice's, the receipt's day
+    } cases[] = {{"Applied", 400, "Paid/CN", "2024-03-10"},
+                 {"Reversed", 450, "Partially Paid", ""},
+                 {"Draft", 420, "Partially Paid", ""}};
     for (const auto& c : cases) {
         db().execute("DELETE FROM sales_credit_notes");
         book.add_credit_note(invoice, "CN-00001", "2024-03-05", 100, c.note_status);
         ASSERT_TRUE(save(with_amount(c.amount)).saved);
         EXPECT_EQ(book.invoice(invoice).value("status").toString(), c.invoice_status) << c.note_status.toStdString();
-        EXPECT_TRUE(book.invoice(invoice).value("paid_date").toString().isEmpty());
+        EXPECT_EQ(book.invoice(invoice).value("paid_date").toString(), c.paid_date) << c.note_status.toStdString();
     }
 }
 

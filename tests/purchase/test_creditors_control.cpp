@@ -3,6 +3,7 @@
 #include "ledger/ledger.h"
 #include "services/purchase/bill_entry.h"
 #include "services/purchase/bill_journal.h"
+#include "services/purchase/creditors_report.h"
 #include "services/purchase/debit_notes.h"
 #include "services/purchase/supplier_payments.h"
 #include "support/control_accounts.h"
@@ -120,6 +121,24 @@ TEST_F(CreditorsControlTest, ADebitNoteJournalIsInWholePennies)
     const qint64 bill = saved_bill(euro_supplier, 3, 36.0651);
     ASSERT_TRUE(debit(bill, 3, 36.0651).applied);
     expect_books_agree("foreign debit note of many decimals");
+}
+
+TEST_F(CreditorsControlTest, APaymentOnAccountShowsInTheAgedCreditorsAsTradeCreditorsHoldsIt)
+{
+    book.add_rate(QStringLiteral("EUR"), QStringLiteral("2025-03-01"), 0.85);
+    purchase::PrepaymentInput in;
+    in.supplier_id = euro_supplier;
+    in.bank_account_id = bank;
+    in.date_text = QStringLiteral("02/03/2025");
+    in.amount = 200.0;
+    in.method = QStringLiteral("Cheque");
+    ASSERT_TRUE(purchase::record_prepayment(db(), nullptr, in).ok);
+    expect_books_agree("paid on account");
+    const QVector<aging::AgedParty> aged = purchase::load_aging_creditors(db(), QDate(2025, 3, 31));
+    ASSERT_EQ(aged.size(), 1);
+    EXPECT_EQ(aged.first().documents.first().number, QStringLiteral("PAY-00001"));
+    EXPECT_DOUBLE_EQ(aged.first().sums.total, -170.0);
+    EXPECT_DOUBLE_EQ(balance(PurchaseBook::creditors()), 170.0);
 }
 
 TEST_F(CreditorsControlTest, APaidBillEditedToALargerTotalIsPartlyPaidAgain)

@@ -5,6 +5,7 @@
 #include "services/sales/credit_note_entry.h"
 #include "services/sales/customer_receipts.h"
 #include "services/sales/customer_statement.h"
+#include "services/sales/debtors_report.h"
 #include "services/sales/invoice_document.h"
 #include "services/sales/invoice_entry.h"
 #include "services/sales/invoice_journal.h"
@@ -321,6 +322,13 @@ TEST_F(DebtorsControlTest, APaymentOnAccountPostsItsBankLineAndJournalAndItsDele
     EXPECT_EQ(book.bank_line_of(paid.receipt_number).value(QStringLiteral("description")).toString(),
               QStringLiteral("Receipt RCP-00001 - On Account"));
     expect_books_agree("paid on account");
+    // The aged debtors show it against the customer, as Trade Debtors holds it.
+    const QVector<aging::AgedParty> aged = sales::load_aging_debtors(db(), QDate(2025, 4, 30));
+    ASSERT_EQ(aged.size(), 1);
+    EXPECT_EQ(aged.first().code, QStringLiteral("UK1"));
+    ASSERT_EQ(aged.first().documents.size(), 1);
+    EXPECT_EQ(aged.first().documents.first().number, QStringLiteral("RCP-00001"));
+    EXPECT_DOUBLE_EQ(aged.first().sums.total, -1250.50);
 
     EXPECT_TRUE(sales::delete_receipt(db(), paid.receipt_id).deleted);
     EXPECT_EQ(book.count(QStringLiteral("bank_transactions")), 0);

@@ -1151,7 +1151,7 @@ TEST_F(InvoiceListPageTest, ABulkReceiptSpreadsTheTypedTotalAndRecordsIt)
 
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Receipt recorded for 2 invoice(s)!")))
         << ui.transcript().toStdString();
-    EXPECT_EQ(book.invoice(first).value(QStringLiteral("status")).toString(), QStringLiteral("Invoiced"));
+    EXPECT_EQ(book.invoice(first).value(QStringLiteral("status")).toString(), QStringLiteral("Partially Paid"));
     EXPECT_EQ(book.invoice(second).value(QStringLiteral("status")).toString(), QStringLiteral("Paid"));
     EXPECT_EQ(book.count(QStringLiteral("bank_transactions")), 2);
     EXPECT_TRUE(page->selected_invoices.isEmpty());

@@ -44,7 +44,7 @@ void expect_lines(const Records& lines, const std::vector<Posted>& expected)
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(actual[i].account, expected[i].account) << "line " << i;
-        // Exactly the unrounded product: 21.325 is not 21.33 or 21.32.
+        // Exactly the posted pennies.
         EXPECT_NEAR(actual[i].debit, expected[i].debit, 1e-9) << "line " << i;
         EXPECT_NEAR(actual[i].credit, expected[i].credit, 1e-9) << "line " << i;
         EXPECT_EQ(actual[i].description, expected[i].description) << "line " << i;
@@ -105,16 +105,17 @@ TEST_F(SalesServiceTest, MarkingAHomeInvoiceAsSentPostsTheDebtorAndEachIncomeAcc
     EXPECT_EQ(book.journal_count(QStringLiteral("INV-00001")), 1);
 }
 
-TEST_F(SalesServiceTest, AForeignInvoiceIsPostedAtItsStoredRateUnrounded)
+TEST_F(SalesServiceTest, AForeignInvoiceIsPostedAtItsStoredRateInWholePennies)
 {
     const qint64 id = standard_invoice(QStringLiteral("EUR"), 0.853);
 
     sales::apply_mark_as_sent(db(), id);
 
+    // 25 x 0.853 = 21.325, whose nearest double lies below the half penny.
     expect_lines(book.journal_lines(QStringLiteral("INV-00001")),
-                 {{SalesBook::debtors(), 21.325, 0.0, QStringLiteral("Debtor: INV-00001")},
+                 {{SalesBook::debtors(), 21.32, 0.0, QStringLiteral("Debtor: INV-00001")},
                   {SalesBook::sales(), 0.0, 17.06, QStringLiteral("Revenue: INV-00001")},
-                  {SalesBook::other_income(), 0.0, 4.265, QStringLiteral("Revenue: INV-00001")}});
+                  {SalesBook::other_income(), 0.0, 4.26, QStringLiteral("Revenue: INV-00001")}});
 }
 
 TEST_F(SalesServiceTest, AStoredRateOfOneGivesWayToTheRateOfTheInvoiceDateAndIsKept)
@@ -450,6 +451,7 @@ TEST_F(InvoiceEntryTest, EditingAPostedPaidInvoiceMovesAndRepostsItsJournal)
 {
     const qint64 customer = book.add_customer(QStringLiteral("A"), QStringLiteral("A Ltd"));
     const qint64 id = posted_invoice(customer, QStringLiteral("Paid"));
+    book.add_receipt(id, QStringLiteral("RCP-00001"), QStringLiteral("2025-03-20"), 100.0);
     sales::InvoiceInput in = edit_of(id, customer, 100.0);
     in.invoice_date = QStringLiteral("10/03/2025");
 

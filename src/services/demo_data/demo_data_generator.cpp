@@ -23,6 +23,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -406,7 +408,7 @@ Result AdvancedDemoDataGenerator::generate_sales_receipts(int num_receipts)
 {
     try {
         Records candidates = db.query(QStringLiteral(
-            "SELECT i.id, IFNULL(NULLIF(i.currency, ''), ?) AS currency, i.total FROM sales_invoices i "
+            "SELECT i.id, IFNULL(NULLIF(i.currency, ''), ?) AS currency, i.total, i.invoice_date FROM sales_invoices i "
             "WHERE i.status IN ('Invoiced', 'Partially Paid') AND NOT EXISTS "
             "(SELECT 1 FROM sales_receipts r WHERE r.invoice_id = i.id) ORDER BY i.id"),
             {default_currency});
@@ -422,7 +424,8 @@ Result AdvancedDemoDataGenerator::generate_sales_receipts(int num_receipts)
             sales::InvoiceReceiptInput input;
             input.invoice_id = invoice.value(QStringLiteral("id")).toLongLong();
             input.bank_account_id = demo_draws::pick(random_, banks).value(QStringLiteral("id")).toLongLong();
-            const QString date = get_random_date();
+            // Money is received on or after the invoice's date: a receipt before it is refused.
+            const QString date = std::max(get_random_date(), invoice.value(QStringLiteral("invoice_date")).toString());
             input.date_text = date_to_display_text(date_from_text(date));
             input.amount = round_money(invoice.value(QStringLiteral("total")).toDouble());
             input.method = demo_draws::pick(random_, settlement_methods);
@@ -497,7 +500,8 @@ struct NoteSide {
 
 const NoteSide credit_side = {
     "SELECT id, customer_id AS party_id, IFNULL(NULLIF(currency, ''), ?) AS currency, total FROM sales_invoices "
-    "WHERE status IN ('Invoiced', 'Paid', 'Partially Paid') ORDER BY id",
+    "WHERE status IN ('Invoiced', 'Paid', 'Partially Paid', 'Partially Credited', 'Partially Paid/CN', 'Paid/CN', "
+    "'Credited') ORDER BY id",
     "No invoices found. Generate invoices first.",
     "SELECT DISTINCT invoice_id AS id FROM sales_credit_notes WHERE invoice_id IS NOT NULL "
     "AND IFNULL(is_deleted, 0) = 0 AND IFNULL(status, '') <> 'Reversed'",
@@ -513,7 +517,8 @@ const NoteSide credit_side = {
 
 const NoteSide debit_side = {
     "SELECT id, supplier_id AS party_id, IFNULL(NULLIF(currency, ''), ?) AS currency, total FROM purchase_bills "
-    "WHERE status IN ('Draft', 'Paid', 'Partially Paid') ORDER BY id",
+    "WHERE status IN ('Draft', 'Paid', 'Partially Paid', 'Partially Credited', 'Partially Paid/DN', 'Paid/DN', "
+    "'Debit Note Applied') ORDER BY id",
     "No bills found. Generate bills first.",
     "SELECT DISTINCT bill_id AS id FROM purchase_debit_notes WHERE bill_id IS NOT NULL",
     "All bills already have debit notes",

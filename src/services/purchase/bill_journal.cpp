@@ -65,20 +65,9 @@ QVector<BillJournalLine> lines_for(DatabaseService& db, qint64 bill_id, const Re
     // Creditors keep what payments and notes clear; the largest debit takes the rounding.
     lines.append({creditors, 0.0, credit, QStringLiteral("Creditor: ") + number, true});
     balance_journal_lines(lines);
-    QVector<BillJournalLine> result;
-    for (const JournalLine& line : lines)
-        result.append({line.account_code, line.debit, line.credit, line.description});
-    return result;
+    return lines;
 }
 
-void insert_lines(DatabaseService& db, qint64 journal_id, const QVector<BillJournalLine>& lines)
-{
-    const QString insert = QStringLiteral(
-        "INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, description) "
-        "VALUES (?, ?, ?, ?, ?)");
-    for (const BillJournalLine& line : lines)
-        db.execute(insert, {journal_id, line.account_code, line.debit, line.credit, line.description});
-}
 
 }  // namespace
 
@@ -140,11 +129,8 @@ BillJournalResult write_bill_journal(DatabaseService& db, qint64 bill_id, const 
     QString entry_date = bill.value(QStringLiteral("bill_date")).toString();
     if (entry_date.isEmpty())
         entry_date = date_to_text(QDate::currentDate());
-    result.journal_id = db.execute_return_id(
-        QStringLiteral(
-            "INSERT INTO journal_entries (entry_date, reference, description, is_system) VALUES (?, ?, ?, 1)"),
-        {entry_date, number, QString(QStringLiteral("[System] Purchase Bill ") + number)});
-    insert_lines(db, result.journal_id, lines);
+    result.journal_id =
+        write_journal(db, {entry_date, number, QStringLiteral("[System] Purchase Bill ") + number, true}, lines);
     // The bill keeps the rate it was posted at: payments and notes clear at it.
     db.execute(QStringLiteral("UPDATE purchase_bills SET exchange_rate = ? WHERE id = ?"), {rate_of(db, bill), bill_id});
     scope.commit();
@@ -157,8 +143,7 @@ bool rewrite_bill_journal_lines(DatabaseService& db, qint64 bill_id, qint64 jour
 {
     TransactionScope scope(db);
     const QVector<BillJournalLine> lines = bill_journal_lines(db, bill_id, options);
-    db.execute(QStringLiteral("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?"), {journal_id});
-    insert_lines(db, journal_id, lines);
+    replace_journal_lines(db, journal_id, lines);
     scope.commit();
     return !lines.isEmpty();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ledger/journal_lines.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -20,12 +22,7 @@ class DatabaseService;
 // creditors account no journal is written and the bill stays unposted.
 namespace purchase {
 
-struct BillJournalLine {
-    QString account_code;
-    double debit = 0.0;
-    double credit = 0.0;
-    QString description;
-};
+using BillJournalLine = JournalLine;
 
 struct BillJournalOptions {
     // When set and the debits add up to 0 (a bill without lines, or with zero lines only), one

@@ -1,6 +1,7 @@
 #include "services/purchase/creditors_report.h"
 
 #include "core/console.h"
+#include "core/rounding.h"
 #include "ledger/currency_converter.h"
 #include "services/purchase/bill_journal.h"
 #include "services/purchase/bill_status.h"
@@ -101,6 +102,24 @@ std::optional<qint64> days_past_due(const BillFigures& bill, const QDate& report
     return days;
 }
 
+// Money paid on account (no bill), dated on or before `as_of` when it is not empty, at the rate it
+// was paid at: it sits on Trade Creditors against its supplier, so the reports show it.
+void for_each_money_on_account(DatabaseService& db, const QString& as_of,
+                               const std::function<void(const aging::AgedDocument&)>& use)
+{
+    QString sql = QStringLiteral("SELECT s.code, s.name, p.payment_number, p.payment_date, "
+                                 "p.amount * IFNULL(NULLIF(p.exchange_rate, 0), 1) FROM purchase_payments p "
+                                 "JOIN suppliers s ON s.id = p.supplier_id WHERE p.bill_id IS NULL");
+    QVariantList params;
+    if (!as_of.isEmpty()) {
+        sql += QStringLiteral(" AND p.payment_date <= ?");
+        params << as_of;
+    }
+    db.query_each(sql + QStringLiteral(" ORDER BY p.id"), params, [&use](const RowView& row) {
+        use({row.text(0), row.text(1), row.text(2), row.text(3), QString(), -round_money(row.real(4))});
+    });
+}
+
 }  // namespace
 
 QVector<aging::AgedParty> load_aging_creditors(DatabaseService& db, const QDate& today)
@@ -112,6 +131,9 @@ QVector<aging::AgedParty> load_aging_creditors(DatabaseService& db, const QDate&
             return;
         aged.append({bill.supplier_code, bill.supplier_name, bill.number, bill.date, bill.due_date, bill.outstanding,
                      aging::age_bucket_for_days(*days), std::max<qint64>(*days, 0)});
+    });
+    for_each_money_on_account(db, QString(), [&](const aging::AgedDocument& money) {
+        aged.append(aging::aged_money_on_account(money, today));
     });
     return aging::group_by_party(aged);
 }
@@ -126,6 +148,9 @@ QVector<aging::HistoricDocument> load_historic_creditors(DatabaseService& db, co
             return;
         kept.append({bill.supplier_code, bill.supplier_name, bill.number, bill.date, bill.due_date, bill.outstanding,
                      bill.last_payment, std::max<qint64>(*days, 0)});
+    });
+    for_each_money_on_account(db, as_of, [&](const aging::AgedDocument& money) {
+        kept.append(aging::historic_money_on_account(money, as_of_date));
     });
     aging::sort_newest_first(kept);
     return kept;

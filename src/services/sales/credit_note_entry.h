@@ -87,9 +87,10 @@ struct CreditNoteSaveResult {
 
 // Saves the note after `validate_credit_note` passed it, in one transaction: the header (a new
 // note "Draft"), its lines, an edited note's journals re-dated (or removed when its invoice link
-// went). A note linked to an invoice is then applied in a nested transaction: its journal,
-// "Applied" and the invoice's status by the full rule with this note counted; when the journal
-// cannot be written that step alone is undone and the note stays a draft. The activity rows
+// went). A note linked to an invoice is then applied in a nested transaction: an invoice nothing
+// has posted yet is posted first, as a receipt does; its journal, "Applied" and the invoice's
+// status by the full rule with this note counted; when the invoice or the journal cannot be
+// written that step alone is undone and the note stays a draft. The activity rows
 // follow the commit, in `user_name`. Refusals and database errors give `ok` false with the
 // message and leave the database as it was.
 CreditNoteSaveResult save_credit_note(DatabaseService& db, const CreditNoteInput& input, const QString& user_name);

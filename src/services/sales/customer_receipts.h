@@ -156,7 +156,11 @@ struct ReceiptWriteResult {
 
 // A receipt of the customer tied to no invoice, in the home currency: refused for an amount that
 // is no number or not above 0 ("Invalid Amount"), an unreadable date ("Invalid Date") or one in a
-// closed period ("Period Locked"). Writes the receipt row alone. Database errors reach the caller.
+// closed period ("Period Locked"), or a bank account without a chart code. Writes, in one
+// transaction, the receipt row (the amount to pennies), its journal ("Receipt {number} - On
+// Account": Dr the bank, Cr debtors) and its bank line ("Receipt {number} - On Account", nominal
+// code the debtors account), the account's running balances recomputed; `delete_receipt` takes
+// them all. Database errors reach the caller.
 ReceiptWriteResult record_payment_on_account(DatabaseService& db, const PaymentOnAccountInput& input);
 
 struct GeneralReceiptInput {

@@ -75,11 +75,9 @@ std::optional<QString> update_invoice_status(DatabaseService& db, qint64 invoice
                                              const QString& open_status)
 {
     const InvoiceSettlement figures = load_invoice_settlement(db, invoice_id, counting_note);
-    std::optional<QString> status =
-        rule == InvoiceStatusRule::Full
-            ? invoice_status_for(figures.received, figures.credited, figures.balance())
-            : settled_invoice_status_for(figures.received, figures.credited, figures.balance());
-    if (!status && rule == InvoiceStatusRule::Full) {
+    Q_UNUSED(rule);
+    std::optional<QString> status = invoice_status_for(figures.received, figures.credited, figures.balance());
+    if (!status) {
         const Records stored =
             db.query(QStringLiteral("SELECT IFNULL(status, '') AS status FROM sales_invoices WHERE id = ?"), {invoice_id});
         if (!stored.isEmpty() && is_settlement_status(stored.first().value(QStringLiteral("status")).toString()))
