@@ -24,7 +24,6 @@
 #include <QSet>
 
 #include <algorithm>
-
 #include <cmath>
 #include <functional>
 #include <stdexcept>
