@@ -9,7 +9,7 @@ packages=(
   libhunspell-dev hunspell-en-gb
   libzip-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-noto-color-emoji
+  fonts-dejavu-core fonts-liberation2 fonts-noto-color-emoji
   poppler-utils python3 python3-aiosmtpd
   xvfb xauth imagemagick unzip
 )

@@ -108,21 +108,22 @@ QString item_table(const ItemTable& table)
         return column < table.left_columns ? QStringLiteral("left") : QStringLiteral("right");
     };
     const auto size = [](double points) -> QString { return QString::number(points) + QStringLiteral("pt"); };
+    // A data table (its head row in <thead>): the print layout sizes its columns from their content.
     QString html = QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\" "
-                                  "style=\"border-collapse: collapse;\"><tr>")
+                                  "style=\"border-collapse: collapse;\"><thead><tr>")
                        .arg(mm(180));
     for (int c = 0; c < table.headings.size(); ++c)
-        html += QStringLiteral("<td width=\"%1\" align=\"%2\" bgcolor=\"%3\" style=\"color: white; font-weight: bold; "
-                               "font-size: %4; padding: %5px %6px %5px %6px;%7\">%8</td>")
-                    .arg(mm(table.widths.value(c)), align(c), table.colour, size(table.head_size), pt(table.head_padding),
-                         side, grid, table.headings.at(c));
-    html += QStringLiteral("</tr>");
+        html += QStringLiteral("<td align=\"%1\" bgcolor=\"%2\" style=\"color: white; font-weight: bold; "
+                               "font-size: %3; padding: %4px %5px %4px %5px;%6\">%7</td>")
+                    .arg(align(c), table.colour, size(table.head_size), pt(table.head_padding), side, grid,
+                         table.headings.at(c));
+    html += QStringLiteral("</tr></thead>");
     for (const QStringList& row : table.rows) {
         html += QStringLiteral("<tr>");
         for (int c = 0; c < row.size(); ++c) {
             const QString background =
                 c == 0 && table.shade_first_column ? QStringLiteral("#f8f9fa") : QStringLiteral("white");
-            html += QStringLiteral("<td align=\"%1\" bgcolor=\"%2\" style=\"font-size: %3; white-space: nowrap; "
+            html += QStringLiteral("<td align=\"%1\" bgcolor=\"%2\" style=\"font-size: %3; "
                                    "padding: %4px %5px %4px %5px; border-bottom: %6 solid #e0e0e0;%7\">%8</td>")
                         .arg(align(c), background, size(table.body_size), pt(table.body_padding), side,
                              table.body_rule, grid, row.at(c));
@@ -130,7 +131,7 @@ QString item_table(const ItemTable& table)
         html += QStringLiteral("</tr>");
     }
     const QString total_cell = QStringLiteral("<td align=\"%1\" bgcolor=\"%2\" style=\"color: white; font-weight: bold; "
-                                              "font-size: %3; white-space: nowrap; padding: %4px %5px;%6\">%7</td>");
+                                              "font-size: %3; padding: %4px %5px;%6\">%7</td>");
     const int columns = table.headings.size();
     html += QStringLiteral("<tr>");
     for (int c = 0; c < columns; ++c) {
@@ -147,7 +148,7 @@ QStringList item_cells(const Record& line, const QString& symbol)
     const auto number = [&](const char* key) { return line.value(QString::fromLatin1(key)).toDouble(); };
     return {line.value(QStringLiteral("account_code")).toString().toHtmlEscaped(),
             line.value(QStringLiteral("description")).toString().toHtmlEscaped(), format_amount(number("quantity")),
-            sign + format_amount(number("unit_price")), sign + format_amount(number("total"))};
+            format_money(number("unit_price"), sign), format_money(number("total"), sign)};
 }
 
 void save_pdf(const QString& path, const std::function<void(QIODevice&)>& write)
@@ -166,34 +167,16 @@ void write_html_pdf(const QString& html, const QString& title, const QHash<QStri
     QPdfWriter writer(&device);
     writer.setCreator(QStringLiteral("Corvella"));
     writer.setTitle(title);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+    paint_html(html, images, writer);
+}
+
+void paint_html(const QString& html, const QHash<QString, QImage>& images, QPagedPaintDevice& device)
+{
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
                                      QPageLayout::Millimeter));
-
-    QTextDocument doc;
-    doc.setUndoRedoEnabled(false);
-    doc.setDocumentMargin(0);
-    for (auto image = images.cbegin(); image != images.cend(); ++image) {
-        if (!image.value().isNull())
-            doc.addResource(QTextDocument::ImageResource, QUrl(image.key()), image.value());
-    }
-    // Laid out for the writer, or the text comes out at the screen's scale.
-    doc.documentLayout()->setPaintDevice(&writer);
-    doc.setHtml(html);
-    doc.setPageSize(QSizeF(writer.width(), writer.height()));
-
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw std::runtime_error("The PDF could not be started.");
-    for (int page = 0; page < doc.pageCount(); ++page) {
-        if (page > 0 && !writer.newPage())
-            throw std::runtime_error("The PDF could not be continued on a new page.");
-        painter.save();
-        painter.translate(0, -page * writer.height());
-        doc.drawContents(&painter, QRectF(0, page * writer.height(), writer.width(), writer.height()));
-        painter.restore();
-    }
-    if (!painter.end())
-        throw std::runtime_error("The PDF could not be finished.");
+    PageOptions options;
+    options.images = images;
+    paint_html_pages(device, html, options);
 }
 
 

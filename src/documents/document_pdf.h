@@ -13,6 +13,7 @@
 #include <functional>
 
 class QIODevice;
+class QPagedPaintDevice;
 
 // The frame the ledgers' A4 documents (invoices, bills, orders, notes, receipts) are written on:
 // a page is rich text laid out for a PDF writer, A4 portrait with 15 mm margins (180 mm of usable
@@ -68,11 +69,11 @@ QString rule(const QString& colour, double space_after = 5);
 
 // The items table of a document: a head row, one row per line and a total row, head and total
 // on `colour` in white bold; the first `left_columns` columns left-aligned, the others right.
-// Cells are HTML of one line each (the caller escapes stored text); the total row stands also
-// without lines.
+// Cells are HTML (the caller escapes stored text); the total row stands also without lines. The
+// columns are sized by the print layout (table_layout.h): the table keeps to the 180 mm whatever
+// a description's length, which wraps between its words.
 struct ItemTable {
     QStringList headings;
-    QVector<double> widths;  // millimetres, one per heading
     QVector<QStringList> rows;
     QString total_label = QStringLiteral("TOTAL:");  // in the last-but-one column
     QString total;                                   // in the last
@@ -94,11 +95,13 @@ QString item_table(const ItemTable& table);
 // `symbol`.
 QStringList item_cells(const Record& line, const QString& symbol);
 
-// Writes `html` to `device` as an A4 PDF with 15 mm margins, paginated; `images` are the
-// resources its <img> elements name (null images are left out). Throws std::runtime_error when
-// the PDF cannot be painted.
+// Writes `html` to `device` as an A4 PDF with 15 mm margins, paginated by table_pages.h;
+// `images` are the resources its <img> elements name (null images are left out). Throws
+// std::runtime_error when the PDF cannot be painted.
 void write_html_pdf(const QString& html, const QString& title, const QHash<QString, QImage>& images,
                     QIODevice& device);
+// The same pages painted on `device` (a printer).
+void paint_html(const QString& html, const QHash<QString, QImage>& images, QPagedPaintDevice& device);
 // Writes the file at `path` through `write` whole or not at all: a failure leaves an earlier file
 // as it was. Throws std::runtime_error with the path and the reason.
 void save_pdf(const QString& path, const std::function<void(QIODevice&)>& write);

@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/csv_reader.h"
 #include "documents/printer_provider.h"
+#include "documents/table_layout.h"
 #include "documents/table_pages.h"
 #include "documents/user_interaction.h"
 
@@ -16,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <algorithm>
 #include <system_error>
 #include <typeinfo>
 
@@ -92,12 +94,51 @@ constexpr double kPadTop = 3.0;
 constexpr double kPadBottomData = 3.0;
 constexpr double kPadBottomHeader = 12.0;
 
+// The rows of a data table in HTML, its header row in <thead> so that every page repeats it;
+// columns of amounts stand right. `header_style` and `cell_style` are CSS of the cells.
+QString _table_html(const QVector<QStringList>& rows, const QStringList& headers, const QString& header_background,
+                    const QString& header_style, const QStringList& row_backgrounds, const QString& cell_style)
+{
+    const QVector<bool> amounts = print_layout::amount_columns(rows, headers.size());
+    auto add_row = [&](QString& html, const QStringList& cells, const QString& background, const QString& style) {
+        html += QStringLiteral("<tr bgcolor=\"%1\">").arg(background);
+        for (int c = 0; c < cells.size(); ++c)
+            html += QStringLiteral("<td align=\"%1\" valign=\"top\" style=\"%2\">%3</td>")
+                        .arg(amounts.at(c) ? QStringLiteral("right") : QStringLiteral("left"), style,
+                             cells.at(c).toHtmlEscaped());
+        html += QStringLiteral("</tr>");
+    };
+    QString html = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" "
+                                  "style=\"border-collapse:collapse\"><thead>");
+    add_row(html, headers, header_background, header_style);
+    html += QStringLiteral("</thead>");
+    for (int r = 0; r < rows.size(); ++r)
+        add_row(html, rows.at(r), row_backgrounds.at(r % row_backgrounds.size()), cell_style);
+    return html + QStringLiteral("</table>");
+}
+
+// Columns without a title and without a value print nothing: they are left out (the tick-box
+// column of the profit and loss and the balance sheet).
+void _drop_blank_columns(QVector<QStringList>& rows, QStringList& headers)
+{
+    for (int c = headers.size() - 1; c >= 0; --c) {
+        if (!headers.at(c).trimmed().isEmpty() || headers.size() == 1)
+            continue;
+        const bool blank = std::all_of(rows.cbegin(), rows.cend(),
+                                       [c](const QStringList& row) { return row.at(c).trimmed().isEmpty(); });
+        if (!blank)
+            continue;
+        headers.removeAt(c);
+        for (QStringList& row : rows)
+            row.removeAt(c);
+    }
+}
+
 QString _pdf_html(const QVector<QStringList>& rows, const QStringList& headers,
-                  const QString& title, const QString& company_name,
-                  const QVector<double>& widths)
+                  const QString& title, const QString& company_name)
 {
     const double px_per_pt = layout_pixels_per_point();
-    QString html = QStringLiteral("<html><body style=\"font-family:Helvetica; font-size:10pt\">");
+    QString html = QStringLiteral("<html><body style=\"font-family:%1; font-size:10pt\">").arg(print_layout::font_css());
     const QString company = company_name.trimmed();
     if (!company.isEmpty()) {
         html += QStringLiteral("<p style=\"font-size:14pt; font-weight:bold; margin-top:0; "
@@ -117,29 +158,9 @@ QString _pdf_html(const QVector<QStringList>& rows, const QStringList& headers,
     // paragraph's bottom margin before a table.
     html += QStringLiteral("<p style=\"font-size:10pt; margin:0\">Generated: %1</p>")
                 .arg(_generated_stamp());
-
-    // Each column gives up its share of one grid line: Qt draws the collapsed grid one line
-    // wider than the columns add up to.
-    const double grid_share = kGridLine / qMax(widths.size(), 1);
-    auto add_row = [&](const QStringList& cells, const char* background, bool header) {
-        html += QStringLiteral("<tr bgcolor=\"%1\">").arg(QLatin1String(background));
-        for (int c = 0; c < cells.size(); ++c) {
-            html += QStringLiteral("<td width=\"%1\" align=\"left\" valign=\"top\" style=\"%2\">%3</td>")
-                        .arg((widths.at(c) - grid_share) * px_per_pt, 0, 'f', 2)
-                        .arg(header ? QStringLiteral("font-size:9pt; font-weight:bold")
-                                    : QStringLiteral("font-size:8pt"),
-                             cells.at(c).toHtmlEscaped());
-        }
-        html += QStringLiteral("</tr>");
-    };
-    html += QStringLiteral("<table align=\"center\" cellspacing=\"0\" cellpadding=\"0\" "
-                           "style=\"border-collapse:collapse\">");
-    // A plain row rather than a <thead>: the header row opens the first page only.
-    add_row(headers, "#808080", true);
-    for (int r = 0; r < rows.size(); ++r)
-        add_row(rows.at(r), r % 2 == 0 ? "#ffffff" : "#d3d3d3", false);
-    html += QStringLiteral("</table></body></html>");
-    return html;
+    html += _table_html(rows, headers, QStringLiteral("#808080"), QStringLiteral("font-size:9pt; font-weight:bold"),
+                        {QStringLiteral("#ffffff"), QStringLiteral("#d3d3d3")}, QStringLiteral("font-size:8pt"));
+    return html + QStringLiteral("</body></html>");
 }
 
 // Grid lines, paddings and the space above the table in exact points: rich-text lengths are
@@ -173,28 +194,14 @@ void _set_pdf_geometry(QTextDocument& doc)
 QString _print_html(const QVector<QStringList>& rows, const QStringList& headers,
                     const QString& title)
 {
-    QString html = QStringLiteral("<html><body><h2>%1</h2><p>Generated: %2</p>")
-                       .arg((title.isEmpty() ? QStringLiteral("Print") : title).toHtmlEscaped(),
+    QString html = QStringLiteral("<html><body style=\"font-family:%1\"><h2>%2</h2><p>Generated: %3</p>")
+                       .arg(print_layout::font_css(),
+                            (title.isEmpty() ? QStringLiteral("Print") : title).toHtmlEscaped(),
                             _generated_stamp());
-    html += QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\" "
-                           "style=\"border-collapse:collapse; border-style:solid; "
-                           "border-color:black\"><tr>");
-    for (const QString& header : headers) {
-        html += QStringLiteral("<th bgcolor=\"#f0f0f0\" style=\"border:1px solid black; "
-                               "padding:8px\">%1</th>")
-                    .arg(header.toHtmlEscaped());
-    }
-    html += QStringLiteral("</tr>");
-    for (const QStringList& row : rows) {
-        html += QStringLiteral("<tr>");
-        for (const QString& cell : row) {
-            html += QStringLiteral("<td style=\"border:1px solid black; padding:5px\">%1</td>")
-                        .arg(cell.toHtmlEscaped());
-        }
-        html += QStringLiteral("</tr>");
-    }
-    html += QStringLiteral("</table></body></html>");
-    return html;
+    html += _table_html(rows, headers, QStringLiteral("#f0f0f0"),
+                        QStringLiteral("font-weight:bold; border:1px solid black; padding:8px"),
+                        {QStringLiteral("#ffffff")}, QStringLiteral("border:1px solid black; padding:5px"));
+    return html + QStringLiteral("</body></html>");
 }
 
 }  // namespace
@@ -341,76 +348,16 @@ std::optional<CsvImport> ImportExportHelper::import_from_csv(const QString& file
     return result;
 }
 
-double ImportExportHelper::_pdf_header_width(const QString& header, int column_count)
-{
-    const QString h = header.trimmed().toLower();
-    auto has = [&h](const char* part) { return h.contains(QLatin1String(part)); };
-    if (has("invoice") && has("#"))
-        return 1.25;
-    if (has("customer"))
-        return 2.0;
-    if (has("due date") || (has("due") && has("date")))
-        return 1.15;
-    if (h == QLatin1String("date") || (h.endsWith(QLatin1String("date")) && !has("expir")))
-        return 1.0;
-    if (has("expir") && has("date"))
-        return 1.15;
-    if (has("reference"))
-        return 1.2;
-    if (has("description") || has("name") || has("notes") || has("nominal"))
-        return 2.5;
-    if (has("total") || has("balance") || has("money") || has("amount") || has("debit")
-        || has("credit"))
-        return 1.1;
-    if (has("status") || has("currency") || has("code") || has("active") || has("locked"))
-        return 1.0;
-    return qMax(kPdfAvailableWidth / kInch / qMax(column_count, 1), 0.9);
-}
-
-QVector<double> ImportExportHelper::_pdf_column_widths(const QStringList& headers,
-                                                       PdfColumnProfile profile)
-{
-    const int count = headers.size();
-    QVector<double> inches;
-    inches.reserve(count);
-    if (profile == PdfColumnProfile::VisualCheck && count >= 10) {
-        for (int c = 0; c < count; ++c)
-            inches.append(c == 0 ? 1.85 : c == 9 ? 1.0 : 1.15);
-    } else {
-        for (const QString& header : headers)
-            inches.append(_pdf_header_width(header, count));
-    }
-
-    double total = 0.0;
-    for (double width : inches)
-        total += width * kInch;
-    double scale = 1.0;
-    if (total > kPdfAvailableWidth)
-        scale = kPdfAvailableWidth / total;
-    else if (total > 0.0 && total < 0.8 * kPdfAvailableWidth)
-        scale = 0.9 * kPdfAvailableWidth / total;
-
-    QVector<double> points;
-    points.reserve(count);
-    for (double width : inches)
-        points.append(width * kInch * scale);
-    return points;
-}
-
 bool ImportExportHelper::export_to_pdf(const TableRows& data, const QStringList& headers,
                                        const QString& title, const QString& filename,
-                                       QObject* parent, const QString& company_name,
-                                       PdfColumnProfile column_widths)
+                                       QObject* parent, const QString& company_name)
 {
-    return safe_export(parent, [&] {
-        return _export_to_pdf(data, headers, title, filename, parent, company_name, column_widths);
-    });
+    return safe_export(parent, [&] { return _export_to_pdf(data, headers, title, filename, parent, company_name); });
 }
 
 bool ImportExportHelper::_export_to_pdf(const TableRows& data, const QStringList& headers,
                                         const QString& title, const QString& filename,
-                                        QObject* parent, const QString& company_name,
-                                        PdfColumnProfile column_widths)
+                                        QObject* parent, const QString& company_name)
 {
     CleanedTable cleaned = _validate_and_clean_data(data, headers);
     if (!cleaned.rows) {
@@ -423,17 +370,19 @@ bool ImportExportHelper::_export_to_pdf(const TableRows& data, const QStringList
     if (path.isEmpty())
         return false;
 
-    const QVector<double> widths = _pdf_column_widths(headers, column_widths);
+    QStringList columns = headers;
+    _drop_blank_columns(*cleaned.rows, columns);
     _write_file(path, [&](QIODevice& device) {
         QPdfWriter writer(&device);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Corvella"));
-        // Side margins of 0.75 inch leave exactly the width the columns are fitted to.
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(0.75 * kInch, kInch, 0.75 * kInch, kInch),
                                          QPageLayout::Point));
-        paint_table_pages(writer, _pdf_html(*cleaned.rows, headers, title, company_name, widths),
-                          _set_pdf_geometry);
+        PageOptions options;
+        options.finish = _set_pdf_geometry;
+        options.may_turn = true;
+        paint_html_pages(writer, _pdf_html(*cleaned.rows, columns, title, company_name), options);
     });
     user_interaction().information(parent, QStringLiteral("Success"),
                                    QStringLiteral("PDF exported successfully:\n") + path);
@@ -459,7 +408,11 @@ bool ImportExportHelper::_print_data(const TableRows& data, const QStringList& h
     printer.setPageSize(QPageSize(QPageSize::A4));
     if (!choose_printer(printer, parent, QStringLiteral("Print")))
         return false;
-    paint_table_pages(printer, _print_html(*cleaned.rows, headers, title));
+    QStringList columns = headers;
+    _drop_blank_columns(*cleaned.rows, columns);
+    PageOptions options;
+    options.may_turn = true;
+    paint_html_pages(printer, _print_html(*cleaned.rows, columns, title), options);
     return true;
 }
 

@@ -31,17 +31,11 @@ struct CsvImport {
     QVector<QStringList> rows;
 };
 
-// Width profiles of the PDF table.
-enum class PdfColumnProfile { ByHeader, VisualCheck };
-
 // The table actions every list page offers: CSV export and import, PDF export and print. Each
 // operation asks for the file it needs, shows its own messages through user_interaction() and
 // reports failures in an "Export Error" box, so pages need no error handling of their own.
 class ImportExportHelper {
 public:
-    // A4 less 1.5 inches, in points: the width the PDF table is fitted to.
-    static constexpr double kPdfAvailableWidth = 595.2756 - 1.5 * 72.0;
-
     static CleanedTable _validate_and_clean_data(const TableRows& data, const QStringList& headers);
 
     // Without headers the rows are written as they are and no header row is written.
@@ -49,10 +43,13 @@ public:
                               const QString& filename = QString(), QObject* parent = nullptr);
     static std::optional<CsvImport> import_from_csv(const QString& filename = QString(),
                                                     QObject* parent = nullptr);
+    // The PDF and the print lay the table out with the one print layout (table_layout.h): columns
+    // sized from their content, amounts right, the header row on every page, pages numbered;
+    // a table too wide for portrait turns the pages to landscape. A column with neither title nor
+    // value is left out.
     static bool export_to_pdf(const TableRows& data, const QStringList& headers,
                               const QString& title, const QString& filename = QString(),
-                              QObject* parent = nullptr, const QString& company_name = QString(),
-                              PdfColumnProfile column_widths = PdfColumnProfile::ByHeader);
+                              QObject* parent = nullptr, const QString& company_name = QString());
     static bool print_data(const TableRows& data, const QStringList& headers,
                            const QString& title, QObject* parent = nullptr);
     // `filename` is the suggested name, such as "customers_sample.csv".
@@ -63,17 +60,12 @@ public:
     // when there is a parent) and a false result.
     static bool safe_export(QObject* parent, const std::function<bool()>& operation);
 
-    // Column widths of the PDF table in points, fitted to kPdfAvailableWidth.
-    static QVector<double> _pdf_column_widths(const QStringList& headers, PdfColumnProfile profile);
-    // The width, in inches, a column gets from its header before the table is fitted.
-    static double _pdf_header_width(const QString& header, int column_count);
-
 private:
     static bool _export_to_csv(const TableRows& data, const std::optional<QStringList>& headers,
                                const QString& filename, QObject* parent);
     static bool _export_to_pdf(const TableRows& data, const QStringList& headers,
                                const QString& title, const QString& filename, QObject* parent,
-                               const QString& company_name, PdfColumnProfile column_widths);
+                               const QString& company_name);
     static bool _print_data(const TableRows& data, const QStringList& headers,
                             const QString& title, QObject* parent);
 };

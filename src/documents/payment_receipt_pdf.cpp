@@ -2,6 +2,7 @@
 
 #include "core/file_paths.h"
 #include "documents/document_pdf.h"
+#include "documents/table_layout.h"
 
 #include <QHash>
 #include <QPair>
@@ -42,10 +43,8 @@ void write_payment_receipt_pdf(const PaymentReceiptPdf& r, QIODevice& device)
     const QString label = QStringLiteral("font-size: 10pt; font-weight: bold; color: #34495e; margin-bottom: %1px;").arg(pt(2));
     const QString value = QStringLiteral("font-size: 10pt; color: #2c3e50; margin-bottom: %1px;").arg(pt(8));
 
-    // Helvetica where the machine has it as a TrueType face; the stand-in some systems give for
-    // it (a CFF font) comes out of the PDF writer as unreadable text.
-    QString html = QStringLiteral("<html><body style=\"font-family: 'DejaVu Sans', Helvetica, Arial, sans-serif; "
-                                  "font-size: 10pt;\">");
+    QString html =
+        QStringLiteral("<html><body style=\"font-family: %1; font-size: 10pt;\">").arg(print_layout::font_css());
     QHash<QString, QImage> images;
     QString company;
     if (!r.logo.isNull()) {

@@ -2,6 +2,7 @@
 
 #include "core/statement.h"
 #include "documents/import_export.h"
+#include "documents/table_layout.h"
 #include "documents/table_pages.h"
 
 #include <QPageLayout>
@@ -14,11 +15,9 @@
 namespace {
 
 constexpr double kInch = 72.0;
-// Column widths in inches: Date, Type, Number, Debit, Credit, Balance (6.9 inches together).
-constexpr double kWidths[] = {1.2, 1.0, 1.5, 1.0, 1.0, 1.2};
-// Side margins that leave the table's width on A4 (8.27 inches).
+// Side margins of the page.
 constexpr double kSideMargin = 0.6 * kInch;
-// Cell paddings and grid, in points: rich text adds them to a cell's width.
+// Cell paddings and grid, in points.
 constexpr double kPadSide = 4.0;
 constexpr double kGridLine = 1.0;
 
@@ -27,7 +26,7 @@ bool is_amount_column(int column) { return column >= 3; }
 QString statement_html(const QString& company_name, const QString& subtitle, const QVector<QStringList>& rows)
 {
     const double px_per_pt = layout_pixels_per_point();
-    QString html = QStringLiteral("<html><body style=\"font-family:Helvetica; font-size:10pt\">");
+    QString html = QStringLiteral("<html><body style=\"font-family:%1; font-size:10pt\">").arg(print_layout::font_css());
     html += QStringLiteral("<p style=\"font-size:18pt; font-weight:bold; margin-top:0; margin-bottom:%1px\">%2</p>")
                 .arg(qRound(6 * px_per_pt))
                 .arg(company_name.toHtmlEscaped());
@@ -36,18 +35,19 @@ QString statement_html(const QString& company_name, const QString& subtitle, con
     const auto add_row = [&](const QStringList& cells, bool header) {
         html += QStringLiteral("<tr bgcolor=\"%1\">").arg(header ? QStringLiteral("#3498db") : QStringLiteral("#ffffff"));
         for (int c = 0; c < 6; ++c) {
-            html += QStringLiteral("<td width=\"%1\" align=\"%2\" style=\"%3\">%4</td>")
-                        .arg((kWidths[c] * kInch - 2 * kPadSide - kGridLine) * px_per_pt, 0, 'f', 2)
+            html += QStringLiteral("<td align=\"%1\" style=\"%2\">%3</td>")
                         .arg(is_amount_column(c) ? QStringLiteral("right") : QStringLiteral("left"))
-                        .arg(header ? QStringLiteral("font-family:Helvetica; font-weight:bold; font-size:12pt; "
-                                                     "color:whitesmoke")
+                        .arg(header ? QStringLiteral("font-weight:bold; font-size:12pt; color:whitesmoke")
                                     : QStringLiteral("font-size:10pt"))
                         .arg(c < cells.size() ? cells.at(c).toHtmlEscaped() : QString());
         }
         html += QStringLiteral("</tr>");
     };
-    html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\" style=\"border-collapse:collapse\">");
+    // A data table: the print layout sizes its columns and repeats the header row on every page.
+    html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" "
+                           "style=\"border-collapse:collapse\"><thead>");
     add_row(statement::statement_headers, true);
+    html += QStringLiteral("</thead>");
     for (const QStringList& row : rows)
         add_row(row, false);
     html += QStringLiteral("</table></body></html>");
@@ -95,7 +95,9 @@ void write_statement_pdf(const QString& path, const QString& company_name, const
         writer.setTitle(subtitle);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(kSideMargin, kInch, kSideMargin, kInch), QPageLayout::Point));
-        paint_table_pages(writer, statement_html(company_name, subtitle, rows), set_geometry);
+        PageOptions options;
+        options.finish = set_geometry;
+        paint_html_pages(writer, statement_html(company_name, subtitle, rows), options);
     }
     if (!file.commit())
         throw FileAccessError(path + QStringLiteral(": ") + file.errorString());

@@ -1,13 +1,20 @@
 #include "documents/table_pages.h"
 
+#include "documents/table_layout.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QUrl>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 // The resolution Qt's text layout takes rich-text pixels at; exported by QtGui, though not
@@ -19,100 +26,227 @@ namespace {
 // Lines of text that follow each other overlap by a rounding error of the layout (in device
 // pixels): a cut there is no cut through a line. Pages are clipped a little inside their cuts.
 constexpr double kTouching = 1.0;
+// The band under each page's content that holds "Page n of m", in points.
+constexpr double kFooterPoints = 18.0;
+constexpr double kFooterFontPoints = 8.0;
 
-struct PageSpan {
-    double top = 0.0;
-    double bottom = 0.0;
+// Where a page may end, where the next one goes on, and the data table it carries on.
+struct Cut {
+    double end = 0.0;
+    double next_top = 0.0;
+    QTextTable* table = nullptr;
 };
 
-// The lowest point at or above `limit` where no line of text of row `r` is cut in two.
-double _cut_between_lines(QTextDocument& doc, QTextTable* table, int r, double limit)
+struct Page {
+    double top = 0.0;
+    double bottom = 0.0;
+    QTextTable* header = nullptr;  // whose header rows open the page
+};
+
+// A grid line between rows: its centre and half its width.
+struct Line {
+    double centre;
+    double half;
+};
+
+bool is_data_table(const QTextTable* table)
 {
-    QAbstractTextDocumentLayout* layout = doc.documentLayout();
-    QVector<QPair<double, double>> lines;
-    for (int c = 0; c < table->columns(); ++c) {
-        const QTextTableCell cell = table->cellAt(r, c);
-        for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+    return table && table->format().headerRowCount() >= 1 && table->rows() > table->format().headerRowCount();
+}
+
+QVector<QTextTable*> data_tables(QTextDocument& doc)
+{
+    QVector<QTextTable*> tables;
+    for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (table && table->format().headerRowCount() >= 1)
+            tables << table;
+    }
+    return tables;
+}
+
+class Pager {
+public:
+    Pager(QTextDocument& doc, double to_device)
+        : doc_(doc), layout_(doc.documentLayout()), to_device_(to_device)
+    {
+    }
+
+    // The grid line above row r, from the row's first cell.
+    Line line_above(QTextTable* table, int r) const
+    {
+        if (r >= table->rows())
+            return Line{layout_->frameBoundingRect(table).bottom(), 0.0};
+        const QTextTableFormat table_format = table->format();
+        const QTextTableCell cell = table->cellAt(r, 0);
+        const QTextTableCellFormat format = cell.format().toTableCellFormat();
+        const double padding = format.hasProperty(QTextFormat::TableCellTopPadding) ? format.topPadding()
+                                                                                    : table_format.cellPadding();
+        const double border = format.hasProperty(QTextFormat::TableCellTopBorder) ? format.topBorder()
+                                                                                  : table_format.border();
+        const double text_top = layout_->blockBoundingRect(cell.firstCursorPosition().block()).top();
+        return Line{text_top - (padding + border / 2) * to_device_, border / 2 * to_device_};
+    }
+
+    // The header rows with the grid lines above and below them.
+    Page header_span(QTextTable* table) const
+    {
+        const Line above = line_above(table, 0);
+        const Line below = line_above(table, table->format().headerRowCount());
+        return Page{above.centre - above.half, below.centre + below.half, nullptr};
+    }
+
+    // Every place a page may end, top to bottom.
+    QVector<Cut> cuts() const
+    {
+        QVector<Cut> cuts;
+        for (QTextFrame::iterator it = doc_.rootFrame()->begin(); !it.atEnd(); ++it) {
+            if (QTextFrame* frame = it.currentFrame()) {
+                auto* table = qobject_cast<QTextTable*>(frame);
+                if (is_data_table(table)) {
+                    // Not before the first row under the header, nor before the last row.
+                    const int header_rows = table->format().headerRowCount();
+                    for (int r = header_rows + 1; r + 1 < table->rows(); ++r) {
+                        if (table->cellAt(r, 0).row() != r)
+                            continue;  // inside a cell spanning rows
+                        const Line line = line_above(table, r);
+                        cuts << Cut{line.centre + line.half, line.centre + line.half, table};
+                    }
+                }
+                const double bottom = layout_->frameBoundingRect(frame).bottom();
+                cuts << Cut{bottom, bottom, nullptr};
+                continue;
+            }
             const QTextBlock block = it.currentBlock();
             if (!block.isValid() || !block.layout())
                 continue;
-            const double top = layout->blockBoundingRect(block).top();
+            const QRectF rect = layout_->blockBoundingRect(block);
             const QTextLayout* text = block.layout();
-            for (int i = 0; i < text->lineCount(); ++i) {
-                const QTextLine line = text->lineAt(i);
-                lines.append({top + line.y(), top + line.y() + line.height()});
+            for (int i = 1; i < text->lineCount(); ++i) {
+                const double y = text->position().y() + text->lineAt(i).y();
+                cuts << Cut{y, y, nullptr};
+            }
+            cuts << Cut{rect.bottom(), rect.bottom(), nullptr};
+        }
+        std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.end < b.end; });
+        return cuts;
+    }
+
+    // A row of a data table taller than the page: the lowest point at or above `limit` where no
+    // line of text of the row holding `limit` is cut in two. Nothing when `limit` is in no row.
+    std::optional<Cut> cut_inside_row(double top, double limit) const
+    {
+        for (QTextTable* table : data_tables(doc_)) {
+            const QRectF frame = layout_->frameBoundingRect(table);
+            if (limit < frame.top() || limit > frame.bottom())
+                continue;
+            for (int r = table->format().headerRowCount(); r < table->rows(); ++r) {
+                if (line_above(table, r + 1).centre <= limit)
+                    continue;
+                const double cut = cut_between_lines(table, r, limit);
+                if (cut > top + kTouching)
+                    return Cut{cut, cut, table};
+                return std::nullopt;
             }
         }
+        return std::nullopt;
     }
-    double cut = limit;
-    for (bool moved = true; moved;) {
-        moved = false;
-        for (const auto& line : lines) {
-            if (line.first < cut - kTouching && cut + kTouching < line.second) {
-                cut = line.first;
-                moved = true;
+
+private:
+    double cut_between_lines(QTextTable* table, int r, double limit) const
+    {
+        QVector<QPair<double, double>> lines;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+                const QTextBlock block = it.currentBlock();
+                if (!block.isValid() || !block.layout())
+                    continue;
+                const double top = block.layout()->position().y();
+                const QTextLayout* text = block.layout();
+                for (int i = 0; i < text->lineCount(); ++i) {
+                    const QTextLine line = text->lineAt(i);
+                    lines.append({top + line.y(), top + line.y() + line.height()});
+                }
             }
         }
+        double cut = limit;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const auto& line : lines) {
+                if (line.first < cut - kTouching && cut + kTouching < line.second) {
+                    cut = line.first;
+                    moved = true;
+                }
+            }
+        }
+        return cut;
     }
-    return cut;
+
+    QTextDocument& doc_;
+    QAbstractTextDocumentLayout* layout_;
+    double to_device_;
+};
+
+QVector<Page> paginate(const Pager& pager, double doc_bottom, double page_height)
+{
+    const QVector<Cut> cuts = pager.cuts();
+    QVector<Page> pages;
+    double top = 0.0;
+    QTextTable* carrying = nullptr;
+    while (true) {
+        double header = 0.0;
+        if (carrying) {
+            const Page span = pager.header_span(carrying);
+            header = span.bottom - span.top;
+        }
+        const double limit = top + page_height - header;
+        if (doc_bottom <= limit + kTouching) {
+            pages << Page{top, doc_bottom, carrying};
+            break;
+        }
+        std::optional<Cut> best;
+        for (const Cut& cut : cuts) {
+            if (cut.end > limit)
+                break;
+            if (cut.end > top + kTouching)
+                best = cut;
+        }
+        if (best) {
+            // When what follows the cut is taller than a page all the same (a row taller than a
+            // page), it begins on this page rather than leave the page empty.
+            const auto after = std::find_if(cuts.cbegin(), cuts.cend(), [&](const Cut& cut) { return cut.end > best->end; });
+            double next_header = 0.0;
+            if (best->table) {
+                const Page span = pager.header_span(best->table);
+                next_header = span.bottom - span.top;
+            }
+            if (after != cuts.cend() && after->end - best->next_top > page_height - next_header) {
+                const std::optional<Cut> inside = pager.cut_inside_row(top, limit);
+                if (inside && inside->end > best->end)
+                    best = inside;
+            }
+        }
+        if (!best)
+            best = pager.cut_inside_row(top, limit);
+        if (!best)
+            best = Cut{limit, limit, nullptr};  // one line or picture taller than a page
+        pages << Page{top, best->end, carrying};
+        top = best->next_top;
+        carrying = best->table;
+        if (top >= doc_bottom - kTouching)
+            break;
+    }
+    return pages;
 }
 
-// The spans of the laid-out document that go on each page, cut on the grid lines between rows.
-QVector<PageSpan> _page_spans(QTextDocument& doc, double page_height, double to_device)
+void draw_span(QPainter& painter, QTextDocument& doc, double width, double top, double bottom, double at)
 {
-    QAbstractTextDocumentLayout* layout = doc.documentLayout();
-    const double doc_bottom = layout->documentSize().height();
-    QTextTable* table = last_table(doc);
-    if (!table || table->rows() < 2)
-        return {PageSpan{0.0, doc_bottom}};
-
-    // The grid line above row r: its centre and half its width, from the row's first cell.
-    const QTextTableFormat table_format = table->format();
-    struct Line {
-        double centre;
-        double half;
-    };
-    auto line_above = [&](int r) {
-        const QTextTableCell cell = table->cellAt(r, 0);
-        const QTextTableCellFormat format = cell.format().toTableCellFormat();
-        const double padding = format.hasProperty(QTextFormat::TableCellTopPadding)
-                                   ? format.topPadding() : table_format.cellPadding();
-        const double border = format.hasProperty(QTextFormat::TableCellTopBorder)
-                                  ? format.topBorder() : table_format.border();
-        const double text_top = layout->blockBoundingRect(cell.firstCursorPosition().block()).top();
-        return Line{text_top - (padding + border / 2) * to_device, border / 2 * to_device};
-    };
-    const QRectF frame = layout->frameBoundingRect(table);
-    auto line_below = [&](int r) {
-        return r + 1 < table->rows() ? line_above(r + 1) : Line{frame.bottom(), 0.0};
-    };
-
-    // Row 0 is the header row: it stays on the first page with what comes before the table.
-    QVector<PageSpan> spans{PageSpan{0.0, 0.0}};
-    bool page_has_rows = false;
-    for (int r = 1; r < table->rows(); ++r) {
-        const Line below = line_below(r);
-        const double row_end = below.centre + below.half;
-        if (page_has_rows && row_end - spans.last().top > page_height) {
-            const Line above = line_above(r);
-            spans.last().bottom = above.centre + above.half;
-            spans.append(PageSpan{above.centre - above.half, 0.0});
-        }
-        // A row taller than a page is cut between its lines of text. (Qt still paints the line
-        // above such a cut once more, clipped away in the next page's top margin, where text
-        // extraction may find it.)
-        while (row_end - spans.last().top > page_height) {
-            const double cut = _cut_between_lines(doc, table, r, spans.last().top + page_height);
-            if (cut <= spans.last().top)
-                break;  // one line taller than a page: nothing better to do
-            spans.last().bottom = cut;
-            spans.append(PageSpan{cut, 0.0});
-        }
-        page_has_rows = true;
-        spans.last().bottom = row_end;
-    }
-    spans.last().bottom = doc_bottom;
-    return spans;
+    painter.save();
+    painter.translate(0.0, at - top);
+    const double inset = 2.0 * kTouching;
+    doc.drawContents(&painter, QRectF(0.0, top + inset, width, bottom - top - 2.0 * inset));
+    painter.restore();
 }
 
 }  // namespace
@@ -129,34 +263,65 @@ QTextTable* last_table(QTextDocument& doc)
     return found;
 }
 
-void paint_table_pages(QPagedPaintDevice& device, const QString& html,
-                       const std::function<void(QTextDocument&)>& finish)
+void paint_html_pages(QPagedPaintDevice& device, const QString& html, const PageOptions& options)
 {
     QTextDocument doc;
     doc.setUndoRedoEnabled(false);
     doc.setDocumentMargin(0);
-    doc.setHtml(html);
-    if (finish)
-        finish(doc);
+    doc.setDefaultFont(print_layout::font(10));
+    for (auto image = options.images.cbegin(); image != options.images.cend(); ++image) {
+        if (!image.value().isNull())
+            doc.addResource(QTextDocument::ImageResource, QUrl(image.key()), image.value());
+    }
     // Laid out for the device, or the text comes out at the screen's scale.
     doc.documentLayout()->setPaintDevice(&device);
+    doc.setHtml(html);
+    if (options.finish) {
+        // One edit block: the layout follows the changes once, not cell by cell.
+        QTextCursor edit(&doc);
+        edit.beginEditBlock();
+        options.finish(doc);
+        edit.endEditBlock();
+    }
+
+    const QVector<QTextTable*> tables = data_tables(doc);
+    if (options.may_turn && device.pageLayout().orientation() == QPageLayout::Portrait) {
+        double widest = 0.0;
+        for (QTextTable* table : tables)
+            widest = std::max(widest, print_layout::minimum_width(*table, device));
+        if (widest > device.width())
+            device.setPageOrientation(QPageLayout::Landscape);
+    }
     doc.setTextWidth(device.width());
+    for (QTextTable* table : tables)
+        print_layout::fit_columns(*table, device, device.width());
 
     const double to_device = device.logicalDpiY() / static_cast<double>(qt_defaultDpiY());
-    const QVector<PageSpan> spans = _page_spans(doc, device.height(), to_device);
+    const double footer = kFooterPoints * device.logicalDpiY() / 72.0;
+    const Pager pager(doc, to_device);
+    const QVector<Page> pages =
+        paginate(pager, doc.documentLayout()->documentSize().height(), device.height() - footer);
 
     QPainter painter;
     if (!painter.begin(&device))
         throw std::runtime_error("The document could not be started on its output.");
-    for (int p = 0; p < spans.size(); ++p) {
+    for (int p = 0; p < pages.size(); ++p) {
         if (p > 0 && !device.newPage())
             throw std::runtime_error("The document could not be continued on a new page.");
-        const PageSpan& span = spans.at(p);
+        const Page& page = pages.at(p);
+        double at = 0.0;
+        if (page.header) {
+            const Page header = pager.header_span(page.header);
+            draw_span(painter, doc, device.width(), header.top, header.bottom, 0.0);
+            at = header.bottom - header.top;
+        }
+        draw_span(painter, doc, device.width(), page.top, page.bottom, at);
         painter.save();
-        painter.translate(0.0, -span.top);
-        const double inset = 2.0 * kTouching;
-        doc.drawContents(&painter, QRectF(0.0, span.top + inset, device.width(),
-                                          span.bottom - span.top - 2.0 * inset));
+        painter.setFont(print_layout::font(kFooterFontPoints));
+        painter.setPen(QColor(0x7f, 0x8c, 0x8d));
+        painter.drawText(QRectF(0.0, device.height() - footer, device.width(), footer),
+                         Qt::AlignHCenter | Qt::AlignBottom,
+                         QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages.size()));
         painter.restore();
     }
     if (!painter.end())

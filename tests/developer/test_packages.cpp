@@ -225,7 +225,8 @@ TEST_F(InstallerTest, TheDebianPackageInstallsTheProgramFolderUnderOptWithAMenuE
     EXPECT_TRUE(control.contains("Version: 1.0"));
     EXPECT_TRUE(control.contains("Architecture: " + run_tool("dpkg", {"--print-architecture"}).trimmed()));
     EXPECT_TRUE(control.contains("Recommends: fonts-noto-color-emoji"));
-    EXPECT_TRUE(control.contains("libqt5svg5") && control.contains("hunspell-en-gb"));
+    EXPECT_TRUE(control.contains("libqt5svg5") && control.contains("hunspell-en-gb") &&
+                control.contains("fonts-liberation2"));
     QTemporaryDir unpacked;
     run_tool("dpkg-deb", {"-x", outcome.artifact, unpacked.path()});
     QFile entry(QDir(unpacked.path()).filePath("usr/share/applications/corvella.desktop"));
@@ -242,7 +243,7 @@ TEST(DebianDependsTest, TheProgramsLibrariesNameTheirPackages)
     const QStringList depends = installer::debian_depends(QStringLiteral(CORVELLA_PROGRAM));
     EXPECT_TRUE(depends.contains("libqt5widgets5")) << depends.join(", ").toStdString();
     EXPECT_TRUE(depends.contains("libsqlite3-0")) << depends.join(", ").toStdString();
-    EXPECT_EQ(depends.mid(depends.size() - 2), QStringList({"libqt5svg5", "hunspell-en-gb"}));
+    EXPECT_EQ(depends.mid(depends.size() - 3), QStringList({"libqt5svg5", "hunspell-en-gb", "fonts-liberation2"}));
 }
 
 namespace {

@@ -17,8 +17,6 @@ namespace {
 using testing_support::ScriptedUserInteraction;
 using Kind = ScriptedUserInteraction::Kind;
 
-constexpr double kAvailable = ImportExportHelper::kPdfAvailableWidth;
-
 class ImportExport : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -296,7 +294,7 @@ TEST_F(ImportExport, BlankCompanyNameIsLeftOut)
     EXPECT_EQ(lines.first().trimmed(), QStringLiteral("Codes"));
 }
 
-TEST_F(ImportExport, LongTableRunsOnOverPagesWithoutCuttingRowsAndWithOneHeaderRow)
+TEST_F(ImportExport, LongTableRunsOnOverPagesWithoutCuttingRowsUnderTheHeaderRowOfEveryPage)
 {
     TableRows rows;
     for (int i = 1; i <= 200; ++i) {
@@ -311,8 +309,9 @@ TEST_F(ImportExport, LongTableRunsOnOverPagesWithoutCuttingRowsAndWithOneHeaderR
     EXPECT_GE(testing_support::pdf_info(path("long.pdf")).pages, 3);
 
     const QString text = testing_support::pdf_text(path("long.pdf"));
-    const QStringList pages = text.split(QLatin1Char('\f'));
-    EXPECT_EQ(text.count("Description"), 1);  // the header row is not repeated
+    QStringList pages = text.split(QLatin1Char('\f'));
+    pages.removeAll(QString());
+    EXPECT_EQ(text.count("Description"), pages.size());  // the header row opens every page
     for (int i = 1; i <= 200; ++i) {
         const QString code = QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0'));
         const QString end = QStringLiteral("end%1").arg(i, 3, 10, QLatin1Char('0'));
@@ -326,15 +325,20 @@ TEST_F(ImportExport, LongTableRunsOnOverPagesWithoutCuttingRowsAndWithOneHeaderR
 TEST_F(ImportExport, RowTallerThanAPageGoesOnOverPagesWithEveryLineWhole)
 {
     QStringList words;
-    for (int i = 1; i <= 900; ++i)
+    for (int i = 1; i <= 3000; ++i)
         words.append(QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0')));
     ASSERT_TRUE(ImportExportHelper::export_to_pdf({{"N1", words.join(' ')}, {"N2", "after"}},
                                                   {"Code", "Notes"}, "Notes", path("tall.pdf"), &page_));
     EXPECT_GE(testing_support::pdf_info(path("tall.pdf")).pages, 2);
-    // What shows inside the margins (one inch at the top and bottom of A4).
+    // What shows inside the margins (one inch at the top and bottom of A4). The text of the line at
+    // a cut stays in the PDF, clipped away, on the other page too.
     const QString text = testing_support::pdf_text(path("tall.pdf"), QRectF(0, 72, 596, 842 - 144));
-    for (const QString& word : words)
-        ASSERT_EQ(text.count(word), 1) << word.toStdString() << "\n" << text.toStdString();
+    for (const QString& word : words) {
+        ASSERT_GE(text.count(word), 1) << word.toStdString() << "\n" << text.toStdString();
+        ASSERT_LE(text.count(word), 2) << word.toStdString() << "\n" << text.toStdString();
+    }
+    // The row begins on the first page, under the title.
+    EXPECT_TRUE(text.split(QLatin1Char('\f')).value(0).contains("w0001"));
     EXPECT_TRUE(text.contains("after"));
 }
 
@@ -429,65 +433,6 @@ TEST_F(ImportExport, SafeExportWithoutParentShowsNothingAndLogsOnlyUnexpectedFai
     EXPECT_FALSE(ImportExportHelper::safe_export(nullptr, []() -> bool { throw std::runtime_error("boom"); }));
     EXPECT_TRUE(console.contains("Export Error: Unexpected error during export:\n\nboom")) << console.text().toStdString();
     EXPECT_TRUE(ui_.calls().isEmpty());
-}
-
-TEST(PdfColumnWidths, HeadersPickTheirWidthsByTheFirstMatchingRule)
-{
-    const struct {
-        const char* header;
-        double inches;
-    } cases[] = {
-        {"Invoice #", 1.25},      {"Invoice No", kAvailable / 72 / 3 /* no rule */},
-        {"Customer Name", 2.0},   {"Due Date", 1.15},
-        {"Date Due", 1.15},       {"Date", 1.0},
-        {"  Invoice Date ", 1.0}, {"Expiry Date", 1.15},
-        {"Reference", 1.2},       {"Description", 2.5},
-        {"Account Name", 2.5},    {"Nominal Code", 2.5},
-        {"Notes", 2.5},           {"Total", 1.1},
-        {"Balance", 1.1},         {"Money In", 1.1},
-        {"Debit", 1.1},           {"Credit", 1.1},
-        {"Status", 1.0},          {"Currency", 1.0},
-        {"Code", 1.0},            {"Active", 1.0},
-        {"Locked", 1.0},
-    };
-    for (const auto& c : cases)
-        EXPECT_NEAR(ImportExportHelper::_pdf_header_width(c.header, 3), c.inches, 1e-9) << c.header;
-    // Anything else shares the width out, never below 0.9 inch.
-    EXPECT_NEAR(ImportExportHelper::_pdf_header_width("Phone", 4), kAvailable / 72.0 / 4, 1e-9);
-    EXPECT_NEAR(ImportExportHelper::_pdf_header_width("Phone", 12), 0.9, 1e-9);
-}
-
-TEST(PdfColumnWidths, TablesAreScaledDownToTheWidthOrUpToNinetyPerCent)
-{
-    const QStringList twelve = {"Check", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K"};
-    const struct {
-        QStringList headers;
-        PdfColumnProfile profile;
-        QVector<double> inches;
-        double scale;
-    } cases[] = {
-        // 7.5 inches (540 points) is wider than the page: every column times 487.3 / 540.
-        {{"Invoice #", "Customer", "Date", "Due Date", "Total", "Status"}, PdfColumnProfile::ByHeader,
-         {1.25, 2.0, 1.0, 1.15, 1.1, 1.0}, kAvailable / 540.0},
-        // 3.5 inches is below 80 % of the width: scaled up to fill 90 % of it.
-        {{"Code", "Name"}, PdfColumnProfile::ByHeader, {1.0, 2.5}, 0.9 * kAvailable / (3.5 * 72)},
-        // 5.7 inches lies between 80 % and all of it: kept.
-        {{"Date", "Reference", "Description", "Status"}, PdfColumnProfile::ByHeader,
-         {1.0, 1.2, 2.5, 1.0}, 1.0},
-        {twelve, PdfColumnProfile::VisualCheck,
-         {1.85, 1.15, 1.15, 1.15, 1.15, 1.15, 1.15, 1.15, 1.15, 1.0, 1.15, 1.15},
-         kAvailable / (14.35 * 72)},
-        // Fewer than ten columns: the visual-check profile gives way to the header rules.
-        {{"Name", "Notes", "Status"}, PdfColumnProfile::VisualCheck, {2.5, 2.5, 1.0}, 1.0},
-    };
-    for (const auto& c : cases) {
-        const QVector<double> widths = ImportExportHelper::_pdf_column_widths(c.headers, c.profile);
-        ASSERT_EQ(widths.size(), c.inches.size()) << c.headers.join(", ").toStdString();
-        for (int i = 0; i < widths.size(); ++i) {
-            EXPECT_NEAR(widths[i], c.inches[i] * 72 * c.scale, 1e-6)
-                << c.headers.join(", ").toStdString() << " column " << i;
-        }
-    }
 }
 
 }  // namespace

@@ -62,12 +62,13 @@ protected:
 
     // The title of the last PDF as it reads in its header cell, its lines joined: at 36 pt
     // "PURCHASE ORDER" wraps in its 85 mm.
-    QString pdf_title(bool on_left)
+    // The header band, `height` points from the top margin: the title and nothing below the bar.
+    QString pdf_title(bool on_left, double height = 110)
     {
         const double points_per_mm = 72.0 / 25.4;
         const double x = (15 + (on_left ? 0 : 95)) * points_per_mm;
         return testing_support::pdf_text(dir.filePath(QStringLiteral("doc.pdf")),
-                                         QRectF(x, 15 * points_per_mm, 85 * points_per_mm, 110))
+                                         QRectF(x, 15 * points_per_mm, 85 * points_per_mm, height))
             .simplified();
     }
 
@@ -226,7 +227,7 @@ TEST_F(PurchaseDocumentTest, ConversionAndApplicationAreOfferedOnlyWhereTheyMayR
         EXPECT_EQ(purchase::sending_applies(d), c.applied_when_sent) << c.status << (c.linked ? "" : " unlinked");
     }
     const QString text = pdf(DocumentKind::DebitNote, note);
-    EXPECT_EQ(pdf_title(true), QStringLiteral("DEBIT NOTE")) << "the title on the left";
+    EXPECT_EQ(pdf_title(true, 60), QStringLiteral("DEBIT NOTE")) << "the title on the left";
     EXPECT_TRUE(text.contains(QStringLiteral("Debit Note Details")));
     EXPECT_TRUE(text.contains(QStringLiteral("Debit Note #: DN-16")));
 }

@@ -70,7 +70,7 @@ TEST(ReportExportCleaning, FiguresLoseSignsAndSeparatorsNamesKeepTheirLetters)
         QString cleaned;
     };
     const Case cases[] = {
-        {"£-1,234.56", "£", "-1234.56"},
+        {"-£1,234.56", "£", "-1234.56"},
         {"1000 - Sales, UK", "£", "1000 - Sales UK"},
         {"Brought Forward", "£", "Brought Forward"},
         {"Sales, spring", "£", "Sales, spring"},
@@ -211,18 +211,41 @@ TEST_F(ReportsPageExportTest, TheCsvBeginsWithThreeHeadingRowsAndReadsBack)
     EXPECT_TRUE(lines.contains("TOTAL (Balanced) (Dr = Cr),3900.00,3900.00")) << lines.join('\n').toStdString();
 }
 
-TEST_F(ReportsPageExportTest, ThePdfShowsTitleAndPeriod)
+TEST_F(ReportsPageExportTest, ThePdfShowsTitleAndPeriodTheBalanceSheetAsAtItsDateAndNoBlankColumn)
 {
-    show_tab(3);
-    const QString path = dir.filePath("bs.pdf");
-    ScriptedUserInteraction ui;
-    ui.choose_save_path(path);
-    QTest::mouseClick(page->export_pdf_btn, Qt::LeftButton);
-    ASSERT_TRUE(ui.saw(Kind::Information, "Success")) << ui.transcript().toStdString();
-    const QString text = testing_support::pdf_text(path).simplified();
-    EXPECT_TRUE(text.contains("Balance Sheet - Quillon Trading Period: 01/01/2025 to 31/12/2025")) << text.toStdString();
-    EXPECT_TRUE(text.contains("7002 - Current Year")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Total 3500.00 3500.00"));
+    const struct {
+        int tab;
+        const char* title;
+        const char* row;
+    } cases[] = {
+        {2, "Profit & Loss - Quillon Trading Period: 01/01/2025 to 31/12/2025", "1000 - Sales"},
+        {3, "Balance Sheet - Quillon Trading As at 31/12/2025", "7002 - Current Year"},
+    };
+    for (const auto& c : cases) {
+        show_tab(c.tab);
+        const QString path = dir.filePath(QStringLiteral("report%1.pdf").arg(c.tab));
+        ScriptedUserInteraction ui;
+        ui.choose_save_path(path);
+        QTest::mouseClick(page->export_pdf_btn, Qt::LeftButton);
+        ASSERT_TRUE(ui.saw(Kind::Information, "Success")) << ui.transcript().toStdString();
+        const QString layout = testing_support::pdf_text(path);
+        const QString text = layout.simplified();
+        EXPECT_TRUE(text.contains(c.title)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.row)) << text.toStdString();
+        // The tick-box column has no title and no value: the account names stand at the margin,
+        // where the "Generated:" line begins.
+        const QStringList lines = layout.split('\n');
+        const auto line_with = [&](const QString& word) {
+            for (const QString& line : lines)
+                if (line.contains(word))
+                    return line;
+            return QString();
+        };
+        const int margin = line_with("Generated:").indexOf("Generated:");
+        EXPECT_LE(line_with("Account").indexOf("Account") - margin, 2) << layout.toStdString();
+    }
+    EXPECT_TRUE(testing_support::pdf_text(dir.filePath("report3.pdf")).simplified().contains("Total 3500.00 3500.00"));
+    EXPECT_FALSE(testing_support::pdf_text(dir.filePath("report3.pdf")).contains("Period:"));
 }
 
 TEST_F(ReportsPageExportTest, NothingToExportWarns)

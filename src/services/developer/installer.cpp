@@ -386,8 +386,10 @@ QStringList debian_depends(const QString& program)
     }
     QStringList depends(packages.begin(), packages.end());
     std::sort(depends.begin(), depends.end());
-    // Loaded at run time, so ldd does not see them: the SVG image plugin and the spelling dictionary.
-    for (const QString& runtime : {QStringLiteral("libqt5svg5"), QStringLiteral("hunspell-en-gb")}) {
+    // Loaded at run time, so ldd does not see them: the SVG image plugin, the spelling dictionary
+    // and the font the PDFs and prints are set in.
+    for (const QString& runtime :
+         {QStringLiteral("libqt5svg5"), QStringLiteral("hunspell-en-gb"), QStringLiteral("fonts-liberation2")}) {
         if (!depends.contains(runtime))
             depends << runtime;
     }

@@ -1,5 +1,7 @@
 #include "services/reports/report_export.h"
 
+#include "services/reports/report_period.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -213,9 +215,12 @@ QVector<QStringList> report_csv_rows(ReportTab tab, const QString& company, cons
     return rows;
 }
 
-QString report_document_title(ReportTab tab, const QString& company, const QString& period)
+QString report_document_title(ReportTab tab, const QString& company, const QDate& from, const QDate& to)
 {
-    return report_name(tab) + QStringLiteral(" - ") + company + QLatin1Char('\n') + period;
+    const QString when = tab == ReportTab::BalanceSheet
+                             ? QStringLiteral("As at ") + to.toString(QStringLiteral("dd/MM/yyyy"))
+                             : date_range_text(from, to);
+    return report_name(tab) + QStringLiteral(" - ") + company + QLatin1Char('\n') + when;
 }
 
 }  // namespace reports

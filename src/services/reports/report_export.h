@@ -2,6 +2,7 @@
 
 #include "services/reports/report_rows.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -36,7 +37,8 @@ std::optional<ExportTable> export_table(const ReportTree& tree, ReportTab tab, c
 QVector<QStringList> report_csv_rows(ReportTab tab, const QString& company, const QString& period,
                                      const ExportTable& table);
 
-// The report's name, " - ", the company, a line feed and the period.
-QString report_document_title(ReportTab tab, const QString& company, const QString& period);
+// The report's name, " - ", the company, a line feed and the period ("Period: 01/01/2025 to
+// 31/12/2025"); a balance sheet stands as at its date ("As at 31/12/2025").
+QString report_document_title(ReportTab tab, const QString& company, const QDate& from, const QDate& to);
 
 }  // namespace reports

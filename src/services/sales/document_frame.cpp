@@ -2,6 +2,7 @@
 
 #include "core/amount_text.h"
 #include "documents/document_pdf.h"
+#include "documents/table_layout.h"
 
 #include <algorithm>
 
@@ -23,10 +24,8 @@ QString escaped(const QString& value) { return value.toHtmlEscaped(); }
 
 QString pdf_page_start(const QString& header_text, double font_points)
 {
-    // Helvetica where the machine has it as a TrueType face; the stand-in some systems give for
-    // it (a CFF font) comes out of the PDF writer as unreadable text.
-    QString html = QStringLiteral("<html><body style=\"font-family: 'DejaVu Sans', Helvetica, Arial, sans-serif; "
-                                  "font-size: %1pt;\">")
+    QString html = QStringLiteral("<html><body style=\"font-family: %1; font-size: %2pt;\">")
+                       .arg(print_layout::font_css())
                        .arg(font_points);
     if (!header_text.isEmpty())
         html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"%2\"><tr><td bgcolor=\"#f8f9fa\">%3"
@@ -98,16 +97,14 @@ QString pdf_bill_to(const Record& document, const QString& details_title,
         .arg(mm(180), mm(90), pt(1), bill_to, paragraph(label_style, details_title), rows);
 }
 
-QString pdf_items_table(const Records& lines, const QString& symbol, const QString& header_colour,
-                        double description_mm, double total)
+QString pdf_items_table(const Records& lines, const QString& symbol, const QString& header_colour, double total)
 {
     document_pdf::ItemTable items;
     items.headings = QStringList{QStringLiteral("N/C"), QStringLiteral("DESCRIPTION"), QStringLiteral("QTY"),
                                  QStringLiteral("UNIT PRICE"), QStringLiteral("TOTAL")};
-    items.widths = {20, description_mm, 20, 30, 30};
     for (const Record& line : lines)
         items.rows.append(document_pdf::item_cells(line, symbol));
-    items.total = escaped(symbol) + format_amount(total);
+    items.total = format_money(total, escaped(symbol));
     items.colour = header_colour;
     items.body_rule = QStringLiteral("1px");
     return document_pdf::item_table(items);

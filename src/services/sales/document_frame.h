@@ -39,7 +39,6 @@ QString pdf_bill_to(const Record& document, const QString& details_title,
 
 // The lines (N/C, description, quantity, unit price, total) under the header-colour row, then the
 // "TOTAL:" row; `symbol` before every amount.
-QString pdf_items_table(const Records& lines, const QString& symbol, const QString& header_colour,
-                        double description_mm, double total);
+QString pdf_items_table(const Records& lines, const QString& symbol, const QString& header_colour, double total);
 
 }  // namespace sales::frame

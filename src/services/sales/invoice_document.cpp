@@ -152,8 +152,7 @@ std::optional<InvoiceDocument> load_invoice_document(DatabaseService& db, qint64
     document.lines = db.query(QStringLiteral("SELECT * FROM sales_invoice_lines WHERE invoice_id = ? ORDER BY id"),
                               {invoice_id});
     document.receipts = db.query(
-        QStringLiteral("SELECT r.*, b.name AS bank_name, b.account_number AS bank_account_number, "
-                       "b.currency AS bank_currency FROM sales_receipts r "
+        QStringLiteral("SELECT r.*, b.name AS bank_name, b.account_number AS bank_account_number FROM sales_receipts r "
                        "LEFT JOIN bank_accounts b ON b.id = r.bank_account_id WHERE r.invoice_id = ? "
                        "ORDER BY r.receipt_date, r.id"),
         {invoice_id});
@@ -224,7 +223,7 @@ QString generate_invoice_html(const InvoiceDocument& d)
 {
     const Record& invoice = d.invoice;
     const QString money_prefix = escaped(d.symbol);
-    const auto money = [&](double amount) -> QString { return money_prefix + format_amount(amount); };
+    const auto money = [&](double amount) -> QString { return format_money(amount, money_prefix); };
     const QString title = d.title_colour;
     const QString header = d.header_colour;
 

@@ -56,13 +56,16 @@ QString invoice_pdf_file_name(const QString& invoice_number)
     return QStringLiteral("Invoice_") + safe_file_name_part(invoice_number) + QStringLiteral(".pdf");
 }
 
-void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
+namespace {
+
+// The invoice's page as rich text and the images it names.
+QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
 {
     const Record& invoice = d.invoice;
     const QString title = d.title_colour;
     const QString header = d.header_colour;
     const QString symbol = escaped(d.symbol);
-    const auto money = [&](double amount) -> QString { return symbol + format_amount(amount); };
+    const auto money = [&](double amount) -> QString { return format_money(amount, symbol); };
     const QString status = text(invoice, "status");
 
     QString html = frame::pdf_page_start(d.draft ? escaped(d.header_text) : QString(), 9);
@@ -91,7 +94,7 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
         details.append({QStringLiteral("Exchange Rate:"), rate});
     details.append({QStringLiteral("Status:"), status});
     html += frame::pdf_bill_to(invoice, QStringLiteral("INVOICE DETAILS"), details, title) + spacer(8);
-    html += frame::pdf_items_table(d.lines, d.symbol, header, 75, d.total) + spacer(6);
+    html += frame::pdf_items_table(d.lines, d.symbol, header, d.total) + spacer(6);
     const QString side = pt(4);
     const QString widths_total = mm(30);
     const QString body_style = QStringLiteral("font-size: 9pt; margin-bottom: %1px;").arg(pt(2));
@@ -162,7 +165,22 @@ void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
     QHash<QString, QImage> images;
     if (!top.logo.isNull())
         images.insert(kLogoResource, top.logo);
-    document_pdf::write_html_pdf(html, QStringLiteral("Invoice ") + text(invoice, "invoice_number"), images, device);
+    return {html, images};
+}
+
+}  // namespace
+
+void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
+{
+    const auto page = invoice_page(d);
+    document_pdf::write_html_pdf(page.first, QStringLiteral("Invoice ") + text(d.invoice, "invoice_number"), page.second,
+                                 device);
+}
+
+void print_invoice_pages(const InvoiceDocument& d, QPagedPaintDevice& printer)
+{
+    const auto page = invoice_page(d);
+    document_pdf::paint_html(page.first, page.second, printer);
 }
 
 }  // namespace sales

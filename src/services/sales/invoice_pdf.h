@@ -3,6 +3,7 @@
 #include <QString>
 
 class QIODevice;
+class QPagedPaintDevice;
 
 namespace sales {
 
@@ -15,5 +16,7 @@ QString invoice_pdf_file_name(const QString& invoice_number);
 // escaped; the logo comes from the stored image or an existing file (addresses are not
 // fetched). Throws std::runtime_error when the PDF cannot be painted.
 void write_invoice_pdf(const InvoiceDocument& document, QIODevice& device);
+// The same pages painted on a printer.
+void print_invoice_pages(const InvoiceDocument& document, QPagedPaintDevice& printer);
 
 }  // namespace sales

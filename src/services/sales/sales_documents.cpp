@@ -43,7 +43,6 @@ struct Layout {
     double before_bar;
     double after_bar;
     double after_details;
-    double description_width;
 };
 
 const Layout& layout_of(SalesDocumentKind kind)
@@ -57,8 +56,7 @@ const Layout& layout_of(SalesDocumentKind kind)
                                  QStringLiteral("Estimate_"),
                                  3,
                                  8,
-                                 8,
-                                 75};
+                                 8};
     static const Layout credit_note{QStringLiteral("CREDIT NOTE"),
                                     QStringLiteral("sales_credit_notes"),
                                     QStringLiteral("sales_credit_note_lines WHERE credit_note_id"),
@@ -68,8 +66,7 @@ const Layout& layout_of(SalesDocumentKind kind)
                                     QStringLiteral("CreditNote_"),
                                     5,
                                     5,
-                                    5,
-                                    70};
+                                    5};
     return kind == SalesDocumentKind::Estimate ? estimate : credit_note;
 }
 
@@ -90,7 +87,7 @@ bool is_estimate(const SalesDocument& d) { return d.kind == SalesDocumentKind::E
 
 QString number_of(const SalesDocument& d) { return d.header.value(layout_of(d.kind).number_column).toString(); }
 
-QString money(const SalesDocument& d, double amount) { return escaped(d.symbol) + format_amount(amount); }
+QString money(const SalesDocument& d, double amount) { return format_money(amount, escaped(d.symbol)); }
 
 // The credit note's PDF date: a stored "YYYY-MM-DD" or dd/mm/yyyy date as dd/mm/yyyy, anything else
 // as stored.
@@ -359,7 +356,7 @@ void write_sales_document_pdf(const SalesDocument& d, QIODevice& device)
                          right);
     }
     html += spacer(layout.after_details);
-    html += frame::pdf_items_table(d.lines, d.symbol, header, layout.description_width, d.total) + spacer(5);
+    html += frame::pdf_items_table(d.lines, d.symbol, header, d.total) + spacer(5);
 
     if (!d.terms_text.isEmpty())
         html += spacer(10) +
@@ -395,7 +392,7 @@ PaymentReceiptPdf load_receipt_document(DatabaseService& db, const Record& recei
     QString currency = text(receipt, "currency").trimmed();
     if (currency.isEmpty())
         currency = home_currency(db);
-    pdf.amount = currency_symbol(db, currency) + format_amount(receipt.value(QStringLiteral("amount")).toDouble());
+    pdf.amount = format_money(receipt.value(QStringLiteral("amount")).toDouble(), currency_symbol(db, currency));
     const QVariant bank_id = receipt.value(QStringLiteral("bank_account_id"));
     if (!bank_id.isNull() && !bank_id.toString().isEmpty()) {
         const Records bank = db.query(QStringLiteral("SELECT name, account_number FROM bank_accounts WHERE id = ?"), {bank_id});

@@ -200,7 +200,7 @@ void DeveloperPage::update_visual_check()
             const std::optional<double>& value = rows.at(row).cells.at(area);
             QTableWidgetItem* item = not_available();
             if (value) {
-                item->setText(symbol + format_amount(*value));
+                item->setText(format_money(*value, symbol));
                 const bool flagged = dr_cr_row && visual_check::is_out_of_balance(*value);
                 item->setBackground(QColor(flagged ? QStringLiteral("#FFF59D") : QStringLiteral("#ffffff")));
             }
@@ -257,8 +257,7 @@ void DeveloperPage::export_visual_check_pdf()
                 .arg(is_demo_database_path(db->db_path()) ? QStringLiteral("Demo") : QStringLiteral("Live"),
                      currency_symbol(*db, home), visual_from_date->date().toString(kShownDate),
                      visual_to_date->date().toString(kShownDate));
-        ImportExportHelper::export_to_pdf(rows, headers, title, QString(), this, QString(),
-                                          PdfColumnProfile::VisualCheck);
+        ImportExportHelper::export_to_pdf(rows, headers, title, QString(), this);
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Export Error"),
                                     QStringLiteral("Failed to export PDF:\n") + error_text(error));

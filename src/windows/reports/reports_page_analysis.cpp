@@ -8,6 +8,7 @@
 #include "windows/reports/balance_sheet_analysis_dialog.h"
 #include "widgets/report_tree_model.h"
 
+#include <QDateEdit>
 #include <QTabWidget>
 
 #include <exception>
@@ -97,7 +98,7 @@ void ReportsPage::export_pdf()
     }
     const auto tab = static_cast<reports::ReportTab>(tabs->currentIndex());
     ImportExportHelper::export_to_pdf(table_rows(table->rows), table->headers,
-                                      reports::report_document_title(tab, get_company_name(), get_date_range_string()),
+                                      reports::report_document_title(tab, get_company_name(), from_date->date(), to_date->date()),
                                       QString(), this);
 }
 
@@ -110,6 +111,6 @@ void ReportsPage::print_data()
     }
     const auto tab = static_cast<reports::ReportTab>(tabs->currentIndex());
     ImportExportHelper::print_data(table_rows(table->rows), table->headers,
-                                   reports::report_document_title(tab, get_company_name(), get_date_range_string()),
+                                   reports::report_document_title(tab, get_company_name(), from_date->date(), to_date->date()),
                                    this);
 }

@@ -189,8 +189,8 @@ void CreditNoteDialog::_copy_lines(const Records& lines)
 
 void CreditNoteDialog::_update_total()
 {
-    total_label->setText(QStringLiteral("Total: ") + currency_symbol(db_, _currency()) +
-                         format_amount(lines_table->total()));
+    total_label->setText(QStringLiteral("Total: ") +
+                         format_money(lines_table->total(), currency_symbol(db_, _currency())));
 }
 
 sales::CreditNoteInput CreditNoteDialog::collect_input() const

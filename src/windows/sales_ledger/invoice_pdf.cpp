@@ -10,7 +10,6 @@
 
 #include <QPageSize>
 #include <QPrinter>
-#include <QTextDocument>
 
 std::optional<QString> SalesLedgerPage::export_invoice_pdf(const Record& invoice, const Records& lines,
                                                            const QString& company_name, bool save_only)
@@ -36,14 +35,13 @@ std::optional<QString> SalesLedgerPage::export_invoice_pdf(const Record& invoice
 void SalesLedgerPage::print_invoice(const Record& invoice, const Records& lines, const QString& company_name)
 {
     try {
-        const QString html = sales::generate_invoice_html(sales::invoice_document_as_given(*db, invoice, lines, company_name));
+        // The invoice's PDF pages, in the print layout every document shares.
+        const sales::InvoiceDocument document = sales::invoice_document_as_given(*db, invoice, lines, company_name);
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageSize(QPageSize(QPageSize::A4));
         if (!choose_printer(printer, this, QStringLiteral("Print")))
             return;
-        QTextDocument doc;
-        doc.setHtml(html);
-        doc.print(&printer);
+        sales::print_invoice_pages(document, printer);
         user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Invoice sent to printer!"));
     } catch (const std::exception& error) {
         user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Print failed:\n") + error_text(error));
