@@ -486,10 +486,9 @@ TEST(ControlAccountsSequence, AfterEveryStepTheControlAccountsBanksAndJournalsAg
         QStringList done;
         for (int step = 1; step <= 200; ++step) {
             done << QStringLiteral("%1. %2").arg(step).arg(run.step());
-            const QStringList failures = testing_support::check_control_accounts(run.db()).failures();
-            ASSERT_TRUE(failures.isEmpty()) << "seed " << seed << ", step " << step << ": "
-                                            << failures.join(QStringLiteral("; ")).toStdString() << "\nafter:\n"
-                                            << done.mid(std::max(0, done.size() - 4)).join(QStringLiteral(" | ")).replace('\n', ' ').toStdString();
+            ASSERT_TRUE(testing_support::control_accounts_agree(run.db()))
+                << "seed " << seed << ", step " << step << ", after:\n"
+                << done.mid(std::max(0, done.size() - 4)).join(QStringLiteral(" | ")).replace('\n', ' ').toStdString();
         }
     }
 }

@@ -80,11 +80,7 @@ public:
     double balance(const QString& account) { return LedgerEngine(db()).get_account_balance(account, "9999-12-31"); }
     QString status(qint64 invoice) { return book.invoice(invoice).value(QStringLiteral("status")).toString(); }
 
-    void expect_books_agree(const char* step)
-    {
-        const QStringList failures = testing_support::check_control_accounts(db()).failures();
-        EXPECT_TRUE(failures.isEmpty()) << step << ": " << failures.join(QStringLiteral("; ")).toStdString();
-    }
+    void expect_books_agree(const char* step) { EXPECT_TRUE(testing_support::control_accounts_agree(db())) << step; }
 
     SalesBook book;
     qint64 customer = 0;

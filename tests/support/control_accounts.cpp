@@ -163,4 +163,12 @@ ControlCheck check_control_accounts(DatabaseService& db)
     return check;
 }
 
+::testing::AssertionResult control_accounts_agree(DatabaseService& db)
+{
+    const QStringList failures = check_control_accounts(db).failures();
+    if (failures.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << failures.join(QStringLiteral("; ")).toStdString();
+}
+
 }  // namespace testing_support

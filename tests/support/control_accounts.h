@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 class DatabaseService;
 
 namespace testing_support {
@@ -32,5 +34,8 @@ struct ControlCheck {
 };
 
 ControlCheck check_control_accounts(DatabaseService& db);
+
+// The same, as an assertion whose message lists the disagreements.
+::testing::AssertionResult control_accounts_agree(DatabaseService& db);
 
 }  // namespace testing_support
