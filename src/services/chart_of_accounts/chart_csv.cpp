@@ -1,5 +1,7 @@
 #include "services/chart_of_accounts/chart_csv.h"
 
+#include "services/chart_of_accounts/accounts.h"
+
 #include "storage/database.h"
 #include "core/error_text.h"
 
@@ -33,7 +35,7 @@ bool _all_blank(const QStringList& cells)
 }
 
 // One row; nothing on success, else the error line.
-std::optional<QString> _import_row(DatabaseService& db, QStringList cells, int n)
+std::optional<QString> _import_row(DatabaseService& db, const CategoryLock& category_lock, QStringList cells, int n)
 {
     while (cells.size() < kColumns)
         cells.append(QString());
@@ -62,13 +64,16 @@ std::optional<QString> _import_row(DatabaseService& db, QStringList cells, int n
         const QVariantList values = {
             name, _text_or_null(type), _text_or_null(parent), _text_or_null(category), active ? 1 : 0, locked ? 1 : 0};
         const Records existing =
-            db.query(QStringLiteral("SELECT COALESCE(locked_by_dev, 0) AS locked_by_dev FROM chart_of_accounts "
-                                    "WHERE code = ?"),
+            db.query(QStringLiteral("SELECT COALESCE(locked_by_dev, 0) AS locked_by_dev, category "
+                                    "FROM chart_of_accounts WHERE code = ?"),
                      {code});
         if (!existing.isEmpty()) {
             // The developer lock is the makers' promise that the account stays as shipped.
             if (existing.first().value(QStringLiteral("locked_by_dev")).toInt() != 0)
                 return row + QStringLiteral("Account %1 is locked by developer and cannot be changed").arg(code);
+            if (const std::optional<QString> locked = category_lock.refusal(
+                    code, existing.first().value(QStringLiteral("category")).toString(), category))
+                return row + *locked;
             db.execute(QStringLiteral("UPDATE chart_of_accounts SET name = ?, type = ?, parent_code = ?, category = ?, "
                                       "is_active = ?, is_locked = ? WHERE code = ?"),
                        values + QVariantList{code});
@@ -143,13 +148,14 @@ bool read_locked_cell(const QString& cell) { return _is_one_of(cell, QStringLite
 ChartImportResult import_chart_rows(DatabaseService& db, const QVector<QStringList>& rows)
 {
     ChartImportResult result;
+    const CategoryLock category_lock(db);
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList& cells = rows.at(i);
         if (_all_blank(cells)) {
             ++result.skipped;
             continue;
         }
-        if (const std::optional<QString> error = _import_row(db, cells, i + 2))
+        if (const std::optional<QString> error = _import_row(db, category_lock, cells, i + 2))
             result.errors.append(*error);
         else
             ++result.imported;

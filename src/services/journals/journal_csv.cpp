@@ -4,6 +4,7 @@
 #include "core/csv_reader.h"
 #include "core/error_text.h"
 #include "ledger/account_lookups.h"
+#include "ledger/year_end_closing.h"
 #include "services/journals/journal_entry.h"
 #include "services/journals/journal_list.h"
 #include "storage/database.h"
@@ -13,6 +14,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <stdexcept>
 
 namespace journals {
 
@@ -555,6 +558,10 @@ ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringLis
         return outcome;
     }
 
+    // The journals and the closings they put out of date change together: a closing that
+    // cannot be redone keeps none of them.
+    TransactionScope scope(db);
+    QString earliest_date;
     QStringList duplicates;
     for (const ImportGroup& group : groups) {
         if (group.lines.isEmpty())
@@ -582,12 +589,23 @@ ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringLis
             }
             save_journal(db, std::nullopt, stored_date, group.reference, stored_description, group.lines);
             ++outcome.imported;
+            if (earliest_date.isEmpty() || stored_date < earliest_date)
+                earliest_date = stored_date;
         } catch (const std::exception& error) {
             outcome.messages.append(UserMessage::warning(
                 QStringLiteral("Import Error"),
                 QStringLiteral("Failed to import journal entry for %1:\n%2").arg(group.date, error_text(error))));
         }
     }
+    QStringList redone;
+    if (!earliest_date.isEmpty()) {
+        const YearEndClosingService::Redo redo = YearEndClosingService(db).redo_year_end_closings(earliest_date);
+        if (!redo.success)
+            throw std::runtime_error(
+                QString(QStringLiteral("The year-end closing could not be redone: ") + redo.error).toStdString());
+        redone = redo.year_end_dates;
+    }
+    scope.commit();
 
     QString duplicate_block;
     if (!duplicates.isEmpty())
@@ -597,6 +615,13 @@ ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringLis
                            .arg(outcome.imported)
                            .arg(_plural(outcome.imported, QStringLiteral("entry"), QStringLiteral("entries")))
                        + QStringLiteral("All entries are marked as 'Accountant journal for YE'.");
+        if (!redone.isEmpty()) {
+            QStringList dates;
+            for (const QString& date : qAsConst(redone))
+                dates << QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd/MM/yyyy"));
+            text += QStringLiteral("\n\nThe year-end closing of %1 has been redone to include them.")
+                        .arg(dates.join(QStringLiteral(", ")));
+        }
         if (!duplicates.isEmpty()) {
             text += QStringLiteral("\n\n") + duplicate_block
                     + QStringLiteral("\n\nDuplicates are skipped to prevent duplicate entries in your records.");

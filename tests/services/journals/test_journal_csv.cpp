@@ -48,9 +48,11 @@ protected:
         book.db().execute(QStringLiteral("INSERT INTO year_end_closings (year_end_date) VALUES ('2023-12-31')"));
     }
 
+    // Every journal but the closing journals.
     Records journals()
     {
-        return book.db().query(QStringLiteral("SELECT * FROM journal_entries ORDER BY id"));
+        return book.db().query(QStringLiteral("SELECT * FROM journal_entries WHERE COALESCE(is_year_end, 0) = 0 "
+                                              "ORDER BY id"));
     }
 
     // The one message of a regular import.
@@ -203,8 +205,13 @@ TEST_F(JournalCsv, AccountantImportStoresClosedDatesWithItsDefaults)
     ASSERT_EQ(outcome.messages.size(), 2);
     EXPECT_EQ(outcome.messages[0].text, QStringLiteral("Invalid date format for 31/02/2023"));
     EXPECT_EQ(outcome.messages[1].title, QStringLiteral("Import Successful"));
+    // Journals of a closed year: its closing is redone to take them in.
     EXPECT_EQ(outcome.messages[1].text, QStringLiteral("Successfully imported 2 Accountant YE Journal entries.\n\n"
-                                                       "All entries are marked as 'Accountant journal for YE'."));
+                                                       "All entries are marked as 'Accountant journal for YE'.\n\n"
+                                                       "The year-end closing of 31/12/2023 has been redone to include "
+                                                       "them."));
+    EXPECT_DOUBLE_EQ(book.db().get_account_balance(LedgerBook::rent(), "2023-12-31"), 0.0);
+    EXPECT_DOUBLE_EQ(book.db().get_account_balance(LedgerBook::retained_earnings(), "2023-12-31"), 0.0);
     const Records stored = journals();
     ASSERT_EQ(stored.size(), 2);
     EXPECT_EQ(stored[0].value("entry_date").toString(), QStringLiteral("2023-12-31"));
@@ -239,7 +246,21 @@ TEST_F(JournalCsv, AnAccountantGroupTheStoreRefusesLeavesNothingAndTheNextGoesOn
     EXPECT_EQ(outcome.messages[1].text,
               QStringLiteral("Journal entry for 2023-12-29 is not balanced.\nTotal Debit: 10.00, Total Credit: 0.00"));
     EXPECT_EQ(journals().size(), 1);
-    EXPECT_EQ(book.count("journal_entry_lines"), 2);
+    EXPECT_EQ(journals::load_journal_lines(book.db(), journals().first().value("id").toLongLong()).size(), 2);
+}
+
+TEST_F(JournalCsv, AnAccountantImportWhoseClosingCannotBeRedoneKeepsNothing)
+{
+    book.db().execute(QStringLiteral("CREATE TRIGGER refuse_closing BEFORE INSERT ON year_end_closings "
+                                     "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    const QStringList headers = journals::accountant_csv_headers();
+    EXPECT_THROW(journals::import_accountant_ye_journal(
+                     book.db(), headers,
+                     {{"Accountant journal for YE", "2023-12-28", "Accountant YE Adj Jnl", "Good", "2000", "3", "0", ""},
+                      {"Accountant journal for YE", "2023-12-28", "Accountant YE Adj Jnl", "Good", "1000", "0", "3", ""}}),
+                 std::exception);
+    EXPECT_EQ(book.count("journal_entries"), 0);
+    EXPECT_EQ(book.count("year_end_closings"), 1);
 }
 
 TEST_F(JournalCsv, OneAccountantJournalIsWrittenInItsOwnLayoutWithoutAByteOrderMark)
