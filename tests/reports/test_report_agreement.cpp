@@ -312,8 +312,11 @@ const PlantedBook kPlantedBooks[] = {
          const ActionOutcome edited = chart_of_accounts::update_account(book.db(), form);
          EXPECT_FALSE(edited.written);
          EXPECT_TRUE(edited.message.text.contains("closed period")) << edited.message.text.toStdString();
+         // A category whose range holds the code, as the developer tools may add, so only the lock refuses it.
+         book.db().execute("INSERT INTO coa_categories (name, range_from, range_to, display_order) "
+                           "VALUES ('Interest Income', 5000, 5999, 99)");
          const chart_of_accounts::ChartImportResult imported = chart_of_accounts::import_chart_rows(
-             book.db(), {{"5020", "Savings Account", "", "", "Income", "Yes", "No"},
+             book.db(), {{"5020", "Savings Account", "", "", "Interest Income", "Yes", "No"},
                          {"2000", "Rent and Rates", "", "", "Admin Expenses", "Yes", "No"}});
          EXPECT_EQ(imported.imported, 1);
          ASSERT_EQ(imported.errors.size(), 1);

@@ -43,13 +43,6 @@ const QString kAccountSelect = QStringLiteral(
     "COALESCE(a.locked_by_dev, 0) AS locked_by_dev, p.name AS parent_name "
     "FROM chart_of_accounts a LEFT JOIN chart_of_accounts p ON p.code = a.parent_code");
 
-bool _digits_only(const QString& text)
-{
-    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-}
-
 // Journal lines and bank lines of every account, or of one when `code` is given.
 QHash<QString, double> _balances(DatabaseService& db, const std::optional<QString>& code)
 {
@@ -108,6 +101,13 @@ double calculate_account_balance(DatabaseService& db, const QString& code)
 
 bool is_zero_balance(double balance) { return std::fabs(balance) < 0.01; }
 
+bool is_numeric_code(const QString& code)
+{
+    return !code.isEmpty() && std::all_of(code.cbegin(), code.cend(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+}
+
 CodeRange get_category_range(const QString& category)
 {
     if (const CoaCategory* standard = find_standard_coa_category(category))
@@ -137,7 +137,7 @@ QString get_next_available_code(DatabaseService& db, const QString& category)
     db.query_each(QStringLiteral("SELECT code FROM chart_of_accounts WHERE CAST(code AS INTEGER) BETWEEN ? AND ?"),
                   {range.start, range.end}, [&taken](const RowView& row) {
                       const QString code = row.text(0);
-                      if (_digits_only(code))
+                      if (is_numeric_code(code))
                           taken.insert(code.toInt());
                   });
     for (int code = range.start; code <= range.end; ++code) {

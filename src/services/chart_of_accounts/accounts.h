@@ -49,6 +49,9 @@ double calculate_account_balance(DatabaseService& db, const QString& code);
 // Balances under a penny count as nothing: such an account may be deleted.
 bool is_zero_balance(double balance);
 
+// A code of the digits 0-9 only, as every category's range holds.
+bool is_numeric_code(const QString& code);
+
 // The block of codes of a standard category; 1000-9999 for any other name.
 struct CodeRange {
     int start = 1000;
