@@ -29,6 +29,14 @@ QString format_amount(double amount, int decimals)
     return grouped + plain.mid(point);
 }
 
+QString format_money(double amount, const QString& symbol, int decimals)
+{
+    const QString digits = format_amount(amount, decimals);
+    if (digits.startsWith(QLatin1Char('-')))
+        return QLatin1Char('-') + symbol + digits.mid(1);
+    return symbol + digits;
+}
+
 std::string number_chars(double value)
 {
     if (!std::isfinite(value))

@@ -89,7 +89,7 @@ bool statement_row_matches(const StatementRow& row, const QString& search_text)
     return text.contains(search);
 }
 
-QString statement_money(const QString& sign, double amount) { return sign + format_amount(amount); }
+QString statement_money(const QString& sign, double amount) { return format_money(amount, sign); }
 
 QStringList statement_export_cells(const StatementRow& row, const QString& sign)
 {

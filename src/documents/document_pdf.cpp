@@ -148,7 +148,7 @@ QStringList item_cells(const Record& line, const QString& symbol)
     const auto number = [&](const char* key) { return line.value(QString::fromLatin1(key)).toDouble(); };
     return {line.value(QStringLiteral("account_code")).toString().toHtmlEscaped(),
             line.value(QStringLiteral("description")).toString().toHtmlEscaped(), format_amount(number("quantity")),
-            sign + format_amount(number("unit_price")), sign + format_amount(number("total"))};
+            format_money(number("unit_price"), sign), format_money(number("total"), sign)};
 }
 
 void save_pdf(const QString& path, const std::function<void(QIODevice&)>& write)

@@ -40,7 +40,7 @@ std::function<QString(double)> report_money(DatabaseService& db)
 {
     const QString symbol = home_currency_symbol(db);
     // The declared return type makes the text a QString before the amount's temporary goes.
-    return [symbol](double amount) -> QString { return symbol + format_amount(amount); };
+    return [symbol](double amount) -> QString { return format_money(amount, symbol); };
 }
 
 void fill_aged_table(QTableWidget* table, const QVector<aging::AgedParty>& parties, const QVector<int>& shown,

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QTreeView>
 
 #include <algorithm>
@@ -26,6 +27,15 @@ void ReportTreeModel::set_tree(ReportTree tree)
     nodes_.clear();
     top_level_.clear();
     _add_nodes(tree_.rows, -1, top_level_);
+    QSet<int> amounts;
+    for (const Node& node : nodes_) {
+        for (size_t column = 0; column < node.row->cells.size(); ++column) {
+            if (node.row->cells[column].figure)
+                amounts.insert(static_cast<int>(column));
+        }
+    }
+    amount_columns_ = amounts.values();
+    std::sort(amount_columns_.begin(), amount_columns_.end());
     endResetModel();
 }
 
@@ -109,6 +119,8 @@ QVariant ReportTreeModel::data(const QModelIndex& index, int role) const
         const QString text = cell.shown_text();
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
+    case Qt::TextAlignmentRole:
+        return cell.figure ? QVariant(static_cast<int>(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
     case Qt::ForegroundRole:
         return cell.foreground.isValid() ? QVariant(QBrush(cell.foreground.color())) : QVariant();
     case Qt::BackgroundRole:
@@ -158,6 +170,8 @@ QVariant ReportTreeModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < tree_.headers.size())
         return tree_.headers.at(section);
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole && amount_columns_.contains(section))
+        return QVariant(static_cast<int>(Qt::AlignRight | Qt::AlignVCenter));
     return QVariant();
 }
 

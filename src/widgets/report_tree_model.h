@@ -11,7 +11,8 @@ class QTreeView;
 
 // Shows a report's row tree on a tree view: texts, colours and fonts of its cells, a tick box in
 // column 0 for rows with a tick number, an account row's stored code under Qt::UserRole on
-// column 1. Many rows cost no widget each, so a large general ledger opens at once.
+// column 1. Figures and the titles of their columns are right-aligned, so that the points line
+// up. Many rows cost no widget each, so a large general ledger opens at once.
 class ReportTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -23,6 +24,9 @@ public:
     // The rows for the search, which marks rows hidden and expanded; apply_to shows the marks.
     reports::ReportTree& tree() { return tree_; }
     void apply_to(QTreeView* view) const;
+
+    // The columns that hold a figure in any row, in order.
+    QList<int> amount_columns() const { return amount_columns_; }
 
     // The row behind an index; null for an invalid one.
     const reports::ReportRow* row_at(const QModelIndex& index) const;
@@ -54,6 +58,7 @@ private:
     reports::ReportTree tree_;
     std::vector<Node> nodes_;
     std::vector<int> top_level_;
+    QList<int> amount_columns_;
 };
 
 // Draws a check box in the middle of its cell and toggles it on a click there or on Space.

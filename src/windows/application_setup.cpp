@@ -1,5 +1,7 @@
 #include "windows/application_setup.h"
 
+#include "widgets/wheel_guard.h"
+
 #include <QApplication>
 
 void suppress_qt_warnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -26,4 +28,5 @@ void configure_application(QApplication& app)
     QApplication::setOrganizationName(QStringLiteral("CorvellaApp"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     app.setStyleSheet(menu_style_sheet());
+    install_wheel_guard(app);
 }

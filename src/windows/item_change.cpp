@@ -143,8 +143,8 @@ void show_archived_items(QTableWidget* table, DatabaseService& db, QVector<sales
     fill_item_list(table,
                    item_cells(items, date_text,
                               [&symbols](const sales::ArchivedItem& item) -> QString {
-                                  return (symbols ? symbols->of(item.currency) : item.currency + QLatin1Char(' ')) +
-                                         format_amount(item.total);
+                                  return format_money(item.total, symbols ? symbols->of(item.currency)
+                                                                          : item.currency + QLatin1Char(' '));
                               }),
                    [](QTableWidgetItem*) {});
 }

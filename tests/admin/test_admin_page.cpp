@@ -13,11 +13,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -128,6 +131,33 @@ TEST_F(AdminPageTest, SevenTabsAndTheFormsFilledAtConstruction)
     EXPECT_EQ(page->login_status_label->text(), QStringLiteral("User Login disabled"));
     EXPECT_EQ(stored_hash_of(book.db(), QStringLiteral("admin")).left(10), QStringLiteral("$argon2id$"));
     EXPECT_EQ(page->users_table->rowCount(), 0) << "the users load when their tab is shown";
+}
+
+// The year-end date fields ask for room for their whole hint "dd/mm/yyyy (e.g. 31/12/2024)" and
+// get it; the users table lets the full name take the spare width instead of the status.
+TEST_F(AdminPageTest, DateHintsAndFullNamesAreNotCut)
+{
+    page->resize(1000, 800);
+    page->show();
+    QCoreApplication::processEvents();
+    for (QLineEdit* field : {page->closing_date_input, page->reverse_date_input}) {
+        // Room for the text between QLineEdit's margins of 2 pixels inside the style's frame.
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+        option.rect = field->rect();
+        const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+        const QMargins margins = field->textMargins();
+        const int room = contents.width() - margins.left() - margins.right() - 4;
+        EXPECT_GE(room, field->fontMetrics().horizontalAdvance(field->placeholderText()));
+    }
+    QHeaderView* header = page->users_table->horizontalHeader();
+    EXPECT_FALSE(header->stretchLastSection());
+    const QVector<QHeaderView::ResizeMode> expected = {QHeaderView::ResizeToContents, QHeaderView::ResizeToContents,
+                                                        QHeaderView::Stretch, QHeaderView::ResizeToContents,
+                                                        QHeaderView::ResizeToContents};
+    for (int column = 0; column < header->count(); ++column)
+        EXPECT_EQ(header->sectionResizeMode(column), expected.at(column)) << column;
 }
 
 TEST_F(AdminPageTest, ClosingAndReversingThroughTheTab)

@@ -340,7 +340,7 @@ TEST_F(BankAccountsTest, CardsShowLedgerOrRegisterBalancesAndOneTotal)
         {"Current", 500.0, "£ GBP | Balance: £500.00", "CoA: 5010 - Current Account"},
         {"Current Mirror", 500.0, "£ GBP | Balance: £500.00", "CoA: 5010 - Current Account"},
         {"Clearing", 70.0, "£ GBP | Balance: £70.00", "CoA: 5001 - Interbank Transfers"},
-        {"Overdrawn", -1234.5, "£ GBP | Balance: £-1,234.50", "CoA: 5400"},
+        {"Overdrawn", -1234.5, "£ GBP | Balance: -£1,234.50", "CoA: 5400"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -398,7 +398,7 @@ TEST_F(BankAccountsTest, CurrencySymbolsAndMoneyText)
                    {999.999, "1,000.00"},   {1234567.891, "1,234,567.89"}, {100.0, "100.00"}, {2.675, "2.67"}};
     for (const auto& a : amounts)
         EXPECT_EQ(format_amount(a.amount), a.text) << a.amount;
-    EXPECT_EQ("£" + format_amount(-1234.5), "£-1,234.50");
+    EXPECT_EQ(format_money(-1234.5, "£"), "-£1,234.50");
 }
 
 TEST_F(BankAccountsTest, MissingCodesAreAssignedWithTheirChartAccounts)

@@ -321,7 +321,7 @@ TEST_F(BankRegisterTest, SelectionTotalsCountEveryTickedLine)
     const qint64 elsewhere = book.add_bank_line(savings, "2024-01-03", -1000.0, LedgerBook::rent());
     const SelectionTotals three = selection_totals(db(), {in, out, elsewhere, 999999});
     EXPECT_EQ(selection_totals_text(4, "£", three),
-              "Selected 4 transactions | Total In: £100.00 | Total Out: £1,040.00 | Net: £-940.00");
+              "Selected 4 transactions | Total In: £100.00 | Total Out: £1,040.00 | Net: -£940.00");
 }
 
 TEST_F(BankRegisterTest, NominalAssignmentChangesEveryTickedLineOrNone)

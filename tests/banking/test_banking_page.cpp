@@ -125,7 +125,7 @@ TEST_F(BankingPageTest, CardsShowEachAccountAndTheTotal)
     ScriptedUserInteraction ui;
     open_page();
     EXPECT_EQ(page->account_count_label->text(), "Accounts: 3");
-    EXPECT_EQ(page->total_label->text(), "Total Cash & Bank: £-934.50");
+    EXPECT_EQ(page->total_label->text(), "Total Cash & Bank: -£934.50");
     ASSERT_EQ(page->account_cards.size(), 3);
     EXPECT_EQ(page->account_cards[0]->account_id(), current);
 
@@ -136,7 +136,7 @@ TEST_F(BankingPageTest, CardsShowEachAccountAndTheTotal)
     } cards[] = {
         {current, "£ GBP | Balance: £300.00", "#27ae60"},
         {savings, "£ GBP | Balance: £0.00", "#27ae60"},
-        {overdrawn, "£ GBP | Balance: £-1,234.50", "#e74c3c"},
+        {overdrawn, "£ GBP | Balance: -£1,234.50", "#e74c3c"},
     };
     for (const auto& c : cards) {
         ClickableCard* card = card_of(c.id);

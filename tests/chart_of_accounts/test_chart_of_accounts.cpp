@@ -272,7 +272,7 @@ TEST_F(ChartOfAccounts, DeletionIsRefusedForBalancesAndLocksAndFailsWhileLinesNa
     const Case refusals[] = {
         {LedgerBook::rent(), QStringLiteral("Account 2000 has a balance of £1,234.50 and cannot be deleted.\n\n"
                                             "Only accounts with zero balance can be deleted.")},
-        {LedgerBook::creditors(), QStringLiteral("Account 6000 has a balance of £-1,234.50 and cannot be deleted.\n\n"
+        {LedgerBook::creditors(), QStringLiteral("Account 6000 has a balance of -£1,234.50 and cannot be deleted.\n\n"
                                                  "Only accounts with zero balance can be deleted.")},
         {LedgerBook::sales(), QStringLiteral("Account 1000 is locked and cannot be deleted.")},
         {LedgerBook::other_income(), QStringLiteral("Account 1100 is locked by developer and cannot be deleted.")},

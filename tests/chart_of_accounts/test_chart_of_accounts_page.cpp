@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -114,7 +115,7 @@ TEST_F(ChartOfAccountsPageTest, RowsShowLocksAndOfferDeletionOnlyAtAZeroBalance)
     EXPECT_TRUE(tip(QStringLiteral("3500"), kDelete).isEmpty());
     EXPECT_FALSE(enabled(LedgerBook::rent(), kDelete));
     EXPECT_EQ(tip(LedgerBook::rent(), kDelete), QStringLiteral("Cannot delete: Account has balance of £100.00"));
-    EXPECT_EQ(tip(LedgerBook::creditors(), kDelete), QStringLiteral("Cannot delete: Account has balance of £-100.00"));
+    EXPECT_EQ(tip(LedgerBook::creditors(), kDelete), QStringLiteral("Cannot delete: Account has balance of -£100.00"));
 
     EXPECT_EQ(cell(QStringLiteral("1000"), 6), QStringLiteral("Yes"));
     EXPECT_EQ(page().accounts_table->item(row_of(QStringLiteral("1000")), 6)->foreground().color(), QColor("#e74c3c"));
@@ -131,6 +132,23 @@ TEST_F(ChartOfAccountsPageTest, RowsShowLocksAndOfferDeletionOnlyAtAZeroBalance)
     EXPECT_EQ(tip(QStringLiteral("1100"), kEdit), QStringLiteral("Cannot edit: Account is locked by developer"));
     EXPECT_FALSE(enabled(QStringLiteral("1100"), kDelete));
     EXPECT_EQ(tip(QStringLiteral("1100"), kDelete), QStringLiteral("Cannot delete: Account is locked by developer"));
+}
+
+// The category names show whole beside the table, in a larger font (zoomed in) too: the panel
+// is as wide as its widest name, where a fixed 300 pixels elided "Accumulated Depreciation(BS)".
+TEST_F(ChartOfAccountsPageTest, CategoryNamesAreShownWhole)
+{
+    QFont larger = page().font();
+    larger.setPointSizeF(QFontInfo(larger).pointSizeF() * 1.6);
+    page().setFont(larger);
+    page().refresh();
+    page().resize(1100, 800);
+    page().show();
+    QCoreApplication::processEvents();
+    for (QListWidget* list : {page().pl_list, page().bs_list}) {
+        ASSERT_GT(list->count(), 0);
+        EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
+    }
 }
 
 TEST_F(ChartOfAccountsPageTest, CategoryClicksAndSearchTextFilterTheTable)

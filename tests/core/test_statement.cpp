@@ -48,7 +48,7 @@ TEST(StatementRows, RunningBalanceKeepsTheDayOrderOfDocumentsPaymentsAndNotes)
 
     // Exports leave a zero amount empty and write the sign before the minus.
     EXPECT_EQ(statement::statement_export_cells(rows.at(5), QStringLiteral("£")),
-              QStringList({"2024-03-21", "Bill", "B-0", "", "", "£-50.00"}));
+              QStringList({"2024-03-21", "Bill", "B-0", "", "", "-£50.00"}));
     EXPECT_EQ(statement::statement_export_cells(rows.at(3), QStringLiteral("£")),
               QStringList({"2024-03-15", "Bill", "B-2", "£1,234.56", "", "£1,284.56"}));
 

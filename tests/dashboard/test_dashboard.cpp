@@ -249,7 +249,7 @@ TEST_F(DashboardPageTest, TheDeferredComputationFillsTheCardsAndTheSummary)
 
     EXPECT_EQ(value("revenue"), "£1,234.50");
     EXPECT_EQ(page->card_widgets.value("revenue")->trend_label->text(), "↑ New");
-    EXPECT_EQ(value("profit"), "£-765.50");
+    EXPECT_EQ(value("profit"), "-£765.50");
     EXPECT_TRUE(page->card_widgets.value("profit")->value_label->styleSheet().contains("#e74c3c"));
     EXPECT_EQ(value("journals"), "2");
     EXPECT_TRUE(page->summary_label->text().contains("🏦 Bank Accounts:"));

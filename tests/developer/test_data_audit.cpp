@@ -1,4 +1,5 @@
 // The data audit's five checks on small books, at the edges of their thresholds.
+#include "core/amount_text.h"
 #include "services/developer/data_audit.h"
 #include "support/ledger_book.h"
 
@@ -84,7 +85,7 @@ TEST(DataAuditTest, JournalsOutOfBalanceComeInDateOrderWithTheirOwnFigures)
     ASSERT_EQ(issues.size(), 2);
     EXPECT_TRUE(issues.at(0).description.endsWith(QStringLiteral("(N/A) on 2025-02-01 is out of balance")))
         << issues.at(0).description.toStdString();
-    EXPECT_EQ(issues.at(0).details, QStringLiteral("Debit £10.00 vs Credit £12.00 (Diff £-2.00)"));
+    EXPECT_EQ(issues.at(0).details, QStringLiteral("Debit £10.00 vs Credit £12.00 (Diff -£2.00)"));
     EXPECT_TRUE(issues.at(1).description.endsWith(QStringLiteral("(JNL-LATE) on 2025-09-01 is out of balance")));
     EXPECT_EQ(issues.at(1).details, QStringLiteral("Debit £100.00 vs Credit £99.50 (Diff £0.50)"));
 }
@@ -180,7 +181,8 @@ TEST(DataAuditTest, AHomeCurrencyBankIsFlaggedWhenItsLedgerDiffersByMoreThanFift
         if (c.flagged) {
             EXPECT_EQ(issues.first().bank_id, bank);
             EXPECT_EQ(issues.first().description,
-                      QStringLiteral("Bank 'Current' (CoA 5010) differs from GL by £%1").arg(c.journal, 0, 'f', 2));
+                      QStringLiteral("Bank 'Current' (CoA 5010) differs from GL by ") +
+                          format_money(c.journal, QStringLiteral("£")));
         }
     }
 }

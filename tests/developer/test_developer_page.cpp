@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -100,6 +101,30 @@ TEST_F(DeveloperPageTest, TheTenTabsComeInOrder)
                                   "Visual Check", "UI/UX Audit", "System Info", "Branding && Customization",
                                   "User Guide"}));
     EXPECT_EQ(page->current_mode_label->text(), QStringLiteral("Current Mode: Unknown"));
+}
+
+// The audit tables show their check names, areas and descriptions whole; only the details,
+// the last column, take the spare width and are cut when the window is too narrow.
+TEST_F(DeveloperPageTest, AuditTablesFitTheirNamesAndStretchTheDetails)
+{
+    using Mode = QHeaderView::ResizeMode;
+    const struct {
+        QTableWidget* table;
+        QVector<Mode> modes;
+    } cases[] = {
+        {page->ui_critical_table, {Mode::ResizeToContents, Mode::ResizeToContents, Mode::Stretch}},
+        {page->ui_noncritical_table, {Mode::ResizeToContents, Mode::ResizeToContents, Mode::Stretch}},
+        {page->audit_table,
+         {Mode::ResizeToContents, Mode::ResizeToContents, Mode::ResizeToContents, Mode::Stretch}},
+    };
+    for (const auto& c : cases) {
+        QHeaderView* header = c.table->horizontalHeader();
+        EXPECT_FALSE(header->stretchLastSection());
+        ASSERT_EQ(header->count(), c.modes.size());
+        for (int column = 0; column < header->count(); ++column)
+            EXPECT_EQ(header->sectionResizeMode(column), c.modes.at(column))
+                << c.table->horizontalHeaderItem(column)->text().toStdString();
+    }
 }
 
 TEST_F(DeveloperPageTest, TheStartupModeIsKeptInTheDemoDatabase)

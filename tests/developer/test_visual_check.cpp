@@ -166,7 +166,7 @@ TEST_F(VisualCheckTest, FiguresOfABookSitInTheCellsOfTheAreasThatShowThem)
         {"Total revenue", {"£600.00", na, "£600.00", na, "£600.00", "£600.00", "£600.00", na}, "Match"},
         {"Total expenditures", {"£510.00", na, na, "£510.00", "£510.00", "£510.00", "£510.00", na}, "Match"},
         {"Net profit", {"£90.00", na, na, na, "£90.00", "£90.00", "£90.00", na}, "Match"},
-        {"Forex Gain/Loss", {na, na, na, na, "£-10.00", "£-10.00", "£-10.00", na}, "Match"},
+        {"Forex Gain/Loss", {na, na, na, na, "-£10.00", "-£10.00", "-£10.00", na}, "Match"},
         {"Bank balances", {"£295.00", "£295.00", na, na, "£295.00", "£295.00", na, "£295.00"}, "Match"},
         {"Debtors", {"£500.00", na, "£500.00", na, "£500.00", "£500.00", na, "£500.00"}, "Match"},
         {"Creditors", {"£200.00", na, na, "£200.00", "£200.00", "£200.00", na, "£200.00"}, "Match"},
@@ -241,7 +241,7 @@ TEST(VisualCheckMatchStatus, ComparesTheReadableAmountsOfARow)
         {{"N/A", "£5.00", ""}, "Match"},
         {{"N/A", ""}, "N/A"},
         {{"Fr1.00", "Fr1.00"}, "N/A"},
-        {{"$-3.00", "GBP -3.00", "€-3.00"}, "Match"},
+        {{"-$3.00", "-GBP 3.00", "-€3.00"}, "Match"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(visual_check::match_status(c.cells), c.status) << c.cells.join(" | ").toStdString();

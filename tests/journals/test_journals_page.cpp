@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using testing_support::LedgerBook;
 using testing_support::ModalDialogDriver;
 using testing_support::ScriptedUserInteraction;
@@ -97,6 +99,43 @@ protected:
 };
 
 }  // namespace
+
+// Where the title and all eight buttons do not fit on one line (as at 1600 pixels with the
+// sidebar), the buttons wrap onto a second line: the title and every button stay whole and in
+// the page, where they were squeezed into "Journal Entrie" and a cut "Accountant YE Journal".
+TEST_F(JournalsPageTest, TheHeaderWrapsItsButtonsRatherThanCutThem)
+{
+    JournalsPage& shown = page();
+    const QList<QPushButton*> buttons = {shown.import_btn, shown.select_all_btn, shown.deselect_all_btn,
+                                         shown.export_btn,  shown.export_pdf_btn, shown.sample_btn,
+                                         shown.add_btn,     shown.accountant_btn};
+    QLabel* title = nullptr;
+    for (QLabel* label : shown.findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Journal Entries"))
+            title = label;
+    }
+    ASSERT_NE(title, nullptr);
+    // Room for the title, the closing label and the widest button, not for all in one line;
+    // the page is placed in a window of that width as the main window's stack places it.
+    int widest = 0;
+    for (QPushButton* button : buttons)
+        widest = std::max(widest, button->sizeHint().width());
+    const int width = title->sizeHint().width() + shown.latest_closing_label->sizeHint().width() + widest + 60;
+    QWidget window;
+    window.resize(width, 700);
+    shown.setParent(&window);
+    shown.setGeometry(0, 0, width, 700);
+    window.show();
+    QCoreApplication::processEvents();
+
+    EXPECT_GE(title->width(), title->sizeHint().width());
+    for (QPushButton* button : buttons) {
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        EXPECT_TRUE(shown.rect().contains(button->geometry())) << button->text().toStdString();
+    }
+    EXPECT_GT(shown.accountant_btn->y(), shown.import_btn->y());
+    shown.setParent(nullptr);
+}
 
 TEST_F(JournalsPageTest, SystemJournalsAreReadOnlyAndHiddenBySwitch)
 {
@@ -426,6 +465,9 @@ TEST(JournalsPageCascade, TheQuestionNamesTheLinkedReceiptAndYesDeletesItToo)
     book.add_bank_line(bank, "2024-01-15", 100.0, LedgerBook::debtors(), "Receipt RCP-00012 - Invoice INV-00001");
     book.add_journal("2024-02-01", kRentLines, "ADJ-9", "Refund of RCP-00012");
     JournalsPage page(book.shared(), nullptr);
+    // The size a page has in the main window: alone at its own hint, the wrapped header buttons
+    // would leave the table a single row's height.
+    page.resize(1200, 700);
     page.show();
     ScriptedUserInteraction ui;
     ui.answer_yes();

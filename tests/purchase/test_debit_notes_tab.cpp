@@ -4,6 +4,8 @@
 #include "support/dialog_driver.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
+#include "support/table_cells.h"
+#include "windows/purchase_ledger/bill_list_model.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
 #include <QLineEdit>
@@ -75,6 +77,22 @@ protected:
     qint64 bill = 0;
     std::unique_ptr<PurchaseLedgerPage> page;
 };
+
+// "S/No" is never cut to "S/Nc": in the bills, purchase orders and debit notes the column
+// follows its title and its numbers.
+TEST_F(DebitNotesTabTest, TheSerialNumberColumnsShowTheirTitleWhole)
+{
+    saved_note(bill, 40.0, QStringLiteral("01/03/2025"));
+    page->load_bills();
+    page->load_purchase_orders();
+    page->load_debit_notes();
+    page->resize(1200, 800);
+    page->show();
+    QCoreApplication::processEvents();
+    testing_support::expect_serial_column_whole(page->bills_table, BillListModel::SerialNo);
+    testing_support::expect_serial_column_whole(page->po_table, 0);
+    testing_support::expect_serial_column_whole(page->debit_notes_table, 0);
+}
 
 TEST_F(DebitNotesTabTest, TheListShowsEachNotesActionsByStatusAndReversesAndDeletes)
 {

@@ -119,9 +119,9 @@ TEST_F(SupplierStatementPageTest, TheTableShowsCreditsAndARedBalanceAndTheSearch
         EXPECT_EQ(column_texts(table, 0).first(), QStringLiteral("01/03/2024"));
         EXPECT_EQ(column_texts(table, 3), QStringList({"£100.00", "", "", "", "£1,234.56", "", ""}));
         EXPECT_EQ(column_texts(table, 4), QStringList({"", "£30.00", "£20.00", "£5.00", "", "£0.00", "£1,329.56"}));
-        EXPECT_EQ(column_texts(table, 5).last(), QStringLiteral("£-50.00"));
+        EXPECT_EQ(column_texts(table, 5).last(), QStringLiteral("-£50.00"));
         EXPECT_EQ(table->item(6, 5)->foreground().color(), QColor(Qt::red));
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total Outstanding: £-50.00"));
+        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total Outstanding: -£50.00"));
         EXPECT_TRUE(dialog.total_label->styleSheet().contains(QStringLiteral("red")));
 
         QTest::keyClicks(dialog.search_input, QStringLiteral("1234.56"));
@@ -130,7 +130,7 @@ TEST_F(SupplierStatementPageTest, TheTableShowsCreditsAndARedBalanceAndTheSearch
         retype(dialog.search_input, QStringLiteral("15/03/2024"));
         for (int row = 0; row < table->rowCount(); ++row)
             EXPECT_TRUE(table->isRowHidden(row));
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total Outstanding: £-50.00"));
+        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total Outstanding: -£50.00"));
         click(dialog.export_csv_btn);
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Export"), QStringLiteral("No data to export.")));
         ui.choose_save_path(path(QStringLiteral("hidden")));
@@ -217,7 +217,7 @@ TEST_F(SupplierStatementPageTest, TheEmailCarriesTheWholeBalanceAndOnlyTheVisibl
     EXPECT_EQ(message.value(QStringLiteral("subject")).toString(), QStringLiteral("Account Statement from Quill Ltd"));
     EXPECT_EQ(message.value(QStringLiteral("body")).toString().trimmed().remove(QLatin1Char('\r')),
               QStringLiteral("Dear Acme,\n\nPlease find attached your account statement as of 02/04/2024.\n\n"
-                             "Outstanding Balance: £-50.00\n\nBest regards,\nQuill Ltd"));
+                             "Outstanding Balance: -£50.00\n\nBest regards,\nQuill Ltd"));
     const QJsonArray attachments = message.value(QStringLiteral("attachments")).toArray();
     ASSERT_EQ(attachments.size(), 1);
     const QString saved = path(QStringLiteral("attached.pdf"));

@@ -151,7 +151,7 @@ TEST_F(BalanceSheetTest, FromOnTheTwentyNinthOfFebruaryComparesFromTheTwentyEigh
     const reports::ReportRow* debtors = find_row(report.tree.rows, "5500 - Trade Debtors");
     ASSERT_NE(debtors, nullptr);
     EXPECT_EQ(debtors->text(kCompareDebit), "£40.00");
-    EXPECT_EQ(debtors->text(kVariance), "£-40.00");
+    EXPECT_EQ(debtors->text(kVariance), "-£40.00");
 }
 
 TEST_F(BalanceSheetTest, AResultOfNothingHasNoRow)

@@ -70,13 +70,13 @@ TEST_F(BalanceSheetAnalysisTest, TheTextHasItsBlocksLabelsAndColumns)
     const int assets = lines.indexOf("ASSET ACCOUNTS:");
     ASSERT_GT(assets, 0);
     EXPECT_EQ(lines.mid(assets + 2, 4),
-              QStringList({"5010     Current Account                          £    1,000.00",
-                           "5500     Trade Debtors                            £      500.00", QString(70, QChar(0x2500)),
-                           "TOTAL ASSETS                                       £    1,500.00"}));
+              QStringList({"5010     Current Account                              £1,000.00",
+                           "5500     Trade Debtors                                  £500.00", QString(70, QChar(0x2500)),
+                           "TOTAL ASSETS                                           £1,500.00"}));
     const int equity = lines.indexOf("EQUITY ACCOUNTS:");
     EXPECT_EQ(lines.mid(equity + 2, 2),
-              QStringList({"7001     Retained Earnings                        £      700.00",
-                           "7002     Current Year Profit / (Loss)             £      500.00"}));
+              QStringList({"7001     Retained Earnings                              £700.00",
+                           "7002     Current Year Profit / (Loss)                   £500.00"}));
     const int verification = lines.indexOf("VERIFICATION:");
     EXPECT_EQ(lines.mid(verification + 3, 4),
               QStringList({"Net Assets (Assets - Liabilities):            £1,200.00",
@@ -94,8 +94,8 @@ TEST_F(BalanceSheetAnalysisTest, PeriodBalancesOnlyShowsAsDiscrepanciesWithoutIn
     const QStringList lines = reports::balance_sheet_analysis_text(analysis, figures).split('\n');
 
     // The report shows the year's movements; the analysis balances up to To.
-    EXPECT_TRUE(lines.contains("Assets difference: £-1,000.00 (Report vs Calculated)")) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines.contains("Liabilities difference: £-300.00 (Report vs Calculated)"));
+    EXPECT_TRUE(lines.contains("Assets difference: -£1,000.00 (Report vs Calculated)")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("Liabilities difference: -£300.00 (Report vs Calculated)"));
     EXPECT_FALSE(lines.contains("No discrepancies found between report totals and calculated totals."));
     EXPECT_NEAR(analysis.difference, 0.0, 1e-9);
     EXPECT_FALSE(analysis.investigated);
@@ -114,8 +114,8 @@ TEST_F(BalanceSheetAnalysisTest, SignedBalancesKeepCreditAssetsAndDebitLiabiliti
     EXPECT_NEAR(analysis.assets, 1020.0, 1e-9);  // 600 + 500 - 80
     EXPECT_NEAR(analysis.liabilities, -100.0, 1e-9);
     EXPECT_NEAR(analysis.difference, 0.0, 1e-9);
-    EXPECT_TRUE(lines.contains("0050     Accumulated Depreciation                 £      -80.00"));
-    EXPECT_TRUE(lines.contains("6000     Trade Creditors                          £     -100.00"));
+    EXPECT_TRUE(lines.contains("0050     Accumulated Depreciation                       -£80.00"));
+    EXPECT_TRUE(lines.contains("6000     Trade Creditors                               -£100.00"));
     EXPECT_TRUE(lines.contains("No discrepancies found between report totals and calculated totals."));
 }
 

@@ -135,9 +135,9 @@ TEST_F(GeneralLedgerTest, TheClosingJournalIsBroughtForwardOnlyAfterTheClosing)
     EXPECT_EQ(account_row(after, LedgerBook::sales()), nullptr);
     const reports::ReportRow* retained = account_row(after, LedgerBook::retained_earnings());
     ASSERT_NE(retained, nullptr);
-    EXPECT_EQ(retained->children.front().text(kBalance), "£-400.00");
+    EXPECT_EQ(retained->children.front().text(kBalance), "-£400.00");
     // The year closed shows its sales and no closing line.
-    EXPECT_EQ(account_row(before, LedgerBook::sales())->text(kBalance), "£-400.00");
+    EXPECT_EQ(account_row(before, LedgerBook::sales())->text(kBalance), "-£400.00");
     EXPECT_EQ(account_row(before, LedgerBook::retained_earnings()), nullptr);
     EXPECT_TRUE(before.balanced);
 }

@@ -70,7 +70,7 @@ TEST(ReportExportCleaning, FiguresLoseSignsAndSeparatorsNamesKeepTheirLetters)
         QString cleaned;
     };
     const Case cases[] = {
-        {"£-1,234.56", "£", "-1234.56"},
+        {"-£1,234.56", "£", "-1234.56"},
         {"1000 - Sales, UK", "£", "1000 - Sales UK"},
         {"Brought Forward", "£", "Brought Forward"},
         {"Sales, spring", "£", "Sales, spring"},

@@ -50,14 +50,14 @@ const ReportRow* find_row(const std::vector<ReportRow>& rows, const QString& tex
     return nullptr;
 }
 
-TEST(ReportMoney, SymbolThenMinusThenThousands)
+TEST(ReportMoney, MinusThenSymbolThenThousands)
 {
     const struct {
         double amount;
         const char* text;
     } cases[] = {
-        {-120.0, "£-120.00"}, {0.0, "£0.00"},        {1234567.891, "£1,234,567.89"}, {999.995, "£1,000.00"},
-        {-0.004, "£0.00"},    {2.675, "£2.67"},      {100000.0, "£100,000.00"},     {-1234.5, "£-1,234.50"},
+        {-120.0, "-£120.00"}, {0.0, "£0.00"},        {1234567.891, "£1,234,567.89"}, {999.995, "£1,000.00"},
+        {-0.004, "£0.00"},    {2.675, "£2.67"},      {100000.0, "£100,000.00"},     {-1234.5, "-£1,234.50"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(format_money(c.amount, "£"), QString::fromUtf8(c.text)) << c.amount;
@@ -170,7 +170,7 @@ TEST_F(TrialBalanceRowsTest, ComparativesOfTheSamePeriodAYearBack)
     ASSERT_NE(rent, nullptr);
     EXPECT_EQ(rent->text(kDebit), QString("£140.00"));
     EXPECT_EQ(rent->text(kCompareDebit), QString("£300.00"));
-    EXPECT_EQ(rent->text(kVariance), QString("£-160.00"));
+    EXPECT_EQ(rent->text(kVariance), QString("-£160.00"));
     EXPECT_EQ(rent->cells[kVariance].foreground, kGreen);
     // Only in the comparative period (27/02/2023 is before it, so nothing): not listed.
     EXPECT_EQ(find_row(report.tree.rows, "1100 - Other Income"), nullptr);
@@ -430,14 +430,14 @@ TEST(ReportTicks, TotalsReadTheFiguresUnderTheHomeCurrencysSymbol)
     const int sales = find_row(tree.rows, "1000 - Sales")->tick;
     EXPECT_FALSE(ticked_totals_text(tree, {rent}, "tb", symbol));
     EXPECT_EQ(*ticked_totals_text(tree, {rent, creditors, sales}, "tb", symbol),
-              QString("Selected 3 rows | Total Debit: ¥1,500.00 | Total Credit: ¥1,700.25 | Total Balance: ¥-200.25"));
+              QString("Selected 3 rows | Total Debit: ¥1,500.00 | Total Credit: ¥1,700.25 | Total Balance: -¥200.25"));
     EXPECT_FALSE(ticked_totals_text(tree, {rent, creditors}, "bs", symbol));
 
     const ReportTree pl = build_profit_loss(book.db(), kFrom, kTo, false);
     const int pl_rent = find_row(pl.rows, "2000 - Rent")->tick;
     const int pl_sales = find_row(pl.rows, "1000 - Sales")->tick;
     EXPECT_EQ(*ticked_totals_text(pl, {pl_rent, pl_sales}, "pl", symbol),
-              QString("Selected 2 rows | Total Amount: ¥-1,299.75"));
+              QString("Selected 2 rows | Total Amount: -¥1,299.75"));
 }
 
 class DrillDownTest : public ::testing::Test {

@@ -189,7 +189,7 @@ TEST_F(ReportsPageTest, TickedRowsAddUpFromTheSecondAndADateChangeUnticksThem)
     tick(page->tb_table, "1000 - Sales");
     EXPECT_FALSE(page->tb_running_total_widget->isHidden());
     EXPECT_EQ(page->tb_running_total_label->text(),
-              QString("Selected 2 rows | Total Debit: £300.00 | Total Credit: £900.00 | Total Balance: £-600.00"));
+              QString("Selected 2 rows | Total Debit: £300.00 | Total Credit: £900.00 | Total Balance: -£600.00"));
     tick(page->tb_table, "1000 - Sales");
     EXPECT_TRUE(page->tb_running_total_widget->isHidden());
     tick(page->tb_table, "5500 - Trade Debtors");
@@ -200,6 +200,36 @@ TEST_F(ReportsPageTest, TickedRowsAddUpFromTheSecondAndADateChangeUnticksThem)
     EXPECT_TRUE(page->tb_running_total_widget->isHidden());
     const QModelIndex rent = find_index(page->tb_table->model(), "2000 - Rent");
     EXPECT_EQ(rent.sibling(rent.row(), 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+}
+
+// Figures line up on their points and show whole: the cells and titles of the amount columns
+// are right-aligned, and each amount column is as wide as its widest figure in any row, a
+// sixteen-digit one in a closed category included.
+TEST_F(ReportsPageTest, TrialBalanceFiguresAreRightAlignedAndWhole)
+{
+    const double huge = 1234567890123456.0;
+    book.add_journal("2025-05-06", {{LedgerBook::rent(), huge, 0.0}, {LedgerBook::creditors(), 0.0, huge}});
+    show_trial_balance();
+    QTreeView* tree = page->tb_table;
+    const QAbstractItemModel* model = tree->model();
+    const int right = Qt::AlignRight | Qt::AlignVCenter;
+    const QModelIndex rent = find_index(model, "2000 - Rent");
+    const QModelIndex creditors = find_index(model, "6000 - Trade Creditors");
+    ASSERT_TRUE(rent.isValid() && creditors.isValid());
+    EXPECT_EQ(rent.sibling(rent.row(), 2).data().toString(), QString("£1,234,567,890,123,756.00"));
+    EXPECT_EQ(rent.sibling(rent.row(), 2).data(Qt::TextAlignmentRole).toInt(), right);
+    EXPECT_EQ(creditors.sibling(creditors.row(), 3).data(Qt::TextAlignmentRole).toInt(), right);
+    EXPECT_FALSE(rent.sibling(rent.row(), 1).data(Qt::TextAlignmentRole).isValid());
+    // Every category closed, as the report opens; measured with every row open.
+    EXPECT_FALSE(tree->isExpanded(rent.parent()));
+    const int debit_width = tree->columnWidth(2);
+    const int credit_width = tree->columnWidth(3);
+    tree->expandAll();
+    const QAbstractItemView* view = tree;
+    for (const auto& [column, width] : {std::pair{2, debit_width}, std::pair{3, credit_width}}) {
+        EXPECT_EQ(model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), right) << column;
+        EXPECT_GE(width, view->sizeHintForColumn(column)) << column;
+    }
 }
 
 TEST_F(ReportsPageTest, DeleteKeyChangesNothing)
@@ -300,7 +330,7 @@ TEST(DrillDownDialog, ShowsTheAccountsLinesWithARunningBalance)
     QStringList last;
     for (int column = 0; column < 6; ++column)
         last << dialog.model->index(1, column).data().toString();
-    EXPECT_EQ(last, QStringList({"10/02/2025", "RCP-RCP-00001", "", "£0.00", "£750.00", "£-150.00"}));
+    EXPECT_EQ(last, QStringList({"10/02/2025", "RCP-RCP-00001", "", "£0.00", "£750.00", "-£150.00"}));
     EXPECT_EQ(dialog.model->index(1, 5).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(220, 53, 69));
     EXPECT_FALSE(dialog.model->index(0, 5).data(Qt::ForegroundRole).isValid());
 

@@ -148,9 +148,9 @@ TEST_F(StatementPageTest, CreditsOfNotesAreGreenAndAnOverpaidBalanceIsRed)
         EXPECT_EQ(column_texts(table, 4), QStringList({"", "£20.00", "£92.50", ""}));
         EXPECT_EQ(table->item(1, 4)->foreground().color(), QColor(Qt::darkGreen));
         EXPECT_NE(table->item(2, 4)->foreground().color(), QColor(Qt::darkGreen));
-        EXPECT_EQ(column_texts(table, 5), QStringList({"£100.00", "£80.00", "£-12.50", "£-12.50"}));
+        EXPECT_EQ(column_texts(table, 5), QStringList({"£100.00", "£80.00", "-£12.50", "-£12.50"}));
         EXPECT_EQ(table->item(2, 5)->foreground().color(), QColor(Qt::red));
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total Outstanding: £-12.50"));
+        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total Outstanding: -£12.50"));
         EXPECT_TRUE(dialog.total_label->styleSheet().contains(QStringLiteral("red")));
     });
 }

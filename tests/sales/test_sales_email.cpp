@@ -444,7 +444,7 @@ TEST_F(SalesEmailTest, WithoutTheirTemplatesTheStatementAndReceiptSendTheirOwnTe
     EXPECT_EQ(statement_mail.value(QStringLiteral("body")).toString().trimmed(),
               QStringLiteral("Dear Albion Ltd,\n\nPlease find attached your account statement as of ") +
                   QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
-                  QStringLiteral(".\n\nOutstanding Balance: £-12.50\n\nBest regards,\nBooks Ltd"));
+                  QStringLiteral(".\n\nOutstanding Balance: -£12.50\n\nBest regards,\nBooks Ltd"));
     ASSERT_EQ(attachment_names(statement_mail).size(), 1);
     EXPECT_TRUE(attachment_names(statement_mail).first().startsWith(QStringLiteral("statement_")));
     EXPECT_TRUE(attachment_names(statement_mail).first().endsWith(QStringLiteral(".pdf")));

@@ -12,6 +12,7 @@
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
+#include "support/table_cells.h"
 #include "support/user_fixtures.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/action_buttons_delegate.h"
@@ -138,6 +139,51 @@ TEST_F(SalesPageTest, ThePageHasItsToolbarAndSevenTabsAndLoadsOnlyTheCustomers)
     page->invoice_total_checkbox->setChecked(true);
     EXPECT_TRUE(page->invoice_total_operator->isEnabled());
     EXPECT_TRUE(page->invoice_total_value->isEnabled());
+}
+
+// "S/No" is never cut to "S/Nc": in each list the column follows its title and its numbers.
+TEST_F(SalesPageTest, TheSerialNumberColumnsShowTheirTitleWhole)
+{
+    page->load_invoices();
+    page->load_estimates();
+    page->load_credit_notes();
+    page->resize(1200, 800);
+    page->show();
+    QCoreApplication::processEvents();
+    testing_support::expect_serial_column_whole(page->invoices_table, InvoiceListModel::SerialNo);
+    testing_support::expect_serial_column_whole(page->estimates_table, 0);
+    testing_support::expect_serial_column_whole(page->credit_notes_table, 1);
+}
+
+// At its smallest the invoice dialog scrolls its grid sideways rather than cut a cell: the
+// account ("1000 - Sales - Services", not "ales - Services") and a seven-digit line total show
+// whole, and only the description gives up width.
+TEST_F(SalesPageTest, TheInvoiceGridShowsAccountsAndTotalsWhole)
+{
+    InvoiceDialog dialog(db(), nullptr, std::nullopt, QStringLiteral("admin"));
+    dialog.nominal_code_combo(0)->setCurrentIndex(1);
+    retype(dialog.unit_price_input(0), QStringLiteral("1234567.89"));
+    dialog.show();
+    dialog.resize(dialog.minimumSizeHint());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.line_total_label(0)->text(), QStringLiteral("£1,234,567.89"));
+
+    QHeaderView* header = dialog.lines_table->horizontalHeader();
+    for (int column = 0; column < InvoiceDialog::ColumnCount; ++column)
+        EXPECT_EQ(header->sectionResizeMode(column), column == InvoiceDialog::Description
+                                                         ? QHeaderView::Stretch
+                                                         : QHeaderView::ResizeToContents)
+            << column;
+    const struct {
+        int column;
+        QWidget* cell;
+    } cells[] = {{InvoiceDialog::NominalCode, dialog.nominal_code_combo(0)},
+                 {InvoiceDialog::UnitPrice, dialog.unit_price_input(0)},
+                 {InvoiceDialog::LineTotal, dialog.line_total_label(0)}};
+    for (const auto& c : cells) {
+        EXPECT_GE(dialog.lines_table->columnWidth(c.column), c.cell->sizeHint().width()) << c.column;
+        EXPECT_GE(c.cell->width(), c.cell->sizeHint().width()) << c.column;
+    }
 }
 
 TEST_F(SalesPageTest, ShowingTheCustomersTabReloadsThem)

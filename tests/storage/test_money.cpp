@@ -72,6 +72,24 @@ TEST(FormatAmount, GroupsThousandsAndRoundsTheBinaryValue)
         EXPECT_EQ(format_amount(c.amount, c.decimals), QString::fromLatin1(c.text)) << c.amount;
 }
 
+// A negative amount reads "-£2,501.19": the sign before the symbol, never between it and the
+// digits; what rounds to nothing has no sign at all.
+TEST(FormatAmount, MoneyPutsTheMinusBeforeTheSymbol)
+{
+    struct Case {
+        double amount;
+        const char* symbol;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-2501.19, "£", "-£2,501.19"}, {2501.19, "£", "£2,501.19"}, {-0.004, "£", "£0.00"},
+        {0.0, "$", "$0.00"},           {-12.5, "€", "-€12.50"},     {-3.0, "CHF ", "-CHF 3.00"},
+        {-1234567.891, "", "-1,234,567.89"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(format_money(c.amount, QString::fromUtf8(c.symbol)), QString::fromUtf8(c.text)) << c.amount;
+}
+
 TEST(FormatAmount, NumberTextIsTheShortestWithAPoint)
 {
     EXPECT_EQ(number_text(12.0), QStringLiteral("12.0"));

@@ -85,7 +85,7 @@ QVector<PreviewRow> preview(DatabaseService& db, Side side, const QDate& from, c
         preview_row.id = row.integer(0);
         preview_row.number = row.text(1);
         preview_row.date = row.text(2);
-        preview_row.total = sign_of(row.text(5), row.text(8)) + format_amount(row.is_null(3) ? 0.0 : row.real(3));
+        preview_row.total = format_money(row.is_null(3) ? 0.0 : row.real(3), sign_of(row.text(5), row.text(8)));
         preview_row.status = row.text(4);
         const QString name = row.text(6);
         const QString code = row.text(7);

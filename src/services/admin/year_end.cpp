@@ -156,8 +156,8 @@ QString latest_closing_html(DatabaseService& db)
     const QString shown_date = (date.isValid() ? date_to_display_text(date) : stored_date).toHtmlEscaped();
     const double net = latest->value(QStringLiteral("net_profit_loss")).toDouble();
     const QString sign = home_currency_symbol(db).toHtmlEscaped();
-    const QString net_line = net < 0 ? QStringLiteral("Net Loss: ") + sign + format_amount(std::fabs(net))
-                                     : QStringLiteral("Net Profit: ") + sign + format_amount(net);
+    const QString net_line = net < 0 ? QStringLiteral("Net Loss: ") + format_money(std::fabs(net), sign)
+                                     : QStringLiteral("Net Profit: ") + format_money(net, sign);
     return QStringLiteral("<b>Latest Year-End Closing:</b><br>Date: ") + shown_date + QStringLiteral("<br>") + net_line +
            QStringLiteral("<br>Journal Entry ID: ") +
            latest->value(QStringLiteral("journal_entry_id")).toString().toHtmlEscaped() + QStringLiteral("<br>Created: ") +

@@ -131,7 +131,7 @@ void delete_linked_receipt(DatabaseService& db, const LinkedBankDocument& receip
 {
     if (receipt.document_id) {
         QString text = QStringLiteral("Receipt ") + receipt.number + QStringLiteral(" deleted via Banking - Amount: ") +
-                       currency_symbol_of(db, receipt.currency) + format_amount(receipt.amount) + QStringLiteral(" (") +
+                       format_money(receipt.amount, currency_symbol_of(db, receipt.currency)) + QStringLiteral(" (") +
                        receipt.currency + QLatin1Char(')');
         if (!receipt.party_label().isEmpty())
             text += QStringLiteral(", Customer: ") + receipt.party_label();

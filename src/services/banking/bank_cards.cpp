@@ -77,7 +77,7 @@ QString card_balance_text(const BankAccountCard& card)
 {
     const QString symbol = get_currency_symbol(card.currency);
     return symbol + QLatin1Char(' ') + card.currency + QStringLiteral(" | Balance: ") +
-           symbol + format_amount(card.balance);
+           format_money(card.balance, symbol);
 }
 
 QString card_coa_text(const BankAccountCard& card)

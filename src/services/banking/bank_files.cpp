@@ -170,9 +170,9 @@ BankPdfExport build_pdf_export(DatabaseService& db, std::optional<qint64> accoun
     result.headers = QStringList{QStringLiteral("Date"),      QStringLiteral("Description"), QStringLiteral("Money In"),
                       QStringLiteral("Money Out"), QStringLiteral("Balance"),     QStringLiteral("Nominal")};
     for (const RegisterLine& line : lines) {
-        const QString money = symbol + format_amount(std::abs(line.amount));
+        const QString money = format_money(std::abs(line.amount), symbol);
         result.rows.append({line.date, line.description, line.amount >= 0 ? money : QString(),
-                            line.amount < 0 ? money : QString(), QString(symbol + format_amount(line.balance)),
+                            line.amount < 0 ? money : QString(), QString(format_money(line.balance, symbol)),
                             QString(line.nominal_code + QLatin1Char(' ') + line.nominal_name).trimmed()});
     }
     return result;

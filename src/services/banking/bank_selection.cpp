@@ -47,8 +47,8 @@ SelectionTotals selection_totals(DatabaseService& db, const QSet<qint64>& ids)
 QString selection_totals_text(int count, const QString& symbol, const SelectionTotals& totals)
 {
     return QStringLiteral("Selected ") + QString::number(count) + QStringLiteral(" transactions | Total In: ") +
-           symbol + format_amount(totals.money_in) + QStringLiteral(" | Total Out: ") +
-           symbol + format_amount(totals.money_out) + QStringLiteral(" | Net: ") + symbol + format_amount(totals.net());
+           format_money(totals.money_in, symbol) + QStringLiteral(" | Total Out: ") +
+           format_money(totals.money_out, symbol) + QStringLiteral(" | Net: ") + format_money(totals.net(), symbol);
 }
 
 QVector<NominalAccount> active_nominal_accounts(DatabaseService& db)

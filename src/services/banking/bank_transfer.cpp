@@ -234,8 +234,8 @@ TransferOutcome make_transfer(DatabaseService& db, const TransferInput& input)
         outcome.message = UserMessage::information(
             QStringLiteral("Success"),
             QStringLiteral("Interbank transfer completed successfully!\n\nFrom: ") + from->name +
-                QStringLiteral("\nTo: ") + to->name + QStringLiteral("\nAmount: ") + symbol + format_amount(amount) +
-                QStringLiteral("\nBank Charges: ") + symbol + format_amount(charges) +
+                QStringLiteral("\nTo: ") + to->name + QStringLiteral("\nAmount: ") + format_money(amount, symbol) +
+                QStringLiteral("\nBank Charges: ") + format_money(charges, symbol) +
                 QStringLiteral("\nJournal Reference: ") + outcome.reference);
     } catch (const std::exception& error) {
         TransferOutcome failed;

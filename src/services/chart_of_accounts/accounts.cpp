@@ -74,7 +74,7 @@ QHash<QString, double> _balances(DatabaseService& db, const std::optional<QStrin
 
 QString _balance_text(DatabaseService& db, double balance)
 {
-    return home_currency_symbol(db) + format_amount(balance);
+    return format_money(balance, home_currency_symbol(db));
 }
 
 }  // namespace

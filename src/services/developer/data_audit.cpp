@@ -23,6 +23,7 @@ namespace {
 constexpr double kNoise = 1e-9;
 
 QString two(double value) { return QString::number(value, 'f', 2); }
+QString pounds(double value) { return format_money(value, QStringLiteral("£")); }
 
 QString text_of(const Record& row, const char* key) { return row.value(QLatin1String(key)).toString(); }
 double number_of(const Record& row, const char* key) { return row.value(QLatin1String(key)).toDouble(); }
@@ -119,7 +120,7 @@ void check_journal_balance(DatabaseService& db, const QString& from_date, const 
             add_issue(issues, QStringLiteral("Journals"), QStringLiteral("Error"),
                       QStringLiteral("Journal %1 (%2) on %3 is out of balance")
                           .arg(QString::number(row.integer(0)), reference, row.text(2)),
-                      QStringLiteral("Debit £%1 vs Credit £%2 (Diff £%3)").arg(two(debit), two(credit), two(diff)));
+                      QStringLiteral("Debit %1 vs Credit %2 (Diff %3)").arg(pounds(debit), pounds(credit), pounds(diff)));
         });
 }
 
@@ -232,8 +233,8 @@ void check_bank_against_ledger(DatabaseService& db, const QString& to_date, cons
         issue.area = QStringLiteral("Banking / GL");
         issue.severity = QStringLiteral("Warning");
         issue.description =
-            QStringLiteral("Bank '%1' (CoA %2) differs from GL by £%3").arg(text_of(bank, "name"), coa, two(diff));
-        issue.details = QStringLiteral("GL £%1, bank transactions £%2").arg(two(gl_balance), two(total));
+            QStringLiteral("Bank '%1' (CoA %2) differs from GL by %3").arg(text_of(bank, "name"), coa, pounds(diff));
+        issue.details = QStringLiteral("GL %1, bank transactions %2").arg(pounds(gl_balance), pounds(total));
         issue.bank_id = bank_id;
         issue.coa_code = coa;
         issue.gl_balance = gl_balance;
@@ -270,8 +271,8 @@ void check_expenses_against_ledger(DatabaseService& db, const QString& from_date
     if (std::abs(diff) <= 0.02 + kNoise)
         return;
     add_issue(issues, QStringLiteral("Reports / GL"), QStringLiteral("Warning"),
-              QStringLiteral("P&L expenses differ from GL/TB by £%1").arg(two(std::abs(diff))),
-              QStringLiteral("GL/TB expenses: £%1, P&L expenses: £%2").arg(two(gl_expenses), two(pl_expenses)));
+              QStringLiteral("P&L expenses differ from GL/TB by %1").arg(pounds(std::abs(diff))),
+              QStringLiteral("GL/TB expenses: %1, P&L expenses: %2").arg(pounds(gl_expenses), pounds(pl_expenses)));
 }
 
 QVector<AuditIssue> run_data_audit(DatabaseService& db, const QString& from_date, const QString& to_date,
@@ -317,16 +318,15 @@ std::optional<QString> bank_issue_details_text(DatabaseService& db, qint64 bank_
     QStringList text;
     text << QStringLiteral("Bank: %1 (CoA %2)").arg(text_of(bank, "name"), coa)
          << QStringLiteral("Currency: ") + currency << QStringLiteral("Audit To Date: ") + to_date << QString()
-         << QStringLiteral("GL balance (default currency): £") + format_amount(gl_balance)
-         << QStringLiteral("Bank transactions total (converted to default): £") + format_amount(total)
-         << QStringLiteral("Difference (GL - transactions): £") + format_amount(gl_balance - total) << QString()
+         << QStringLiteral("GL balance (default currency): ") + pounds(gl_balance)
+         << QStringLiteral("Bank transactions total (converted to default): ") + pounds(total)
+         << QStringLiteral("Difference (GL - transactions): ") + pounds(gl_balance - total) << QString()
          << QStringLiteral("Transactions (Date | Amount | Converted | Description):");
     if (lines.isEmpty())
         text << QStringLiteral("(no transactions)");
     for (const BankLine& line : lines)
-        text << QStringLiteral("%1 | %2%3 | £%4 | %5")
-                    .arg(line.date, currency, format_amount(line.amount), format_amount(line.converted),
-                         line.description);
+        text << QStringLiteral("%1 | %2 | %3 | %4")
+                    .arg(line.date, format_money(line.amount, currency), pounds(line.converted), line.description);
     return text.join(QLatin1Char('\n'));
 }
 

@@ -211,6 +211,8 @@ QString match_status(const QStringList& cells)
         for (const QString& mark : {QStringLiteral("GBP"), QStringLiteral("USD"), QStringLiteral("EUR"),
                                     QStringLiteral("£"), QStringLiteral("$"), QStringLiteral("€"), QStringLiteral(",")})
             text.remove(mark);
+        // "-GBP 3.00" leaves "- 3.00".
+        text.remove(QLatin1Char(' '));
         bool ok = false;
         const double value = text.trimmed().toDouble(&ok);
         if (ok)

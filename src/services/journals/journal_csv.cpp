@@ -391,8 +391,8 @@ PdfTable journal_pdf_table(DatabaseService& db, const QVector<qint64>& ids, cons
             const bool has_line = !row.is_null(4);
             table.rows.append(QVariantList{_shown_date(date), row.text(2), row.text(3), row.text(5), row.text(6),
                                            row.text(7),
-                                           QString(currency_sign + format_amount(has_line ? row.real(8) : 0.0)),
-                                           QString(currency_sign + format_amount(has_line ? row.real(9) : 0.0))});
+                                           QString(format_money(has_line ? row.real(8) : 0.0, currency_sign)),
+                                           QString(format_money(has_line ? row.real(9) : 0.0, currency_sign))});
         });
     table.journals = journals.size();
     table.title = company + QStringLiteral("\nJournal Entries");

@@ -123,12 +123,12 @@ double read_entry_amount(const QString& text)
 
 TotalsText totals_text(double debit, double credit, const QString& currency_sign)
 {
-    const QString base = QStringLiteral("Total Debit: %1%2 | Total Credit: %1%3")
-                             .arg(currency_sign, format_amount(debit), format_amount(credit));
+    const QString base = QStringLiteral("Total Debit: %1 | Total Credit: %2")
+                             .arg(format_money(debit, currency_sign), format_money(credit, currency_sign));
     const double difference = debit - credit;
     if (qAbs(difference) > 0.01) {
-        return {base + QStringLiteral(" | Difference: %1%2 (%3)")
-                           .arg(currency_sign, format_amount(qAbs(difference)),
+        return {base + QStringLiteral(" | Difference: %1 (%2)")
+                           .arg(format_money(qAbs(difference), currency_sign),
                                 difference > 0 ? QStringLiteral("Dr") : QStringLiteral("Cr")),
                 false};
     }

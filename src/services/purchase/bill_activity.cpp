@@ -22,8 +22,8 @@ Record bill_with_supplier(DatabaseService& db, qint64 bill_id)
 
 QString amount_text(DatabaseService& db, const Record& bill)
 {
-    return currency_symbol(db, bill.value(QStringLiteral("currency")).toString()) +
-           format_amount(bill.value(QStringLiteral("total")).toDouble());
+    return format_money(bill.value(QStringLiteral("total")).toDouble(),
+                        currency_symbol(db, bill.value(QStringLiteral("currency")).toString()));
 }
 
 }  // namespace

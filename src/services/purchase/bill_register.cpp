@@ -381,9 +381,10 @@ BillSelectionTotals bill_selection_totals(DatabaseService& db, const QSet<qint64
 
 QString bill_selection_text(const BillSelectionTotals& totals, const QString& home_sign)
 {
-    return QStringLiteral("Selected: %1 bill(s) | Total: %2%3 | Paid: %2%4 | Debit Notes: %2%5 | Balance: %2%6")
-        .arg(QString::number(totals.count), home_sign, format_amount(totals.total), format_amount(totals.paid),
-             format_amount(totals.debit_notes), format_amount(totals.balance()));
+    return QStringLiteral("Selected: %1 bill(s) | Total: %2 | Paid: %3 | Debit Notes: %4 | Balance: %5")
+        .arg(QString::number(totals.count), format_money(totals.total, home_sign),
+             format_money(totals.paid, home_sign), format_money(totals.debit_notes, home_sign),
+             format_money(totals.balance(), home_sign));
 }
 
 QString home_sign_for_totals(DatabaseService& db)

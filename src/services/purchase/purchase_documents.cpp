@@ -268,7 +268,7 @@ QString purchase_document_html(const PurchaseDocument& d)
     const QString header = d.header_colour;
     const QString title = d.title_colour;
     const QString symbol = escaped(d.symbol);
-    const auto money = [&](double amount) -> QString { return symbol + format_amount(amount); };
+    const auto money = [&](double amount) -> QString { return format_money(amount, symbol); };
 
     QString html = QStringLiteral("<html><body style=\"font-family: %1; background-color: white; color: %2;\">")
                        .arg(QString::fromLatin1(layout.page_font), bill ? QStringLiteral("#2c3e50") : title);
@@ -438,7 +438,7 @@ void write_purchase_document_pdf(const PurchaseDocument& d, QIODevice& device)
     items.headings = layout.pdf_columns;
     for (const Record& line : d.lines)
         items.rows.append(document_pdf::item_cells(line, d.symbol));
-    items.total = escaped(d.symbol) + format_amount(d.total);
+    items.total = format_money(d.total, escaped(d.symbol));
     items.colour = header;
     items.grid = layout.pdf_grid;
     items.shade_first_column = layout.pdf_grid;

@@ -39,7 +39,7 @@ DocumentEmail purchase_order_email(const PurchaseDocument& po, const SupplierAdd
 {
     const QString po_date = email_date(po.header, "po_date");
     const QString expected = email_date(po.header, "expected_date");
-    const QString total = po.symbol + format_amount(po.total);
+    const QString total = format_money(po.total, po.symbol);
     DocumentEmail email;
     email.to = to.email;
     email.template_type = QStringLiteral("purchase_order");
@@ -60,7 +60,7 @@ DocumentEmail purchase_order_email(const PurchaseDocument& po, const SupplierAdd
 DocumentEmail debit_note_email(const PurchaseDocument& note, const SupplierAddress& to, const QString& company_name)
 {
     const QString date = email_date(note.header, "debit_note_date");
-    const QString total = note.symbol + format_amount(note.total);
+    const QString total = format_money(note.total, note.symbol);
     const QString bill_number = text(note.header, "bill_number");
     DocumentEmail email;
     email.to = to.email;
@@ -127,7 +127,7 @@ PaymentReceipt load_payment_receipt(DatabaseService& db, const Record& payment, 
 
 DocumentEmail payment_receipt_email(const PaymentReceipt& receipt, const SupplierAddress& to)
 {
-    const QString amount = receipt.symbol + format_amount(receipt.amount);
+    const QString amount = format_money(receipt.amount, receipt.symbol);
     const QString reference = or_na(receipt.reference);
     DocumentEmail email;
     email.to = to.email;
@@ -178,7 +178,7 @@ void write_payment_receipt_pdf(const PaymentReceipt& r, QIODevice& device)
     pdf.document_label = QStringLiteral("Bill Number");
     pdf.document_number = or_na(r.bill_number);
     pdf.payment_method = r.payment_method;
-    pdf.amount = r.symbol + format_amount(r.amount);
+    pdf.amount = format_money(r.amount, r.symbol);
     pdf.bank_account = r.bank_account;
     pdf.reference = r.reference;
     pdf.company_name = r.company_name;

@@ -142,7 +142,7 @@ QString list_amount_text(const CurrencySymbols& symbols, const QString& currency
     QString sign = symbols.of(currency);
     if (sign == currency)
         sign += QLatin1Char(' ');
-    return sign + format_amount(amount);
+    return format_money(amount, sign);
 }
 
 }  // namespace purchase

@@ -169,8 +169,8 @@ PurchaseOrderConversion convert_po_to_bill(DatabaseService& db, qint64 po_id, co
             supplier = QStringLiteral("Unknown");
         log_bill_activity(db, result.bill_id, QStringLiteral("Bill Created from PO"),
                           QStringLiteral("Bill ") + result.bill_number + QStringLiteral(" created from Purchase Order ") +
-                              po_number + QStringLiteral(" - Amount: £") +
-                              format_amount(order.value(QStringLiteral("total")).toDouble()) +
+                              po_number + QStringLiteral(" - Amount: ") +
+                              format_money(order.value(QStringLiteral("total")).toDouble(), QStringLiteral("£")) +
                               QStringLiteral(", Supplier: ") + supplier,
                           user_name);
         scope.commit();

@@ -318,7 +318,7 @@ PaymentOutcome record_bill_payment(DatabaseService& db, const BillPaymentInput& 
                                  bank_amount(db, *bank, bill.currency, input.amount, figures.bank_home_amount, date),
                                  creditors);
 
-        const QString amount_text = bill.symbol + format_amount(input.amount);
+        const QString amount_text = format_money(input.amount, bill.symbol);
         log_bill_activity(db, bill.bill_id, QStringLiteral("Payment Recorded"),
                           QStringLiteral("Payment ") + number + QStringLiteral(" recorded - Amount: ") + amount_text +
                               QStringLiteral(", Method: ") + input.method + QStringLiteral(", Reference: ") +
@@ -338,7 +338,7 @@ PaymentOutcome record_bill_payment(DatabaseService& db, const BillPaymentInput& 
         if (figures.difference != 0.0)
             outcome.success_text += (figures.difference > 0.0 ? QStringLiteral("\n\nFX Gain: ")
                                                                : QStringLiteral("\n\nFX Loss: ")) +
-                                    home_currency_symbol(db) + format_amount(std::fabs(figures.difference));
+                                    format_money(std::fabs(figures.difference), home_currency_symbol(db));
         return outcome;
     } catch (const PaymentRowError& error) {
         return refused(UserMessage::critical(QStringLiteral("Database Error"),
@@ -415,7 +415,7 @@ PaymentOutcome record_prepayment(DatabaseService& db, ExchangeRateService* rate_
 
         outcome.ok = true;
         outcome.success_text = QStringLiteral("Prepayment ") + number + QStringLiteral(" recorded!\n\nAmount: ") +
-                               currency.symbol + format_amount(input.amount);
+                               format_money(input.amount, currency.symbol);
         return outcome;
     } catch (const std::exception& error) {
         return failed(QStringLiteral("Failed to record payment:\n") + error_text(error));

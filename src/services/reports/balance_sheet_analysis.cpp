@@ -61,7 +61,7 @@ public:
 private:
     QString figure(double amount) const
     {
-        return symbol_ + format_amount(round_money(amount) + 0.0).rightJustified(12);
+        return format_money(round_money(amount) + 0.0, symbol_).rightJustified(12 + symbol_.size());
     }
 
     QString symbol_;

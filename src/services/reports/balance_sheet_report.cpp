@@ -65,7 +65,7 @@ QString net_assets_text(double net_assets, const QString& symbol)
 {
     if (net_assets < 0)
         return symbol + QLatin1Char('(') + format_amount(-net_assets) + QLatin1Char(')');
-    return symbol + format_amount(net_assets);
+    return format_money(net_assets, symbol);
 }
 
 }  // namespace
@@ -236,7 +236,8 @@ BalanceSheetReport build_balance_sheet(DatabaseService& db, const QString& from,
             QStringLiteral("QLabel { background-color: #d4edda; color: #155724; border: 1px solid #c3e6cb; ") + box +
             QStringLiteral(" }");
     } else {
-        report.indicator_text = QStringLiteral("✗ Out of Balance: ") + symbol + format_amount(std::fabs(report.difference)) +
+        report.indicator_text = QStringLiteral("✗ Out of Balance: ") +
+                                format_money(std::fabs(report.difference), symbol) +
                                 QStringLiteral(" | Net Assets: ") + net_assets_text(report.net_assets, symbol) +
                                 QStringLiteral(" (Click to investigate)");
         report.indicator_style =

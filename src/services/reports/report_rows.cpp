@@ -155,12 +155,6 @@ std::optional<QString> ticked_totals_text(const ReportTree& tree, const QSet<int
     return selected + QStringLiteral("Total Amount: ") + format_money(credit - debit, symbol);
 }
 
-QString format_money(double amount, const QString& symbol)
-{
-    // Adding zero turns a rounded -0.00 into 0.00.
-    return symbol + format_amount(round_money(amount) + 0.0);
-}
-
 QString report_symbol(DatabaseService& db, const QString& code)
 {
     const QString pound = QStringLiteral("£");

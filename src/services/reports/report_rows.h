@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/amount_text.h"
+
 #include <QColor>
 #include <QSet>
 #include <QString>
@@ -132,10 +134,6 @@ const ReportRow* row_with_tick(const ReportTree& tree, int tick);
 // debits; nothing with fewer than two ticked rows or for another report.
 std::optional<QString> ticked_totals_text(const ReportTree& tree, const QSet<int>& ticks, const QString& table,
                                           const QString& symbol);
-
-// Every report amount: the symbol, then the minus of a negative amount, comma thousands and two
-// decimals of the amount rounded by round_money (-120 shows as £-120.00).
-QString format_money(double amount, const QString& symbol);
 
 // The green or red box under a report that shows whether its debits equal its credits.
 struct BalanceIndicator {

@@ -222,7 +222,7 @@ CreditNoteSaveResult save_credit_note(DatabaseService& db, const CreditNoteInput
     if (!input.credit_note_id)
         log_document_activity(db, QStringLiteral("credit_note"), result.credit_note_id,
                               QStringLiteral("Credit Note Created"),
-                              QStringLiteral("Credit Note created - Amount: ") + note_sign + format_amount(total) +
+                              QStringLiteral("Credit Note created - Amount: ") + format_money(total, note_sign) +
                                   QStringLiteral(", Customer: ") + input.customer_shown + QStringLiteral(", Invoice: ") +
                                   (input.invoice_id ? input.invoice_shown : QStringLiteral("None")),
                               user_name);
@@ -231,13 +231,13 @@ CreditNoteSaveResult save_credit_note(DatabaseService& db, const CreditNoteInput
         const QString invoice_id = QString::number(*input.invoice_id);
         log_document_activity(db, QStringLiteral("invoice"), *input.invoice_id, QStringLiteral("Credit Note Applied"),
                               QStringLiteral("Credit Note ") + result.credit_note_number +
-                                  QStringLiteral(" applied - Amount: ") + sign + format_amount(total) +
+                                  QStringLiteral(" applied - Amount: ") + format_money(total, sign) +
                                   QStringLiteral(", Journal entries created"),
                               user_name);
         log_document_activity(db, QStringLiteral("credit_note"), result.credit_note_id,
                               QStringLiteral("Credit Note Applied to Invoice"),
                               QStringLiteral("Credit Note applied to Invoice ") + invoice_id +
-                                  QStringLiteral(" - Amount: ") + sign + format_amount(total) +
+                                  QStringLiteral(" - Amount: ") + format_money(total, sign) +
                                   QStringLiteral(", Status: Draft → Applied"),
                               user_name);
         if (applied.new_invoice_status) {
@@ -245,10 +245,10 @@ CreditNoteSaveResult save_credit_note(DatabaseService& db, const CreditNoteInput
             log_document_activity(
                 db, QStringLiteral("invoice"), *input.invoice_id, QStringLiteral("Invoice Status Changed"),
                 QStringLiteral("Invoice status changed: ") + applied.old_invoice_status + QStringLiteral(" → ") +
-                    *applied.new_invoice_status + QStringLiteral(" - Balance: ") + sign +
-                    format_amount(applied.figures.balance()) + QStringLiteral(", Credit Note: ") + sign +
-                    format_amount(applied.figures.credited) + QStringLiteral(", Payments: ") + sign +
-                    format_amount(applied.figures.received),
+                    *applied.new_invoice_status + QStringLiteral(" - Balance: ") +
+                    format_money(applied.figures.balance(), sign) + QStringLiteral(", Credit Note: ") +
+                    format_money(applied.figures.credited, sign) + QStringLiteral(", Payments: ") +
+                    format_money(applied.figures.received, sign),
                 user_name);
         }
     }

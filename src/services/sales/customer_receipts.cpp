@@ -353,8 +353,8 @@ ReceiptDeletion delete_receipt(DatabaseService& db, qint64 receipt_id)
                              : code.isEmpty() ? name
                                               : code + QStringLiteral(" - ") + name;
     deletion.activity_description = QStringLiteral("Receipt deleted - Amount: ") +
-                                    receipt.value(QStringLiteral("symbol")).toString() +
-                                    format_amount(receipt.value(QStringLiteral("amount")).toDouble()) +
+                                    format_money(receipt.value(QStringLiteral("amount")).toDouble(),
+                                                 receipt.value(QStringLiteral("symbol")).toString()) +
                                     QStringLiteral(" (") + currency + QStringLiteral("), Customer: ") + customer;
     return deletion;
 }

@@ -104,7 +104,7 @@ QString pdf_items_table(const Records& lines, const QString& symbol, const QStri
                                  QStringLiteral("UNIT PRICE"), QStringLiteral("TOTAL")};
     for (const Record& line : lines)
         items.rows.append(document_pdf::item_cells(line, symbol));
-    items.total = escaped(symbol) + format_amount(total);
+    items.total = format_money(total, escaped(symbol));
     items.colour = header_colour;
     items.body_rule = QStringLiteral("1px");
     return document_pdf::item_table(items);

@@ -36,7 +36,7 @@ QString line_item_text(const LineItem& item, const QString& home_sign)
 {
     return (item.kind == QLatin1String("product") ? QStringLiteral("PROD: ") : QStringLiteral("SERV: ")) + item.code +
            QStringLiteral(" - ") + item.name + (item.active ? QString() : QStringLiteral(" [Inactive]")) +
-           QStringLiteral(" (") + home_sign + format_amount(item.unit_price) + QLatin1Char(')');
+           QStringLiteral(" (") + format_money(item.unit_price, home_sign) + QLatin1Char(')');
 }
 
 QString line_item_description(const LineItem& item)

@@ -234,7 +234,7 @@ QString generate_invoice_html(const InvoiceDocument& d)
 {
     const Record& invoice = d.invoice;
     const QString money_prefix = escaped(d.symbol);
-    const auto money = [&](double amount) -> QString { return money_prefix + format_amount(amount); };
+    const auto money = [&](double amount) -> QString { return format_money(amount, money_prefix); };
     const QString title = d.title_colour;
     const QString header = d.header_colour;
 
@@ -349,8 +349,10 @@ QString generate_invoice_html(const InvoiceDocument& d)
         QStringList items;
         for (const Record& receipt : d.receipts) {
             const QString bank_currency = text(receipt, "bank_currency");
-            QString item = QStringLiteral("• Payment of ") + escaped(text(receipt, "bank_symbol")) +
-                           format_amount(receipt.value(QStringLiteral("amount")).toDouble()) + QStringLiteral(" (") +
+            QString item = QStringLiteral("• Payment of ") +
+                           format_money(receipt.value(QStringLiteral("amount")).toDouble(),
+                                        escaped(text(receipt, "bank_symbol"))) +
+                           QStringLiteral(" (") +
                            escaped(bank_currency) + QStringLiteral(") on ") + document_date(receipt.value(QStringLiteral("receipt_date"))) +
                            QStringLiteral(" via ") + escaped(text(receipt, "payment_method"));
             items.append(item + receipt_destination_html(receipt));

@@ -90,8 +90,8 @@ void log_saved_invoice(DatabaseService& db, qint64 invoice_id, bool created, con
         if (rows.isEmpty())
             return;
         const Record& invoice = rows.first();
-        const QString amount = currency_symbol(db, invoice.value(QStringLiteral("currency")).toString()) +
-                               format_amount(invoice.value(QStringLiteral("total")).toDouble());
+        const QString amount = format_money(invoice.value(QStringLiteral("total")).toDouble(),
+                                            currency_symbol(db, invoice.value(QStringLiteral("currency")).toString()));
         const QString customer = invoice.value(QStringLiteral("customer_name")).toString();
         const QString description = (created ? QStringLiteral("Invoice created") : QStringLiteral("Invoice updated")) +
                                     QStringLiteral(" - Amount: ") + amount + QStringLiteral(", Customer: ") + customer;

@@ -391,7 +391,7 @@ InvoiceSelectionTotals invoice_selection_totals(DatabaseService& db, const QSet<
 
 QString invoice_selection_text(const InvoiceSelectionTotals& totals, const QString& symbol, const QString& home_code)
 {
-    auto money = [&symbol](double amount) -> QString { return symbol + format_amount(amount); };
+    auto money = [&symbol](double amount) -> QString { return format_money(amount, symbol); };
     QStringList lines;
     lines << QStringLiteral("Selected ") + QString::number(totals.count) + QStringLiteral(" invoice(s) | Total: ") +
                  money(totals.gross) + QStringLiteral(" | Balance: ") + money(totals.balance) +

@@ -65,7 +65,7 @@ QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
     const QString title = d.title_colour;
     const QString header = d.header_colour;
     const QString symbol = escaped(d.symbol);
-    const auto money = [&](double amount) -> QString { return symbol + format_amount(amount); };
+    const auto money = [&](double amount) -> QString { return format_money(amount, symbol); };
     const QString status = text(invoice, "status");
 
     QString html = frame::pdf_page_start(d.draft ? escaped(d.header_text) : QString(), 9);

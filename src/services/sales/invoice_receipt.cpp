@@ -218,14 +218,14 @@ InvoiceReceiptResult record_invoice_receipt(DatabaseService& db, const InvoiceRe
     result.difference = has_difference ? difference : 0.0;
     result.success_text = QStringLiteral("Receipt ") + number + QStringLiteral(" recorded!\nBank transaction created.");
     if (has_difference)
-        result.success_text += QStringLiteral("\n\nFX ") + label + QStringLiteral(": ") + home_currency_symbol(db) +
-                               format_amount(std::abs(difference));
+        result.success_text += QStringLiteral("\n\nFX ") + label + QStringLiteral(": ") +
+                               format_money(std::abs(difference), home_currency_symbol(db));
     QString bank_shown = bank_name;
     if (!bank.value(QStringLiteral("account_number")).toString().isEmpty())
         bank_shown += QStringLiteral(" (") + bank.value(QStringLiteral("account_number")).toString() + QLatin1Char(')');
     if (!bank.value(QStringLiteral("currency")).toString().isEmpty())
         bank_shown += QStringLiteral(" - ") + bank.value(QStringLiteral("currency")).toString();
-    result.activity_description = QStringLiteral("Payment of ") + form.symbol + format_amount(amount) +
+    result.activity_description = QStringLiteral("Payment of ") + format_money(amount, form.symbol) +
                                   QStringLiteral(" (") + form.currency + QStringLiteral(") received via ") +
                                   input.method + QStringLiteral(" - Bank: ") + bank_shown +
                                   QStringLiteral(", Receipt: ") + number;

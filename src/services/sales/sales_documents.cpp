@@ -87,7 +87,7 @@ bool is_estimate(const SalesDocument& d) { return d.kind == SalesDocumentKind::E
 
 QString number_of(const SalesDocument& d) { return d.header.value(layout_of(d.kind).number_column).toString(); }
 
-QString money(const SalesDocument& d, double amount) { return escaped(d.symbol) + format_amount(amount); }
+QString money(const SalesDocument& d, double amount) { return format_money(amount, escaped(d.symbol)); }
 
 // The credit note's PDF date: a stored "YYYY-MM-DD" or dd/mm/yyyy date as dd/mm/yyyy, anything else
 // as stored.
@@ -392,7 +392,7 @@ PaymentReceiptPdf load_receipt_document(DatabaseService& db, const Record& recei
     QString currency = text(receipt, "currency").trimmed();
     if (currency.isEmpty())
         currency = home_currency(db);
-    pdf.amount = currency_symbol(db, currency) + format_amount(receipt.value(QStringLiteral("amount")).toDouble());
+    pdf.amount = format_money(receipt.value(QStringLiteral("amount")).toDouble(), currency_symbol(db, currency));
     const QVariant bank_id = receipt.value(QStringLiteral("bank_account_id"));
     if (!bank_id.isNull() && !bank_id.toString().isEmpty()) {
         const Records bank = db.query(QStringLiteral("SELECT name, account_number FROM bank_accounts WHERE id = ?"), {bank_id});

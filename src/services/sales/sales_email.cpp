@@ -83,7 +83,7 @@ std::optional<Customer> customer_of(DatabaseService& db, const QVariant& custome
 
 QString company_name_of(DatabaseService& db) { return load_document_company(db, 120, 40).company_name; }
 
-QString money(const QString& sign, double amount) { return sign + format_amount(amount); }
+QString money(const QString& sign, double amount) { return format_money(amount, sign); }
 
 // The private folder a send writes its PDF into; it goes with the object, whatever happened.
 class AttachmentFolder {

@@ -11,6 +11,7 @@
 #include "windows/admin/user_dialogs.h"
 #include "windows/login_dialog.h"
 #include "windows/main_window.h"
+#include "widgets/column_fit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,6 +126,8 @@ QWidget* AdminPage::_create_users_tab()
     users_table = table({QStringLiteral("ID"), QStringLiteral("Username"), QStringLiteral("Full Name"),
                          QStringLiteral("Role"), QStringLiteral("Status")},
                         users_group);
+    // The full name is the free text that takes the room the short columns leave.
+    fit_columns_with_stretch(users_table->horizontalHeader(), 2);
     users_layout->addWidget(users_table);
     left_layout->addWidget(users_group, 1);
 

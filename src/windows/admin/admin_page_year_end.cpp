@@ -7,6 +7,7 @@
 #include "services/admin/year_end.h"
 #include "storage/database.h"
 #include "windows/main_window.h"
+#include "widgets/fitted_line_edit.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,10 +20,10 @@ namespace {
 
 QLineEdit* date_field(QWidget* parent)
 {
-    auto* field = new QLineEdit(parent);
+    auto* field = new FittedLineEdit(parent);
     field->setPlaceholderText(QStringLiteral("dd/mm/yyyy (e.g. 31/12/2024)"));
-    // At least 140 px; wide enough for the placeholder.
-    field->setMinimumWidth(190);
+    // At least 140 px; as wide as the placeholder needs in the font it has.
+    field->setMinimumWidth(140);
     return field;
 }
 

@@ -75,19 +75,19 @@ QVariant BankRegisterModel::data(const QModelIndex& index, int role) const
         break;
     case MoneyIn:
         if (role == Qt::DisplayRole && line.amount > 0)
-            return QString(symbol_ + format_amount(line.amount));
+            return QString(format_money(line.amount, symbol_));
         if (role == Qt::ForegroundRole)
             return kMoneyInColour;
         break;
     case MoneyOut:
         if (role == Qt::DisplayRole && line.amount < 0)
-            return QString(symbol_ + format_amount(-line.amount));
+            return QString(format_money(-line.amount, symbol_));
         if (role == Qt::ForegroundRole)
             return kRedColour;
         break;
     case Balance:
         if (role == Qt::DisplayRole)
-            return QString(symbol_ + format_amount(line.balance));
+            return QString(format_money(line.balance, symbol_));
         if (role == Qt::ForegroundRole && round_money(line.balance) < 0)
             return kRedColour;
         break;

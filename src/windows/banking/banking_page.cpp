@@ -86,7 +86,7 @@ void BankingPage::_build_ui()
     account_count_label = plain_label(QStringLiteral("Accounts: 0"), content);
     account_count_label->setStyleSheet(QStringLiteral("font-size: 14px; color: #2c3e50;"));
     header->addWidget(account_count_label);
-    total_label = plain_label(QStringLiteral("Total Cash & Bank: £") + format_amount(0), content);
+    total_label = plain_label(QStringLiteral("Total Cash & Bank: ") + format_money(0, QStringLiteral("£")), content);
     total_label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: white; "
                                               "background-color: #27ae60; border-radius: 12px; padding: 6px 14px;"));
     header->addWidget(total_label);
@@ -274,7 +274,7 @@ void BankingPage::_update_account_labels(const BankCardsSummary& summary)
 {
     account_count_label->setText(QStringLiteral("Accounts: ") + QString::number(summary.cards.size()));
     total_label->setText(QStringLiteral("Total Cash & Bank: ") +
-                         get_currency_symbol(summary.home_currency) + format_amount(summary.total));
+                         format_money(summary.total, get_currency_symbol(summary.home_currency)));
 }
 
 void BankingPage::load_transactions()

@@ -8,6 +8,7 @@
 #include "documents/user_interaction.h"
 #include "windows/chart_of_accounts/account_dialog.h"
 #include "widgets/action_buttons_delegate.h"
+#include "widgets/column_fit.h"
 #include "windows/page_style.h"
 
 #include <QHBoxLayout>
@@ -133,7 +134,6 @@ void ChartOfAccountsPage::init_ui()
     body->setAlignment(Qt::AlignTop);
 
     auto* panel = new QWidget;
-    panel->setMaximumWidth(300);
     auto* panel_layout = new QVBoxLayout(panel);
     panel_layout->setContentsMargins(0, 0, 0, 0);
     auto* panel_title = new QHBoxLayout;
@@ -235,15 +235,8 @@ void ChartOfAccountsPage::_fill_category_list(QListWidget* list,
         item->setToolTip(entry.text);
         item->setData(Qt::UserRole, entry.category);
     }
-    // Exactly as tall as its rows: the panel shows both lists without scrolling.
-    int height = 0;
-    if (list->count() > 0) {
-        int row_height = list->sizeHintForRow(0);
-        if (row_height <= 0)
-            row_height = 30;
-        height = row_height * list->count() + 10;
-    }
-    list->setFixedHeight(height);
+    // The panel shows both lists whole, without scrolling or eliding a category.
+    fit_list_to_contents(list);
 }
 
 // Marks the items of the selected category in both lists, and no others.
@@ -313,7 +306,7 @@ void ChartOfAccountsPage::display_accounts(const QVector<Account>& accounts)
             delete_tip = QStringLiteral("Cannot delete: Account is locked");
         else if (!chart_of_accounts::is_zero_balance(balance))
             delete_tip =
-                QStringLiteral("Cannot delete: Account has balance of ") + currency_symbol + format_amount(balance);
+                QStringLiteral("Cannot delete: Account has balance of ") + format_money(balance, currency_symbol);
         auto* actions = new QTableWidgetItem;
         ActionButtonsDelegate::set_button_states(actions, {!account.locked_by_dev, delete_tip.isEmpty()},
                                                  {edit_tip, delete_tip});

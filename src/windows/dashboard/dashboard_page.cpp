@@ -268,7 +268,7 @@ void DashboardPage::update_summary() { _compute_summary(); }
 
 void DashboardPage::_set_money(const QString& key, double amount, const QString& symbol)
 {
-    card_widgets.value(key)->value_label->setText(reports::format_money(amount, symbol));
+    card_widgets.value(key)->value_label->setText(format_money(amount, symbol));
 }
 
 void DashboardPage::_set_trend(const QString& key, const QString& trend)

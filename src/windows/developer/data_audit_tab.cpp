@@ -4,6 +4,7 @@
 #include "documents/user_interaction.h"
 #include "storage/database.h"
 #include "windows/developer/developer_page.h"
+#include "widgets/column_fit.h"
 
 #include <QDateEdit>
 #include <QDialog>
@@ -88,7 +89,8 @@ QWidget* DeveloperPage::_build_data_audit_tab()
     audit_table = new QTableWidget(0, 4);
     audit_table->setHorizontalHeaderLabels(
         {QStringLiteral("Area"), QStringLiteral("Severity"), QStringLiteral("Description"), QStringLiteral("Details")});
-    audit_table->horizontalHeader()->setStretchLastSection(true);
+    // Areas, severities and descriptions whole; the details take the rest.
+    fit_columns_with_stretch(audit_table->horizontalHeader(), 3);
     audit_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     audit_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(audit_table, &QTableWidget::cellDoubleClicked, this, &DeveloperPage::show_audit_issue_details);

@@ -14,6 +14,7 @@
 #include "windows/reports/reports_page.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 #include "windows/settings/settings_page.h"
+#include "widgets/column_fit.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -33,7 +34,8 @@ QTableWidget* result_table()
 {
     auto* table = new QTableWidget(0, 3);
     table->setHorizontalHeaderLabels({QStringLiteral("Check"), QStringLiteral("Status"), QStringLiteral("Details")});
-    table->horizontalHeader()->setStretchLastSection(true);
+    // Check names whole; the details take the rest.
+    fit_columns_with_stretch(table->horizontalHeader(), 2);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return table;
 }

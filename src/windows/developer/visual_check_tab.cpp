@@ -200,7 +200,7 @@ void DeveloperPage::update_visual_check()
             const std::optional<double>& value = rows.at(row).cells.at(area);
             QTableWidgetItem* item = not_available();
             if (value) {
-                item->setText(symbol + format_amount(*value));
+                item->setText(format_money(*value, symbol));
                 const bool flagged = dr_cr_row && visual_check::is_out_of_balance(*value);
                 item->setBackground(QColor(flagged ? QStringLiteral("#FFF59D") : QStringLiteral("#ffffff")));
             }

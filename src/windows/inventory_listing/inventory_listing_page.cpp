@@ -168,7 +168,7 @@ void InventoryListingPage::_load_items(ItemKind kind)
         table->setItem(row, CodeColumn, new QTableWidgetItem(item.code));
         table->setItem(row, NameColumn, new QTableWidgetItem(item.name));
         table->setItem(row, DescriptionColumn, new QTableWidgetItem(item.description));
-        table->setItem(row, PriceColumn, new QTableWidgetItem(symbol + format_amount(item.unit_price)));
+        table->setItem(row, PriceColumn, new QTableWidgetItem(format_money(item.unit_price, symbol)));
         table->setItem(row, AccountColumn, new QTableWidgetItem(item.account_name));
 
         table->setItem(row, ActionsColumn, new QTableWidgetItem);

@@ -9,6 +9,7 @@
 #include "storage/money.h"
 #include "windows/journals/journal_dialog.h"
 #include "widgets/action_buttons_delegate.h"
+#include "widgets/flow_layout.h"
 #include "windows/main_window.h"
 #include "windows/page_style.h"
 
@@ -67,8 +68,7 @@ void JournalsPage::init_ui()
     latest_closing_label = new QLabel(QStringLiteral("Latest Closing: Not Available"));
     latest_closing_label->setStyleSheet(QStringLiteral(
         "background-color: #ecf0f1; color: #2c3e50; font-size: 11px; padding: 3px 8px; border-radius: 3px;"));
-    header->addWidget(latest_closing_label);
-    header->addStretch();
+    header->addWidget(latest_closing_label, 0, Qt::AlignVCenter);
     import_btn = _header_button(QStringLiteral("📥 Import CSV"), QStringLiteral("Import data from CSV"));
     select_all_btn = _header_button(QStringLiteral("Select All"), QStringLiteral("Select all journals for export"));
     deselect_all_btn = _header_button(QStringLiteral("Deselect All"), QStringLiteral("Deselect all journals"));
@@ -81,9 +81,13 @@ void JournalsPage::init_ui()
     accountant_btn = _header_button(QStringLiteral("📊 Accountant YE Journal"),
                                     QStringLiteral("Create Accountant Year-End Adjustment Journal"));
     accountant_btn->setStyleSheet(coloured_button_style(QStringLiteral("#9b59b6"), QStringLiteral("#8e44ad")));
+    // The buttons take the width left, aligned right, and wrap onto a second row rather than
+    // squeeze the title or themselves.
+    auto* buttons = new FlowLayout;
     for (QPushButton* button :
          {import_btn, select_all_btn, deselect_all_btn, export_btn, export_pdf_btn, sample_btn, add_btn, accountant_btn})
-        header->addWidget(button);
+        buttons->addWidget(button);
+    header->addLayout(buttons, 1);
     connect(import_btn, &QPushButton::clicked, this, &JournalsPage::import_csv);
     connect(select_all_btn, &QPushButton::clicked, this, &JournalsPage::select_all_journals);
     connect(deselect_all_btn, &QPushButton::clicked, this, &JournalsPage::deselect_all_journals);
@@ -217,8 +221,8 @@ void JournalsPage::_refresh_journals_table()
         journals_table->setItem(row, DateColumn, date);
         journals_table->setItem(row, ReferenceColumn, new QTableWidgetItem(journal.reference));
         journals_table->setItem(row, DescriptionColumn, new QTableWidgetItem(journal.description));
-        auto* debit = new QTableWidgetItem(sign + format_amount(journal.total_debit));
-        auto* credit = new QTableWidgetItem(sign + format_amount(journal.total_credit));
+        auto* debit = new QTableWidgetItem(format_money(journal.total_debit, sign));
+        auto* credit = new QTableWidgetItem(format_money(journal.total_credit, sign));
         debit->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         credit->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (journals::is_unbalanced(journal.total_debit, journal.total_credit)) {

@@ -145,7 +145,7 @@ void BillDialog::update_due_from_bill_date()
 void BillDialog::_update_total()
 {
     if (total_label)
-        total_label->setText(QStringLiteral("Total: ") + lines_table->symbol() + format_amount(lines_table->total()));
+        total_label->setText(QStringLiteral("Total: ") + format_money(lines_table->total(), lines_table->symbol()));
 }
 
 purchase::BillInput BillDialog::collect_input() const

@@ -19,7 +19,7 @@ QString shown_date(const QString& stored)
     return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : stored;
 }
 
-QString money(const purchase::BillRow& bill, double amount) { return bill.symbol + format_amount(amount); }
+QString money(const purchase::BillRow& bill, double amount) { return format_money(amount, bill.symbol); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "widgets/tick_box_delegate.h"
 #include "windows/purchase_ledger/bill_list_model.h"
 #include "windows/purchase_ledger/purchase_spin_box.h"
+#include "widgets/column_fit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -199,9 +200,9 @@ void PurchaseLedgerPage::_display_filtered_bills(const QVector<purchase::BillRow
     bill_model->set_bills(bills);
     QHeaderView* header = bills_table->horizontalHeader();
     header->setSectionResizeMode(BillListModel::Tick, QHeaderView::Fixed);
-    header->setSectionResizeMode(BillListModel::SerialNo, QHeaderView::Fixed);
     bills_table->setColumnWidth(BillListModel::Tick, 30);
-    bills_table->setColumnWidth(BillListModel::SerialNo, 30);
+    // "S/No" and its numbers whole, however many rows.
+    fit_columns_to_contents(header, {BillListModel::SerialNo});
     for (int column = BillListModel::Number; column <= BillListModel::Attachment; ++column)
         bills_table->resizeColumnToContents(column);
     QTimer::singleShot(100, this, [this] { _position_bill_select_all_checkbox(); });

@@ -177,7 +177,7 @@ void DebitNoteDialog::_on_bill_changed()
 
 void DebitNoteDialog::_update_total()
 {
-    const QString sum = lines_table->symbol() + format_amount(lines_table->total());
+    const QString sum = format_money(lines_table->total(), lines_table->symbol());
     total_label->setText(QStringLiteral("Subtotal: ") + sum + QStringLiteral(" | Total: ") + sum);
 }
 

@@ -9,6 +9,7 @@
 #include "storage/database.h"
 #include "windows/page_style.h"
 #include "windows/purchase_ledger/debit_note_dialog.h"
+#include "widgets/column_fit.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -48,8 +49,8 @@ void PurchaseLedgerPage::load_debit_notes()
         debit_notes_table->setCellWidget(row, 7, _debit_note_actions(note));
     }
     debit_notes_table->resizeColumnsToContents();
-    debit_notes_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    debit_notes_table->setColumnWidth(0, 30);
+    // "S/No" and its numbers whole, however many rows.
+    fit_columns_to_contents(debit_notes_table->horizontalHeader(), {0});
     debit_notes_table->horizontalHeader()->setStretchLastSection(true);
     debit_notes_table->setUpdatesEnabled(true);
     filter_debit_notes();

@@ -57,11 +57,11 @@ BillPaymentDialog::BillPaymentDialog(const purchase::BillPaymentContext& bill,
                                 (bill.supplier_name.isEmpty() ? QStringLiteral("Unknown supplier") : bill.supplier_name));
     supplier_label->setTextFormat(Qt::PlainText);
     form->addRow(supplier_label);
-    bill_label = new QLabel(QStringLiteral("Bill: ") + number + QStringLiteral(" - ") + bill.symbol +
-                            format_amount(bill.total));
+    bill_label =
+        new QLabel(QStringLiteral("Bill: ") + number + QStringLiteral(" - ") + format_money(bill.total, bill.symbol));
     bill_label->setTextFormat(Qt::PlainText);
     form->addRow(bill_label);
-    outstanding_label = new QLabel(QStringLiteral("Outstanding: ") + bill.symbol + format_amount(bill.outstanding));
+    outstanding_label = new QLabel(QStringLiteral("Outstanding: ") + format_money(bill.outstanding, bill.symbol));
     outstanding_label->setTextFormat(Qt::PlainText);
     form->addRow(outstanding_label);
 

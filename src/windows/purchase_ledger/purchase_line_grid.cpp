@@ -96,7 +96,7 @@ int PurchaseLineGrid::add_line()
     for (const qint64 id : item_order_) {
         const inventory::Item& item = items_.value(id);
         items->addItem(item_kinds_.value(id) + item.code + QStringLiteral(" - ") + item.name + QStringLiteral(" (") +
-                           home_symbol + format_amount(item.unit_price) + QLatin1Char(')'),
+                           format_money(item.unit_price, home_symbol) + QLatin1Char(')'),
                        id);
     }
     apply_readable_combo_stylesheet(items);
@@ -206,7 +206,7 @@ void PurchaseLineGrid::_update_line_total(int row)
     QLabel* label = line_total_label(row);
     if (!label)
         return;
-    label->setText(symbol_ + format_amount(round_money(quantity_input(row)->value() * unit_price_input(row)->value())));
+    label->setText(format_money(round_money(quantity_input(row)->value() * unit_price_input(row)->value()), symbol_));
     emit total_changed(total());
 }
 

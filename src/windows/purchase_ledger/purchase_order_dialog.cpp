@@ -128,7 +128,7 @@ void PurchaseOrderDialog::_update_total()
         total_label->setText(QStringLiteral("Subtotal: ") + symbol + QStringLiteral("0.00 | Total: ") + symbol +
                              QStringLiteral("0.00"));
     else
-        total_label->setText(QStringLiteral("Total: ") + symbol + format_amount(lines_table->total()));
+        total_label->setText(QStringLiteral("Total: ") + format_money(lines_table->total(), symbol));
 }
 
 purchase::PurchaseOrderInput PurchaseOrderDialog::collect_input() const

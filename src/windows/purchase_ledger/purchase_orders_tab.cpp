@@ -9,6 +9,7 @@
 #include "widgets/entry_fields.h"
 #include "windows/page_style.h"
 #include "windows/purchase_ledger/purchase_order_dialog.h"
+#include "widgets/column_fit.h"
 
 #include <QDate>
 #include <QDialog>
@@ -86,8 +87,8 @@ void PurchaseLedgerPage::load_purchase_orders()
         po_table->setCellWidget(row, 8, _purchase_order_actions(order));
     }
     po_table->resizeColumnsToContents();
-    po_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    po_table->setColumnWidth(0, 30);
+    // "S/No" and its numbers whole, however many rows.
+    fit_columns_to_contents(po_table->horizontalHeader(), {0});
     po_table->horizontalHeader()->setStretchLastSection(true);
     po_table->setUpdatesEnabled(true);
     filter_pos();

@@ -44,11 +44,11 @@ QVariant DrillDownModel::data(const QModelIndex& index, int role) const
     case 2:
         return line.description;
     case 3:
-        return reports::format_money(line.debit, symbol_);
+        return format_money(line.debit, symbol_);
     case 4:
-        return reports::format_money(line.credit, symbol_);
+        return format_money(line.credit, symbol_);
     case 5:
-        return reports::format_money(line.balance, symbol_);
+        return format_money(line.balance, symbol_);
     default:
         return QVariant();
     }

@@ -8,6 +8,7 @@
 #include "services/reports/report_rows.h"
 #include "services/reports/trial_balance_report.h"
 #include "windows/reports/drill_down_dialog.h"
+#include "widgets/column_fit.h"
 #include "widgets/report_tree_model.h"
 #include "core/console.h"
 #include "core/error_text.h"
@@ -79,9 +80,8 @@ void ReportsPage::load_balance_sheet()
         bs_table->setColumnHidden(column, bs_model->tree().hidden_columns.contains(column));
     bs_table->expandAll();
     bs_table->resizeColumnToContents(0);
-    bs_table->resizeColumnToContents(2);
-    bs_table->resizeColumnToContents(3);
     bs_table->collapseAll();
+    fit_tree_columns(bs_table, bs_model->amount_columns());
     for (int row = 0; row < bs_model->rowCount(); ++row)
         bs_table->expand(bs_model->index(row, 0));
     update_bs_account_count();
@@ -131,9 +131,10 @@ void ReportsPage::_apply_report(QTreeView* tree, ReportTreeModel* model, const Q
     // then opens with every category closed.
     tree->expandAll();
     tree->resizeColumnToContents(0);
-    tree->resizeColumnToContents(2);
     tree->setColumnWidth(0, std::max(tree->columnWidth(0), 50));
     tree->collapseAll();
+    // Every figure whole, the largest of any row included.
+    fit_tree_columns(tree, model->amount_columns());
     update_report_headers();
     if (QWidget* bar = table_name == QLatin1String("tb") ? tb_running_total_widget : pl_running_total_widget)
         bar->hide();

@@ -79,9 +79,9 @@ BulkReceiptDialog::BulkReceiptDialog(const QVector<sales::OutstandingInvoice>& i
             return item;
         };
         invoice_table->setItem(row, Number, fixed(invoice.invoice_number));
-        invoice_table->setItem(row, Outstanding, fixed(signs_.at(row) + format_amount(invoice.balance)));
-        invoice_table->setItem(row, Amount, new QTableWidgetItem(signs_.at(row) + format_amount(invoice.balance)));
-        invoice_table->setItem(row, Remaining, fixed(signs_.at(row) + format_amount(0.0)));
+        invoice_table->setItem(row, Outstanding, fixed(format_money(invoice.balance, signs_.at(row))));
+        invoice_table->setItem(row, Amount, new QTableWidgetItem(format_money(invoice.balance, signs_.at(row))));
+        invoice_table->setItem(row, Remaining, fixed(format_money(0.0, signs_.at(row))));
     }
     invoice_table->verticalHeader()->hide();
     invoice_table->resizeColumnsToContents();
@@ -120,7 +120,7 @@ void BulkReceiptDialog::distribute()
     const QVector<double> amounts = sales::distribute_receipt(total, balances);
     updating_ = true;
     for (int row = 0; row < amounts.size(); ++row)
-        invoice_table->item(row, Amount)->setText(signs_.at(row) + format_amount(amounts.at(row)));
+        invoice_table->item(row, Amount)->setText(format_money(amounts.at(row), signs_.at(row)));
     updating_ = false;
     update_remainders();
 }
@@ -134,7 +134,7 @@ void BulkReceiptDialog::update_remainders()
             continue;
         const double remaining = std::max(0.0, round_money(invoices_.at(row).balance - *amount));
         QTableWidgetItem* item = invoice_table->item(row, Remaining);
-        item->setText(signs_.at(row) + format_amount(remaining));
+        item->setText(format_money(remaining, signs_.at(row)));
         item->setForeground(remaining > 0.0 ? QColor(Qt::red) : QColor(Qt::black));
     }
     updating_ = false;

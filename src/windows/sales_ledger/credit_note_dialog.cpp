@@ -191,8 +191,8 @@ void CreditNoteDialog::_copy_lines(const QString& table, const QString& owner_co
 
 void CreditNoteDialog::_update_total()
 {
-    total_label->setText(QStringLiteral("Total: ") + currency_symbol(db_, _currency()) +
-                         format_amount(lines_table->total()));
+    total_label->setText(QStringLiteral("Total: ") +
+                         format_money(lines_table->total(), currency_symbol(db_, _currency())));
 }
 
 sales::CreditNoteInput CreditNoteDialog::collect_input() const

@@ -12,6 +12,7 @@
 #include "widgets/date_table_widget_item.h"
 #include "widgets/tick_box_delegate.h"
 #include "windows/sales_ledger/credit_note_dialog.h"
+#include "widgets/column_fit.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -144,7 +145,7 @@ void SalesLedgerPage::apply_credit_note_filters()
                            new QTableWidgetItem(sales::customer_shown(entry.customer_code, entry.customer_name)));
             table->setItem(row, Date, DateTableWidgetItem::from_stored_date(entry.credit_note_date));
             const QString sign = symbols ? symbols->of(entry.currency) : entry.currency;
-            table->setItem(row, Total, new QTableWidgetItem(sign + format_amount(entry.total)));
+            table->setItem(row, Total, new QTableWidgetItem(format_money(entry.total, sign)));
             auto* status = new QTableWidgetItem(sales::credit_note_shown_status(entry.status));
             if (entry.status == QLatin1String("Reversed")) {
                 status->setForeground(QColor(QStringLiteral("#e74c3c")));
@@ -183,8 +184,8 @@ void SalesLedgerPage::apply_credit_note_filters()
     header->setMinimumSectionSize(20);
     header->setSectionResizeMode(Tick, QHeaderView::Fixed);
     header->resizeSection(Tick, 20);
-    header->setSectionResizeMode(SerialNo, QHeaderView::Fixed);
-    header->resizeSection(SerialNo, 30);
+    // "S/No" and its numbers whole, however many rows.
+    fit_columns_to_contents(header, {SerialNo});
     for (int column = Number; column < Actions; ++column)
         table->resizeColumnToContents(column);
     header->setSectionResizeMode(Actions, QHeaderView::Stretch);

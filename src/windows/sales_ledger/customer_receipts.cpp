@@ -56,8 +56,8 @@ void SalesLedgerPage::bulk_record_receipt()
         if (excess > 0.0 &&
             !user_interaction().ask_yes_no(
                 this, QStringLiteral("Receipt Exceeds Balances"),
-                QStringLiteral("The total amount of ") + total_sign + format_amount(input.total) +
-                    QStringLiteral(" is ") + total_sign + format_amount(excess) +
+                QStringLiteral("The total amount of ") + format_money(input.total, total_sign) +
+                    QStringLiteral(" is ") + format_money(excess, total_sign) +
                     QStringLiteral(" more than the outstanding balances of the selected invoices.\n\n"
                                    "The excess will not be recorded against any invoice. Record the receipt anyway?")))
             return;
@@ -104,7 +104,7 @@ void SalesLedgerPage::record_customer_payment(const Record& customer)
         }
         user_interaction().information(this, QStringLiteral("Success"),
                                        QStringLiteral("Payment recorded!\nReceipt Number: ") + result.receipt_number +
-                                           QStringLiteral("\nAmount: ") + home_sign + format_amount(result.amount) +
+                                           QStringLiteral("\nAmount: ") + format_money(result.amount, home_sign) +
                                            QStringLiteral("\nBank: ") + dialog.bank_account_combo->currentText());
         load_invoices();
     } catch (const std::exception& error) {

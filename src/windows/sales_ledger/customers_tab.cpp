@@ -34,7 +34,7 @@ void SalesLedgerPage::filter_customers()
                                    customer.value(QStringLiteral("contact_name")).toString(),
                                    customer.value(QStringLiteral("email")).toString(),
                                    customer.value(QStringLiteral("phone")).toString(),
-                                   symbol + format_amount(customer.value(QStringLiteral("credit_limit")).toDouble()),
+                                   format_money(customer.value(QStringLiteral("credit_limit")).toDouble(), symbol),
                                    customer.value(QStringLiteral("currency")).toString()};
         for (int column = 0; column < texts.size(); ++column)
             customers_table->setItem(row, column, new QTableWidgetItem(texts.at(column)));

@@ -193,7 +193,7 @@ void EstimateDialog::_on_date_changed()
 
 void EstimateDialog::_update_totals()
 {
-    const QString amount = _symbol() + format_amount(lines_table->total());
+    const QString amount = format_money(lines_table->total(), _symbol());
     totals_label->setText(QStringLiteral("Subtotal: ") + amount + QStringLiteral(" | Total: ") + amount);
 }
 

@@ -10,6 +10,7 @@
 #include "storage/money.h"
 #include "widgets/action_buttons_delegate.h"
 #include "windows/sales_ledger/estimate_dialog.h"
+#include "widgets/column_fit.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -143,7 +144,7 @@ void SalesLedgerPage::apply_estimate_filters()
                                                                             : _format_date_display(entry.expiry_date)));
             const QString sign =
                 sales::estimate_list_sign(entry.currency, symbols ? symbols->of(entry.currency) : entry.currency);
-            table->setItem(row, Total, new QTableWidgetItem(sign + format_amount(entry.total)));
+            table->setItem(row, Total, new QTableWidgetItem(format_money(entry.total, sign)));
             table->setItem(row, Status, new QTableWidgetItem(sales::estimate_shown_status(entry)));
 
             auto* attachment = new QTableWidgetItem;
@@ -175,8 +176,8 @@ void SalesLedgerPage::apply_estimate_filters()
         console::print(QStringLiteral("Error filtering estimates: ") + error_text(error));
     }
     QHeaderView* header = table->horizontalHeader();
-    header->setSectionResizeMode(SerialNo, QHeaderView::Fixed);
-    header->resizeSection(SerialNo, 30);
+    // "S/No" and its numbers whole, however many rows.
+    fit_columns_to_contents(header, {SerialNo});
     for (int column = Number; column < Actions; ++column)
         table->resizeColumnToContents(column);
     header->setSectionResizeMode(Actions, QHeaderView::Fixed);

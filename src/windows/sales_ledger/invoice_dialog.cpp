@@ -9,6 +9,7 @@
 #include "ledger/numbering.h"
 #include "documents/user_interaction.h"
 #include "net/rate_fetch_notice.h"
+#include "widgets/column_fit.h"
 #include "widgets/entry_fields.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/rate_notice_label.h"
@@ -22,9 +23,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -58,6 +63,28 @@ InvoiceDialog::InvoiceDialog(DatabaseService& db, ExchangeRateService* rate_serv
         add_line();
     connect(invoice_date_input, &QLineEdit::textChanged, this, [this] { _on_invoice_date_changed(); });
     building_ = false;
+}
+
+void InvoiceDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !fitted_) {
+        fitted_ = true;
+        _fit_width();
+    }
+}
+
+void InvoiceDialog::_fit_width()
+{
+    // Wider than the first 700 px when the grid needs it to show every column and a description
+    // field of its usual size, as far as the screen allows. Measured when first shown, in the
+    // fonts and styles the cells are drawn with.
+    const QMargins margins = layout()->contentsMargins();
+    const int description = QLineEdit().sizeHint().width();
+    int wanted = table_width_for_contents(lines_table, Description, description) + margins.left() + margins.right();
+    if (const QScreen* shown_on = screen())
+        wanted = std::min(wanted, shown_on->availableGeometry().width());
+    resize(std::max(width(), wanted), height());
 }
 
 void InvoiceDialog::_build_form(const std::optional<Record>& invoice)
@@ -117,14 +144,8 @@ void InvoiceDialog::_build_form(const std::optional<Record>& invoice)
     lines_table->setHorizontalHeaderLabels({QStringLiteral("N/C"), QStringLiteral("Description"), QStringLiteral("Qty"),
                                             QStringLiteral("Unit Price"), QStringLiteral("Total"),
                                             QStringLiteral("Actions"), QStringLiteral("From Item")});
-    // The description takes what the fixed-width columns leave.
-    QHeaderView* header = lines_table->horizontalHeader();
-    const int widths[ColumnCount] = {120, 0, 60, 95, 75, 60, 130};
-    for (int column = 0; column < ColumnCount; ++column) {
-        if (widths[column] > 0)
-            header->resizeSection(column, widths[column]);
-    }
-    header->setSectionResizeMode(Description, QHeaderView::Stretch);
+    // Account names, prices and seven-digit totals whole; the description takes what is left.
+    fit_columns_with_stretch(lines_table->horizontalHeader(), Description);
     lines_table->verticalHeader()->setDefaultSectionSize(36);
     layout->addWidget(lines_table);
 
@@ -239,11 +260,15 @@ int InvoiceDialog::add_line()
         const inventory::Item& item = entry.item;
         const QString kind =
             entry.kind == QLatin1String("product") ? QStringLiteral("PROD: ") : QStringLiteral("SERV: ");
-        items->addItem(kind + item.code + QStringLiteral(" - ") + item.name + QStringLiteral(" (") + home_symbol +
-                           format_amount(item.unit_price) + QLatin1Char(')'),
+        items->addItem(kind + item.code + QStringLiteral(" - ") + item.name + QStringLiteral(" (") +
+                           format_money(item.unit_price, home_symbol) + QLatin1Char(')'),
                        id);
     }
     apply_readable_combo_stylesheet(items);
+    // Wide enough for its first entry, not for the longest item name: the list that opens shows
+    // the names whole, and the picked item's texts fill the line's own fields.
+    items->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    items->setMinimumContentsLength(kSelectItem.size());
     lines_table->setCellWidget(row, FromItem, items);
 
     // Each handler finds its row anew: deleting a row above moves it.
@@ -398,7 +423,9 @@ void InvoiceDialog::_update_line_total(int row)
     QLabel* label = line_total_label(row);
     if (!label)
         return;
-    label->setText(_symbol() + format_amount(quantity_input(row)->value() * unit_price_input(row)->value()));
+    label->setText(format_money(quantity_input(row)->value() * unit_price_input(row)->value(), _symbol()));
+    // The column follows a longer total at once.
+    lines_table->resizeColumnToContents(LineTotal);
     _update_total();
 }
 
@@ -407,7 +434,7 @@ void InvoiceDialog::_update_total()
     double total = 0.0;
     for (int row = 0; row < lines_table->rowCount(); ++row)
         total += quantity_input(row)->value() * unit_price_input(row)->value();
-    total_label->setText(QStringLiteral("Total: ") + _symbol() + format_amount(total));
+    total_label->setText(QStringLiteral("Total: ") + format_money(total, _symbol()));
 }
 
 sales::InvoiceInput InvoiceDialog::collect_input() const

@@ -64,6 +64,9 @@ public:
 public slots:
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // A catalogue item of the "From Item" lists and its kind, "product" or "service".
     struct Item {
@@ -95,6 +98,7 @@ private:
     void _on_item_picked(int row);
     void _update_line_total(int row);
     void _update_total();
+    void _fit_width();
 
     DatabaseService& db_;
     ExchangeRateService* rate_service_;
@@ -108,4 +112,5 @@ private:
     QHash<QString, double> rate_cache_;
     // While the grid is being built, a customer change leaves the rows alone.
     bool building_ = true;
+    bool fitted_ = false;
 };

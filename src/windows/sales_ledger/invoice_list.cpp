@@ -39,7 +39,7 @@ void SalesLedgerPage::_show_selection_strip(QWidget* strip, QLabel* label, const
     try {
         const sales::DocumentSelectionTotal total = total_of();
         label->setText(QStringLiteral("Selected ") + QString::number(total.count) + QLatin1Char(' ') + noun +
-                       QStringLiteral("(s) | Total: ") + home_currency_symbol(*db) + format_amount(total.total));
+                       QStringLiteral("(s) | Total: ") + format_money(total.total, home_currency_symbol(*db)));
         strip->show();
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error calculating ") + noun + QStringLiteral(" running total: ") +

@@ -43,7 +43,7 @@ int InvoiceListModel::columnCount(const QModelIndex& parent) const { return pare
 
 QString InvoiceListModel::_money(const sales::InvoiceListEntry& invoice, double amount) const
 {
-    return (symbols_ ? symbols_->of(invoice.currency) : invoice.currency) + format_amount(amount);
+    return format_money(amount, (symbols_ ? symbols_->of(invoice.currency) : invoice.currency));
 }
 
 QString InvoiceListModel::_status_text(const sales::InvoiceListEntry& invoice) const

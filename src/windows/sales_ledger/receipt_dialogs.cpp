@@ -154,8 +154,8 @@ void AddReceiptDialog::_load_invoices()
         for (const Record& invoice : sales::receivable_invoices_of(db_, *customer))
             invoice_combo->addItem(invoice.value(QStringLiteral("invoice_number")).toString() + QStringLiteral(" - ") +
                                        format_date_for_display(invoice.value(QStringLiteral("invoice_date"))) +
-                                       QStringLiteral(" - ") + home_sign_ +
-                                       format_amount(invoice.value(QStringLiteral("total")).toDouble()),
+                                       QStringLiteral(" - ") +
+                                       format_money(invoice.value(QStringLiteral("total")).toDouble(), home_sign_),
                                    invoice.value(QStringLiteral("id")));
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading invoices: ") + error_text(error));
@@ -191,8 +191,9 @@ InvoiceReceiptDialog::InvoiceReceiptDialog(const sales::InvoiceReceiptForm& form
         form_layout->addRow(label);
     };
     info(QStringLiteral("Customer: ") + form.customer_name);
-    info(QStringLiteral("Invoice: ") + form.invoice_number + QStringLiteral(" - ") + form.symbol + format_amount(form.total));
-    info(QStringLiteral("Outstanding: ") + form.symbol + format_amount(form.outstanding));
+    info(QStringLiteral("Invoice: ") + form.invoice_number + QStringLiteral(" - ") +
+         format_money(form.total, form.symbol));
+    info(QStringLiteral("Outstanding: ") + format_money(form.outstanding, form.symbol));
 
     if (form.foreign) {
         rate_note = new QLabel(QStringLiteral("Invoice date rate: 1 ") + form.currency + QStringLiteral(" = ") +

@@ -13,6 +13,7 @@
 #include "widgets/tick_box_delegate.h"
 #include "windows/page_style.h"
 #include "windows/sales_ledger/invoice_list_model.h"
+#include "widgets/column_fit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -399,8 +400,8 @@ void SalesLedgerPage::make_tables_responsive()
     header->setMinimumSectionSize(20);
     header->setSectionResizeMode(InvoiceListModel::Tick, QHeaderView::Fixed);
     header->resizeSection(InvoiceListModel::Tick, 20);
-    header->setSectionResizeMode(InvoiceListModel::SerialNo, QHeaderView::Fixed);
-    header->resizeSection(InvoiceListModel::SerialNo, 30);
+    // "S/No" and its numbers whole, however many rows.
+    fit_columns_to_contents(header, {InvoiceListModel::SerialNo});
     header->setSectionResizeMode(InvoiceListModel::Actions, QHeaderView::Stretch);
     // Sizing to the contents measures the visible rows and this many more: measuring every row
     // of a list of thousands would stall each fill.

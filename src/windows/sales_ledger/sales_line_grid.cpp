@@ -224,7 +224,7 @@ void SalesLineGrid::_update_line_total(int row)
     QLabel* label = line_total_label(row);
     if (!label)
         return;
-    label->setText(symbol_ + format_amount(quantity_input(row)->value() * unit_price_input(row)->value()));
+    label->setText(format_money(quantity_input(row)->value() * unit_price_input(row)->value(), symbol_));
     emit lines_changed();
 }
 
