@@ -533,7 +533,8 @@ struct NoteSide {
 
 const NoteSide credit_side = {
     "SELECT id, customer_id AS party_id, IFNULL(NULLIF(currency, ''), ?) AS currency, total, invoice_date AS date "
-    "FROM sales_invoices WHERE status IN ('Invoiced', 'Paid', 'Partially Paid') ORDER BY id",
+    "FROM sales_invoices WHERE status IN ('Invoiced', 'Outstanding', 'Paid', 'Partially Paid', 'Partially Credited', "
+    "'Partially Paid/CN') ORDER BY id",
     "No invoices found. Generate invoices first.",
     "SELECT DISTINCT invoice_id AS id FROM sales_credit_notes WHERE invoice_id IS NOT NULL "
     "AND IFNULL(is_deleted, 0) = 0 AND IFNULL(status, '') <> 'Reversed'",
@@ -549,7 +550,8 @@ const NoteSide credit_side = {
 
 const NoteSide debit_side = {
     "SELECT id, supplier_id AS party_id, IFNULL(NULLIF(currency, ''), ?) AS currency, total, bill_date AS date "
-    "FROM purchase_bills WHERE status IN ('Draft', 'Outstanding', 'Paid', 'Partially Paid') ORDER BY id",
+    "FROM purchase_bills WHERE status IN ('Draft', 'Outstanding', 'Paid', 'Partially Paid', 'Partially Credited', "
+    "'Partially Paid/DN') ORDER BY id",
     "No bills found. Generate bills first.",
     "SELECT DISTINCT bill_id AS id FROM purchase_debit_notes WHERE bill_id IS NOT NULL",
     "All bills already have debit notes",

@@ -6,7 +6,9 @@
 #include "core/rounding.h"
 #include "ledger/document_number_trials.h"
 #include "services/developer/data_audit.h"
+#include "services/purchase/bill_journal.h"
 #include "services/purchase/bill_status.h"
+#include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_status.h"
 #include "storage/database.h"
 #include "storage/money.h"
@@ -16,13 +18,9 @@
 #include <QDate>
 
 #include <cmath>
+#include <tuple>
 
 namespace demo_book_checks {
-
-inline double sum_of(DatabaseService& db, const QString& sql)
-{
-    return db.query(sql).first().value(QStringLiteral("s")).toDouble();
-}
 
 // The ledger agrees with itself, with the sales and purchase ledgers and with the registers.
 inline void expect_consistent_book(DatabaseService& db)
@@ -61,26 +59,48 @@ inline void expect_consistent_book(DatabaseService& db)
         EXPECT_NEAR(tb.value(code).balance(), converted, 0.02) << "bank account " << code.toStdString();
     }
 
-    const double debtors =
-        sum_of(db, QStringLiteral("SELECT IFNULL(SUM(total), 0) AS s FROM sales_invoices")) -
-        sum_of(db, QStringLiteral("SELECT IFNULL(SUM(amount), 0) AS s FROM sales_receipts")) -
-        sum_of(db, QStringLiteral("SELECT IFNULL(SUM(total), 0) AS s FROM sales_credit_notes WHERE IFNULL(is_deleted, 0) = 0 "
-                                  "AND status NOT IN ('Draft', 'Reversed')"));
-    EXPECT_NEAR(tb.value(QStringLiteral("5500")).balance(), debtors, 0.02) << "trade debtors";
-    const double creditors =
-        sum_of(db, QStringLiteral("SELECT IFNULL(SUM(total), 0) AS s FROM purchase_bills")) -
-        sum_of(db, QStringLiteral("SELECT IFNULL(SUM(amount), 0) AS s FROM purchase_payments")) -
-        sum_of(db, QStringLiteral("SELECT IFNULL(SUM(total), 0) AS s FROM purchase_debit_notes WHERE IFNULL(is_deleted, 0) = 0 "
-                                  "AND status NOT IN ('Draft', 'Reversed')"));
-    EXPECT_NEAR(-tb.value(QStringLiteral("6000")).balance(), creditors, 0.02) << "trade creditors";
+    // The control accounts hold the open balances of the posted documents at their posting rates;
+    // a foreign document with something against it may be a penny apart, each posting rounded alone.
+    const auto expect_control = [&](const QString& code, double sign, const char* sql, const auto& open_and_rate,
+                                    const char* what) {
+        double expected = 0.0;
+        double tolerance = 0.02;
+        for (const Record& document : db.query(QString::fromLatin1(sql))) {
+            const auto [open, total, rate] = open_and_rate(document);
+            expected += round_money(open * rate);
+            if (rate != 1.0 && open < total - 0.01)
+                tolerance += 0.01;
+        }
+        EXPECT_NEAR(sign * tb.value(code).balance(), expected, tolerance) << what;
+    };
+    expect_control(QStringLiteral("5500"), 1.0,
+                   "SELECT id, IFNULL(currency, '') AS currency, exchange_rate, invoice_date FROM sales_invoices",
+                   [&db](const Record& invoice) {
+                       const sales::InvoiceSettlement figures =
+                           sales::load_invoice_settlement(db, invoice.value(QStringLiteral("id")).toLongLong());
+                       return std::make_tuple(figures.balance(), figures.total,
+                                              sales::invoice_posting_rate(db, invoice.value(QStringLiteral("currency")).toString(),
+                                                                          invoice.value(QStringLiteral("exchange_rate")),
+                                                                          invoice.value(QStringLiteral("invoice_date")).toString()));
+                   },
+                   "trade debtors");
+    expect_control(QStringLiteral("6000"), -1.0, "SELECT id, IFNULL(currency, '') AS currency, bill_date FROM purchase_bills",
+                   [&db](const Record& bill) {
+                       const purchase::BillSettlement figures =
+                           purchase::load_bill_settlement(db, bill.value(QStringLiteral("id")).toLongLong());
+                       return std::make_tuple(figures.balance(), figures.total,
+                                              purchase::bill_posting_rate(db, bill.value(QStringLiteral("currency")).toString(),
+                                                                          bill.value(QStringLiteral("bill_date")).toString()));
+                   },
+                   "trade creditors");
 
-    // Banking finds the receipt or payment of every such line by its number.
+    // Banking finds the receipt or payment of every line the ledgers wrote for one, by its number.
     const struct {
         const char* prefix;
         DocumentNumberKind kind;
         const char* table;
-    } settlements[] = {{"Receipt %", DocumentNumberKind::Receipt, "sales_receipts"},
-                       {"Payment %", DocumentNumberKind::Payment, "purchase_payments"}};
+    } settlements[] = {{"Receipt RCP-%", DocumentNumberKind::Receipt, "sales_receipts"},
+                       {"Payment PAY-%", DocumentNumberKind::Payment, "purchase_payments"}};
     for (const auto& settlement : settlements) {
         const Records lines = db.query(QStringLiteral("SELECT description FROM bank_transactions WHERE description LIKE ?"),
                                        {QString::fromLatin1(settlement.prefix)});
@@ -187,6 +207,11 @@ inline void expect_believable_book(DatabaseService& db, const QDate& end)
         EXPECT_GE(figures.balance(), -0.01) << bill.value(QStringLiteral("bill_number")).toString().toStdString();
         const QString status = bill.value(QStringLiteral("status")).toString();
         const std::optional<QString> expected = purchase::bill_status_for(figures.paid, figures.debited, figures.balance());
+        // A payment that settles a bill stores "Paid", a debit note before it or not (the payment rule).
+        const bool paid_by_payment = status == QLatin1String("Paid") && figures.paid > 0.01 && expected &&
+                                     *expected == QLatin1String("Paid/DN");
+        if (paid_by_payment)
+            continue;
         if (expected)
             EXPECT_EQ(status, *expected) << bill.value(QStringLiteral("bill_number")).toString().toStdString();
         else
@@ -216,7 +241,7 @@ inline void expect_believable_book(DatabaseService& db, const QDate& end)
         const QString category = account.value(QStringLiteral("category")).toString();
         const QString name = account.value(QStringLiteral("name")).toString();
         const double balance = round_money(tb.value(code).balance());
-        const std::string label = (code + QLatin1Char(' ') + name).toStdString();
+        const std::string label = QString(code + QLatin1Char(' ') + name).toStdString();
         if (category == QLatin1String("Accumulated Depreciation(BS)")) {
             EXPECT_LE(balance, 0.0) << label;
             depreciation += balance;

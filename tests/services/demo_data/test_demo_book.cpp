@@ -45,8 +45,8 @@ TEST(DemoBookTest, TheDefaultSeedsBookIsTheSampleCompanyWithTwoTransfers)
     EXPECT_EQ(count(db, QStringLiteral("SELECT id FROM suppliers")), 10);
     EXPECT_EQ(count(db, QStringLiteral("SELECT id FROM inventory_items")), 16);
     EXPECT_EQ(count(db, QStringLiteral("SELECT id FROM bank_accounts WHERE IFNULL(coa_code, '') <> ''")), 3);
-    EXPECT_EQ(count(db, QStringLiteral("SELECT id FROM bank_accounts WHERE currency <> 'GBP'")), 1)
-        << "the default seed gives one foreign bank account";
+    EXPECT_EQ(count(db, QStringLiteral("SELECT id FROM bank_accounts WHERE currency <> 'GBP'")), 2)
+        << "the default seed gives two foreign bank accounts, so both transfers cross currencies";
     EXPECT_EQ(count(db, QStringLiteral("SELECT id FROM journal_entries WHERE reference GLOB 'J[0-9][0-9][0-9]'")), 20);
     EXPECT_EQ(count(db, QStringLiteral("SELECT id FROM sales_invoices")), 50);
     EXPECT_EQ(count(db, QStringLiteral("SELECT id FROM purchase_bills")), 50);

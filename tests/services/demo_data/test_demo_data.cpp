@@ -168,9 +168,9 @@ TEST_F(DemoDataTest, AOneDayRangeDatesEveryDrawnDayOnIt)
               0);
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM journal_entries WHERE reference LIKE 'J%' AND entry_date <> '2026-02-10'")),
               0);
-    EXPECT_EQ(count(QStringLiteral("SELECT id FROM sales_receipts WHERE receipt_date < '2026-02-11' "
-                                   "OR receipt_date > '2026-03-12'")),
-              0);
+    // A receipt comes after its invoice but never after the book's last day: here, that one day.
+    EXPECT_GT(count(QStringLiteral("SELECT id FROM sales_receipts")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT id FROM sales_receipts WHERE receipt_date <> '2026-02-10'")), 0);
 }
 
 TEST_F(DemoDataTest, AStartAfterTheEndStopsTheRunAndSaysSo)
