@@ -25,6 +25,7 @@ const QString kTransferCode = QStringLiteral("5001");
 const QString kFxCode = QStringLiteral("2044");
 const QString kIncomeCategory = QStringLiteral("Income");
 const QString kTaxationCategory = QStringLiteral("Taxation(P&L)");
+const QString kForexCategory = QStringLiteral("Forex Gain/Loss");
 
 bool is_expense_category(const QString& category)
 {
@@ -614,14 +615,14 @@ int LedgerEngine::update_system_journal_date(const QString& reference, const QSt
 NetIncome LedgerEngine::calculate_net_income(const QString& from_date, const QString& to_date)
 {
     CurrencyConverter converter(db_);
-    const std::vector<ProfitAccount> accounts = _profit_accounts();
+    const std::vector<ProfitAccount> accounts = profit_accounts();
     return _net_income(accounts, _trial_balance(converter, from_date, to_date, true, true, _profit_codes(accounts)));
 }
 
 double LedgerEngine::calculate_retained_earnings(const QString& as_of_date)
 {
     CurrencyConverter converter(db_);
-    const std::vector<ProfitAccount> accounts = _profit_accounts();
+    const std::vector<ProfitAccount> accounts = profit_accounts();
     return _net_income(accounts,
                        _trial_balance(converter, beginning_of_books(), as_of_date, true, true, _profit_codes(accounts)))
         .net_income;
@@ -629,19 +630,32 @@ double LedgerEngine::calculate_retained_earnings(const QString& as_of_date)
 
 NetIncome LedgerEngine::net_income_of(const TrialBalance& trial_balance)
 {
-    return _net_income(_profit_accounts(), trial_balance);
+    return _net_income(profit_accounts(), trial_balance);
 }
 
-std::vector<LedgerEngine::ProfitAccount> LedgerEngine::_profit_accounts()
+bool LedgerEngine::is_profit_and_loss_category(const QString& category)
+{
+    return category == kIncomeCategory || is_expense_category(category) || category == kForexCategory ||
+           category == kTaxationCategory;
+}
+
+std::vector<LedgerEngine::ProfitAccount> LedgerEngine::profit_accounts()
 {
     std::vector<ProfitAccount> accounts;
-    db_.query_each(QStringLiteral("SELECT code, category FROM chart_of_accounts WHERE is_active = 1 ORDER BY rowid"),
-                   {}, [&](const RowView& row) {
-                       ProfitAccount account{row.text(0), row.text(1)};
-                       if (account.category == kIncomeCategory || is_expense_category(account.category) ||
-                           account.category == kTaxationCategory || account.code == kFxCode)
-                           accounts.push_back(std::move(account));
-                   });
+    db_.query_each(
+        QStringLiteral("SELECT code, name, category FROM chart_of_accounts WHERE is_active = 1 ORDER BY rowid"), {},
+        [&](const RowView& row) {
+            ProfitAccount account{row.text(0), row.text(1), row.text(2), ProfitGroup::Expenses};
+            if (!is_profit_and_loss_category(account.category) && account.code.trimmed() != kFxCode)
+                return;
+            if (account.code.trimmed() != kFxCode) {
+                if (account.category == kIncomeCategory)
+                    account.group = ProfitGroup::Revenue;
+                else if (account.category == kTaxationCategory)
+                    account.group = ProfitGroup::Taxation;
+            }
+            accounts.push_back(std::move(account));
+        });
     return accounts;
 }
 
@@ -658,23 +672,27 @@ QSet<QString> LedgerEngine::_profit_codes(const std::vector<ProfitAccount>& acco
 
 NetIncome LedgerEngine::_net_income(const std::vector<ProfitAccount>& accounts, const TrialBalance& trial_balance)
 {
-    double revenue = 0.0;
-    double expenses = 0.0;
-    double fx_result = 0.0;
-    double taxation = 0.0;
+    NetIncome income;
+    // Codes that differ only in blanks are one account in the trial balance: counted once.
+    QSet<QString> counted;
     for (const ProfitAccount& account : accounts) {
-        const QString& code = account.code;
-        const QString& category = account.category;
-        const TrialBalanceEntry entry = trial_balance.value(code.trimmed());
-        // An account on the wrong side adds nothing to its group rather than reducing it.
-        if (category == kIncomeCategory)
-            revenue += std::max(0.0, entry.credit - entry.debit);
-        if (is_expense_category(category) && code != kFxCode)
-            expenses += std::max(0.0, entry.debit - entry.credit);
-        if (category == kTaxationCategory)
-            taxation += std::max(0.0, entry.debit - entry.credit);
-        if (code == kFxCode)
-            fx_result = entry.credit - entry.debit;
+        const QString code = account.code.trimmed();
+        if (counted.contains(code))
+            continue;
+        counted.insert(code);
+        const double balance = trial_balance.value(code).balance();
+        switch (account.group) {
+        case ProfitGroup::Revenue:
+            income.total_revenue -= balance;
+            break;
+        case ProfitGroup::Expenses:
+            income.total_expenses += balance;
+            break;
+        case ProfitGroup::Taxation:
+            income.taxation += balance;
+            break;
+        }
     }
-    return {revenue - expenses + fx_result - taxation, revenue, expenses};
+    income.net_income = income.total_revenue - income.total_expenses - income.taxation;
+    return income;
 }

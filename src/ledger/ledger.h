@@ -94,9 +94,25 @@ public:
     int update_system_journal_date(const QString& reference, const QString& old_date,
                                    const QString& new_date, const QString& description);
 
-    // Profit of the period from its trial balance (closing journals excluded). Only active
-    // accounts of the profit-and-loss categories count; 2044's net credit enters with its sign.
-    // The pass is the trial balance's, summing only those accounts.
+    // The profit-and-loss accounts: active accounts of the categories Income, Cost of Sale,
+    // Admin Expenses, Depreciation(P&L), Finance Cost, Forex Gain/Loss and Taxation(P&L), and
+    // 2044 whatever its category, in the chart's stored order. 2044 always counts among the
+    // expenses, as the profit and loss lists it.
+    enum class ProfitGroup { Revenue, Expenses, Taxation };
+    struct ProfitAccount {
+        QString code;  // as stored
+        QString name;
+        QString category;
+        ProfitGroup group = ProfitGroup::Expenses;
+    };
+    std::vector<ProfitAccount> profit_accounts();
+    static bool is_profit_and_loss_category(const QString& category);
+
+    // Profit of the period from its trial balance (closing journals excluded): the signed sum of
+    // every profit-and-loss account, so a refund on an income account or a rebate on an expense
+    // lowers its group. This one rule gives the profit of the profit and loss, the balance
+    // sheet, the dashboard, the verification and the year-end closing. The pass is the trial
+    // balance's, summing only those accounts.
     NetIncome calculate_net_income(const QString& from_date, const QString& to_date);
     // The same rule on a trial balance already made: calculate_net_income(From, To) is
     // net_income_of(get_trial_balance(From, To, true, true)).
@@ -116,13 +132,6 @@ private:
                                 const QString& to_date, bool exclude_year_end_closing,
                                 bool convert_to_default, const QSet<QString>& wanted_codes = {});
 
-    // The active accounts the net income reads: the profit-and-loss categories and 2044, in
-    // the chart's order.
-    struct ProfitAccount {
-        QString code;
-        QString category;
-    };
-    std::vector<ProfitAccount> _profit_accounts();
     static QSet<QString> _profit_codes(const std::vector<ProfitAccount>& accounts);
     static NetIncome _net_income(const std::vector<ProfitAccount>& accounts, const TrialBalance& trial_balance);
 

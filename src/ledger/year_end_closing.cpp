@@ -3,7 +3,6 @@
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "ledger/account_lookups.h"
-#include "ledger/currency_converter.h"
 #include "ledger/ledger.h"
 
 #include <QDate>
@@ -12,20 +11,12 @@
 #include <QVector>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
 const QString kIncomeSummary = QStringLiteral("7002");
 const QString kRetainedEarnings = QStringLiteral("7001");
-
-bool is_closed_expense_category(const QString& category)
-{
-    static const QSet<QString> categories = {
-        QStringLiteral("Cost of Sale"),  QStringLiteral("Admin Expenses"), QStringLiteral("Depreciation(P&L)"),
-        QStringLiteral("Finance Cost"),  QStringLiteral("Taxation(P&L)"),  QStringLiteral("Expenses"),
-    };
-    return categories.contains(category);
-}
 
 struct ClosingLine {
     QString account_code;
@@ -33,35 +24,6 @@ struct ClosingLine {
     double credit;
     QString description;
 };
-
-struct ChartAccount {
-    QString code;
-    QString name;
-    QString category;
-};
-
-// Debit-positive movement of each account over the closed period: journal lines of journals not
-// flagged as closing journals, less every bank line on the account as nominal code, converted at
-// its own date's rate. No exclusion applies here and the sums stay unrounded. (The query
-// plan follows the ledger engine's, for the same reasons.)
-QHash<QString, double> period_balances(DatabaseService& db, const QString& from_date, const QString& to_date)
-{
-    QHash<QString, double> balances;
-    db.query_each(QStringLiteral("SELECT l.account_code, l.debit, l.credit FROM journal_entries e "
-                                 "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
-                                 "WHERE +e.entry_date >= ? AND +e.entry_date <= ? AND COALESCE(e.is_year_end, 0) = 0"),
-                  {from_date, to_date},
-                  [&](const RowView& row) { balances[row.text(0)] += row.real(1) - row.real(2); });
-    CurrencyConverter converter(db);
-    db.query_each(QStringLiteral("SELECT t.nominal_code, t.amount, t.transaction_date, a.currency "
-                                 "FROM bank_transactions t LEFT JOIN bank_accounts a ON a.id = t.bank_account_id "
-                                 "WHERE +t.transaction_date >= ? AND +t.transaction_date <= ? "
-                                 "AND t.nominal_code IS NOT NULL"),
-                  {from_date, to_date}, [&](const RowView& row) {
-                      balances[row.text(0)] -= converter.convert(row.real(1), row.text(3), row.text(2));
-                  });
-    return balances;
-}
 
 // Sums of binary fractions leave noise such as 5.6e-17 where the books hold nothing; any real
 // amount, however small, is far above this.
@@ -128,62 +90,95 @@ YearEndClosingResult YearEndClosingService::_perform(const QString& year_end_dat
         return failure(QStringLiteral("Invalid year-end date: ") + year_end_date);
     // A 29 February year end counts back to 28 February, so its year starts on 1 March.
     const QString period_start = date_to_text(year_end.addYears(-1).addDays(1));
+    const QString shown_date = year_end.toString(QStringLiteral("dd/MM/yyyy"));
 
-    const QHash<QString, double> balances = period_balances(db_, period_start, year_end_date);
-    QVector<ChartAccount> chart;
-    db_.query_each(QStringLiteral("SELECT code, name, category FROM chart_of_accounts WHERE is_active = 1 "
-                                  "ORDER BY rowid"),
-                   {}, [&chart](const RowView& row) { chart.append({row.text(0), row.text(1), row.text(2)}); });
-
-    QVector<ClosingLine> lines;
-    double total_revenue = 0.0;
-    double total_expenses = 0.0;
-    auto close_account = [&](const ChartAccount& account, double balance) {
-        const double value = std::fabs(balance);
-        const QString close_text = QStringLiteral("Close ") + account.name + QStringLiteral(" to Income Summary");
-        const QString transfer_text = QStringLiteral("Transfer ") + account.name + QStringLiteral(" to Income Summary");
-        if (balance < 0) {
-            lines.append({account.code, value, 0.0, close_text});
-            lines.append({kIncomeSummary, 0.0, value, transfer_text});
-        } else {
-            lines.append({account.code, 0.0, value, close_text});
-            lines.append({kIncomeSummary, value, 0.0, transfer_text});
+    QSet<QString> chart_codes;
+    db_.query_each(QStringLiteral("SELECT code FROM chart_of_accounts"), {},
+                   [&chart_codes](const RowView& row) { chart_codes.insert(row.text(0)); });
+    // Refused before a journal is written, with the account named, rather than by a foreign key.
+    const auto missing_account = [&chart_codes](const QVector<ClosingLine>& lines) -> std::optional<QString> {
+        for (const ClosingLine& line : lines) {
+            if (!chart_codes.contains(line.account_code))
+                return QStringLiteral("Account ") + line.account_code +
+                       QStringLiteral(" is missing from the chart of accounts.");
         }
+        return std::nullopt;
     };
-    for (const ChartAccount& account : chart) {
-        const double balance = balances.value(account.code);
-        if (account.category != QLatin1String("Income") || is_nothing(balance))
-            continue;
-        close_account(account, balance);
-        total_revenue -= balance;  // a credit balance is revenue, a refund's debit reduces it
-    }
-    for (const ChartAccount& account : chart) {
-        const double balance = balances.value(account.code);
-        if (!is_closed_expense_category(account.category) || is_nothing(balance))
-            continue;
-        close_account(account, balance);
-        total_expenses += balance;
-    }
+    const auto insert_journal = [&](const QString& reference, const QString& description, bool is_year_end,
+                                    const QVector<ClosingLine>& lines) {
+        const qint64 id = db_.execute_return_id(
+            QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description, is_year_end, is_system) "
+                           "VALUES (?, ?, ?, ?, 0)"),
+            {year_end_date, reference, description, is_year_end ? 1 : 0});
+        for (const ClosingLine& line : lines) {
+            db_.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, "
+                                       "credit, description) VALUES (?, ?, ?, ?, ?)"),
+                        {id, line.account_code, line.debit, line.credit, line.description});
+        }
+        return id;
+    };
 
-    const FxRevaluations revaluations = LedgerEngine(db_).calculate_unrealized_fx_adjustments(year_end_date);
+    // The revaluation is a gain or loss of the year like any other: written first, it is in the
+    // year's trial balance, so in the profit closed below and in every report of the year.
+    LedgerEngine engine(db_);
+    const FxRevaluations revaluations = engine.calculate_unrealized_fx_adjustments(year_end_date);
     if (!revaluations.empty()) {
         const QString fx_account = find_fx_account(db_);
+        QVector<ClosingLine> revaluation_lines;
         for (const FxRevaluation& revaluation : revaluations) {
             const QString suffix =
                 revaluation.account_name + QStringLiteral(" (") + revaluation.currency + QLatin1Char(')');
             const QString bank_text = QStringLiteral("Year-End FX Adjustment - ") + suffix;
             const double value = std::fabs(revaluation.adjustment);
             if (revaluation.adjustment > 0) {
-                lines.append({revaluation.coa_code, value, 0.0, bank_text});
-                lines.append({fx_account, 0.0, value, QStringLiteral("Year-End FX Gain - ") + suffix});
+                revaluation_lines.append({revaluation.coa_code, value, 0.0, bank_text});
+                revaluation_lines.append({fx_account, 0.0, value, QStringLiteral("Year-End FX Gain - ") + suffix});
             } else {
-                lines.append({fx_account, value, 0.0, QStringLiteral("Year-End FX Loss - ") + suffix});
-                lines.append({revaluation.coa_code, 0.0, value, bank_text});
+                revaluation_lines.append({fx_account, value, 0.0, QStringLiteral("Year-End FX Loss - ") + suffix});
+                revaluation_lines.append({revaluation.coa_code, 0.0, value, bank_text});
             }
         }
+        if (const std::optional<QString> missing = missing_account(revaluation_lines))
+            return failure(*missing);
+        insert_journal(kYearEndRevaluationReference, QStringLiteral("Year-End FX Revaluation for ") + shown_date,
+                       false, revaluation_lines);
     }
 
-    double net_profit = total_revenue - total_expenses;
+    // Each profit-and-loss account's movement in the year's trial balance, and the year's profit
+    // by the engine's one rule on that same trial balance: what the profit and loss shows.
+    const TrialBalance year = engine.get_trial_balance(period_start, year_end_date, true, true);
+    const std::vector<LedgerEngine::ProfitAccount> accounts = engine.profit_accounts();
+    const NetIncome income = engine.net_income_of(year);
+
+    QVector<ClosingLine> lines;
+    QSet<QString> closed;
+    const auto close_accounts = [&](bool revenue) {
+        for (const LedgerEngine::ProfitAccount& account : accounts) {
+            if ((account.group == LedgerEngine::ProfitGroup::Revenue) != revenue)
+                continue;
+            const QString code = account.code.trimmed();
+            const double balance = year.value(code).balance();
+            // Codes that differ only in blanks are one account in the trial balance.
+            if (is_nothing(balance) || closed.contains(code))
+                continue;
+            closed.insert(code);
+            const double value = std::fabs(balance);
+            const QString close_text = QStringLiteral("Close ") + account.name + QStringLiteral(" to Income Summary");
+            const QString transfer_text =
+                QStringLiteral("Transfer ") + account.name + QStringLiteral(" to Income Summary");
+            if (balance < 0) {
+                lines.append({account.code, value, 0.0, close_text});
+                lines.append({kIncomeSummary, 0.0, value, transfer_text});
+            } else {
+                lines.append({account.code, 0.0, value, close_text});
+                lines.append({kIncomeSummary, value, 0.0, transfer_text});
+            }
+        }
+    };
+    close_accounts(true);
+    close_accounts(false);
+
+    double net_profit = income.net_income;
     if (is_nothing(net_profit))
         net_profit = 0.0;
     if (net_profit != 0.0) {
@@ -198,26 +193,11 @@ YearEndClosingResult YearEndClosingService::_perform(const QString& year_end_dat
             lines.append({kRetainedEarnings, value, 0.0, retained_text});
         }
     }
+    if (const std::optional<QString> missing = missing_account(lines))
+        return failure(*missing);
 
-    // Refuse before writing anything rather than leave a half-written closing behind.
-    QSet<QString> chart_codes;
-    db_.query_each(QStringLiteral("SELECT code FROM chart_of_accounts"), {},
-                   [&chart_codes](const RowView& row) { chart_codes.insert(row.text(0)); });
-    for (const ClosingLine& line : lines) {
-        if (!chart_codes.contains(line.account_code))
-            return failure(QStringLiteral("Account ") + line.account_code +
-                           QStringLiteral(" is missing from the chart of accounts."));
-    }
-
-    const qint64 journal_id = db_.execute_return_id(
-        QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description, is_year_end, is_system) "
-                       "VALUES (?, 'YEAR-END-CLOSING', ?, 1, 0)"),
-        {year_end_date, QString(QStringLiteral("Year-End Closing for ") + year_end.toString(QStringLiteral("dd/MM/yyyy")))});
-    for (const ClosingLine& line : lines) {
-        db_.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, "
-                                   "description) VALUES (?, ?, ?, ?, ?)"),
-                    {journal_id, line.account_code, line.debit, line.credit, line.description});
-    }
+    const qint64 journal_id = insert_journal(QStringLiteral("YEAR-END-CLOSING"),
+                                             QStringLiteral("Year-End Closing for ") + shown_date, true, lines);
     db_.execute(QStringLiteral("INSERT INTO year_end_closings (year_end_date, journal_entry_id, net_profit_loss) "
                                "VALUES (?, ?, ?)"),
                 {year_end_date, journal_id, net_profit});
@@ -226,8 +206,9 @@ YearEndClosingResult YearEndClosingService::_perform(const QString& year_end_dat
     YearEndClosingResult result;
     result.success = true;
     result.net_profit = net_profit;
-    result.total_revenue = total_revenue;
-    result.total_expenses = total_expenses;
+    result.total_revenue = income.total_revenue;
+    // Every charge against the revenue: expenses, exchange differences and taxation.
+    result.total_expenses = income.total_expenses + income.taxation;
     result.journal_entry_id = journal_id;
     return result;
 }
@@ -246,8 +227,95 @@ YearEndClosingResult YearEndClosingService::_reverse(const QString& year_end_dat
         db_.execute(QStringLiteral("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?"), QVariantList{journal_id});
         db_.execute(QStringLiteral("DELETE FROM journal_entries WHERE id = ?"), QVariantList{journal_id});
     }
+    const QString revaluation =
+        QStringLiteral("(SELECT id FROM journal_entries WHERE reference = ? AND entry_date = ?)");
+    const QVariantList params{kYearEndRevaluationReference, year_end_date};
+    db_.execute(QStringLiteral("DELETE FROM journal_entry_lines WHERE journal_entry_id IN ") + revaluation, params);
+    db_.execute(QStringLiteral("DELETE FROM journal_entries WHERE id IN ") + revaluation, params);
     scope.commit();
     YearEndClosingResult result;
     result.success = true;
     return result;
+}
+
+QStringList YearEndClosingService::closings_from(const QString& date)
+{
+    QStringList dates;
+    db_.query_each(QStringLiteral("SELECT year_end_date FROM year_end_closings WHERE year_end_date >= ? "
+                                  "ORDER BY year_end_date"),
+                   {date}, [&dates](const RowView& row) { dates << row.text(0); });
+    return dates;
+}
+
+YearEndClosingService::Redo YearEndClosingService::redo_year_end_closings(const QString& date)
+{
+    Redo redo;
+    try {
+        TransactionScope scope(db_);
+        redo.year_end_dates = closings_from(date);
+        for (auto it = redo.year_end_dates.crbegin(); it != redo.year_end_dates.crend(); ++it) {
+            const YearEndClosingResult reversed = _reverse(*it);
+            if (!reversed.success) {
+                redo.error = reversed.error;
+                return redo;
+            }
+        }
+        // In date order: each year's revaluation is measured against the years before it.
+        for (const QString& year_end : qAsConst(redo.year_end_dates)) {
+            const YearEndClosingResult closed = _perform(year_end);
+            if (!closed.success) {
+                redo.error = closed.error;
+                return redo;
+            }
+        }
+        scope.commit();
+        redo.success = true;
+    } catch (const DatabaseError& error) {
+        redo.error = error.message();
+    } catch (const std::exception& error) {
+        redo.error = error_text(error);
+    }
+    return redo;
+}
+
+QHash<QString, double> posted_revaluations(DatabaseService& db, const QString& as_of_date)
+{
+    QHash<QString, double> balances;
+    db.query_each(QStringLiteral("SELECT l.account_code, IFNULL(l.debit, 0) - IFNULL(l.credit, 0) "
+                                 "FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
+                                 "WHERE e.reference = ? AND e.entry_date <= ?"),
+                  {kYearEndRevaluationReference, as_of_date},
+                  [&balances](const RowView& row) { balances[row.text(0).trimmed()] += row.real(1); });
+    return balances;
+}
+
+QSet<QString> accounts_posted_on_or_before(DatabaseService& db, const QString& date, const QString& code)
+{
+    QSet<QString> codes;
+    const auto take = [&codes](const RowView& row) { codes.insert(row.text(0).trimmed()); };
+    if (code.isEmpty()) {
+        db.query_each(QStringLiteral("SELECT DISTINCT l.account_code FROM journal_entry_lines l "
+                                     "JOIN journal_entries e ON e.id = l.journal_entry_id WHERE e.entry_date <= ?"),
+                      {date}, take);
+        db.query_each(QStringLiteral("SELECT DISTINCT nominal_code FROM bank_transactions "
+                                     "WHERE transaction_date <= ? AND nominal_code IS NOT NULL"),
+                      {date}, take);
+    } else {
+        // Through the indexes on the codes (lines name the chart code exactly): one account of a
+        // large book.
+        db.query_each(QStringLiteral("SELECT l.account_code FROM journal_entry_lines l "
+                                     "JOIN journal_entries e ON e.id = l.journal_entry_id "
+                                     "WHERE l.account_code = ?2 AND e.entry_date <= ?1 LIMIT 1"),
+                      {date, code}, take);
+        db.query_each(QStringLiteral("SELECT nominal_code FROM bank_transactions "
+                                     "WHERE nominal_code = ?2 AND transaction_date <= ?1 LIMIT 1"),
+                      {date, code}, take);
+    }
+    db.query_each(QStringLiteral("SELECT DISTINCT b.coa_code FROM bank_transactions t "
+                                 "JOIN bank_accounts b ON b.id = t.bank_account_id "
+                                 "WHERE t.transaction_date <= ? AND b.coa_code IS NOT NULL"),
+                  {date}, take);
+    if (!code.isEmpty())
+        return codes.contains(code.trimmed()) ? QSet<QString>{code.trimmed()} : QSet<QString>{};
+    return codes;
 }

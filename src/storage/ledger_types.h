@@ -81,11 +81,18 @@ struct FxRevaluation {
 // In the order of the bank accounts, one per chart code.
 using FxRevaluations = std::vector<FxRevaluation>;
 
-// Profit of a period: net income = revenue - expenses + foreign-exchange result - taxation.
+// Profit of a period: the signed sum of every profit-and-loss account, split as the profit and
+// loss report shows it. net income = revenue - expenses - taxation.
 struct NetIncome {
     double net_income = 0.0;
+    // Income accounts, credit positive: a refund lowers it.
     double total_revenue = 0.0;
+    // Every other profit-and-loss account but taxation, 2044 included, debit positive.
     double total_expenses = 0.0;
+    // Taxation(P&L) accounts, debit positive.
+    double taxation = 0.0;
+
+    double profit_before_tax() const { return total_revenue - total_expenses; }
 };
 
 // Outcome of a year-end closing or its reversal; the figures are set by a successful closing.

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "documents/user_interaction.h"
 #include "storage/money.h"
+#include "widgets/report_table_item.h"
 
 #include <QBrush>
 #include <QFont>
@@ -62,8 +63,9 @@ void fill_aged_table(QTableWidget* table, const QVector<aging::AgedParty>& parti
     }
 
     const QStringList keys = column_keys();
-    auto amount_cell = [&](double amount, const QString& key, bool bold) {
-        auto* cell = new QTableWidgetItem(money(amount));
+    auto amount_cell = [&](double amount, const QString& key, bool bold, bool total_row) {
+        auto* cell = new ReportTableItem(money(amount), amount);
+        cell->stays_last = total_row;
         cell->setData(AgedKeyRole, key);
         if (bold)
             cell->setFont(bold_font());
@@ -79,20 +81,20 @@ void fill_aged_table(QTableWidget* table, const QVector<aging::AgedParty>& parti
         const aging::AgedParty& party = parties.at(position);
         totals.add(party.sums);
         positions << position;
-        table->setItem(row, 0, new QTableWidgetItem(party.label()));
+        table->setItem(row, 0, new ReportTableItem(party.label()));
         for (int column = 0; column < keys.size(); ++column) {
             QTableWidgetItem* cell = amount_cell(party.sums.of_key(keys.at(column)), keys.at(column),
-                                                 texts.bold_party_totals && keys.at(column) == aging::total_key);
+                                                 texts.bold_party_totals && keys.at(column) == aging::total_key, false);
             cell->setData(AgedPartyRole, position);
             table->setItem(row, column + 1, cell);
         }
         ++row;
     }
-    auto* label = new QTableWidgetItem(QStringLiteral("TOTAL"));
+    auto* label = ReportTableItem::total_cell(QStringLiteral("TOTAL"));
     label->setFont(bold_font());
     table->setItem(row, 0, label);
     for (int column = 0; column < keys.size(); ++column) {
-        QTableWidgetItem* cell = amount_cell(totals.of_key(keys.at(column)), keys.at(column), true);
+        QTableWidgetItem* cell = amount_cell(totals.of_key(keys.at(column)), keys.at(column), true, true);
         cell->setData(AgedTotalsRole, positions);
         table->setItem(row, column + 1, cell);
     }
@@ -178,6 +180,16 @@ void open_aged_drill_down(QWidget* parent, const QTableWidget* table, int row, i
     }
     AgedDrillDownDialog dialog(drill_down, texts, money, parent);
     dialog.exec();
+}
+
+void on_as_of_date_finished(QLineEdit* input, QObject* context, const std::function<void()>& load)
+{
+    QObject::connect(input, &QLineEdit::editingFinished, context, [input, load, finished = QString()]() mutable {
+        if (input->text() == finished)
+            return;
+        finished = input->text();
+        load();
+    });
 }
 
 std::optional<QString> read_as_of_date(QWidget* parent, const QLineEdit* input)

@@ -42,7 +42,8 @@ enum AgedCellRole { AgedKeyRole = Qt::UserRole + 40, AgedPartyRole, AgedTotalsRo
 
 // Draws the seven columns, one row per shown party ("{code} - {name}", the five sums and the
 // total, each `money(amount)`) and, when any is shown, a bold TOTAL row of the
-// shown parties' sums. Sorting is off while filling and back as it was after.
+// shown parties' sums. Sorting is off while filling and back as it was after; amounts sort by
+// value and the TOTAL row stays last.
 void fill_aged_table(QTableWidget* table, const QVector<aging::AgedParty>& parties, const QVector<int>& shown,
                      const std::function<QString(double)>& money, const AgedReportTexts& texts);
 
@@ -74,6 +75,11 @@ public:
 void open_aged_drill_down(QWidget* parent, const QTableWidget* table, int row, int column,
                           const QVector<aging::AgedParty>& parties, const AgedReportTexts& texts,
                           const std::function<QString(double)>& money);
+
+// Connects the end of an edit of the As of Date to `load`, once per text: Return and the focus
+// leaving the field both end an edit, and so does the warning box of a bad date as it takes the
+// focus, which would ask again. "Load Report" calls `load` itself and always answers.
+void on_as_of_date_finished(QLineEdit* input, QObject* context, const std::function<void()>& load);
 
 // The historic report's As of Date as "YYYY-MM-DD": none while fewer than 8 characters are
 // typed, and none after the "Invalid Date" warning for text that is no date.

@@ -1,8 +1,11 @@
+#include "support/database_dump.h"
 #include "support/pdf_tools.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
 
+#include "core/amount_text.h"
 #include "documents/import_export.h"
+#include "services/banking/bank_codes.h"
 #include "services/banking/bank_files.h"
 #include "storage/database.h"
 #include "windows/banking/banking_page.h"
@@ -116,7 +119,9 @@ TEST_F(BankFilesTest, FilesAreRecognisedByTheirHeaders)
         QString text;
         QString date;
     } dates[] = {{"05/04/2024", "2024-04-05"}, {"04/25/2024", "2024-04-25"}, {"2024-4-5", "2024-04-05"},
-                 {"05-04-2024", "2024-04-05"}, {"31/02/2024", ""},           {"yesterday", ""}};
+                 {"05-04-2024", "2024-04-05"}, {"1/2/26", "2026-02-01"},     {"01-02-26", "2026-02-01"},
+                 {"12/31/24", "2024-12-31"},   {"31/02/2024", ""},           {"yesterday", ""},
+                 {"1/2/026", ""}};
     for (const auto& d : dates)
         EXPECT_EQ(read_statement_date(d.text), d.date) << d.text.toStdString();
 }
@@ -189,11 +194,91 @@ TEST_F(BankFilesTest, StatementRowsAreCheckedOneByOne)
     EXPECT_EQ(stored.at(3).value("nominal_code").toString(), "5490");  // the control account
     EXPECT_EQ(stored.at(4).value("description").toString(), "Imported transaction 8");
 
-    const BankImportOutcome money_in_only = statement({"Date", "Description", "Money In"}, {{"01/05/2024", "Sale", "5"}});
-    EXPECT_EQ(money_in_only.imported, 0);
-    EXPECT_EQ(money_in_only.errors, 1);
     EXPECT_EQ(import_bank_statement(db(), std::nullopt, headers, {}).message.title, "Account Selection Required");
     EXPECT_TRUE(statement({"Date", "Memo"}, {}).message.text.startsWith("CSV must contain either:"));
+}
+
+TEST_F(BankFilesTest, StatementsInTheCommonBankFormsAreRead)
+{
+    // Money In alone, brackets for money out, a single signed column, two-digit years.
+    const BankImportOutcome money_in_only =
+        statement({"Date", "Description", "Money In"}, {{"01/05/2024", "Sale", "5"}, {"02/05/2024", "Fee", "(1.50)"}});
+    EXPECT_EQ(money_in_only.imported, 2) << money_in_only.message.text.toStdString();
+    EXPECT_EQ(money_in_only.errors, 0);
+    const BankImportOutcome out_only =
+        statement({"Date", "Description", "Money Out"}, {{"03/05/2024", "Rent", "(8.00)"}, {"04/05/2024", "Tea", "-2"}});
+    EXPECT_EQ(out_only.imported, 2) << out_only.message.text.toStdString();
+    const BankImportOutcome signed_column = statement(
+        {"Date", "Description", "Amount"}, {{"1/2/26", "Refund", "£12.00"}, {"2/2/26", "Card", "(8.00)"}});
+    EXPECT_EQ(signed_column.imported, 2) << signed_column.message.text.toStdString();
+    const BankImportOutcome both = statement({"Date", "Description", "Money In", "Money Out"},
+                                             {{"05/05/2024", "Wages", "", "1,008.40"}});
+    EXPECT_EQ(both.imported, 1) << both.message.text.toStdString();
+
+    // A statement saved by a spreadsheet on Windows: "£" is byte A3 of Windows-1252.
+    QTemporaryDir dir;
+    QFile file(dir.filePath("statement.csv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Date,Description,Amount\r\n06/05/2024,Caf\xE9,\xA3" "3.20\r\n");
+    file.close();
+    ScriptedUserInteraction ui;
+    const std::optional<CsvImport> read = ImportExportHelper::import_from_csv(file.fileName());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(statement(read->headers, read->rows).imported, 1);
+
+    QStringList amounts;
+    for (const Record& line : lines())
+        amounts << line.value("transaction_date").toString() + " " + number_text(line.value("amount").toDouble());
+    EXPECT_EQ(amounts, QStringList({"2024-05-01 5.0", "2024-05-02 -1.5", "2024-05-03 -8.0", "2024-05-04 -2.0",
+                                    "2026-02-01 12.0", "2026-02-02 -8.0", "2024-05-05 -1008.4", "2024-05-06 3.2"}));
+}
+
+// Bad statement rows: each named with its cell and why, none written (nor the account's balances).
+TEST_F(BankFilesTest, BadStatementRowsAreNamedAndWriteNothing)
+{
+    // Every statement import makes sure of the control account: the one thing it may write.
+    get_or_create_control_account(db());
+    const QString before = testing_support::dump_database(db());
+    const BankImportOutcome outcome = statement(
+        {"Date", "Description", "Amount"},
+        {{"05/04/2024", "Huge", "99,999,999,999,999"},
+         {"05/04/2024", "Letters", "1O0"},
+         {"05/04/2024", "Nothing", ""},
+         {"05/04/2024", "Zero", "0.00"},
+         {"05/04/2024", "Pence", "1.005"},
+         {"2024.04.05", "Odd date", "1.00"},
+         {"05/04/2024", "Date in amount", "05/04/2024"}});
+    EXPECT_EQ(outcome.imported, 0);
+    EXPECT_EQ(outcome.errors, 7);
+    EXPECT_EQ(outcome.message.kind, UserInteraction::MessageKind::Warning);
+    EXPECT_EQ(outcome.message.text,
+              "Imported 0 transaction(s).\n\n7 error(s) occurred.\n\nFirst:\n"
+              "Row 2: Amount '99,999,999,999,999' is larger than 999,999,999.99\n"
+              "Row 3: Amount '1O0' is not an amount (write digits with a point for pence, such as 1250.00)\n"
+              "Row 4: Amount is empty\n"
+              "Row 5: Amount '0.00' cannot be 0.00\n"
+              "Row 6: Amount '1.005' has more than two decimals\n"
+              "... and 2 more.");
+    const BankImportOutcome in_and_out = statement({"Date", "Description", "Money In", "Money Out"},
+                                                   {{"06/04/2024", "Blank", "", ""},
+                                                    {"06/04/2024", "Negative in", "-5", ""},
+                                                    {"2024.04.06", "Date", "5", ""}});
+    EXPECT_EQ(in_and_out.message.text,
+              "Imported 0 transaction(s).\n\n3 error(s) occurred.\n\nFirst:\n"
+              "Row 2: no amount in Money In or Money Out\n"
+              "Row 3: Money In '-5' cannot be negative\n"
+              "Row 4: Date '2024.04.06' is not a date (write it as dd/mm/yyyy)");
+    EXPECT_EQ(testing_support::dump_database(db()), before);
+
+    const BankImportOutcome accounts = import_bank_accounts(
+        db(), {{"Big", "1", "Bank", "1,000,000,000,000", "GBP"}, {"Odd", "2", "Bank", "1O0", "GBP"},
+               {"Foreign", "3", "Bank", "5", "XYZ"}});
+    EXPECT_EQ(accounts.message.text,
+              "Imported 0 account(s).\n\n3 error(s) occurred.\n\nFirst:\n"
+              "Row 2: Balance '1,000,000,000,000' is larger than 999,999,999.99\n"
+              "Row 3: Balance '1O0' is not an amount (write digits with a point for pence, such as 1250.00)\n"
+              "Row 4: Unknown currency: XYZ");
+    EXPECT_EQ(testing_support::dump_database(db()), before);
 }
 
 }  // namespace

@@ -104,8 +104,8 @@ TEST_F(ChartCsv, ExistingCodesAreUpdatedButNeverDeveloperLockedOnes)
     EXPECT_EQ(result.imported, 1);
     EXPECT_EQ(result.errors, QStringList({
                                  "Row 3: Account 1010 is locked by developer and cannot be changed",
-                                 "Row 4: FOREIGN KEY constraint failed",
-                                 "Row 5: Invalid parent code or category (Code: 9100)",
+                                 "Row 4: Category 'No Such Category' does not exist (Code: 1100)",
+                                 "Row 5: Category 'No Such Category' does not exist (Code: 9100)",
                              }));
     // The file may unlock what the page would not edit.
     EXPECT_EQ(account(QStringLiteral("1000"))->name, QStringLiteral("Takings"));
@@ -113,6 +113,38 @@ TEST_F(ChartCsv, ExistingCodesAreUpdatedButNeverDeveloperLockedOnes)
     const Account after_1010 = *account(QStringLiteral("1010"));
     EXPECT_EQ(after_1010.name, before_1010.name);
     EXPECT_EQ(after_1010.is_active, before_1010.is_active);
+}
+
+// Codes are numbers inside their category's range, a file names each code once, and no row
+// meets the database's own refusals.
+TEST_F(ChartCsv, BadCodesAndCodesTwiceInAFileAreNamedAndWriteNothing)
+{
+    const QString before = testing_support::dump_database(db());
+    const ChartImportResult result = import_chart_rows(
+        db(), rows({
+                  {"ABC1", "Letters"},
+                  {"5600", "Misfiled", "", "", "Income"},
+                  {"9500", "Nowhere"},
+                  {"2310", "Travel"},
+                  {"2310", "Travel again"},
+                  {"1000", "Sales", "", "", "Not A Category"},
+                  {"2320", "Child", "", "9999"},
+                  {"1O00", "Letter O"},
+                  {"12345678901234567890", "Long", "", "", "Income"},
+              }));
+    EXPECT_EQ(result.imported, 0);
+    EXPECT_EQ(result.errors, QStringList({
+                                 "Row 2: Account code 'ABC1' must be a number",
+                                 "Row 3: Account code 5600 is outside the Income range 1000-1499",
+                                 "Row 4: Account code 9500 is in no category's range",
+                                 "Row 5: Account code 2310 is on rows 5 and 6; none of them is imported",
+                                 "Row 6: Account code 2310 is on rows 5 and 6; none of them is imported",
+                                 "Row 7: Category 'Not A Category' does not exist (Code: 1000)",
+                                 "Row 8: Parent code '9999' does not exist (Code: 2320)",
+                                 "Row 9: Account code '1O00' must be a number",
+                                 "Row 10: Account code 12345678901234567890 is outside the Income range 1000-1499",
+                             }));
+    EXPECT_EQ(testing_support::dump_database(db()), before);
 }
 
 TEST_F(ChartCsv, AnExportReadBackByTheImportChangesNothing)

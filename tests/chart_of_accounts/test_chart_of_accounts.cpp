@@ -256,7 +256,7 @@ TEST_F(ChartOfAccounts, EditingWritesTheFormClearsTheParentAndReportsFailures)
         << failed.message.text.toStdString();
 }
 
-TEST_F(ChartOfAccounts, DeletionIsRefusedForBalancesAndLocksAndFailsWhileLinesNameTheAccount)
+TEST_F(ChartOfAccounts, DeletionIsRefusedForBalancesLocksAndLinesThatNameTheAccount)
 {
     book.add_journal(QStringLiteral("2024-03-01"),
                      {{LedgerBook::rent(), 1234.5, 0.0}, {LedgerBook::creditors(), 0.0, 1234.5}});
@@ -284,8 +284,19 @@ TEST_F(ChartOfAccounts, DeletionIsRefusedForBalancesAndLocksAndFailsWhileLinesNa
         EXPECT_EQ(refusal->text, c.text);
     }
 
-    // Lines that net to nothing leave the account deletable, but the database keeps it.
-    EXPECT_FALSE(delete_refusal(db(), LedgerBook::purchases()));
+    // Lines that net to nothing still name the account: refused up front, not by the database.
+    const std::optional<UserMessage> in_use = delete_refusal(db(), LedgerBook::purchases());
+    ASSERT_TRUE(in_use);
+    EXPECT_EQ(in_use->title, QStringLiteral("Cannot Delete"));
+    EXPECT_EQ(in_use->text, QStringLiteral("Account 1500 is still used by journal lines, so it cannot be deleted."));
+    EXPECT_EQ(account_uses(db(), LedgerBook::purchases()), QStringLiteral("journal lines"));
+    const qint64 bank = book.add_bank_account(QStringLiteral("Current"), LedgerBook::current_account());
+    book.add_bank_line(bank, QStringLiteral("2024-03-03"), 5.0, LedgerBook::sales(), QStringLiteral("Takings"));
+    EXPECT_EQ(account_uses(db(), LedgerBook::current_account()), QStringLiteral("a bank account"));
+    EXPECT_EQ(account_uses(db(), LedgerBook::sales()), QStringLiteral("bank transactions"));
+    EXPECT_TRUE(codes_in_use(db()).contains(LedgerBook::purchases()));
+    EXPECT_FALSE(codes_in_use(db()).contains(LedgerBook::corporation_tax()));
+    // Called all the same, the database keeps it.
     const ActionOutcome failed = delete_account(db(), LedgerBook::purchases());
     EXPECT_FALSE(failed.written);
     EXPECT_EQ(failed.message.text, QStringLiteral("Failed to delete account:\nFOREIGN KEY constraint failed"));

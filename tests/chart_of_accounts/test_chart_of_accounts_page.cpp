@@ -233,12 +233,12 @@ TEST_F(ChartOfAccountsPageTest, TheEditDialogRefusesAnEmptyNameAndSavingClearsTh
     EXPECT_EQ(cell(QStringLiteral("1100"), 5), QStringLiteral("No"));
 }
 
-TEST_F(ChartOfAccountsPageTest, DeletionAsksFirstAndShowsTheDatabasesRefusal)
+TEST_F(ChartOfAccountsPageTest, DeletionAsksFirstAndAnAccountInUseOffersNone)
 {
     book.add_journal(QStringLiteral("2024-01-10"),
                      {{LedgerBook::purchases(), 10.0, 0.0}, {LedgerBook::purchases(), 0.0, 10.0}});
     ScriptedUserInteraction ui;
-    ui.answer_no().answer_yes().answer_yes();
+    ui.answer_no().answer_yes();
 
     click(QStringLiteral("3500"), kDelete);
     ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
@@ -250,11 +250,10 @@ TEST_F(ChartOfAccountsPageTest, DeletionAsksFirstAndShowsTheDatabasesRefusal)
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Account deleted!")));
     EXPECT_EQ(row_of(QStringLiteral("3500")), -1);
 
-    ASSERT_TRUE(enabled(LedgerBook::purchases(), kDelete));
-    click(LedgerBook::purchases(), kDelete);
-    EXPECT_TRUE(
-        ui.saw(Kind::Critical, QStringLiteral("Error"), QStringLiteral("Failed to delete account:\nFOREIGN KEY")))
-        << ui.transcript().toStdString();
+    // At nothing, but its journal lines name it.
+    EXPECT_FALSE(enabled(LedgerBook::purchases(), kDelete));
+    EXPECT_EQ(tip(LedgerBook::purchases(), kDelete), QStringLiteral("Cannot delete: Account is in use"));
+    EXPECT_EQ(ui.calls_of(Kind::Question).size(), 2);
     EXPECT_GE(row_of(LedgerBook::purchases()), 0);
 }
 

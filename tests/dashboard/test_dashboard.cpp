@@ -110,25 +110,28 @@ protected:
     SalesBook book;
 };
 
-TEST_F(DashboardFiguresTest, RevenueIsClampedPerAccountExpensesAreNot)
+TEST_F(DashboardFiguresTest, TheMoneyCardsAreTheProfitAndLossFigures)
 {
     book.add_journal("2025-02-01", {{LedgerBook::debtors(), 1000, 0}, {LedgerBook::sales(), 0, 1000}});
-    // Other Income with a net debit adds nothing; Rent with a net credit lowers expenses.
+    // Other Income with a net debit lowers revenue; Rent with a net credit lowers expenses; an
+    // exchange loss is an expense; the net profit is after tax.
     book.add_journal("2025-02-02", {{LedgerBook::other_income(), 50, 0}, {LedgerBook::debtors(), 0, 50}});
     book.add_journal("2025-02-03", {{LedgerBook::purchases(), 400, 0}, {LedgerBook::creditors(), 0, 400}});
     book.add_journal("2025-02-04", {{LedgerBook::creditors(), 30, 0}, {LedgerBook::rent(), 0, 30}});
     book.add_journal("2025-02-05", {{LedgerBook::corporation_tax(), 99, 0}, {LedgerBook::creditors(), 0, 99}});
+    book.add_journal("2025-02-06", {{LedgerBook::fx(), 11, 0}, {LedgerBook::creditors(), 0, 11}});
     book.add_journal("2024-06-01", {{LedgerBook::debtors(), 800, 0}, {LedgerBook::sales(), 0, 800}});
 
     const dashboard::SummaryFigures f = figures();
 
-    EXPECT_DOUBLE_EQ(f.revenue, 1000);
-    EXPECT_DOUBLE_EQ(f.expenses, 370);
-    EXPECT_DOUBLE_EQ(f.profit, 630);
+    EXPECT_DOUBLE_EQ(f.revenue, 950);
+    EXPECT_DOUBLE_EQ(f.expenses, 381);
+    EXPECT_DOUBLE_EQ(f.profit, 950 - 381 - 99);
+    EXPECT_DOUBLE_EQ(f.profit, book.db().calculate_net_income("2025-01-01", "2025-12-31").net_income);
     EXPECT_DOUBLE_EQ(f.previous_revenue, 800);
     EXPECT_DOUBLE_EQ(f.outstanding_invoices, 1750);
-    EXPECT_DOUBLE_EQ(f.outstanding_bills, 469);
-    EXPECT_EQ(f.journals, 5);
+    EXPECT_DOUBLE_EQ(f.outstanding_bills, 480);
+    EXPECT_EQ(f.journals, 6);
     EXPECT_EQ(f.symbol, "£");
 }
 

@@ -141,7 +141,7 @@ TEST_F(VisualCheckTest, FiguresOfABookSitInTheCellsOfTheAreasThatShowThem)
     book.add_journal("2025-03-01", {{"1500", 200, 0}, {"6000", 0, 200}});
     book.add_journal("2025-04-01", {{"2000", 300, 0}, {"5010", 0, 300}});
     book.add_journal("2025-05-01", {{"2044", 10, 0}, {"5020", 0, 10}});
-    // Other income on its debit side counts nothing towards revenue.
+    // Other income on its debit side, a refund, lowers revenue.
     book.add_journal("2025-06-01", {{"1100", 50, 0}, {"5010", 0, 50}});
     book.add_journal("2025-06-15", {{"5001", 25, 0}, {"5020", 0, 25}});
     book.add_journal("2025-07-15", {{"0010", 400, 0}, {"5010", 0, 400}});
@@ -153,9 +153,9 @@ TEST_F(VisualCheckTest, FiguresOfABookSitInTheCellsOfTheAreasThatShowThem)
     open_tab();
     ASSERT_EQ(period(), QStringLiteral("01/01/2025 to 31/12/2025"));
 
-    // Worked by hand: revenue 500 + 100; expenditure 200 + 300 + 10; profit after tax
-    // 600 - 500 - 10 - 20; bank 5010 (1000 - 300 - 50 - 400 + 100 - 20) and 5020 (-35); current
-    // assets add 5001 and the debtors; retained 1600 - 500 - 10 - 20.
+    // Worked by hand: revenue 500 + 100 - 50; expenditure 200 + 300 + 10; net profit, after tax,
+    // 550 - 510 - 20; bank 5010 (1000 - 300 - 50 - 400 + 100 - 20) and 5020 (-35); current
+    // assets add 5001 and the debtors; retained 1000 + 20.
     struct Expected {
         QString metric;
         QStringList cells;  // in the order of kAreas
@@ -163,19 +163,19 @@ TEST_F(VisualCheckTest, FiguresOfABookSitInTheCellsOfTheAreasThatShowThem)
     };
     const QString na = QStringLiteral("N/A");
     const Expected expected[] = {
-        {"Total revenue", {"£600.00", na, "£600.00", na, "£600.00", "£600.00", "£600.00", na}, "Match"},
+        {"Total revenue", {"£550.00", na, "£550.00", na, "£550.00", "£550.00", "£550.00", na}, "Match"},
         {"Total expenditures", {"£510.00", na, na, "£510.00", "£510.00", "£510.00", "£510.00", na}, "Match"},
-        {"Net profit", {"£90.00", na, na, na, "£90.00", "£90.00", "£90.00", na}, "Match"},
+        {"Net profit", {"£20.00", na, na, na, "£20.00", "£20.00", "£20.00", na}, "Match"},
         {"Forex Gain/Loss", {na, na, na, na, "-£10.00", "-£10.00", "-£10.00", na}, "Match"},
         {"Bank balances", {"£295.00", "£295.00", na, na, "£295.00", "£295.00", na, "£295.00"}, "Match"},
         {"Debtors", {"£500.00", na, "£500.00", na, "£500.00", "£500.00", na, "£500.00"}, "Match"},
         {"Creditors", {"£200.00", na, na, "£200.00", "£200.00", "£200.00", na, "£200.00"}, "Match"},
-        {"Profit after tax", {na, na, na, na, "£70.00", "£70.00", "£70.00", na}, "Match"},
+        {"Profit after tax", {na, na, na, na, "£20.00", "£20.00", "£20.00", na}, "Match"},
         {"Fixed Assets", {na, na, na, na, "£400.00", "£400.00", na, "£400.00"}, "Match"},
         {"Current Assets", {na, na, na, na, "£820.00", "£820.00", na, "£820.00"}, "Match"},
         {"Current Liabilities", {na, na, na, na, "£200.00", "£200.00", na, "£200.00"}, "Match"},
-        {"Retained P&L b/f 7001", {na, na, na, na, "£1,070.00", "£1,070.00", na, "£1,070.00"}, "Match"},
-        {"CY P&L 7002", {na, na, na, na, "£70.00", "£70.00", "£70.00", na}, "Match"},
+        {"Retained P&L b/f 7001", {na, na, na, na, "£1,020.00", "£1,020.00", na, "£1,020.00"}, "Match"},
+        {"CY P&L 7002", {na, na, na, na, "£20.00", "£20.00", "£20.00", na}, "Match"},
         {"Dr = Cr check", {"£0.00", "£0.00", "£0.00", "£0.00", "£0.00", "£0.00", "£0.00", "£0.00"}, "Match"},
     };
     for (const Expected& row : expected) {

@@ -228,7 +228,7 @@ TEST_F(InventoryPage, TheCurrentTabsItemsGoOutAndComeBackThroughCsv)
     page().import_csv();
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import Results"),
                        QStringLiteral("Import completed!\n\nImported: 1\nUpdated: 1\n\nErrors: 1\n"
-                                      "Row 4: UNIQUE constraint failed: inventory_items.code")))
+                                      "Row 4: Code P1 is already used by a product")))
         << ui.transcript().toStdString();
     EXPECT_EQ(column(page().services_table, CodeColumn), QStringList({"S1", "S2"}));
 

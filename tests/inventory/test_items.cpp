@@ -1,6 +1,7 @@
 #include "services/inventory/items.h"
 #include "services/inventory/items_csv.h"
 #include "storage/database.h"
+#include "support/database_dump.h"
 #include "support/fixtures.h"
 #include "support/packaged_layout.h"
 #include "support/qt_printers.h"
@@ -229,24 +230,56 @@ TEST_F(Items, ImportRowsFailOneByOneAndAByteOrderMarkIsDropped)
                ",1,Short\r\n"
                ",-3,Refund,r1\r\n");
     const ItemImportResult result = import_items_csv(db(), ItemKind::Product, path(QStringLiteral("items.csv")));
-    EXPECT_EQ(result.imported, 2);
+    EXPECT_EQ(result.imported, 1);
     EXPECT_EQ(result.updated, 0);
-    EXPECT_EQ(result.errors, QStringList({
-                                 "Row 3: Unit Price '' is not a number",
-                                 "Row 4: Unit Price '10,5' is not a number",
-                                 "Row 5: UNIQUE constraint failed: inventory_items.code",
-                                 "Row 6: FOREIGN KEY constraint failed",
-                                 "Row 7: Code and Name are required",
-                                 "Row 8: the row has fewer cells than the header",
-                             }));
+    EXPECT_EQ(result.errors,
+              QStringList({
+                  "Row 3: Unit Price is empty",
+                  "Row 4: Unit Price '10,5' is not an amount (write digits with a point for pence, such as 1250.00)",
+                  "Row 5: Code S1 is already used by a service",
+                  "Row 6: Account Code '9999' is not in the chart of accounts",
+                  "Row 7: Code and Name are required",
+                  "Row 8: the row has fewer cells than the header",
+                  "Row 9: Unit Price '-3' cannot be negative",
+              }));
     EXPECT_EQ(find(ItemKind::Product, QStringLiteral("N1"))->account_code, QStringLiteral("1000"));
-    EXPECT_DOUBLE_EQ(find(ItemKind::Product, QStringLiteral("R1"))->unit_price, -3.0);
+    EXPECT_FALSE(find(ItemKind::Product, QStringLiteral("R1")));
 
     // A file that is not UTF-8 is refused before anything is written.
     write_file(QStringLiteral("latin1.csv"), kHeader + "Z1,Caf\xE9,,1,\r\n");
     EXPECT_THROW(import_items_csv(db(), ItemKind::Product, path(QStringLiteral("latin1.csv"))), ItemFileError);
     EXPECT_FALSE(find(ItemKind::Product, QStringLiteral("Z1")));
     EXPECT_THROW(import_items_csv(db(), ItemKind::Product, path(QStringLiteral("missing.csv"))), ItemFileError);
+}
+
+// A code twice in one file, bad prices and codes the other kind holds: named, and nothing written.
+TEST_F(Items, BadItemRowsAreNamedAndWriteNothing)
+{
+    add(ItemKind::Service, form(QStringLiteral("S1"), QStringLiteral("Fitting"), QStringLiteral("30")));
+    const QString before = testing_support::dump_database(db());
+    write_file(QStringLiteral("items.csv"), kHeader +
+                                                "d1,First,,1,\r\n"
+                                                "D1,Second,,2,\r\n"
+                                                "O1,Letter O,,1O0,\r\n"
+                                                "B1,Big,,1000000000,\r\n"
+                                                "s1,Other kind,,1,\r\n"
+                                                "E1,Encoding,,\xC2\xA3" "1.00\xC2\xA0" "x,\r\n");
+    const ItemImportResult result = import_items_csv(db(), ItemKind::Product, path(QStringLiteral("items.csv")));
+    EXPECT_EQ(result.imported + result.updated, 0);
+    EXPECT_EQ(result.errors,
+              QStringList({
+                  "Row 2: Code D1 is on rows 2 and 3; none of them is imported",
+                  "Row 3: Code D1 is on rows 2 and 3; none of them is imported",
+                  "Row 4: Unit Price '1O0' is not an amount (write digits with a point for pence, such as 1250.00)",
+                  "Row 5: Unit Price '1000000000' is larger than 999,999,999.99",
+                  "Row 6: Code S1 is already used by a service",
+                  QString::fromUtf8("Row 7: Unit Price '£1.00\u00A0x' is not an amount (write digits with a point for "
+                                    "pence, such as 1250.00)"),
+              }));
+    // A file in Windows-1252 is refused whole.
+    write_file(QStringLiteral("cp1252.csv"), kHeader + "P1,Pound,,\xA3" "5.00,\r\n");
+    EXPECT_THROW(import_items_csv(db(), ItemKind::Product, path(QStringLiteral("cp1252.csv"))), ItemFileError);
+    EXPECT_EQ(testing_support::dump_database(db()), before);
 }
 
 TEST_F(Items, TheImportMessageListsTheFirstTenErrors)

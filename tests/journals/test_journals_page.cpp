@@ -305,6 +305,7 @@ TEST_F(JournalsPageTest, TheAccountantJournalNeedsAClosingAndMayBeDatedInIt)
     }
     close_books("2024-12-31");
     ScriptedUserInteraction ui;
+    ui.answer_yes();
     ModalDialogDriver<JournalDialog> driver([](JournalDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Accountant YE Journal"));
         EXPECT_EQ(dialog.date_input->text(), QStringLiteral("30/12/2024"));
@@ -323,13 +324,48 @@ TEST_F(JournalsPageTest, TheAccountantJournalNeedsAClosingAndMayBeDatedInIt)
     });
     page().accountant_btn->click();
     EXPECT_TRUE(driver.ran());
+    // Dated in the closed year, it is saved with that year's closing redone.
+    EXPECT_TRUE(ui.saw(Kind::Question, "Closing Must Be Redone",
+                       "This journal is dated 30/12/2024, in a year already closed. For the closed year's profit and "
+                       "the retained earnings brought forward to include it, the year-end closing of 31/12/2024 must "
+                       "be redone."))
+        << ui.transcript().toStdString();
     EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Accountant YE Journal created successfully!"))
         << ui.transcript().toStdString();
+    const Records closing = book.db().query("SELECT journal_entry_id FROM year_end_closings");
+    ASSERT_EQ(closing.size(), 1);
+    EXPECT_FALSE(closing.first().value("journal_entry_id").isNull());
+    EXPECT_DOUBLE_EQ(book.db().get_account_balance(LedgerBook::rent(), "2024-12-31"), 0.0);
     ASSERT_NE(row_of("Accountant YE Adj Jnl"), -1);
     EXPECT_TRUE(has_padlock("Accountant YE Adj Jnl"));
     EXPECT_TRUE(shown("Accountant YE Adj Jnl", JournalsPage::ViewButton));
     EXPECT_FALSE(enabled("Accountant YE Adj Jnl", JournalsPage::DeleteButton));
     EXPECT_TRUE(shown("Accountant YE Adj Jnl", JournalsPage::AccountantCsvButton));
+}
+
+TEST_F(JournalsPageTest, NoToRedoingTheClosingSavesNothingAndKeepsTheJournalOpen)
+{
+    close_books("2024-12-31");
+    ScriptedUserInteraction ui;
+    ui.answer_no();
+    ModalDialogDriver<JournalDialog> driver([](JournalDialog& dialog) {
+        QTest::keyClicks(dialog.line(0).account, "2000");
+        dialog.line(0).debit->selectAll();
+        QTest::keyClicks(dialog.line(0).debit, "40");
+        QTest::keyClicks(dialog.line(1).account, "1000");
+        dialog.line(1).credit->selectAll();
+        QTest::keyClicks(dialog.line(1).credit, "40");
+        dialog.ok_button->click();
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.reject();
+    });
+    page().accountant_btn->click();
+    EXPECT_TRUE(driver.ran());
+    EXPECT_EQ(ui.calls_of(Kind::Question).size(), 1) << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.calls_of(Kind::Warning).isEmpty()) << ui.transcript().toStdString();
+    EXPECT_EQ(book.count("journal_entries"), 0);
+    EXPECT_TRUE(
+        book.db().query("SELECT journal_entry_id FROM year_end_closings").first().value("journal_entry_id").isNull());
 }
 
 TEST_F(JournalsPageTest, ExportingTickedJournalsWritesOneRecordPerLine)

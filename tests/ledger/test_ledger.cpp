@@ -456,7 +456,7 @@ TEST_F(LedgerTest, CoveredReceiptsCountInTheForeignBalance)
     EXPECT_DOUBLE_EQ(revaluations.front().adjustment, 9.0);
 }
 
-TEST_F(LedgerTest, NetIncomeCountsEachGroupByItsOwnRule)
+TEST_F(LedgerTest, NetIncomeIsTheSignedSumOfEveryProfitAndLossAccount)
 {
     struct Case {
         const char* name;
@@ -464,24 +464,32 @@ TEST_F(LedgerTest, NetIncomeCountsEachGroupByItsOwnRule)
         double net;
         double revenue;
         double expenses;
+        double taxation;
     };
     const QString cash = LedgerBook::current_account();
     const Case cases[] = {
-        {"income with a net debit adds nothing",
-         {{LedgerBook::sales(), 1200.0, 1000.0}, {cash, 0.0, 200.0}}, 0.0, 0.0, 0.0},
-        {"expense with a net credit adds nothing",
-         {{LedgerBook::rent(), 10.0, 60.0}, {cash, 50.0, 0.0}}, 0.0, 0.0, 0.0},
+        {"a refund on income lowers the revenue",
+         {{LedgerBook::sales(), 1200.0, 1000.0}, {cash, 0.0, 200.0}}, -200.0, -200.0, 0.0, 0.0},
+        {"a rebate on an expense lowers the expenses",
+         {{LedgerBook::rent(), 10.0, 60.0}, {cash, 50.0, 0.0}}, 50.0, 0.0, -50.0, 0.0},
         {"income and expenses",
          {{LedgerBook::sales(), 0.0, 1000.0}, {LedgerBook::purchases(), 300.0, 0.0}, {LedgerBook::rent(), 100.0, 0.0},
           {cash, 600.0, 0.0}},
-         600.0, 1000.0, 400.0},
-        {"2044 net debit lowers profit but not expenses",
-         {{LedgerBook::fx(), 50.0, 0.0}, {cash, 0.0, 50.0}}, -50.0, 0.0, 0.0},
-        {"2044 net credit raises profit", {{LedgerBook::fx(), 0.0, 50.0}, {cash, 50.0, 0.0}}, 50.0, 0.0, 0.0},
+         600.0, 1000.0, 400.0, 0.0},
+        {"a refund on one income account against sales on another",
+         {{LedgerBook::sales(), 0.0, 1000.0}, {LedgerBook::other_income(), 300.0, 0.0}, {cash, 700.0, 0.0}},
+         700.0, 700.0, 0.0, 0.0},
+        {"2044 with a net debit is an expense",
+         {{LedgerBook::fx(), 50.0, 0.0}, {cash, 0.0, 50.0}}, -50.0, 0.0, 50.0, 0.0},
+        {"2044 with a net credit lowers the expenses", {{LedgerBook::fx(), 0.0, 50.0}, {cash, 50.0, 0.0}}, 50.0, 0.0,
+         -50.0, 0.0},
         {"taxation is deducted apart from expenses",
          {{LedgerBook::sales(), 0.0, 100.0}, {LedgerBook::corporation_tax(), 19.0, 0.0}, {cash, 81.0, 0.0}},
-         81.0, 100.0, 0.0},
-        {"balance-sheet accounts do not count", {{cash, 10.0, 0.0}, {LedgerBook::debtors(), 0.0, 10.0}}, 0.0, 0.0, 0.0},
+         81.0, 100.0, 0.0, 19.0},
+        {"a tax refund raises the profit", {{LedgerBook::corporation_tax(), 0.0, 12.0}, {cash, 12.0, 0.0}}, 12.0, 0.0,
+         0.0, -12.0},
+        {"balance-sheet accounts do not count", {{cash, 10.0, 0.0}, {LedgerBook::debtors(), 0.0, 10.0}}, 0.0, 0.0, 0.0,
+         0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -491,7 +499,22 @@ TEST_F(LedgerTest, NetIncomeCountsEachGroupByItsOwnRule)
         EXPECT_DOUBLE_EQ(result.net_income, c.net);
         EXPECT_DOUBLE_EQ(result.total_revenue, c.revenue);
         EXPECT_DOUBLE_EQ(result.total_expenses, c.expenses);
+        EXPECT_DOUBLE_EQ(result.taxation, c.taxation);
+        EXPECT_DOUBLE_EQ(result.profit_before_tax() - result.taxation, result.net_income);
+        // The cumulative figure follows the same rule.
+        EXPECT_DOUBLE_EQ(fresh.db().calculate_retained_earnings("2025-12-31"), c.net);
     }
+}
+
+TEST_F(LedgerTest, TheExchangeAccountIsAnExpenseWhereverItIsFiled)
+{
+    book.db().execute("UPDATE chart_of_accounts SET category = 'Income' WHERE code = '2044'");
+    book.add_journal(kDay, {{LedgerBook::fx(), 30.0, 0.0}, {LedgerBook::sales(), 0.0, 100.0},
+                            {LedgerBook::current_account(), 70.0, 0.0}});
+    const NetIncome result = db().calculate_net_income("2025-01-01", "2025-12-31");
+    EXPECT_DOUBLE_EQ(result.total_revenue, 100.0);
+    EXPECT_DOUBLE_EQ(result.total_expenses, 30.0);
+    EXPECT_DOUBLE_EQ(result.net_income, 70.0);
 }
 
 TEST_F(LedgerTest, NetIncomeSumsOnlyProfitAccountsButReadsThemAsTheTrialBalanceDoes)

@@ -347,25 +347,31 @@ TEST_P(LedgerAgainstReference, NetIncomeIsTheProfitOfTheTrialBalance)
     const ReferenceLedger reference(db());
     for (const auto& [from, to] : {std::make_pair("2024-01-01", "2024-12-31"), std::make_pair("2025-01-01", "2025-12-31")}) {
         const TrialBalance tb = reference.trial_balance(from, to, true);
-        double revenue = 0.0, expenses = 0.0, fx = 0.0, tax = 0.0;
-        for (const Record& r : db().query("SELECT code, category FROM chart_of_accounts WHERE is_active = 1")) {
-            const QString code = r.value("code").toString();
+        // Every profit-and-loss account at its net; 2044 among the expenses wherever it is filed.
+        // Codes that differ only in blanks (" 2100" and "2100") are one account of the trial balance.
+        double revenue = 0.0, expenses = 0.0, tax = 0.0;
+        QSet<QString> counted;
+        for (const Record& r :
+             db().query("SELECT code, category FROM chart_of_accounts WHERE is_active = 1 ORDER BY rowid")) {
+            const QString code = r.value("code").toString().trimmed();
             const QString category = r.value("category").toString();
-            const TrialBalanceEntry e = tb.value(code.trimmed());
-            if (category == "Income")
-                revenue += std::max(0.0, e.credit - e.debit);
-            if (code != "2044" && (category == "Cost of Sale" || category == "Admin Expenses" ||
-                                   category == "Depreciation(P&L)" || category == "Finance Cost"))
-                expenses += std::max(0.0, e.debit - e.credit);
-            if (category == "Taxation(P&L)")
-                tax += std::max(0.0, e.debit - e.credit);
-            if (code == "2044")
-                fx = e.credit - e.debit;
+            if (counted.contains(code))
+                continue;
+            counted.insert(code);
+            const double balance = tb.value(code).balance();
+            if (code == "2044" || category == "Cost of Sale" || category == "Admin Expenses" ||
+                category == "Depreciation(P&L)" || category == "Finance Cost")
+                expenses += balance;
+            else if (category == "Income")
+                revenue -= balance;
+            else if (category == "Taxation(P&L)")
+                tax += balance;
         }
         const NetIncome got = db().calculate_net_income(from, to);
-        EXPECT_NEAR(got.net_income, revenue - expenses + fx - tax, 1e-6) << from;
+        EXPECT_NEAR(got.net_income, revenue - expenses - tax, 1e-6) << from;
         EXPECT_NEAR(got.total_revenue, revenue, 1e-6) << from;
         EXPECT_NEAR(got.total_expenses, expenses, 1e-6) << from;
+        EXPECT_NEAR(got.taxation, tax, 1e-6) << from;
     }
 }
 

@@ -1,4 +1,7 @@
+#include "support/database_dump.h"
 #include "support/ledger_book.h"
+
+#include "ledger/year_end_closing.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +164,7 @@ TEST_F(YearEndClosingTest, BankLinesOnProfitAccountsAreClosedAtTheirOwnRate)
     EXPECT_DOUBLE_EQ(result.total_revenue, 80.0);
 }
 
-TEST_F(YearEndClosingTest, ForeignBankAccountsAreRevaluedOutsideTheResult)
+TEST_F(YearEndClosingTest, ForeignBankAccountsAreRevaluedInAJournalOfTheYearThatTheResultTakesIn)
 {
     const qint64 usd = book.add_bank_account("Dollars", LedgerBook::dollar_account(), "USD");
     book.add_rate("USD", "2025-01-01", 0.8);
@@ -170,27 +173,119 @@ TEST_F(YearEndClosingTest, ForeignBankAccountsAreRevaluedOutsideTheResult)
 
     const YearEndClosingResult result = db().perform_year_end_closing("2025-12-31");
     ASSERT_TRUE(result.success);
-    EXPECT_DOUBLE_EQ(result.net_profit, 800.0);
-    const std::vector<WrittenLine> lines = lines_of(result.journal_entry_id);
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[2], (WrittenLine{"2044", 50.0, 0.0, "Year-End FX Loss - Dollars (USD)"}));
-    EXPECT_EQ(lines[3], (WrittenLine{"5030", 0.0, 50.0, "Year-End FX Adjustment - Dollars (USD)"}));
+    // The loss is the year's, as the profit and loss of the year shows it.
+    EXPECT_DOUBLE_EQ(result.net_profit, 750.0);
+    EXPECT_DOUBLE_EQ(result.net_profit, db().calculate_net_income("2025-01-01", "2025-12-31").net_income);
+    const Records revaluation = db().query("SELECT * FROM journal_entries WHERE reference = 'YEAR-END-REVALUATION'");
+    ASSERT_EQ(revaluation.size(), 1);
+    EXPECT_EQ(revaluation.first().value("entry_date").toString(), QString("2025-12-31"));
+    EXPECT_EQ(revaluation.first().value("description").toString(), QString("Year-End FX Revaluation for 31/12/2025"));
+    EXPECT_EQ(revaluation.first().value("is_year_end").toInt(), 0);
+    const std::vector<WrittenLine> revalued = {
+        {"2044", 50.0, 0.0, "Year-End FX Loss - Dollars (USD)"},
+        {"5030", 0.0, 50.0, "Year-End FX Adjustment - Dollars (USD)"},
+    };
+    EXPECT_EQ(lines_of(revaluation.first().value("id").toLongLong()), revalued);
+    const std::vector<WrittenLine> closed = {
+        {"1000", 800.0, 0.0, "Close Sales to Income Summary"},
+        {"7002", 0.0, 800.0, "Transfer Sales to Income Summary"},
+        {"2044", 0.0, 50.0, "Close Foreign Exchange Gains and Losses to Income Summary"},
+        {"7002", 50.0, 0.0, "Transfer Foreign Exchange Gains and Losses to Income Summary"},
+        {"7002", 750.0, 0.0, "Transfer profit to Retained Earnings"},
+        {"7001", 0.0, 750.0, "Net profit for year"},
+    };
+    EXPECT_EQ(lines_of(result.journal_entry_id), closed);
+    // The trial balance, and so every report, holds the revalued bank.
+    EXPECT_DOUBLE_EQ(db().get_trial_balance("", "2026-01-01", false).value("5030").balance(), 750.0);
     EXPECT_DOUBLE_EQ(db().get_account_balance(LedgerBook::dollar_account(), "2025-12-31"), 750.0);
 
     // The next year measures against the home balance after this revaluation: nothing to add.
     const YearEndClosingResult next = db().perform_year_end_closing("2026-12-31");
     ASSERT_TRUE(next.success);
     EXPECT_TRUE(lines_of(next.journal_entry_id).empty());
+    EXPECT_EQ(book.count("journal_entries"), 3);
 
     // A rise is a gain.
     book.add_rate("USD", "2027-12-31", 0.9);
     const YearEndClosingResult gain = db().perform_year_end_closing("2027-12-31");
     ASSERT_TRUE(gain.success);
+    EXPECT_DOUBLE_EQ(gain.net_profit, 150.0);
+    const qint64 gain_journal = db().query("SELECT id FROM journal_entries WHERE reference = 'YEAR-END-REVALUATION' "
+                                           "AND entry_date = '2027-12-31'")
+                                    .first()
+                                    .value("id")
+                                    .toLongLong();
     const std::vector<WrittenLine> expected = {
         {"5030", 150.0, 0.0, "Year-End FX Adjustment - Dollars (USD)"},
         {"2044", 0.0, 150.0, "Year-End FX Gain - Dollars (USD)"},
     };
-    EXPECT_EQ(lines_of(gain.journal_entry_id), expected);
+    EXPECT_EQ(lines_of(gain_journal), expected);
+
+    // Reversing the closing takes its revaluation with it.
+    ASSERT_TRUE(db().reverse_year_end_closing("2027-12-31").success);
+    EXPECT_TRUE(lines_of(gain_journal).empty());
+    EXPECT_DOUBLE_EQ(db().get_account_balance(LedgerBook::dollar_account(), "2027-12-31"), 750.0);
+}
+
+TEST_F(YearEndClosingTest, TheClosedProfitIsTheProfitOfTheYearsTrialBalance)
+{
+    // A refund, a rebate, a tax charge, an exchange gain and a receipt its journal covers.
+    const qint64 bank = book.add_bank_account("Current", LedgerBook::current_account());
+    trade("2025-02-01", 1000.0, 300.0);
+    book.add_journal("2025-03-01",
+                     {{LedgerBook::other_income(), 40.0, 0.0}, {LedgerBook::current_account(), 0.0, 40.0}});
+    book.add_journal("2025-03-02", {{LedgerBook::purchases(), 0.0, 15.0}, {LedgerBook::current_account(), 15.0, 0.0}});
+    book.add_journal("2025-03-03", {{LedgerBook::corporation_tax(), 100.0, 0.0}, {LedgerBook::creditors(), 0.0, 100.0}});
+    book.add_journal("2025-03-04", {{LedgerBook::current_account(), 7.0, 0.0}, {LedgerBook::fx(), 0.0, 7.0}});
+    book.add_journal("2025-03-05", {{LedgerBook::current_account(), 60.0, 0.0}, {LedgerBook::sales(), 0.0, 60.0}},
+                     "RCP-RCP-00001");
+    book.add_bank_line(bank, "2025-03-05", 60.0, LedgerBook::sales(), "Receipt RCP-00001");
+
+    const NetIncome year = db().calculate_net_income("2025-01-01", "2025-12-31");
+    const YearEndClosingResult result = db().perform_year_end_closing("2025-12-31");
+    ASSERT_TRUE(result.success) << result.error.toStdString();
+    EXPECT_DOUBLE_EQ(year.net_income, 1060.0 - 40.0 - 300.0 + 15.0 + 7.0 - 100.0);
+    EXPECT_DOUBLE_EQ(result.net_profit, year.net_income);
+    EXPECT_DOUBLE_EQ(result.total_revenue, year.total_revenue);
+    EXPECT_DOUBLE_EQ(result.total_expenses, year.total_expenses + year.taxation);
+    EXPECT_DOUBLE_EQ(closing_row_result("2025-12-31"), year.net_income);
+    for (const QString& code : {LedgerBook::sales(), LedgerBook::other_income(), LedgerBook::purchases(),
+                                LedgerBook::rent(), LedgerBook::fx(), LedgerBook::corporation_tax(),
+                                LedgerBook::income_summary()})
+        EXPECT_NEAR(db().get_account_balance(code, "2025-12-31"), 0.0, 1e-9) << code.toStdString();
+}
+
+TEST_F(YearEndClosingTest, RedoingTheClosingsTakesInAJournalWrittenIntoAClosedYear)
+{
+    trade("2024-06-30", 1000.0, 400.0);
+    trade("2025-06-30", 500.0, 100.0);
+    ASSERT_TRUE(db().perform_year_end_closing("2024-12-31").success);
+    ASSERT_TRUE(db().perform_year_end_closing("2025-12-31").success);
+    YearEndClosingService closings(db());
+    EXPECT_EQ(closings.closings_from("2024-12-30"), QStringList({"2024-12-31", "2025-12-31"}));
+    EXPECT_EQ(closings.closings_from("2025-01-01"), QStringList({"2025-12-31"}));
+    EXPECT_TRUE(closings.closings_from("2026-01-01").isEmpty());
+
+    book.add_journal("2024-12-30", {{LedgerBook::rent(), 50.0, 0.0}, {LedgerBook::creditors(), 0.0, 50.0}});
+    const YearEndClosingService::Redo redo = closings.redo_year_end_closings("2024-12-30");
+    ASSERT_TRUE(redo.success) << redo.error.toStdString();
+    EXPECT_EQ(redo.year_end_dates, QStringList({"2024-12-31", "2025-12-31"}));
+    EXPECT_DOUBLE_EQ(closing_row_result("2024-12-31"), 550.0);
+    EXPECT_DOUBLE_EQ(closing_row_result("2025-12-31"), 400.0);
+    EXPECT_DOUBLE_EQ(db().get_account_balance(LedgerBook::rent(), "2024-12-31"), 0.0);
+    EXPECT_DOUBLE_EQ(db().get_account_balance(LedgerBook::retained_earnings(), "2025-12-31"), -950.0);
+    EXPECT_EQ(book.count("year_end_closings"), 2);
+    EXPECT_TRUE(db().is_period_locked("2025-12-31"));
+
+    // A closing that cannot be written again leaves both as they were.
+    book.add_journal("2024-12-30", {{LedgerBook::rent(), 5.0, 0.0}, {LedgerBook::creditors(), 0.0, 5.0}});
+    db().execute("CREATE TRIGGER refuse_closing BEFORE INSERT ON year_end_closings WHEN NEW.year_end_date = '2025-12-31' "
+                 "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    const QString before = testing_support::dump_database(db());
+    const YearEndClosingService::Redo failed = closings.redo_year_end_closings("2024-12-30");
+    EXPECT_FALSE(failed.success);
+    EXPECT_EQ(failed.error, QString("disk is full"));
+    EXPECT_EQ(testing_support::dump_database(db()), before);
 }
 
 TEST_F(YearEndClosingTest, ClosingDoesNotChangeProfitOrRetainedEarnings)

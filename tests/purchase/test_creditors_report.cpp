@@ -6,6 +6,8 @@
 #include "widgets/aged_report.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -235,6 +237,34 @@ TEST_F(CreditorsPageTest, HistoricTableKeepsItsTotalRowAndRefusesImpossibleDates
     testing_support::retype(page->historic_date_input, QStringLiteral("12/0"));
     page->load_historic_creditors_report();
     EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(CreditorsPageTest, TablesSortAmountsByValueWithTotalLastAndABadDateIsAnsweredOnce)
+{
+    bill(QStringLiteral("BILL000001"), 1000.0, QStringLiteral("2024-12-15"));
+    bill(QStringLiteral("BILL000002"), 9.0, QStringLiteral("2024-12-16"), bolt);
+    show_report(1);
+    QTableWidget* table = page->historic_creditors_table;
+    testing_support::retype(page->historic_date_input, QStringLiteral("31/12/2024"));
+    QTest::keyClick(page->historic_date_input, Qt::Key_Return);
+    ASSERT_EQ(table->rowCount(), 3);
+    const auto numbers = [this, table] {
+        QStringList cells;
+        for (int row = 0; row < table->rowCount(); ++row)
+            cells << (row_of(table, QStringLiteral("TOTAL")) == row ? QStringLiteral("TOTAL") : table->item(row, 1)->text());
+        return cells;
+    };
+    table->sortByColumn(4, Qt::AscendingOrder);
+    EXPECT_EQ(numbers(), QStringList({"BILL000002", "BILL000001", "TOTAL"}));
+    table->sortByColumn(4, Qt::DescendingOrder);
+    EXPECT_EQ(numbers(), QStringList({"BILL000001", "BILL000002", "TOTAL"}));
+
+    ui.clear();
+    testing_support::retype(page->historic_date_input, QStringLiteral("31/02/2024"));
+    QTest::keyClick(page->historic_date_input, Qt::Key_Return);
+    QFocusEvent focus_out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(page->historic_date_input, &focus_out);
+    EXPECT_EQ(ui.calls_of(Kind::Warning).size(), 1) << ui.transcript().toStdString();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "documents/import_export.h"
 #include "services/purchase/purchase_csv.h"
+#include "services/purchase/suppliers.h"
 #include "support/database_dump.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
@@ -73,19 +74,84 @@ TEST_F(PurchaseCsvTest, SuppliersImportedTwiceAreUpdatedAndACodeInOtherLettersIs
     const QVector<QStringList> rows = {
         {"SUP001", "Office Supplies Group", "Ann", "ann@example.com", "020 1", "GBP"},
         {"sup001", "Lower Case Ltd", "", "", "", ""},
-        {"SUP003", "", "", "", "", ""},  // no name: skipped, not counted
+        {"SUP003", "", "", "", "", ""},  // no name: refused as the dialog refuses it
         {"SUP004", "Bad Currency", "", "", "", "XXX"},
     };
     for (int round = 0; round < 2; ++round) {
         const sales::CsvImportResult result = purchase::import_suppliers(db(), rows);
         EXPECT_EQ(result.imported, 2);
-        ASSERT_EQ(result.errors.size(), 1);
-        EXPECT_TRUE(result.errors.first().startsWith(QStringLiteral("Row 5: "))) << result.errors.first().toStdString();
+        EXPECT_EQ(result.errors, QStringList({"Row 4: Code and Name are required!", "Row 5: Unknown currency: XXX"}));
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM suppliers")), QStringLiteral("3"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT name || '/' || email FROM suppliers WHERE id = ?"), {acme}),
               QStringLiteral("Office Supplies Group/ann@example.com"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT currency FROM suppliers WHERE code = 'sup001'")), QStringLiteral("GBP"));
+}
+
+// Bad rows of the supplier and bill imports: each gets its message in the user's words, and none
+// of them writes anything (a bill would have written its journal too).
+TEST_F(PurchaseCsvTest, BadRowsOfThePurchaseImportsAreNamedAndWriteNothing)
+{
+    const QString before = testing_support::dump_database(db());
+    const sales::CsvImportResult suppliers = purchase::import_suppliers(
+        db(), {
+                  {"", "No Code Ltd", "", "", "", ""},
+                  {"S9", "  ", "", "", "", ""},
+                  {"DUP", "First", "", "", "", ""},
+                  {"DUP", "Second", "", "", "", ""},
+                  {"CUR", "Unknown Currency", "", "", "", "XYZ"},
+              });
+    EXPECT_EQ(suppliers.imported, 0);
+    EXPECT_EQ(suppliers.errors, QStringList({
+                                    "Row 2: Code and Name are required!",
+                                    "Row 3: Code and Name are required!",
+                                    "Row 4: Code DUP is on rows 4 and 5; none of them is imported",
+                                    "Row 5: Code DUP is on rows 4 and 5; none of them is imported",
+                                    "Row 6: Unknown currency: XYZ",
+                                }));
+
+    const sales::CsvImportResult bills = purchase::import_documents(
+        db(), purchase::PurchaseCsvKind::Bill,
+        {
+            {"B-1", "SUP001", "2024-03-01", "", "-99.00", "", "", "", ""},
+            {"B-2", "SUP001", "2024-03-01", "", "999,999,999,999", "", "", "", ""},
+            {"B-3", "SUP001", "2024-03-01", "", "1O0", "", "", "", ""},
+            {"B-4", "SUP001", "2024-03-01", "", "(50.00)", "", "", "", ""},
+            {"B-5", "SUP001", "2024-03-01", "", "50.00", "", "", "XYZ", ""},
+        });
+    EXPECT_EQ(bills.imported, 0);
+    EXPECT_EQ(bills.errors,
+              QStringList({
+                  "Row 2: Total '-99.00' cannot be negative",
+                  "Row 3: Total '999,999,999,999' is larger than 999,999,999.99",
+                  "Row 4: Total '1O0' is not an amount (write digits with a point for pence, such as 1250.00)",
+                  "Row 5: Total '(50.00)' cannot be negative",
+                  "Row 6: Unknown currency: XYZ",
+              }));
+    const sales::CsvImportResult orders = purchase::import_documents(
+        db(), purchase::PurchaseCsvKind::PurchaseOrder, {{"PO-1", "SUP001", "2024-03-01", "", "-5", "Draft"}});
+    EXPECT_EQ(orders.errors, QStringList({"Row 2: Total '-5' cannot be negative"}));
+    const sales::CsvImportResult notes = purchase::import_documents(
+        db(), purchase::PurchaseCsvKind::DebitNote, {{"DN-9", "", "SUP001", "2024-03-01", "l00", ""}});
+    EXPECT_EQ(notes.errors,
+              QStringList({"Row 2: Total 'l00' is not an amount (write digits with a point for pence, such as 1250.00)"}));
+    EXPECT_EQ(testing_support::dump_database(db()), before);
+}
+
+TEST_F(PurchaseCsvTest, SuppliersWithoutCodeOrNameAreRefusedWithTheDialogsText)
+{
+    const QString before = testing_support::dump_database(db());
+    purchase::SupplierInput input;
+    input.currency = QStringLiteral("GBP");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const purchase::SupplierWriteResult result = purchase::add_supplier(db(), input);
+        ASSERT_TRUE(result.refusal);
+        EXPECT_EQ(result.refusal->text, QStringLiteral("Code and Name are required!"));
+        EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    }
+    input.code = QStringLiteral("SUP001");
+    EXPECT_EQ(purchase::update_supplier(db(), acme, input).refusal->text, QStringLiteral("Code and Name are required!"));
+    EXPECT_EQ(testing_support::dump_database(db()), before);
 }
 
 TEST_F(PurchaseCsvTest, ABadRowFailsWithItsReasonWhileTheOthersImport)
@@ -110,11 +176,11 @@ TEST_F(PurchaseCsvTest, ABadRowFailsWithItsReasonWhileTheOthersImport)
                                          "Row 5: due date 2024-02-01 is before the date",
                                          "Row 6: invalid date '2024-02-30'",
                                          "Row 7: supplier not found: Nobody",
-                                         "Row 8: total is not a number: 'lots'"};
+                                         "Row 8: Total 'lots' is not an amount"};
     ASSERT_EQ(result.errors.size(), expected_starts.size());
     for (int i = 0; i < expected_starts.size(); ++i)
         EXPECT_TRUE(result.errors.at(i).startsWith(expected_starts.at(i))) << result.errors.at(i).toStdString();
-    EXPECT_EQ(sales::import_summary_text(result, QStringLiteral("bill"), true),
+    EXPECT_EQ(sales::import_summary_text(result, QStringLiteral("bill")),
               QStringLiteral("Imported 2 bill(s).\n\n6 error(s) occurred.\n\nFirst:\n") +
                   result.errors.mid(0, 5).join(QLatin1Char('\n')) + QStringLiteral("\n... and 1 more."));
 

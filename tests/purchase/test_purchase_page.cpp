@@ -720,6 +720,26 @@ TEST_F(PurchasePageTest, DeletingABillFromItsPreviewAsksThenDeletesAndClosesTheP
     EXPECT_FALSE(preview.isVisible());
 }
 
+TEST_F(PurchasePageTest, TheBillDeletionQuestionNamesEachPaymentAndNote)
+{
+    const qint64 bill = book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-02-10"),
+                                      {{PurchaseBook::rent(), 1, 1000}});
+    const qint64 bank = book.add_bank_account(QStringLiteral("Main Account"), PurchaseBook::current_account());
+    book.add_payment(bill, QStringLiteral("PAY-00001"), QStringLiteral("2025-02-12"), 800.0, bank);
+    book.add_debit_note(bill, QStringLiteral("DN-00001"), QStringLiteral("2025-02-13"), 25.0, PurchaseBook::rent());
+    const QString before = testing_support::dump_database(db());
+    ui.answer_no();
+    page->delete_bill_from_preview(bill, nullptr);
+    ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().text,
+              QStringLiteral("Are you sure you want to delete this bill?\n\n"
+                             "These go with it, with their journals:\n"
+                             "• payment PAY-00001 of £800.00, with its bank line in Main Account\n"
+                             "• debit note DN-00001 of £25.00"));
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::No);
+    EXPECT_EQ(testing_support::dump_database(db()), before);
+}
+
 // ---- Read Only users -------------------------------------------------------------------------
 
 class PurchasePageSessionTest : public ::testing::Test {

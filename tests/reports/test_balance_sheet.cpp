@@ -91,9 +91,6 @@ TEST_F(BalanceSheetTest, WhatNoRowShowsPutsItOutOfBalanceByItsAmount)
         {"a journal to 7001", [](LedgerBook& b) {
              b.add_journal("2025-03-01", {{LedgerBook::debtors(), 50, 0}, {LedgerBook::retained_earnings(), 0, 50}});
          }, 50.0},
-        {"an income account's net debit", [](LedgerBook& b) {
-             b.add_journal("2025-03-02", {{LedgerBook::other_income(), 20, 0}, {LedgerBook::creditors(), 0, 20}});
-         }, -20.0},
         {"an inactive account's balance", [](LedgerBook& b) {
              b.add_account("5600", "Old deposits", "Current Assets", false);
              b.add_journal("2025-03-03", {{"5600", 70, 0}, {LedgerBook::sales(), 0, 70}});

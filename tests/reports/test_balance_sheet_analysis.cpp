@@ -84,7 +84,9 @@ TEST_F(BalanceSheetAnalysisTest, TheTextHasItsBlocksLabelsAndColumns)
                            "DIFFERENCE:                                   £0.00"}));
     // Within a penny there is nothing to investigate and no repair to offer.
     EXPECT_FALSE(lines.contains("INVESTIGATING DIFFERENCE:"));
-    EXPECT_FALSE(analyse(shown()).offers_repairs());
+    const reports::BalanceSheetAnalysis balanced = analyse(shown());
+    EXPECT_FALSE(balanced.offers_missing_entries());
+    EXPECT_FALSE(balanced.offers_orphan_repair());
 }
 
 TEST_F(BalanceSheetAnalysisTest, PeriodBalancesOnlyShowsAsDiscrepanciesWithoutInvestigation)
@@ -159,8 +161,8 @@ TEST_F(BalanceSheetAnalysisTest, BeyondAPennyTheUnpostedAndUnbalancedAreListed)
     const QStringList lines = reports::balance_sheet_analysis_text(analysis, figures).split('\n');
 
     ASSERT_TRUE(analysis.investigated);
-    EXPECT_TRUE(analysis.offers_repairs());
-    EXPECT_FALSE(analysis.orphan_transfer_journals);
+    EXPECT_TRUE(analysis.offers_missing_entries());
+    EXPECT_FALSE(analysis.offers_orphan_repair());
     EXPECT_EQ(analysis.receipts_without_journal, 1);
     EXPECT_EQ(analysis.payments_without_journal, 0);
     const int investigation = lines.indexOf("INVESTIGATING DIFFERENCE:");
@@ -174,7 +176,7 @@ TEST_F(BalanceSheetAnalysisTest, BeyondAPennyTheUnpostedAndUnbalancedAreListed)
     EXPECT_FALSE(lines.join('\n').contains("payment(s) without journal entries"));
 }
 
-TEST_F(BalanceSheetAnalysisTest, AnOrphanedTransferJournalAddsTheSecondRepair)
+TEST_F(BalanceSheetAnalysisTest, EachRepairIsOfferedOnlyWhereItHasSomethingToMend)
 {
     book.add_bank_account("Savings", PurchaseBook::savings_account());
     book.add_journal("2025-06-01", {{PurchaseBook::savings_account(), 50, 0}, {PurchaseBook::current_account(), 0, 50}},
@@ -182,12 +184,16 @@ TEST_F(BalanceSheetAnalysisTest, AnOrphanedTransferJournalAddsTheSecondRepair)
     // Only the report's own figures are out; the recomputation balances: nothing is offered.
     reports::BalanceSheetShown figures = shown();
     figures.difference = 25.0;
-    EXPECT_FALSE(analyse(figures).offers_repairs());
+    EXPECT_FALSE(analyse(figures).offers_missing_entries());
+    EXPECT_FALSE(analyse(figures).offers_orphan_repair());
 
+    // Out by a journal to retained earnings, with every receipt posted: writing missing journals
+    // could not help, deleting the orphaned transfer journal may.
     book.add_journal("2025-03-01", {{PurchaseBook::debtors(), 50, 0}, {PurchaseBook::retained_earnings(), 0, 50}});
     const reports::BalanceSheetAnalysis analysis = analyse(shown());
-    EXPECT_TRUE(analysis.offers_repairs());
-    EXPECT_TRUE(analysis.orphan_transfer_journals);
+    ASSERT_TRUE(analysis.investigated);
+    EXPECT_FALSE(analysis.offers_missing_entries());
+    EXPECT_TRUE(analysis.offers_orphan_repair());
 }
 
 }  // namespace

@@ -351,8 +351,12 @@ TEST_F(ReportsPageExportTest, TheAnalysisOffersRepairsThatRunOnceItHasClosed)
         EXPECT_TRUE(driver.ran());
     }
 
-    // Out by 50 with a transfer journal whose bank lines are gone: both repairs.
+    // Out by 50, with a receipt without its journal and a transfer journal whose bank lines are
+    // gone: both repairs.
     book.add_journal("2025-03-01", {{PurchaseBook::debtors(), 50, 0}, {PurchaseBook::retained_earnings(), 0, 50}});
+    const qint64 customer = book.add_customer("C1", "Customer One");
+    const qint64 invoice = book.add_invoice("INV-00001", customer, "2025-02-01", {{PurchaseBook::sales(), 1, 500}});
+    book.add_receipt(invoice, "RCP-00001", "2025-05-01", 10, "GBP", bank);
     book.add_bank_account("Savings", PurchaseBook::savings_account());
     book.add_journal("2025-06-01", {{PurchaseBook::savings_account(), 50, 0}, {PurchaseBook::current_account(), 0, 50}},
                      "TRF-20250601100000", "To savings");

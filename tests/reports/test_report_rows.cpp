@@ -268,7 +268,7 @@ protected:
     LedgerBook book;
 };
 
-TEST_F(ProfitLossRowsTest, EachCategoryFeedsTheTotalsByItsOwnRule)
+TEST_F(ProfitLossRowsTest, EveryAccountCountsAtItsNetInTheTotals)
 {
     const QString cash = LedgerBook::current_account();
     book.add_journal("2025-03-01", {{LedgerBook::sales(), 0.0, 1000.0}, {cash, 1000.0, 0.0}});
@@ -277,7 +277,7 @@ TEST_F(ProfitLossRowsTest, EachCategoryFeedsTheTotalsByItsOwnRule)
     book.add_journal("2025-03-03", {{"1510", 0.0, 50.0}, {cash, 50.0, 0.0}});
     book.add_journal("2025-03-04", {{LedgerBook::rent(), 300.0, 0.0}, {cash, 0.0, 300.0}});
     book.add_journal("2025-03-05", {{LedgerBook::corporation_tax(), 90.0, 0.0}, {cash, 0.0, 90.0}});
-    // An income account with a net debit lowers profit before tax, not after it.
+    // A refund on an income account lowers the revenue.
     book.add_journal("2025-03-06", {{LedgerBook::other_income(), 25.0, 0.0}, {cash, 0.0, 25.0}});
 
     const ReportTree tree = year();
@@ -291,12 +291,12 @@ TEST_F(ProfitLossRowsTest, EachCategoryFeedsTheTotalsByItsOwnRule)
     EXPECT_EQ(rebates->cells[kCredit].foreground, kRed);
     EXPECT_EQ(find_row(tree.rows, "COST OF SALE")->text(kDebit), QString("£150.00"));  // the rebate lowers it
     EXPECT_EQ(find_row(tree.rows, "INCOME")->text(kCredit), QString("£975.00"));
-    EXPECT_EQ(find_row(tree.rows, "Total Expenses")->text(kDebit), QString("£500.00"));  // 200 + 300, not 150
-    EXPECT_EQ(find_row(tree.rows, "Profit / (Loss) Before Tax")->text(kCredit), QString("£475.00"));
+    EXPECT_EQ(find_row(tree.rows, "Total Expenses")->text(kDebit), QString("£450.00"));  // 200 - 50 + 300
+    EXPECT_EQ(find_row(tree.rows, "Profit / (Loss) Before Tax")->text(kCredit), QString("£525.00"));
     EXPECT_EQ(find_row(tree.rows, "Taxation(P&L)")->text(kDebit), QString("£90.00"));
-    // The net-income rule: income counted at 1000, the rebate and the debit nowhere.
+    // The rows add up: the net-income rule counts every account at its net.
     const ReportRow* after = find_row(tree.rows, "Profit / (Loss) After Tax");
-    EXPECT_EQ(after->text(kCredit), QString("£410.00"));
+    EXPECT_EQ(after->text(kCredit), QString("£435.00"));
     EXPECT_EQ(after->cells[kCredit].foreground, kGreen);
     EXPECT_DOUBLE_EQ(*after->figure(kCredit), round_money(db().calculate_net_income(kFrom, kTo).net_income));
     // A finance cost category with no movement: a header with empty cells.

@@ -28,9 +28,10 @@ namespace {
 class RecordingReportsPage : public ReportsPage {
 public:
     using ReportsPage::ReportsPage;
-    void show_drill_down(const QString& code, const QString& name, const QString& from, const QString& to) override
+    void show_drill_down(const QString& code, const QString& name, const QString& from, const QString& to,
+                         bool brought_forward) override
     {
-        drill_downs << code + " | " + name + " | " + from + " | " + to;
+        drill_downs << code + " | " + name + " | " + from + " | " + to + (brought_forward ? " | B/F" : "");
     }
     QStringList drill_downs;
 };
@@ -262,7 +263,8 @@ TEST_F(ReportsPageTest, DoubleClickOpensTheDrillDownOfAnAccountRowOnly)
     double_click(tree, tree->model()->index(tree->model()->rowCount() - 1, 1));
     EXPECT_TRUE(page->drill_downs.isEmpty());
     double_click(tree, find_index(tree->model(), "5500 - Trade Debtors"));
-    EXPECT_EQ(page->drill_downs, QStringList({"5500 | Trade Debtors | 2025-04-01 | 2026-03-31"}));
+    // The trial balance shows balances up to To: its drill-down starts from the balance before From.
+    EXPECT_EQ(page->drill_downs, QStringList({"5500 | Trade Debtors | 2025-04-01 | 2026-03-31 | B/F"}));
 
     page->tabs->setCurrentIndex(2);
     QTreeView* pl = page->pl_table;

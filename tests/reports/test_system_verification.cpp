@@ -271,8 +271,9 @@ TEST_F(VerificationTest, ABalanceSheetThatCannotBeComputedFailsTheReport)
 
     EXPECT_TRUE(text.contains("   ⚠ Could not verify Balance Sheet: ")) << text.toStdString();
     EXPECT_TRUE(text.contains("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!"));
-    ASSERT_FALSE(reports::verification_repairs(record).isEmpty());
-    EXPECT_EQ(reports::verification_repairs(record).last().text, "Fix Orphan Interbank Journals");
+    // No transfer journal has lost its lines: deleting them could not help.
+    for (const reports::VerificationRepairButton& button : reports::verification_repairs(record))
+        EXPECT_NE(button.text, "Fix Orphan Interbank Journals");
 }
 
 TEST_F(VerificationTest, OnlyTransfersWhoseBankLinesAreGoneAreOrphaned)
@@ -309,16 +310,24 @@ TEST_F(VerificationTest, MissingNominalCodesGoToTransfersOrSuspenseOutsideTheClo
 {
     book.remove_account("2045");
     book.remove_account("5001");
+    // The legs of a transfer its journal carries, and a line that only speaks of a transfer.
+    const qint64 savings = book.add_bank_account("Savings", PurchaseBook::savings_account());
     const qint64 in_transfer = book.add_bank_line(bank, "2025-02-01", -40.0, QVariant(), "BANK TRANSFER OUT");
+    const qint64 other_leg = book.add_bank_line(savings, "2025-02-01", 40.0, QVariant(), "BANK TRANSFER OUT");
+    book.add_journal("2025-02-01", {{PurchaseBook::savings_account(), 40.0, 0.0}, {PurchaseBook::current_account(), 0.0, 40.0}},
+                     "TRF-20250201090000", "BANK TRANSFER OUT");
+    const qint64 worded = book.add_bank_line(bank, "2025-02-03", -60.0, QVariant(), "Transfer to a friend");
     const qint64 rent = book.add_bank_line(bank, "2025-02-02", -300.0, QVariant(), "Rent");
     const qint64 closed = book.add_bank_line(bank, "2024-02-02", -10.0, QVariant(), "Old");
     book.close_year("2024-12-31");
 
     const QString text = reports::verification_report_text(verify());
-    EXPECT_TRUE(text.contains("   ⚠ 3 bank transactions missing nominal codes!\n"
+    EXPECT_TRUE(text.contains("   ⚠ 5 bank transactions missing nominal codes!\n"
                               "      → 02/02/2024 | Current | Old -10.00\n"
                               "      → 01/02/2025 | Current | BANK TRANSFER OUT -40.00\n"
-                              "      → 02/02/2025 | Current | Rent -300.00\n"))
+                              "      → 01/02/2025 | Savings | BANK TRANSFER OUT 40.00\n"
+                              "      → 02/02/2025 | Current | Rent -300.00\n"
+                              "      → 03/02/2025 | Current | Transfer to a friend -60.00\n"))
         << text.toStdString();
 
     const reports::RepairOutcome outcome = reports::fix_missing_bank_nominal_codes(book.db());
@@ -329,7 +338,9 @@ TEST_F(VerificationTest, MissingNominalCodesGoToTransfersOrSuspenseOutsideTheClo
         return book.db().query("SELECT nominal_code FROM bank_transactions WHERE id = ?", {id}).first().value("nominal_code");
     };
     EXPECT_EQ(nominal(in_transfer).toString(), "5001");
+    EXPECT_EQ(nominal(other_leg).toString(), "5001");
     EXPECT_EQ(nominal(rent).toString(), "2045");
+    EXPECT_EQ(nominal(worded).toString(), "2045");
     EXPECT_TRUE(nominal(closed).isNull());
     const Records accounts = book.db().query("SELECT code, name, type, category, is_system FROM chart_of_accounts "
                                              "WHERE code IN ('2045', '5001') ORDER BY code");
@@ -356,35 +367,50 @@ TEST_F(VerificationTest, AFailingRepairKeepsNothingOfWhatItWrote)
     EXPECT_EQ(testing_support::dump_database(book.db()), before);
 }
 
-TEST_F(VerificationTest, OnlyBankLinesCountedBesideTheirOwnJournalAreDuplicates)
+TEST_F(VerificationTest, OnlyASecondLineOfAReceiptCountedBesideItsJournalIsDeleted)
 {
     const qint64 invoice = posted_invoice("INV-00001", "2025-02-01", 900.0);
     // Covered: its journal is of the same day.
     receipt_with_journal(invoice, "RCP-00001", "2025-02-10", 100.0, "INV-00001");
+    // The same receipt once more, from a statement import two days later: a duplicate.
+    const qint64 duplicate =
+        book.add_bank_line(bank, "2025-02-12", 100.0, PurchaseBook::debtors(), "Receipt RCP-00001 - Invoice INV-00001");
     // A bulk receipt's line has no journal of its own.
     book.add_receipt(invoice, "RCP-00002", "2025-02-10", 200.0, "GBP", bank);
     const qint64 bulk = book.add_bank_line(bank, "2025-02-10", 200.0, PurchaseBook::debtors(), "Receipt RCP-00002 - Invoice INV-00001");
-    // Counted twice: its journal is dated the day before.
+    // Counted twice, its journal dated the day before; but it is the receipt's only line, which
+    // the bank statement shows.
     book.add_receipt(invoice, "RCP-00003", "2025-02-12", 300.0, "GBP", bank);
     book.add_journal("2025-02-11", {{PurchaseBook::current_account(), 300.0, 0.0}, {PurchaseBook::debtors(), 0.0, 300.0}},
                      "RCP-RCP-00003");
-    const qint64 twice = book.add_bank_line(bank, "2025-02-12", 300.0, PurchaseBook::debtors(), "Receipt RCP-00003 - Invoice INV-00001");
+    const qint64 only = book.add_bank_line(bank, "2025-02-12", 300.0, PurchaseBook::debtors(), "Receipt RCP-00003 - Invoice INV-00001");
 
     const reports::VerificationRecord record = verify();
-    EXPECT_EQ(record.double_counted_bank_lines, 1);
+    EXPECT_EQ(record.double_counted_bank_lines, 2);
     bool offered = false;
     for (const auto& button : reports::verification_repairs(record))
         offered = offered || button.text == "Remove Duplicate Bank Transactions";
     EXPECT_TRUE(offered);
 
     const reports::RepairSearch found = reports::find_double_counted_bank_lines(book.db());
-    ASSERT_EQ(found.ids, QVector<qint64>({twice}));
+    ASSERT_EQ(found.ids, QVector<qint64>({duplicate}));
+    ASSERT_EQ(found.refused.size(), 1);
+    EXPECT_TRUE(found.refused.first().startsWith("Receipt RCP-00003 - Invoice INV-00001 (12/02/2025): the only bank "
+                                                 "line of its receipt in that bank"))
+        << found.refused.first().toStdString();
     const reports::RepairOutcome outcome = reports::delete_double_counted_bank_lines(book.db(), found);
-    EXPECT_EQ(outcome.message.text, "Removed Duplicate Bank Transactions:\n\n✓ Deleted 1 transaction(s)\n\n"
-                                    "Please run 'Verify System' again to confirm the balance.");
-    EXPECT_EQ(book.count("bank_transactions"), 2);
-    EXPECT_EQ(book.db().query("SELECT COUNT(*) AS n FROM bank_transactions WHERE id = ?", {bulk}).first().value("n").toInt(), 1);
-    EXPECT_EQ(verify().double_counted_bank_lines, 0);
+    EXPECT_TRUE(outcome.message.text.startsWith("Removed Duplicate Bank Transactions:\n\n✓ Deleted 1 transaction(s)"
+                                                "\n\nLeft alone:\n  • Receipt RCP-00003"))
+        << outcome.message.text.toStdString();
+    EXPECT_TRUE(outcome.message.text.endsWith("\n\nPlease run 'Verify System' again to confirm the balance."));
+    EXPECT_EQ(book.count("bank_transactions"), 3);
+    for (const qint64 kept : {bulk, only})
+        EXPECT_EQ(book.db().query("SELECT COUNT(*) AS n FROM bank_transactions WHERE id = ?", {kept}).first().value("n").toInt(), 1);
+    // The bank's ledger is its statement again, but for the line left alone.
+    const reports::VerificationRecord after = verify();
+    EXPECT_EQ(after.double_counted_bank_lines, 1);
+    ASSERT_EQ(after.banking_issues.size(), 1);
+    EXPECT_TRUE(after.banking_issues.first().contains("GL=£900.00, Trans=£600.00")) << after.banking_issues.first().toStdString();
 }
 
 TEST(SettlementJournals, ANumberIsFoundOnlyWhereNoDigitFollows)
@@ -448,10 +474,12 @@ TEST_F(VerificationPageTest, TheReportBoxHasTheRepairButtonsAndRunsThePressedOne
         ASSERT_GE(choice.buttons.size(), 2);
         EXPECT_EQ(choice.buttons[0].text, "Fix Missing Nominals");
         EXPECT_EQ(choice.buttons.last().text, "OK");
-        EXPECT_EQ(choice.buttons[0].tooltip, "Set Transfer descriptions to 5001 (Interbank), others to 2045 (Suspense)");
+        EXPECT_EQ(choice.buttons[0].tooltip,
+                  "Set lines a transfer journal carries to 5001 (Interbank), others to 2045 (Suspense)");
         EXPECT_TRUE(ui.saw(Kind::Information, "Fixed", "Missing nominal codes have been set:"));
     }
-    EXPECT_EQ(book.db().query("SELECT nominal_code FROM bank_transactions").first().value("nominal_code").toString(), "5001");
+    // No transfer journal carries the line: it posts against suspense.
+    EXPECT_EQ(book.db().query("SELECT nominal_code FROM bank_transactions").first().value("nominal_code").toString(), "2045");
 }
 
 TEST_F(VerificationPageTest, DeletingOrphansAndDuplicatesAsksFirstWithNoAsTheDefault)

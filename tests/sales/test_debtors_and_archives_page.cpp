@@ -8,6 +8,8 @@
 #include "widgets/aged_report.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -262,6 +264,53 @@ TEST_F(DebtorsAndArchivesPageTest, HistoricReportAsOfADate)
 }
 
 // ---- Archives and deleted items ---------------------------------------------------------------
+
+TEST_F(DebtorsAndArchivesPageTest, AnImpossibleAsOfDateIsAnsweredOnce)
+{
+    show_tab(QStringLiteral("Reports"));
+    page->reports_sub_tabs->setCurrentIndex(1);
+    ui.clear();
+    testing_support::retype(page->historic_date_input, QStringLiteral("31/02/2024"));
+    QTest::keyClick(page->historic_date_input, Qt::Key_Return);
+    // The warning box takes the focus from the field, which ends its edit a second time.
+    QFocusEvent focus_out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(page->historic_date_input, &focus_out);
+    EXPECT_EQ(ui.calls_of(Kind::Warning).size(), 1) << ui.transcript().toStdString();
+    // Asking again with "Load Report" is answered again.
+    page->load_historic_debtors_report();
+    EXPECT_EQ(ui.calls_of(Kind::Warning).size(), 2);
+}
+
+// Amounts sort by value, not as text ("£1,000.00" is not below "£9.00"), and TOTAL stays last.
+TEST_F(DebtorsAndArchivesPageTest, AgedAndHistoricTablesSortByValueWithTotalLast)
+{
+    invoice_due(QStringLiteral("INV-00001"), acme, 1000.0, day(0));
+    invoice_due(QStringLiteral("INV-00002"), zenith, 9.0, day(0));
+    show_aged_report();
+    QTableWidget* aged = page->aging_debtors_table;
+    const auto first_column = [](const QTableWidget* table) {
+        QStringList cells;
+        for (int row = 0; row < table->rowCount(); ++row)
+            cells << table->item(row, 0)->text();
+        return cells;
+    };
+    aged->sortByColumn(6, Qt::AscendingOrder);
+    EXPECT_EQ(first_column(aged), QStringList({"C002 - Zenith", "C001 - Acme", "TOTAL"}));
+    aged->sortByColumn(6, Qt::DescendingOrder);
+    EXPECT_EQ(first_column(aged), QStringList({"C001 - Acme", "C002 - Zenith", "TOTAL"}));
+    aged->sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(first_column(aged).last(), QStringLiteral("TOTAL"));
+
+    page->reports_sub_tabs->setCurrentIndex(1);
+    testing_support::retype(page->historic_date_input, QStringLiteral("30/06/2025"));
+    QTest::keyClick(page->historic_date_input, Qt::Key_Return);
+    QTableWidget* historic = page->historic_debtors_table;
+    ASSERT_EQ(historic->rowCount(), 3);
+    historic->sortByColumn(4, Qt::AscendingOrder);
+    EXPECT_EQ(first_column(historic), QStringList({"C002 - Zenith", "C001 - Acme", "TOTAL"}));
+    historic->sortByColumn(4, Qt::DescendingOrder);
+    EXPECT_EQ(first_column(historic), QStringList({"C001 - Acme", "C002 - Zenith", "TOTAL"}));
+}
 
 TEST_F(DebtorsAndArchivesPageTest, ArchivesListAndUnarchiveWithTheStatusOfTheBooks)
 {

@@ -1,4 +1,7 @@
+#include "core/amount_text.h"
+#include "services/sales/customers.h"
 #include "services/sales/sales_csv.h"
+#include "support/database_dump.h"
 #include "support/sales_book.h"
 
 #include <gtest/gtest.h>
@@ -70,17 +73,8 @@ TEST(SalesCsvRules, DatesAreReadDayFirstOrYearFirst)
     }
 }
 
-TEST(SalesCsvRules, TotalsAreNumbersAndDatesAreRefused)
+TEST(SalesCsvRules, ShownTotalsAndDatesAreExportedPlain)
 {
-    EXPECT_EQ(sales::_safe_float_total(QString()).value, 0.0);
-    EXPECT_EQ(sales::_safe_float_total(QStringLiteral("£1,250.50")).value, 1250.5);
-    EXPECT_EQ(sales::_safe_float_total(QStringLiteral("-20")).value, -20.0);
-    EXPECT_EQ(sales::_safe_float_total(QStringLiteral("15/01/2026")).error,
-              QStringLiteral("Looks like a date, not a number: '15/01/2026'"));
-    EXPECT_EQ(sales::_safe_float_total(QStringLiteral("2026-01-15")).error,
-              QStringLiteral("Looks like a date, not a number: '2026-01-15'"));
-    EXPECT_EQ(sales::_safe_float_total(QStringLiteral("$12.00")).error,
-              QStringLiteral("Cannot convert to number: '$12.00'"));
     EXPECT_EQ(sales::_export_number(QStringLiteral("£1,234.5")), QStringLiteral("1234.50"));
     EXPECT_EQ(sales::_export_number(QStringLiteral("$12.00")), QStringLiteral("$12.00"));
     EXPECT_EQ(sales::_export_number(QString()), QStringLiteral("0.00"));
@@ -135,8 +129,9 @@ TEST_F(SalesCsvTest, EachRejectedInvoiceRowNamesItsReason)
     });
     EXPECT_EQ(result.imported, 0);
     EXPECT_EQ(result.errors,
-              QStringList({QStringLiteral("Invoice INV-2: Looks like a date, not a number: '15/01/2026'"),
-                           QStringLiteral("Invoice Row 4: Cannot convert to number: 'x'"),
+              QStringList({QStringLiteral("Invoice INV-2: Total '15/01/2026' looks like a date, not an amount"),
+                           QStringLiteral("Invoice Row 4: Total 'x' is not an amount (write digits with a point "
+                                          "for pence, such as 1250.00)"),
                            QStringLiteral("Invoice INV-4: invalid date '31/02/2025' (use DD/MM/YYYY or YYYY-MM-DD)"),
                            QStringLiteral("Invoice INV-5: Customer not found: Nobody"),
                            QStringLiteral("Invoice INV-00013: already exists"),
@@ -234,8 +229,10 @@ TEST_F(SalesCsvTest, CustomersAreUpdatedInPlaceOrAddedAndBadRowsCounted)
     const sales::CsvImportResult result = sales::import_customers(db(), rows);
     EXPECT_EQ(result.imported, 3);
     ASSERT_EQ(result.errors.size(), 2);
-    EXPECT_TRUE(result.errors[0].startsWith(QStringLiteral("Row 4: "))) << result.errors[0].toStdString();
-    EXPECT_TRUE(result.errors[1].startsWith(QStringLiteral("Row 5: "))) << result.errors[1].toStdString();
+    // Rows are the file's lines, the header being line 1.
+    EXPECT_EQ(result.errors, QStringList({"Row 5: Credit Limit 'lots' is not an amount (write digits with a point for "
+                                          "pence, such as 1250.00)",
+                                          "Row 6: Unknown currency: XXX"}));
     EXPECT_EQ(db().query("SELECT name FROM customers WHERE id = ?", {albion}).first().value("name").toString(),
               QStringLiteral("Albion Renamed"));
     EXPECT_EQ(db().query("SELECT credit_limit FROM customers WHERE code = 'NEW1'").first().value("credit_limit").toDouble(),
@@ -249,12 +246,123 @@ TEST(SalesCsvRules, TheSummaryListsFiveErrorsAndCountsTheRest)
     result.imported = 2;
     for (int i = 1; i <= 10; ++i)
         result.errors.append(QStringLiteral("e") + QString::number(i));
-    EXPECT_EQ(sales::import_summary_text(result, QStringLiteral("invoice"), true),
+    EXPECT_EQ(sales::import_summary_text(result, QStringLiteral("invoice")),
               QStringLiteral("Imported 2 invoice(s).\n\n10 error(s) occurred.\n\nFirst:\ne1\ne2\ne3\ne4\ne5\n"
                              "... and 5 more."));
-    EXPECT_EQ(sales::import_summary_text(result, QStringLiteral("customer"), false),
-              QStringLiteral("Imported 2 customer(s).\n\n10 error(s) occurred."));
+    // Customers say which rows and why too.
+    EXPECT_EQ(sales::import_summary_text(result, QStringLiteral("customer")),
+              QStringLiteral("Imported 2 customer(s).\n\n10 error(s) occurred.\n\nFirst:\ne1\ne2\ne3\ne4\ne5\n"
+                             "... and 5 more."));
     result.errors.clear();
-    EXPECT_EQ(sales::import_summary_text(result, QStringLiteral("estimate"), true),
+    EXPECT_EQ(sales::import_summary_text(result, QStringLiteral("estimate")),
               QStringLiteral("Imported 2 estimate(s)."));
+}
+
+// Bad rows of the customer, invoice and estimate imports: each gets its message in the user's
+// words, and none of them writes anything.
+TEST_F(SalesCsvTest, BadRowsOfTheSalesImportsAreNamedAndWriteNothing)
+{
+    db().execute(QStringLiteral("INSERT INTO sales_estimates (estimate_number, customer_id, estimate_date, total, "
+                                "status, is_deleted) VALUES ('EST-00009', ?, '2025-03-01', 5, 'Draft', 1)"),
+                 {albion});
+    const QString before = testing_support::dump_database(db());
+    const auto customer = [](const char* code, const char* name, const char* limit) {
+        return QStringList{QString::fromUtf8(code), QString::fromUtf8(name), QString(), QString(), QString(),
+                           QString::fromUtf8(limit), QString()};
+    };
+    const sales::CsvImportResult customers = sales::import_customers(
+        db(), {
+                  customer("", "No Code Ltd", ""),
+                  customer("C9", "", ""),
+                  customer(" ", " ", "5"),
+                  {},  // a blank line is no row
+                  customer("NEG", "Negative", "-500"),
+                  customer("BIG", "Big", "1,000,000,000,000"),
+                  customer("OH", "Letters", "1O0"),
+                  customer("DUP", "First", "1"),
+                  customer("DUP", "Second", "2"),
+                  customer("ENC", "Wrong decoding", "Â£1,000"),
+                  customer("WIDE", "Full width", "\uFF11\uFF10\uFF10"),
+              });
+    EXPECT_EQ(customers.imported, 0);
+    EXPECT_EQ(customers.errors,
+              QStringList({
+                  "Row 2: Code and Name are required!",
+                  "Row 3: Code and Name are required!",
+                  "Row 4: Code and Name are required!",
+                  "Row 6: Credit Limit '-500' cannot be negative",
+                  "Row 7: Credit Limit '1,000,000,000,000' is larger than 999,999,999.99",
+                  "Row 8: Credit Limit '1O0' is not an amount (write digits with a point for pence, such as 1250.00)",
+                  "Row 9: Code DUP is on rows 9 and 10; none of them is imported",
+                  "Row 10: Code DUP is on rows 9 and 10; none of them is imported",
+                  QString::fromUtf8("Row 11: Credit Limit 'Â£1,000' is not an amount (write digits with a point for "
+                                    "pence, such as 1250.00)"),
+                  QString::fromUtf8("Row 12: Credit Limit '\uFF11\uFF10\uFF10' is not an amount (write digits with a "
+                                    "point for pence, such as 1250.00)"),
+              }));
+
+    const sales::CsvImportResult invoices = import_invoices({
+        invoice_row("INV-00101", "UK1", "2025-04-01", "", "-250"),
+        invoice_row("INV-00102", "UK1", "2025-04-01", "", "1,000,000,000,000"),
+        invoice_row("INV-00103", "UK1", "2025-04-01", "", "l00"),
+        invoice_row("INV-00104", "UK1", "2025-04-01", "", "999999999999999.99"),
+        invoice_row("INV-00105", "UK1", "2025-04-01", "", "12.345"),
+    });
+    EXPECT_EQ(invoices.imported, 0);
+    EXPECT_EQ(invoices.errors,
+              QStringList({
+                  "Invoice INV-00101: Total '-250' cannot be negative",
+                  "Invoice INV-00102: Total '1,000,000,000,000' is larger than 999,999,999.99",
+                  "Invoice INV-00103: Total 'l00' is not an amount (write digits with a point for pence, such as "
+                  "1250.00)",
+                  "Invoice INV-00104: Total '999999999999999.99' is larger than 999,999,999.99",
+                  "Invoice INV-00105: Total '12.345' has more than two decimals",
+              }));
+
+    // A number a deleted estimate holds is named as such, not as the database's uniqueness.
+    const sales::CsvImportResult estimates =
+        sales::import_documents(db(), sales::CsvDocumentKind::Estimate, sales::estimate_csv_headers,
+                                {{"EST-00009", "UK1", "2025-04-01", "", "5", "Draft", "GBP"}});
+    EXPECT_EQ(estimates.errors, QStringList({"Estimate EST-00009: already exists in Deleted Items"}));
+    const sales::CsvImportResult notes =
+        sales::import_documents(db(), sales::CsvDocumentKind::CreditNote, sales::credit_note_csv_headers,
+                                {{"CN-00009", "", "UK1", "2025-04-01", "(5.00)", "Draft", "GBP"}});
+    EXPECT_EQ(notes.errors, QStringList({"Credit note CN-00009: Total '(5.00)' cannot be negative"}));
+    EXPECT_EQ(testing_support::dump_database(db()), before);
+}
+
+TEST_F(SalesCsvTest, TheLargestAmountKeepsItsPence)
+{
+    const sales::CsvImportResult result =
+        import_invoices({invoice_row("INV-00201", "UK1", "2025-04-01", "", "999,999,999.99")});
+    ASSERT_EQ(result.imported, 1) << result.errors.join('\n').toStdString();
+    EXPECT_EQ(number_text(db().query("SELECT total FROM sales_invoices WHERE invoice_number = 'INV-00201'")
+                              .first()
+                              .value("total")
+                              .toDouble()),
+              QStringLiteral("999999999.99"));
+}
+
+TEST_F(SalesCsvTest, CustomersWithoutCodeOrNameOrWithANegativeLimitAreRefused)
+{
+    const QString before = testing_support::dump_database(db());
+    sales::CustomerInput input;
+    input.currency = QStringLiteral("GBP");
+    sales::CustomerWriteResult result = sales::add_customer(db(), input);
+    ASSERT_TRUE(result.refusal);
+    EXPECT_EQ(result.refusal->title, QStringLiteral("Error"));
+    EXPECT_EQ(result.refusal->text, QStringLiteral("Code and Name are required!"));
+    // A second empty one gets the same answer, not the database's uniqueness.
+    EXPECT_EQ(sales::add_customer(db(), input).refusal->text, QStringLiteral("Code and Name are required!"));
+
+    input.code = QStringLiteral("NEW");
+    input.name = QStringLiteral("New Ltd");
+    input.credit_limit = -500.0;
+    EXPECT_EQ(sales::add_customer(db(), input).refusal->text, QStringLiteral("Credit Limit cannot be negative."));
+    EXPECT_EQ(sales::update_customer(db(), albion, input).refusal->text,
+              QStringLiteral("Credit Limit cannot be negative."));
+    input.name = QStringLiteral("  ");
+    input.credit_limit = 0.0;
+    EXPECT_EQ(sales::update_customer(db(), albion, input).refusal->text, QStringLiteral("Code and Name are required!"));
+    EXPECT_EQ(testing_support::dump_database(db()), before);
 }

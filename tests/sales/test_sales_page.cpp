@@ -947,7 +947,10 @@ TEST_F(InvoiceListPageTest, BulkDeletionAsksThenDeletesTheTickedInvoices)
     page->bulk_action_combo->setCurrentIndex(1);
     ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
     EXPECT_EQ(ui.calls_of(Kind::Question).first().text,
-              QStringLiteral("Are you sure you want to delete 2 selected invoice(s)?\n\nThis action cannot be undone."));
+              QStringLiteral("Are you sure you want to delete 2 selected invoice(s)?\n\n"
+                             "These go with them, with their journals:\n"
+                             "• INV-00001: receipt RCP-00001 of £5.00 (no bank line)\n\n"
+                             "This action cannot be undone."));
     EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::No);
     EXPECT_EQ(book.count(QStringLiteral("sales_invoices")), 3);
     EXPECT_EQ(page->bulk_action_combo->currentIndex(), 0);
@@ -995,6 +998,27 @@ TEST_F(InvoiceListPageTest, DeletingFromThePreviewClosesItOnlyWhenDeleted)
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Invoice deleted!")));
     EXPECT_FALSE(preview.isVisible());
     EXPECT_TRUE(book.invoice(id).isEmpty());
+}
+
+// The question names each receipt with its amount and bank account, and each credit note.
+TEST_F(InvoiceListPageTest, TheDeletionQuestionNamesWhatGoesWithTheInvoice)
+{
+    const qint64 id = invoice(QStringLiteral("INV-00001"), 1000.0);
+    const qint64 bank = book.add_bank_account(QStringLiteral("Main Account"), SalesBook::current_account());
+    book.add_bank_receipt(id, QStringLiteral("RCP-00001"), QStringLiteral("2025-03-02"), 800.0, bank);
+    book.add_credit_note(id, QStringLiteral("CN-00001"), QStringLiteral("2025-03-03"), 50.0);
+    const QString before = testing_support::dump_database(db());
+
+    ui.answer_no();
+    page->delete_invoice_from_preview(id, nullptr);
+    ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().text,
+              QStringLiteral("Are you sure you want to delete this invoice?\n\n"
+                             "These go with it, with their journals:\n"
+                             "• receipt RCP-00001 of £800.00, with its bank line in Main Account\n"
+                             "• credit note CN-00001 of £50.00"));
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::No);
+    EXPECT_EQ(testing_support::dump_database(db()), before);
 }
 
 TEST_F(InvoiceListPageTest, ThePreviewOffersTheButtonsOfTheInvoicesStateAndItsLog)

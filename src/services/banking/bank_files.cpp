@@ -1,7 +1,10 @@
 #include "services/banking/bank_files.h"
 
+#include "core/amount_cells.h"
 #include "core/amount_text.h"
+#include "core/dates.h"
 #include "core/error_text.h"
+#include "core/import_checks.h"
 #include "core/rounding.h"
 #include "services/banking/bank_accounts.h"
 #include "services/banking/bank_balances.h"
@@ -76,21 +79,8 @@ int column_of(const QStringList& lower_headers, const QStringList& names)
     return -1;
 }
 
-std::optional<double> read_number(QString text, bool drop_spaces)
-{
-    for (const char* sign : {"£", "$", ","})
-        text.remove(QString::fromUtf8(sign));
-    if (drop_spaces)
-        text.remove(QLatin1Char(' '));
-    text = text.trimmed();
-    if (text.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
+// The currency signs a statement's amounts may carry.
+const QString money_signs = QStringLiteral("£$€");
 
 QString field(const QStringList& row, int column) { return column >= 0 && column < row.size() ? row[column] : QString(); }
 
@@ -229,19 +219,22 @@ UserMessage unrecognised_file_message()
 
 QString read_statement_date(const QString& text)
 {
-    static const QRegularExpression slashed(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    // Day first with a four- or two-digit year ("1/2/26" is 1 February 2026), month first only
+    // when day first is no date; year first with "-"; day first with "-".
+    static const QRegularExpression slashed(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4}|\\d{2})$"));
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
-    static const QRegularExpression dashed(QStringLiteral("^(\\d{1,2})-(\\d{1,2})-(\\d{4})$"));
+    static const QRegularExpression dashed(QStringLiteral("^(\\d{1,2})-(\\d{1,2})-(\\d{4}|\\d{2})$"));
     const QString trimmed = text.trimmed();
     auto valid = [](int year, int month, int day) {
         const QDate date(year, month, day);
         return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
     };
+    auto year_of = [](const QString& digits) { return digits.size() == 2 ? 2000 + digits.toInt() : digits.toInt(); };
     QRegularExpressionMatch match = slashed.match(trimmed);
     if (match.hasMatch()) {
         const int first = match.captured(1).toInt();
         const int second = match.captured(2).toInt();
-        const int year = match.captured(3).toInt();
+        const int year = year_of(match.captured(3));
         const QString day_first = valid(year, second, first);
         return day_first.isEmpty() ? valid(year, first, second) : day_first;
     }
@@ -250,46 +243,52 @@ QString read_statement_date(const QString& text)
         return valid(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
     match = dashed.match(trimmed);
     if (match.hasMatch())
-        return valid(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+        return valid(year_of(match.captured(3)), match.captured(2).toInt(), match.captured(1).toInt());
     return QString();
 }
 
 BankImportOutcome import_bank_accounts(DatabaseService& db, const QVector<QStringList>& rows)
 {
     BankImportOutcome outcome;
-    for (const QStringList& row : rows) {
+    QStringList errors;
+    for (int index = 0; index < rows.size(); ++index) {
+        const QStringList& row = rows[index];
         if (row.size() < 5 || row[0].trimmed().isEmpty())
             continue;
-        QString balance_text = row[3];
-        balance_text.remove(QStringLiteral("£"));
-        balance_text.remove(QLatin1Char(','));
-        balance_text = balance_text.trimmed();
-        bool ok = true;
-        const double balance = balance_text.isEmpty() ? 0.0 : balance_text.toDouble(&ok);
-        if (!ok || !std::isfinite(balance)) {
-            ++outcome.errors;
+        const auto fail = [&](const QString& reason) {
+            errors << QStringLiteral("Row ") + QString::number(index + 2) + QStringLiteral(": ") + reason;
+        };
+        const AmountReading balance =
+            read_amount_cell(QStringLiteral("Balance"), row[3], AmountRule::Signed, QStringLiteral("£$"));
+        if (!balance.value) {
+            fail(balance.error);
             continue;
         }
         const QString currency = row[4].trimmed().isEmpty() ? QStringLiteral("GBP") : row[4].trimmed();
         try {
+            if (db.query(QStringLiteral("SELECT 1 FROM currencies WHERE code = ?"), {currency}).isEmpty()) {
+                fail(QStringLiteral("Unknown currency: ") + currency);
+                continue;
+            }
             TransactionScope scope(db);
             const BankAccountOutcome added =
                 add_bank_account(db, {row[0].trimmed(), row[1].trimmed(), row[2].trimmed(), currency});
             if (!added.ok) {
-                ++outcome.errors;
+                fail(added.message);
                 continue;
             }
             db.execute(QStringLiteral("UPDATE bank_accounts SET opening_balance = ? WHERE id = ?"),
-                       {balance, added.account_id});
+                       {*balance.value, added.account_id});
             scope.commit();
             ++outcome.imported;
-        } catch (const std::exception&) {
-            ++outcome.errors;
+        } catch (const std::exception& error) {
+            fail(error_text(error));
         }
     }
+    outcome.errors = errors.size();
     QString text = QStringLiteral("Imported ") + QString::number(outcome.imported) + QStringLiteral(" account(s).");
-    if (outcome.errors > 0)
-        text += QStringLiteral("\n\n") + QString::number(outcome.errors) + QStringLiteral(" error(s) occurred.");
+    if (!errors.isEmpty())
+        text += QStringLiteral("\n\n") + listed_errors_text(errors);
     outcome.message = UserMessage::information(QStringLiteral("Import Complete"), text);
     return outcome;
 }
@@ -320,9 +319,12 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
                                             QStringLiteral("credit"), QStringLiteral("deposits")});
     const int out_column = column_of(lower, {QStringLiteral("money out"), QStringLiteral("payment"),
                                              QStringLiteral("debit"), QStringLiteral("withdrawals")});
+    // A single signed column, or money in and out: both, or only one of them (a statement of
+    // receipts alone, or of payments alone).
     const int amount_column = in_column < 0 && out_column < 0
                                   ? column_of(lower, {QStringLiteral("amount"), QStringLiteral("value")})
                                   : -1;
+    const auto header_of = [&headers](int column) { return headers.value(column).trimmed(); };
     const int nominal_column =
         column_of(lower, {QStringLiteral("nominal code"), QStringLiteral("nominal"), QStringLiteral("account code"),
                           QStringLiteral("account"), QStringLiteral("nominal_code")});
@@ -335,7 +337,8 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
     if (amount_column < 0 && in_column < 0 && out_column < 0) {
         outcome.message = UserMessage::warning(
             QStringLiteral("Import Error"),
-            QStringLiteral("CSV must contain either:\n- An Amount column, OR\n- Money In and Money Out columns") + found);
+            QStringLiteral("CSV must contain either:\n- An Amount column, OR\n- Money In and Money Out columns "
+                           "(or one of them)") + found);
         return outcome;
     }
 
@@ -345,6 +348,7 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
         double amount;
     };
     QVector<Existing> existing;
+    QStringList errors;
     QSet<QString> active_codes;
     QStringList duplicates;
     int transfers = 0;
@@ -361,42 +365,69 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
         for (int index = 0; index < rows.size(); ++index) {
             const QStringList& row = rows[index];
             const int row_number = index + 2;
-            bool blank = true;
-            for (const QString& cell : row)
-                blank = blank && cell.trimmed().isEmpty();
-            if (blank || row.size() < 2)
+            const auto fail = [&errors, row_number](const QString& reason) {
+                errors << QStringLiteral("Row ") + QString::number(row_number) + QStringLiteral(": ") + reason;
+            };
+            if (is_blank_row(row) || row.size() < 2)
                 continue;
             const QString date = read_statement_date(field(row, date_column));
             if (date.isEmpty()) {
-                ++outcome.errors;
+                fail(header_of(date_column) + QStringLiteral(" '") + field(row, date_column).trimmed() +
+                     QStringLiteral("' is not a date (write it as dd/mm/yyyy)"));
                 continue;
             }
             QString description = field(row, description_column).trimmed();
             if (description.isEmpty())
                 description = QStringLiteral("Imported transaction ") + QString::number(index + 1);
             std::optional<double> amount;
-            if (in_column >= 0 && out_column >= 0) {
-                const std::optional<double> in = read_number(field(row, in_column), false);
-                const std::optional<double> out = read_number(field(row, out_column), false);
-                if (in && out)
-                    amount = *in - *out;
-            } else if (amount_column >= 0) {
-                const QString text = field(row, amount_column);
-                amount = read_number(text.isEmpty() ? QStringLiteral("0") : text, true);
-            }
-            if (!amount) {
-                ++outcome.errors;
-                continue;
+            if (amount_column >= 0) {
+                const AmountReading read = read_amount_cell(header_of(amount_column), field(row, amount_column),
+                                                            AmountRule::SignedNotZero, money_signs);
+                if (!read.value) {
+                    fail(read.error);
+                    continue;
+                }
+                amount = read.value;
+            } else {
+                double in = 0.0;
+                double out = 0.0;
+                if (in_column >= 0) {
+                    // Alone, the column is the statement's one amount and may carry a sign.
+                    const AmountReading read =
+                        read_amount_cell(header_of(in_column), field(row, in_column),
+                                         out_column < 0 ? AmountRule::Signed : AmountRule::NotNegative, money_signs);
+                    if (!read.value) {
+                        fail(read.error);
+                        continue;
+                    }
+                    in = *read.value;
+                }
+                if (out_column >= 0) {
+                    // Money going out, however the bank signs it: "8.00", "-8.00" and "(8.00)" alike.
+                    const AmountReading read = read_amount_cell(header_of(out_column), field(row, out_column),
+                                                                AmountRule::Signed, money_signs);
+                    if (!read.value) {
+                        fail(read.error);
+                        continue;
+                    }
+                    out = std::abs(*read.value);
+                }
+                amount = round_money(in - out);
+                if (*amount == 0.0) {
+                    QStringList columns;
+                    for (const int column : {in_column, out_column}) {
+                        if (column >= 0)
+                            columns << header_of(column);
+                    }
+                    fail(QStringLiteral("no amount in ") + columns.join(QStringLiteral(" or ")));
+                    continue;
+                }
             }
             const QString lower_description = description.toLower();
             const QString typed_code = field(row, nominal_column).trimmed();
             QString nominal;
-            if (!typed_code.isEmpty()) {
-                if (active_codes.contains(typed_code))
-                    nominal = typed_code;
-                else
-                    ++outcome.errors;
-            }
+            if (active_codes.contains(typed_code))
+                nominal = typed_code;
             if (nominal.isEmpty()) {
                 if (contains_any(lower_description, transfer_words)) {
                     nominal = control;
@@ -405,10 +436,15 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
                     nominal = QStringLiteral("2045");
                 }
             }
+            // Imported all the same, on the default code, as the user is told.
+            if (!typed_code.isEmpty() && nominal != typed_code)
+                fail(header_of(nominal_column) + QStringLiteral(" '") + typed_code +
+                     QStringLiteral("' is not an active account; imported to ") + nominal);
             if (contains_any(lower_description, currency_words))
                 ++currency_rows;
             if (db.is_period_locked(date)) {
-                ++outcome.errors;
+                fail(QStringLiteral("date ") + format_date_for_display(date) +
+                     QStringLiteral(" is in a locked period (year-end closed)"));
                 continue;
             }
             bool duplicate = false;
@@ -431,8 +467,8 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
                 row_scope.commit();
                 existing.append({date, description, *amount});
                 ++outcome.imported;
-            } catch (const std::exception&) {
-                ++outcome.errors;
+            } catch (const std::exception& error) {
+                fail(error_text(error));
             }
         }
         _recalculate_balances_for_account(db, *account_id);
@@ -444,9 +480,10 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
         return outcome;
     }
 
+    outcome.errors = errors.size();
     QString text = QStringLiteral("Imported ") + QString::number(outcome.imported) + QStringLiteral(" transaction(s).");
-    if (outcome.errors > 0)
-        text += QStringLiteral("\n\n") + QString::number(outcome.errors) + QStringLiteral(" error(s) occurred.");
+    if (!errors.isEmpty())
+        text += QStringLiteral("\n\n") + listed_errors_text(errors);
     if (!duplicates.isEmpty()) {
         text += QStringLiteral("\n\n⚠️ DUPLICATE WARNING: ") + QString::number(duplicates.size()) +
                 QStringLiteral(" duplicate transaction(s) detected and skipped.\n\n");
@@ -469,7 +506,7 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
                                "- Verify forex movements and charges are properly recorded\n"
                                "- Review Bank and Cash (Control a/c) entries");
     }
-    const bool warn = !duplicates.isEmpty() || transfers > 0 || currency_rows > 0;
+    const bool warn = !errors.isEmpty() || !duplicates.isEmpty() || transfers > 0 || currency_rows > 0;
     outcome.message = warn ? UserMessage::warning(QStringLiteral("Import Complete"), text)
                            : UserMessage::information(QStringLiteral("Import Complete"), text);
     return outcome;

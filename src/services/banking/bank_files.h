@@ -55,13 +55,13 @@ BankFileKind bank_file_kind(const QStringList& headers);
 // "CSV format not recognized." with the two expected layouts.
 UserMessage unrecognised_file_message();
 
-// A statement date in the first form that fits: d/m/yyyy, yyyy-m-d, d-m-yyyy, m/d/yyyy;
-// "YYYY-MM-DD", or empty when none fits.
+// A statement date in the first form that fits: d/m/yyyy or d/m/yy, yyyy-m-d, d-m-yyyy or
+// d-m-yy, m/d/yyyy or m/d/yy (a two-digit year is 20yy); "YYYY-MM-DD", or empty when none fits.
 QString read_statement_date(const QString& text);
 
 struct BankImportOutcome {
-    // "Import Complete" (a warning icon when the statement import found duplicates or rows to
-    // review), or why nothing was imported.
+    // "Import Complete" (a warning icon when the statement import refused rows, found duplicates
+    // or rows to review) with the first refused rows and why, or why nothing was imported.
     UserMessage message;
     int imported = 0;
     int errors = 0;
@@ -73,8 +73,10 @@ struct BankImportOutcome {
 BankImportOutcome import_bank_accounts(DatabaseService& db, const QVector<QStringList>& rows);
 
 // The statement rows into the account, in one transaction with a savepoint per row (a failing
-// row is counted and undone alone); duplicates (same day, description and amount within 0.01)
+// row is listed and undone alone); duplicates (same day, description and amount within 0.01)
 // are skipped, rows of the same file included; the stored balances are recomputed at the end.
+// Amounts come as one signed column ("Amount", brackets for negatives) or as money in and out
+// (both, or either alone); a row must move money, at most 999,999,999.99.
 BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint64> account_id,
                                         const QStringList& headers, const QVector<QStringList>& rows);
 

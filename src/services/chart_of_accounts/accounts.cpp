@@ -1,11 +1,13 @@
 #include "services/chart_of_accounts/accounts.h"
 
 #include "core/coa_categories.h"
+#include "ledger/year_end_closing.h"
 #include "ledger/currency_converter.h"
 #include "storage/database.h"
 #include "core/error_text.h"
 #include "storage/money.h"
 
+#include <QDate>
 #include <QSet>
 
 #include <algorithm>
@@ -40,13 +42,6 @@ const QString kAccountSelect = QStringLiteral(
     "SELECT a.code, a.name, a.type, a.category, a.parent_code, a.is_active, a.is_locked, "
     "COALESCE(a.locked_by_dev, 0) AS locked_by_dev, p.name AS parent_name "
     "FROM chart_of_accounts a LEFT JOIN chart_of_accounts p ON p.code = a.parent_code");
-
-bool _digits_only(const QString& text)
-{
-    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-}
 
 // Journal lines and bank lines of every account, or of one when `code` is given.
 QHash<QString, double> _balances(DatabaseService& db, const std::optional<QString>& code)
@@ -106,6 +101,13 @@ double calculate_account_balance(DatabaseService& db, const QString& code)
 
 bool is_zero_balance(double balance) { return std::fabs(balance) < 0.01; }
 
+bool is_numeric_code(const QString& code)
+{
+    return !code.isEmpty() && std::all_of(code.cbegin(), code.cend(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+}
+
 CodeRange get_category_range(const QString& category)
 {
     if (const CoaCategory* standard = find_standard_coa_category(category))
@@ -135,7 +137,7 @@ QString get_next_available_code(DatabaseService& db, const QString& category)
     db.query_each(QStringLiteral("SELECT code FROM chart_of_accounts WHERE CAST(code AS INTEGER) BETWEEN ? AND ?"),
                   {range.start, range.end}, [&taken](const RowView& row) {
                       const QString code = row.text(0);
-                      if (_digits_only(code))
+                      if (is_numeric_code(code))
                           taken.insert(code.toInt());
                   });
     for (int code = range.start; code <= range.end; ++code) {
@@ -281,6 +283,9 @@ ActionOutcome update_account(DatabaseService& db, const AccountForm& form)
         if (form.name.trimmed().isEmpty())
             return ActionOutcome::refused(error_title, QStringLiteral("Account name cannot be empty."));
         const QString category = form.category.isEmpty() ? db.get_category_from_code(form.code) : form.category;
+        const CategoryLock category_lock(db, account->code);
+        if (const std::optional<QString> locked = category_lock.refusal(account->code, account->category, category))
+            return ActionOutcome::refused(QStringLiteral("Category Locked"), *locked);
         const QString type = form.type.isEmpty() ? DatabaseService::get_type_from_category(category) : form.type;
         db.execute(QStringLiteral("UPDATE chart_of_accounts SET name = ?, type = ?, category = ?, is_active = ?, "
                                   "is_locked = ?, parent_code = NULL WHERE code = ?"),
@@ -309,7 +314,117 @@ std::optional<UserMessage> delete_refusal(DatabaseService& db, const QString& co
             title, QStringLiteral("Account %1 is locked by developer and cannot be deleted.").arg(code));
     if (account->is_locked)
         return UserMessage::warning(title, QStringLiteral("Account %1 is locked and cannot be deleted.").arg(code));
+    // Balances of nothing are common (every account a closing emptied), and the store would
+    // refuse the deletion with a bare foreign-key error.
+    const QString uses = account_uses(db, code);
+    if (!uses.isEmpty())
+        return UserMessage::warning(title, QStringLiteral("Account %1 is still used by %2, so it cannot be deleted.")
+                                               .arg(code, uses));
     return std::nullopt;
+}
+
+namespace {
+
+struct ChartReference {
+    QString table;
+    QString column;
+    QString words;  // what its rows are to the user
+};
+
+// Every column that refers to a chart code, found in the schema itself so a later table counts too.
+QVector<ChartReference> _chart_references(DatabaseService& db)
+{
+    QVector<ChartReference> references;
+    const Records tables =
+        db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                                "ORDER BY name"));
+    for (const Record& table : tables) {
+        const QString name = table.value(QStringLiteral("name")).toString();
+        // The name comes from the schema, not from the user.
+        const Records keys = db.query(QStringLiteral("PRAGMA foreign_key_list(\"") + name + QStringLiteral("\")"));
+        for (const Record& key : keys) {
+            if (key.value(QStringLiteral("table")).toString() != QLatin1String("chart_of_accounts"))
+                continue;
+            QString words;
+            if (name == QLatin1String("journal_entry_lines"))
+                words = QStringLiteral("journal lines");
+            else if (name == QLatin1String("bank_transactions"))
+                words = QStringLiteral("bank transactions");
+            else if (name == QLatin1String("bank_accounts"))
+                words = QStringLiteral("a bank account");
+            else if (name == QLatin1String("chart_of_accounts"))
+                words = QStringLiteral("sub-accounts");
+            else if (name == QLatin1String("inventory_items"))
+                words = QStringLiteral("items");
+            else if (name.endsWith(QLatin1String("_lines")))
+                words = QStringLiteral("document lines");
+            else
+                words = QString(name).replace(QLatin1Char('_'), QLatin1Char(' '));
+            references.append({name, key.value(QStringLiteral("from")).toString(), words});
+        }
+    }
+    return references;
+}
+
+}  // namespace
+
+QString account_uses(DatabaseService& db, const QString& code)
+{
+    QVector<ChartReference> references = _chart_references(db);
+    // Postings first, then what else may name an account.
+    const QStringList order = {QStringLiteral("journal lines"), QStringLiteral("bank transactions"),
+                               QStringLiteral("a bank account"), QStringLiteral("document lines"),
+                               QStringLiteral("items"), QStringLiteral("sub-accounts")};
+    const auto rank = [&order](const ChartReference& reference) {
+        const int at = order.indexOf(reference.words);
+        return at < 0 ? order.size() : at;
+    };
+    std::stable_sort(references.begin(), references.end(),
+                     [&](const ChartReference& a, const ChartReference& b) { return rank(a) < rank(b); });
+    QStringList uses;
+    for (const ChartReference& reference : qAsConst(references)) {
+        if (uses.contains(reference.words))
+            continue;
+        const QString sql =
+            QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"%2\" = ? LIMIT 1").arg(reference.table, reference.column);
+        if (!db.query(sql, {code}).isEmpty())
+            uses << reference.words;
+    }
+    if (uses.size() < 2)
+        return uses.join(QString());
+    const QString last = uses.takeLast();
+    return uses.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+QSet<QString> codes_in_use(DatabaseService& db)
+{
+    QSet<QString> codes;
+    for (const ChartReference& reference : _chart_references(db)) {
+        db.query_each(QStringLiteral("SELECT DISTINCT \"%2\" FROM \"%1\" WHERE \"%2\" IS NOT NULL")
+                          .arg(reference.table, reference.column),
+                      {}, [&codes](const RowView& row) { codes.insert(row.text(0)); });
+    }
+    return codes;
+}
+
+CategoryLock::CategoryLock(DatabaseService& db, const QString& only_code)
+{
+    const std::optional<Record> latest = YearEndClosingService(db).get_latest_year_end_closing();
+    if (!latest)
+        return;
+    closing_ = latest->value(QStringLiteral("year_end_date")).toString();
+    posted_ = accounts_posted_on_or_before(db, closing_, only_code);
+}
+
+std::optional<QString> CategoryLock::refusal(const QString& code, const QString& stored, const QString& wanted) const
+{
+    if (closing_.isEmpty() || stored.trimmed() == wanted.trimmed() || !posted_.contains(code.trimmed()))
+        return std::nullopt;
+    const QDate closing = QDate::fromString(closing_, QStringLiteral("yyyy-MM-dd"));
+    return QStringLiteral("Account %1 has postings dated in a closed period (on or before %2), so its category "
+                          "stays %3: another category would change the reports of a closed year.")
+        .arg(code.trimmed(), closing.isValid() ? closing.toString(QStringLiteral("dd/MM/yyyy")) : closing_,
+             stored.trimmed().isEmpty() ? QStringLiteral("empty") : stored.trimmed());
 }
 
 QString delete_question(const QString& code)

@@ -3,6 +3,7 @@
 #include "documents/user_interaction.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -47,6 +48,9 @@ QHash<QString, double> account_balances(DatabaseService& db);
 double calculate_account_balance(DatabaseService& db, const QString& code);
 // Balances under a penny count as nothing: such an account may be deleted.
 bool is_zero_balance(double balance);
+
+// A code of the digits 0-9 only, as every category's range holds.
+bool is_numeric_code(const QString& code);
 
 // The block of codes of a standard category; 1000-9999 for any other name.
 struct CodeRange {
@@ -104,8 +108,29 @@ std::optional<UserMessage> edit_refusal(const Account& account);
 // Writes the form over the account of its code (whose parent it clears).
 ActionOutcome update_account(DatabaseService& db, const AccountForm& form);
 
-// Why the account may not be deleted (a balance, a lock); nothing when it may.
+// Why the account may not be deleted (a balance, a lock, rows that still name it); nothing when
+// it may.
 std::optional<UserMessage> delete_refusal(DatabaseService& db, const QString& code);
+// What still names the account, as a phrase ("journal lines and bank transactions"); empty when
+// nothing does. The store refuses to delete an account that anything names.
+QString account_uses(DatabaseService& db, const QString& code);
+// The codes that anything names, for the page's Delete buttons: one query per table that
+// refers to the chart.
+QSet<QString> codes_in_use(DatabaseService& db);
+
+// The period lock's hold on categories: the profit and loss and the balance sheet of a closed year
+// read its accounts by category, so an account with postings dated in a closed period keeps its
+// category. Reads the closed-period postings once, of one account or of all.
+class CategoryLock {
+public:
+    explicit CategoryLock(DatabaseService& db, const QString& only_code = QString());
+    // Why the account's category may not change from `stored` to `wanted`; nothing when it may.
+    std::optional<QString> refusal(const QString& code, const QString& stored, const QString& wanted) const;
+
+private:
+    QString closing_;  // the latest closing date, empty without one
+    QSet<QString> posted_;
+};
 // The question asked before a deletion.
 QString delete_question(const QString& code);
 // Deletes the account row; the database refuses one that anything still names.

@@ -1,7 +1,9 @@
 #include "services/chart_of_accounts/chart_csv.h"
 
-#include "storage/database.h"
 #include "core/error_text.h"
+#include "core/import_checks.h"
+#include "services/chart_of_accounts/accounts.h"
+#include "storage/database.h"
 
 namespace chart_of_accounts {
 
@@ -23,17 +25,31 @@ bool _is_one_of(const QString& cell, const QString& extra_word)
            || word == QLatin1String("y") || word == extra_word;
 }
 
-bool _all_blank(const QStringList& cells)
+// Why the code does not belong to the category: the code of an account is a number inside its
+// category's range (the category from coa_categories, where the developer tools may add some).
+std::optional<QString> _code_refusal(DatabaseService& db, const QString& code, const QString& category)
 {
-    for (const QString& cell : cells) {
-        if (!cell.trimmed().isEmpty())
-            return false;
-    }
-    return true;
+    if (!is_numeric_code(code))
+        return QStringLiteral("Account code '%1' must be a number").arg(code);
+    if (category.isEmpty())
+        return QStringLiteral("Account code %1 is in no category's range").arg(code);
+    const Records range =
+        db.query(QStringLiteral("SELECT range_from, range_to FROM coa_categories WHERE name = ?"), {category});
+    if (range.isEmpty())
+        return QStringLiteral("Category '%1' does not exist (Code: %2)").arg(category, code);
+    const qint64 from = range.first().value(QStringLiteral("range_from")).toLongLong();
+    const qint64 to = range.first().value(QStringLiteral("range_to")).toLongLong();
+    // More digits than any range has is outside every one of them.
+    const qint64 number = code.size() > 9 ? to + 1 : code.toLongLong();
+    if (number < from || number > to)
+        return QStringLiteral("Account code %1 is outside the %2 range %3-%4").arg(code, category).arg(from).arg(to);
+    return std::nullopt;
 }
 
-// One row; nothing on success, else the error line.
-std::optional<QString> _import_row(DatabaseService& db, QStringList cells, int n)
+// One row; nothing on success, else the error line. `repeated` is the error of a code that
+// stands on another row of the file too.
+std::optional<QString> _import_row(DatabaseService& db, const CategoryLock& category_lock, QStringList cells, int n,
+                                   const QString& repeated)
 {
     while (cells.size() < kColumns)
         cells.append(QString());
@@ -50,9 +66,13 @@ std::optional<QString> _import_row(DatabaseService& db, QStringList cells, int n
         return row + QStringLiteral("Missing account code");
     if (name.isEmpty())
         return row + QStringLiteral("Missing account name (Code: %1)").arg(code);
+    if (!repeated.isEmpty())
+        return row + repeated;
     try {
-        if (category.isEmpty())
+        if (category.isEmpty() && is_numeric_code(code))
             category = db.get_category_from_code(code);
+        if (const std::optional<QString> refusal = _code_refusal(db, code, category))
+            return row + *refusal;
         if (type.isEmpty())
             type = DatabaseService::get_type_from_category(category);
         if (!parent.isEmpty()
@@ -62,13 +82,16 @@ std::optional<QString> _import_row(DatabaseService& db, QStringList cells, int n
         const QVariantList values = {
             name, _text_or_null(type), _text_or_null(parent), _text_or_null(category), active ? 1 : 0, locked ? 1 : 0};
         const Records existing =
-            db.query(QStringLiteral("SELECT COALESCE(locked_by_dev, 0) AS locked_by_dev FROM chart_of_accounts "
-                                    "WHERE code = ?"),
+            db.query(QStringLiteral("SELECT COALESCE(locked_by_dev, 0) AS locked_by_dev, category "
+                                    "FROM chart_of_accounts WHERE code = ?"),
                      {code});
         if (!existing.isEmpty()) {
             // The developer lock is the makers' promise that the account stays as shipped.
             if (existing.first().value(QStringLiteral("locked_by_dev")).toInt() != 0)
                 return row + QStringLiteral("Account %1 is locked by developer and cannot be changed").arg(code);
+            if (const std::optional<QString> locked = category_lock.refusal(
+                    code, existing.first().value(QStringLiteral("category")).toString(), category))
+                return row + *locked;
             db.execute(QStringLiteral("UPDATE chart_of_accounts SET name = ?, type = ?, parent_code = ?, category = ?, "
                                       "is_active = ?, is_locked = ? WHERE code = ?"),
                        values + QVariantList{code});
@@ -143,13 +166,15 @@ bool read_locked_cell(const QString& cell) { return _is_one_of(cell, QStringLite
 ChartImportResult import_chart_rows(DatabaseService& db, const QVector<QStringList>& rows)
 {
     ChartImportResult result;
+    const CategoryLock category_lock(db);
+    const QHash<int, QString> repeated = repeated_cell_errors(rows, 0, QStringLiteral("Account code"));
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList& cells = rows.at(i);
-        if (_all_blank(cells)) {
+        if (is_blank_row(cells)) {
             ++result.skipped;
             continue;
         }
-        if (const std::optional<QString> error = _import_row(db, cells, i + 2))
+        if (const std::optional<QString> error = _import_row(db, category_lock, cells, i + 2, repeated.value(i + 2)))
             result.errors.append(*error);
         else
             ++result.imported;

@@ -36,7 +36,7 @@ struct ChartImportResult {
 // Reads the data rows (the header row already taken off) by position and writes each at once:
 // an account of the row's code is updated, any other inserted. A bad row becomes one error line
 // ("Row {n}: ...", the header being row 1) and the next row is read. Developer-locked accounts
-// are never changed.
+// are never changed, nor the category of an account with postings in a closed period.
 ChartImportResult import_chart_rows(DatabaseService& db, const QVector<QStringList>& rows);
 
 // The summary of an import, in the box it is shown in: a report with more than 10 errors, a

@@ -28,12 +28,6 @@ QString day_text(const QDate& date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-bool is_expense_category(const QString& category)
-{
-    return category == QLatin1String("Cost of Sale") || category == QLatin1String("Admin Expenses") ||
-           category == QLatin1String("Depreciation(P&L)") || category == QLatin1String("Finance Cost");
-}
-
 struct ChartAccount {
     QString code;
     QString category;
@@ -184,20 +178,19 @@ SummaryFigures compute_summary(DatabaseService& db, const QDate& from, const QDa
     db.query_each(QStringLiteral("SELECT code, category, is_active FROM chart_of_accounts ORDER BY rowid"), {},
                   [&](const RowView& row) { chart.append({row.text(0), row.text(1), row.integer(2) == 1}); });
     for (const ChartAccount& account : chart) {
-        if (!account.active)
-            continue;
         const QString code = account.code.trimmed();
-        if (account.category == QLatin1String("Income")) {
-            figures.revenue += std::max(0.0, period.value(code).credit - period.value(code).debit);
-            figures.previous_revenue += std::max(0.0, before.value(code).credit - before.value(code).debit);
-        } else if (is_expense_category(account.category)) {
-            figures.expenses += period.value(code).balance();
-            figures.previous_expenses += before.value(code).balance();
-        } else if (account.category == QLatin1String("Bank & Cash") && code != QLatin1String("5001")) {
+        if (account.active && account.category == QLatin1String("Bank & Cash") && code != QLatin1String("5001"))
             figures.bank_balance += cumulative.value(code).balance();
-        }
     }
-    figures.profit = figures.revenue - figures.expenses;
+    // Revenue, expenses and profit after tax as the profit and loss report shows them: the
+    // engine's one profit rule.
+    const NetIncome income = engine.net_income_of(period);
+    const NetIncome previous_income = engine.net_income_of(before);
+    figures.revenue = income.total_revenue;
+    figures.previous_revenue = previous_income.total_revenue;
+    figures.expenses = income.total_expenses;
+    figures.previous_expenses = previous_income.total_expenses;
+    figures.profit = income.net_income;
 
     try {
         QString debtors = find_debtors_account(db);

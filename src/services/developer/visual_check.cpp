@@ -47,17 +47,6 @@ void guarded(const char* what, const std::function<void()>& block)
     }
 }
 
-const char* const kExpenseCategories[] = {"Cost of Sale", "Admin Expenses", "Depreciation(P&L)", "Finance Cost"};
-
-bool is_expense_category(const QString& category)
-{
-    for (const char* name : kExpenseCategories) {
-        if (category == QLatin1String(name))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 QDate load_year_end(DatabaseService& db, const QDate& today)
@@ -109,22 +98,13 @@ Figures compute_figures(DatabaseService& db, const QString& from_date, const QSt
     };
 
     guarded("Dashboard values", [&] {
-        double revenue = 0.0;
-        for (const Account& account : active) {
-            const double credit_balance = -period.value(account.code).balance();
-            if (account.category == QLatin1String("Income") && credit_balance > 0)
-                revenue += credit_balance;
-        }
-        const double expenditure =
-            debit_less_credit(period, active, [](const Account& a) { return is_expense_category(a.category); });
-        f.revenue = revenue;
-        f.expenditure = expenditure;
-        f.net_profit = revenue - expenditure;
-        // The profit and loss report's own sum, category by category.
-        double pl_expenditure = 0.0;
-        for (const char* name : kExpenseCategories)
-            pl_expenditure += debit_less_credit(period, active, in_category(name));
-        f.pl_expenditure = pl_expenditure;
+        // The dashboard, the profit and loss and the ledger take these from the engine's one
+        // profit rule.
+        const NetIncome income = engine.net_income_of(period);
+        f.revenue = income.total_revenue;
+        f.expenditure = income.total_expenses;
+        f.net_profit = income.net_income;
+        f.pl_expenditure = income.total_expenses;
         f.forex = -period.value(QStringLiteral("2044")).balance();
     });
     guarded("Banking values", [&] {
@@ -182,9 +162,7 @@ QVector<Row> place_figures(const Figures& f)
     add("Total revenue", f.revenue, {Dashboard, SalesLedger, GL, TB, PL});
     add("Total expenditures", f.expenditure, {Dashboard, PurchaseLedger, GL, TB});
     rows.last().cells[PL] = f.pl_expenditure;
-    add("Net profit", f.net_profit, {Dashboard, GL, TB});
-    if (f.revenue && f.pl_expenditure)
-        rows.last().cells[PL] = *f.revenue - *f.pl_expenditure;
+    add("Net profit", f.net_profit, {Dashboard, GL, TB, PL});
     add("Forex Gain/Loss", f.forex, {GL, TB, PL});
     add("Bank balances", f.bank, {Dashboard, Banking, GL, TB, BS});
     add("Debtors", f.debtors, {Dashboard, SalesLedger, GL, TB, BS});

@@ -1,6 +1,9 @@
 #include "services/inventory/items_csv.h"
 
+#include "core/amount_cells.h"
+#include "core/amount_text.h"
 #include "core/csv_reader.h"
+#include "core/import_checks.h"
 #include "storage/database.h"
 #include "core/error_text.h"
 #include "storage/money.h"
@@ -44,41 +47,59 @@ QString _cell(const QStringList& cells, int column)
     return column >= 0 && column < cells.size() ? cells.at(column) : QString();
 }
 
-// One row; nothing on success (counted), else the error text.
+QString _code_of(const QStringList& cells, const Columns& columns)
+{
+    return _cell(cells, columns.code).trimmed().toUpper();
+}
+
+// One row; nothing on success (counted), else the error text. `repeated` is the error of a code
+// that stands on another row of the file too.
 std::optional<QString> _import_row(DatabaseService& db, ItemKind kind, const Columns& columns, const QStringList& cells,
-                                   ItemImportResult& result)
+                                   const QString& repeated, ItemImportResult& result)
 {
     if (columns.last() >= cells.size())
         return QStringLiteral("the row has fewer cells than the header");
-    const QString code = _cell(cells, columns.code).trimmed().toUpper();
+    const QString code = _code_of(cells, columns);
     const QString name = _cell(cells, columns.name).trimmed();
     const QString description = _cell(cells, columns.description).trimmed();
     const QString account_code = _cell(cells, columns.account_code).trimmed();
     if (code.isEmpty() || name.isEmpty())
         return QStringLiteral("Code and Name are required");
-    double price = 0.0;
-    if (columns.unit_price >= 0) {
-        const QString price_cell = _cell(cells, columns.unit_price).trimmed();
-        bool ok = false;
-        price = price_cell.toDouble(&ok);
-        if (!ok || !std::isfinite(price))
-            return QStringLiteral("Unit Price '%1' is not a number").arg(price_cell);
-    }
+    if (!repeated.isEmpty())
+        return repeated;
+    // As the item dialog takes a price: never below zero, and never left empty; a file without
+    // the column gives 0.
+    const QString price_cell = _cell(cells, columns.unit_price);
+    if (columns.unit_price >= 0 && price_cell.trimmed().isEmpty())
+        return QStringLiteral("Unit Price is empty");
+    const AmountReading price = read_amount_cell(QStringLiteral("Unit Price"), price_cell, AmountRule::NotNegative);
+    if (!price.value)
+        return price.error;
 
     const QString type = kind_type(kind);
     try {
+        // Codes are unique over both kinds, and an item's account is one of the chart's.
+        const Records other = db.query(
+            QStringLiteral("SELECT type FROM inventory_items WHERE code = ? AND type <> ?"), {code, type});
+        if (!other.isEmpty())
+            return QStringLiteral("Code %1 is already used by a %2")
+                .arg(code, other.first().value(QStringLiteral("type")).toString().toLower());
+        if (!account_code.isEmpty() &&
+            db.query(QStringLiteral("SELECT 1 FROM chart_of_accounts WHERE code = ?"), {account_code}).isEmpty())
+            return QStringLiteral("Account Code '%1' is not in the chart of accounts").arg(account_code);
         const Records existing =
             db.query(QStringLiteral("SELECT id FROM inventory_items WHERE code = ? AND type = ?"), {code, type});
         if (!existing.isEmpty()) {
             db.execute(
                 QStringLiteral("UPDATE inventory_items SET name = ?, description = ?, unit_price = ?, "
                                "account_code = ?, is_active = 1, updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-                {name, description, price, _text_or_null(account_code), existing.first().value(QStringLiteral("id"))});
+                {name, description, *price.value, _text_or_null(account_code),
+                 existing.first().value(QStringLiteral("id"))});
             ++result.updated;
         } else {
             db.execute(QStringLiteral("INSERT INTO inventory_items (code, name, type, description, unit_price, "
                                       "account_code, is_active) VALUES (?, ?, ?, ?, ?, ?, 1)"),
-                       {code, name, type, description, price, _text_or_null(account_code)});
+                       {code, name, type, description, *price.value, _text_or_null(account_code)});
             ++result.imported;
         }
     } catch (const std::exception& error) {
@@ -131,14 +152,20 @@ ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QStr
     if (records.isEmpty())
         return result;
     const Columns columns = _columns(records.first());
+    // Blank lines are no rows and take no number.
+    QVector<KeyedRow> rows;
+    for (int r = 1; r < records.size(); ++r) {
+        if (!records.at(r).isEmpty())
+            rows.append({_code_of(records.at(r), columns), static_cast<int>(rows.size()) + 2});
+    }
+    const QHash<int, QString> repeated = repeated_key_errors(rows, QStringLiteral("Code"));
     int n = 1;
     for (int r = 1; r < records.size(); ++r) {
         const QStringList& cells = records.at(r);
-        // Blank lines are no rows and take no number.
         if (cells.isEmpty())
             continue;
         ++n;
-        if (const std::optional<QString> error = _import_row(db, kind, columns, cells, result))
+        if (const std::optional<QString> error = _import_row(db, kind, columns, cells, repeated.value(n), result))
             result.errors.append(QStringLiteral("Row %1: %2").arg(n).arg(*error));
     }
     return result;

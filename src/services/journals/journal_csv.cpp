@@ -1,9 +1,11 @@
 #include "services/journals/journal_csv.h"
 
+#include "core/amount_cells.h"
 #include "core/amount_text.h"
 #include "core/csv_reader.h"
 #include "core/error_text.h"
 #include "ledger/account_lookups.h"
+#include "ledger/year_end_closing.h"
 #include "services/journals/journal_entry.h"
 #include "services/journals/journal_list.h"
 #include "storage/database.h"
@@ -13,6 +15,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <stdexcept>
 
 namespace journals {
 
@@ -100,6 +104,9 @@ struct ImportGroup {
     QString reference;
     QString description;
     QVector<JournalLine> lines;
+    // What is wrong with its records' cells ("row 5: Debit '1O0' is not an amount"): the
+    // journal is not imported.
+    QStringList problems;
 
     double debit() const
     {
@@ -127,7 +134,7 @@ public:
         if (found != index_.constEnd())
             return groups_[*found];
         index_.insert(key, groups_.size());
-        groups_.append(ImportGroup{date, reference, description, {}});
+        groups_.append(ImportGroup{date, reference, description, {}, {}});
         return groups_.last();
     }
     const QVector<ImportGroup>& groups() const { return groups_; }
@@ -259,32 +266,32 @@ struct ImportReading {
     QString default_description;
 };
 
-// The line of a record: amounts without commas (and signs, when the reading drops them), blank as
-// 0, both 0 when either does not read.
-JournalLine _import_line(const QStringList& row, const ImportColumns& columns, const ImportReading& reading)
-{
-    const auto amount = [&](int column, bool* ok) {
-        QString text = _cell(row, column);
-        text.remove(QLatin1Char(','));
-        if (reading.drops_currency_signs)
-            text.remove(QStringLiteral("£")).remove(QLatin1Char('$'));
-        if (text.trimmed().isEmpty())
-            return 0.0;
-        const double value = text.trimmed().toDouble(ok);
-        if (!qIsFinite(value))
-            *ok = false;
-        return *ok ? value : 0.0;
-    };
-    bool debit_ok = true;
-    bool credit_ok = true;
+// The line of a record: each amount read as the journal dialog's fields take it (0.00 to
+// 999,999,999.99, pence exact, a blank cell 0), or what is wrong with the record.
+struct ImportLine {
     JournalLine line;
-    line.debit = amount(columns.debit, &debit_ok);
-    line.credit = amount(columns.credit, &credit_ok);
-    if (!debit_ok || !credit_ok)
-        line.debit = line.credit = 0.0;
-    line.account_code = _cell(row, columns.account);
-    line.description = _cell(row, columns.line_description);
-    return line;
+    QString problem;
+};
+
+ImportLine _import_line(const QStringList& row, int line_number, const ImportColumns& columns,
+                        const ImportReading& reading)
+{
+    ImportLine read;
+    const QString signs = reading.drops_currency_signs ? QStringLiteral("£$") : QString();
+    const AmountReading debit =
+        read_amount_cell(QStringLiteral("Debit"), _cell(row, columns.debit), AmountRule::NotNegative, signs);
+    const AmountReading credit =
+        read_amount_cell(QStringLiteral("Credit"), _cell(row, columns.credit), AmountRule::NotNegative, signs);
+    const QString at = QStringLiteral("row %1: ").arg(line_number);
+    if (!debit.value)
+        read.problem = at + debit.error;
+    else if (!credit.value)
+        read.problem = at + credit.error;
+    read.line.debit = debit.value.value_or(0.0);
+    read.line.credit = credit.value.value_or(0.0);
+    read.line.account_code = _cell(row, columns.account);
+    read.line.description = _cell(row, columns.line_description);
+    return read;
 }
 
 // The records in groups by (date as written, reference, description); a record too short for
@@ -302,7 +309,8 @@ QVector<ImportGroup> _import_groups(const QVector<QStringList>& rows, const Impo
         return _cell(row, column);
     };
     GroupCollector collector;
-    for (const QStringList& row : rows) {
+    for (int index = 0; index < rows.size(); ++index) {
+        const QStringList& row = rows.at(index);
         if (row.size() <= needed)
             continue;
         const QString date = _cell(row, columns.date);
@@ -311,11 +319,30 @@ QVector<ImportGroup> _import_groups(const QVector<QStringList>& rows, const Impo
         ImportGroup& group =
             collector.group(date, text_or_default(row, columns.reference, reading.default_reference),
                             text_or_default(row, columns.description, reading.default_description));
-        const JournalLine line = _import_line(row, columns, reading);
-        if (!line.account_code.isEmpty())
-            group.lines.append(line);
+        // The header is line 1 of the file.
+        const ImportLine read = _import_line(row, index + 2, columns, reading);
+        if (!read.problem.isEmpty())
+            group.problems.append(read.problem);
+        else if (!read.line.account_code.isEmpty())
+            group.lines.append(read.line);
     }
     return collector.groups();
+}
+
+// Why a group read from a file is no journal: a cell that is no amount, or no amount at all
+// (the journal dialog wants two lines with amounts); empty when it may be checked further.
+QString _group_refusal(const ImportGroup& group)
+{
+    if (!group.problems.isEmpty())
+        return QStringLiteral("is not imported: ") + group.problems.join(QStringLiteral("; "));
+    if (group.debit() == 0.0 && group.credit() == 0.0)
+        return QStringLiteral("has no amounts");
+    return QString();
+}
+
+bool book_account_missing(DatabaseService& db, const QString& code)
+{
+    return db.query(QStringLiteral("SELECT 1 FROM chart_of_accounts WHERE code = ?"), {code}).isEmpty();
 }
 
 UserMessage _no_groups_message()
@@ -462,11 +489,15 @@ ImportOutcome import_regular_journal(DatabaseService& db, const QStringList& hea
     QStringList errors;
     QStringList duplicates;
     for (const ImportGroup& group : groups) {
-        if (group.lines.isEmpty())
+        if (group.lines.isEmpty() && group.problems.isEmpty())
             continue;
         const double debit = group.debit();
         const double credit = group.credit();
         const QString ref_text = QStringLiteral("(Ref: %1)").arg(group.reference);
+        if (const QString refusal = _group_refusal(group); !refusal.isEmpty()) {
+            errors.append(QStringLiteral("Journal entry for %1 %2 %3").arg(group.date, ref_text, refusal));
+            continue;
+        }
         if (qAbs(debit - credit) > 0.01) {
             errors.append(QStringLiteral("Journal entry for %1 %2 is not balanced. Dr: %3, Cr: %4")
                               .arg(group.date, ref_text, _plain(debit), _plain(credit)));
@@ -555,12 +586,21 @@ ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringLis
         return outcome;
     }
 
+    // The journals and the closings they put out of date change together: a closing that
+    // cannot be redone keeps none of them.
+    TransactionScope scope(db);
+    QString earliest_date;
     QStringList duplicates;
     for (const ImportGroup& group : groups) {
-        if (group.lines.isEmpty())
+        if (group.lines.isEmpty() && group.problems.isEmpty())
             continue;
         const double debit = group.debit();
         const double credit = group.credit();
+        if (const QString refusal = _group_refusal(group); !refusal.isEmpty()) {
+            outcome.messages.append(UserMessage::warning(
+                QStringLiteral("Import Error"), QStringLiteral("Journal entry for %1 %2").arg(group.date, refusal)));
+            continue;
+        }
         if (qAbs(debit - credit) > 0.01) {
             outcome.messages.append(UserMessage::warning(
                 QStringLiteral("Import Error"),
@@ -576,18 +616,45 @@ ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringLis
         }
         const QString stored_description = group.description + QStringLiteral(" - Accountant journal for YE");
         try {
+            // Closed periods and control accounts are the accountant's to post to, but a code must
+            // name an account of the chart.
+            QString unknown;
+            for (const JournalLine& line : group.lines) {
+                if (book_account_missing(db, line.account_code)) {
+                    unknown = line.account_code;
+                    break;
+                }
+            }
+            if (!unknown.isEmpty()) {
+                outcome.messages.append(UserMessage::warning(
+                    QStringLiteral("Import Error"),
+                    QStringLiteral("Journal entry for %1: account code '%2' is not in the chart of accounts")
+                        .arg(group.date, unknown)));
+                continue;
+            }
             if (_is_duplicate(db, stored_date, group.reference, stored_description, debit, credit)) {
                 duplicates.append(_duplicate_detail(group));
                 continue;
             }
             save_journal(db, std::nullopt, stored_date, group.reference, stored_description, group.lines);
             ++outcome.imported;
+            if (earliest_date.isEmpty() || stored_date < earliest_date)
+                earliest_date = stored_date;
         } catch (const std::exception& error) {
             outcome.messages.append(UserMessage::warning(
                 QStringLiteral("Import Error"),
                 QStringLiteral("Failed to import journal entry for %1:\n%2").arg(group.date, error_text(error))));
         }
     }
+    QStringList redone;
+    if (!earliest_date.isEmpty()) {
+        const YearEndClosingService::Redo redo = YearEndClosingService(db).redo_year_end_closings(earliest_date);
+        if (!redo.success)
+            throw std::runtime_error(
+                QString(QStringLiteral("The year-end closing could not be redone: ") + redo.error).toStdString());
+        redone = redo.year_end_dates;
+    }
+    scope.commit();
 
     QString duplicate_block;
     if (!duplicates.isEmpty())
@@ -597,6 +664,13 @@ ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringLis
                            .arg(outcome.imported)
                            .arg(_plural(outcome.imported, QStringLiteral("entry"), QStringLiteral("entries")))
                        + QStringLiteral("All entries are marked as 'Accountant journal for YE'.");
+        if (!redone.isEmpty()) {
+            QStringList dates;
+            for (const QString& date : qAsConst(redone))
+                dates << QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd/MM/yyyy"));
+            text += QStringLiteral("\n\nThe year-end closing of %1 has been redone to include them.")
+                        .arg(dates.join(QStringLiteral(", ")));
+        }
         if (!duplicates.isEmpty()) {
             text += QStringLiteral("\n\n") + duplicate_block
                     + QStringLiteral("\n\nDuplicates are skipped to prevent duplicate entries in your records.");

@@ -2,10 +2,13 @@
 
 #include "core/amount_text.h"
 #include "ledger/account_lookups.h"
+#include "ledger/year_end_closing.h"
 #include "storage/database.h"
 
 #include <QDate>
 #include <QRegularExpression>
+
+#include <stdexcept>
 
 namespace journals {
 
@@ -317,6 +320,43 @@ qint64 save_journal(DatabaseService& db, std::optional<qint64> journal_id, const
                                   "debit, credit) VALUES (?, ?, ?, ?, ?)"),
                    {id, line.account_code, line.description, line.debit, line.credit});
     }
+    scope.commit();
+    return id;
+}
+
+QStringList closings_to_redo(DatabaseService& db, const QString& entry_date)
+{
+    return YearEndClosingService(db).closings_from(entry_date);
+}
+
+QString redo_closing_question(const QString& entry_date, const QStringList& closings)
+{
+    const auto shown = [](const QString& date) {
+        const QDate day = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+        return day.isValid() ? day.toString(QStringLiteral("dd/MM/yyyy")) : date;
+    };
+    QStringList dates;
+    for (const QString& closing : closings)
+        dates << shown(closing);
+    const QString which = closings.size() == 1
+                              ? QStringLiteral("the year-end closing of ") + dates.first()
+                              : QStringLiteral("the year-end closings of ") + dates.join(QStringLiteral(", "));
+    return QStringLiteral("This journal is dated %1, in a year already closed. For the closed year's profit and the "
+                          "retained earnings brought forward to include it, %2 must be redone.\n\n"
+                          "Save the journal and reverse and redo %2 now, in one step?\n\n"
+                          "No saves nothing and keeps the journal open here.")
+        .arg(shown(entry_date), which);
+}
+
+qint64 save_accountant_journal(DatabaseService& db, const QString& entry_date, const QString& reference,
+                               const QString& description, const QVector<JournalLine>& lines)
+{
+    TransactionScope scope(db);
+    const qint64 id = save_journal(db, std::nullopt, entry_date, reference, description, lines);
+    const YearEndClosingService::Redo redo = YearEndClosingService(db).redo_year_end_closings(entry_date);
+    if (!redo.success)
+        throw std::runtime_error(
+            QString(QStringLiteral("The year-end closing could not be redone: ") + redo.error).toStdString());
     scope.commit();
     return id;
 }

@@ -99,6 +99,20 @@ EntryCheck check_accountant_journal(DatabaseService& db, const JournalForm& form
 qint64 save_journal(DatabaseService& db, std::optional<qint64> journal_id, const QString& entry_date,
                     const QString& reference, const QString& description, const QVector<JournalLine>& lines);
 
+// The year-end dates of the closings that a journal dated `entry_date` leaves out of date: those
+// of its year and after. Empty for a date after every closing.
+QStringList closings_to_redo(DatabaseService& db, const QString& entry_date);
+// The question asked before such a journal is saved: its closings must be redone.
+QString redo_closing_question(const QString& entry_date, const QStringList& closings);
+
+// Stores an accountant year-end journal (a new one) and, in the same transaction, reverses and
+// redoes with the closing's own functions the closings its date leaves out of date, so that the
+// closed year's profit, its closing journal and the retained earnings brought forward all take
+// it in. On any failure nothing is written: a failed closing throws with its error. Returns
+// the journal's id.
+qint64 save_accountant_journal(DatabaseService& db, const QString& entry_date, const QString& reference,
+                               const QString& description, const QVector<JournalLine>& lines);
+
 // The active account of the code with its name; none when missing or inactive.
 struct ActiveAccount {
     QString code;

@@ -3,7 +3,10 @@
 #include "services/banking/bank_balances.h"
 #include "services/purchase/bill_activity.h"
 #include "storage/database.h"
+#include "storage/money.h"
+#include "core/amount_text.h"
 #include "core/error_text.h"
+#include "core/message_lists.h"
 #include "core/reference_match.h"
 
 #include <QSet>
@@ -32,31 +35,44 @@ void delete_debit_notes(DatabaseService& db, qint64 bill_id)
     db.execute(QStringLiteral("DELETE FROM purchase_debit_notes WHERE bill_id = ?"), {bill_id});
 }
 
+Records bill_payments(DatabaseService& db, qint64 bill_id)
+{
+    return db.query(QStringLiteral("SELECT payment_number, payment_date, bank_account_id, amount, currency "
+                                   "FROM purchase_payments WHERE bill_id = ? ORDER BY payment_date, id"),
+                    {bill_id});
+}
+
+// The payment's bank lines: on its bank account and date, described "Payment {number}...".
+QVector<qint64> payment_bank_lines(DatabaseService& db, const Record& payment)
+{
+    QVector<qint64> lines;
+    const QString number = payment.value(QStringLiteral("payment_number")).toString();
+    const QVariant account = payment.value(QStringLiteral("bank_account_id"));
+    if (number.isEmpty() || account.isNull())
+        return lines;
+    const QString described_as = QStringLiteral("Payment ") + number;
+    for (const Record& line : db.query(QStringLiteral("SELECT id, description FROM bank_transactions "
+                                                      "WHERE bank_account_id = ? AND transaction_date = ?"),
+                                       {account, payment.value(QStringLiteral("payment_date"))})) {
+        if (starts_with_reference(line.value(QStringLiteral("description")).toString(), described_as))
+            lines << line.value(QStringLiteral("id")).toLongLong();
+    }
+    return lines;
+}
+
 // Deletes the bill's payments with their journals and bank lines; returns the bank accounts that
 // lost lines.
 QSet<qint64> delete_payments(DatabaseService& db, qint64 bill_id)
 {
     QSet<qint64> accounts;
-    for (const Record& payment :
-         db.query(QStringLiteral("SELECT payment_number, payment_date, bank_account_id FROM purchase_payments "
-                                 "WHERE bill_id = ?"),
-                  {bill_id})) {
+    for (const Record& payment : bill_payments(db, bill_id)) {
         const QString number = payment.value(QStringLiteral("payment_number")).toString();
         if (number.isEmpty())
             continue;
         db.delete_journals_for_reference(QStringLiteral("PAY-") + number);
-        const QVariant account = payment.value(QStringLiteral("bank_account_id"));
-        if (account.isNull())
-            continue;
-        const QString described_as = QStringLiteral("Payment ") + number;
-        for (const Record& line : db.query(QStringLiteral("SELECT id, description FROM bank_transactions "
-                                                          "WHERE bank_account_id = ? AND transaction_date = ?"),
-                                           {account, payment.value(QStringLiteral("payment_date"))})) {
-            if (!starts_with_reference(line.value(QStringLiteral("description")).toString(), described_as))
-                continue;
-            db.execute(QStringLiteral("DELETE FROM bank_transactions WHERE id = ?"),
-                       {line.value(QStringLiteral("id"))});
-            accounts.insert(account.toLongLong());
+        for (const qint64 line : payment_bank_lines(db, payment)) {
+            db.execute(QStringLiteral("DELETE FROM bank_transactions WHERE id = ?"), {line});
+            accounts.insert(payment.value(QStringLiteral("bank_account_id")).toLongLong());
         }
     }
     db.execute(QStringLiteral("DELETE FROM purchase_payments WHERE bill_id = ?"), {bill_id});
@@ -81,6 +97,40 @@ std::optional<UserMessage> bill_deletion_refusal(DatabaseService& db, qint64 bil
                                             QStringLiteral(" has postings in a locked period and cannot be deleted."));
     }
     return std::nullopt;
+}
+
+QString bill_deletion_question(DatabaseService& db, qint64 bill_id)
+{
+    // In the document's own currency, as its previews show it.
+    const auto money_of = [&db](const Record& row, const char* column) {
+        return format_money(row.value(QLatin1String(column)).toDouble(),
+                            currency_symbol(db, row.value(QStringLiteral("currency")).toString()));
+    };
+    QStringList going;
+    for (const Record& payment : bill_payments(db, bill_id)) {
+        const QString number = payment.value(QStringLiteral("payment_number")).toString();
+        QString account;
+        if (!payment_bank_lines(db, payment).isEmpty()) {
+            const Records rows = db.query(QStringLiteral("SELECT name FROM bank_accounts WHERE id = ?"),
+                                          {payment.value(QStringLiteral("bank_account_id"))});
+            account = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("name")).toString();
+        }
+        going << QStringLiteral("payment ") + number + QStringLiteral(" of ") +
+                     money_of(payment, "amount") +
+                     (account.isEmpty() ? QStringLiteral(" (no bank line)")
+                                        : QStringLiteral(", with its bank line in ") + account);
+    }
+    for (const Record& note :
+         db.query(QStringLiteral("SELECT debit_note_number, total, currency FROM purchase_debit_notes "
+                                 "WHERE bill_id = ? ORDER BY debit_note_date, id"),
+                  {bill_id})) {
+        going << QStringLiteral("debit note ") + note.value(QStringLiteral("debit_note_number")).toString() +
+                     QStringLiteral(" of ") + money_of(note, "total");
+    }
+    QString text = QStringLiteral("Are you sure you want to delete this bill?");
+    if (!going.isEmpty())
+        text += QStringLiteral("\n\nThese go with it, with their journals:\n") + bulleted_list(going);
+    return text;
 }
 
 ActionOutcome delete_bill(DatabaseService& db, qint64 bill_id, const QString& user_name)

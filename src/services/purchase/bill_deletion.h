@@ -2,6 +2,8 @@
 
 #include "documents/user_interaction.h"
 
+#include <QString>
+
 #include <optional>
 
 class DatabaseService;
@@ -12,6 +14,10 @@ namespace purchase {
 // Why the bill may not be deleted: it, one of its payments or one of its debit notes is dated in
 // a closed period ("Period Locked"). None when it may.
 std::optional<UserMessage> bill_deletion_refusal(DatabaseService& db, qint64 bill_id);
+
+// The question asked before the bill goes, naming what goes with it: every payment with its
+// amount and the bank account whose line goes too, and every debit note with its total.
+QString bill_deletion_question(DatabaseService& db, qint64 bill_id);
 
 // Deletes the bill in one transaction, after `bill_deletion_refusal` (asked again here):
 // the "Bill Deleted" activity row first; the bill's journal; purchase orders converted into it

@@ -1,11 +1,14 @@
 #include "services/purchase/purchase_csv.h"
 
+#include "core/amount_cells.h"
 #include "core/error_text.h"
+#include "core/import_checks.h"
 #include "core/rounding.h"
 #include "services/purchase/bill_journal.h"
 #include "services/purchase/bill_status.h"
 #include "services/purchase/debit_notes.h"
 #include "services/purchase/purchase_lines.h"
+#include "services/sales/customers.h"
 #include "storage/database.h"
 #include "storage/money.h"
 #include "storage/sql_marks.h"
@@ -60,6 +63,16 @@ struct CheckedRow {
     double total = 0.0;
 };
 
+bool is_known_currency(DatabaseService& db, const QString& code)
+{
+    return !db.query(QStringLiteral("SELECT 1 FROM currencies WHERE code = ?"), {code}).isEmpty();
+}
+
+QString unknown_currency_text(const QString& code)
+{
+    return QStringLiteral("Unknown currency: ") + code;
+}
+
 std::optional<QString> read_date(const QString& cell) { return sales::_parse_csv_date_to_iso(cell.left(10)); }
 
 CheckedRow check_row(DatabaseService& db, PurchaseCsvKind kind, const DocumentLayout& layout, const QStringList& row)
@@ -73,10 +86,10 @@ CheckedRow check_row(DatabaseService& db, PurchaseCsvKind kind, const DocumentLa
     const int supplier_column = kind == PurchaseCsvKind::DebitNote ? 2 : 1;
     const int date_column = kind == PurchaseCsvKind::DebitNote ? 3 : 2;
     // The total is read first: a row whose total is no number fails even when it lacks the rest.
-    const QString total_cell = cell_at(row, layout.total);
-    const sales::CsvNumber total = sales::_safe_float_total(total_cell);
+    const AmountReading total =
+        read_amount_cell(QStringLiteral("Total"), cell_at(row, layout.total), AmountRule::NotNegative);
     if (!total.value) {
-        checked.reason = QStringLiteral("total is not a number: '") + total_cell + QLatin1Char('\'');
+        checked.reason = total.error;
         return checked;
     }
     checked.total = *total.value;
@@ -108,6 +121,13 @@ CheckedRow check_row(DatabaseService& db, PurchaseCsvKind kind, const DocumentLa
     if (db.is_period_locked(checked.date)) {
         checked.reason = QStringLiteral("date ") + checked.date + QStringLiteral(" is in a locked period");
         return checked;
+    }
+    if (kind == PurchaseCsvKind::Bill) {
+        const QString currency = cell_at(row, 7);
+        if (!currency.isEmpty() && !is_known_currency(db, currency)) {
+            checked.reason = unknown_currency_text(currency);
+            return checked;
+        }
     }
     if (layout.second_date >= 0) {
         const QString second_cell = cell_at(row, layout.second_date);
@@ -276,17 +296,29 @@ sales::CsvImportResult import_suppliers(DatabaseService& db, const QVector<QStri
 {
     const QString home = home_currency(db);
     sales::CsvImportResult result;
+    const QHash<int, QString> repeated = repeated_cell_errors(rows, 0, QStringLiteral("Code"));
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList& row = rows.at(i);
-        if (row.size() < 2)
+        const int line = i + 2;
+        if (is_blank_row(row))
             continue;
         const QString code = cell_at(row, 0);
         const QString name = cell_at(row, 1);
-        if (code.isEmpty() || name.isEmpty())
+        if (const std::optional<UserMessage> refusal = sales::party_refusal(code, name)) {
+            result.errors.append(row_error(line, refusal->text));
             continue;
+        }
+        if (repeated.contains(line)) {
+            result.errors.append(row_error(line, repeated.value(line)));
+            continue;
+        }
         try {
-            const QVariantList values = {name, cell_at(row, 2), cell_at(row, 3), cell_at(row, 4),
-                                         text_or(cell_at(row, 5), home), code};
+            const QString currency = text_or(cell_at(row, 5), home);
+            if (!is_known_currency(db, currency)) {
+                result.errors.append(row_error(line, unknown_currency_text(currency)));
+                continue;
+            }
+            const QVariantList values = {name, cell_at(row, 2), cell_at(row, 3), cell_at(row, 4), currency, code};
             // The code is the match key as written: "sup001" is not "SUP001".
             if (!db.query(QStringLiteral("SELECT id FROM suppliers WHERE code = ?"), {code}).isEmpty())
                 db.execute(QStringLiteral("UPDATE suppliers SET name = ?, contact_name = ?, email = ?, phone = ?, "
@@ -298,7 +330,7 @@ sales::CsvImportResult import_suppliers(DatabaseService& db, const QVector<QStri
                            values);
             ++result.imported;
         } catch (const std::exception& error) {
-            result.errors.append(row_error(i + 2, error_text(error)));
+            result.errors.append(row_error(line, error_text(error)));
         }
     }
     return result;

@@ -1,6 +1,7 @@
 #include "services/purchase/suppliers.h"
 
 #include "core/console.h"
+#include "services/sales/customers.h"
 #include "storage/database.h"
 #include "core/error_text.h"
 
@@ -70,6 +71,9 @@ Records load_suppliers(DatabaseService& db)
 SupplierWriteResult add_supplier(DatabaseService& db, const SupplierInput& input)
 {
     SupplierWriteResult result;
+    result.refusal = sales::party_refusal(input.code, input.name);
+    if (result.refusal)
+        return result;
     try {
         result.supplier_id = db.execute_return_id(
             QStringLiteral("INSERT INTO suppliers (code, name, contact_name, email, phone, address, currency) "
@@ -87,6 +91,9 @@ SupplierWriteResult update_supplier(DatabaseService& db, qint64 supplier_id, con
 {
     SupplierWriteResult result;
     result.supplier_id = supplier_id;
+    result.refusal = sales::party_refusal(input.code, input.name);
+    if (result.refusal)
+        return result;
     try {
         db.execute(QStringLiteral("UPDATE suppliers SET name = ?, contact_name = ?, email = ?, phone = ?, address = ?, "
                                   "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),

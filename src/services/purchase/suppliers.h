@@ -1,8 +1,11 @@
 #pragma once
 
+#include "documents/user_interaction.h"
 #include "storage/sqlite_connection.h"
 
 #include <QString>
+
+#include <optional>
 
 class DatabaseService;
 
@@ -35,6 +38,8 @@ struct SupplierInput {
 struct SupplierWriteResult {
     bool ok = false;
     qint64 supplier_id = 0;
+    // "Code and Name are required!" when either is empty; nothing is stored then.
+    std::optional<UserMessage> refusal;
     // The database's error text when it refused.
     QString error;
 };

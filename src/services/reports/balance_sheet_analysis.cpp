@@ -77,7 +77,8 @@ BalanceSheetAnalysis analyse_balance_sheet(DatabaseService& db, const BalanceShe
     LedgerEngine engine(db);
 
     // Cumulative to To whatever the report's option, the closing journal included.
-    const std::vector<ClassifiedAccount> accounts = classified_accounts(db, engine.get_account_balances(shown.to));
+    const std::vector<ClassifiedAccount> accounts =
+        classified_accounts(db, balances_by_trimmed_code(engine.get_account_balances(shown.to)));
     double equity_accounts = 0.0;
     for (const ClassifiedAccount& account : accounts) {
         if (account.code.trimmed().isEmpty())
@@ -132,7 +133,8 @@ BalanceSheetAnalysis analyse_balance_sheet(DatabaseService& db, const BalanceShe
                       {shown.to}, [&](const RowView& row) {
                           analysis.unbalanced_journals.append({row.text(0), row.text(1), row.real(2), row.real(3)});
                       });
-        analysis.orphan_transfer_journals = !find_orphan_interbank_journals(db).ids.isEmpty();
+        const RepairSearch orphans = find_orphan_interbank_journals(db);
+        analysis.orphan_transfer_journals = !orphans.ids.isEmpty() || !orphans.refused.isEmpty();
     }
     return analysis;
 }

@@ -57,10 +57,15 @@ struct BalanceSheetAnalysis {
     int payments_without_journal = 0;
     // Ten at most, by date.
     QVector<UnbalancedJournal> unbalanced_journals;
-    // The second repair is offered only when transfer journals have lost their bank lines.
+    // Transfer journals have lost their bank lines.
     bool orphan_transfer_journals = false;
 
-    bool offers_repairs() const { return investigated; }
+    // Each repair is offered only where it has something to mend.
+    bool offers_missing_entries() const
+    {
+        return investigated && receipts_without_journal + payments_without_journal > 0;
+    }
+    bool offers_orphan_repair() const { return investigated && orphan_transfer_journals; }
 };
 
 // Database errors reach the caller.

@@ -34,10 +34,26 @@ std::vector<ClassifiedAccount> classified_accounts(DatabaseService& db, const QH
                                  "FROM chart_of_accounts WHERE is_active = 1 ORDER BY code"),
                   {}, [&](const RowView& row) {
                       const QString code = row.text(0);
-                      accounts.push_back({code, row.text(1), balances.value(code), row.integer(2) != 0,
+                      accounts.push_back({code, row.text(1), balances.value(code.trimmed()), row.integer(2) != 0,
                                           row.integer(3) != 0, row.integer(4) != 0});
                   });
     return accounts;
+}
+
+QHash<QString, double> balances_by_trimmed_code(const QHash<QString, double>& balances)
+{
+    QHash<QString, double> trimmed;
+    for (auto it = balances.cbegin(); it != balances.cend(); ++it)
+        trimmed[it.key().trimmed()] += it.value();
+    return trimmed;
+}
+
+QHash<QString, double> trial_balance_balances(const TrialBalance& trial_balance)
+{
+    QHash<QString, double> balances;
+    for (auto it = trial_balance.cbegin(); it != trial_balance.cend(); ++it)
+        balances.insert(it.key(), it.value().balance());
+    return balances;
 }
 
 BalanceSheetFigures balance_sheet_figures(DatabaseService& db, const QHash<QString, double>& balances,
@@ -64,9 +80,10 @@ BalanceSheetFigures balance_sheet_figures(DatabaseService& db, const QHash<QStri
 BalanceSheetFigures recompute_balance_sheet(DatabaseService& db, const QString& from_date, const QString& to_date)
 {
     LedgerEngine engine(db);
-    const std::vector<TrialBalance> trial_balances = engine.get_trial_balances(
-        {retained_earnings_window(from_date), period_profit_window(from_date, to_date)});
-    return balance_sheet_figures(db, engine.get_account_balances(to_date), trial_balances[0], trial_balances[1]);
+    const std::vector<TrialBalance> trial_balances =
+        engine.get_trial_balances({{from_date, to_date, false, false}, retained_earnings_window(from_date),
+                                   period_profit_window(from_date, to_date)});
+    return balance_sheet_figures(db, trial_balance_balances(trial_balances[0]), trial_balances[1], trial_balances[2]);
 }
 
 }  // namespace reports

@@ -9,12 +9,12 @@
 
 class DatabaseService;
 
-// The balance sheet recomputed from the ledger at To, as the verification compares it: active
-// accounts whose category contains "Asset" or whose type is "Asset" are assets, likewise
-// liabilities and equity (7001 and 7002 left out, since retained earnings and the period's
-// profit stand in for them). Each account's balance enters with its sign, so an overdrawn bank
-// lowers the assets instead of dropping out. Equity adds the retained earnings of the day
-// before From (nothing when they cannot be computed) and the profit from From to To.
+// The balance sheet recomputed at To, as the verification compares it: active accounts whose
+// category contains "Asset" or whose type is "Asset" are assets, likewise liabilities and equity
+// (7001 and 7002 left out, since retained earnings and the period's profit stand in for them).
+// Each account's balance enters with its sign, so an overdrawn bank lowers the assets instead of
+// dropping out. Equity adds the retained earnings of the day before From (nothing when they
+// cannot be computed) and the profit from From to To.
 namespace reports {
 
 struct BalanceSheetFigures {
@@ -38,14 +38,23 @@ struct ClassifiedAccount {
     bool equity = false;
 };
 
-// The active accounts by code, with their balances from `balances` (keyed by the stored code).
+// The active accounts by code, with their balances from `balances` (keyed by the trimmed code).
 std::vector<ClassifiedAccount> classified_accounts(DatabaseService& db, const QHash<QString, double>& balances);
 
+// Balances keyed by the trimmed code: codes that differ only in blanks add up, as in a trial
+// balance.
+QHash<QString, double> balances_by_trimmed_code(const QHash<QString, double>& balances);
+// Each account's balance (debit minus credit) in a trial balance.
+QHash<QString, double> trial_balance_balances(const TrialBalance& trial_balance);
+
+// From the ledger engine's figures, as the balance sheet report reads them: each account's
+// balance in the cumulative trial balance up to To, retained earnings and the period's profit.
 // Database errors reach the caller.
 BalanceSheetFigures recompute_balance_sheet(DatabaseService& db, const QString& from_date, const QString& to_date);
 
-// The same from figures already read: every account's balance at To, the trial balance of
-// everything before From and the one of From to To (both without the closing journal).
+// The same from figures already read: every account's balance at To (by trimmed code), the
+// trial balance of everything before From and the one of From to To (both without the closing
+// journal).
 BalanceSheetFigures balance_sheet_figures(DatabaseService& db, const QHash<QString, double>& balances,
                                           const TrialBalance& before_from, const TrialBalance& period);
 

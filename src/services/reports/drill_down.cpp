@@ -22,7 +22,7 @@ int order_within_day(const QString& source)
 }  // namespace
 
 std::vector<DrillDownLine> load_drill_down(DatabaseService& db, const QString& account_code, const QString& from,
-                                           const QString& to)
+                                           const QString& to, bool brought_forward)
 {
     struct Posting {
         int order;
@@ -43,8 +43,20 @@ std::vector<DrillDownLine> load_drill_down(DatabaseService& db, const QString& a
         return a.line.date != b.line.date ? a.line.date < b.line.date : a.order < b.order;
     });
     std::vector<DrillDownLine> lines;
-    lines.reserve(postings.size());
+    lines.reserve(postings.size() + 1);
     double balance = 0.0;
+    if (brought_forward) {
+        PostingStreamOptions before;
+        before.account_code = account_code;
+        const QDate first_day = date_from_text(from);
+        if (first_day.isValid())
+            LedgerEngine(db).for_each_posting(LedgerEngine::beginning_of_books(), date_to_text(first_day.addDays(-1)),
+                                              before, [&balance](const LedgerPosting& posting) {
+                                                  balance += posting.debit - posting.credit;
+                                              });
+        lines.push_back({from, QStringLiteral("B/F"), QStringLiteral("Brought Forward"), balance > 0 ? balance : 0.0,
+                         balance < 0 ? -balance : 0.0, balance});
+    }
     for (Posting& posting : postings) {
         balance += posting.line.debit - posting.line.credit;
         posting.line.balance = balance;

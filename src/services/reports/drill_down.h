@@ -23,9 +23,12 @@ struct DrillDownLine {
 // exclusion keeps. Journal lines carry their journal's reference and their own description, bank
 // lines their description and no reference. By date, and within a day journal lines first, then
 // the bank lines of which the account is the nominal side, then those of its bank. The last
-// balance is the account's net in the period's trial balance.
+// balance is the account's net in the period's trial balance; with `brought_forward` (a report
+// of balances up to To, not of the period's movements) a first line "B/F" dated From carries the
+// account's balance in the trial balance of everything before From, so the last balance is the
+// account's in the cumulative trial balance up to To.
 std::vector<DrillDownLine> load_drill_down(DatabaseService& db, const QString& account_code, const QString& from,
-                                           const QString& to);
+                                           const QString& to, bool brought_forward = false);
 
 // A date as the drill-down shows it: dd/mm/yyyy when it reads as YYYY-MM-DD, dd/mm/yyyy,
 // dd-mm-yyyy or yyyy/mm/dd, otherwise as stored.

@@ -14,6 +14,7 @@
 #include "storage/database.h"
 #include "storage/money.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 
@@ -83,6 +84,46 @@ void ensure_account(DatabaseService& db, const QString& code, const QString& nam
                               "is_system) SELECT ?, ?, ?, ?, 1, 0, ? "
                               "WHERE NOT EXISTS (SELECT 1 FROM chart_of_accounts WHERE code = ?)"),
                {code, name, type, category, is_system ? 1 : 0, code});
+}
+
+// An inter-bank leg as both its bank line and its transfer journal's line name it: the bank's
+// chart code, the date, the description and the direction of the money.
+QString leg_key(const QString& code, const QString& date, const QString& description, bool money_in)
+{
+    return code.trimmed() + QLatin1Char('\x1f') + date + QLatin1Char('\x1f') + description.trimmed() +
+           QLatin1Char('\x1f') + (money_in ? QLatin1Char('+') : QLatin1Char('-'));
+}
+
+// The legs that the lines of "TRF-" journals on bank chart codes carry.
+QSet<QString> transfer_journal_legs(DatabaseService& db)
+{
+    QSet<QString> legs;
+    db.query_each(QStringLiteral("SELECT l.account_code, e.entry_date, e.description, "
+                                 "IFNULL(l.debit, 0) - IFNULL(l.credit, 0) "
+                                 "FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
+                                 "WHERE e.reference LIKE 'TRF-%' AND TRIM(l.account_code) IN "
+                                 "(SELECT TRIM(coa_code) FROM bank_accounts WHERE coa_code IS NOT NULL)"),
+                  {}, [&](const RowView& row) {
+                      if (std::fabs(row.real(3)) >= 0.001)
+                          legs.insert(leg_key(row.text(0), row.text(1), row.text(2), row.real(3) > 0));
+                  });
+    return legs;
+}
+
+QString shown_date(const QString& stored)
+{
+    const QDate date = QDate::fromString(stored, QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : stored;
+}
+
+QString refused_block(const QStringList& refused)
+{
+    if (refused.isEmpty())
+        return QString();
+    QString text = QStringLiteral("\n\nLeft alone:");
+    for (const QString& reason : refused)
+        text += QStringLiteral("\n  • ") + reason;
+    return text;
 }
 
 struct JournalLine {
@@ -178,30 +219,40 @@ RepairOutcome fix_missing_bank_nominal_codes(DatabaseService& db)
         ensure_account(db, QStringLiteral("2045"), QStringLiteral("Suspense"), QStringLiteral("Liability"),
                        QStringLiteral("Current Liabilities"), false);
         const QString closing = latest_closing(db);
-        const QString missing = QStringLiteral("(nominal_code IS NULL OR TRIM(nominal_code) = '')");
+        const QSet<QString> legs = transfer_journal_legs(db);
+        QVector<qint64> transfers;
+        QVector<qint64> others;
         RepairOutcome outcome;
-        outcome.left_in_closed_period = static_cast<int>(
-            db.query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions WHERE ") + missing +
-                         QStringLiteral(" AND transaction_date <= ?"),
-                     {closing})
-                .first()
-                .value(QStringLiteral("n"))
-                .toLongLong());
-        // LIKE ignores letter case: "BANK TRANSFER OUT" is a transfer.
-        outcome.done = static_cast<int>(db.execute(
-            QStringLiteral("UPDATE bank_transactions SET nominal_code = '5001' WHERE ") + missing +
-                QStringLiteral(" AND transaction_date > ? AND description LIKE '%transfer%'"),
-            {closing}));
-        outcome.done += static_cast<int>(
-            db.execute(QStringLiteral("UPDATE bank_transactions SET nominal_code = '2045' WHERE ") + missing +
-                           QStringLiteral(" AND transaction_date > ?"),
-                       {closing}));
+        db.query_each(QStringLiteral("SELECT t.id, t.transaction_date, t.description, t.amount, "
+                                     "IFNULL(b.coa_code, '') FROM bank_transactions t "
+                                     "LEFT JOIN bank_accounts b ON b.id = t.bank_account_id "
+                                     "WHERE t.nominal_code IS NULL OR TRIM(t.nominal_code) = ''"),
+                      {}, [&](const RowView& row) {
+                          if (is_closed(row.text(1), closing)) {
+                              ++outcome.left_in_closed_period;
+                              return;
+                          }
+                          // 5001 posts nothing: only a line whose transfer journal posts it may
+                          // have it, or the bank's ledger would lose the line.
+                          const bool carried = !row.text(4).trimmed().isEmpty() && row.real(3) != 0.0 &&
+                                               legs.contains(leg_key(row.text(4), row.text(1), row.text(2),
+                                                                     row.real(3) > 0));
+                          (carried ? transfers : others).append(row.integer(0));
+                      });
+        for (const auto& [code, ids] : {std::make_pair(QStringLiteral("5001"), transfers),
+                                        std::make_pair(QStringLiteral("2045"), others)}) {
+            if (!ids.isEmpty())
+                outcome.done += static_cast<int>(db.execute(QStringLiteral("UPDATE bank_transactions SET "
+                                                                           "nominal_code = ? WHERE id IN (") +
+                                                                id_list(ids) + QLatin1Char(')'),
+                                                            {code}));
+        }
         scope.commit();
         outcome.message = UserMessage::information(
             QStringLiteral("Fixed"),
-            with_closed_line(QStringLiteral("Missing nominal codes have been set: Transfer descriptions → 5001 "
-                                            "(Interbank Transfers), others → 2045 (Suspense). Run Verify System "
-                                            "again to confirm."),
+            with_closed_line(QStringLiteral("Missing nominal codes have been set: lines a transfer journal carries → "
+                                            "5001 (Interbank Transfers), others → 2045 (Suspense). Run Verify "
+                                            "System again to confirm."),
                              outcome.left_in_closed_period));
         return outcome;
     } catch (const std::exception& error) {
@@ -211,13 +262,8 @@ RepairOutcome fix_missing_bank_nominal_codes(DatabaseService& db)
 
 RepairSearch find_orphan_interbank_journals(DatabaseService& db)
 {
-    // The inter-bank lines of the days that have transfer journals, keyed by chart code, day,
-    // description and direction.
+    // The inter-bank lines of the days that have transfer journals.
     QSet<QString> lines;
-    const auto key = [](const QString& code, const QString& date, const QString& description, bool money_in) -> QString {
-        return code.trimmed() + QLatin1Char('\x1f') + date + QLatin1Char('\x1f') + description.trimmed() +
-               QLatin1Char('\x1f') + (money_in ? QLatin1Char('+') : QLatin1Char('-'));
-    };
     db.query_each(QStringLiteral("SELECT b.coa_code, t.transaction_date, t.description, t.amount "
                                  "FROM bank_transactions t JOIN bank_accounts b ON b.id = t.bank_account_id "
                                  "WHERE (t.nominal_code IS NULL OR TRIM(t.nominal_code) IN ('', '5001')) "
@@ -225,40 +271,55 @@ RepairSearch find_orphan_interbank_journals(DatabaseService& db)
                                  "(SELECT entry_date FROM journal_entries WHERE reference LIKE 'TRF-%')"),
                   {}, [&](const RowView& row) {
                       if (row.real(3) != 0.0)
-                          lines.insert(key(row.text(0), row.text(1), row.text(2), row.real(3) > 0));
+                          lines.insert(leg_key(row.text(0), row.text(1), row.text(2), row.real(3) > 0));
                   });
 
     const QString closing = latest_closing(db);
     RepairSearch found;
-    qint64 current = -1;
-    bool orphaned = false;
-    QString current_date;
+    struct Journal {
+        qint64 id = -1;
+        QString date;
+        QString reference;
+        QStringList remaining;  // chart codes whose bank line is still there
+        bool orphaned = false;
+    } journal;
     const auto finish = [&] {
-        if (current >= 0 && orphaned) {
-            if (is_closed(current_date, closing))
-                ++found.closed;
-            else
-                found.ids.append(current);
+        if (journal.id < 0 || !journal.orphaned)
+            return;
+        if (is_closed(journal.date, closing)) {
+            ++found.closed;
+        } else if (!journal.remaining.isEmpty()) {
+            // Its journal is the only posting of the leg that is left.
+            found.refused << journal.reference + QStringLiteral(" (") + shown_date(journal.date) +
+                                 QStringLiteral("): the bank transaction of its line on ") +
+                                 journal.remaining.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" still exists, and deleting the journal would take it out of the "
+                                                "ledger. Delete or re-enter the transfer in Banking.");
+        } else {
+            found.ids.append(journal.id);
         }
     };
     db.query_each(QStringLiteral("SELECT e.id, e.entry_date, e.description, l.account_code, "
-                                 "IFNULL(l.debit, 0) - IFNULL(l.credit, 0) "
+                                 "IFNULL(l.debit, 0) - IFNULL(l.credit, 0), e.reference "
                                  "FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
                                  "WHERE e.reference LIKE 'TRF-%' AND TRIM(l.account_code) IN "
                                  "(SELECT TRIM(coa_code) FROM bank_accounts WHERE coa_code IS NOT NULL) "
                                  "ORDER BY e.id, l.id"),
                   {}, [&](const RowView& row) {
-                      if (row.integer(0) != current) {
+                      if (row.integer(0) != journal.id) {
                           finish();
-                          current = row.integer(0);
-                          current_date = row.text(1);
-                          orphaned = false;
+                          journal = Journal();
+                          journal.id = row.integer(0);
+                          journal.date = row.text(1);
+                          journal.reference = row.text(5);
                       }
                       const double amount = row.real(4);
                       if (std::fabs(amount) < 0.001)
                           return;
-                      if (!lines.contains(key(row.text(3), row.text(1), row.text(2), amount > 0)))
-                          orphaned = true;
+                      if (lines.contains(leg_key(row.text(3), row.text(1), row.text(2), amount > 0)))
+                          journal.remaining << row.text(3).trimmed();
+                      else
+                          journal.orphaned = true;
                   });
     finish();
     return found;
@@ -272,11 +333,11 @@ QString orphan_interbank_question(int count)
                           "imbalance.\n\nProceed?");
 }
 
-UserMessage no_orphan_interbank_journals_message(int closed)
+UserMessage no_orphan_interbank_journals_message(int closed, const QStringList& refused)
 {
-    return UserMessage::information(
-        QStringLiteral("Fixed"),
-        with_closed_line(QStringLiteral("No orphan interbank journals found. Nothing to fix."), closed));
+    const QString lead = refused.isEmpty() ? QStringLiteral("No orphan interbank journals found. Nothing to fix.")
+                                           : QStringLiteral("No orphan interbank journal can be deleted.");
+    return UserMessage::information(QStringLiteral("Fixed"), with_closed_line(lead, closed) + refused_block(refused));
 }
 
 RepairOutcome delete_orphan_interbank_journals(DatabaseService& db, const RepairSearch& found)
@@ -298,7 +359,9 @@ RepairOutcome delete_orphan_interbank_journals(DatabaseService& db, const Repair
             with_closed_line(QStringLiteral("Deleted ") + QString::number(outcome.done) +
                                  QStringLiteral(" orphan interbank journal(s). Run Verify System and refresh the "
                                                 "Balance Sheet."),
-                             found.closed));
+                             found.closed) +
+                refused_block(found.refused));
+        outcome.errors = found.refused;
         return outcome;
     } catch (const std::exception& error) {
         return failed(QStringLiteral("Failed to fix orphan interbank journals:"), error);
@@ -362,11 +425,12 @@ RepairSearch find_double_counted_bank_lines(DatabaseService& db)
         QString bank_code;
         QString number;
         bool receipt;
+        qint64 bank_account;
     };
     QVector<Candidate> candidates;
     QStringList numbers;
     // Lines that post at all: a nominal code other than 5001 and a bank with a chart code.
-    db.query_each(QStringLiteral("SELECT t.id, t.transaction_date, t.description, b.coa_code "
+    db.query_each(QStringLiteral("SELECT t.id, t.transaction_date, t.description, b.coa_code, t.bank_account_id "
                                  "FROM bank_transactions t JOIN bank_accounts b ON b.id = t.bank_account_id "
                                  "WHERE (t.description LIKE 'Receipt %' OR t.description LIKE 'Payment %') "
                                  "AND (t.description LIKE '%Invoice%' OR t.description LIKE '%Bill%') "
@@ -379,7 +443,8 @@ RepairSearch find_double_counted_bank_lines(DatabaseService& db)
                       if (number.isEmpty())
                           return;
                       candidates.append({row.integer(0), row.text(1), description, row.text(3), number,
-                                         description.startsWith(QLatin1String("Receipt "), Qt::CaseInsensitive)});
+                                         description.startsWith(QLatin1String("Receipt "), Qt::CaseInsensitive),
+                                         row.integer(4)});
                       numbers << number;
                   });
     RepairSearch found;
@@ -409,6 +474,23 @@ RepairSearch find_double_counted_bank_lines(DatabaseService& db)
                                         row.text(2).trimmed());
                   });
 
+    // How many lines each bank has of each receipt and payment: one of them is what the bank
+    // statement shows and stays.
+    const auto line_key = [](qint64 bank_account, bool receipt, const QString& number) -> QString {
+        return QString::number(bank_account) + (receipt ? QLatin1Char('R') : QLatin1Char('P')) + number.toLower();
+    };
+    QHash<QString, int> lines_of_settlement;
+    db.query_each(QStringLiteral("SELECT bank_account_id, description FROM bank_transactions "
+                                 "WHERE description LIKE 'Receipt %' OR description LIKE 'Payment %'"),
+                  {}, [&](const RowView& row) {
+                      const QString description = row.text(1);
+                      const QString number = receipt_payment_document_number(description);
+                      if (!number.isEmpty())
+                          ++lines_of_settlement[line_key(
+                              row.integer(0), description.startsWith(QLatin1String("Receipt "), Qt::CaseInsensitive),
+                              number)];
+                  });
+
     const QString closing = latest_closing(db);
     for (const Candidate& line : candidates) {
         const QByteArray description = line.description.toUtf8();
@@ -423,10 +505,21 @@ RepairSearch find_double_counted_bank_lines(DatabaseService& db)
         if (!posted.contains(line.number.toLower() + QLatin1Char('\x1f') + prefix + QLatin1Char('\x1f') +
                              line.bank_code.trimmed()))
             continue;
-        if (is_closed(line.date, closing))
+        if (is_closed(line.date, closing)) {
             ++found.closed;
-        else
-            found.ids.append(line.id);
+            continue;
+        }
+        int& left = lines_of_settlement[line_key(line.bank_account, line.receipt, line.number)];
+        if (left <= 1) {
+            found.refused << line.description + QStringLiteral(" (") + shown_date(line.date) +
+                                 QStringLiteral("): the only bank line of its ") +
+                                 (line.receipt ? QStringLiteral("receipt") : QStringLiteral("payment")) +
+                                 QStringLiteral(" in that bank; deleting it would leave the bank short of what "
+                                                "the statement shows. Date it as its journal is dated instead.");
+            continue;
+        }
+        --left;
+        found.ids.append(line.id);
     }
     return found;
 }
@@ -439,11 +532,11 @@ QString duplicate_bank_lines_question(int count)
                           "Delete these duplicates?");
 }
 
-UserMessage no_duplicate_bank_lines_message(int closed)
+UserMessage no_duplicate_bank_lines_message(int closed, const QStringList& refused)
 {
     return UserMessage::information(
         QStringLiteral("No Duplicates"),
-        with_closed_line(QStringLiteral("No duplicate bank transactions found."), closed));
+        with_closed_line(QStringLiteral("No duplicate bank transactions found."), closed) + refused_block(refused));
 }
 
 RepairOutcome delete_double_counted_bank_lines(DatabaseService& db, const RepairSearch& found)
@@ -468,7 +561,8 @@ RepairOutcome delete_double_counted_bank_lines(DatabaseService& db, const Repair
         const QString text = with_closed_line(QStringLiteral("Removed Duplicate Bank Transactions:\n\n✓ Deleted ") +
                                                   QString::number(outcome.done) + QStringLiteral(" transaction(s)"),
                                               found.closed) +
-                             QStringLiteral("\n\n") + kVerifyAgain;
+                             refused_block(found.refused) + QStringLiteral("\n\n") + kVerifyAgain;
+        outcome.errors = found.refused;
         outcome.message = UserMessage::information(QStringLiteral("Cleanup Complete"), text);
         return outcome;
     } catch (const std::exception& error) {

@@ -27,33 +27,41 @@ struct RepairOutcome {
     UserMessage message;
 };
 
-// Bank lines without a nominal code get 5001 when their description speaks of a transfer,
-// 2045 otherwise; both accounts are added to the chart when missing.
+// Bank lines without a nominal code get 5001 when a transfer journal carries them (a "TRF-"
+// journal of their date with a line on their bank's chart code, with their description and
+// direction), since a 5001 line posts nothing of its own; every other one gets 2045, which posts
+// both its sides. Both accounts are added to the chart when missing.
 RepairOutcome fix_missing_bank_nominal_codes(DatabaseService& db);
 
 // Found rows, split by the period lock.
 struct RepairSearch {
     QVector<qint64> ids;  // open to the repair
     int closed = 0;       // dated in a closed period
+    // Found but left alone, each with the reason as the closing box lists it.
+    QStringList refused;
 };
 
 // "TRF-" journals with a line on a bank's chart code that no inter-bank line (nominal 5001 or
 // none) of that bank, dated on the journal's date, with its description and direction, stands
 // for. Amounts are not compared: across currencies the two legs are valued at different rates.
+// Only a journal none of whose bank lines remain may go: one whose other leg still exists is the
+// only posting of that leg, so it is refused with the reason.
 RepairSearch find_orphan_interbank_journals(DatabaseService& db);
 QString orphan_interbank_question(int count);
 RepairOutcome delete_orphan_interbank_journals(DatabaseService& db, const RepairSearch& found);
-UserMessage no_orphan_interbank_journals_message(int closed);
+UserMessage no_orphan_interbank_journals_message(int closed, const QStringList& refused = {});
 
 // Journals of receipts and payments that have none, written as recording writes them. Each
 // receipt or payment is its own savepoint: one that fails leaves nothing and is listed.
 RepairOutcome write_missing_receipt_payment_journals(DatabaseService& db);
 
 // Bank lines of receipts and payments ("Receipt …"/"Payment …" naming an invoice or bill) that
-// the ledger counts although their own journal already posts their bank's chart code.
+// the ledger counts although their own journal already posts their bank's chart code. Only a
+// second line of the same receipt or payment in that bank may go; a receipt's or payment's only
+// line in its bank is what the bank statement shows, so it is refused with the reason.
 RepairSearch find_double_counted_bank_lines(DatabaseService& db);
 QString duplicate_bank_lines_question(int count);
 RepairOutcome delete_double_counted_bank_lines(DatabaseService& db, const RepairSearch& found);
-UserMessage no_duplicate_bank_lines_message(int closed);
+UserMessage no_duplicate_bank_lines_message(int closed, const QStringList& refused = {});
 
 }  // namespace reports

@@ -125,15 +125,16 @@ ReportTree build_profit_loss(DatabaseService& db, const QString& from, const QSt
     const TrialBalance& current = figures.front();
     const TrialBalance no_comparatives;
     const TrialBalance& previous = comparatives ? figures.back() : no_comparatives;
-    const double profit = round_money(engine.net_income_of(current).net_income);
-    const double compare_profit = comparatives ? round_money(engine.net_income_of(previous).net_income) : 0.0;
+    // Every bottom row is the engine's profit of the very trial balance the rows come from, so
+    // the report's own lines add up to the profit the balance sheet, the dashboard and the
+    // closing take.
+    const NetIncome income = engine.net_income_of(current);
+    const NetIncome compare_income = comparatives ? engine.net_income_of(previous) : NetIncome();
 
     const QString symbol = home_report_symbol(db);
     ReportTree tree;
     set_amount_columns(tree, comparatives);
 
-    double revenue = 0.0, expenses = 0.0, taxation = 0.0;
-    double compare_revenue = 0.0, compare_expenses = 0.0, compare_taxation = 0.0;
     int row_number = 0;
     for (const QString& category : qAsConst(categories)) {
         const QVector<Account> accounts = lists.value(category);
@@ -174,39 +175,27 @@ ReportTree build_profit_loss(DatabaseService& db, const QString& from, const QSt
                 put_credit_net(header, kCompareDebit, compare_credits - compare_debits, symbol);
                 put_row_variance(header, symbol);
             }
-            // Each category feeds the totals by its own rule: a net credit in Cost of Sale,
-            // Depreciation or Finance Cost lowers its header only; in Admin Expenses (2044 with a
-            // gain) it lowers the expenses; Forex Gain/Loss counts nowhere.
-            if (category == kIncome) {
-                revenue = credits - debits;
-                compare_revenue = compare_credits - compare_debits;
-            } else if (category == kAdminExpenses) {
-                expenses += debits - credits;
-                compare_expenses += compare_debits - compare_credits;
-            } else if (category == kTaxation) {
-                taxation += debits;
-                compare_taxation += compare_debits;
-            } else if (category != kForex) {
-                expenses += debits;
-                compare_expenses += compare_debits;
-            }
         }
         tree.rows.push_back(std::move(header));
     }
 
+    // Expenses and taxation on the debit side, a net credit (a rebate, a tax refund) on the other.
+    const auto put_bottom = [&](ReportRow& row, int debit_column, double credit_net) {
+        put_credit_net(row, debit_column, round_money(credit_net), symbol);
+    };
     ReportRow total_expenses = bottom_row(QStringLiteral("Total Expenses"));
-    put_credit_net(total_expenses, kDebit, -expenses, symbol);
+    put_bottom(total_expenses, kDebit, -income.total_expenses);
     ReportRow before_tax = bottom_row(QStringLiteral("Profit / (Loss) Before Tax"));
-    put_credit_net(before_tax, kDebit, revenue - expenses, symbol);
+    put_bottom(before_tax, kDebit, income.profit_before_tax());
     ReportRow tax = bottom_row(QStringLiteral("Taxation(P&L)"));
-    put(tax, kDebit, taxation, symbol);
+    put_bottom(tax, kDebit, -income.taxation);
     ReportRow after_tax = bottom_row(QStringLiteral("Profit / (Loss) After Tax"));
-    put_credit_net(after_tax, kDebit, profit, symbol);
+    put_bottom(after_tax, kDebit, income.net_income);
     if (comparatives) {
-        put_credit_net(total_expenses, kCompareDebit, -compare_expenses, symbol);
-        put_credit_net(before_tax, kCompareDebit, compare_revenue - compare_expenses, symbol);
-        put(tax, kCompareDebit, compare_taxation, symbol);
-        put_credit_net(after_tax, kCompareDebit, compare_profit, symbol);
+        put_bottom(total_expenses, kCompareDebit, -compare_income.total_expenses);
+        put_bottom(before_tax, kCompareDebit, compare_income.profit_before_tax());
+        put_bottom(tax, kCompareDebit, -compare_income.taxation);
+        put_bottom(after_tax, kCompareDebit, compare_income.net_income);
     }
     for (ReportRow* row : {&before_tax, &after_tax}) {
         row->cells[kCredit].foreground = kGreen;

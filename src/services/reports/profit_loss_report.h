@@ -15,7 +15,8 @@ namespace reports {
 // accounts below, then "Total Expenses", "Profit / (Loss) Before Tax", "Taxation(P&L)" and
 // "Profit / (Loss) After Tax". Seven columns as the trial balance's. Always the movements of
 // From to To without the year-end closing journals; "Period Balances Only" plays no part.
-// Profit after tax is the engine's net income of the very trial balance the rows come from.
+// The four bottom rows are the engine's one profit rule on the very trial balance the rows come
+// from: every account at its net, so a refund lowers the revenue and a rebate the expenses.
 ReportTree build_profit_loss(DatabaseService& db, const QString& from, const QString& to, bool comparatives);
 
 // The profit and loss's rule: an account row without rows below it, its text "code - name"

@@ -6,6 +6,7 @@
 #include "ledger/account_lookups.h"
 #include "ledger/currency_converter.h"
 #include "ledger/ledger.h"
+#include "ledger/year_end_closing.h"
 #include "services/reports/ledger_repairs.h"
 #include "services/reports/report_rows.h"
 #include "services/reports/settlement_journals.h"
@@ -47,7 +48,7 @@ void check_debtors(DatabaseService& db, const QHash<QString, double>& balances, 
         if (debtors.isEmpty())
             return;
         record.debtors_checked = true;
-        record.debtors_gl = balances.value(debtors);
+        record.debtors_gl = balances.value(debtors.trimmed());
         CurrencyConverter converter(db);
         const double invoices = converted_sum(
             db, converter,
@@ -94,9 +95,12 @@ void check_banking(DatabaseService& db, const QHash<QString, double>& balances, 
                 if (account != accounts.end())
                     account->sum += converter.convert(row.real(1), *account->rates, row.utf8(2));
             });
+        // A foreign bank's ledger holds its year-end revaluations besides its lines.
+        const QHash<QString, double> revaluations = posted_revaluations(db, record.to_date);
         for (const qint64 id : order) {
-            const Account& account = accounts[id];
-            const double gl = balances.value(account.code);
+            Account& account = accounts[id];
+            account.sum += revaluations.value(account.code.trimmed());
+            const double gl = balances.value(account.code.trimmed());
             if (std::fabs(gl - account.sum) > 0.02 + 1e-9)
                 record.banking_issues << account.code + QStringLiteral(": GL=") +
                                              format_money(gl, record.symbol) + QStringLiteral(", Trans=") +
@@ -138,7 +142,6 @@ VerificationRecord verify_system(DatabaseService& db, const QString& from_date, 
     record.to_date = to_date;
     record.symbol = home_report_symbol(db);
 
-    // The period's postings and the cumulative trial balance in one pass over the book.
     LedgerEngine engine(db);
     // The period's postings, the cumulative trial balance and the balance sheet's two profit
     // figures in one pass over the book.
@@ -197,7 +200,8 @@ VerificationRecord verify_system(DatabaseService& db, const QString& from_date, 
     record.receipts_without_journal = settlements_without_journal(db, SettlementKind::Receipt).size();
     record.payments_without_journal = settlements_without_journal(db, SettlementKind::Payment).size();
 
-    const QHash<QString, double> balances = engine.get_account_balances(to_date);
+    // Every balance check reads the cumulative trial balance, as the balance sheet report does.
+    const QHash<QString, double> balances = trial_balance_balances(trial_balances[1]);
     try {
         record.balance_sheet = balance_sheet_figures(db, balances, trial_balances[2], trial_balances[3]);
     } catch (const std::exception& error) {
@@ -207,7 +211,9 @@ VerificationRecord verify_system(DatabaseService& db, const QString& from_date, 
     check_banking(db, balances, record);
     const RepairSearch orphans = find_orphan_interbank_journals(db);
     record.orphan_transfer_journals = orphans.ids;
-    record.double_counted_bank_lines = find_double_counted_bank_lines(db).ids.size();
+    record.orphans_left_alone = orphans.refused.size();
+    const RepairSearch double_counted = find_double_counted_bank_lines(db);
+    record.double_counted_bank_lines = double_counted.ids.size() + double_counted.refused.size();
     return record;
 }
 
@@ -309,9 +315,8 @@ QString verification_report_text(const VerificationRecord& record)
     else
         for (const QString& issue : record.banking_issues)
             lines << kIndent + QStringLiteral("✗ ") + issue;
-    if (!record.orphan_transfer_journals.isEmpty())
-        lines << kIndent + QStringLiteral("✗ Orphan interbank journals: ") +
-                     count_text(record.orphan_transfer_journals.size()) +
+    if (record.orphan_count() > 0)
+        lines << kIndent + QStringLiteral("✗ Orphan interbank journals: ") + count_text(record.orphan_count()) +
                      QStringLiteral(" (use Fix Orphan Interbank Journals)");
 
     lines << QString() << kRule;
@@ -328,11 +333,14 @@ QVector<VerificationRepairButton> verification_repairs(const VerificationRecord&
         buttons.append({VerificationRepair::FixMissingEntries, QStringLiteral("Fix Missing Entries"), QString()});
     if (record.missing_nominal_count > 0)
         buttons.append({VerificationRepair::FixMissingNominals, QStringLiteral("Fix Missing Nominals"),
-                        QStringLiteral("Set Transfer descriptions to 5001 (Interbank), others to 2045 (Suspense)")});
+                        QStringLiteral("Set lines a transfer journal carries to 5001 (Interbank), others to 2045 "
+                                       "(Suspense)")});
     if (record.double_counted_bank_lines > 0)
         buttons.append({VerificationRepair::RemoveDuplicates, QStringLiteral("Remove Duplicate Bank Transactions"),
                         QString()});
-    if (!record.orphan_transfer_journals.isEmpty() || !record.bs_balanced())
+    // Offered only where there is something to mend: on a balance sheet out of balance for
+    // another reason the repair could not help.
+    if (record.orphan_count() > 0)
         buttons.append({VerificationRepair::FixOrphanInterbank, QStringLiteral("Fix Orphan Interbank Journals"),
                         QStringLiteral("Delete TRF journals whose bank transaction(s) were deleted (often fixes "
                                        "Balance Sheet £304.50-type imbalance)")});

@@ -33,9 +33,28 @@ Records load_currencies(DatabaseService& db)
     return db.query(QStringLiteral("SELECT code, name FROM currencies ORDER BY code"));
 }
 
+std::optional<UserMessage> party_refusal(const QString& code, const QString& name)
+{
+    if (code.trimmed().isEmpty() || name.trimmed().isEmpty())
+        return UserMessage::warning(QStringLiteral("Error"), QStringLiteral("Code and Name are required!"));
+    return std::nullopt;
+}
+
+std::optional<UserMessage> customer_refusal(const CustomerInput& input)
+{
+    if (std::optional<UserMessage> refusal = party_refusal(input.code, input.name))
+        return refusal;
+    if (input.credit_limit < 0.0)
+        return UserMessage::warning(QStringLiteral("Error"), QStringLiteral("Credit Limit cannot be negative."));
+    return std::nullopt;
+}
+
 CustomerWriteResult add_customer(DatabaseService& db, const CustomerInput& input)
 {
     CustomerWriteResult result;
+    result.refusal = customer_refusal(input);
+    if (result.refusal)
+        return result;
     try {
         result.customer_id = db.execute_return_id(
             QStringLiteral("INSERT INTO customers (code, name, contact_name, email, phone, address, credit_limit, "
@@ -53,6 +72,9 @@ CustomerWriteResult update_customer(DatabaseService& db, qint64 customer_id, con
 {
     CustomerWriteResult result;
     result.customer_id = customer_id;
+    result.refusal = customer_refusal(input);
+    if (result.refusal)
+        return result;
     try {
         db.execute(QStringLiteral("UPDATE customers SET name = ?, contact_name = ?, email = ?, phone = ?, address = ?, "
                                   "credit_limit = ?, updated_at = CURRENT_TIMESTAMP WHERE id = ?"),

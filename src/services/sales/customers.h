@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/user_interaction.h"
 #include "storage/sqlite_connection.h"
 
 #include <QString>
@@ -33,19 +34,27 @@ struct CustomerInput {
     QString currency;
 };
 
-// The outcome of a write: the database's error text when it refused.
+// "Error" / "Code and Name are required!" for a customer or supplier whose code or name is empty
+// or blank; none when both are there.
+std::optional<UserMessage> party_refusal(const QString& code, const QString& name);
+// The party's refusal, then "Error" / "Credit Limit cannot be negative.".
+std::optional<UserMessage> customer_refusal(const CustomerInput& input);
+
+// The outcome of a write: the refusal of the rules above, or the database's error text when it
+// refused.
 struct CustomerWriteResult {
     bool ok = false;
     qint64 customer_id = 0;
+    std::optional<UserMessage> refusal;
     QString error;
 };
 
-// A new customer; the code is stored in upper case (not otherwise changed). A code already in
-// use, or any other refusal of the database, stores nothing and gives its error text.
+// A new customer; the code is stored in upper case (not otherwise changed). A refused input, a
+// code already in use, or any other refusal of the database stores nothing.
 CustomerWriteResult add_customer(DatabaseService& db, const CustomerInput& input);
 
 // Stores everything but the code and the currency, which never change once a customer has
-// documents in that currency; `updated_at` becomes now.
+// documents in that currency; `updated_at` becomes now. A refused input stores nothing.
 CustomerWriteResult update_customer(DatabaseService& db, qint64 customer_id, const CustomerInput& input);
 
 // Why the customer may not be deleted ("Customer has invoices and cannot be deleted." and the

@@ -2,7 +2,10 @@
 
 #include "services/banking/bank_balances.h"
 #include "storage/database.h"
+#include "storage/money.h"
+#include "core/amount_text.h"
 #include "core/dates.h"
+#include "core/message_lists.h"
 #include "ledger/receipt_payment_links.h"
 
 #include <QSet>
@@ -60,6 +63,61 @@ std::optional<UserMessage> invoice_deletion_refusal(DatabaseService& db, const Q
         return UserMessage::warning(QStringLiteral("Cannot Delete"),
                                     kConvertedText.arg(converted.join(QStringLiteral("\n"))));
     return std::nullopt;
+}
+
+QString invoice_deletion_question(DatabaseService& db, const QVector<qint64>& invoice_ids)
+{
+    const bool one = invoice_ids.size() == 1;
+    // In the document's own currency, as its previews show it.
+    const auto money_of = [&db](const Record& row, const char* column) {
+        return format_money(row.value(QLatin1String(column)).toDouble(),
+                            currency_symbol(db, row.value(QStringLiteral("currency")).toString()));
+    };
+    QStringList going;
+    for (const qint64 id : invoice_ids) {
+        const Records invoice = db.query(QStringLiteral("SELECT invoice_number FROM sales_invoices WHERE id = ?"), {id});
+        if (invoice.isEmpty())
+            continue;
+        const QString lead =
+            one ? QString() : invoice.first().value(QStringLiteral("invoice_number")).toString() + QStringLiteral(": ");
+        for (const Record& receipt :
+             db.query(QStringLiteral("SELECT receipt_number, amount, currency FROM sales_receipts WHERE invoice_id = ? "
+                                     "ORDER BY receipt_date, id"),
+                      {id})) {
+            const QString number = receipt.value(QStringLiteral("receipt_number")).toString();
+            QStringList accounts;
+            for (const NamedBankLine& line : bank_lines_naming(db, number)) {
+                const Records account =
+                    db.query(QStringLiteral("SELECT name FROM bank_accounts WHERE id = ?"), {line.bank_account_id});
+                const QString name = account.isEmpty() ? QStringLiteral("a deleted bank account")
+                                                       : account.first().value(QStringLiteral("name")).toString();
+                if (!accounts.contains(name))
+                    accounts << name;
+            }
+            going << lead + QStringLiteral("receipt ") + number + QStringLiteral(" of ") +
+                         money_of(receipt, "amount") +
+                         (accounts.isEmpty() ? QStringLiteral(" (no bank line)")
+                                             : QStringLiteral(", with its bank line in ") +
+                                                   accounts.join(QStringLiteral(" and ")));
+        }
+        for (const Record& note :
+             db.query(QStringLiteral("SELECT credit_note_number, total, currency FROM sales_credit_notes "
+                                     "WHERE invoice_id = ? ORDER BY credit_note_date, id"),
+                      {id})) {
+            going << lead + QStringLiteral("credit note ") + note.value(QStringLiteral("credit_note_number")).toString() +
+                         QStringLiteral(" of ") + money_of(note, "total");
+        }
+    }
+    QString text = one ? QStringLiteral("Are you sure you want to delete this invoice?")
+                       : QStringLiteral("Are you sure you want to delete ") + QString::number(invoice_ids.size()) +
+                             QStringLiteral(" selected invoice(s)?");
+    if (!going.isEmpty())
+        text += (one ? QStringLiteral("\n\nThese go with it, with their journals:\n")
+                     : QStringLiteral("\n\nThese go with them, with their journals:\n")) +
+                bulleted_list(going);
+    if (!one)
+        text += QStringLiteral("\n\nThis action cannot be undone.");
+    return text;
 }
 
 void delete_invoice_with_dependants(DatabaseService& db, qint64 invoice_id)

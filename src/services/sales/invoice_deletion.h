@@ -19,6 +19,12 @@ namespace sales {
 // whose link the database keeps). None when all may go.
 std::optional<UserMessage> invoice_deletion_refusal(DatabaseService& db, const QVector<qint64>& invoice_ids);
 
+// The question asked before the invoices go, naming what goes with each: every receipt with its
+// amount and the bank accounts whose lines go too, and every credit note with its total. One
+// invoice: "Are you sure you want to delete this invoice?"; several: "Are you sure you want to
+// delete {n} selected invoice(s)?" and "This action cannot be undone.".
+QString invoice_deletion_question(DatabaseService& db, const QVector<qint64>& invoice_ids);
+
 // Deletes one invoice in one transaction: the journals carrying its number; its credit notes
 // (whatever their status) with their lines and journals; its receipts with their journals
 // ("RCP-" and the number) and bank lines, recomputing the running balances of the bank accounts

@@ -1,9 +1,12 @@
 #include "services/sales/sales_csv.h"
 
+#include "core/amount_cells.h"
 #include "core/amount_text.h"
 #include "core/error_text.h"
+#include "core/import_checks.h"
 #include "core/rounding.h"
 #include "ledger/numbering.h"
+#include "services/sales/customers.h"
 #include "services/sales/invoice_status.h"
 #include "storage/database.h"
 #include "storage/sql_marks.h"
@@ -31,6 +34,18 @@ QString plain_number_text(const QString& text)
     QString plain = text;
     plain.remove(QStringLiteral("£")).remove(QLatin1Char(','));
     return plain.trimmed();
+}
+
+CustomerInput customer_input_of(const QStringList& row)
+{
+    CustomerInput input;
+    input.code = cell_at(row, 0);
+    input.name = cell_at(row, 1);
+    input.contact_name = cell_at(row, 2);
+    input.email = cell_at(row, 3);
+    input.phone = cell_at(row, 4);
+    input.currency = cell_at(row, 6).isEmpty() ? QStringLiteral("GBP") : cell_at(row, 6);
+    return input;
 }
 
 std::optional<double> read_number(const QString& text)
@@ -147,7 +162,8 @@ RowCheck check_document_row(DatabaseService& db, CsvDocumentKind kind, const Doc
                            (check.number.isEmpty() ? QStringLiteral("Row ") + QString::number(row_number)
                                                    : check.number) +
                            QStringLiteral(": ");
-    const CsvNumber total = _safe_float_total(cell_at(row, c.total));
+    const AmountReading total =
+        read_amount_cell(QStringLiteral("Total"), cell_at(row, c.total), AmountRule::NotNegative);
     if (!total.value) {
         check.error = prefix + total.error;
         return check;
@@ -173,12 +189,16 @@ RowCheck check_document_row(DatabaseService& db, CsvDocumentKind kind, const Doc
     }
     check.customer_id = *customer.id;
 
-    const QString not_deleted =
-        kind == CsvDocumentKind::Invoice ? QString() : QStringLiteral(" AND IFNULL(is_deleted, 0) IN (0, '')");
-    if (!db.query(QStringLiteral("SELECT id FROM %1 WHERE %2 = ?%3").arg(t.table, t.number_column, not_deleted),
-                  {check.number})
-             .isEmpty()) {
-        check.error = prefix + QStringLiteral("already exists");
+    // Numbers are unique over deleted documents too, which wait in Deleted Items.
+    const QString deleted =
+        kind == CsvDocumentKind::Invoice ? QStringLiteral("0") : QStringLiteral("IFNULL(is_deleted, 0) NOT IN (0, '')");
+    const Records same_number = db.query(
+        QStringLiteral("SELECT %1 AS deleted FROM %2 WHERE %3 = ?").arg(deleted, t.table, t.number_column),
+        {check.number});
+    if (!same_number.isEmpty()) {
+        check.error = prefix + (same_number.first().value(QStringLiteral("deleted")).toInt() != 0
+                                    ? QStringLiteral("already exists in Deleted Items")
+                                    : QStringLiteral("already exists"));
         return check;
     }
     if (kind == CsvDocumentKind::Invoice) {
@@ -309,19 +329,6 @@ std::optional<QString> _parse_csv_date_to_iso(const QString& text)
     if (!QDate::fromString(iso, QStringLiteral("yyyy-MM-dd")).isValid())
         return std::nullopt;
     return iso;
-}
-
-CsvNumber _safe_float_total(const QString& cell)
-{
-    const QString plain = plain_number_text(cell);
-    if (plain.isEmpty())
-        return {0.0, QString()};
-    if (plain.contains(QLatin1Char('/')) || (plain.count(QLatin1Char('-')) >= 2 && plain.size() >= 8))
-        return {std::nullopt, QStringLiteral("Looks like a date, not a number: '") + cell + QLatin1Char('\'')};
-    const std::optional<double> value = read_number(plain);
-    if (!value)
-        return {std::nullopt, QStringLiteral("Cannot convert to number: '") + cell + QLatin1Char('\'')};
-    return {value, QString()};
 }
 
 std::optional<qint64> resolve_party_from_csv(DatabaseService& db, const QString& party_table, const QString& cell)
@@ -488,32 +495,38 @@ CsvImportResult import_documents(DatabaseService& db, CsvDocumentKind kind, cons
 CsvImportResult import_customers(DatabaseService& db, const QVector<QStringList>& rows)
 {
     CsvImportResult result;
-    for (const QStringList& row : rows) {
-        if (row.size() < 2)
-            continue;
-        const QString code = cell_at(row, 0);
-        const QString name = cell_at(row, 1);
-        if (code.isEmpty() || name.isEmpty())
-            continue;
-        const auto fail = [&result](const QString& reason) {
-            result.errors.append(QStringLiteral("Row ") + QString::number(result.imported + result.errors.size() + 1) +
-                                 QStringLiteral(": ") + reason);
+    const QHash<int, QString> repeated = repeated_cell_errors(rows, 0, QStringLiteral("Code"));
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList& row = rows.at(i);
+        const int line = i + 2;
+        const auto fail = [&result, line](const QString& reason) {
+            result.errors.append(QStringLiteral("Row ") + QString::number(line) + QStringLiteral(": ") + reason);
         };
+        if (is_blank_row(row))
+            continue;
+        const CustomerInput input = customer_input_of(row);
+        if (const std::optional<UserMessage> refusal = customer_refusal(input)) {
+            fail(refusal->text);
+            continue;
+        }
+        if (repeated.contains(line)) {
+            fail(repeated.value(line));
+            continue;
+        }
+        const AmountReading limit =
+            read_amount_cell(QStringLiteral("Credit Limit"), cell_at(row, 5), AmountRule::NotNegative);
+        if (!limit.value) {
+            fail(limit.error);
+            continue;
+        }
         try {
-            const QString limit_text = plain_number_text(cell_at(row, 5));
-            const std::optional<double> limit = limit_text.isEmpty() ? 0.0 : read_number(limit_text);
-            if (!limit) {
-                fail(QStringLiteral("Cannot convert to number: '") + cell_at(row, 5) + QLatin1Char('\''));
+            if (db.query(QStringLiteral("SELECT code FROM currencies WHERE code = ?"), {input.currency}).isEmpty()) {
+                fail(QStringLiteral("Unknown currency: ") + input.currency);
                 continue;
             }
-            const QString currency = cell_at(row, 6).isEmpty() ? QStringLiteral("GBP") : cell_at(row, 6);
-            if (db.query(QStringLiteral("SELECT code FROM currencies WHERE code = ?"), {currency}).isEmpty()) {
-                fail(QStringLiteral("Unknown currency: ") + currency);
-                continue;
-            }
-            const QVariantList values = {name,   cell_at(row, 2), cell_at(row, 3), cell_at(row, 4),
-                                         *limit, currency,        code};
-            if (!db.query(QStringLiteral("SELECT id FROM customers WHERE code = ?"), {code}).isEmpty())
+            const QVariantList values = {input.name,  input.contact_name, input.email, input.phone,
+                                         *limit.value, input.currency,     input.code};
+            if (!db.query(QStringLiteral("SELECT id FROM customers WHERE code = ?"), {input.code}).isEmpty())
                 db.execute(QStringLiteral("UPDATE customers SET name = ?, contact_name = ?, email = ?, phone = ?, "
                                           "credit_limit = ?, currency = ?, updated_at = CURRENT_TIMESTAMP "
                                           "WHERE code = ?"),
@@ -530,18 +543,12 @@ CsvImportResult import_customers(DatabaseService& db, const QVector<QStringList>
     return result;
 }
 
-QString import_summary_text(const CsvImportResult& result, const QString& noun, bool list_errors)
+QString import_summary_text(const CsvImportResult& result, const QString& noun)
 {
     QString text = QStringLiteral("Imported ") + QString::number(result.imported) + QLatin1Char(' ') + noun +
                    QStringLiteral("(s).");
-    if (result.errors.isEmpty())
-        return text;
-    text += QStringLiteral("\n\n") + QString::number(result.errors.size()) + QStringLiteral(" error(s) occurred.");
-    if (!list_errors)
-        return text;
-    text += QStringLiteral("\n\nFirst:\n") + result.errors.mid(0, 5).join(QLatin1Char('\n'));
-    if (result.errors.size() > 5)
-        text += QStringLiteral("\n... and ") + QString::number(result.errors.size() - 5) + QStringLiteral(" more.");
+    if (!result.errors.isEmpty())
+        text += QStringLiteral("\n\n") + listed_errors_text(result.errors);
     return text;
 }
 

@@ -42,14 +42,6 @@ int _column_index(const QStringList& headers, const QStringList& names, int fall
 // (2026-01-15, 2026/1/5, with a time after it); none for anything else or an impossible date.
 std::optional<QString> _parse_csv_date_to_iso(const QString& text);
 
-// A Total cell: "£" and commas dropped, empty as 0; a cell that looks like a date or is no number
-// gives the message instead.
-struct CsvNumber {
-    std::optional<double> value;
-    QString error;
-};
-CsvNumber _safe_float_total(const QString& cell);
-
 // The customer a cell names: "CODE - Name" by code, then the whole cell as a name, then the part
 // after " - " as a name; active or not. The message when there is none.
 struct CsvCustomer {
@@ -90,12 +82,14 @@ struct CsvImportResult {
 // "Imported from CSV" in one transaction; a rejected row adds its message and the next follows.
 CsvImportResult import_documents(DatabaseService& db, CsvDocumentKind kind, const QStringList& headers,
                                  const QVector<QStringList>& rows);
-// Customers by position: an existing code is updated, a new one inserted.
+// Customers by position: an existing code is updated, a new one inserted. A row is refused as the
+// customer dialog refuses it (no code or name, a negative credit limit), and so is every row of a
+// code that stands on more than one row; blank rows are passed over. Errors are "Row {line}: ...".
 CsvImportResult import_customers(DatabaseService& db, const QVector<QStringList>& rows);
 
-// "Imported {n} {noun}." and, when rows failed, the count of errors, for documents with the first
-// five messages and "... and {n} more.".
-QString import_summary_text(const CsvImportResult& result, const QString& noun, bool list_errors);
+// "Imported {n} {noun}(s)." and, when rows failed, the count of errors with the first five
+// messages and "... and {n} more.".
+QString import_summary_text(const CsvImportResult& result, const QString& noun);
 
 // The sample file of a list: its name and two rows.
 struct CsvSample {

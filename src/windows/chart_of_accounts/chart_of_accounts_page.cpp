@@ -199,6 +199,7 @@ void ChartOfAccountsPage::load_accounts()
 {
     all_accounts = chart_of_accounts::load_accounts(*db);
     account_balances = chart_of_accounts::account_balances(*db);
+    accounts_in_use = chart_of_accounts::codes_in_use(*db);
     currency_symbol = home_currency_symbol(*db);
     load_categories();
     filter_accounts();
@@ -307,6 +308,8 @@ void ChartOfAccountsPage::display_accounts(const QVector<Account>& accounts)
         else if (!chart_of_accounts::is_zero_balance(balance))
             delete_tip =
                 QStringLiteral("Cannot delete: Account has balance of ") + format_money(balance, currency_symbol);
+        else if (accounts_in_use.contains(account.code))
+            delete_tip = QStringLiteral("Cannot delete: Account is in use");
         auto* actions = new QTableWidgetItem;
         ActionButtonsDelegate::set_button_states(actions, {!account.locked_by_dev, delete_tip.isEmpty()},
                                                  {edit_tip, delete_tip});

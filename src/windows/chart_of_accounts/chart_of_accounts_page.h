@@ -5,6 +5,7 @@
 #include "windows/base_page.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVector>
 
 #include <functional>
@@ -56,6 +57,8 @@ public:
     QVector<chart_of_accounts::Account> all_accounts;
     // Home-currency balances of the last load; an account without postings is absent.
     QHash<QString, double> account_balances;
+    // Codes that journal lines, bank lines, documents or other accounts name: not deletable.
+    QSet<QString> accounts_in_use;
     // The home currency's sign the balances are shown with.
     QString currency_symbol;
     // The category filtering the table; empty for none.

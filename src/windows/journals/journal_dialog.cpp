@@ -349,7 +349,9 @@ void JournalDialog::validate_and_accept()
 {
     const std::optional<UserMessage> refusal = check_ ? check_(form()) : std::nullopt;
     if (refusal) {
-        show_user_message(this, *refusal);
+        // A refusal without a text is the user's own No: the dialog stays as it is.
+        if (!refusal->text.isEmpty())
+            show_user_message(this, *refusal);
         return;
     }
     accept();

@@ -39,7 +39,7 @@ public:
     };
 
     // Runs when OK is pressed, with what the dialog holds; a message keeps the dialog open after
-    // it is shown, none closes it as accepted.
+    // it is shown (one without a text keeps it open silently), none closes it as accepted.
     using Check = std::function<std::optional<UserMessage>(const journals::JournalForm&)>;
 
     JournalDialog(const Setup& setup, Check check, QWidget* parent = nullptr);

@@ -473,8 +473,16 @@ void JournalsPage::show_add_accountant_ye_journal_dialog(const QString& max_date
                 const journals::EntryCheck check = journals::check_accountant_journal(*db, form);
                 if (check.refusal)
                     return check.refusal;
-                journals::save_journal(*db, std::nullopt, check.entry_date, form.reference.trimmed(),
-                                       form.description.trimmed(), check.lines);
+                // A journal in a closed year changes that year's profit: its closing is redone
+                // with it, or nothing is saved.
+                const QStringList closings = journals::closings_to_redo(*db, check.entry_date);
+                if (!closings.isEmpty() &&
+                    !user_interaction().ask_yes_no(dialog_ptr, QStringLiteral("Closing Must Be Redone"),
+                                                   journals::redo_closing_question(check.entry_date, closings),
+                                                   UserInteraction::Answer::Yes))
+                    return UserMessage();
+                journals::save_accountant_journal(*db, check.entry_date, form.reference.trimmed(),
+                                                  form.description.trimmed(), check.lines);
                 saved = true;
                 user_interaction().information(dialog_ptr, QStringLiteral("Success"),
                                                QStringLiteral("Accountant YE Journal created successfully!"));

@@ -44,9 +44,19 @@ void PurchaseLedgerPage::delete_bill_from_preview(qint64 bill_id, QDialog* previ
 {
     if (!ensure_can_modify())
         return;
-    if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Bill"),
-                                       QStringLiteral("Are you sure you want to delete this bill?")))
+    try {
+        if (const std::optional<UserMessage> refusal = purchase::bill_deletion_refusal(*db, bill_id)) {
+            show_user_message(this, *refusal);
+            return;
+        }
+        if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Bill"),
+                                           purchase::bill_deletion_question(*db, bill_id)))
+            return;
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to delete bill:\n") + error_text(error));
         return;
+    }
     const ActionOutcome outcome = purchase::delete_bill(*db, bill_id, current_user_name());
     show_user_message(this, outcome.message);
     if (!outcome.written)

@@ -7,6 +7,7 @@
 #include "documents/user_interaction.h"
 #include "services/purchase/creditors_report.h"
 #include "widgets/aged_report.h"
+#include "widgets/report_table_item.h"
 
 #include <QBrush>
 #include <QColor>
@@ -102,15 +103,16 @@ void PurchaseLedgerPage::filter_historic_creditors()
     for (const int position : shown) {
         const aging::HistoricDocument& bill = all_historic_creditors_data.at(position);
         total += bill.outstanding;
-        const QStringList cells = {bill.party_code + QStringLiteral(" - ") + bill.party_name,
-                                   bill.number,
-                                   format_date_for_display(bill.date),
-                                   format_date_for_display(bill.due_date),
-                                   money(bill.outstanding),
-                                   format_date_for_display(bill.last_payment),
-                                   QString::number(bill.days_overdue)};
+        const QVector<ReportTableItem*> cells = {
+            new ReportTableItem(bill.party_code + QStringLiteral(" - ") + bill.party_name),
+            new ReportTableItem(bill.number),
+            ReportTableItem::date_cell(format_date_for_display(bill.date), bill.date),
+            ReportTableItem::date_cell(format_date_for_display(bill.due_date), bill.due_date),
+            new ReportTableItem(money(bill.outstanding), bill.outstanding),
+            ReportTableItem::date_cell(format_date_for_display(bill.last_payment), bill.last_payment),
+            new ReportTableItem(QString::number(bill.days_overdue), bill.days_overdue)};
         for (int column = 0; column < cells.size(); ++column)
-            table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+            table->setItem(row, column, cells.at(column));
         table->item(row, 4)->setForeground(owed_colour(bill.outstanding));
         table->item(row, 6)->setForeground(owed_colour(static_cast<double>(bill.days_overdue)));
         ++row;
@@ -119,7 +121,8 @@ void PurchaseLedgerPage::filter_historic_creditors()
     bold.setBold(true);
     const QBrush grey(QColor(211, 211, 211));
     for (int column = 0; column < 7; ++column) {
-        auto* cell = new QTableWidgetItem(column == 0 ? QStringLiteral("TOTAL") : column == 4 ? money(total) : QString());
+        auto* cell =
+            ReportTableItem::total_cell(column == 0 ? QStringLiteral("TOTAL") : column == 4 ? money(total) : QString());
         cell->setBackground(grey);
         if (column == 0 || column == 4)
             cell->setFont(bold);

@@ -163,7 +163,7 @@ void PurchaseLedgerPage::import_csv()
             return;
         }
         user_interaction().information(this, QStringLiteral("Import Complete"),
-                                       sales::import_summary_text(result, noun, true));
+                                       sales::import_summary_text(result, noun));
         load_suppliers();
         if (reload && result.imported > 0)
             reload();

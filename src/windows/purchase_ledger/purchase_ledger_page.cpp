@@ -6,6 +6,7 @@
 #include "net/exchange_rate_service.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
+#include "widgets/aged_report.h"
 #include "widgets/entry_fields.h"
 #include "windows/page_style.h"
 
@@ -175,7 +176,7 @@ QWidget* PurchaseLedgerPage::_build_reports_tab()
     connect(aging_search_input, &QLineEdit::textChanged, this, [this] { filter_aging_creditors(); });
     connect(aging_creditors_table, &QTableWidget::cellDoubleClicked, this,
             &PurchaseLedgerPage::show_aging_creditors_drill_down);
-    connect(historic_date_input, &QLineEdit::editingFinished, this, [this] { load_historic_creditors_report(); });
+    on_as_of_date_finished(historic_date_input, this, [this] { load_historic_creditors_report(); });
     connect(parts.load_report, &QPushButton::clicked, this, [this] { load_historic_creditors_report(); });
     connect(historic_search_input, &QLineEdit::textChanged, this, [this] { filter_historic_creditors(); });
     connect(reports_sub_tabs, &QTabWidget::currentChanged, this, &PurchaseLedgerPage::on_reports_sub_tab_changed);

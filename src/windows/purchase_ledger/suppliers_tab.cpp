@@ -81,6 +81,8 @@ void PurchaseLedgerPage::show_add_supplier_dialog(const std::optional<Record>& s
                 purchase::update_supplier(*db, supplier->value(QStringLiteral("id")).toLongLong(), input);
             if (result.ok)
                 user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Supplier updated!"));
+            else if (result.refusal)
+                show_user_message(this, *result.refusal);
             else
                 user_interaction().warning(this, QStringLiteral("Error"),
                                            QStringLiteral("Failed to update supplier:\n") + result.error);
@@ -88,6 +90,8 @@ void PurchaseLedgerPage::show_add_supplier_dialog(const std::optional<Record>& s
             const purchase::SupplierWriteResult result = purchase::add_supplier(*db, input);
             if (result.ok)
                 user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Supplier added!"));
+            else if (result.refusal)
+                show_user_message(this, *result.refusal);
             else
                 user_interaction().warning(this, QStringLiteral("Error"),
                                            QStringLiteral("Failed to add supplier:\n") + result.error);

@@ -62,9 +62,10 @@ QVariant DrillDownModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 DrillDownDialog::DrillDownDialog(const QString& account_code, const QString& account_name, const QString& from_date,
-                                 const QString& to_date, DatabaseService& db_service, QWidget* parent)
+                                 const QString& to_date, DatabaseService& db_service, QWidget* parent,
+                                 bool brought_forward)
     : QDialog(parent), account_code(account_code), account_name(account_name), from_date(from_date),
-      to_date(to_date), db_(db_service)
+      to_date(to_date), brought_forward(brought_forward), db_(db_service)
 {
     init_ui();
     load_transactions();
@@ -100,7 +101,7 @@ void DrillDownDialog::init_ui()
 
 void DrillDownDialog::load_transactions()
 {
-    auto* lines = new DrillDownModel(reports::load_drill_down(db_, account_code, from_date, to_date),
+    auto* lines = new DrillDownModel(reports::load_drill_down(db_, account_code, from_date, to_date, brought_forward),
                                      reports::home_report_symbol(db_), this);
     table->setModel(lines);
     delete model;

@@ -35,8 +35,10 @@ private:
 class DrillDownDialog : public QDialog {
     Q_OBJECT
 public:
+    // With `brought_forward` the lines start from the account's balance before From.
     DrillDownDialog(const QString& account_code, const QString& account_name, const QString& from_date,
-                    const QString& to_date, DatabaseService& db_service, QWidget* parent = nullptr);
+                    const QString& to_date, DatabaseService& db_service, QWidget* parent = nullptr,
+                    bool brought_forward = false);
 
     void init_ui();
     void load_transactions();
@@ -45,6 +47,7 @@ public:
     QString account_name;
     QString from_date;
     QString to_date;
+    bool brought_forward = false;
     QLabel* heading_label = nullptr;
     QLabel* period_label = nullptr;
     QTableView* table = nullptr;

@@ -83,8 +83,10 @@ public:
     void on_tb_item_double_clicked(const QModelIndex& index);
     void on_pl_item_double_clicked(const QModelIndex& index);
     void on_bs_item_double_clicked(const QModelIndex& index);
-    // Opens the account's drill-down modally; From and To as "yyyy-MM-dd".
-    virtual void show_drill_down(const QString& code, const QString& name, const QString& from, const QString& to);
+    // Opens the account's drill-down modally; From and To as "yyyy-MM-dd". With
+    // `brought_forward` (a report of balances up to To) it starts from the balance before From.
+    virtual void show_drill_down(const QString& code, const QString& name, const QString& from, const QString& to,
+                                 bool brought_forward = false);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

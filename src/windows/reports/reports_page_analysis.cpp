@@ -31,8 +31,7 @@ void ReportsPage::show_balance_sheet_difference_details(double difference, doubl
     {
         BalanceSheetAnalysisDialog dialog(reports::balance_sheet_analysis_heading(analysis, shown),
                                           reports::balance_sheet_analysis_text(analysis, shown),
-                                          analysis.offers_repairs(),
-                                          analysis.offers_repairs() && analysis.orphan_transfer_journals, this);
+                                          analysis.offers_missing_entries(), analysis.offers_orphan_repair(), this);
         dialog.exec();
         repair = dialog.chosen_repair();
     }

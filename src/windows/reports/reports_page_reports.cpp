@@ -94,7 +94,7 @@ void ReportsPage::on_bs_item_double_clicked(const QModelIndex& index)
     if (!row)
         return;
     if (const auto target = reports::balance_sheet_drill_down(*row, !index.parent().isValid()))
-        show_drill_down(target->code, target->name, _from_text(), _to_text());
+        show_drill_down(target->code, target->name, _from_text(), _to_text(), !period_balances_only);
 }
 
 void ReportsPage::load_trial_balance()
@@ -259,7 +259,7 @@ void ReportsPage::on_tb_item_double_clicked(const QModelIndex& index)
     if (!row)
         return;
     if (const auto target = reports::trial_balance_drill_down(*row, !index.parent().isValid()))
-        show_drill_down(target->code, target->name, _from_text(), _to_text());
+        show_drill_down(target->code, target->name, _from_text(), _to_text(), !period_balances_only);
 }
 
 void ReportsPage::on_pl_item_double_clicked(const QModelIndex& index)
@@ -271,8 +271,9 @@ void ReportsPage::on_pl_item_double_clicked(const QModelIndex& index)
         show_drill_down(target->code, target->name, _from_text(), _to_text());
 }
 
-void ReportsPage::show_drill_down(const QString& code, const QString& name, const QString& from, const QString& to)
+void ReportsPage::show_drill_down(const QString& code, const QString& name, const QString& from, const QString& to,
+                                  bool brought_forward)
 {
-    DrillDownDialog dialog(code, name, from, to, *db, this);
+    DrillDownDialog dialog(code, name, from, to, *db, this, brought_forward);
     dialog.exec();
 }

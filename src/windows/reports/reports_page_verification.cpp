@@ -77,7 +77,7 @@ void ReportsPage::fix_orphan_interbank_journals()
         return;
     }
     if (found.ids.isEmpty()) {
-        show_user_message(this, reports::no_orphan_interbank_journals_message(found.closed));
+        show_user_message(this, reports::no_orphan_interbank_journals_message(found.closed, found.refused));
         return;
     }
     if (!user_interaction().ask_yes_no(this, QStringLiteral("Fix Orphan Interbank Journals"),
@@ -109,7 +109,7 @@ void ReportsPage::remove_duplicate_bank_transactions()
         return;
     }
     if (found.ids.isEmpty()) {
-        show_user_message(this, reports::no_duplicate_bank_lines_message(found.closed));
+        show_user_message(this, reports::no_duplicate_bank_lines_message(found.closed, found.refused));
         return;
     }
     if (!user_interaction().ask_yes_no(this, QStringLiteral("Confirm Deletion"),

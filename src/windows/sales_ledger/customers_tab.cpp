@@ -88,6 +88,8 @@ void SalesLedgerPage::show_add_customer_dialog(const std::optional<Record>& cust
                 sales::update_customer(*db, customer->value(QStringLiteral("id")).toLongLong(), input);
             if (result.ok)
                 user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Customer updated!"));
+            else if (result.refusal)
+                show_user_message(this, *result.refusal);
             else
                 user_interaction().warning(this, QStringLiteral("Error"),
                                            QStringLiteral("Failed to update customer:\n") + result.error);
@@ -95,6 +97,8 @@ void SalesLedgerPage::show_add_customer_dialog(const std::optional<Record>& cust
             const sales::CustomerWriteResult result = sales::add_customer(*db, input);
             if (result.ok)
                 user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Customer added!"));
+            else if (result.refusal)
+                show_user_message(this, *result.refusal);
             else
                 user_interaction().warning(this, QStringLiteral("Error"),
                                            QStringLiteral("Failed to add customer:\n") + result.error);

@@ -7,6 +7,7 @@
 #include "documents/user_interaction.h"
 #include "services/sales/debtors_report.h"
 #include "widgets/aged_report.h"
+#include "widgets/report_table_item.h"
 
 #include <QBrush>
 #include <QFont>
@@ -110,16 +111,18 @@ void SalesLedgerPage::filter_historic_debtors()
     for (const int position : shown) {
         const aging::HistoricDocument& invoice = all_historic_data.at(position);
         total += invoice.outstanding;
-        const QStringList cells = {invoice.party_code + QStringLiteral(" - ") + invoice.party_name,
-                                   invoice.number,
-                                   format_date_for_display(invoice.date),
-                                   format_date_for_display(invoice.due_date),
-                                   money(invoice.outstanding),
-                                   invoice.last_payment.isEmpty() ? QStringLiteral("None")
-                                                                  : format_date_for_display(invoice.last_payment),
-                                   QString::number(invoice.days_overdue)};
+        const QVector<ReportTableItem*> cells = {
+            new ReportTableItem(invoice.party_code + QStringLiteral(" - ") + invoice.party_name),
+            new ReportTableItem(invoice.number),
+            ReportTableItem::date_cell(format_date_for_display(invoice.date), invoice.date),
+            ReportTableItem::date_cell(format_date_for_display(invoice.due_date), invoice.due_date),
+            new ReportTableItem(money(invoice.outstanding), invoice.outstanding),
+            invoice.last_payment.isEmpty()
+                ? new ReportTableItem(QStringLiteral("None"), QString())
+                : ReportTableItem::date_cell(format_date_for_display(invoice.last_payment), invoice.last_payment),
+            new ReportTableItem(QString::number(invoice.days_overdue), invoice.days_overdue)};
         for (int column = 0; column < cells.size(); ++column)
-            table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+            table->setItem(row, column, cells.at(column));
         QTableWidgetItem* days = table->item(row, 6);
         if (invoice.days_overdue > 0)
             days->setForeground(QBrush(Qt::red));
@@ -130,9 +133,9 @@ void SalesLedgerPage::filter_historic_debtors()
         ++row;
     }
     for (int column = 0; column < 7; ++column) {
-        auto* cell = new QTableWidgetItem(column == 0   ? QStringLiteral("TOTAL")
-                                          : column == 4 ? money(total)
-                                                        : QString());
+        auto* cell = ReportTableItem::total_cell(column == 0   ? QStringLiteral("TOTAL")
+                                                 : column == 4 ? money(total)
+                                                               : QString());
         cell->setFont(bold_font());
         table->setItem(row, column, cell);
     }

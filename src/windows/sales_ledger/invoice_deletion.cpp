@@ -26,8 +26,7 @@ void SalesLedgerPage::bulk_delete_invoices()
             return;
         }
         if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Invoices"),
-                                           QStringLiteral("Are you sure you want to delete ") + QString::number(count) +
-                                               QStringLiteral(" selected invoice(s)?\n\nThis action cannot be undone.")))
+                                           sales::invoice_deletion_question(*db, ids)))
             return;
         for (const qint64 id : ids) {
             sales::delete_invoice_with_dependants(*db, id);
@@ -57,7 +56,7 @@ void SalesLedgerPage::delete_invoice_from_preview(qint64 invoice_id, QDialog* di
             return;
         }
         if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Invoice"),
-                                           QStringLiteral("Are you sure you want to delete this invoice?")))
+                                           sales::invoice_deletion_question(*db, {invoice_id})))
             return;
         sales::delete_invoice_with_dependants(*db, invoice_id);
     } catch (const std::exception& error) {

@@ -220,7 +220,7 @@ void SalesLedgerPage::import_csv()
         if (tab == QLatin1String("Customers")) {
             const sales::CsvImportResult result = sales::import_customers(*db, as_text(file->rows));
             user_interaction().information(this, QStringLiteral("Import Complete"),
-                                           sales::import_summary_text(result, QStringLiteral("customer"), false));
+                                           sales::import_summary_text(result, QStringLiteral("customer")));
             load_customers();
             return;
         }
@@ -243,7 +243,7 @@ void SalesLedgerPage::import_csv()
         }
         const sales::CsvImportResult result = sales::import_documents(*db, kind, file->headers, file->rows);
         user_interaction().information(this, QStringLiteral("Import Complete"),
-                                       sales::import_summary_text(result, noun, true));
+                                       sales::import_summary_text(result, noun));
         if (result.imported > 0) {
             if (kind == sales::CsvDocumentKind::Invoice)
                 load_invoices();

@@ -10,6 +10,7 @@
 #include "widgets/entry_fields.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/action_buttons_delegate.h"
+#include "widgets/aged_report.h"
 #include "widgets/tick_box_delegate.h"
 #include "windows/page_style.h"
 #include "windows/sales_ledger/invoice_list_model.h"
@@ -373,7 +374,7 @@ QWidget* SalesLedgerPage::_build_reports_tab()
     historic_debtors_table = parts.historic_table;
     connect(aging_search_input, &QLineEdit::textChanged, this, [this] { filter_aging_debtors(); });
     connect(aging_debtors_table, &QTableWidget::cellDoubleClicked, this, &SalesLedgerPage::show_aging_drill_down);
-    connect(historic_date_input, &QLineEdit::editingFinished, this, [this] { load_historic_debtors_report(); });
+    on_as_of_date_finished(historic_date_input, this, [this] { load_historic_debtors_report(); });
     connect(parts.load_report, &QPushButton::clicked, this, [this] { load_historic_debtors_report(); });
     connect(historic_search_input, &QLineEdit::textChanged, this, [this] { filter_historic_debtors(); });
     connect(reports_sub_tabs, &QTabWidget::currentChanged, this, &SalesLedgerPage::on_reports_sub_tab_changed);

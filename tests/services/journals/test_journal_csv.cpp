@@ -1,7 +1,9 @@
+#include "core/amount_text.h"
 #include "documents/import_export.h"
 #include "services/journals/journal_csv.h"
 #include "services/journals/journal_entry.h"
 #include "storage/database.h"
+#include "support/database_dump.h"
 #include "support/fixtures.h"
 #include "support/ledger_book.h"
 #include "support/pdf_tools.h"
@@ -48,9 +50,11 @@ protected:
         book.db().execute(QStringLiteral("INSERT INTO year_end_closings (year_end_date) VALUES ('2023-12-31')"));
     }
 
+    // Every journal but the closing journals.
     Records journals()
     {
-        return book.db().query(QStringLiteral("SELECT * FROM journal_entries ORDER BY id"));
+        return book.db().query(QStringLiteral("SELECT * FROM journal_entries WHERE COALESCE(is_year_end, 0) = 0 "
+                                              "ORDER BY id"));
     }
 
     // The one message of a regular import.
@@ -117,6 +121,51 @@ TEST_F(JournalCsv, RegularImportNamesAccountFaultsAndCapsTheErrorList)
     EXPECT_TRUE(message.text.endsWith(QStringLiteral("(Ref: U7) is not balanced. Dr: 5.00, Cr: 0.00\n... and 3 more errors")))
         << message.text.toStdString();
     EXPECT_TRUE(journals().isEmpty());
+}
+
+// Bad amounts keep their journal out, named by row and cell; a journal of zeros is none.
+TEST_F(JournalCsv, RegularImportRefusesJournalsWithBadAmountsAndWritesNothing)
+{
+    const QString before = testing_support::dump_database(book.db());
+    const UserMessage message = regular({
+        record("10/01/2024", "O", "Letter O", "2000", "1O0", ""),
+        record("10/01/2024", "O", "Letter O", "1000", "", "1O0"),
+        record("10/01/2024", "L", "Letter l", "2000", "l00", ""),
+        record("10/01/2024", "L", "Letter l", "1000", "", "l00"),
+        record("10/01/2024", "B", "Too big", "2000", "999999999999999.99", ""),
+        record("10/01/2024", "B", "Too big", "1000", "", "999999999999999.99"),
+        record("10/01/2024", "N", "Negative", "2000", "-5", ""),
+        record("10/01/2024", "N", "Negative", "1000", "", "-5"),
+        record("10/01/2024", "Z", "Zero", "2000", "0.00", ""),
+        record("10/01/2024", "Z", "Zero", "1000", "", "0"),
+        record("10/01/2024", "P", "Pence", "2000", "10.001", ""),
+        record("10/01/2024", "P", "Pence", "1000", "", "10.001"),
+    });
+    EXPECT_EQ(message.text,
+              QStringLiteral(
+                  "Imported 0 journal entries.\n\n6 error(s) occurred:\n"
+                  "Journal entry for 10/01/2024 (Ref: O) is not imported: row 2: Debit '1O0' is not an amount (write "
+                  "digits with a point for pence, such as 1250.00); row 3: Credit '1O0' is not an amount (write digits "
+                  "with a point for pence, such as 1250.00)\n"
+                  "Journal entry for 10/01/2024 (Ref: L) is not imported: row 4: Debit 'l00' is not an amount (write "
+                  "digits with a point for pence, such as 1250.00); row 5: Credit 'l00' is not an amount (write digits "
+                  "with a point for pence, such as 1250.00)\n"
+                  "Journal entry for 10/01/2024 (Ref: B) is not imported: row 6: Debit '999999999999999.99' is larger "
+                  "than 999,999,999.99; row 7: Credit '999999999999999.99' is larger than 999,999,999.99\n"
+                  "Journal entry for 10/01/2024 (Ref: N) is not imported: row 8: Debit '-5' cannot be negative; "
+                  "row 9: Credit '-5' cannot be negative\n"
+                  "Journal entry for 10/01/2024 (Ref: Z) has no amounts\n"
+                  "Journal entry for 10/01/2024 (Ref: P) is not imported: row 12: Debit '10.001' has more than two "
+                  "decimals; row 13: Credit '10.001' has more than two decimals"));
+    EXPECT_EQ(testing_support::dump_database(book.db()), before);
+
+    // The largest amount goes in with its pence.
+    regular({record("11/01/2024", "M", "Largest", "2000", "999,999,999.99", ""),
+             record("11/01/2024", "M", "Largest", "1000", "", "999999999.99")});
+    const Records stored = journals();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(number_text(journals::load_journal_lines(book.db(), stored[0].value("id").toLongLong())[0].line.debit),
+              QStringLiteral("999999999.99"));
 }
 
 TEST_F(JournalCsv, RegularImportRefusesFilesWithoutTheColumnsItNeeds)
@@ -199,20 +248,27 @@ TEST_F(JournalCsv, AccountantImportStoresClosedDatesWithItsDefaults)
         {{"31/12/2023", "2000", "1,234.50", ""}, {"31/12/2023", "1000", "", "1234.5"},
          {"30/12/2023", "2000", "£5.00", "0"}, {"30/12/2023", "1000", "0", "0"},
          {"31/02/2023", "2000", "1", "0"}, {"31/02/2023", "1000", "0", "1"}});
-    EXPECT_EQ(outcome.imported, 2);
-    ASSERT_EQ(outcome.messages.size(), 2);
-    EXPECT_EQ(outcome.messages[0].text, QStringLiteral("Invalid date format for 31/02/2023"));
-    EXPECT_EQ(outcome.messages[1].title, QStringLiteral("Import Successful"));
-    EXPECT_EQ(outcome.messages[1].text, QStringLiteral("Successfully imported 2 Accountant YE Journal entries.\n\n"
-                                                       "All entries are marked as 'Accountant journal for YE'."));
+    EXPECT_EQ(outcome.imported, 1);
+    ASSERT_EQ(outcome.messages.size(), 3);
+    // No currency sign in this layout: "£5.00" is refused, not stored as a journal of zeros.
+    EXPECT_EQ(outcome.messages[0].text,
+              QStringLiteral("Journal entry for 30/12/2023 is not imported: row 4: Debit '£5.00' is not an amount "
+                             "(write digits with a point for pence, such as 1250.00)"));
+    EXPECT_EQ(outcome.messages[1].text, QStringLiteral("Invalid date format for 31/02/2023"));
+    EXPECT_EQ(outcome.messages[2].title, QStringLiteral("Import Successful"));
+    // A journal of a closed year: its closing is redone to take it in.
+    EXPECT_EQ(outcome.messages[2].text, QStringLiteral("Successfully imported 1 Accountant YE Journal entry.\n\n"
+                                                       "All entries are marked as 'Accountant journal for YE'.\n\n"
+                                                       "The year-end closing of 31/12/2023 has been redone to include "
+                                                       "them."));
+    EXPECT_DOUBLE_EQ(book.db().get_account_balance(LedgerBook::rent(), "2023-12-31"), 0.0);
+    EXPECT_DOUBLE_EQ(book.db().get_account_balance(LedgerBook::retained_earnings(), "2023-12-31"), 0.0);
     const Records stored = journals();
-    ASSERT_EQ(stored.size(), 2);
+    ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].value("entry_date").toString(), QStringLiteral("2023-12-31"));
     EXPECT_EQ(stored[0].value("reference").toString(), QStringLiteral("ACC-YE"));
     EXPECT_EQ(stored[0].value("description").toString(),
               QStringLiteral("Accountant YE Journal - Accountant journal for YE"));
-    // "£5.00" does not read here, so that journal holds two zero lines.
-    EXPECT_DOUBLE_EQ(journals::load_journal_lines(book.db(), stored[1].value("id").toLongLong())[0].line.debit, 0.0);
 
     const journals::ImportOutcome again = journals::import_accountant_ye_journal(
         book.db(), headers, {{"31/12/2023", "2000", "1,234.50", ""}, {"31/12/2023", "1000", "", "1234.5"}});
@@ -223,7 +279,7 @@ TEST_F(JournalCsv, AccountantImportStoresClosedDatesWithItsDefaults)
         QStringLiteral("All entries in the CSV file were duplicates of existing entries.")));
 }
 
-TEST_F(JournalCsv, AnAccountantGroupTheStoreRefusesLeavesNothingAndTheNextGoesOn)
+TEST_F(JournalCsv, AnAccountantGroupOnAnUnknownAccountLeavesNothingAndTheNextGoesOn)
 {
     const QStringList headers = journals::accountant_csv_headers();
     const journals::ImportOutcome outcome = journals::import_accountant_ye_journal(
@@ -235,11 +291,26 @@ TEST_F(JournalCsv, AnAccountantGroupTheStoreRefusesLeavesNothingAndTheNextGoesOn
          {"Accountant journal for YE", "2023-12-28", "Accountant YE Adj Jnl", "Good", "1000", "0", "3", ""}});
     EXPECT_EQ(outcome.imported, 1);
     ASSERT_EQ(outcome.messages.size(), 3);
-    EXPECT_TRUE(outcome.messages[0].text.startsWith(QStringLiteral("Failed to import journal entry for 2023-12-30:\n")));
+    EXPECT_EQ(outcome.messages[0].text,
+              QStringLiteral("Journal entry for 2023-12-30: account code '9999' is not in the chart of accounts"));
     EXPECT_EQ(outcome.messages[1].text,
               QStringLiteral("Journal entry for 2023-12-29 is not balanced.\nTotal Debit: 10.00, Total Credit: 0.00"));
     EXPECT_EQ(journals().size(), 1);
-    EXPECT_EQ(book.count("journal_entry_lines"), 2);
+    EXPECT_EQ(journals::load_journal_lines(book.db(), journals().first().value("id").toLongLong()).size(), 2);
+}
+
+TEST_F(JournalCsv, AnAccountantImportWhoseClosingCannotBeRedoneKeepsNothing)
+{
+    book.db().execute(QStringLiteral("CREATE TRIGGER refuse_closing BEFORE INSERT ON year_end_closings "
+                                     "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    const QStringList headers = journals::accountant_csv_headers();
+    EXPECT_THROW(journals::import_accountant_ye_journal(
+                     book.db(), headers,
+                     {{"Accountant journal for YE", "2023-12-28", "Accountant YE Adj Jnl", "Good", "2000", "3", "0", ""},
+                      {"Accountant journal for YE", "2023-12-28", "Accountant YE Adj Jnl", "Good", "1000", "0", "3", ""}}),
+                 std::exception);
+    EXPECT_EQ(book.count("journal_entries"), 0);
+    EXPECT_EQ(book.count("year_end_closings"), 1);
 }
 
 TEST_F(JournalCsv, OneAccountantJournalIsWrittenInItsOwnLayoutWithoutAByteOrderMark)
