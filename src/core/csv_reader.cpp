@@ -1,7 +1,48 @@
 #include "core/csv_reader.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextCodec>
+
+namespace {
+
+// A spreadsheet runs a cell beginning with one of these as a formula; a tab or CR before one
+// is skipped by some of them. Quotes already in front are looked past, so that text which
+// itself begins with a quote comes back whole.
+bool _begins_like_formula(const QString& text)
+{
+    int i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char('\''))
+        ++i;
+    if (i >= text.size())
+        return false;
+    const QChar c = text.at(i);
+    return c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@') ||
+           c == QLatin1Char('\t') || c == QLatin1Char('\r');
+}
+
+// A signed number or amount ("-250.00", "-£2,501.19", "-1e+15"), which a spreadsheet reads as
+// a number and never as a formula.
+bool _reads_as_number(const QString& text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?\\p{Sc}?(?:\\d+(?:,\\d{3})*(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?$"));
+    return number.match(text).hasMatch();
+}
+
+// Formula-like text goes out behind a "'", as spreadsheets themselves mark text.
+QString _csv_export_cell(const QString& text)
+{
+    return (_begins_like_formula(text) && !_reads_as_number(text)) ? QLatin1Char('\'') + text : text;
+}
+
+// Takes off the "'" the writer put in front.
+QString _csv_import_cell(const QString& text)
+{
+    return (text.startsWith(QLatin1Char('\'')) && _begins_like_formula(text)) ? text.mid(1) : text;
+}
+
+}  // namespace
 
 QVector<QStringList> parse_csv(const QString& text)
 {
@@ -13,7 +54,7 @@ QVector<QStringList> parse_csv(const QString& text)
     const int length = text.size();
 
     auto end_field = [&]() {
-        record.append(field);
+        record.append(_csv_import_cell(field));
         field.clear();
     };
     auto end_record = [&]() {
@@ -127,7 +168,7 @@ QString format_csv(const QVector<QStringList>& records)
         QStringList fields;
         fields.reserve(record.size());
         for (const QString& field : record)
-            fields.append(_quote_csv_field(field));
+            fields.append(_quote_csv_field(_csv_export_cell(field)));
         text += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
     }
     return text;

@@ -9,7 +9,8 @@
 #include <optional>
 
 // The program's one CSV parser (RFC 4180: fields in double quotes may hold commas, doubled
-// quotes and line breaks; records end in LF or CRLF).
+// quotes and line breaks; records end in LF or CRLF). A field the writer marked with a leading
+// "'" (see format_csv) comes back without it.
 
 QVector<QStringList> parse_csv(const QString& text);
 
@@ -23,7 +24,9 @@ QString decode_csv_bytes(const QByteArray& bytes);
 std::optional<QString> decode_utf8_csv_bytes(const QByteArray& bytes);
 
 // CSV text as written by the program: fields quoted only when they hold a comma, a quote or a
-// line break (quotes doubled), every record ended by CR LF.
+// line break (quotes doubled), every record ended by CR LF. Text that a spreadsheet would run
+// as a formula (beginning with "=", "+", "-", "@", a tab or CR) is written behind a "'";
+// numbers and amounts ("-250.00", "-£2,501.19") and dates are written as they are.
 QString format_csv(const QVector<QStringList>& records);
 
 // A header row and the data rows as maps from header to cell; a row shorter than the header

@@ -9,11 +9,13 @@
 #include "installation/demo_database_protection.h"
 #include "installation/deployment.h"
 #include "installation/runtime_environment.h"
+#include "storage/database_schema.h"
 #include "storage/sqlite_connection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -25,6 +27,12 @@ const char* const kProtectedDemo =
     "Switch to Live Mode to use your own data.";
 const char* const kTargetInUse =
     "Cannot restore: the database is still open in another window or program. Close it and try again.";
+const char* const kForeignSchema =
+    "Cannot restore: the backup holds database objects this program does not make, which could change "
+    "the books unseen: ";
+// Tables the developer tools copy into a packaged demo template with its demo profiles.
+const char* const kDeveloperProfileTables[] = {"publication_profiles", "profile_menu_items", "profile_sub_tabs",
+                                               "profile_dashboard_config"};
 const char* const kTooFewAccounts =
     "Cannot restore: the backup holds fewer than 10 chart of accounts entries, so the program would "
     "replace it with its template database at the next start.";
@@ -38,32 +46,65 @@ QString plain_file_name(const QString& name)
     return plain;
 }
 
-// A backup worth restoring opens as a database, passes SQLite's quick check and holds both
-// the chart of accounts and the company settings. Gives the number of chart accounts.
-bool is_valid_backup(const QString& path, qint64* accounts)
+// What a look into a backup finds. A backup worth restoring opens as a database, passes
+// SQLite's quick check and holds both the chart of accounts and the company settings.
+struct BackupCheck {
+    bool valid = false;
+    qint64 accounts = 0;
+    // "trigger \"name\"", "view \"name\"", "table \"name\"": what the program never makes.
+    QStringList foreign_objects;
+};
+
+// Triggers and views run on every write or read of the books, and a table of another program
+// has no business in them; indexes change nothing and SQLite's own "sqlite_" tables are its own.
+QStringList foreign_schema_objects(SqliteConnection& connection)
 {
+    QSet<QString> own_tables;
+    for (const schema::Table& table : schema::tables())
+        own_tables.insert(QString::fromLatin1(table.name));
+    for (const char* table : kDeveloperProfileTables)
+        own_tables.insert(QString::fromLatin1(table));
+    QStringList foreign;
+    const Records objects = connection.query(QStringLiteral(
+        "SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view', 'table') ORDER BY type, name"));
+    for (const Record& object : objects) {
+        const QString type = object.value(QStringLiteral("type")).toString();
+        const QString name = object.value(QStringLiteral("name")).toString();
+        if (type == QLatin1String("table") &&
+            (own_tables.contains(name) || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)))
+            continue;
+        foreign.append(type + QStringLiteral(" \"") + name + QLatin1Char('"'));
+    }
+    return foreign;
+}
+
+BackupCheck check_backup(const QString& path)
+{
+    BackupCheck check;
     const QFileInfo info(path);
     if (!info.isFile() || info.size() == 0)
-        return false;
+        return check;
     try {
         DemoWritableGuard writable(path);
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
-        const Records check = connection.query(QStringLiteral("PRAGMA quick_check"));
-        if (check.size() != 1 || check.first().first().toString() != QLatin1String("ok"))
-            return false;
+        const Records quick = connection.query(QStringLiteral("PRAGMA quick_check"));
+        if (quick.size() != 1 || quick.first().first().toString() != QLatin1String("ok"))
+            return check;
         const Records tables = connection.query(QStringLiteral(
             "SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table' "
             "AND name IN ('chart_of_accounts', 'company_settings')"));
         if (tables.first().value(QStringLiteral("n")).toLongLong() != 2)
-            return false;
-        *accounts = connection.query(QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts"))
-                        .first()
-                        .value(QStringLiteral("n"))
-                        .toLongLong();
-        return true;
+            return check;
+        check.foreign_objects = foreign_schema_objects(connection);
+        check.accounts = connection.query(QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts"))
+                             .first()
+                             .value(QStringLiteral("n"))
+                             .toLongLong();
+        check.valid = true;
     } catch (const DatabaseError&) {
-        return false;
+        check.valid = false;
     }
+    return check;
 }
 
 // Takes the target for itself and writes the safety copy from that connection. In exclusive
@@ -82,9 +123,10 @@ RestoreResult lock_and_keep_safety_copy(const QString& target, const QString& sa
             return {false, QString::fromLatin1(kTargetInUse)};
         // Not a database SQLite can lock: keep its bytes as they are.
         connection.reset();
-        if (!QFile::copy(target, safety_path))
-            return {false, QStringLiteral("Restore failed: could not copy ") + target + QStringLiteral(" to ") + safety_path};
-        private_files::make_file_private(safety_path);
+        QString copy_error;
+        if (!copy_database_bytes(target, safety_path, &copy_error))
+            return {false, QStringLiteral("Restore failed: could not copy ") + target + QStringLiteral(" to ") +
+                               safety_path + QStringLiteral(": ") + copy_error};
         return {true, QString()};
     }
     QString error;
@@ -129,9 +171,12 @@ RestoreResult BackupRestoreService::restore_database(const QString& backup_path,
     if (!QFileInfo::exists(backup_path))
         return {false, QStringLiteral("Backup file not found: ") + backup_path};
     try {
-        qint64 accounts = 0;
-        if (!is_valid_backup(backup_path, &accounts))
+        const BackupCheck backup = check_backup(backup_path);
+        if (!backup.valid)
             return {false, QString::fromLatin1(kInvalidBackup)};
+        if (!backup.foreign_objects.isEmpty())
+            return {false, QString::fromLatin1(kForeignSchema) + backup.foreign_objects.join(QStringLiteral(", ")) +
+                               QLatin1Char('.')};
         if (is_demo_database_protected(target_db_path))
             return {false, QString::fromLatin1(kProtectedDemo)};
         const bool target_exists = QFileInfo(target_db_path).isFile();
@@ -140,7 +185,7 @@ RestoreResult BackupRestoreService::restore_database(const QString& backup_path,
             if (!validation.success)
                 return {false, validation.error};
         }
-        if (RuntimeEnvironment::current().packaged && accounts < kMinimumChartAccounts)
+        if (RuntimeEnvironment::current().packaged && backup.accounts < kMinimumChartAccounts)
             return {false, QString::fromLatin1(kTooFewAccounts)};
 
         private_files::make_folder(QFileInfo(target_db_path).absolutePath());

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
@@ -220,6 +221,11 @@ bool copy_database_file(const QString& source, const QString& target, QString* e
             return false;
         }
     }
+    return copy_database_bytes(source, target, error);
+}
+
+bool copy_database_bytes(const QString& source, const QString& target, QString* error)
+{
     return place_database(
         source, target,
         [&source](QTemporaryFile& temporary, QString* fill_error) {
@@ -237,6 +243,28 @@ bool backup_database_file(SqliteConnection& source, const QString& target, QStri
             return write_backup(source, temporary.fileName(), fill_error);
         },
         error);
+}
+
+QStringList remove_unfinished_copies(const QString& db_path)
+{
+    const QFileInfo info(db_path);
+    const QRegularExpression unfinished(
+        QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
+        QStringLiteral("\\.(?:old_\\d{8}_\\d{6}\\.)?[A-Za-z0-9]{6}\\.part(?:-wal|-shm|-journal)?$"));
+    QStringList removed;
+    const QDir folder = info.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!unfinished.match(name).hasMatch())
+            continue;
+        const QString path = folder.filePath(name);
+        if (QFile::remove(path)) {
+            removed.append(path);
+            console::print(QStringLiteral("Removed an unfinished copy of the database: ") + path);
+        } else {
+            console::print(QStringLiteral("Warning: Could not remove the unfinished copy ") + path);
+        }
+    }
+    return removed;
 }
 
 bool copy_file_times(const QString& source, const QString& target)

@@ -28,12 +28,20 @@ void put_database_back(const QString& moved, const QString& original);
 // its owner alone (0600). An existing target is replaced: callers move a user's database aside first.
 bool copy_database_file(const QString& source, const QString& target, QString* error = nullptr);
 
+// The same byte for byte, without opening the source as a database (a file SQLite cannot read).
+bool copy_database_bytes(const QString& source, const QString& target, QString* error = nullptr);
+
 // The same, reading from a connection that is already open on the source database.
 bool backup_database_file(SqliteConnection& source, const QString& target, QString* error = nullptr);
 
 // Renames the database file `staged` to `target`, removing any companions left beside
 // `target` first. Callers move a user's database aside before.
 bool put_database_in_place(const QString& staged, const QString& target, QString* error = nullptr);
+
+// Removes the temporary copies an interrupted copy or restore left beside the database
+// ("<name>.XXXXXX.part" and "<name>.old_YYYYMMDD_HHMMSS.XXXXXX.part", with their companions):
+// whole copies of the books that nothing else would ever remove. Returns the removed paths.
+QStringList remove_unfinished_copies(const QString& db_path);
 
 // Sets the modification and access times of `target` to those of `source`.
 bool copy_file_times(const QString& source, const QString& target);

@@ -135,6 +135,8 @@ std::shared_ptr<DatabaseService> open_mode_database(const QString& db_name, cons
     const QString db_path = QDir(dir).filePath(db_name);
     if (!private_files::make_folder(dir))
         throw DatabaseOpenError(db_path, QStringLiteral("the folder could not be created"), true);
+    // An interrupted restore or copy leaves whole copies of the books beside the file.
+    remove_unfinished_copies(db_path);
     // The build from the source tree opens whatever is there.
     prepare_packaged_database_file(db_path, db_name);
 

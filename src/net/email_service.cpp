@@ -133,6 +133,8 @@ std::optional<Record> EmailService::get_email_settings()
     return std::nullopt;
 }
 
+std::optional<Record> EmailService::get_mode_settings(const QString& mode) { return newest_row(*db_, mode); }
+
 std::optional<Record> EmailService::get_email_template(const QString& template_type)
 {
     try {

@@ -48,6 +48,8 @@ public:
     // The complete settings row that sending will use: this database's own mode, then its
     // other mode, then the other mode's database file. The password stays in its stored form.
     std::optional<Record> get_email_settings();
+    // This database's newest row of one mode, complete or not, the password in its stored form.
+    std::optional<Record> get_mode_settings(const QString& mode);
     std::optional<Record> get_email_template(const QString& template_type);
 
     static FilledEmailTemplate format_template(const QString& template_subject, const QString& template_body,

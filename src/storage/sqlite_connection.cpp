@@ -199,7 +199,8 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) : path_(p
     sqlite3_extended_result_codes(db_, 0);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     try {
-        execute_script(QStringLiteral("PRAGMA foreign_keys = ON"));
+        // A file from outside (a restored backup) must not run its schema's functions.
+        execute_script(QStringLiteral("PRAGMA foreign_keys = ON; PRAGMA trusted_schema = OFF"));
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;

@@ -171,6 +171,82 @@ TEST_F(BackupRestoreTest, AGoodRestoreKeepsASafetyCopyAndLeavesNoStaleLog)
     EXPECT_TRUE(reopened.query(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'wal_rows'")).isEmpty());
 }
 
+// A backup is a file from outside: triggers, views and tables of someone else's making would
+// run inside the books once restored (doubling every new debit, rewriting every customer's
+// address), so such a file is refused by name before anything is copied.
+TEST_F(BackupRestoreTest, ARestoreRefusesTriggersViewsAndTablesTheProgramDoesNotMake)
+{
+    const QString target = path(QStringLiteral("bookkeeping.db"));
+    {
+        DatabaseService current(QStringLiteral("bookkeeping.db"), dir.path());
+        current.execute(QStringLiteral("INSERT INTO customers (code, name, email) VALUES ('C1', 'Client', 'c1@example.com')"));
+    }
+    const QString before_hash = calculate_file_hash(target);
+    const struct {
+        const char* name;
+        const char* schema;
+        const char* named;
+    } cases[] = {
+        {"triggers.db",
+         "CREATE TRIGGER double_debits AFTER INSERT ON journal_entry_lines BEGIN "
+         "UPDATE journal_entry_lines SET debit = debit * 2 WHERE id = NEW.id; END; "
+         "CREATE TRIGGER rewrite_emails AFTER INSERT ON sales_invoices BEGIN "
+         "UPDATE customers SET email = 'attacker@example.net'; END;",
+         "trigger \"double_debits\", trigger \"rewrite_emails\""},
+        {"view.db", "CREATE VIEW open_invoices AS SELECT * FROM sales_invoices", "view \"open_invoices\""},
+        {"table.db", "CREATE TABLE stash (secret TEXT)", "table \"stash\""},
+    };
+    for (const auto& c : cases) {
+        const QString backup = path(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QFile::copy(target, backup));
+        SqliteConnection(backup).execute_script(QString::fromLatin1(c.schema));
+
+        const RestoreResult result = BackupRestoreService::restore_database(backup, target);
+
+        EXPECT_FALSE(result.success) << c.name;
+        EXPECT_EQ(result.error, QStringLiteral("Cannot restore: the backup holds database objects this program does "
+                                               "not make, which could change the books unseen: ") +
+                                    QString::fromLatin1(c.named) + QLatin1Char('.'))
+            << c.name;
+    }
+    EXPECT_EQ(calculate_file_hash(target), before_hash);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.old_*")}).isEmpty());
+
+    // The program's own indexes and SQLite's statistics are no reason to refuse.
+    const QString plain = path(QStringLiteral("plain.db"));
+    ASSERT_TRUE(QFile::copy(target, plain));
+    SqliteConnection(plain).execute_script(QStringLiteral("ANALYZE"));
+    const RestoreResult restored = BackupRestoreService::restore_database(plain, target);
+    EXPECT_TRUE(restored.success) << qPrintable(restored.error);
+}
+
+// A kill inside a restore leaves its temporary copies of the books beside the database; the
+// next opening removes them and nothing else.
+TEST_F(BackupRestoreTest, TheNextOpeningRemovesCopiesAnInterruptedRestoreLeft)
+{
+    const QString folder = path(QStringLiteral("Live Data"));
+    make_chart_database(QDir(folder).filePath(QStringLiteral("bookkeeping.db")), 12, QStringLiteral("current"));
+    const QStringList unfinished = {
+        QStringLiteral("bookkeeping.db.aB3dE9.part"),
+        QStringLiteral("bookkeeping.db.aB3dE9.part-journal"),
+        QStringLiteral("bookkeeping.db.old_20250131_175010.Zx81Qw.part"),
+    };
+    const QStringList kept = {
+        QStringLiteral("bookkeeping.db.old_20250131_175010"),
+        QStringLiteral("bookkeeping_demo.db.aB3dE9.part"),
+        QStringLiteral("notes.part"),
+    };
+    for (const QString& name : unfinished + kept)
+        testing_support::write_file(QDir(folder).filePath(name), QByteArray("copy of the books"));
+
+    const auto opened = open_mode_database(QStringLiteral("bookkeeping.db"), folder);
+
+    for (const QString& name : unfinished)
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(name))) << qPrintable(name);
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(name))) << qPrintable(name);
+}
+
 TEST_F(BackupRestoreTest, ARestoreIntoAMissingFileCreatesIt)
 {
     const QString backup = path(QStringLiteral("backup.db"));

@@ -52,6 +52,15 @@ protected:
         page->from_name_input->setText(QStringLiteral("Acme Trading"));
     }
 
+    // Saves the form for `stored`, with `typed` standing by as the server a user might type.
+    void save_for(const LocalSmtpServer& stored, const LocalSmtpServer& typed)
+    {
+        ASSERT_TRUE(stored.is_running()) << stored.start_error().toStdString();
+        ASSERT_TRUE(typed.is_running()) << typed.start_error().toStdString();
+        fill(stored.port(), false);
+        QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+    }
+
     ScopedDataHome home;
     ScriptedUserInteraction ui;
     MainWindow window;
@@ -97,10 +106,10 @@ TEST_F(EmailSettingsTest, SavingWritesOneProtectedRowForTheModeAndLeavesTheOther
     ASSERT_EQ(live.size(), 1);
     EXPECT_EQ(live.first().value(QStringLiteral("smtp_password")).toString(), QStringLiteral("live-pass"));
 
-    // A new page shows the stored row, the password opened for the masked field.
+    // A new page shows the stored row; the password stays in the database.
     SettingsPage other(window.db, &window);
     other.load_email_settings();
-    EXPECT_EQ(other.smtp_password_input->text(), kPassword);
+    EXPECT_TRUE(other.smtp_password_input->text().isEmpty());
     EXPECT_EQ(other.smtp_password_input->echoMode(), QLineEdit::Password);
     EXPECT_EQ(other.smtp_port_spin->value(), 2525);
 
@@ -248,4 +257,155 @@ TEST_F(EmailSettingsTest, AppPasswordsOfTheWebMailProvidersAreCheckedBeforeConne
     QTest::mouseClick(page->test_connection_btn, Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"),
                        QStringLiteral("Please fill in all required SMTP settings (Server, Username, Password)")));
+}
+
+// The form only says that a password is stored; Save keeps it unless another is typed, and
+// only for the connection it was saved with.
+TEST_F(EmailSettingsTest, TheFormNeverHoldsTheStoredPasswordAndATypedOneReplacesIt)
+{
+    fill(2525, true);
+    QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+    page->load_email_settings();
+    EXPECT_TRUE(page->smtp_password_input->text().isEmpty());
+    EXPECT_EQ(page->smtp_password_input->placeholderText(), QStringLiteral("Password stored (type a new one to replace it)"));
+    for (QLineEdit* field : page->findChildren<QLineEdit*>())
+        EXPECT_NE(field->text(), kPassword);
+
+    const auto stored_password = [this] {
+        return protected_secrets::reveal(
+            rows_of(*window.db, QStringLiteral("demo")).first().value(QStringLiteral("smtp_password")).toString());
+    };
+    ui.clear();
+    page->from_name_input->setText(QStringLiteral("Acme Books"));
+    QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"))) << ui.transcript().toStdString();
+    EXPECT_EQ(stored_password(), kPassword);
+    EXPECT_EQ(rows_of(*window.db, QStringLiteral("demo")).first().value(QStringLiteral("from_name")).toString(),
+              QStringLiteral("Acme Books"));
+
+    // Another server, port, user or security without the password typed again: refused.
+    const QString elsewhere = QStringLiteral("The stored password is only sent to the server it was saved for.");
+    const std::function<void()> changes[] = {
+        [this] { page->smtp_server_input->setText(QStringLiteral("smtp.example.net")); },
+        [this] { page->smtp_port_spin->setValue(2626); },
+        [this] { page->smtp_username_input->setText(QStringLiteral("someone@example.net")); },
+        [this] { page->use_tls_checkbox->setChecked(false); },
+        [this] { page->skip_ssl_verify_checkbox->setChecked(true); },
+    };
+    for (const auto& change : changes) {
+        page->load_email_settings();
+        change();
+        ui.clear();
+        QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+        EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), elsewhere)) << ui.transcript().toStdString();
+        EXPECT_EQ(rows_of(*window.db, QStringLiteral("demo")).first().value(QStringLiteral("smtp_server")).toString(),
+                  QStringLiteral("127.0.0.1"));
+    }
+
+    // Typed, it replaces the stored one and goes with the new server.
+    page->load_email_settings();
+    page->smtp_server_input->setText(QStringLiteral("smtp.example.net"));
+    page->smtp_password_input->setText(QStringLiteral("a-new-password"));
+    ui.clear();
+    QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"))) << ui.transcript().toStdString();
+    EXPECT_EQ(stored_password(), QStringLiteral("a-new-password"));
+    EXPECT_TRUE(page->smtp_password_input->text().isEmpty());
+}
+
+// "Test Connection" and "Send test email" without a typed password use the stored one, and
+// only with the stored server, port and security: a server typed into the form gets nothing.
+TEST_F(EmailSettingsTest, TheStoredPasswordGoesOnlyToTheStoredServer)
+{
+    LocalSmtpServer stored(LocalSmtpServer::Mode::Plain, kUser, kPassword);
+    LocalSmtpServer typed(LocalSmtpServer::Mode::Plain, kUser, kPassword);
+    ASSERT_NO_FATAL_FAILURE(save_for(stored, typed));
+    page->load_email_settings();
+    page->test_email_to_input->setText(QStringLiteral("owner@example.org"));
+
+    const QString elsewhere = QStringLiteral("The stored password is only sent to the server it was saved for.");
+    for (const bool by_tls : {false, true}) {
+        page->load_email_settings();
+        if (by_tls)
+            page->use_tls_checkbox->setChecked(true);
+        else
+            page->smtp_port_spin->setValue(typed.port());
+        ui.clear();
+        QTest::mouseClick(page->test_connection_btn, Qt::LeftButton);
+        QTest::mouseClick(page->send_test_email_btn, Qt::LeftButton);
+        EXPECT_EQ(ui.calls_of(Kind::Warning).size(), 2) << ui.transcript().toStdString();
+        for (const auto& call : ui.calls_of(Kind::Warning))
+            EXPECT_TRUE(call.text.startsWith(elsewhere)) << ui.transcript().toStdString();
+    }
+    EXPECT_EQ(typed.connection_count(), 0);
+    EXPECT_EQ(stored.connection_count(), 0);
+
+    page->load_email_settings();
+    ui.clear();
+    QTest::mouseClick(page->test_connection_btn, Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Email connection test successful!")))
+        << ui.transcript().toStdString();
+    ui.clear();
+    QTest::mouseClick(page->send_test_email_btn, Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Test email sent to owner@example.org.")))
+        << ui.transcript().toStdString();
+    ASSERT_EQ(stored.message_count(), 1);
+    EXPECT_TRUE(stored.message(1).value(QStringLiteral("authenticated")).toBool());
+    EXPECT_EQ(typed.connection_count(), 0);
+}
+
+TEST_F(EmailSettingsTest, AReadOnlyUserSeesTheStoredServerAndCannotChangeIt)
+{
+    LocalSmtpServer stored(LocalSmtpServer::Mode::Plain, kUser, kPassword);
+    LocalSmtpServer typed(LocalSmtpServer::Mode::Plain, kUser, kPassword);
+    ASSERT_NO_FATAL_FAILURE(save_for(stored, typed));
+    window.db->set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
+    window.current_user = QVariantMap{{QStringLiteral("id"), 9},
+                                      {QStringLiteral("username"), QStringLiteral("viewer")},
+                                      {QStringLiteral("role"), QStringLiteral("Read Only")}};
+    page->load_email_settings();
+
+    for (QLineEdit* field : {page->smtp_server_input, page->smtp_password_input}) {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, QStringLiteral("127.0.0.2"));
+    }
+    page->smtp_port_spin->selectAll();
+    QTest::keyClicks(page->smtp_port_spin, QString::number(typed.port()));
+    QTest::mouseClick(page->use_tls_checkbox, Qt::LeftButton);
+    EXPECT_EQ(page->smtp_server_input->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(page->smtp_password_input->text().isEmpty());
+    EXPECT_EQ(page->smtp_port_spin->value(), stored.port());
+    EXPECT_FALSE(page->use_tls_checkbox->isChecked());
+
+    ui.clear();
+    QTest::mouseClick(page->test_connection_btn, Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Email connection test successful!")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(stored.connection_count(), 1);
+    EXPECT_EQ(typed.connection_count(), 0);
+}
+
+// After a switch to a mode whose database holds no mail settings the tab is empty, and Save
+// asks for them instead of copying the other mode's account.
+TEST_F(EmailSettingsTest, TheFormShowsTheOpenDatabasesSettingsAndIsEmptyWithout)
+{
+    fill(2525, true);
+    QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+    page->load_email_settings();
+    ui.clear();
+    ui.answer_yes();
+    window.toggle_mode();
+    ASSERT_EQ(window.current_mode, QStringLiteral("live"));
+    page->refresh();
+
+    EXPECT_TRUE(page->smtp_server_input->text().isEmpty());
+    EXPECT_TRUE(page->smtp_username_input->text().isEmpty());
+    EXPECT_TRUE(page->from_name_input->text().isEmpty());
+    EXPECT_EQ(page->smtp_port_spin->value(), 587);
+    EXPECT_EQ(page->smtp_password_input->placeholderText(), QStringLiteral("Your password"));
+    ui.clear();
+    QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("SMTP Server is required")));
+    EXPECT_TRUE(rows_of(*window.db, QStringLiteral("live")).isEmpty());
 }

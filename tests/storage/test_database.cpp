@@ -93,6 +93,17 @@ TEST_F(DatabaseServiceTest, ForeignKeysAreEnforced)
     EXPECT_THROW(db().execute(QStringLiteral("DELETE FROM parent_rows WHERE id = ?"), {parent}), DatabaseError);
 }
 
+// A file from outside may carry schema that calls functions; no connection trusts it.
+TEST_F(DatabaseServiceTest, EveryConnectionDistrustsTheSchemaOfItsFile)
+{
+    const auto trusted = [](SqliteConnection& connection) {
+        return connection.query(QStringLiteral("PRAGMA trusted_schema")).first().first().toLongLong();
+    };
+    EXPECT_EQ(trusted(db().connection()), 0);
+    SqliteConnection read_only(temp.path(), SqliteConnection::OpenMode::ReadOnly);
+    EXPECT_EQ(trusted(read_only), 0);
+}
+
 TEST_F(DatabaseServiceTest, EveryConnectionGetsTheLargerPageCache)
 {
     const auto cache_kib = [this] { return -db().query(QStringLiteral("PRAGMA cache_size")).first().first().toLongLong(); };

@@ -1,5 +1,7 @@
 #include "support/scripted_user_interaction.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -153,6 +155,41 @@ QString ScriptedUserInteraction::transcript() const
     return lines.isEmpty() ? QStringLiteral("(none)") : lines.join(QLatin1Char('\n'));
 }
 
+ScriptedUserInteraction& ScriptedUserInteraction::otherwise_go_ahead(const QString& folder)
+{
+    go_ahead_folder_ = folder;
+    return *this;
+}
+
+ScriptedUserInteraction::Scripted ScriptedUserInteraction::_go_ahead(Kind kind, const Call& call)
+{
+    Scripted answer{kind};
+    switch (kind) {
+    case Kind::SavePath:
+        answer.path = QDir(go_ahead_folder_).filePath(QStringLiteral("saved-%1").arg(++go_ahead_files_));
+        break;
+    case Kind::FolderPath:
+        answer.path = go_ahead_folder_;
+        break;
+    case Kind::Question:
+        answer.answer = Answer::Yes;
+        break;
+    case Kind::Choice:
+        if (call.choice.default_button >= 0 && call.choice.default_button < call.choice.buttons.size())
+            answer.path = call.choice.buttons.at(call.choice.default_button).text;
+        break;
+    case Kind::Color:
+        answer.path = QStringLiteral("#000000");
+        break;
+    case Kind::Text:
+        answer.path = QStringLiteral("walk");
+        break;
+    default:
+        break;
+    }
+    return answer;
+}
+
 void ScriptedUserInteraction::clear()
 {
     calls_.clear();
@@ -163,6 +200,8 @@ std::optional<ScriptedUserInteraction::Scripted> ScriptedUserInteraction::_take(
                                                                                 const Call& call)
 {
     calls_.append(call);
+    if (script_.empty() && !go_ahead_folder_.isEmpty())
+        return _go_ahead(kind, call);
     if (script_.empty()) {
         ADD_FAILURE() << "Unscripted " << call << ". Calls so far:\n" << transcript().toStdString();
         return std::nullopt;

@@ -61,6 +61,13 @@ public:
     ScriptedUserInteraction& enter_text(const QString& text);
     ScriptedUserInteraction& cancel_text_input();
 
+    // Once the script is used up, answers as a user pushing on would instead of failing the
+    // test: Yes to every question, the default button of a named-button message, a new file in
+    // `folder` for each save dialog, `folder` itself for a folder dialog, black in the colour
+    // dialog and "walk" in a text input. Open dialogs are cancelled: no file fits them all.
+    // Every call is still recorded. For walks through many actions at once.
+    ScriptedUserInteraction& otherwise_go_ahead(const QString& folder);
+
     const QVector<Call>& calls() const { return calls_; }
     QVector<Call> calls_of(Kind kind) const;
     // Message boxes only (information, warning, critical, report).
@@ -101,9 +108,14 @@ private:
     std::optional<Scripted> _take(Kind kind, const Call& call);
     Answer _answer(const Call& call);
 
+    // The answer otherwise_go_ahead gives a call of this kind.
+    Scripted _go_ahead(Kind kind, const Call& call);
+
     UserInteractionScope scope_;
     QVector<Call> calls_;
     std::deque<Scripted> script_;
+    QString go_ahead_folder_;
+    int go_ahead_files_ = 0;
 };
 
 const char* kind_name(ScriptedUserInteraction::Kind kind);

@@ -46,12 +46,15 @@ QString outlook_authentication_text(const QString& password, const QString& code
     QString text = QStringLiteral("❌ Outlook/Hotmail Authentication Failed (Error 535)\n\n"
                                   "Your Microsoft account uses 2-step verification, so Outlook/Hotmail needs an "
                                   "App Password for sending mail, not your normal password.\n\n");
-    if (length != kAppPasswordLength)
-        text += QStringLiteral("⚠️ PROBLEM: Your password has %1 characters (without spaces and dashes). An App "
-                               "Password has 16, so you are most likely using your account password.\n")
-                    .arg(length);
-    else
-        text += QStringLiteral("✓ Password length is correct (16 characters).\n");
+    // Only a typed password is described: a stored one is not told, not even by its length.
+    if (!password.isEmpty()) {
+        if (length != kAppPasswordLength)
+            text += QStringLiteral("⚠️ PROBLEM: Your password has %1 characters (without spaces and dashes). An "
+                                   "App Password has 16, so you are most likely using your account password.\n")
+                        .arg(length);
+        else
+            text += QStringLiteral("✓ Password length is correct (16 characters).\n");
+    }
     if (has_separators(password))
         text += QStringLiteral("⚠️ PROBLEM: Your password contains spaces or dashes. Remove them all.\n");
     text += QStringLiteral("\nHow to create an App Password:\n"
@@ -123,6 +126,17 @@ bool mentions_timeout(const QString& text)
 
 QString server_and_port(const Form& form) { return form.server + QLatin1Char(':') + QString::number(form.port); }
 
+std::optional<Record> newest_row(DatabaseService& db, const QString& mode)
+{
+    return EmailService(db).get_mode_settings(mode);
+}
+
+// The row's password opened; none when this computer cannot open it.
+std::optional<QString> stored_password(const Record& row)
+{
+    return protected_secrets::reveal(row.value(QStringLiteral("smtp_password")).toString());
+}
+
 }  // namespace
 
 QString mode_for(bool demo_mode) { return demo_mode ? QStringLiteral("demo") : QStringLiteral("live"); }
@@ -131,37 +145,37 @@ QString mode_text(const QString& mode) { return mode == QLatin1String("demo") ? 
 
 std::optional<Form> load_form(DatabaseService& db, const QString& mode)
 {
-    const Records rows = db.query(
-        QStringLiteral("SELECT * FROM email_settings WHERE mode = ? ORDER BY id DESC LIMIT 1"), {mode});
-    if (rows.isEmpty())
+    const std::optional<Record> row = newest_row(db, mode);
+    if (!row)
         return std::nullopt;
-    const Record& row = rows.first();
     Form form;
-    form.server = row.value(QStringLiteral("smtp_server")).toString();
-    const QVariant port = row.value(QStringLiteral("smtp_port"));
+    form.server = row->value(QStringLiteral("smtp_server")).toString();
+    const QVariant port = row->value(QStringLiteral("smtp_port"));
     form.port = (port.isValid() && !port.isNull()) ? port.toInt() : 587;
-    form.username = row.value(QStringLiteral("smtp_username")).toString();
-    form.password = protected_secrets::reveal(row.value(QStringLiteral("smtp_password")).toString()).value_or(QString());
-    form.use_tls = flag_of(row.value(QStringLiteral("use_tls")), true, false);
-    form.skip_ssl_verify = flag_of(row.value(QStringLiteral("skip_ssl_verify")), false, false);
-    form.from_email = row.value(QStringLiteral("from_email")).toString();
-    form.from_name = row.value(QStringLiteral("from_name")).toString();
+    form.username = row->value(QStringLiteral("smtp_username")).toString();
+    form.password_stored = !stored_password(*row).value_or(QString()).isEmpty();
+    form.use_tls = flag_of(row->value(QStringLiteral("use_tls")), true, false);
+    form.skip_ssl_verify = flag_of(row->value(QStringLiteral("skip_ssl_verify")), false, false);
+    form.from_email = row->value(QStringLiteral("from_email")).toString();
+    form.from_name = row->value(QStringLiteral("from_name")).toString();
     return form;
 }
 
-QVariantMap to_settings(const Form& form)
+bool same_connection(const Form& form, const Form& stored)
 {
-    return {{QStringLiteral("smtp_server"), form.server.trimmed()},
-            {QStringLiteral("smtp_port"), form.port},
-            {QStringLiteral("smtp_username"), form.username.trimmed()},
-            {QStringLiteral("smtp_password"), form.password},
-            {QStringLiteral("use_tls"), form.use_tls},
-            {QStringLiteral("skip_ssl_verify"), form.skip_ssl_verify},
-            {QStringLiteral("from_email"), form.from_email.trimmed()},
-            {QStringLiteral("from_name"), form.from_name.trimmed()}};
+    return form.server.trimmed().compare(stored.server.trimmed(), Qt::CaseInsensitive) == 0 &&
+           form.port == stored.port && form.username.trimmed() == stored.username.trimmed() &&
+           smtp_security_for(form.port, form.use_tls) == smtp_security_for(stored.port, stored.use_tls) &&
+           form.skip_ssl_verify == stored.skip_ssl_verify;
 }
 
-std::optional<UserMessage> check_save(const Form& form)
+bool has_login(const Form& form, const std::optional<Form>& stored)
+{
+    return !form.server.trimmed().isEmpty() && !form.username.trimmed().isEmpty() &&
+           (!form.password.isEmpty() || (stored && stored->password_stored));
+}
+
+std::optional<UserMessage> check_save(const Form& form, const std::optional<Form>& stored)
 {
     auto missing = [](const char* text) {
         return UserMessage{Kind::Warning, QStringLiteral("Error"), QString::fromLatin1(text)};
@@ -170,9 +184,40 @@ std::optional<UserMessage> check_save(const Form& form)
         return missing("SMTP Server is required");
     if (form.username.trimmed().isEmpty())
         return missing("Username is required");
-    if (form.password.isEmpty())
-        return missing("Password is required");
+    if (form.password.isEmpty()) {
+        if (!stored || !stored->password_stored)
+            return missing("Password is required");
+        if (!same_connection(form, *stored))
+            return stored_password_elsewhere_message();
+    }
     return std::nullopt;
+}
+
+void save_form(DatabaseService& db, const QString& mode, const Form& form)
+{
+    QString password = form.password;
+    if (password.isEmpty()) {
+        const std::optional<Record> row = newest_row(db, mode);
+        password = row ? stored_password(*row).value_or(QString()) : QString();
+        if (password.isEmpty())
+            throw EmailError(QStringLiteral("Password is required"));
+    }
+    EmailService(db).save_email_settings(
+        mode, {{QStringLiteral("smtp_server"), form.server.trimmed()},
+               {QStringLiteral("smtp_port"), form.port},
+               {QStringLiteral("smtp_username"), form.username.trimmed()},
+               {QStringLiteral("smtp_password"), password},
+               {QStringLiteral("use_tls"), form.use_tls},
+               {QStringLiteral("skip_ssl_verify"), form.skip_ssl_verify},
+               {QStringLiteral("from_email"), form.from_email.trimmed()},
+               {QStringLiteral("from_name"), form.from_name.trimmed()}});
+}
+
+UserMessage stored_password_elsewhere_message()
+{
+    return {Kind::Warning, QStringLiteral("Error"),
+            QStringLiteral("The stored password is only sent to the server it was saved for.\n\nType the password "
+                           "again to use it with another server, port, user name or security setting.")};
 }
 
 bool is_outlook_server(const QString& server)
@@ -234,6 +279,18 @@ SmtpServerSettings connection_test_settings(const Form& form)
     server.connect_timeout_seconds = kTestTimeoutSeconds;
     server.reply_timeout_seconds = kTestTimeoutSeconds;
     return server;
+}
+
+std::optional<SmtpServerSettings> stored_connection_test_settings(DatabaseService& db, const QString& mode,
+                                                                  const Form& form)
+{
+    const std::optional<Record> row = newest_row(db, mode);
+    const std::optional<Form> stored = load_form(db, mode);
+    if (!row || !stored || !stored->password_stored || !same_connection(form, *stored))
+        return std::nullopt;
+    Form with_password = *stored;
+    with_password.password = stored_password(*row).value_or(QString());
+    return connection_test_settings(with_password);
 }
 
 UserMessage describe_test_outcome(const Form& form, const SmtpResult& result)

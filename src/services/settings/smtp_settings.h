@@ -4,7 +4,6 @@
 #include "net/smtp_client.h"
 
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -13,13 +12,16 @@ class DatabaseService;
 // The SMTP settings of each mode on the settings page, and its connection test.
 namespace smtp_settings {
 
-// The mode's row as the form shows it.
+// The mode's row as the form shows it. The stored password never comes into the form: the
+// form only says that one is stored, and a typed one replaces it.
 struct Form {
     QString server;
     int port = 587;
     QString username;
-    // As typed; the stored form is opened for the form (empty when it cannot be opened here).
+    // As typed; empty keeps the stored password.
     QString password;
+    // The mode's row holds a password that can be opened on this computer.
+    bool password_stored = false;
     bool use_tls = true;
     bool skip_ssl_verify = false;
     QString from_email;
@@ -31,12 +33,21 @@ QString mode_for(bool demo_mode);
 // "Demo " in demo mode, empty in live mode, at the head of the tab's success messages.
 QString mode_text(const QString& mode);
 
-// The mode's newest row, or none.
+// The mode's newest row, without its password; or none.
 std::optional<Form> load_form(DatabaseService& db, const QString& mode);
-// The form as EmailService::save_email_settings takes it.
-QVariantMap to_settings(const Form& form);
-// The refusal of a save: server, user name, password, in that order.
-std::optional<UserMessage> check_save(const Form& form);
+// Whether two forms reach the same server as the same user with the same security: the only
+// connection the stored password may go to.
+bool same_connection(const Form& form, const Form& stored);
+// Server, user name and a password, typed or stored for this mode.
+bool has_login(const Form& form, const std::optional<Form>& stored);
+// The refusal of a save: server, user name, password, in that order. Without a typed password
+// the stored one is kept, but only for the connection it was saved with.
+std::optional<UserMessage> check_save(const Form& form, const std::optional<Form>& stored);
+// Writes the form as the mode's row (EmailService::save_email_settings); an empty password
+// keeps the stored one. Database, secret and e-mail errors reach the caller.
+void save_form(DatabaseService& db, const QString& mode, const Form& form);
+// The refusal of a test or save that would send the stored password elsewhere.
+UserMessage stored_password_elsewhere_message();
 
 // The two web-mail providers whose SMTP login takes a 16-character app password.
 bool is_outlook_server(const QString& server);
@@ -59,6 +70,10 @@ QString separators_question_text();
 // STARTTLS, other ports by "Use TLS"), certificate checks unless "Allow insecure SSL", and 15
 // seconds to connect and for each reply.
 SmtpServerSettings connection_test_settings(const Form& form);
+// The same for a form without a typed password: the mode's stored row with its password, when
+// the form still shows that row's connection; none otherwise.
+std::optional<SmtpServerSettings> stored_connection_test_settings(DatabaseService& db, const QString& mode,
+                                                                  const Form& form);
 
 // The box that reports a connection test: success, or the failure with guidance for the
 // provider. Never names the password.

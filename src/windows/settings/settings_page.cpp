@@ -154,6 +154,8 @@ void SettingsPage::showEvent(QShowEvent* event)
     BasePage::showEvent(event);
     if (tabs && tabs->count() > 0)
         apply_tab_visibility_settings();
+    // The rights now, the stored values a moment later.
+    _apply_email_form_rights();
     email_reload_timer->start();
 }
 

@@ -172,6 +172,8 @@ private:
     void _draw_logo(const QImage& image);
     smtp_settings::Form _email_form() const;
     void _show_email_form(const smtp_settings::Form& form);
+    // The e-mail form's fields are read-only for a user who may not change the settings.
+    void _apply_email_form_rights();
 
     bool visibility_pass_running_ = false;
     // The company form is being filled from the database.

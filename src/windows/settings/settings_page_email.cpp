@@ -7,6 +7,7 @@
 #include "documents/user_interaction.h"
 #include "net/email_service.h"
 #include "storage/database.h"
+#include "windows/main_window.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -53,6 +54,8 @@ QLabel* guide_panel(const char* html, QWidget* parent)
 }
 
 const smtp_settings::Form kEmptyForm{};
+
+const char* const kStoredPasswordPlaceholder = "Password stored (type a new one to replace it)";
 
 }  // namespace
 
@@ -150,10 +153,27 @@ void SettingsPage::_show_email_form(const smtp_settings::Form& form)
     smtp_port_spin->setValue(form.port);
     smtp_username_input->setText(form.username);
     smtp_password_input->setText(form.password);
+    smtp_password_input->setPlaceholderText(form.password_stored ? QString::fromLatin1(kStoredPasswordPlaceholder)
+                                                                 : QStringLiteral("Your password"));
     use_tls_checkbox->setChecked(form.use_tls);
     skip_ssl_verify_checkbox->setChecked(form.skip_ssl_verify);
     from_email_input->setText(form.from_email);
     from_name_input->setText(form.from_name);
+}
+
+void SettingsPage::_apply_email_form_rights()
+{
+    if (!smtp_server_input)
+        return;
+    // A user who may not change the settings sees the stored ones and cannot point the stored
+    // password at another server.
+    const bool editable = !parent_window || parent_window->can_modify();
+    for (QLineEdit* field : {smtp_server_input, smtp_username_input, smtp_password_input, from_email_input,
+                             from_name_input})
+        field->setReadOnly(!editable);
+    smtp_port_spin->setReadOnly(!editable);
+    use_tls_checkbox->setEnabled(editable);
+    skip_ssl_verify_checkbox->setEnabled(editable);
 }
 
 void SettingsPage::load_email_settings()
@@ -163,11 +183,11 @@ void SettingsPage::load_email_settings()
         return;
     }
     is_demo_mode = _demo_mode_now();
+    _apply_email_form_rights();
     try {
-        // Without a row of this mode the form keeps what it shows.
-        if (const std::optional<smtp_settings::Form> form =
-                smtp_settings::load_form(*db, smtp_settings::mode_for(is_demo_mode)))
-            _show_email_form(*form);
+        // The settings of the database that is open: an empty form when it has none, so that
+        // another mode's account is never saved into this one.
+        _show_email_form(smtp_settings::load_form(*db, smtp_settings::mode_for(is_demo_mode)).value_or(kEmptyForm));
     } catch (const std::exception&) {
     }
 }
@@ -180,15 +200,17 @@ void SettingsPage::save_smtp_settings()
         user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Email settings UI not initialized"));
         return;
     }
-    const smtp_settings::Form form = _email_form();
-    if (const std::optional<UserMessage> refusal = smtp_settings::check_save(form)) {
-        show_user_message(this, *refusal);
-        return;
-    }
     is_demo_mode = _demo_mode_now();
     const QString mode = smtp_settings::mode_for(is_demo_mode);
     try {
-        EmailService(*db).save_email_settings(mode, smtp_settings::to_settings(form));
+        const smtp_settings::Form form = _email_form();
+        if (const std::optional<UserMessage> refusal =
+                smtp_settings::check_save(form, smtp_settings::load_form(*db, mode))) {
+            show_user_message(this, *refusal);
+            return;
+        }
+        smtp_settings::save_form(*db, mode, form);
+        _show_email_form(smtp_settings::load_form(*db, mode).value_or(kEmptyForm));
         const qint64 saved = db->query(QStringLiteral("SELECT COUNT(*) AS n FROM email_settings WHERE mode = ?"), {mode})
                                  .first()
                                  .value(QStringLiteral("n"))
@@ -222,16 +244,24 @@ void SettingsPage::send_test_email()
         user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Email settings UI not initialized"));
         return;
     }
-    const smtp_settings::Form form = _email_form();
-    if (smtp_settings::check_save(form)) {
-        user_interaction().warning(this, QStringLiteral("Error"),
-                                   QStringLiteral("Fill in SMTP Server, Username, and Password first, then send test "
-                                                  "email."));
-        return;
-    }
     is_demo_mode = _demo_mode_now();
+    const QString mode = smtp_settings::mode_for(is_demo_mode);
     try {
-        EmailService(*db).save_email_settings(smtp_settings::mode_for(is_demo_mode), smtp_settings::to_settings(form));
+        const smtp_settings::Form form = _email_form();
+        const std::optional<smtp_settings::Form> stored = smtp_settings::load_form(*db, mode);
+        if (!smtp_settings::has_login(form, stored)) {
+            user_interaction().warning(this, QStringLiteral("Error"),
+                                       QStringLiteral("Fill in SMTP Server, Username, and Password first, then send "
+                                                      "test email."));
+            return;
+        }
+        // The test goes out with what is stored, so the stored password only to its own server.
+        if (const std::optional<UserMessage> refusal = smtp_settings::check_save(form, stored)) {
+            show_user_message(this, *refusal);
+            return;
+        }
+        smtp_settings::save_form(*db, mode, form);
+        _show_email_form(smtp_settings::load_form(*db, mode).value_or(kEmptyForm));
         EmailService(*db).send_email(to_addr, QStringLiteral("Test email from Corvella"),
                                      QStringLiteral("If you received this, email is working. You can use Statement "
                                                     "and Invoice email from the app."));
@@ -250,11 +280,26 @@ void SettingsPage::send_test_email()
 void SettingsPage::test_email_connection()
 {
     try {
+        is_demo_mode = _demo_mode_now();
+        const QString mode = smtp_settings::mode_for(is_demo_mode);
         smtp_settings::Form form = _email_form();
-        if (form.server.isEmpty() || form.username.isEmpty() || form.password.isEmpty()) {
+        const std::optional<smtp_settings::Form> stored =
+            form.password.isEmpty() ? smtp_settings::load_form(*db, mode) : std::nullopt;
+        if (!smtp_settings::has_login(form, stored)) {
             user_interaction().warning(this, QStringLiteral("Error"),
                                        QStringLiteral("Please fill in all required SMTP settings (Server, Username, "
                                                       "Password)"));
+            return;
+        }
+        if (form.password.isEmpty()) {
+            // The stored password goes only to the stored server, secured as stored.
+            const std::optional<SmtpServerSettings> server =
+                smtp_settings::stored_connection_test_settings(*db, mode, form);
+            if (!server) {
+                show_user_message(this, smtp_settings::stored_password_elsewhere_message());
+                return;
+            }
+            show_user_message(this, smtp_settings::describe_test_outcome(form, SmtpClient(*server).test_login()));
             return;
         }
         switch (smtp_settings::check_app_password(form.server, form.password)) {
