@@ -62,6 +62,10 @@ rm -rf "$stage"
 mkdir -p "$stage"
 cp "$program" "$stage/$name"
 chmod 755 "$stage/$name"
+# The symbols only make the package larger; a stand-in that is no ELF program stays as it is.
+if command -v strip >/dev/null 2>&1 && [ "$(head -c 4 "$stage/$name" | od -An -c | tr -d ' ')" = '177ELF' ]; then
+  strip --strip-unneeded --remove-section=.comment --remove-section=.note "$stage/$name"
+fi
 : > "$stage/corvella.packaged"
 # SOURCE:PATH, split at the last colon; a path in the package never climbs out of it.
 while IFS= read -r pair; do

@@ -1,5 +1,6 @@
 #include "core/dates.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace {
@@ -59,4 +60,14 @@ QString format_date_for_display(const QVariant& value)
     if (!match.hasMatch())
         return QString();
     return date_to_display_text(QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()));
+}
+
+QString rfc2822_date(const QDateTime& when)
+{
+    const int offset_minutes = when.offsetFromUtc() / 60;
+    const QString zone = QStringLiteral("%1%2%3")
+                             .arg(offset_minutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                             .arg(qAbs(offset_minutes) / 60, 2, 10, QLatin1Char('0'))
+                             .arg(qAbs(offset_minutes) % 60, 2, 10, QLatin1Char('0'));
+    return QLocale::c().toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")) + zone;
 }

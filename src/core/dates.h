@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -32,3 +33,7 @@ std::optional<QString> parse_date_input(const QString& text);
 // round, text already in "dd/mm/yyyy" comes back as it is, and anything else (a timestamp, a day
 // that does not exist, an absent value) gives empty text.
 QString format_date_for_display(const QVariant& value);
+
+// A moment as mail headers and Debian changelogs write it: "Mon, 14 Dec 2026 21:30:05 +0000",
+// in English whatever the machine's locale, with the moment's own offset from UTC.
+QString rfc2822_date(const QDateTime& when);

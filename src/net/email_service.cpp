@@ -228,6 +228,7 @@ void EmailService::_raise_send_failure(const SmtpResult& result, const QString& 
                              .arg(server)
                              .arg(port));
     case SmtpFailure::AuthenticationFailed:
+    case SmtpFailure::LoginNotOffered:
         throw EmailError(QStringLiteral("Email authentication failed. Please check your username and password "
                                         "(App Password for Outlook/Gmail)."));
     case SmtpFailure::ConnectionLost:

@@ -1,11 +1,12 @@
 #include "net/smtp_client.h"
 
+#include "core/dates.h"
+
 #include "net/curl_setup.h"
 #include "net/network_policy.h"
 
 #include <QDateTime>
 #include <QHostAddress>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -112,15 +113,7 @@ QByteArray display_name(const QString& name)
 
 QByteArray date_header()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const int offset_minutes = now.offsetFromUtc() / 60;
-    const QString zone = QStringLiteral("%1%2%3")
-                             .arg(offset_minutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                             .arg(qAbs(offset_minutes) / 60, 2, 10, QLatin1Char('0'))
-                             .arg(qAbs(offset_minutes) % 60, 2, 10, QLatin1Char('0'));
-    return "Date: " +
-           QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1() +
-           zone.toLatin1();
+    return "Date: " + rfc2822_date(QDateTime::currentDateTime()).toLatin1();
 }
 
 QByteArray attachment_disposition(const QString& file_name)
@@ -236,8 +229,11 @@ public:
         const QString first_line = lines.isEmpty() ? QString() : lines.first();
         if (!first_line.isEmpty() && !first_line.startsWith(QLatin1String("220")))
             result.failure = SmtpFailure::BadGreeting;
-        else if (code == CURLE_LOGIN_DENIED)
+        else if (code == CURLE_LOGIN_DENIED) {
             result.failure = SmtpFailure::AuthenticationFailed;
+            result.error_text = last_line.isEmpty() ? QStringLiteral("Login refused")
+                                                    : QStringLiteral("Login refused (") + last_line + QLatin1Char(')');
+        }
         else if (code == CURLE_USE_SSL_FAILED)
             result.failure = SmtpFailure::StartTlsUnavailable;
         else if (code == CURLE_GOT_NOTHING || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR)
@@ -273,6 +269,12 @@ QString SmtpClient::plain_login_refused_text()
 {
     return QStringLiteral("Refusing to send your password over an unencrypted connection. "
                           "Turn on 'Use TLS' in Settings > Email Settings.");
+}
+
+QString SmtpClient::login_not_offered_text()
+{
+    return QStringLiteral("The server offered no login: it took the session without asking for the user name and "
+                          "password, so they were not checked.");
 }
 
 QString SmtpClient::header_line_break_text()
@@ -328,7 +330,15 @@ SmtpResult SmtpClient::test_login() const
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "NOOP");
         curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     }
-    return session.run();
+    SmtpResult result = session.run();
+    // 235 is the server's "authentication successful"; without it the user name and password
+    // were never put to the server.
+    static const QRegularExpression accepted(QStringLiteral("^235[ -]"), QRegularExpression::MultilineOption);
+    if (result.ok() && !server_.username.isEmpty() && !accepted.match(result.server_reply).hasMatch()) {
+        result.failure = SmtpFailure::LoginNotOffered;
+        result.error_text = login_not_offered_text();
+    }
+    return result;
 }
 
 SmtpResult SmtpClient::send(const SmtpMessage& message) const

@@ -53,6 +53,7 @@ enum class SmtpFailure {
     HostNotAllowed,      // the process's network policy refuses the host
     BadGreeting,         // connected, but the server's greeting was not 220
     AuthenticationFailed,
+    LoginNotOffered,     // a user name was set, but the server took the session without a login
     StartTlsUnavailable, // STARTTLS needed and not offered (or refused)
     ConnectionLost,      // the server closed the connection
     Network,             // anything else: name lookup, refusal, TLS, time-out, a refused command
@@ -78,12 +79,14 @@ public:
     explicit SmtpClient(SmtpServerSettings server);
 
     // Connects, secures the connection as asked, logs in when a user name is set, and says
-    // goodbye without sending anything.
+    // goodbye without sending anything. With a user name it succeeds only when the server
+    // accepted the login: libcurl goes on without one when the server offers none.
     SmtpResult test_login() const;
     // Sends one MIME multipart message: the text, then each attachment in base64.
     SmtpResult send(const SmtpMessage& message) const;
 
     static QString plain_login_refused_text();
+    static QString login_not_offered_text();
     static QString header_line_break_text();
     static bool has_line_break(const QString& text);
     // One bare address (local part, "@", domain) without names, brackets, blanks or lists.

@@ -74,8 +74,9 @@ bool MainWindow::ensure_can_modify(QObject* parent)
 void MainWindow::update_admin_menu_visibility()
 {
     try {
+        // The developer page follows the admin page's rule.
         if (QPushButton* developer_button = nav_buttons.value(QStringLiteral("developer")))
-            developer_button->show();
+            developer_button->setVisible(check_page_permission(QStringLiteral("developer")));
         const bool login_on = access_control::is_login_enabled(*db);
         const bool signed_in = current_user.has_value();
 

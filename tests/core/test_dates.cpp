@@ -76,3 +76,13 @@ TEST(DatabaseDates, TheQuickReadingAgreesWithTheFormatParser)
     }
     EXPECT_EQ(date_from_text(QStringLiteral("2024-02-29")), QDate(2024, 2, 29));
 }
+
+TEST(MailDates, TheOffsetFromUtcKeepsItsSignAndMinutes)
+{
+    const QDateTime local(QDate(2026, 12, 14), QTime(21, 30, 5), Qt::OffsetFromUTC, 0);
+    EXPECT_EQ(rfc2822_date(local), QStringLiteral("Mon, 14 Dec 2026 21:30:05 +0000"));
+    EXPECT_EQ(rfc2822_date(QDateTime(QDate(2026, 7, 1), QTime(8, 0), Qt::OffsetFromUTC, -(3 * 3600 + 30 * 60))),
+              QStringLiteral("Wed, 01 Jul 2026 08:00:00 -0330"));
+    EXPECT_EQ(rfc2822_date(QDateTime(QDate(2026, 7, 1), QTime(8, 0), Qt::OffsetFromUTC, 5 * 3600 + 45 * 60)),
+              QStringLiteral("Wed, 01 Jul 2026 08:00:00 +0545"));
+}

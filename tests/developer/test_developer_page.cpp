@@ -3,6 +3,8 @@
 #include "installation/data_folders.h"
 #include "installation/database_opener.h"
 #include "installation/demo_database_settings.h"
+#include "services/developer/build_thread.h"
+#include "services/developer/publication_settings.h"
 #include "storage/database.h"
 #include "support/dialog_driver.h"
 #include "support/fixtures.h"
@@ -16,12 +18,14 @@
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -353,4 +357,85 @@ TEST(DeveloperUiAuditTest, OnAFullMainWindowEveryCriticalCheckPassesAndTheLedger
     EXPECT_EQ(sales->tabs->currentIndex(), 0);
     EXPECT_EQ(purchase->tabs->currentIndex(), 3);
     EXPECT_EQ(page->ui_noncritical_table->rowCount(), 0);
+}
+
+TEST(DeveloperPageAccess, OnlyAnAdministratorSeesThePageAndAReadOnlyUserChangesNothingOnIt)
+{
+    ScopedDataHome home;
+    ScriptedUserInteraction ui;
+    ScopedDeveloperPage registered;
+    MainWindow window;
+    auto* page = window.pages.get<DeveloperPage>(QStringLiteral("developer"));
+    ASSERT_NE(page, nullptr);
+    page->load_exe_settings();
+    window.db->set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
+    const auto sign_in = [&](const char* role) {
+        window.current_user = QVariantMap{{QStringLiteral("id"), 9},
+                                          {QStringLiteral("username"), QStringLiteral("someone")},
+                                          {QStringLiteral("role"), QString::fromLatin1(role)}};
+        window.update_admin_menu_visibility();
+    };
+
+    // The admin page's rule: administrators only.
+    struct Case {
+        const char* role;
+        bool allowed;
+    };
+    for (const Case& c : {Case{"Admin", true}, Case{"Standard", false}, Case{"Read Only", false}}) {
+        SCOPED_TRACE(c.role);
+        sign_in(c.role);
+        ui.clear();
+        window.show_page(QStringLiteral("developer"));
+        EXPECT_EQ(ui.saw(Kind::Warning, "Access Denied", "You do not have permission to access this page."), !c.allowed);
+        EXPECT_EQ(window.nav_buttons.value(QStringLiteral("developer"))->isVisibleTo(window.sidebar), c.allowed);
+    }
+
+    // Reached all the same (a page kept open from before), every write is refused.
+    sign_in("Read Only");
+    const QString live_choice = publication::saved_live_choice(*window.db);
+    const QString demo_choice = window.db->get_app_setting(publication::kDemoChoiceKey);
+    QTemporaryDir folder;
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"Live Mode", [&] { click(page->default_live_radio); }},
+        {"Initialize Live Database", [&] { page->initialize_live_database(); }},
+        {"live choice",
+         [&] { page->exe_live_source_combo->setCurrentIndex(page->exe_live_source_combo->findData(QStringLiteral("current"))); }},
+        {"demo choice",
+         [&] { page->exe_demo_source_combo->setCurrentIndex(page->exe_demo_source_combo->findData(QStringLiteral("none"))); }},
+        {"maintainer",
+         [&] {
+             page->package_maintainer_input->setText(QStringLiteral("Someone <someone@example.com>"));
+             page->_on_package_maintainer_changed();
+         }},
+        {"Save EXE Settings", [&] { page->save_exe_settings(); }},
+        {"Build EXE File", [&] { page->build_exe_file(); }},
+        {"Build Installer", [&] { page->build_windows_installer(); }},
+        {"Portable ZIP", [&] { page->generate_portable_zip(); }},
+        {"Portable EXE + DBs ZIP", [&] { page->generate_portable_exe_with_dbs_zip(); }},
+        {"macOS GitHub Folder", [&] { page->generate_macos_github_folder(); }},
+        {"Save Current Live as Default", [&] { page->save_default_live_config(); }},
+        {"Save Branding", [&] { page->save_branding_settings(); }},
+        {"Browse software icon", [&] { page->browse_software_icon(); }},
+        {"Browse developer logo", [&] { page->browse_logo(); }},
+        {"Browse application icon", [&] { page->browse_app_icon(); }},
+        {"Save User Guide", [&] { page->save_user_guide(); }},
+        {"Save User Guide to File", [&] { page->save_user_guide_to_file(); }},
+        {"Save Date Range", [&] { page->save_date_range(); }},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.first);
+        ui.clear();
+        write.second();
+        ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
+        EXPECT_TRUE(ui.saw(Kind::Warning, "Access Denied", "Your role is read-only.")) << ui.transcript().toStdString();
+    }
+    EXPECT_EQ(get_app_setting_from_demo_db(QStringLiteral("default_startup_mode"), QStringLiteral("demo")), QStringLiteral("demo"));
+    EXPECT_FALSE(page->default_live_radio->isChecked());
+    EXPECT_EQ(publication::saved_live_choice(*window.db), live_choice);
+    EXPECT_EQ(page->exe_live_source_combo->currentData().toString(), live_choice);
+    EXPECT_EQ(window.db->get_app_setting(publication::kDemoChoiceKey), demo_choice);
+    EXPECT_EQ(page->exe_demo_source_combo->currentData().toString(), demo_choice);
+    EXPECT_TRUE(publication::saved_setting(*window.db, publication::kMaintainerKey).isEmpty());
+    EXPECT_TRUE(page->package_maintainer_input->text().isEmpty());
+    EXPECT_FALSE(page->_build_thread);
 }

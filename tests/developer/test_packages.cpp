@@ -209,7 +209,17 @@ TEST_F(InstallerTest, TheDebianPackageInstallsTheProgramFolderUnderOptWithAMenuE
     write_script(QDir(program_dir).filePath("CorvellaApp"), "#!/bin/sh\necho program\n");
     installer::DebianInstaller debian;
     ASSERT_FALSE(debian.find_tool().isEmpty());
-    const installer::Outcome outcome = debian.make({output.path(), project.path(), QString()});
+    // No maintainer with an address: refused before anything is made.
+    for (const char* maintainer : {"", "Quillon Brevan", "Quillon Brevan <nobody>"}) {
+        EXPECT_TRUE(debian.refusal_before_build(QString::fromLatin1(maintainer))) << maintainer;
+        const installer::Outcome refused = debian.make({output.path(), project.path(), QString(), QString::fromLatin1(maintainer)});
+        ASSERT_EQ(refused.messages.size(), 1);
+        EXPECT_EQ(refused.messages.first().title, QStringLiteral("Package Maintainer Needed"));
+        EXPECT_TRUE(refused.artifact.isEmpty());
+    }
+    const QString maintainer = QStringLiteral("Quillon Brevan <packages@quillon.example>");
+    EXPECT_FALSE(debian.refusal_before_build(maintainer));
+    const installer::Outcome outcome = debian.make({output.path(), project.path(), QString(), maintainer});
     ASSERT_EQ(outcome.messages.size(), 1);
     ASSERT_EQ(outcome.messages.first().title, QStringLiteral("Installer Built Successfully"))
         << outcome.messages.first().text.toStdString();
@@ -217,7 +227,10 @@ TEST_F(InstallerTest, TheDebianPackageInstallsTheProgramFolderUnderOptWithAMenuE
     const QString contents = run_tool("dpkg-deb", {"--contents", outcome.artifact});
     for (const char* path : {"./opt/corvella/CorvellaApp", "./opt/corvella/corvella.packaged",
                              "./opt/corvella/bookkeeping_demo_default.db", "./opt/corvella/bookkeeping_live_default.db",
-                             "./usr/share/applications/corvella.desktop"})
+                             "./usr/share/applications/corvella.desktop", "./usr/share/doc/corvella/copyright",
+                             "./usr/share/doc/corvella/changelog.Debian.gz", "./usr/share/man/man1/corvella.1.gz",
+                             "./usr/share/lintian/overrides/corvella",
+                             "./usr/bin/corvella -> /opt/corvella/CorvellaApp"})
         EXPECT_TRUE(contents.contains(QString::fromLatin1(path))) << path << "\n" << contents.toStdString();
     EXPECT_TRUE(contents.contains("-rwxr-xr-x root/root") && contents.contains("./opt/corvella/CorvellaApp"));
     const QString control = run_tool("dpkg-deb", {"--field", outcome.artifact});
@@ -225,6 +238,9 @@ TEST_F(InstallerTest, TheDebianPackageInstallsTheProgramFolderUnderOptWithAMenuE
     EXPECT_TRUE(control.contains("Version: 1.0"));
     EXPECT_TRUE(control.contains("Architecture: " + run_tool("dpkg", {"--print-architecture"}).trimmed()));
     EXPECT_TRUE(control.contains("Recommends: fonts-noto-color-emoji"));
+    EXPECT_TRUE(control.contains("Maintainer: " + maintainer));
+    for (const QString& line : control.split('\n'))
+        EXPECT_LE(line.size(), 80) << line.toStdString();
     EXPECT_TRUE(control.contains("libqt5svg5") && control.contains("hunspell-en-gb") &&
                 control.contains("fonts-liberation2"));
     QTemporaryDir unpacked;
@@ -232,7 +248,14 @@ TEST_F(InstallerTest, TheDebianPackageInstallsTheProgramFolderUnderOptWithAMenuE
     QFile entry(QDir(unpacked.path()).filePath("usr/share/applications/corvella.desktop"));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString desktop = QString::fromUtf8(entry.readAll());
-    EXPECT_TRUE(desktop.contains("Exec=/opt/corvella/CorvellaApp"));
+    EXPECT_TRUE(desktop.contains("Exec=corvella\n"));
+    QFile copyright(QDir(unpacked.path()).filePath("usr/share/doc/corvella/copyright"));
+    ASSERT_TRUE(copyright.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copyright.readAll().contains("Copyright: 2026 "));
+    const QString changelog =
+        run_tool("zcat", {QDir(unpacked.path()).filePath("usr/share/doc/corvella/changelog.Debian.gz")});
+    EXPECT_TRUE(changelog.startsWith("corvella (1.0-1) unstable; urgency=medium\n")) << changelog.toStdString();
+    EXPECT_TRUE(changelog.contains(" -- " + maintainer + "  Mon, 14 Dec 2026 21:30:05 ")) << changelog.toStdString();
     EXPECT_TRUE(desktop.contains("Icon=/opt/corvella/Assets/software_logo.png"));
     EXPECT_EQ(QDir(output.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList({"Corvella_Setup_20261214_213005.deb"}));
@@ -301,15 +324,16 @@ TEST_F(PortableTest, TheProgramArchiveHoldsExactlyFourMembersAndUnzipsRunnable)
 {
     write_script(QDir(output.path()).filePath("CorvellaApp"), "#!/bin/sh\necho portable runs\n");
     make_sized_database(QDir(project.path()).filePath("publication/bookkeeping_demo_default.db"), 40000, "Demo");
-    auto live_db = open_mode_database(QStringLiteral("bookkeeping_live_default.db"),
-                                      QDir(project.path()).filePath(QStringLiteral("publication")));
+    // The saved default live dataset, with the makers' account in it.
+    auto live_db = open_mode_database(QStringLiteral("bookkeeping_live_default.db"), get_product_root_dir());
     live_db->execute(QStringLiteral("INSERT INTO app_settings (setting_key, setting_value) VALUES ('ballast', ?)"),
                      {QString(420000, QLatin1Char('x'))});
     live_db->execute(QStringLiteral("INSERT INTO users (username, password_hash, role) VALUES ('maker', 'h', 'Admin')"));
     live_db.reset();
 
     const portable_packages::ProgramArchive archive = portable_packages::write_program_archive(
-        QDir(output.path()).filePath("CorvellaApp"), project.path(), output.path());
+        QDir(output.path()).filePath("CorvellaApp"), project.path(), output.path(),
+        package_files::plan_live_template(QStringLiteral("default"), project.path()));
     ASSERT_TRUE(archive.success) << archive.message.text.toStdString();
     EXPECT_EQ(QFileInfo(archive.path).fileName(), QStringLiteral("Corvella_Portable_20261214_213005.zip"));
     EXPECT_EQ(zip_member_names(archive.path),
@@ -327,16 +351,23 @@ TEST_F(PortableTest, AMissingDatabaseOrAFailedArchiveLeavesNoTemporaryFolder)
     QTemporaryDir temp_root;
     const ScopedVariable tmpdir("TMPDIR", temp_root.path().toUtf8());
     write_script(QDir(output.path()).filePath("CorvellaApp"), "#!/bin/sh\n");
-    make_sized_database(QDir(project.path()).filePath("publication/bookkeeping_demo_default.db"), 40000);
+    const package_files::LiveTemplatePlan empty_live;
     portable_packages::ProgramArchive archive = portable_packages::write_program_archive(
-        QDir(output.path()).filePath("CorvellaApp"), project.path(), output.path());
+        QDir(output.path()).filePath("CorvellaApp"), project.path(), output.path(), empty_live);
     EXPECT_EQ(archive.message.title, QStringLiteral("Databases Not Found"));
-    EXPECT_EQ(archive.message.text, QStringLiteral("Could not find: bookkeeping_live_default.db\n\nEnsure publication/ or "
+    EXPECT_EQ(archive.message.text, QStringLiteral("Could not find: bookkeeping_demo_default.db\n\nEnsure publication/ or "
                                                    "Assets/DB/ has both demo and live default DBs."));
 
-    make_sized_database(QDir(project.path()).filePath("publication/bookkeeping_live_default.db"), 450000);
+    // A live choice naming books that are not there.
+    make_sized_database(QDir(project.path()).filePath("publication/bookkeeping_demo_default.db"), 40000);
     archive = portable_packages::write_program_archive(QDir(output.path()).filePath("CorvellaApp"), project.path(),
-                                                       QDir(output.path()).filePath("no/such/folder"));
+                                                       output.path(),
+                                                       package_files::plan_live_template(QStringLiteral("current"), project.path()));
+    EXPECT_EQ(archive.message.title, QStringLiteral("Cannot Build – No Live DB"));
+    EXPECT_FALSE(archive.success);
+
+    archive = portable_packages::write_program_archive(QDir(output.path()).filePath("CorvellaApp"), project.path(),
+                                                       QDir(output.path()).filePath("no/such/folder"), empty_live);
     EXPECT_FALSE(archive.success);
     EXPECT_EQ(archive.message.title, QStringLiteral("Error"));
     EXPECT_TRUE(QDir(temp_root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
@@ -356,8 +387,11 @@ TEST_F(PortableTest, TheMacFolderTakesDatabasesFromTheirThresholdsAndTheOpenDemo
     make_sized_database(QDir(current.path()).filePath("bookkeeping_demo.db"), 30000, "Open Demo");
 
     const QString target = QDir(output.path()).filePath(portable_packages::macos_folder_name("My App"));
+    const auto saved_live = [&] {
+        return package_files::plan_live_template(QStringLiteral("default"), project.path(), package_files::kLiveTemplateKiB);
+    };
     const portable_packages::MacFolder folder = portable_packages::write_macos_folder(
-        QDir(current.path()).filePath("bookkeeping_demo.db"), project.path(), target, "My App");
+        QDir(current.path()).filePath("bookkeeping_demo.db"), project.path(), target, "My App", saved_live());
     ASSERT_TRUE(folder.success) << folder.error.toStdString();
     const QDir made(target);
     EXPECT_EQ(company_of(made.filePath("bookkeeping_demo_packaged.db")), QStringLiteral("Open Demo"));
@@ -381,7 +415,8 @@ TEST_F(PortableTest, TheMacFolderTakesDatabasesFromTheirThresholdsAndTheOpenDemo
     QFile::resize(QDir(get_product_root_dir()).filePath("bookkeeping_live_default.db"), 409599);
     QDir(root.filePath("publication")).removeRecursively();
     const portable_packages::MacFolder bare = portable_packages::write_macos_folder(
-        QDir(current.path()).filePath("tiny_demo.db"), project.path(), QDir(output.path()).filePath("bare"), "My App");
+        QDir(current.path()).filePath("tiny_demo.db"), project.path(), QDir(output.path()).filePath("bare"), "My App",
+        saved_live());
     ASSERT_TRUE(bare.success);
     EXPECT_FALSE(bare.demo_copied);
     EXPECT_FALSE(bare.live_copied);

@@ -229,16 +229,21 @@ protected:
         page = std::make_unique<DeveloperPage>(demo, nullptr);
         page->load_exe_settings();
         page->build_timeout_ms = 60000;
+        // These builds pack the live books in use, after the question that names them.
+        page->exe_live_source_combo->setCurrentIndex(page->exe_live_source_combo->findData(QStringLiteral("current")));
     }
     void TearDown() override { app_clock::set_now_function({}); }
 
     QString live_path() const { return _get_live_db_path(); }
     QString publication(const QString& name) const { return QDir(project.file("publication")).filePath(name); }
 
-    // Answers the checklist, the folder and the confirmation, then lets the packager finish.
-    void run_build()
+    // Answers the checklist, the folder, the confirmation and (when there are books to copy) the
+    // live books question, then lets the packager finish.
+    void run_build(bool asks_live = true)
     {
         ui.answer_yes().choose_folder(output.path()).answer_yes();
+        if (asks_live)
+            ui.answer_yes();
         page->build_exe_file();
         if (page->_build_thread) {
             page->_build_thread->wait();
@@ -300,20 +305,42 @@ TEST_F(ProgramBuildTest, ALiveDatabaseNeedsFourHundredThousandBytes)
         packager->runs.clear();
         QDir(project.file("publication")).removeRecursively();
         make_sized_database(live_path(), c.size);
-        run_build();
+        run_build(c.built);
         EXPECT_EQ(packager->runs.size(), c.built ? 1 : 0);
         EXPECT_EQ(ui.saw(Kind::Critical, "Cannot Build – No Live DB", "No valid live database (>= 400 KB)"), !c.built)
             << ui.transcript().toStdString();
     }
 }
 
-TEST_F(ProgramBuildTest, AnAssetsLiveDatabaseBelowFourHundredKibibytesIsSkippedWithItsReason)
+TEST_F(ProgramBuildTest, TheDefaultChoiceTakesTheSavedDatasetElseAssetsDbAndNeverTheBooksInUse)
 {
-    make_sized_database(project.file("Assets/DB/bookkeeping_live_default.db"), 399999);
-    ConsoleCapture console;
-    run_build();
-    EXPECT_TRUE(console.contains(QStringLiteral("⚠ Skipping Assets/DB live DB (skeleton 390 KB)"))) << console.text().toStdString();
+    make_sized_database(live_path(), 450000, QStringLiteral("Books In Use"));
+    make_sized_database(project.file("Assets/DB/bookkeeping_live_default.db"), 399999, QStringLiteral("Assets Live"));
+    page->exe_live_source_combo->setCurrentIndex(page->exe_live_source_combo->findData(QStringLiteral("default")));
+    run_build(false);
+    EXPECT_TRUE(ui.saw(Kind::Critical, "Cannot Build – No Live DB", "No valid live database (>= 400 KB)"))
+        << ui.transcript().toStdString();
     EXPECT_TRUE(packager->runs.isEmpty());
+
+    struct Case {
+        const char* file;
+        const char* company;
+    };
+    for (const Case& c : {Case{"Assets/DB/bookkeeping_live_default.db", "Assets Live"},
+                          Case{"saved", "Saved Live"}}) {
+        SCOPED_TRACE(c.company);
+        const QString path = QString::fromLatin1(c.file) == QLatin1String("saved")
+                                 ? QDir(get_product_root_dir()).filePath(QStringLiteral("bookkeeping_live_default.db"))
+                                 : project.file(QString::fromLatin1(c.file));
+        make_sized_database(path, 450000, QString::fromLatin1(c.company));
+        ui.clear();
+        run_build();
+        EXPECT_TRUE(ui.saw(Kind::Question, "Include Live Books?",
+                           QStringLiteral("The package will carry a copy of these live books as its live database:\n\n"
+                                          "Company: ") + QString::fromLatin1(c.company)))
+            << ui.transcript().toStdString();
+        EXPECT_EQ(company_of(publication("bookkeeping_live_default.db")), QString::fromLatin1(c.company));
+    }
 }
 
 TEST_F(ProgramBuildTest, EachDemoChoiceGivesTheDemoTemplateItNames)
@@ -491,8 +518,9 @@ TEST_F(ProgramBuildTest, WithoutBuildToolsTheBuildOffersToInstallThemAndStopsWhe
 TEST_F(ProgramBuildTest, APortableBuildOffersTheProgramArchiveWhenItEnds)
 {
     make_sized_database(live_path(), 450000);
-    // Build it? The checklist, the confirmation, then the archive's question and its folder.
-    ui.answer_yes().answer_yes().answer_yes().answer_yes().choose_folder(output.path());
+    // Build it? The checklist, the confirmation, the live books, then the archive's question and
+    // its folder.
+    ui.answer_yes().answer_yes().answer_yes().answer_yes().answer_yes().choose_folder(output.path());
     page->generate_portable_exe_with_dbs_zip();
     ASSERT_TRUE(page->_build_thread) << ui.transcript().toStdString();
     page->_build_thread->wait();
@@ -510,7 +538,7 @@ TEST_F(ProgramBuildTest, AnInstallerBuildHandsTheProgramFolderToTheInstaller)
     const QString compiler = QDir(tools.path()).filePath(QStringLiteral("ISCC.exe"));
     write_script(compiler, "#!/bin/sh\necho setup > CorvellaApp_Setup.exe\n");
     page->installer_backend = std::make_unique<installer::InnoSetupInstaller>(compiler);
-    ui.answer_yes().choose_folder(output.path()).answer_yes();
+    ui.answer_yes().choose_folder(output.path()).answer_yes().answer_yes();
     page->build_windows_installer();
     ASSERT_TRUE(page->_build_thread) << ui.transcript().toStdString();
     page->_build_thread->wait();

@@ -88,10 +88,28 @@ TEST(SmtpClientLogin, WrongPasswordIsAnAuthenticationFailureWithTheServersReply)
     settings.password = QStringLiteral("not-the-password");
     const SmtpResult result = SmtpClient(settings).test_login();
     EXPECT_EQ(result.failure, SmtpFailure::AuthenticationFailed);
+    EXPECT_TRUE(result.error_text.startsWith(QLatin1String("Login refused (535 "))) << result.error_text.toStdString();
     EXPECT_EQ(result.reply_code, 535);
     EXPECT_TRUE(result.server_reply.contains(QLatin1String("535"))) << result.server_reply.toStdString();
     EXPECT_FALSE(result.server_reply.contains(QLatin1String("not-the-password")));
     EXPECT_FALSE(result.error_text.contains(QLatin1String("not-the-password")));
+}
+
+TEST(SmtpClientLogin, AServerThatOffersNoLoginFailsTheTestWhenAUserNameIsSet)
+{
+    LocalSmtpServer server(LocalSmtpServer::Mode::NoAuth, kUser, kPassword);
+    ASSERT_TRUE(server.is_running()) << server.start_error().toStdString();
+    SmtpServerSettings settings = settings_for(server, SmtpSecurity::Plain);
+    settings.password = QStringLiteral("never checked");
+    const SmtpResult result = SmtpClient(settings).test_login();
+    EXPECT_EQ(result.failure, SmtpFailure::LoginNotOffered);
+    EXPECT_EQ(result.error_text, SmtpClient::login_not_offered_text());
+    EXPECT_FALSE(result.server_reply.contains(QLatin1String("AUTH"))) << result.server_reply.toStdString();
+
+    // Without a user name there is no login to check.
+    settings.username.clear();
+    EXPECT_TRUE(SmtpClient(settings).test_login().ok());
+    EXPECT_EQ(server.connection_count(), 2);
 }
 
 TEST(SmtpClientLogin, StartTlsThatIsNotOfferedFailsInsteadOfGoingOnInPlain)

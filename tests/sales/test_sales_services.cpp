@@ -5,6 +5,7 @@
 #include "services/sales/mark_as_sent.h"
 #include "ledger/document_activity_log.h"
 #include "net/exchange_rate_service.h"
+#include "net/rate_fetch_notice.h"
 #include "support/database_dump.h"
 #include "support/fake_https_client.h"
 #include "support/sales_book.h"
@@ -256,10 +257,11 @@ TEST_F(SalesServiceTest, TheEntryRateChainTakesTheFirstAnswer)
 
     // Nothing stored and the service offline: 1.0, with the failure on the console.
     {
+        rate_fetch_notice::note_success();
         ConsoleCapture console;
         auto rates = service();
         EXPECT_DOUBLE_EQ(sales::exchange_rate_for_date(db(), rates.get(), QStringLiteral("USD"), day), 1.0);
-        EXPECT_TRUE(console.contains(QStringLiteral("Error auto-fetching exchange rate from API: ")));
+        EXPECT_TRUE(console.contains(QStringLiteral("Exchange rates could not be fetched")));
     }
 
     // The web service's rate of the day, stored for the next time.

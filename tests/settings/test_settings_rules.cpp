@@ -8,6 +8,7 @@
 #include "services/settings/smtp_settings.h"
 #include "services/settings/tab_visibility.h"
 #include "support/fixtures.h"
+#include "support/local_smtp_server.h"
 #include "support/packaged_layout.h"
 
 #include <QDir>
@@ -607,4 +608,44 @@ TEST(SmtpSettings, TestOutcomesGiveTitlesAndGuidanceByProviderAndFailure)
         EXPECT_FALSE(c.message.text.contains(QStringLiteral("abcdefghijklmnop")));
         EXPECT_FALSE(c.message.text.contains(QStringLiteral("my account pw")));
     }
+}
+
+TEST(SmtpSettings, TheConnectionTestPassesOnlyWhenTheServerAcceptedTheLoginAndSaysWhyNot)
+{
+    using testing_support::LocalSmtpServer;
+    const QString user = QStringLiteral("books@example.com");
+    const QString password = QStringLiteral("Tq5!smtp-secret-77");
+    LocalSmtpServer no_login(LocalSmtpServer::Mode::NoAuth, user, password);
+    LocalSmtpServer checking(LocalSmtpServer::Mode::Plain, user, password);
+    ASSERT_TRUE(no_login.is_running()) << no_login.start_error().toStdString();
+    ASSERT_TRUE(checking.is_running()) << checking.start_error().toStdString();
+    // Plain connections to this machine, as "Use TLS" unticked on another port gives.
+    const auto test = [&](int port, const QString& typed) {
+        smtp_settings::Form form;
+        form.server = QStringLiteral("127.0.0.1");
+        form.port = port;
+        form.username = user;
+        form.password = typed;
+        form.use_tls = false;
+        return smtp_settings::describe_test_outcome(
+            form, SmtpClient(smtp_settings::connection_test_settings(form)).test_login());
+    };
+    const struct {
+        int port;
+        QString password;
+        const char* title;
+        const char* contains;
+    } cases[] = {
+        {no_login.port(), password, "Authentication Failed", "the server offered no login"},
+        {no_login.port(), QStringLiteral("any guess at all"), "Authentication Failed", "the server offered no login"},
+        {checking.port(), QStringLiteral("not-the-password"), "Authentication Failed", "Error details: Login refused (535 "},
+        {checking.port(), password, "Success", "Email connection test successful!"},
+    };
+    for (const auto& c : cases) {
+        const UserMessage message = test(c.port, c.password);
+        EXPECT_EQ(message.title, QString::fromLatin1(c.title)) << message.text.toStdString();
+        EXPECT_TRUE(message.text.contains(QString::fromLatin1(c.contains))) << message.text.toStdString();
+        EXPECT_FALSE(message.text.contains(c.password));
+    }
+    EXPECT_EQ(no_login.message_count() + checking.message_count(), 0);
 }

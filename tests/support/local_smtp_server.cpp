@@ -29,6 +29,7 @@ LocalSmtpServer::LocalSmtpServer(Mode mode, const QString& username, const QStri
     const QString mode_name = mode == Mode::Plain            ? QStringLiteral("plain")
                               : mode == Mode::StartTls       ? QStringLiteral("starttls")
                               : mode == Mode::ImplicitTls    ? QStringLiteral("implicit")
+                              : mode == Mode::NoAuth         ? QStringLiteral("no-auth")
                               : mode == Mode::RefuseGreeting ? QStringLiteral("refuse-greeting")
                                                              : QStringLiteral("hang-up");
     const QString script = QStringLiteral(CORVELLA_SOURCE_ROOT "/tests/support/local_smtp_server.py");

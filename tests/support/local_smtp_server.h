@@ -16,8 +16,9 @@ namespace testing_support {
 // certificate for localhost and 127.0.0.1 made when it starts. Stopped with the object.
 class LocalSmtpServer {
 public:
-    // RefuseGreeting greets with 554; HangUp closes every connection at once.
-    enum class Mode { Plain, StartTls, ImplicitTls, RefuseGreeting, HangUp };
+    // NoAuth is Plain without AUTH (no login offered, mail taken from anyone); RefuseGreeting
+    // greets with 554; HangUp closes every connection at once.
+    enum class Mode { Plain, StartTls, ImplicitTls, NoAuth, RefuseGreeting, HangUp };
 
     LocalSmtpServer(Mode mode, const QString& username, const QString& password);
     ~LocalSmtpServer();

@@ -1,8 +1,9 @@
 """A local SMTP server for the tests: aiosmtpd on 127.0.0.1, on a free port.
 
 Usage: local_smtp_server.py MODE CERT KEY USER PASSWORD OUT_DIR
-MODE is plain, starttls or implicit; refuse-greeting greets with 554 and hang-up closes
-every connection at once (both without SMTP behind them). Prints "PORT <n>" once it listens. Every message
+MODE is plain, starttls or implicit; no-auth is plain without AUTH in its EHLO (it takes mail
+from anyone); refuse-greeting greets with 554 and hang-up closes every connection at once (both
+without SMTP behind them). Prints "PORT <n>" once it listens. Every message
 received is written to OUT_DIR as msg-<n>.json (what a mail reader would see) and
 msg-<n>.eml (the bytes as received); every connection adds a line to connections.log.
 """
@@ -93,8 +94,9 @@ async def main():
             tls_context=context if mode == "starttls" else None,
             authenticator=authenticator,
             # Implicit TLS is encrypted from the start, which aiosmtpd cannot see; plain
-            # logins are what the loopback case tests.
-            auth_require_tls=(mode == "starttls"),
+            # logins are what the loopback case tests. Without TLS, requiring it for AUTH
+            # leaves AUTH out of the EHLO reply: a server that offers no login.
+            auth_require_tls=(mode in ("starttls", "no-auth")),
             enable_SMTPUTF8=True,
             loop=loop,
         )

@@ -266,7 +266,7 @@ TEST_F(MainWindowBrandingTest, GuideFileIsImportedOnceAndShownInTheGuide)
     window->show_user_guide();
     EXPECT_EQ(title, QStringLiteral("User Guide"));
     EXPECT_TRUE(text.startsWith(QStringLiteral("User Guide\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("What this release can do")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Getting started with your own books")));
 
     window->db->set_app_setting(QStringLiteral("user_guide_content"), QStringLiteral("<p>Edited</p>"));
     window->load_default_user_guide_if_missing();

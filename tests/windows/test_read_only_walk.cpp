@@ -90,8 +90,7 @@ void type_another_mail_server(BasePage& page, const WalkContext& context)
     }
 }
 
-// The developer page is built into the walk's window (its menus and links are worked through
-// the shell) and joins this list once its writes check modify rights.
+// The developer page is built into the walk's window like the others.
 const WalkedPage kWalkedPages[] = {
     {QStringLiteral("dashboard"), {}},
     {QStringLiteral("settings"), type_another_mail_server},
@@ -103,6 +102,7 @@ const WalkedPage kWalkedPages[] = {
     {QStringLiteral("inventory"), {}},
     {QStringLiteral("reports"), {}},
     {QStringLiteral("admin"), {}},
+    {QStringLiteral("developer"), {}},
 };
 
 // Open-file dialogs that only fill an editor (the user guide's image and text), which is saved

@@ -1,5 +1,9 @@
 #include "services/developer/installer.h"
 
+#include "core/app_clock.h"
+#include "core/dates.h"
+#include "installation/assets.h"
+#include "installation/demo_database_settings.h"
 #include "installation/zip_archive.h"
 #include "services/developer/package_files.h"
 #include "services/developer/program_build.h"
@@ -93,15 +97,14 @@ void remove_build_results(const QString& installer_dir, const QString& program_d
     QDir(QDir(output_dir).filePath(QStringLiteral("build"))).removeRecursively();
 }
 
+// The templates the build put beside the program: the live one is what the live choice made it
+// (a new, empty database for "None" is small), so no size rule applies here.
 QString first_template(const QString& name, const QStringList& folders)
 {
     for (const QString& folder : folders) {
         const QString path = QDir(folder).filePath(name);
-        if (!QFileInfo(path).isFile())
-            continue;
-        if (name == package_files::kLiveTemplate && !package_files::is_file_of_size(path, package_files::kLiveTemplateBytes))
-            continue;
-        return path;
+        if (QFileInfo(path).isFile())
+            return path;
     }
     return QString();
 }
@@ -396,19 +399,21 @@ QStringList debian_depends(const QString& program)
     return depends;
 }
 
-QString debian_control(const QString& architecture, const QStringList& depends)
+QString debian_control(const QString& architecture, const QStringList& depends, const QString& maintainer)
 {
     return QStringLiteral("Package: corvella\n"
-                          "Version: 1.0\n"
+                          "Version: 1.0-1\n"
                           "Architecture: %1\n"
-                          "Maintainer: Quillon Brevan\n"
+                          "Maintainer: %3\n"
                           "Section: misc\n"
                           "Priority: optional\n"
                           "Depends: %2\n"
                           "Recommends: fonts-noto-color-emoji\n"
                           "Description: Quillon Bookkeeping Software\n"
-                          " Double-entry bookkeeping for a small business, with a demo company to try it on.\n")
-        .arg(architecture, depends.join(QStringLiteral(", ")));
+                          " Double-entry bookkeeping for a small business that keeps its books in\n"
+                          " pounds sterling without VAT: sales and purchase ledgers, banking,\n"
+                          " journals and reports, with a demo company to try it on.\n")
+        .arg(architecture, depends.join(QStringLiteral(", ")), maintainer.trimmed());
 }
 
 QString desktop_entry(const QString& icon_in_package)
@@ -417,7 +422,7 @@ QString desktop_entry(const QString& icon_in_package)
                                    "Type=Application\n"
                                    "Name=Quillon Bookkeeping Software\n"
                                    "Comment=Double-entry bookkeeping\n"
-                                   "Exec=/opt/corvella/CorvellaApp\n"
+                                   "Exec=corvella\n"
                                    "Terminal=false\n"
                                    "Categories=Office;Finance;\n");
     if (!icon_in_package.isEmpty())
@@ -425,7 +430,85 @@ QString desktop_entry(const QString& icon_in_package)
     return entry;
 }
 
+bool is_valid_maintainer(const QString& maintainer)
+{
+    static const QRegularExpression form(QStringLiteral("^[^<>@,\\s][^<>@,]* <[^<>@\\s]+@[^<>@\\s]+\\.[^<>@\\s]+>$"));
+    return form.match(maintainer.trimmed()).hasMatch();
+}
+
+QString debian_copyright(const QString& holder, const QString& maintainer, int year)
+{
+    return QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+                          "Upstream-Name: Corvella\n"
+                          "Upstream-Contact: %3\n"
+                          "\n"
+                          "Files: *\n"
+                          "Copyright: %1 %2\n"
+                          "License: proprietary\n"
+                          " All rights reserved. You may use this program on the terms under which\n"
+                          " you received it from its copyright holder.\n")
+        .arg(QString::number(year), holder.trimmed(), maintainer.trimmed());
+}
+
+QString debian_changelog(const QString& maintainer, const QDateTime& when)
+{
+    return QStringLiteral("corvella (1.0-1) unstable; urgency=medium\n"
+                          "\n"
+                          "  * Corvella 1.0, packaged by the developer tools.\n"
+                          "\n"
+                          " -- %1  %2\n")
+        .arg(maintainer.trimmed(), rfc2822_date(when));
+}
+
+QString lintian_overrides()
+{
+    return QStringLiteral("# Handed out by its makers, not uploaded to Debian: there is no bug asking for the package\n"
+                          "# for its first changelog entry to close.\n"
+                          "corvella: initial-upload-closes-no-bugs\n");
+}
+
+QString manual_page(const QDate& date)
+{
+    return QStringLiteral(".TH CORVELLA 1 \"%1\" \"Corvella 1.0\" \"User Commands\"\n"
+                          ".SH NAME\n"
+                          "corvella \\- double-entry bookkeeping for a small business\n"
+                          ".SH SYNOPSIS\n"
+                          ".B corvella\n"
+                          ".SH DESCRIPTION\n"
+                          ".B corvella\n"
+                          "keeps the books of a small business in pounds sterling without VAT: the chart of\n"
+                          "accounts and journals, sales and purchase ledgers, bank accounts and the financial\n"
+                          "reports. It keeps a demo company to try things on beside the live books, and\n"
+                          "switches between the two while it runs. Its user guide is under Help in the\n"
+                          "program.\n"
+                          ".SH FILES\n"
+                          ".TP\n"
+                          ".I ~/.local/share/Corvella/EXE/Live Data/bookkeeping.db\n"
+                          "The live books (under\n"
+                          ".B $XDG_DATA_HOME\n"
+                          "when it is set).\n"
+                          ".TP\n"
+                          ".I ~/.local/share/Corvella/EXE/Demo Data/bookkeeping_demo.db\n"
+                          "The demo books.\n"
+                          ".TP\n"
+                          ".I ~/.config/Corvella/corvella.conf\n"
+                          "The installation's settings, such as the first password of the\n"
+                          ".B admin\n"
+                          "account.\n")
+        .arg(date.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
 QString DebianInstaller::find_tool() { return QStandardPaths::findExecutable(QStringLiteral("dpkg-deb")); }
+
+std::optional<UserMessage> DebianInstaller::refusal_before_build(const QString& maintainer)
+{
+    if (is_valid_maintainer(maintainer))
+        return std::nullopt;
+    return UserMessage::warning(QStringLiteral("Package Maintainer Needed"),
+                                QStringLiteral("A Debian package names its maintainer with an e-mail address.\n\n"
+                                               "Enter it under \"Package maintainer\" on the Publication tab, as:\n"
+                                               "Name <address@example.com>\n\nThen try again."));
+}
 
 UserMessage DebianInstaller::tool_missing_message()
 {
@@ -465,10 +548,14 @@ void set_package_permissions(const QString& root)
     const QFile::Permissions file =
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     QFile::setPermissions(root, folder);
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info(path);
+        // A link's mode is its target's, which may be a file of this machine.
+        if (info.isSymLink())
+            continue;
         if (info.isDir())
             QFile::setPermissions(path, folder);
         else
@@ -476,11 +563,38 @@ void set_package_permissions(const QString& root)
     }
 }
 
+// The package's holder of rights: the developer's name as the sidebar shows it, else the
+// maintainer's name.
+QString copyright_holder(const QString& maintainer)
+{
+    QString name = get_app_setting_from_demo_db(QStringLiteral("developer_name")).trimmed();
+    if (name.isEmpty())
+        name = get_developer_name().value_or(QString()).trimmed();
+    if (name.isEmpty())
+        name = maintainer.section(QLatin1Char('<'), 0, 0).trimmed();
+    return name;
+}
+
+// Writes a text and compresses it with gzip, without a name or time in its header.
+void write_gzipped(const QString& path, const QString& text, const QString& folder, int timeout_ms)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    write_utf8(path, text);
+    const ProcessResult gzip = run_tool(QStringLiteral("gzip"), {QStringLiteral("-9n"), QStringLiteral("-f"), path},
+                                        folder, timeout_ms);
+    if (gzip.code != 0)
+        throw std::runtime_error(QStringLiteral("gzip failed: %1").arg(gzip.error_text()).toStdString());
+}
+
 }  // namespace
 
 Outcome DebianInstaller::make(const Context& context)
 {
     Outcome outcome;
+    if (const std::optional<UserMessage> refusal = refusal_before_build(context.maintainer)) {
+        outcome.messages << *refusal;
+        return outcome;
+    }
     const QString program_dir = QDir(context.output_dir).filePath(QStringLiteral("CorvellaApp"));
     const QString program = QDir(program_dir).filePath(QStringLiteral("CorvellaApp"));
     if (!QFileInfo(program_dir).isDir() || !QFileInfo(program).isFile()) {
@@ -512,12 +626,28 @@ Outcome DebianInstaller::make(const Context& context)
         const QString applications = QDir(root).filePath(QStringLiteral("usr/share/applications"));
         QDir().mkpath(applications);
         write_utf8(QDir(applications).filePath(QStringLiteral("corvella.desktop")), desktop_entry(icon));
+        const QString bin = QDir(root).filePath(QStringLiteral("usr/bin"));
+        QDir().mkpath(bin);
+        if (!QFile::link(QStringLiteral("/opt/corvella/CorvellaApp"), QDir(bin).filePath(QStringLiteral("corvella"))))
+            throw std::runtime_error("Could not make the link usr/bin/corvella");
+        const QDir doc(QDir(root).filePath(QStringLiteral("usr/share/doc/corvella")));
+        const QDateTime now = app_clock::now();
+        QDir().mkpath(doc.path());
+        write_utf8(doc.filePath(QStringLiteral("copyright")),
+                   debian_copyright(copyright_holder(context.maintainer), context.maintainer, now.date().year()));
+        write_gzipped(doc.filePath(QStringLiteral("changelog.Debian")), debian_changelog(context.maintainer, now),
+                      installer_dir, timeout_ms_);
+        write_gzipped(QDir(root).filePath(QStringLiteral("usr/share/man/man1/corvella.1")), manual_page(now.date()),
+                      installer_dir, timeout_ms_);
+        const QString overrides = QDir(root).filePath(QStringLiteral("usr/share/lintian/overrides"));
+        QDir().mkpath(overrides);
+        write_utf8(QDir(overrides).filePath(QStringLiteral("corvella")), lintian_overrides());
         const QString control_dir = QDir(root).filePath(QStringLiteral("DEBIAN"));
         QDir().mkpath(control_dir);
         const ProcessResult architecture =
             run_tool(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}, installer_dir, timeout_ms_);
         write_utf8(QDir(control_dir).filePath(QStringLiteral("control")),
-                   debian_control(architecture.out.trimmed(), debian_depends(program)));
+                   debian_control(architecture.out.trimmed(), debian_depends(program), context.maintainer));
         set_package_permissions(root);
 
         const QString package_name = QStringLiteral("Corvella_Setup_%1.deb").arg(publication::timestamp());

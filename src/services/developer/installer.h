@@ -2,11 +2,14 @@
 
 #include "documents/user_interaction.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 // The installer made from the one-folder program after a successful packaging. Two back-ends:
 // an Inno Setup script and setup archive for Windows, a Debian package here.
@@ -17,6 +20,8 @@ struct Context {
     QString project_root;
     // The application icon the build used; may be empty.
     QString icon;
+    // The package's maintainer, "Name <address>" (the publication setting package_maintainer).
+    QString maintainer;
 };
 
 struct Outcome {
@@ -32,6 +37,12 @@ public:
     virtual QString find_tool() = 0;
     // The box shown when the tool is missing before a build starts.
     virtual UserMessage tool_missing_message() = 0;
+    // The box that stops a build before it starts, for settings the installer cannot do without.
+    virtual std::optional<UserMessage> refusal_before_build(const QString& maintainer)
+    {
+        Q_UNUSED(maintainer);
+        return std::nullopt;
+    }
     virtual Outcome make(const Context& context) = 0;
 };
 
@@ -58,14 +69,24 @@ private:
 // The Debian control fields of the package for `program`: the packages of the libraries it
 // links, and those the program loads at run time.
 QStringList debian_depends(const QString& program);
-QString debian_control(const QString& architecture, const QStringList& depends);
+QString debian_control(const QString& architecture, const QStringList& depends, const QString& maintainer);
 QString desktop_entry(const QString& icon_in_package);
+// "Name <address>", as a Debian package's Maintainer field must be.
+bool is_valid_maintainer(const QString& maintainer);
+// The documentation a Debian package carries: its copyright file (the developer's name as the
+// holder), its changelog and the manual page of the command on the PATH.
+QString debian_copyright(const QString& holder, const QString& maintainer, int year);
+QString debian_changelog(const QString& maintainer, const QDateTime& when);
+QString manual_page(const QDate& date);
+// A package that is not uploaded to Debian closes no bug with its first changelog entry.
+QString lintian_overrides();
 
 class DebianInstaller : public InstallerBackend {
 public:
     explicit DebianInstaller(int timeout_ms = 300 * 1000) : timeout_ms_(timeout_ms) {}
     QString find_tool() override;
     UserMessage tool_missing_message() override;
+    std::optional<UserMessage> refusal_before_build(const QString& maintainer) override;
     Outcome make(const Context& context) override;
 
 private:

@@ -1,12 +1,22 @@
 #include "services/developer/package_files.h"
 
 #include "core/console.h"
+#include "installation/data_folders.h"
 #include "installation/database_files.h"
+#include "installation/database_opener.h"
+#include "services/admin/document_customisation.h"
+#include "services/admin/numbering_settings.h"
+#include "services/developer/demo_datasets.h"
+#include "services/developer/publication_settings.h"
+#include "storage/database.h"
+#include "storage/sql_marks.h"
 #include "storage/sqlite_connection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QTemporaryDir>
 
 namespace package_files {
 
@@ -20,10 +30,32 @@ bool has_table(SqliteConnection& connection, const QString& table)
 
 }  // namespace
 
+const QStringList& package_setting_keys()
+{
+    static const QStringList keys = [] {
+        QStringList list = branding_setting_keys();
+        list << QStringLiteral("software_name_font_size") << publication::kHideCompanyKey << publication::kHideEmailKey
+             << publication::kHideBackupKey << publication::kAllowQbEditKey << demo_datasets::delete_buttons_key
+             << demo_datasets::default_data_key << QStringLiteral("header_logo_size")
+             << QStringLiteral("exchange_rate_api_base") << QStringLiteral("login_enabled");
+        for (const numbering_settings::Field& field : numbering_settings::fields())
+            list << field.key;
+        for (const auto& type : document_customisation::document_types()) {
+            for (const document_customisation::Setting& setting : document_customisation::settings())
+                list << document_customisation::key(type.first, setting);
+        }
+        return list;
+    }();
+    return keys;
+}
+
 bool strip_package_database(const QString& path, QString* error)
 {
     try {
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        const QVariantList kept = sql_params(package_setting_keys());
+        const QString foreign_settings = QStringLiteral("FROM app_settings WHERE setting_key NOT IN (%1)")
+                                             .arg(sql_marks(kept.size()));
         // A file with nothing to strip is left byte for byte as it is.
         bool clean = true;
         for (const char* table : {"user_permissions", "users", "email_settings"}) {
@@ -32,11 +64,16 @@ bool strip_package_database(const QString& path, QString* error)
                 && !connection.query(QStringLiteral("SELECT 1 FROM ") + name + QStringLiteral(" LIMIT 1")).isEmpty())
                 clean = false;
         }
-        if (clean && has_table(connection, QStringLiteral("app_settings"))) {
+        const bool has_settings = has_table(connection, QStringLiteral("app_settings"));
+        if (clean && has_settings) {
             const Records login = connection.query(
                 QStringLiteral("SELECT setting_value FROM app_settings WHERE setting_key = 'login_enabled'"));
-            clean = login.size() == 1 && login.first().value(QStringLiteral("setting_value")).toString() == QLatin1String("0");
+            clean = login.size() == 1 && login.first().value(QStringLiteral("setting_value")).toString() == QLatin1String("0")
+                    && connection.query(QStringLiteral("SELECT 1 ") + foreign_settings + QStringLiteral(" LIMIT 1"), kept)
+                           .isEmpty();
         }
+        if (clean)
+            clean = connection.query(QStringLiteral("PRAGMA freelist_count")).value(0).value(QStringLiteral("freelist_count")).toLongLong() == 0;
         if (clean)
             return true;
         connection.execute_script(QStringLiteral("PRAGMA secure_delete = ON;"));
@@ -46,7 +83,8 @@ bool strip_package_database(const QString& path, QString* error)
                 if (has_table(connection, QString::fromLatin1(table)))
                     connection.execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
             }
-            if (has_table(connection, QStringLiteral("app_settings"))) {
+            if (has_settings) {
+                connection.execute(QStringLiteral("DELETE ") + foreign_settings, kept);
                 connection.execute(QStringLiteral("DELETE FROM app_settings WHERE setting_key = 'login_enabled'"));
                 connection.execute(QStringLiteral("INSERT INTO app_settings (setting_key, setting_value, updated_at)"
                                                   " VALUES ('login_enabled', '0', CURRENT_TIMESTAMP)"));
@@ -56,6 +94,8 @@ bool strip_package_database(const QString& path, QString* error)
             connection.execute_script(QStringLiteral("ROLLBACK;"));
             throw;
         }
+        // Free pages of the copy still hold what the makers deleted before: rebuilt without them.
+        connection.execute_script(QStringLiteral("VACUUM;"));
         connection.execute_script(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"));
         return true;
     } catch (const std::exception& e) {
@@ -76,6 +116,91 @@ bool copy_package_database(const QString& source, const QString& target, QString
     }
     copy_file_times(source, target);
     return true;
+}
+
+QString first_existing(const QStringList& candidates)
+{
+    for (const QString& path : candidates) {
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
+}
+
+LiveTemplatePlan plan_live_template(const QString& choice, const QString& project_root, qint64 min_size)
+{
+    LiveTemplatePlan plan;
+    if (choice != QLatin1String("current") && choice != QLatin1String("default"))
+        return plan;
+    plan.choice = choice;
+    QString candidate;
+    if (choice == QLatin1String("current")) {
+        candidate = _get_live_db_path();
+    } else {
+        const QDir assets_db(QDir(project_root).filePath(QStringLiteral("Assets/DB")));
+        candidate = first_existing({QDir(get_product_root_dir()).filePath(kLiveTemplate), assets_db.filePath(kLiveTemplate),
+                                assets_db.filePath(QStringLiteral("bookkeeping.db"))});
+    }
+    if (!is_file_of_size(candidate, min_size)) {
+        plan.refusal = UserMessage::critical(
+            QStringLiteral("Cannot Build – No Live DB"),
+            QStringLiteral("No valid live database (>= %1 KB) found for bundling.\n\nThe live choice \"%2\" names:\n%3"
+                           "\n\nDo this:\n1. Run the app in Live mode (not Demo).\n2. Ensure Chart of Accounts and "
+                           "transactions exist.\n3. Build again, or choose \"None\" to ship a new, empty live database."
+                           "\n\nBuild aborted.")
+                .arg(min_size / 1000)
+                .arg(choice, candidate.isEmpty() ? QStringLiteral("(no file)") : candidate));
+        return plan;
+    }
+    plan.source = candidate;
+    try {
+        SqliteConnection connection(candidate, SqliteConnection::OpenMode::ReadOnly);
+        const Records company = connection.query(
+            QStringLiteral("SELECT business_name FROM company_settings ORDER BY id DESC LIMIT 1"));
+        if (!company.isEmpty())
+            plan.company = company.first().value(QStringLiteral("business_name")).toString();
+        plan.journals =
+            connection.query(QStringLiteral("SELECT COUNT(*) AS n FROM journal_entries")).first().value("n").toLongLong();
+    } catch (const std::exception&) {
+        // A file without these tables still names itself in the question.
+    }
+    return plan;
+}
+
+QString live_template_question_title() { return QStringLiteral("Include Live Books?"); }
+
+QString live_template_question(const LiveTemplatePlan& plan)
+{
+    return QStringLiteral("The package will carry a copy of these live books as its live database:\n\n"
+                          "Company: %1\nJournals: %2\nFile: %3\n\n"
+                          "Everyone who installs the package starts with these books as their own.\n\n"
+                          "Include them? (Choose \"None\" under \"Live data to include in EXE\" to ship a new, empty "
+                          "live database instead.)")
+        .arg(plan.company.trimmed().isEmpty() ? QStringLiteral("(no company name)") : plan.company.trimmed())
+        .arg(plan.journals)
+        .arg(plan.source);
+}
+
+bool write_live_template(const LiveTemplatePlan& plan, const QString& target, QString* error)
+{
+    if (plan.copies_books())
+        return copy_package_database(plan.source, target, error);
+    // The program's own schema, migrations and seeded defaults, as a first start makes them.
+    QTemporaryDir temp;
+    if (!temp.isValid()) {
+        if (error)
+            *error = QStringLiteral("could not make a temporary folder: ") + temp.errorString();
+        return false;
+    }
+    const QString name = QStringLiteral("bookkeeping.db");
+    try {
+        open_mode_database(name, temp.path())->close();
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    return copy_package_database(QDir(temp.path()).filePath(name), target, error);
 }
 
 const QStringList& branding_setting_keys()

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "documents/user_interaction.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // Files that go into a package: template databases made safe to hand out, branding carried
 // across, and pictures named by settings.
@@ -14,12 +18,43 @@ constexpr qint64 kLiveTemplateBytes = 400000;
 // A live database of Assets/DB and the macOS folder's live copy: 400 KiB.
 constexpr qint64 kLiveTemplateKiB = 409600;
 
+// The app settings a template keeps: what the program's own pages set up for the books and the
+// product (branding, the published program's switches, document numbering and wording, the
+// header's logo size, the exchange-rate service, the demo dataset the demo reset puts back).
+const QStringList& package_setting_keys();
+
 // Copies a database for a package and strips what belongs to the makers' machine: users, their
 // rights and the mail accounts go, login is switched off (the administrator is made on the
-// user's machine). Deleted rows are overwritten, not left in free pages.
+// user's machine), and every app setting but package_setting_keys goes (backups, start-up
+// mode, publication choices, the developer tools' dates and counts, a stored copy of the user
+// guide). Deleted rows are overwritten, not left in free pages.
 bool copy_package_database(const QString& source, const QString& target, QString* error = nullptr);
 // The same on a file already in place.
 bool strip_package_database(const QString& path, QString* error = nullptr);
+
+// What a package's live template is made from, chosen by the live choice: "none" a new, empty
+// live database made by the program's own schema and defaults; "current" a copy of the live
+// database in use; "default" a copy of the saved default live dataset (else the one in
+// Assets/DB). Any other value counts as "none": the makers' books go out only when named.
+struct LiveTemplatePlan {
+    QString choice = QStringLiteral("none");
+    // The database copied; empty for a new one.
+    QString source;
+    // The source's company and its number of journals, for the question before the build.
+    QString company;
+    qint64 journals = 0;
+    // The named database is missing or too small: the box that stops the packaging.
+    std::optional<UserMessage> refusal;
+
+    bool copies_books() const { return !source.isEmpty(); }
+};
+LiveTemplatePlan plan_live_template(const QString& choice, const QString& project_root,
+                                    qint64 min_size = kLiveTemplateBytes);
+// The question asked before a package carries a copy of the source's books (No the default).
+QString live_template_question_title();
+QString live_template_question(const LiveTemplatePlan& plan);
+// Writes the plan's template to `target` (replacing it), stripped as every package database.
+bool write_live_template(const LiveTemplatePlan& plan, const QString& target, QString* error = nullptr);
 
 // The 18 branding settings, in the order they are copied from the demo to the live template.
 const QStringList& branding_setting_keys();
@@ -37,5 +72,7 @@ bool is_picture_file(const QString& path);
 
 // A file of at least `min_size` bytes.
 bool is_file_of_size(const QString& path, qint64 min_size);
+// The first of the paths that is a file; empty when none is.
+QString first_existing(const QStringList& candidates);
 
 }  // namespace package_files

@@ -218,16 +218,18 @@ QString program_readme()
         .arg(portable_program_name());
 }
 
-ProgramArchive write_program_archive(const QString& program, const QString& project_root, const QString& output_dir)
+ProgramArchive write_program_archive(const QString& program, const QString& project_root, const QString& output_dir,
+                                     const LiveTemplatePlan& live)
 {
     ProgramArchive archive;
+    if (live.refusal) {
+        archive.message = *live.refusal;
+        return archive;
+    }
     const QString demo = get_demo_db_for_build(project_root);
-    const QString live = get_live_db_for_build(project_root, kLiveTemplateBytes);
     QStringList missing;
     if (demo.isEmpty())
         missing << kDemoTemplate;
-    if (live.isEmpty())
-        missing << kLiveTemplate;
     if (!missing.isEmpty()) {
         archive.message = UserMessage::warning(
             QStringLiteral("Databases Not Found"),
@@ -257,8 +259,9 @@ ProgramArchive write_program_archive(const QString& program, const QString& proj
     } catch (const std::exception&) {
         // The archive is made without the pictures.
     }
-    if (!copy_package_database(live, folder.filePath(kLiveTemplate), &error))
+    if (!write_live_template(live, folder.filePath(kLiveTemplate), &error))
         return fail(error);
+    copy_branding_settings(folder.filePath(kDemoTemplate), folder.filePath(kLiveTemplate));
     if (!write_text(folder.filePath(QStringLiteral("README.txt")), program_readme(), &error))
         return fail(error);
 
@@ -444,7 +447,7 @@ QString macos_readme(const QString& app_name)
 }  // namespace
 
 MacFolder write_macos_folder(const QString& current_db_path, const QString& project_root, const QString& folder_path,
-                             const QString& software_name)
+                             const QString& software_name, const LiveTemplatePlan& live)
 {
     MacFolder result;
     const QString app_name = publication::app_name_for_files(software_name, QLatin1Char('-'));
@@ -481,17 +484,17 @@ MacFolder write_macos_folder(const QString& current_db_path, const QString& proj
                                        QDir(publication).filePath(kDemoTemplate), product.filePath(kDemoTemplate),
                                        product.filePath(QStringLiteral("EXE/Demo Data/bookkeeping_demo.db"))},
                                       100);
-        const QString live = first_of({QDir(publication).filePath(kLiveTemplate), product.filePath(kLiveTemplate),
-                                       product.filePath(QStringLiteral("Live Data/bookkeeping.db"))},
-                                      kLiveTemplateKiB);
         if (!demo.isEmpty()) {
             if (!copy_package_database(demo, folder.filePath(QStringLiteral("bookkeeping_demo_packaged.db")), &error))
                 throw std::runtime_error(error.toStdString());
             result.demo_copied = true;
         }
-        if (!live.isEmpty()) {
-            if (!copy_package_database(live, folder.filePath(kLiveTemplate), &error))
+        if (!live.refusal) {
+            if (!write_live_template(live, folder.filePath(kLiveTemplate), &error))
                 throw std::runtime_error(error.toStdString());
+            if (result.demo_copied)
+                copy_branding_settings(folder.filePath(QStringLiteral("bookkeeping_demo_packaged.db")),
+                                       folder.filePath(kLiveTemplate));
             result.live_copied = true;
         }
         result.success = true;

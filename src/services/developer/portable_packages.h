@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/user_interaction.h"
+#include "services/developer/package_files.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,7 +39,9 @@ struct ProgramArchive {
     UserMessage message;
 };
 QString program_readme();
-ProgramArchive write_program_archive(const QString& program, const QString& project_root, const QString& output_dir);
+// The live template is written by `live` (package_files::write_live_template).
+ProgramArchive write_program_archive(const QString& program, const QString& project_root, const QString& output_dir,
+                                     const package_files::LiveTemplatePlan& live);
 
 // The macOS build folder.
 struct MacFolder {
@@ -52,9 +55,10 @@ struct MacFolder {
 QString macos_folder_name(const QString& software_name);
 // Names of one folder's entries that the copy leaves out.
 QStringList ignore_pattern(const QString& folder, const QStringList& names);
-// `folder_path` is the folder chosen and macos_folder_name.
+// `folder_path` is the folder chosen and macos_folder_name; the live database is written by
+// `live`, unless the plan was refused.
 MacFolder write_macos_folder(const QString& current_db_path, const QString& project_root, const QString& folder_path,
-                             const QString& software_name);
+                             const QString& software_name, const package_files::LiveTemplatePlan& live);
 UserMessage macos_folder_message(const MacFolder& folder);
 QString macos_workflow(const QString& app_name);
 QString macos_build_script(const QString& app_name);

@@ -47,15 +47,6 @@ QString find_entry_point(const QString& project_root)
 
 namespace {
 
-QString first_existing(const QStringList& candidates)
-{
-    for (const QString& path : candidates) {
-        if (QFileInfo(path).isFile())
-            return path;
-    }
-    return QString();
-}
-
 QString assets_db(const QString& root, const QStringList& names)
 {
     QStringList candidates;
@@ -148,9 +139,6 @@ private:
             progress_(text);
     }
     QString pub_file(const QString& name) const { return QDir(pub_).filePath(name); }
-    // Puts the live database in the publication folder: a copy, or the file itself when it is
-    // already there. Throws when it cannot.
-    QString place_live(const QString& source);
     void use_assets_templates();
     void package_demo();
     QString demo_source_for_choice(const QString& choice, std::unique_ptr<QTemporaryDir>& temp);
@@ -171,49 +159,18 @@ private:
     Preparation result_;
 };
 
-QString Builder::place_live(const QString& source)
-{
-    const QString target = pub_file(kLiveTemplate);
-    QString error;
-    if (same_file(source, target)) {
-        if (!strip_package_database(target, &error))
-            throw std::runtime_error(error.toStdString());
-    } else if (!copy_package_database(source, target, &error)) {
-        throw std::runtime_error(error.toStdString());
-    }
-    return target;
-}
-
 void Builder::use_assets_templates()
 {
     try {
         QDir().mkpath(pub_);
         const QString demo = assets_db(root_, {kDemoTemplate, QStringLiteral("bookkeeping_demo.db")});
-        if (!demo.isEmpty()) {
-            QString error;
-            if (!copy_package_database(demo, pub_file(kDemoTemplate), &error))
-                throw std::runtime_error(error.toStdString());
-            record(pub_file(kDemoTemplate));
-            demo_from_assets_ = true;
-        }
-        const QString choice = publication::saved_live_choice(db_);
-        if (choice == QLatin1String("none"))
+        if (demo.isEmpty())
             return;
-        QString live = get_live_db_for_build(root_, kLiveTemplateBytes);
-        const QString assets_live = assets_db(root_, {kLiveTemplate, QStringLiteral("bookkeeping.db")});
-        if (live.isEmpty() && !assets_live.isEmpty()) {
-            if (is_file_of_size(assets_live, kLiveTemplateKiB))
-                live = assets_live;
-            else
-                console::print(QStringLiteral("⚠ Skipping Assets/DB live DB (skeleton %1 KB); use Save Current Live as"
-                                              " Default or add full DB to Assets/DB")
-                                   .arg(kb_text(QFileInfo(assets_live).size())));
-        }
-        if (live.isEmpty())
-            return;
-        record(place_live(live));
-        if (QFileInfo(pub_file(kDemoTemplate)).isFile())
-            copy_branding_settings(pub_file(kDemoTemplate), pub_file(kLiveTemplate));
+        QString error;
+        if (!copy_package_database(demo, pub_file(kDemoTemplate), &error))
+            throw std::runtime_error(error.toStdString());
+        record(pub_file(kDemoTemplate));
+        demo_from_assets_ = true;
     } catch (const std::exception& e) {
         console::print(QStringLiteral("⚠ Could not use Assets/DB: ") + QString::fromUtf8(e.what()));
     }
@@ -458,30 +415,6 @@ void Builder::package_demo()
             show(QString());
         }
         copy_publication_profile(demo_choice_);
-
-        try {
-            const QString choice = db_.get_app_setting(publication::kLiveChoiceKey, QStringLiteral("default"));
-            if (choice != QLatin1String("none")) {
-                QString live = get_live_db_for_build(root_, kLiveTemplateBytes);
-                if (live.isEmpty()) {
-                    const QString assets_live = assets_db(root_, {kLiveTemplate, QStringLiteral("bookkeeping.db")});
-                    if (is_file_of_size(assets_live, kLiveTemplateBytes))
-                        live = assets_live;
-                }
-                if (live.isEmpty()) {
-                    console::print(QStringLiteral("⚠ No live DB found for choice '%1'. Use 'Current live database' (and "
-                                                  "ensure Live DB Path exists), save 'Current Live as Default' in Demo "
-                                                  "Data, or add to Assets/DB/.")
-                                       .arg(choice));
-                } else {
-                    record(place_live(live));
-                    if (QFileInfo(pub_file(kDemoTemplate)).isFile())
-                        copy_branding_settings(pub_file(kDemoTemplate), pub_file(kLiveTemplate));
-                }
-            }
-        } catch (const std::exception& e) {
-            console::print(QStringLiteral("⚠ Could not prepare the live template: ") + QString::fromUtf8(e.what()));
-        }
         include_open_database_logos();
     } catch (const std::exception& e) {
         show(QString());
@@ -521,32 +454,36 @@ void Builder::complete_pictures()
 
 bool Builder::final_live_template()
 {
-    const QString live = get_live_db_for_build(root_, kLiveTemplateBytes);
-    bool placed = false;
-    if (!live.isEmpty()) {
-        try {
-            place_live(live);
-            // The replaced copy carried the demo template's branding; the final one keeps it too.
-            if (QFileInfo(pub_file(kDemoTemplate)).isFile())
-                copy_branding_settings(pub_file(kDemoTemplate), pub_file(kLiveTemplate));
-            console::print(QStringLiteral("✓ Live DB copied to publication: %1 (%2 accounts, %3 KB)")
-                               .arg(live)
-                               .arg(account_count(pub_file(kLiveTemplate)))
-                               .arg(kb_text(QFileInfo(pub_file(kLiveTemplate)).size())));
-            placed = true;
-        } catch (const std::exception& e) {
-            console::print(QStringLiteral("⚠ Could not copy live DB: ") + QString::fromUtf8(e.what()));
-        }
+    const LiveTemplatePlan& plan = request_.live;
+    if (plan.refusal) {
+        result_.aborted = true;
+        result_.messages << *plan.refusal;
+        return false;
     }
-    if (placed && is_file_of_size(pub_file(kLiveTemplate), kLiveTemplateBytes))
-        return true;
-    result_.aborted = true;
-    result_.messages << UserMessage::critical(
-        QStringLiteral("Cannot Build – No Live DB"),
-        QStringLiteral("No valid live database (>= 400 KB) found for bundling.\n\nChecked: Live Data (production), saved "
-                       "default, publication, Assets/DB.\n\nDo this:\n1. Run the app in Live mode (not Demo).\n2. Ensure "
-                       "Chart of Accounts and transactions exist.\n3. Build again.\n\nBuild aborted."));
-    return false;
+    const QString target = pub_file(kLiveTemplate);
+    QString error;
+    QDir().mkpath(pub_);
+    if (!write_live_template(plan, target, &error)) {
+        result_.aborted = true;
+        result_.messages << UserMessage::critical(QStringLiteral("Cannot Build – No Live DB"),
+                                                  QStringLiteral("Could not make the live database for the package:\n%1"
+                                                                 "\n\nBuild aborted.")
+                                                      .arg(error));
+        return false;
+    }
+    // The live mode shows the same branding as the demo.
+    if (QFileInfo(pub_file(kDemoTemplate)).isFile())
+        copy_branding_settings(pub_file(kDemoTemplate), target);
+    record(target);
+    console::print(plan.copies_books()
+                       ? QStringLiteral("✓ Live DB copied to publication: %1 (%2 accounts, %3 KB)")
+                             .arg(plan.source)
+                             .arg(account_count(target))
+                             .arg(kb_text(QFileInfo(target).size()))
+                       : QStringLiteral("✓ New, empty live DB made for publication (%1 accounts, %2 KB)")
+                             .arg(account_count(target))
+                             .arg(kb_text(QFileInfo(target).size())));
+    return true;
 }
 
 void Builder::build_inputs()
@@ -571,61 +508,24 @@ void Builder::build_inputs()
     }
 
     if (!recorded_name(kDemoTemplate)) {
+        // Made safe to hand out like every template: an earlier build's file is stripped again
+        // in place, another one copied in.
         const QString demo = first_existing({pub_file(kDemoTemplate), QDir(root_).filePath("Assets/DB/" + kDemoTemplate),
                                              QDir(root_).filePath(kDemoTemplate)});
-        if (!demo.isEmpty())
-            record(demo);
+        QString error;
+        if (!demo.isEmpty()
+            && (same_file(demo, pub_file(kDemoTemplate)) ? strip_package_database(demo, &error)
+                                                         : copy_package_database(demo, pub_file(kDemoTemplate), &error)))
+            record(pub_file(kDemoTemplate));
+        else if (!demo.isEmpty())
+            console::print(QStringLiteral("⚠ Could not prepare the demo template: ") + error);
     }
-    if (!recorded_name(kLiveTemplate)) {
-        QString found;
-        for (const QString& path : {pub_file(kLiveTemplate),
-                                    QDir(get_product_root_dir()).filePath(QStringLiteral("Live Data/bookkeeping.db")),
-                                    default_dataset(kLiveTemplate), QDir(root_).filePath("Assets/DB/" + kLiveTemplate)}) {
-            if (!QFileInfo(path).isFile())
-                continue;
-            if (is_file_of_size(path, kLiveTemplateBytes)) {
-                found = path;
-                break;
-            }
-            console::print(QStringLiteral("⚠ Skipping live DB skeleton (%1 KB): %2")
-                               .arg(kb_text(QFileInfo(path).size()), QFileInfo(path).fileName()));
-        }
-        if (found.isEmpty())
-            console::print(QStringLiteral("⚠ Live DB not found. Save Current Live as Default (Developer > Demo Data), "
-                                          "then Package for Publication."));
-        else
-            record(found);
-    }
-
+    // The live template is the one final_live_template wrote; no other file of that name goes.
     QSet<QString> names;
-    bool live_given = false;
     for (const QString& path : result_.packaged_files) {
         const QString name = QFileInfo(path).fileName();
         if (!QFileInfo(path).isFile()) {
             console::print(QStringLiteral("⚠ Skip (missing): ") + path);
-            continue;
-        }
-        if (name == kLiveTemplate) {
-            if (live_given)
-                continue;
-            live_given = true;
-            QString source;
-            if (result_.packaged_files.contains(QFileInfo(pub_file(kLiveTemplate)).absoluteFilePath())
-                && is_file_of_size(pub_file(kLiveTemplate), kLiveTemplateBytes))
-                source = QFileInfo(pub_file(kLiveTemplate)).absoluteFilePath();
-            for (const QString& candidate : result_.packaged_files) {
-                if (!source.isEmpty())
-                    break;
-                if (QFileInfo(candidate).fileName() == kLiveTemplate && is_file_of_size(candidate, kLiveTemplateBytes))
-                    source = candidate;
-            }
-            if (source.isEmpty()) {
-                console::print(QStringLiteral("⚠ Live DB sources all < 400 KB (skeleton). Run 'Save Current Live as "
-                                              "Default' then rebuild."));
-                continue;
-            }
-            inputs.data_files.append({source, name});
-            names.insert(name);
             continue;
         }
         if (names.contains(name))
@@ -683,7 +583,7 @@ Preparation prepare_build(DatabaseService& db, const Request& request, const std
     return Builder(db, request, progress).run();
 }
 
-Checklist build_checklist(DatabaseService& db, const QString& project_root)
+Checklist build_checklist(const LiveTemplatePlan& live, const QString& project_root)
 {
     struct Item {
         QString name;
@@ -696,21 +596,12 @@ Checklist build_checklist(DatabaseService& db, const QString& project_root)
         demo = assets_db(project_root, {kDemoTemplate, QStringLiteral("bookkeeping_demo.db")});
     items.append({QStringLiteral("Demo database (publication/ or Assets/DB/)"), !demo.isEmpty()});
 
-    QString live = QDir(pub).filePath(kLiveTemplate);
-    if (!QFileInfo(live).isFile()) {
-        const QString choice = publication::saved_live_choice(db);
-        const QString assets_live = assets_db(project_root, {kLiveTemplate, QStringLiteral("bookkeeping.db")});
-        if (choice == QLatin1String("current"))
-            live = QFileInfo(_get_live_db_path()).isFile() ? _get_live_db_path() : QString();
-        else if (choice == QLatin1String("default"))
-            live = QFileInfo(default_dataset(kLiveTemplate)).isFile() ? default_dataset(kLiveTemplate) : assets_live;
-        else
-            live = assets_live;
-    }
-    if (!live.isEmpty() && QFileInfo(live).size() < kLiveTemplateBytes)
+    if (!live.copies_books() && !live.refusal)
+        items.append({QStringLiteral("Live database (new and empty: live choice None)"), true});
+    else if (live.refusal)
         items.append({QStringLiteral("Live database (≥400 KB, avoid 284 KB skeleton)"), false});
     else
-        items.append({QStringLiteral("Live database (publication/ or Roaming or Assets/DB/)"), !live.isEmpty()});
+        items.append({QStringLiteral("Live database (%1: %2)").arg(live.choice, live.source), true});
     const QDir assets(QDir(project_root).filePath(QStringLiteral("Assets")));
     items.append({QStringLiteral("Chart of Accounts (Assets/)"), !get_coa_csv_path().isEmpty()});
     items.append({QStringLiteral("Software logo (Assets/)"), !get_software_logo_path().isEmpty()});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/user_interaction.h"
+#include "services/developer/package_files.h"
 #include "services/developer/packager.h"
 
 #include <QString>
@@ -32,7 +33,7 @@ struct Checklist {
     QString text;
     bool all_found = true;
 };
-Checklist build_checklist(DatabaseService& db, const QString& project_root);
+Checklist build_checklist(const package_files::LiveTemplatePlan& live, const QString& project_root);
 
 struct Request {
     QString project_root;
@@ -40,6 +41,8 @@ struct Request {
     BuildMode mode = BuildMode::Plain;
     // The demo choice of the Publication tab; empty counts as "current".
     QString demo_choice;
+    // The live template, as planned from the live choice (and agreed to when it copies books).
+    package_files::LiveTemplatePlan live;
     QString entry_point;
 };
 

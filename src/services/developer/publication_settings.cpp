@@ -43,17 +43,29 @@ std::optional<QJsonObject> demo_profile(DatabaseService& db, const QString& name
     return profiles.value(name).toObject();
 }
 
-QString saved_live_choice(DatabaseService& db)
+QString saved_setting(DatabaseService& db, const QString& key, const QString& default_value)
 {
-    const QString from_demo = get_app_setting_from_demo_db(kLiveChoiceKey);
+    const QString from_demo = get_app_setting_from_demo_db(key);
     if (!from_demo.isEmpty())
         return from_demo;
     try {
-        return db.get_app_setting(kLiveChoiceKey, QStringLiteral("default"));
+        return db.get_app_setting(key, default_value);
     } catch (const std::exception&) {
-        return QStringLiteral("default");
+        return default_value;
     }
 }
+
+void store_setting(DatabaseService& db, const QString& key, const QString& value)
+{
+    try {
+        db.set_app_setting(key, value);
+    } catch (const std::exception&) {
+        // The demo database's copy is the one a build reads first.
+    }
+    set_app_setting_to_demo_db(key, value);
+}
+
+QString saved_live_choice(DatabaseService& db) { return saved_setting(db, kLiveChoiceKey, QStringLiteral("default")); }
 
 QString app_name_for_files(const QString& software_name, QChar blank)
 {

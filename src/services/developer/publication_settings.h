@@ -18,6 +18,8 @@ inline const QString kHideCompanyKey = QStringLiteral("settings_hide_company_set
 inline const QString kHideEmailKey = QStringLiteral("settings_hide_email_settings_in_demo_exe");
 inline const QString kHideBackupKey = QStringLiteral("settings_hide_backup_restore_in_demo_exe");
 inline const QString kAllowQbEditKey = QStringLiteral("allow_qb_supplier_edit");
+// "Name <address>" of the Debian package's Maintainer field.
+inline const QString kMaintainerKey = QStringLiteral("package_maintainer");
 
 // A switch is on only when its value is "true" in any letter case.
 bool is_switch_on(const QString& value);
@@ -27,6 +29,11 @@ bool is_switch_on(const QString& value);
 QStringList demo_profile_names(DatabaseService& db);
 std::optional<QJsonObject> demo_profile(DatabaseService& db, const QString& name);
 
+// A publication setting kept in both databases: the demo database's value, else the open
+// database's, else the default.
+QString saved_setting(DatabaseService& db, const QString& key, const QString& default_value = QString());
+// Stores it in the open database, then in the demo database (when that file exists).
+void store_setting(DatabaseService& db, const QString& key, const QString& value);
 // The live choice a build follows: the demo database's, else the open database's, "default".
 QString saved_live_choice(DatabaseService& db);
 

@@ -54,11 +54,9 @@ double rate_for_saving(DatabaseService& db, ExchangeRateService* rate_service, c
         return 1.0;
     double rate = exchange_rate_for_date(db, rate_service, currency, invoice_date);
     if (rate == 1.0 && rate_service) {
+        // A failed fetch has told the user already (rate_fetch_notice).
         const std::optional<double> fetched = rate_service->get_rate_for_transaction(currency, invoice_date, true);
-        if (!fetched)
-            console::print(QStringLiteral("Warning: Could not fetch exchange rate from API during invoice save: ") +
-                           rate_service->last_error());
-        else if (*fetched != 1.0)
+        if (fetched && *fetched != 1.0)
             rate = *fetched;
     }
     return rate;

@@ -301,6 +301,17 @@ UserMessage describe_test_outcome(const Form& form, const SmtpResult& result)
         return {Kind::Information, QStringLiteral("Success"), QStringLiteral("Email connection test successful!")};
     case SmtpFailure::AuthenticationFailed:
         return authentication_failed(form, error_msg);
+    case SmtpFailure::LoginNotOffered:
+        return {Kind::Warning, QStringLiteral("Authentication Failed"),
+                QStringLiteral("Email connection test failed: the server offered no login.\n\n") +
+                    server_and_port(form) +
+                    QStringLiteral(" took the session without asking for the user name and password, so they were "
+                                   "not checked, and mail sent through it may be refused or lost.\n\n"
+                                   "Please check:\n"
+                                   "• Server address and port are your provider's mail submission server (usually "
+                                   "port 587 or 465)\n"
+                                   "• \"Use TLS\" is ticked: many servers offer a login only over an encrypted "
+                                   "connection")};
     case SmtpFailure::StartTlsUnavailable:
         if (is_outlook_server(form.server) && form.port == 587)
             return {Kind::Warning, QStringLiteral("TLS Not Supported"),

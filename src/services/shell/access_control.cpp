@@ -34,9 +34,10 @@ bool _check_page_permission(DatabaseService& db, const UserRecord& user, const Q
     if (!user)
         return false;
     if (is_admin_role(role_of(*user)))
-        return page_id != QLatin1String("developer");
-    // The admin page manages users and rights: no stored right opens it to anyone else.
-    if (page_id == QLatin1String("admin"))
+        return true;
+    // The admin page manages users and rights, the developer page what ships: no stored right
+    // opens them to anyone else.
+    if (page_id == QLatin1String("admin") || page_id == QLatin1String("developer"))
         return false;
     const QString feature = feature_name_for_page(page_id);
     if (feature.isEmpty())

@@ -28,10 +28,9 @@ bool is_read_only_role(const QString& role);
 bool is_login_enabled(DatabaseService& db);
 
 // Whether the user may view the page. With login off every page is open; with login on
-// nobody signed in sees nothing, an administrator every page but the developer page, and
-// only an administrator the admin page. Otherwise the user's row for the page's feature
-// decides, and without one "Standard" and "Read Only" may view it. Any error refuses, with a
-// console line.
+// nobody signed in sees nothing, an administrator every page, and only an administrator the
+// admin and developer pages. Otherwise the user's row for the page's feature decides, and
+// without one "Standard" and "Read Only" may view it. Any error refuses, with a console line.
 bool check_page_permission(DatabaseService& db, const UserRecord& user, const QString& page_id);
 
 // Whether the user may change the books or the settings: not while login is on and nobody is

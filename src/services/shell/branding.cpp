@@ -292,12 +292,15 @@ DeveloperBranding resolve_developer_branding(DatabaseService& db)
         result.website = db.get_app_setting(QStringLiteral("developer_website"));
     result.name = get_app_setting_from_demo_db(QStringLiteral("developer_name")).trimmed();
 
+    // The name does not hang on where the logo comes from: a package carries the logo in its
+    // demo database and the name only in Assets.
+    if (result.name.isEmpty())
+        result.name = get_developer_name().value_or(QString()).trimmed();
+
     result.logo = first_valid_image(get_branding_from_demo_db(QStringLiteral("developer_logo")));
     QString logo_file;
     if (result.logo.isNull()) {
         logo_file = get_developer_logo_path();
-        if (result.name.isEmpty())
-            result.name = get_developer_name().value_or(QString()).trimmed();
         if (logo_file.isEmpty())
             logo_file = db.get_app_setting(QStringLiteral("developer_logo_path")).trimmed();
         result.logo = first_valid_image(QByteArray(), logo_file);

@@ -359,6 +359,8 @@ void DeveloperPage::_browse_picture(QLineEdit* field, const QString& title, cons
                                     branding_settings::PictureCopy (*copy_into_folder)(const QString&),
                                     const QString& failure, void (DeveloperPage::*preview)(const QString&))
 {
+    if (!ensure_can_modify())
+        return;
     const QString path = user_interaction().ask_open_path(this, title, QString(), filter);
     if (path.isEmpty())
         return;
@@ -406,6 +408,8 @@ void DeveloperPage::clear_logo()
 
 void DeveloperPage::browse_app_icon()
 {
+    if (!ensure_can_modify())
+        return;
     const QString path = user_interaction().ask_open_path(this, QStringLiteral("Select Application Icon (.ico or .png)"),
                                                           QString(),
                                                           QStringLiteral("Icon Files (*.ico);;PNG Files (*.png);;All Files (*)"));

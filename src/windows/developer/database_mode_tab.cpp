@@ -125,6 +125,11 @@ void DeveloperPage::load_default_startup_mode()
 
 void DeveloperPage::set_default_startup_mode(const QString& mode)
 {
+    if (!ensure_can_modify()) {
+        // The buttons show what is stored.
+        load_default_startup_mode();
+        return;
+    }
     const bool live = mode == QLatin1String("live");
     QString reason;
     bool written = false;

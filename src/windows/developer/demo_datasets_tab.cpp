@@ -210,6 +210,8 @@ void DeveloperPage::save_default_demo_config()
 
 void DeveloperPage::save_default_live_config()
 {
+    if (!ensure_can_modify())
+        return;
     try {
         const demo_datasets::DefaultLiveSaved saved = demo_datasets::save_default_live_config(*db);
         if (!saved.refusal.isEmpty()) {

@@ -93,10 +93,15 @@ public:
     void _on_exe_demo_source_changed();
     void _on_exe_live_source_changed();
     void _load_exe_live_source_choice();
+    // Stores the maintainer as typed (both databases), when it changed.
+    void _on_package_maintainer_changed();
+    QLineEdit* package_maintainer_input = nullptr;
     QLabel* dev_demo_db_path_label = nullptr;
     QLabel* dev_live_db_path_label = nullptr;
     QComboBox* exe_demo_source_combo = nullptr;
     QComboBox* exe_live_source_combo = nullptr;
+    // True while the page itself selects the saved choices (no right is asked for then).
+    bool loading_publication_choices_ = false;
 
     // System Info (system_info_tab.cpp).
     void load_exe_settings();
@@ -114,7 +119,8 @@ public:
     void generate_portable_zip();
     void generate_portable_exe_with_dbs_zip();
     void _create_portable_zip_after_build(const QString& output_dir, const QString& project_root);
-    void _do_create_portable_zip(const QString& program, const QString& project_root, const QString& output_dir);
+    void _do_create_portable_zip(const QString& program, const QString& project_root, const QString& output_dir,
+                                 const package_files::LiveTemplatePlan& live);
     void generate_macos_github_folder();
     // The installer's back-end; null means this platform's. Tests set a fake.
     std::unique_ptr<installer::InstallerBackend> installer_backend;
@@ -313,6 +319,9 @@ private:
     QWidget* _build_publication_tab();
     QWidget* _build_system_info_tab();
     installer::InstallerBackend& _installer();
+    // The live template the live choice names; none when it is refused or the user would not
+    // hand out the books it copies (the question names their company).
+    std::optional<package_files::LiveTemplatePlan> _agreed_live_template(qint64 min_size = package_files::kLiveTemplateBytes);
     // Busy indication over long work: the main window's overlay, else a box without buttons.
     void _show_busy(const QString& overlay_text, const QString& box_title, const QString& box_text);
     void _hide_busy();
@@ -323,6 +332,7 @@ private:
         QString output_dir;
         QString project_root;
         QString icon;
+        package_files::LiveTemplatePlan live;
     };
     BuildContext build_context_;
     QWidget* _build_visual_check_tab();

@@ -12,7 +12,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -86,9 +88,11 @@ QWidget* DeveloperPage::_build_publication_tab()
     exe_live_source_combo = new QComboBox;
     exe_live_source_combo->setMinimumWidth(280);
     exe_live_source_combo->setToolTip(QStringLiteral(
-        "Choose which live database is packaged into the EXE as bookkeeping_live_default.db.\n• None = do not bundle a "
-        "live DB (EXE will use template from Assets/DB if present).\n• Current live database = the live DB at 'Live DB "
-        "Path' above.\n• Default = bookkeeping_live_default.db (saved via 'Save Current Live as Default' in Demo Data)."));
+        "Choose which live database is packaged into the EXE as bookkeeping_live_default.db.\n• None = a new, empty "
+        "live database (the program's own chart and defaults), none of your books.\n• Current live database = a copy "
+        "of the live DB at 'Live DB Path' above.\n• Default = a copy of bookkeeping_live_default.db (saved via 'Save "
+        "Current Live as Default' in Demo Data).\nA copy of books is packaged only after a question naming their "
+        "company."));
     exe_live_source_combo->addItem(QStringLiteral("None"), QStringLiteral("none"));
     exe_live_source_combo->addItem(QStringLiteral("Current live database"), QStringLiteral("current"));
     exe_live_source_combo->addItem(QStringLiteral("Default (bookkeeping_live_default.db)"), QStringLiteral("default"));
@@ -96,6 +100,14 @@ QWidget* DeveloperPage::_build_publication_tab()
             &DeveloperPage::_on_exe_live_source_changed);
     _load_exe_live_source_choice();
     build->addWidget(exe_live_source_combo);
+
+    build->addWidget(_plain_label(QStringLiteral("Package maintainer (.deb):")));
+    package_maintainer_input = new QLineEdit(publication::saved_setting(*db, publication::kMaintainerKey));
+    package_maintainer_input->setPlaceholderText(QStringLiteral("Name <address@example.com>"));
+    package_maintainer_input->setToolTip(
+        QStringLiteral("The name and e-mail address the Debian package names as its maintainer."));
+    connect(package_maintainer_input, &QLineEdit::editingFinished, this, &DeveloperPage::_on_package_maintainer_changed);
+    build->addWidget(package_maintainer_input);
 
     const auto add_button = [&](const QString& text, const QString& tooltip, const std::function<void()>& slot) {
         auto* button = new QPushButton(text);
@@ -141,6 +153,17 @@ void DeveloperPage::_on_exe_demo_source_changed()
 {
     if (!exe_demo_source_combo || exe_demo_source_combo->currentIndex() < 0)
         return;
+    // The page's own selection of the saved choice stores it again; a user's change needs the
+    // right to make changes, and a refused one shows the stored choice again.
+    if (!loading_publication_choices_ && !ensure_can_modify()) {
+        const QSignalBlocker blocker(exe_demo_source_combo);
+        try {
+            exe_demo_source_combo->setCurrentIndex(exe_demo_source_combo->findData(
+                db->get_app_setting(publication::kDemoChoiceKey, QStringLiteral("current"))));
+        } catch (const std::exception&) {
+        }
+        return;
+    }
     try {
         db->set_app_setting(publication::kDemoChoiceKey, exe_demo_source_combo->currentData().toString());
     } catch (const std::exception&) {
@@ -152,12 +175,27 @@ void DeveloperPage::_on_exe_live_source_changed()
 {
     if (!exe_live_source_combo || exe_live_source_combo->currentIndex() < 0)
         return;
-    const QString value = exe_live_source_combo->currentData().toString();
-    try {
-        db->set_app_setting(publication::kLiveChoiceKey, value);
-    } catch (const std::exception&) {
+    if (!loading_publication_choices_ && !ensure_can_modify()) {
+        const QSignalBlocker blocker(exe_live_source_combo);
+        exe_live_source_combo->setCurrentIndex(exe_live_source_combo->findData(publication::saved_live_choice(*db)));
+        return;
     }
-    set_app_setting_to_demo_db(publication::kLiveChoiceKey, value);
+    publication::store_setting(*db, publication::kLiveChoiceKey, exe_live_source_combo->currentData().toString());
+}
+
+void DeveloperPage::_on_package_maintainer_changed()
+{
+    if (!package_maintainer_input)
+        return;
+    const QString stored = publication::saved_setting(*db, publication::kMaintainerKey);
+    const QString typed = package_maintainer_input->text().trimmed();
+    if (typed == stored)
+        return;
+    if (!ensure_can_modify()) {
+        package_maintainer_input->setText(stored);
+        return;
+    }
+    publication::store_setting(*db, publication::kMaintainerKey, typed);
 }
 
 void DeveloperPage::_load_exe_live_source_choice()
@@ -175,6 +213,7 @@ void DeveloperPage::_load_exe_live_source_choice()
     int index = exe_live_source_combo->findData(saved);
     if (index < 0)
         index = exe_live_source_combo->findData(QStringLiteral("default"));
+    const QScopedValueRollback<bool> loading(loading_publication_choices_, true);
     exe_live_source_combo->setCurrentIndex(index);
 }
 

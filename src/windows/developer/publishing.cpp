@@ -66,8 +66,25 @@ QString software_name_of(DatabaseService& db)
 
 }  // namespace
 
+std::optional<package_files::LiveTemplatePlan> DeveloperPage::_agreed_live_template(qint64 min_size)
+{
+    const package_files::LiveTemplatePlan plan =
+        package_files::plan_live_template(publication::saved_live_choice(*db), program_build::project_root(), min_size);
+    if (plan.refusal) {
+        show_user_message(this, *plan.refusal);
+        return std::nullopt;
+    }
+    if (plan.copies_books()
+        && !user_interaction().ask_yes_no(this, package_files::live_template_question_title(),
+                                          package_files::live_template_question(plan), UserInteraction::Answer::No))
+        return std::nullopt;
+    return plan;
+}
+
 void DeveloperPage::build_exe_file(bool build_installer, bool for_portable_zip)
 {
+    if (!ensure_can_modify())
+        return;
     using program_build::BuildMode;
     const BuildMode mode = build_installer ? BuildMode::Installer
                            : for_portable_zip ? BuildMode::Portable
@@ -117,7 +134,8 @@ void DeveloperPage::build_exe_file(bool build_installer, bool for_portable_zip)
         }
 
         try {
-            const program_build::Checklist checklist = program_build::build_checklist(*db, root);
+            const program_build::Checklist checklist = program_build::build_checklist(
+                package_files::plan_live_template(publication::saved_live_choice(*db), root), root);
             if (ui.ask_question(this, QStringLiteral("Build Checklist"), checklist.text,
                                 checklist.all_found ? UserInteraction::Answer::Yes : UserInteraction::Answer::No)
                 != UserInteraction::Answer::Yes)
@@ -159,12 +177,16 @@ void DeveloperPage::build_exe_file(bool build_installer, bool for_portable_zip)
         }
         if (!ui.ask_yes_no(this, title, text, UserInteraction::Answer::No))
             return;
+        const std::optional<package_files::LiveTemplatePlan> live = _agreed_live_template();
+        if (!live)
+            return;
 
         program_build::Request request;
         request.project_root = root;
         request.output_dir = output;
         request.mode = mode;
         request.entry_point = entry;
+        request.live = *live;
         if (exe_demo_source_combo && exe_demo_source_combo->currentIndex() >= 0)
             request.demo_choice = exe_demo_source_combo->currentData().toString();
         else
@@ -183,7 +205,7 @@ void DeveloperPage::build_exe_file(bool build_installer, bool for_portable_zip)
         if (preparation.aborted)
             return;
 
-        build_context_ = {mode, output, root, preparation.inputs.icon};
+        build_context_ = {mode, output, root, preparation.inputs.icon, *live};
         const QString building = mode == BuildMode::Installer ? QStringLiteral("Building installer package...")
                                                               : QStringLiteral("Building EXE file...");
         _show_busy(building + QStringLiteral("\nThis may take several minutes.\nPlease wait..."), QStringLiteral("Building EXE"),
@@ -204,8 +226,15 @@ void DeveloperPage::build_exe_file(bool build_installer, bool for_portable_zip)
 
 void DeveloperPage::build_windows_installer()
 {
+    if (!ensure_can_modify())
+        return;
     if (_installer().find_tool().isEmpty()) {
         show_user_message(this, _installer().tool_missing_message());
+        return;
+    }
+    if (const std::optional<UserMessage> refusal =
+            _installer().refusal_before_build(publication::saved_setting(*db, publication::kMaintainerKey))) {
+        show_user_message(this, *refusal);
         return;
     }
     build_exe_file(true);
@@ -222,7 +251,8 @@ void DeveloperPage::on_build_finished(int returncode, const QString& stdout_text
         switch (build_context_.mode) {
         case program_build::BuildMode::Installer: {
             const installer::Outcome outcome =
-                _installer().make({build_context_.output_dir, build_context_.project_root, build_context_.icon});
+                _installer().make({build_context_.output_dir, build_context_.project_root, build_context_.icon,
+                                   publication::saved_setting(*db, publication::kMaintainerKey)});
             for (const UserMessage& message : outcome.messages)
                 show_user_message(this, message);
             break;
@@ -242,6 +272,8 @@ void DeveloperPage::on_build_finished(int returncode, const QString& stdout_text
 
 void DeveloperPage::generate_portable_zip()
 {
+    if (!ensure_can_modify())
+        return;
     const QString root = program_build::project_root();
     UserInteraction& ui = user_interaction();
     const QString folder = ui.ask_folder_path(this, QStringLiteral("Select Output Directory for Portable ZIP"), root);
@@ -272,6 +304,8 @@ void DeveloperPage::generate_portable_zip()
 
 void DeveloperPage::generate_portable_exe_with_dbs_zip()
 {
+    if (!ensure_can_modify())
+        return;
     const QString root = program_build::project_root();
     UserInteraction& ui = user_interaction();
     try {
@@ -299,7 +333,10 @@ void DeveloperPage::generate_portable_exe_with_dbs_zip()
                                                   QFileInfo(dist).isDir() ? dist : root);
         if (folder.isEmpty())
             return;
-        _do_create_portable_zip(program, root, folder);
+        const std::optional<package_files::LiveTemplatePlan> live = _agreed_live_template();
+        if (!live)
+            return;
+        _do_create_portable_zip(program, root, folder, *live);
     } catch (const std::exception& e) {
         ui.critical(this, QStringLiteral("Error"),
                     QStringLiteral("Failed to create portable package:\n%1").arg(QString::fromUtf8(e.what())));
@@ -330,21 +367,24 @@ void DeveloperPage::_create_portable_zip_after_build(const QString& output_dir, 
     const QString folder = ui.ask_folder_path(this, QStringLiteral("Select Output Folder for Portable EXE + DBs ZIP"), start);
     if (folder.isEmpty())
         return;
-    _do_create_portable_zip(program, project_root, folder);
+    _do_create_portable_zip(program, project_root, folder, build_context_.live);
 }
 
-void DeveloperPage::_do_create_portable_zip(const QString& program, const QString& project_root, const QString& output_dir)
+void DeveloperPage::_do_create_portable_zip(const QString& program, const QString& project_root, const QString& output_dir,
+                                            const package_files::LiveTemplatePlan& live)
 {
     if (parent_window && parent_window->loading_overlay)
         _show_busy(QStringLiteral("Creating portable EXE + DBs ZIP..."), QString(), QString());
     const portable_packages::ProgramArchive archive =
-        portable_packages::write_program_archive(program, project_root, output_dir);
+        portable_packages::write_program_archive(program, project_root, output_dir, live);
     _hide_busy();
     show_user_message(this, archive.message);
 }
 
 void DeveloperPage::generate_macos_github_folder()
 {
+    if (!ensure_can_modify())
+        return;
     const QString root = program_build::project_root();
     UserInteraction& ui = user_interaction();
     const QString parent = ui.ask_folder_path(this, QStringLiteral("Select Output Directory for macOS GitHub Folder"), root);
@@ -361,11 +401,15 @@ void DeveloperPage::generate_macos_github_folder()
                 .arg(name, parent);
         if (!ui.ask_yes_no(this, QStringLiteral("Generate macOS GitHub Folder"), text, UserInteraction::Answer::Yes))
             return;
+        const std::optional<package_files::LiveTemplatePlan> live =
+            _agreed_live_template(package_files::kLiveTemplateKiB);
+        if (!live)
+            return;
         _show_busy(QStringLiteral("Generating macOS GitHub folder...\nPlease wait..."),
                    QStringLiteral("Generating macOS GitHub Folder"),
                    QStringLiteral("Generating macOS GitHub Actions folder...\n\nPlease wait..."));
         const portable_packages::MacFolder folder =
-            portable_packages::write_macos_folder(db->db_path(), root, QDir(parent).filePath(name), software_name);
+            portable_packages::write_macos_folder(db->db_path(), root, QDir(parent).filePath(name), software_name, *live);
         _hide_busy();
         show_user_message(this, portable_packages::macos_folder_message(folder));
     } catch (const std::exception& e) {

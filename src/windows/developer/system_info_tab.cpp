@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -112,6 +113,7 @@ void DeveloperPage::load_exe_settings()
         if (!exe_demo_source_combo)
             return;
         const QString saved = db->get_app_setting(publication::kDemoChoiceKey, QStringLiteral("current"));
+        const QScopedValueRollback<bool> loading(loading_publication_choices_, true);
         _refresh_exe_demo_source_combo();
         const int index = exe_demo_source_combo->findData(saved);
         if (index >= 0) {

@@ -401,6 +401,9 @@ void DeveloperPage::load_user_guide_from_file()
 
 void DeveloperPage::save_user_guide_to_file()
 {
+    // The guide file in the source tree is what the packages ship.
+    if (!ensure_can_modify())
+        return;
     const QString path = user_interaction().ask_save_path(this, QStringLiteral("Save User Guide to File"),
                                                           QStringLiteral("user_guide.html"), kHtmlFilter);
     if (path.isEmpty())

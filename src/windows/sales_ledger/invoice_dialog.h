@@ -51,6 +51,8 @@ public:
     QLineEdit* reference_input = nullptr;
     QLabel* currency_label = nullptr;
     QLabel* exchange_rate_label = nullptr;
+    // Says which stored rate is used while rates cannot be fetched; hidden otherwise.
+    QLabel* rate_notice_label = nullptr;
     QTableWidget* lines_table = nullptr;
     QPushButton* add_line_btn = nullptr;
     QLabel* total_label = nullptr;

@@ -56,8 +56,8 @@ TEST_F(AccessControlTest, FeatureNamesOfThePages)
 
 TEST_F(AccessControlTest, PagePermissionsByLoginStateRoleAndStoredRights)
 {
-    const QStringList everything_but_admin = {"dashboard", "settings", "banking",   "coa",     "journals",
-                                              "sales",     "purchase", "inventory", "reports", "developer"};
+    const QStringList everything_but_admin = {"dashboard", "settings", "banking",   "coa",
+                                              "journals",  "sales",    "purchase", "inventory", "reports"};
 
     // Login off: every page, whoever is (not) signed in.
     db().set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("0"));
@@ -69,13 +69,13 @@ TEST_F(AccessControlTest, PagePermissionsByLoginStateRoleAndStoredRights)
     // Nobody signed in: nothing.
     EXPECT_EQ(allowed_pages(std::nullopt), QStringList());
 
-    // An administrator: everything but the developer page, whatever is stored.
+    // An administrator: every page, the developer page too, whatever is stored.
     for (const char* role : {"Admin", "admin"}) {
         SCOPED_TRACE(role);
         const QVariantMap admin = user(QStringLiteral("boss_") + QLatin1String(role), QString::fromLatin1(role));
         set_permission(db(), admin.value("id").toLongLong(), QStringLiteral("Banking"), false);
         set_permission(db(), admin.value("id").toLongLong(), QStringLiteral("Admin"), false);
-        EXPECT_EQ(allowed_pages(admin), kPageIds);
+        EXPECT_EQ(allowed_pages(admin), kPageIds + QStringList{"developer"});
     }
 
     const struct {
@@ -84,10 +84,10 @@ TEST_F(AccessControlTest, PagePermissionsByLoginStateRoleAndStoredRights)
     } roles[] = {
         {"Standard", everything_but_admin},
         {"Read Only", everything_but_admin},
-        // Another role (an "ADMIN" too: only "Admin" and "admin" are administrators) sees only
-        // the developer page, which has no feature name.
-        {"Guest", {"developer"}},
-        {"ADMIN", {"developer"}},
+        // Another role (an "ADMIN" too: only "Admin" and "admin" are administrators) sees
+        // nothing: the developer page, which has no feature name, is an administrator's.
+        {"Guest", {}},
+        {"ADMIN", {}},
     };
     for (const auto& r : roles) {
         SCOPED_TRACE(r.role);
@@ -102,13 +102,13 @@ TEST_F(AccessControlTest, PagePermissionsByLoginStateRoleAndStoredRights)
         QStringList expected = r.allowed_without_rows;
         expected.removeAll(QStringLiteral("dashboard"));
         if (!expected.contains(QStringLiteral("reports")))
-            expected.insert(expected.size() - 1, QStringLiteral("reports"));
+            expected.append(QStringLiteral("reports"));
         EXPECT_EQ(allowed_pages(someone), expected);
 
         // A record without an id has no rows to look up.
         someone.remove(QStringLiteral("id"));
         EXPECT_FALSE(access_control::check_page_permission(db(), someone, QStringLiteral("reports")));
-        EXPECT_TRUE(access_control::check_page_permission(db(), someone, QStringLiteral("developer")));
+        EXPECT_FALSE(access_control::check_page_permission(db(), someone, QStringLiteral("developer")));
     }
 }
 

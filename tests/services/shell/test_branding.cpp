@@ -245,6 +245,18 @@ TEST_F(DeveloperBrandingTest, DemoDatabaseComesFirstThenAssetsThenTheCurrentData
     EXPECT_EQ(branding.logo.width(), 60);
 }
 
+TEST_F(DeveloperBrandingTest, APackagedLogoInTheDemoDatabaseStillShowsTheNameFromAssets)
+{
+    // What a build packs: the logo's bytes in the demo template, the name only in Assets.
+    assets_.add(QStringLiteral("developer_name.txt"), "Assets Dev\n");
+    live_.db().set_app_setting(QStringLiteral("developer_name"), QStringLiteral("Live Dev"));
+    const auto opened = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+    opened->set_branding_blob(QStringLiteral("developer_logo"), png_of_width(60));
+    const DeveloperBranding branding = resolve_developer_branding(live_.db());
+    EXPECT_EQ(branding.logo.width(), 60);
+    EXPECT_EQ(branding.name, QStringLiteral("Assets Dev"));
+}
+
 TEST_F(DeveloperBrandingTest, AnAssetsLogoFileThatIsNotAnImageLeavesTheTextLogo)
 {
     assets_.add(QStringLiteral("developer_logo.png"), "broken");

@@ -109,7 +109,7 @@ TEST(UserGuideImport, TheGuideFileIsImportedOnce)
               QStringLiteral("<p>First £ edition</p>"));
 }
 
-TEST(UserGuideImport, TheShippedGuideIsWellFormedAndNamesThePagesStillToCome)
+TEST(UserGuideImport, TheShippedGuideIsWellFormedAndDescribesEveryPageAsItWorks)
 {
     const QString path = user_guide::guide_file_path();
     EXPECT_TRUE(path.endsWith(QStringLiteral("/USER_GUIDE_UPDATED.html")));
@@ -118,8 +118,11 @@ TEST(UserGuideImport, TheShippedGuideIsWellFormedAndNamesThePagesStillToCome)
     const QStringList sections =
         element_texts(QStringLiteral("<div>") + content + QStringLiteral("</div>"), QStringLiteral("h2"), &error);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    EXPECT_TRUE(sections.contains(QStringLiteral("What this release can do")));
-    EXPECT_TRUE(content.contains(QStringLiteral("Still to come")));
+    for (const char* page : {"Dashboard", "Settings", "Banking", "Chart of Accounts", "Journals", "Sales Ledger",
+                             "Purchase Ledger", "Inventory Listing", "Reports", "Admin"})
+        EXPECT_TRUE(sections.contains(QString::fromLatin1(page))) << page;
+    EXPECT_FALSE(content.contains(QStringLiteral("to come"), Qt::CaseInsensitive));
+    EXPECT_FALSE(content.contains(QStringLiteral("title only")));
     // Inserted under the page's own heading, so the file has none of its own.
     EXPECT_FALSE(content.contains(QStringLiteral("<h1")));
 }

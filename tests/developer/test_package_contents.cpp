@@ -1,0 +1,294 @@
+// What the packages carry: each package kind built through the packager's seam (the project's
+// packaging script staging a stand-in program), for each live choice, with the makers' own live
+// books and habits in their data folder.
+#include "core/app_clock.h"
+#include "installation/data_folders.h"
+#include "installation/database_opener.h"
+#include "installation/demo_database_settings.h"
+#include "installation/zip_archive.h"
+#include "services/developer/build_thread.h"
+#include "services/developer/installer.h"
+#include "services/developer/package_files.h"
+#include "services/developer/packager.h"
+#include "services/developer/publication_settings.h"
+#include "storage/database.h"
+#include "support/scripted_user_interaction.h"
+#include "support/shell_fixtures.h"
+#include "developer/publishing_fixtures.h"
+#include "windows/developer/developer_page.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace publishing_testing;
+using testing_support::ScopedDataHome;
+using testing_support::ScriptedUserInteraction;
+using Kind = ScriptedUserInteraction::Kind;
+
+namespace {
+
+const QString kMakersCompany = QStringLiteral("Private Live Books Ltd");
+const QString kSavedCompany = QStringLiteral("Saved Live Ltd");
+const QString kMakersBackups = QStringLiteral("/home/maker/corvella-backups");
+const QString kMakersLastBackup = QStringLiteral("2026-12-15 07:09:02");
+
+// Settings of the makers' machine and habits that no template may carry.
+const QStringList kMakersSettings = {"last_backup_time", "backup_location", "auto_backup_enabled",
+                                     "default_startup_mode", "exe_publication_demo_choice",
+                                     "exe_publication_live_choice", "package_maintainer",
+                                     "dashboard_card_visibility", "user_guide_content", "demo_data_start_date"};
+
+// The project's packaging script, staging a shell script in place of a built program.
+class StandInPackager : public Packager {
+public:
+    StandInPackager(const QString& script, const QString& folder)
+        : script_(script), stand_in_(QDir(folder).filePath(QStringLiteral("stand_in")))
+    {
+        write_script(stand_in_, "#!/bin/sh\necho stand-in\n");
+    }
+    bool available() override { return true; }
+    InstallResult install(int) override { return {InstallOutcome::Installed, QString()}; }
+    QStringList command(const PackagerInputs& inputs) override
+    {
+        ++runs;
+        return QStringList{QStringLiteral("/bin/sh"), script_} + package_script_arguments(inputs)
+               + QStringList{QStringLiteral("--prebuilt"), stand_in_};
+    }
+
+    int runs = 0;
+
+private:
+    QString script_;
+    QString stand_in_;
+};
+
+QByteArray bytes_of(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class PackageContentsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app_clock::set_now_function([] { return QDateTime(QDate(2026, 12, 14), QTime(21, 30, 5)); });
+        make_makers_books();
+        packager = std::make_unique<StandInPackager>(package_script, tools.path());
+        scope = std::make_unique<PackagerScope>(*packager);
+        page = std::make_unique<DeveloperPage>(demo, nullptr);
+        page->load_exe_settings();
+        page->installer_backend = std::make_unique<installer::DebianInstaller>();
+        page->build_timeout_ms = 60000;
+        publication::store_setting(*demo, publication::kMaintainerKey,
+                                   QStringLiteral("Quillon Brevan <packages@quillon.example>"));
+    }
+    void TearDown() override { app_clock::set_now_function({}); }
+
+    // The demo books in use, the makers' live books with their journals, a saved default live
+    // dataset, and the settings a maker's machine gathers.
+    void make_makers_books()
+    {
+        demo = open_mode_database(QFileInfo(_get_demo_db_path()).fileName(), QFileInfo(_get_demo_db_path()).absolutePath());
+        demo->execute(QStringLiteral("UPDATE company_settings SET business_name = 'Demo Books Ltd'"));
+        demo->set_app_setting(QStringLiteral("software_name"), QStringLiteral("Corvella Books"));
+        demo->set_app_setting(QStringLiteral("last_backup_time"), kMakersLastBackup);
+        demo->set_app_setting(QStringLiteral("backup_location"), kMakersBackups);
+        demo->set_app_setting(QStringLiteral("default_startup_mode"), QStringLiteral("live"));
+        demo->set_app_setting(QStringLiteral("dashboard_card_visibility"), QStringLiteral("{\"bank\":false}"));
+        demo->set_app_setting(QStringLiteral("demo_data_start_date"), QStringLiteral("2025-01-01"));
+        demo->set_app_setting(QStringLiteral("invoice_footer_text"), QStringLiteral("Thank you for your business"));
+
+        auto live = open_mode_database(QFileInfo(_get_live_db_path()).fileName(), QFileInfo(_get_live_db_path()).absolutePath());
+        live->execute(QStringLiteral("UPDATE company_settings SET business_name = ?, company_email = 'owner@private.example'"),
+                      {kMakersCompany});
+        for (int i = 1; i <= 3; ++i)
+            live->execute(QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description) VALUES "
+                                         "('2026-11-0%1', 'MJ-%1', 'Makers journal')")
+                              .arg(i));
+        live->set_app_setting(QStringLiteral("last_backup_time"), kMakersLastBackup);
+        live->set_app_setting(QStringLiteral("backup_location"), kMakersBackups);
+        live->set_app_setting(QStringLiteral("ballast"), QString(420000, QLatin1Char('x')));
+        live.reset();
+        make_sized_database(QDir(get_product_root_dir()).filePath(package_files::kLiveTemplate), 450000, kSavedCompany);
+    }
+
+    void choose_live(const char* choice)
+    {
+        page->exe_live_source_combo->setCurrentIndex(page->exe_live_source_combo->findData(QString::fromLatin1(choice)));
+        ASSERT_EQ(publication::saved_live_choice(*demo), QString::fromLatin1(choice));
+    }
+
+    void finish_packaging()
+    {
+        ASSERT_TRUE(page->_build_thread) << ui.transcript().toStdString();
+        page->_build_thread->wait();
+        QCoreApplication::processEvents();
+    }
+
+    // The Debian package, unpacked: its program folder.
+    QString build_deb(const QString& folder, bool copies_books)
+    {
+        ui.answer_yes().choose_folder(folder).answer_yes();
+        if (copies_books)
+            ui.answer_yes();
+        page->build_windows_installer();
+        finish_packaging();
+        const QStringList debs = QDir(folder).entryList({QStringLiteral("*.deb")});
+        if (debs.size() != 1)
+            return QString();
+        const QString unpacked = QDir(folder).filePath(QStringLiteral("unpacked"));
+        run_tool(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), QDir(folder).filePath(debs.first()), unpacked});
+        return QDir(unpacked).filePath(QStringLiteral("opt/corvella"));
+    }
+
+    // The portable program archive after a portable build, unzipped.
+    QString build_portable(const QString& folder, bool copies_books)
+    {
+        QDir(project.file(QStringLiteral("dist"))).removeRecursively();
+        ui.answer_yes().answer_yes().answer_yes();
+        if (copies_books)
+            ui.answer_yes();
+        ui.answer_yes().choose_folder(folder);
+        page->generate_portable_exe_with_dbs_zip();
+        finish_packaging();
+        const QStringList zips = QDir(folder).entryList({QStringLiteral("*.zip")});
+        if (zips.size() != 1)
+            return QString();
+        const QString unzipped = QDir(folder).filePath(QStringLiteral("unzipped"));
+        run_tool(QStringLiteral("unzip"), {QStringLiteral("-q"), QDir(folder).filePath(zips.first()), QStringLiteral("-d"), unzipped});
+        return unzipped;
+    }
+
+    QString build_macos(const QString& folder, bool copies_books)
+    {
+        ui.choose_folder(folder).answer_yes();
+        if (copies_books)
+            ui.answer_yes();
+        page->generate_macos_github_folder();
+        const QStringList made = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return made.size() == 1 ? QDir(folder).filePath(made.first()) : QString();
+    }
+
+    ScopedDataHome home;
+    // Taken before the project folder below stands in for the source tree.
+    const QString package_script = QDir(get_source_root()).filePath(QStringLiteral("scripts/package.sh"));
+    ProjectFolder project;
+    QTemporaryDir tools;
+    QTemporaryDir output;
+    ScriptedUserInteraction ui;
+    std::shared_ptr<DatabaseService> demo;
+    std::unique_ptr<StandInPackager> packager;
+    std::unique_ptr<PackagerScope> scope;
+    std::unique_ptr<DeveloperPage> page;
+};
+
+}  // namespace
+
+TEST_F(PackageContentsTest, EachPackageCarriesTheLiveBooksItsChoiceNamesAndNoneOfTheMakersSettings)
+{
+    struct Case {
+        const char* choice;
+        QString company;  // of the live template
+        qint64 journals;
+    };
+    const Case cases[] = {{"none", QStringLiteral("My Company"), 0},
+                          {"current", kMakersCompany, 3},
+                          {"default", kSavedCompany, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        choose_live(c.choice);
+        const bool copies = QString::fromLatin1(c.choice) != QLatin1String("none");
+        const QDir out(output.path());
+        ASSERT_TRUE(out.mkpath(QString::fromLatin1(c.choice)));
+        const QDir folder(out.filePath(QString::fromLatin1(c.choice)));
+        ui.clear();
+
+        struct Package {
+            const char* kind;
+            QString live;
+            QString demo;
+        };
+        QVector<Package> packages;
+        ASSERT_TRUE(folder.mkpath(QStringLiteral("deb")) && folder.mkpath(QStringLiteral("zip")) && folder.mkpath(QStringLiteral("mac")));
+        const QString deb = build_deb(folder.filePath(QStringLiteral("deb")), copies);
+        ASSERT_FALSE(deb.isEmpty()) << ui.transcript().toStdString();
+        packages.append({"deb", QDir(deb).filePath(package_files::kLiveTemplate), QDir(deb).filePath(package_files::kDemoTemplate)});
+        const QString zip = build_portable(folder.filePath(QStringLiteral("zip")), copies);
+        ASSERT_FALSE(zip.isEmpty()) << ui.transcript().toStdString();
+        packages.append({"portable", QDir(zip).filePath(package_files::kLiveTemplate), QDir(zip).filePath(package_files::kDemoTemplate)});
+        const QString mac = build_macos(folder.filePath(QStringLiteral("mac")), copies);
+        ASSERT_FALSE(mac.isEmpty()) << ui.transcript().toStdString();
+        packages.append({"macos", QDir(mac).filePath(package_files::kLiveTemplate),
+                         QDir(mac).filePath(QStringLiteral("bookkeeping_demo_packaged.db"))});
+
+        // A copy of books goes out only after a question naming their company, once a package.
+        const QVector<ScriptedUserInteraction::Call> questions = ui.calls_of(Kind::Question);
+        int asked = 0;
+        for (const auto& call : questions) {
+            if (call.title != package_files::live_template_question_title())
+                continue;
+            ++asked;
+            EXPECT_TRUE(call.text.contains(QStringLiteral("Company: ") + c.company)) << call.text.toStdString();
+            EXPECT_EQ(call.default_answer, UserInteraction::Answer::No);
+        }
+        EXPECT_EQ(asked, copies ? 3 : 0) << ui.transcript().toStdString();
+        EXPECT_EQ(ui.unused_answers(), 0) << ui.transcript().toStdString();
+
+        for (const Package& package : packages) {
+            SCOPED_TRACE(package.kind);
+            ASSERT_TRUE(QFileInfo(package.live).isFile());
+            ASSERT_TRUE(QFileInfo(package.demo).isFile());
+            EXPECT_EQ(company_of(package.live), c.company);
+            if (c.journals >= 0) {
+                EXPECT_EQ(count_rows(package.live, QStringLiteral("journal_entries")), c.journals);
+            }
+            EXPECT_EQ(company_of(package.demo), QStringLiteral("Demo Books Ltd"));
+            for (const QString& path : {package.live, package.demo}) {
+                for (const QString& key : kMakersSettings)
+                    EXPECT_EQ(setting_of(path, key), QString()) << key.toStdString() << " in " << path.toStdString();
+                EXPECT_EQ(setting_of(path, QStringLiteral("software_name")), QStringLiteral("Corvella Books"));
+                EXPECT_EQ(setting_of(path, QStringLiteral("login_enabled")), QStringLiteral("0"));
+                const QByteArray bytes = bytes_of(path);
+                EXPECT_FALSE(bytes.contains(kMakersBackups.toUtf8())) << path.toStdString();
+                EXPECT_FALSE(bytes.contains(kMakersLastBackup.toUtf8())) << path.toStdString();
+                if (!copies) {
+                    EXPECT_FALSE(bytes.contains(kMakersCompany.toUtf8())) << path.toStdString();
+                    EXPECT_FALSE(bytes.contains("owner@private.example")) << path.toStdString();
+                }
+            }
+            // The wording of documents belongs to the books and stays.
+            EXPECT_EQ(setting_of(package.demo, QStringLiteral("invoice_footer_text")), QStringLiteral("Thank you for your business"));
+        }
+    }
+}
+
+TEST_F(PackageContentsTest, AnsweringNoToTheLiveBooksQuestionPackagesNothing)
+{
+    choose_live("current");
+    const QString folder = output.path();
+    // The installer: the checklist, the folder, the confirmation, then No.
+    ui.answer_yes().choose_folder(folder).answer_yes().answer_no();
+    page->build_windows_installer();
+    // The macOS folder: the folder, the confirmation, then No.
+    ui.choose_folder(folder).answer_yes().answer_no();
+    page->generate_macos_github_folder();
+    EXPECT_EQ(packager->runs, 0);
+    EXPECT_FALSE(page->_build_thread);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(project.file(QStringLiteral("publication/bookkeeping_live_default.db"))));
+
+    // A named database that is not there stops before anything is written.
+    QFile::remove(_get_live_db_path());
+    ui.clear();
+    ui.answer_yes().choose_folder(folder).answer_yes();
+    page->build_windows_installer();
+    EXPECT_TRUE(ui.saw(Kind::Critical, "Cannot Build – No Live DB", "No valid live database (>= 400 KB)"))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(packager->runs, 0);
+}
