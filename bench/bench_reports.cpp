@@ -2,7 +2,8 @@
 // it makes: the Trial Balance tab of a year with and without comparatives (service and item
 // model), the Profit & Loss tab of a year, and the drill-down of the busiest account (trade
 // debtors: every invoice and receipt) over a year, the General Ledger of a year (its postings,
-// the cumulative trial balances, the rows and model, and the page's whole load), and the Balance Sheet of a year with
+// the cumulative trial balances, the rows and model, the page's whole load and its "Expand All"),
+// and the Balance Sheet of a year with
 // comparatives (its one engine pass, then the rows).
 // Run: build/bench/bench_reports --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "bench_book.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QSignalBlocker>
+#include <QTreeView>
 
 #include <memory>
 
@@ -152,6 +154,29 @@ void BM_GeneralLedgerYearPage(benchmark::State& state)
         page.load_general_ledger();
 }
 BENCHMARK(BM_GeneralLedgerYearPage)->Apply(timed);
+
+// "Expand All" on the loaded year: every account's rows made and laid out.
+void BM_GeneralLedgerYearExpandAll(benchmark::State& state)
+{
+    ReportsPage page(std::shared_ptr<DatabaseService>(&bench_book::book(), [](DatabaseService*) {}), nullptr);
+    page.resize(1100, 800);
+    {
+        const QSignalBlocker from_blocker(page.from_date);
+        const QSignalBlocker to_blocker(page.to_date);
+        page.from_date->setDate(QDate::fromString(kFrom, Qt::ISODate));
+        page.to_date->setDate(QDate::fromString(kTo, Qt::ISODate));
+    }
+    page.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.load_general_ledger();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        page.gl_table->expandAll();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_GeneralLedgerYearExpandAll)->Apply(timed);
 
 // The Balance Sheet's six trial balances (current, retained earnings, profit; the same a year
 // back) in the one pass it makes.
