@@ -138,41 +138,40 @@ void BM_GeneralLedgerYearReport(benchmark::State& state)
 }
 BENCHMARK(BM_GeneralLedgerYearReport)->Apply(timed);
 
+// The reports page on the book's year, nothing built yet.
+std::unique_ptr<ReportsPage> year_page()
+{
+    // The page shares the book without owning it.
+    auto page = std::make_unique<ReportsPage>(
+        std::shared_ptr<DatabaseService>(&bench_book::book(), [](DatabaseService*) {}), nullptr);
+    page->resize(1100, 800);
+    const QSignalBlocker from_blocker(page->from_date);
+    const QSignalBlocker to_blocker(page->to_date);
+    page->from_date->setDate(QDate::fromString(kFrom, Qt::ISODate));
+    page->to_date->setDate(QDate::fromString(kTo, Qt::ISODate));
+    return page;
+}
+
 // What the user waits for: the page's load of the tab, the tree filled, fitted and closed.
 void BM_GeneralLedgerYearPage(benchmark::State& state)
 {
-    // The page shares the book without owning it.
-    ReportsPage page(std::shared_ptr<DatabaseService>(&bench_book::book(), [](DatabaseService*) {}), nullptr);
-    page.resize(1100, 800);
-    {
-        const QSignalBlocker from_blocker(page.from_date);
-        const QSignalBlocker to_blocker(page.to_date);
-        page.from_date->setDate(QDate::fromString(kFrom, Qt::ISODate));
-        page.to_date->setDate(QDate::fromString(kTo, Qt::ISODate));
-    }
+    const auto page = year_page();
     for (auto _ : state)
-        page.load_general_ledger();
+        page->load_general_ledger();
 }
 BENCHMARK(BM_GeneralLedgerYearPage)->Apply(timed);
 
 // "Expand All" on the loaded year: every account's rows made and laid out.
 void BM_GeneralLedgerYearExpandAll(benchmark::State& state)
 {
-    ReportsPage page(std::shared_ptr<DatabaseService>(&bench_book::book(), [](DatabaseService*) {}), nullptr);
-    page.resize(1100, 800);
-    {
-        const QSignalBlocker from_blocker(page.from_date);
-        const QSignalBlocker to_blocker(page.to_date);
-        page.from_date->setDate(QDate::fromString(kFrom, Qt::ISODate));
-        page.to_date->setDate(QDate::fromString(kTo, Qt::ISODate));
-    }
-    page.show();
+    const auto page = year_page();
+    page->show();
     for (auto _ : state) {
         state.PauseTiming();
-        page.load_general_ledger();
+        page->load_general_ledger();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        page.gl_table->expandAll();
+        page->gl_table->expandAll();
         QCoreApplication::processEvents();
     }
 }
