@@ -159,4 +159,19 @@ QVector<int> search_historic_documents(const QVector<HistoricDocument>& document
     return shown;
 }
 
+AgedDocument aged_money_on_account(AgedDocument money, const QDate& report_date)
+{
+    money.due_date = money.date;
+    const qint64 days = days_past_due(money.date, report_date).value_or(0);
+    money.bucket = age_bucket_for_days(days);
+    money.days_overdue = std::max<qint64>(days, 0);
+    return money;
+}
+
+HistoricDocument historic_money_on_account(const AgedDocument& money, const QDate& as_of)
+{
+    return {money.party_code, money.party_name, money.number, money.date, money.date, money.outstanding, money.date,
+            days_past_due(money.date, as_of).value_or(0)};
+}
+
 }  // namespace aging

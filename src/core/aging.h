@@ -44,6 +44,10 @@ struct AgedDocument {
     qint64 days_overdue = 0;
 };
 
+// Money on account (a receipt or payment against no document), as the reports show it: negative,
+// aged by its own date, which stands as its due date too.
+AgedDocument aged_money_on_account(AgedDocument money, const QDate& report_date);
+
 // The five bucket sums and their total.
 struct AgeSums {
     std::array<double, age_bucket_count> buckets{};
@@ -87,6 +91,9 @@ struct HistoricDocument {
     // As-of date less due date: negative before it falls due.
     qint64 days_overdue = 0;
 };
+
+// The same money in the historic report: dated and last paid on its own date.
+HistoricDocument historic_money_on_account(const AgedDocument& money, const QDate& as_of);
 
 // Newest document date first; documents of one date keep their order.
 void sort_newest_first(QVector<HistoricDocument>& documents);

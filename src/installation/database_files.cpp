@@ -310,6 +310,35 @@ DatabaseFileCheck check_database_file(const QString& path, const QString& key_ta
     return check;
 }
 
+bool database_holds_entries(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || (info.isFile() && info.size() == 0))
+        return false;
+    // What the store writes into every new file; anything else was entered.
+    static const QStringList seeded = {QStringLiteral("app_settings"),   QStringLiteral("company_settings"),
+                                       QStringLiteral("currencies"),     QStringLiteral("coa_categories"),
+                                       QStringLiteral("chart_of_accounts"), QStringLiteral("email_templates")};
+    try {
+        DemoWritableGuard writable(path);
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        const Records tables = connection.query(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+        for (const Record& table : tables) {
+            const QString name = table.value(QStringLiteral("name")).toString();
+            if (seeded.contains(name))
+                continue;
+            QString quoted = name;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            if (!connection.query(QStringLiteral("SELECT 1 FROM \"%1\" LIMIT 1").arg(quoted)).isEmpty())
+                return true;
+        }
+        return false;
+    } catch (const DatabaseError&) {
+        return true;
+    }
+}
+
 namespace {
 
 // What tells that a file's bytes may have changed, for the file and its write-ahead log: its

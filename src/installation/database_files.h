@@ -56,6 +56,12 @@ struct DatabaseFileCheck {
 };
 DatabaseFileCheck check_database_file(const QString& path, const QString& key_table);
 
+// Whether a database file holds anything entered into it: a row in a table other than those
+// a new database is seeded with when it is made (settings, currencies, the chart's categories
+// and accounts, e-mail templates). A missing or zero-byte file holds nothing; a file that cannot
+// be read counts as holding entries, so that whatever is in it is kept.
+bool database_holds_entries(const QString& path);
+
 // Whether a database file can be used as it is. A missing or empty (zero-byte) file is a new
 // database and is usable. A file SQLite calls "not a database" or malformed, or one failing
 // its quick check, is damaged; a file that cannot be read at all (no permission, locked) is

@@ -34,6 +34,17 @@ std::optional<double> CurrencyConverter::rate(const QString& currency_code, cons
 {
     if (is_home(currency_code))
         return 1.0;
+    const std::optional<StoredRate> stored = stored_rate(currency_code, date);
+    if (!stored)
+        return std::nullopt;
+    return stored->rate;
+}
+
+std::optional<CurrencyConverter::StoredRate> CurrencyConverter::stored_rate(const QString& currency_code,
+                                                                            const QString& date)
+{
+    if (is_home(currency_code))
+        return std::nullopt;
     const QVector<RateRow>& rows = _rates_of(currency_code);
     auto after = rows.cend();
     if (!date.isEmpty()) {
@@ -45,7 +56,7 @@ std::optional<double> CurrencyConverter::rate(const QString& currency_code, cons
     const RateRow& row = *(after - 1);
     if (!row.rate || *row.rate == 0.0)
         return std::nullopt;
-    return row.rate;
+    return StoredRate{*row.rate, row.effective_date};
 }
 
 double CurrencyConverter::convert(double amount, const QString& currency_code, const QString& date)

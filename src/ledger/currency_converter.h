@@ -33,6 +33,14 @@ public:
     // null. A later rate is never used.
     std::optional<double> rate(const QString& currency_code, const QString& date = QString());
 
+    // The stored row `rate` answers from, with its effective date ("YYYY-MM-DD"); none for the
+    // home currency and when `rate` has no answer.
+    struct StoredRate {
+        double rate = 0.0;
+        QString effective_date;
+    };
+    std::optional<StoredRate> stored_rate(const QString& currency_code, const QString& date = QString());
+
     // The amount in the home currency, rounded to two decimals; without a usable rate the amount
     // stays in its own currency, rounded.
     double convert(double amount, const QString& currency_code, const QString& date = QString());

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "ledger/account_lookups.h"
+#include "ledger/journal_lines.h"
 #include "ledger/ledger.h"
 
 #include <QDate>
@@ -106,16 +107,10 @@ YearEndClosingResult YearEndClosingService::_perform(const QString& year_end_dat
     };
     const auto insert_journal = [&](const QString& reference, const QString& description, bool is_year_end,
                                     const QVector<ClosingLine>& lines) {
-        const qint64 id = db_.execute_return_id(
-            QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description, is_year_end, is_system) "
-                           "VALUES (?, ?, ?, ?, 0)"),
-            {year_end_date, reference, description, is_year_end ? 1 : 0});
-        for (const ClosingLine& line : lines) {
-            db_.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, "
-                                       "credit, description) VALUES (?, ?, ?, ?, ?)"),
-                        {id, line.account_code, line.debit, line.credit, line.description});
-        }
-        return id;
+        QVector<JournalLine> rounded;
+        for (const ClosingLine& line : lines)
+            rounded.append({line.account_code, line.debit, line.credit, line.description});
+        return write_journal(db_, {year_end_date, reference, description, false, is_year_end}, rounded);
     };
 
     // The revaluation is a gain or loss of the year like any other: written first, it is in the

@@ -4,6 +4,7 @@
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "net/https_client.h"
+#include "net/rate_fetch_notice.h"
 #include "storage/database.h"
 #include "storage/money.h"
 
@@ -97,6 +98,22 @@ QString ExchangeRateService::_refusal(const QString& base, const std::optional<Q
     return QString();
 }
 
+bool ExchangeRateService::_answered(const HttpsResponse& response)
+{
+    // The console hears of an outage once, in the user's words, with the stored rates used.
+    if (!response.completed) {
+        _last_error = response.error;
+        rate_fetch_notice::note_failure(*db_, rate_fetch_notice::reason_for_unreached_service());
+        return false;
+    }
+    if (response.status != 200) {
+        // An answer, if not the one asked for: no error of the request itself.
+        rate_fetch_notice::note_failure(*db_, rate_fetch_notice::reason_for_status(response.status));
+        return false;
+    }
+    return true;
+}
+
 HttpsResponse ExchangeRateService::_get(const QString& path)
 {
     HttpsRequest request;
@@ -122,22 +139,16 @@ QMap<QString, double> ExchangeRateService::fetch_latest_rates(const std::optiona
     }
 
     const HttpsResponse response = _get(QStringLiteral("/latest/") + base);
-    if (!response.completed) {
-        _last_error = response.error;
-        console::print(QStringLiteral("Error fetching exchange rates: ") + response.error);
+    if (!_answered(response))
         return result;
-    }
-    if (response.status != 200) {
-        console::print(QStringLiteral("ExchangeRate-API returned status ") + QString::number(response.status));
-        return result;
-    }
     QString error;
     const std::optional<QJsonObject> rates = read_rates(response.body, &error);
     if (!rates) {
         _last_error = error;
-        console::print(QStringLiteral("Unexpected error fetching exchange rates: ") + error);
+        rate_fetch_notice::note_failure(*db_, rate_fetch_notice::reason_for_unreadable_answer());
         return result;
     }
+    rate_fetch_notice::note_success();
     for (auto it = rates->constBegin(); it != rates->constEnd(); ++it) {
         if (target_currencies && !target_currencies->contains(it.key()))
             continue;
@@ -166,23 +177,16 @@ std::optional<double> ExchangeRateService::fetch_historical_rate(const QString& 
 
     const QString day = date_to_text(target_date);
     const HttpsResponse response = _get(QStringLiteral("/history/") + base + QLatin1Char('/') + day);
-    if (!response.completed) {
-        _last_error = response.error;
-        console::print(QStringLiteral("Error fetching historical rate: ") + response.error);
+    if (!_answered(response))
         return std::nullopt;
-    }
-    if (response.status != 200) {
-        console::print(QStringLiteral("ExchangeRate-API historical returned status ")
-                       + QString::number(response.status));
-        return std::nullopt;
-    }
     QString error;
     const std::optional<QJsonObject> rates = read_rates(response.body, &error);
     if (!rates) {
         _last_error = error;
-        console::print(QStringLiteral("Unexpected error fetching historical rate: ") + error);
+        rate_fetch_notice::note_failure(*db_, rate_fetch_notice::reason_for_unreadable_answer());
         return std::nullopt;
     }
+    rate_fetch_notice::note_success();
     const std::optional<double> rate = stored_rate(rates->value(currency_code));
     if (!rate)
         console::print(QStringLiteral("Rate not found for ") + currency_code + QStringLiteral(" on ") + day);

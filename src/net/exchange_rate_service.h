@@ -23,7 +23,8 @@ struct ManualRateResult {
 
 // Exchange rates from a public web service, kept in `exchange_rates` as home-currency units
 // for one unit of a foreign currency. Never raises on a network or service failure: fetches
-// give an empty result, print a console line and keep the error text in `_last_error`.
+// give an empty result, keep the error text in `_last_error` and tell the user once through
+// rate_fetch_notice.
 class ExchangeRateService {
 public:
     static QString default_api_base();
@@ -61,6 +62,8 @@ private:
     // Why a request for this base and date may not be made; empty when it may.
     QString _refusal(const QString& base, const std::optional<QDate>& date) const;
     HttpsResponse _get(const QString& path);
+    // True for an answer with status 200; otherwise keeps the error and tells the user once.
+    bool _answered(const HttpsResponse& response);
     QStringList _foreign_currencies();
 
     std::shared_ptr<DatabaseService> db_;

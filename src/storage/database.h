@@ -153,6 +153,7 @@ private:
     bool _copy_chart_from_demo_database();
     // The old exchange-rate layout (one row per currency pair) to rates into the home currency.
     void _migrate_old_exchange_rates();
+    void _fill_bill_posting_rates();
 
     QString db_path_;
     DatabaseFileHooks hooks_;

@@ -124,7 +124,46 @@ void DatabaseService::migrate_database()
         add_column(*this, "sales_receipts", "notes");
         add_column(*this, "purchase_payments", "notes");
     });
+    step("Purchase bills exchange_rate migration error: ", [this] {
+        if (add_announced_column(*this, "purchase_bills", "exchange_rate"))
+            _fill_bill_posting_rates();
+    });
     migration.commit();
+}
+
+void DatabaseService::_fill_bill_posting_rates()
+{
+    // Bills used to keep no rate: their journal says what each was posted at. A home-currency bill
+    // posts at 1.0; a foreign one at the stored rate of its date when that gives the journal's
+    // credit to creditors (what payments and notes must clear), else at that credit over its
+    // total. A bill without a journal takes its rate when it is posted.
+    const QString home = home_currency(*this);
+    const Records bills = query(QStringLiteral(
+        "SELECT b.id, IFNULL(TRIM(b.currency), '') AS currency, b.bill_date, b.total, "
+        "(SELECT SUM(l.credit) FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
+        "WHERE e.reference = b.bill_number) AS credit FROM purchase_bills b"));
+    for (const Record& bill : bills) {
+        const QString currency = bill.value(QStringLiteral("currency")).toString();
+        const double total = bill.value(QStringLiteral("total")).toDouble();
+        const QVariant credit = bill.value(QStringLiteral("credit"));
+        QVariant rate;
+        if (currency.isEmpty() || is_home_currency(currency, home)) {
+            rate = 1.0;
+        } else if (!credit.isNull() && total != 0.0) {
+            const Records dated = query(QStringLiteral("SELECT rate_to_default FROM exchange_rates WHERE currency_code = ? "
+                                                       "AND effective_date <= ? ORDER BY effective_date DESC, "
+                                                       "created_at DESC, id DESC LIMIT 1"),
+                                        {currency, bill.value(QStringLiteral("bill_date"))});
+            const double day_rate = dated.isEmpty() ? 0.0 : dated.first().value(QStringLiteral("rate_to_default")).toDouble();
+            if (day_rate > 0.0 && same_money(round_money(total * day_rate), credit.toDouble()))
+                rate = day_rate;
+            else
+                rate = credit.toDouble() / total;
+        }
+        if (!rate.isNull())
+            execute(QStringLiteral("UPDATE purchase_bills SET exchange_rate = ? WHERE id = ?"),
+                    {rate, bill.value(QStringLiteral("id"))});
+    }
 }
 
 void DatabaseService::_migrate_old_exchange_rates()

@@ -307,7 +307,8 @@ std::vector<Table> build_tables()
                  {}});
     t.push_back(party_table("suppliers", false));
     t.push_back(invoice_table("purchase_bills", "bill_number", "supplier_id", "suppliers(id)", "bill_date",
-                              {appended("converted_from_po_id", "INTEGER"), appended("attachment_path", "TEXT")}));
+                              {appended("converted_from_po_id", "INTEGER"), appended("attachment_path", "TEXT"),
+                               appended("exchange_rate", "REAL")}));
     t.push_back(line_table("purchase_bill_lines", "bill_id", "purchase_bills(id)"));
     t.push_back(payment_table("purchase_payments", "payment_number", "bill_id", "purchase_bills(id)", "supplier_id",
                               "suppliers(id)", "payment_date"));

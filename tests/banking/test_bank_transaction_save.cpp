@@ -295,13 +295,16 @@ TEST_F(ReceiptCascadeTest, OnlyCountedCreditNotesMakeTheStatus)
         QString note_status;
         double amount;
         QString invoice_status;
-    } cases[] = {{"Applied", 400, "Paid/CN"}, {"Reversed", 450, "Partially Paid"}, {"Draft", 420, "Partially Paid"}};
+        QString paid_date;  // a settled invoice's, the receipt's day
+    } cases[] = {{"Applied", 400, "Paid/CN", "2024-03-10"},
+                 {"Reversed", 450, "Partially Paid", ""},
+                 {"Draft", 420, "Partially Paid", ""}};
     for (const auto& c : cases) {
         db().execute("DELETE FROM sales_credit_notes");
         book.add_credit_note(invoice, "CN-00001", "2024-03-05", 100, c.note_status);
         ASSERT_TRUE(save(with_amount(c.amount)).saved);
         EXPECT_EQ(book.invoice(invoice).value("status").toString(), c.invoice_status) << c.note_status.toStdString();
-        EXPECT_TRUE(book.invoice(invoice).value("paid_date").toString().isEmpty());
+        EXPECT_EQ(book.invoice(invoice).value("paid_date").toString(), c.paid_date) << c.note_status.toStdString();
     }
 }
 
@@ -335,6 +338,37 @@ TEST_F(ReceiptCascadeTest, EditsThatWouldBreakTheLinkAreRefused)
     BankTransactionInput locked = edit_of(id);
     locked.date_text = "11/03/2024";
     EXPECT_EQ(plan_bank_transaction(db(), locked).refusal->title, "Period Locked");
+}
+
+TEST_F(ReceiptCascadeTest, AReceiptsOrPaymentsLineKeepsItsControlAccount)
+{
+    const qint64 supplier = book.add_supplier("S001", "Parts Ltd");
+    const qint64 bill = book.add_bill("BILL000001", supplier, "2024-03-01", {{PurchaseBook::purchases(), 1, 80}});
+    book.add_payment(bill, "PAY-00004", "2024-03-12", 80, current);
+    const struct {
+        const char* name;
+        qint64 line;
+        const char* text;
+    } cases[] = {
+        {"receipt", id,
+         "This transaction is the bank line of Receipt RCP-00012: it posts to Trade Debtors, the account the receipt "
+         "clears, and its nominal code cannot change.\n\nTo post the money elsewhere, delete the receipt and enter the "
+         "transaction again."},
+        {"payment", book.bank_line_of("PAY-00004").value("id").toLongLong(),
+         "This transaction is the bank line of Payment PAY-00004: it posts to Trade Creditors, the account the payment "
+         "clears, and its nominal code cannot change.\n\nTo post the money elsewhere, delete the payment and enter the "
+         "transaction again."},
+    };
+    const QString before = testing_support::dump_database(db());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BankTransactionInput recoded = edit_of(c.line);
+        recoded.chosen_code = PurchaseBook::other_income();
+        const BankTransactionPlan plan = plan_bank_transaction(db(), recoded);
+        ASSERT_TRUE(plan.refusal);
+        EXPECT_EQ(plan.refusal->text, QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(testing_support::dump_database(db()), before);
 }
 
 TEST_F(ReceiptCascadeTest, AMissingDebtorsAccountOrAFailedRebuildChangesNothing)

@@ -130,6 +130,40 @@ TEST_F(BankTransferTest, AcrossCurrenciesTheRateIsRequiredAndTheJournalBalances)
     EXPECT_NEAR(debit, credit, 1e-9);
 }
 
+TEST_F(BankTransferTest, AHomeCurrencyBankPostsWhatItsRegisterShowsAndTheExchangeAccountTheRest)
+{
+    book.add_rate("EUR", "2024-01-01", 0.8357);
+    const qint64 euro = book.add_bank_account("Euro", PurchaseBook::dollar_account(), "EUR");
+    const struct {
+        const char* name;
+        qint64 from;
+        qint64 to;
+        double amount;
+        const char* rate;
+        double received;        // on the receiving register
+        QStringList journal;
+    } cases[] = {
+        // €125.95 is £105.26 at the day's rate; the pound account's register gets 125.95 x 0.86.
+        {"euro to pounds", euro, current, 125.95, "0.8600", 108.32,
+         {"5010 108.32 0.00 Transfer received from Euro", "2044 0.00 3.06 FX Gain on transfer to Current",
+          "5030 0.00 105.26 Transfer to Current"}},
+        // £1,000.00 at 0.8699685 arrives as whole cents: €869.97, worth £727.03 at the day's rate.
+        {"pounds to euro", current, euro, 1000.0, "0.8699685", 869.97,
+         {"5030 727.03 0.00 Transfer received from Current", "2044 272.97 0.00 FX Loss on transfer to Euro",
+          "5010 0.00 1000.00 Transfer to Euro"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransferInput input = transfer(c.from, c.to, c.amount);
+        input.rate_text = c.rate;
+        const TransferOutcome outcome = make_transfer(db(), input);
+        ASSERT_TRUE(outcome.ok) << outcome.message.text.toStdString();
+        EXPECT_DOUBLE_EQ(amounts_of(c.to).last(), c.received);
+        EXPECT_EQ(lines_of(outcome.reference), c.journal);
+    }
+    EXPECT_NEAR(db().get_account_balance(PurchaseBook::current_account(), "2099-12-31"), 108.32 - 1000.0, 0.001);
+}
+
 TEST_F(BankTransferTest, ABackDatedTransferLeavesStoredBalancesAsTheRegisterShowsThem)
 {
     book.add_bank_line(current, "2024-04-01", 500, PurchaseBook::sales(), "Sale");

@@ -128,22 +128,49 @@ TEST_F(InventoryPage, AddingTakesTheTypedCodeInCapitalsAndAPriceWithADecimalComm
     EXPECT_EQ(page().products_table->item(row, AccountColumn)->text(), QStringLiteral("Sales - Goods"));
 }
 
-TEST_F(InventoryPage, EditingAnItemOfANonIncomeAccountClearsItsAccount)
+TEST_F(InventoryPage, EditingShowsTheStoredAccountEvenOutsideTheListAndKeepsIt)
 {
-    add_item("Service", "S1", "Fitting", 12.0, "5500");
+    // A cost account and a stock account: neither is offered, both are shown and kept.
+    add_item("Product", "P1", "Chair", 12.0, "1500");
+    add_item("Product", "P2", "Desk", 30.0, "5600");
+    const struct {
+        const char* code;
+        const char* shown;
+        const char* stored;
+    } cases[] = {{"P1", "1500 - Purchases - Goods for Resale", "1500"}, {"P2", "5600 - Stock", "5600"}};
+    for (const auto& c : cases) {
+        ScriptedUserInteraction ui;
+        ModalDialogDriver<ItemDialog> driver([&c](ItemDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Product"));
+            EXPECT_FALSE(dialog.code_input->isEnabled());
+            EXPECT_EQ(dialog.account_combo->currentText(), QString::fromLatin1(c.shown));
+            EXPECT_GT(dialog.account_combo->findData(QStringLiteral("1010")), 0) << "income accounts are still offered";
+            dialog.description_input->setPlainText(QStringLiteral("Kept"));
+            dialog.accept();
+        });
+        click(page().products_table, row_of(page().products_table, QString::fromLatin1(c.code)), 0);
+        EXPECT_TRUE(driver.ran());
+        EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Product updated!")))
+            << ui.transcript().toStdString();
+        EXPECT_EQ(temp.db()
+                      .query(QStringLiteral("SELECT account_code FROM inventory_items WHERE code = ?"),
+                             {QString::fromLatin1(c.code)})
+                      .first()
+                      .value(QStringLiteral("account_code"))
+                      .toString(),
+                  QString::fromLatin1(c.stored));
+    }
+
+    // A change the user makes still goes through, to no account as well.
     ScriptedUserInteraction ui;
     ModalDialogDriver<ItemDialog> driver([](ItemDialog& dialog) {
-        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Service"));
-        EXPECT_FALSE(dialog.code_input->isEnabled());
         EXPECT_EQ(dialog.price_input->text(), QStringLiteral("12.0"));
-        EXPECT_EQ(dialog.account_combo->currentIndex(), 0);
-        dialog.description_input->setPlainText(QStringLiteral("On site"));
+        dialog.account_combo->setCurrentIndex(0);
         dialog.accept();
     });
-    click(page().services_table, 0, 0);
-    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Service updated!")));
-    EXPECT_EQ(page().services_table->item(0, DescriptionColumn)->text(), QStringLiteral("On site"));
-    EXPECT_EQ(page().services_table->item(0, AccountColumn)->text(), QString());
+    click(page().products_table, row_of(page().products_table, QStringLiteral("P1")), 0);
+    EXPECT_EQ(page().products_table->item(row_of(page().products_table, QStringLiteral("P1")), AccountColumn)->text(),
+              QString());
 }
 
 TEST_F(InventoryPage, DeletingAsksAndTakesTheItemOffTheList)

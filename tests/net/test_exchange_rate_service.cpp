@@ -1,4 +1,5 @@
 #include "net/exchange_rate_service.h"
+#include "net/rate_fetch_notice.h"
 #include "support/fake_https_client.h"
 #include "support/fixtures.h"
 #include "support/local_https_server.h"
@@ -22,6 +23,8 @@ class ExchangeRateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The notice is told once per outage in a run; each test starts without one.
+        rate_fetch_notice::note_success();
         ASSERT_TRUE(server.is_running()) << server.start_error().toStdString();
         db().set_app_setting(QStringLiteral("exchange_rate_api_base"), QString(server.base_url() + QStringLiteral("/v4")));
     }
@@ -146,11 +149,12 @@ TEST_F(ExchangeRateTest, UntrustedCertificateFailsWithTheErrorKeptAndNothingStor
 
     EXPECT_TRUE(service->update_rates_for_date().isEmpty());
     EXPECT_FALSE(service->last_error().isEmpty());
-    EXPECT_TRUE(console.contains(QStringLiteral("Error fetching exchange rates: ")));
+    EXPECT_TRUE(console.contains(
+        QStringLiteral("Exchange rates could not be fetched: the exchange-rate service could not be reached.")));
 
     EXPECT_FALSE(service->get_rate_for_transaction(QStringLiteral("USD"), QDate(2024, 1, 15)).has_value());
     EXPECT_FALSE(service->last_error().isEmpty());
-    EXPECT_TRUE(console.contains(QStringLiteral("Error fetching historical rate: ")));
+    EXPECT_EQ(console.text().count(QStringLiteral("could not be fetched")), 1) << "told once";
 
     EXPECT_TRUE(rates().isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());
@@ -250,10 +254,11 @@ TEST_F(ExchangeRateTest, ErrorStatusIsReportedButIsNoError)
     auto service = make_service();
     ConsoleCapture console;
     EXPECT_TRUE(service->fetch_latest_rates().isEmpty());
-    EXPECT_TRUE(console.contains(QStringLiteral("ExchangeRate-API returned status 404")));
+    EXPECT_TRUE(console.contains(QStringLiteral(
+        "Exchange rates could not be fetched: the exchange-rate service answered with an error (status 404).")));
     EXPECT_TRUE(service->last_error().isNull());
     EXPECT_FALSE(service->fetch_historical_rate(QStringLiteral("USD"), QDate(2024, 1, 15)).has_value());
-    EXPECT_TRUE(console.contains(QStringLiteral("ExchangeRate-API historical returned status 404")));
+    EXPECT_EQ(console.text().count(QStringLiteral("could not be fetched")), 1) << "told once";
     EXPECT_TRUE(service->last_error().isNull());
 }
 
@@ -265,14 +270,68 @@ TEST_F(ExchangeRateTest, UnreadableAnswerKeepsTheError)
     ConsoleCapture console;
     EXPECT_TRUE(service->fetch_latest_rates().isEmpty());
     EXPECT_FALSE(service->last_error().isEmpty());
-    EXPECT_TRUE(console.contains(QStringLiteral("Unexpected error fetching exchange rates: ")));
+    EXPECT_TRUE(console.contains(
+        QStringLiteral("Exchange rates could not be fetched: the exchange-rate service's answer could not be read.")));
     EXPECT_FALSE(service->fetch_historical_rate(QStringLiteral("USD"), QDate(2024, 1, 15)).has_value());
-    EXPECT_TRUE(console.contains(QStringLiteral("Unexpected error fetching historical rate: ")));
+    EXPECT_FALSE(service->last_error().isEmpty());
 
     // A later successful request clears it.
     answer_latest("{\"USD\":1.25}");
     EXPECT_EQ(service->fetch_latest_rates().size(), 1);
     EXPECT_TRUE(service->last_error().isNull());
+}
+
+TEST(RateFetchNotice, AnOutageIsToldOnceInTheUsersWordsWithTheStoredRatesAndTheirAge)
+{
+    TempDatabase temp;
+    DatabaseService& db = temp.db();
+    const QDate today = QDate::currentDate();
+    const QString shown = today.addDays(-40).toString(QStringLiteral("dd/MM/yyyy"));
+    db.execute(QStringLiteral("DELETE FROM currencies WHERE code NOT IN ('GBP', 'USD', 'EUR')"));
+    db.execute(QStringLiteral("INSERT INTO exchange_rates (currency_code, rate_to_default, effective_date) VALUES "
+                              "('USD', 0.79, ?)"),
+               {today.addDays(-40).toString(Qt::ISODate)});
+    bool online = false;
+    auto client = std::make_shared<FakeHttpsClient>([&online](const HttpsRequest&) {
+        if (!online) {
+            HttpsResponse refused;
+            refused.error = QStringLiteral("Couldn't resolve host name");
+            return refused;
+        }
+        return FakeHttpsClient::answer(200, "{\"rates\":{\"USD\":1.25,\"EUR\":1.1}}");
+    });
+    ScopedHttpsClient scoped(client);
+    rate_fetch_notice::note_success();
+    ConsoleCapture console;
+    ExchangeRateService service(temp.shared());
+
+    EXPECT_TRUE(service.update_rates_for_date().isEmpty());
+    EXPECT_FALSE(service.get_rate_for_transaction(QStringLiteral("EUR"), today.addDays(-3)).has_value());
+    const QString told = QStringLiteral(
+                             "Exchange rates could not be fetched: the exchange-rate service could not be reached. The "
+                             "stored rates are used: USD 0.7900 of %1 (40 days old). No rate is stored for EUR: 1.0 is "
+                             "used until one is entered in Settings.")
+                             .arg(shown);
+    EXPECT_EQ(console.text().count(QStringLiteral("could not be fetched")), 1) << console.text().toStdString();
+    EXPECT_TRUE(console.contains(told)) << console.text().toStdString();
+    EXPECT_FALSE(console.contains(QStringLiteral("resolve"))) << "the system's words stay out of it";
+
+    // Where a document is entered: the rate it takes, and nothing for the home currency.
+    EXPECT_EQ(rate_fetch_notice::entry_text(db, QStringLiteral("USD"), today),
+              QStringLiteral("Exchange rates could not be fetched: the stored USD rate 0.7900 of %1 (40 days old) is used.")
+                  .arg(shown));
+    EXPECT_EQ(rate_fetch_notice::entry_text(db, QStringLiteral("EUR"), today),
+              QStringLiteral("Exchange rates could not be fetched, and no EUR rate is stored on or before that date."));
+    EXPECT_TRUE(rate_fetch_notice::entry_text(db, QStringLiteral("GBP"), today).isEmpty());
+
+    // Back online the notice goes; the next outage is told again.
+    online = true;
+    EXPECT_EQ(service.update_rates_for_date().size(), 2);
+    EXPECT_TRUE(rate_fetch_notice::entry_text(db, QStringLiteral("USD"), today.addDays(-1)).isEmpty());
+    online = false;
+    service.update_rates_for_date();
+    EXPECT_EQ(console.text().count(QStringLiteral("could not be fetched")), 2);
+    rate_fetch_notice::note_success();
 }
 
 TEST_F(ExchangeRateTest, LatestRatesKeepOnlyTheAskedCurrencies)

@@ -335,7 +335,7 @@ TEST_F(BillRegisterTest, FiltersKeepWhatTheirTestsSay)
     EXPECT_EQ(numbers(filter), QStringLiteral("2"));
 }
 
-TEST_F(BillRegisterTest, TheRunningTotalConvertsBillsAtTheirDateAndNotesAtTheirs)
+TEST_F(BillRegisterTest, TheRunningTotalConvertsBillsAndTheirNotesAtEachBillsPostingRate)
 {
     book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-01-01"), 0.8);
     book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-03-01"), 0.5);
@@ -354,10 +354,10 @@ TEST_F(BillRegisterTest, TheRunningTotalConvertsBillsAtTheirDateAndNotesAtTheirs
     EXPECT_EQ(totals.count, 3) << "the count is the ticked ids";
     EXPECT_DOUBLE_EQ(totals.total, 100.0 + 160.0);
     EXPECT_DOUBLE_EQ(totals.paid, 30.0);
-    EXPECT_DOUBLE_EQ(totals.debit_notes, 10.0) << "the note at 0.5, its own date's rate";
+    EXPECT_DOUBLE_EQ(totals.debit_notes, 16.0) << "the note at its bill's 0.8, as it clears it";
     EXPECT_EQ(purchase::bill_selection_text(totals, purchase::home_sign_for_totals(db())),
-              QStringLiteral("Selected: 3 bill(s) | Total: £260.00 | Paid: £30.00 | Debit Notes: £10.00 | "
-                             "Balance: £220.00"));
+              QStringLiteral("Selected: 3 bill(s) | Total: £260.00 | Paid: £30.00 | Debit Notes: £16.00 | "
+                             "Balance: £214.00"));
 }
 
 }  // namespace

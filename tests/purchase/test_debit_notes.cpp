@@ -156,7 +156,7 @@ TEST_F(DebitNoteTest, EditingADraftToAddItsBillAppliesIt)
 
 // ---- The journal -----------------------------------------------------------------------------
 
-TEST_F(DebitNoteTest, TheJournalPostsEachLineAtTheBillsRateUnrounded)
+TEST_F(DebitNoteTest, TheJournalPostsEachLineAtTheBillsRateInPennies)
 {
     book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-02-01"), 0.8);
     book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-02-10"), 0.9);
@@ -166,9 +166,9 @@ TEST_F(DebitNoteTest, TheJournalPostsEachLineAtTheBillsRateUnrounded)
     const Records lines = book.journal_lines(QStringLiteral("DN-00001"));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].value(QStringLiteral("account_code")), PurchaseBook::creditors());
-    EXPECT_NEAR(lines[0].value(QStringLiteral("debit")).toDouble(), 8.008, 1e-9) << "not rounded to 8.01";
+    EXPECT_NEAR(lines[0].value(QStringLiteral("debit")).toDouble(), 8.01, 1e-9) << "10.01 x 0.8 = 8.008";
     EXPECT_EQ(lines[1].value(QStringLiteral("account_code")), PurchaseBook::purchases());
-    EXPECT_NEAR(lines[1].value(QStringLiteral("credit")).toDouble(), 8.008, 1e-9);
+    EXPECT_NEAR(lines[1].value(QStringLiteral("credit")).toDouble(), 8.01, 1e-9);
     EXPECT_EQ(lines[1].value(QStringLiteral("description")), QStringLiteral("Adjustment for Bill"));
 
     // Without a rate on or before the bill's date the lines post as they are.

@@ -1,3 +1,6 @@
+#include "net/exchange_rate_service.h"
+#include "net/rate_fetch_notice.h"
+#include "support/fake_https_client.h"
 #include "installation/database_opener.h"
 #include "services/purchase/bill_journal.h"
 #include "ledger/document_activity_log.h"
@@ -427,18 +430,25 @@ TEST_F(PurchasePageTest, ANewBillStartsWithItsDefaultsAndSavesWithItsJournal)
                            "6000 0.0 24.0 Creditor: BILL000001"}));
 }
 
-TEST_F(PurchasePageTest, RowsWithoutACodeAreAskedAboutAndGoToTheItemsAccountOrSuspense)
+TEST_F(PurchasePageTest, RowsWithoutACodeAreAskedAboutAndGoToTheItemsCostAccountOrSuspense)
 {
     const qint64 paper = book.add_item(QStringLiteral("P1"), QStringLiteral("Paper"), QStringLiteral("Product"), 5.0,
                                        PurchaseBook::purchases(), QStringLiteral("A4 paper"));
+    // A service the business sells: its account is an income account, never a purchase's.
+    const qint64 consulting = book.add_item(QStringLiteral("S1"), QStringLiteral("Consulting"), QStringLiteral("Service"),
+                                            50.0, PurchaseBook::sales());
     when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
-        fill(dialog, gbp, QStringLiteral("01032025"), {{QString(), "1", "0"}, {QString(), "1", "3"}});
+        fill(dialog, gbp, QStringLiteral("01032025"),
+             {{QString(), "1", "0"}, {QString(), "1", "3"}, {QString(), "1", "0"}});
         PurchaseLineGrid* grid = dialog.lines_table;
         grid->item_combo(0)->setCurrentIndex(grid->item_combo(0)->findData(QVariant(paper)));
         EXPECT_EQ(grid->description_input(0)->text(), QStringLiteral("A4 paper"));
         EXPECT_EQ(grid->nominal_code_combo(0)->currentData().toString(), PurchaseBook::purchases());
         // Left without a code on purpose: the item's account is the fallback.
         grid->nominal_code_combo(0)->setCurrentIndex(0);
+        grid->item_combo(2)->setCurrentIndex(grid->item_combo(2)->findData(QVariant(consulting)));
+        EXPECT_EQ(grid->nominal_code_combo(2)->currentIndex(), 0) << "an income account is not offered";
+        retype(grid->unit_price_input(2), QStringLiteral("7"));
 
         ui.answer_no();
         click(dialog.ok_button);
@@ -446,9 +456,12 @@ TEST_F(PurchasePageTest, RowsWithoutACodeAreAskedAboutAndGoToTheItemsAccountOrSu
         ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
         const auto question = ui.calls_of(Kind::Question).first();
         EXPECT_EQ(question.title, QStringLiteral("Nominal Code Required"));
-        EXPECT_EQ(question.text, QStringLiteral("Nominal code is required for all lines.\n\nMissing nominal code on "
-                                                "line(s): 1, 2\n\nThese lines will default to Suspense Account "
-                                                "(2045).\n\nDo you want to proceed anyway?"));
+        EXPECT_EQ(question.text,
+                  QStringLiteral("Nominal code is required for all lines.\n\nMissing nominal code on line(s): 1, 2, 3\n\n"
+                                 "Line 1 will be posted to Purchases (1500), the account of its item.\n"
+                                 "Line 2 will be posted to Suspense (2045).\n"
+                                 "Line 3 will be posted to Suspense (2045): its item's account Sales (1000) "
+                                 "is not a purchase account.\n\nDo you want to proceed anyway?"));
         EXPECT_EQ(question.default_answer, UserInteraction::Answer::No);
         EXPECT_EQ(book.count(QStringLiteral("purchase_bills")), 0);
 
@@ -459,8 +472,32 @@ TEST_F(PurchasePageTest, RowsWithoutACodeAreAskedAboutAndGoToTheItemsAccountOrSu
     page->show_add_bill_dialog();
 
     EXPECT_EQ(book.journal_text(QStringLiteral("BILL000001")),
-              QStringList({"1500 5.0 0.0 Expense: BILL000001", "2045 3.0 0.0 Expense: BILL000001",
-                           "6000 0.0 8.0 Creditor: BILL000001"}));
+              QStringList({"1500 5.0 0.0 Expense: BILL000001", "2045 10.0 0.0 Expense: BILL000001",
+                           "6000 0.0 15.0 Creditor: BILL000001"}));
+}
+
+TEST_F(PurchasePageTest, WhileRatesCannotBeFetchedTheBillSaysWhichStoredRateIsUsed)
+{
+    book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-02-01"), 0.8);
+    testing_support::ScopedHttpsClient offline(std::make_shared<testing_support::FakeHttpsClient>());
+    rate_fetch_notice::note_success();
+    ExchangeRateService(book.shared()).update_rates_for_date();
+    when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
+        dialog.supplier_combo->setCurrentIndex(dialog.supplier_combo->findData(QVariant(usd)));
+        retype(dialog.bill_date_input, QStringLiteral("01032025"));
+        EXPECT_FALSE(dialog.rate_notice_label->isHidden());
+        EXPECT_EQ(dialog.rate_notice_label->text(), QStringLiteral("Exchange rates could not be fetched: the stored USD "
+                                                                   "rate 0.8000 of 01/02/2025 (28 days old) is used."));
+        // A rate of the bill's own day needs no word.
+        book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-03-02"), 0.81);
+        retype(dialog.bill_date_input, QStringLiteral("02032025"));
+        EXPECT_TRUE(dialog.rate_notice_label->isHidden());
+        dialog.supplier_combo->setCurrentIndex(dialog.supplier_combo->findData(QVariant(gbp)));
+        EXPECT_TRUE(dialog.rate_notice_label->isHidden());
+        dialog.reject();
+    });
+    page->show_add_bill_dialog();
+    rate_fetch_notice::note_success();
 }
 
 TEST_F(PurchasePageTest, TheClosingDateIsRefusedWithTheDialogOpenAndTheNextDayIsSaved)

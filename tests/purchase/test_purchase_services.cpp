@@ -326,12 +326,15 @@ TEST_F(PurchaseServicesTest, AnEditKeepsStatusAndOneJournalWhichMovesWithTheDate
     purchase::BillInput input = bill_input(gbp, QStringLiteral("01/03/2025"), {line(PurchaseBook::rent(), 1, 10)});
     const purchase::BillSaveResult first = purchase::save_bill(db(), input, QStringLiteral("System"));
     ASSERT_TRUE(first.ok);
+    // Paid in full on 5 March; the edit keeps the total, so the bill stays paid on that day.
+    book.add_payment(first.bill_id, QStringLiteral("PAY-00001"), QStringLiteral("2025-03-05"), 10.0,
+                     book.add_bank_account(QStringLiteral("Current"), PurchaseBook::current_account()));
     db().execute(QStringLiteral("UPDATE purchase_bills SET status = 'Paid', paid_date = '2025-03-05' WHERE id = ?"),
                  {first.bill_id});
 
     input.bill_id = first.bill_id;
     input.bill_date = input.due_date = QStringLiteral("15/03/2025");
-    input.lines = {line(PurchaseBook::bank_charges(), 1, 12)};
+    input.lines = {line(PurchaseBook::bank_charges(), 1, 10)};
     const purchase::BillSaveResult second = purchase::save_bill(db(), input, QStringLiteral("System"));
     ASSERT_TRUE(second.ok) << second.error.text.toStdString();
 
@@ -342,11 +345,11 @@ TEST_F(PurchaseServicesTest, AnEditKeepsStatusAndOneJournalWhichMovesWithTheDate
     EXPECT_EQ(book.journal_lines(QStringLiteral("BILL000001")).first().value(QStringLiteral("entry_date")).toString(),
               QStringLiteral("2025-03-15"));
     EXPECT_EQ(book.journal_text(QStringLiteral("BILL000001")),
-              QStringList({"3000 12.0 0.0 Expense: BILL000001", "6000 0.0 12.0 Creditor: BILL000001"}));
+              QStringList({"3000 10.0 0.0 Expense: BILL000001", "6000 0.0 10.0 Creditor: BILL000001"}));
     const Records log = get_document_activity_log(db(), QStringLiteral("bill"), first.bill_id);
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log.first().value(QStringLiteral("activity_description")).toString(),
-              QStringLiteral("Bill updated - Amount: £12.00, Supplier: Acme Supplies"));
+              QStringLiteral("Bill updated - Amount: £10.00, Supplier: Acme Supplies"));
 }
 
 TEST_F(PurchaseServicesTest, AFailedSaveLeavesEverythingAsItWas)
@@ -419,63 +422,50 @@ TEST_F(PurchaseServicesTest, TheStatusFollowsPaymentsAndCountedDebitNotes)
         QVector<std::pair<double, const char*>> notes;  // amount, status ("deleted" marks a deleted applied note)
         const char* stored_before;
         std::optional<QString> full;
-        std::optional<QString> settled_only;
-        std::optional<QString> payment;
     };
     const Case cases[] = {
-        {"nothing against it", 0, {}, "Outstanding", std::nullopt, std::nullopt, std::nullopt},
-        {"a draft keeps its status", 0, {}, "Draft", std::nullopt, std::nullopt, std::nullopt},
+        {"nothing against it", 0, {}, "Outstanding", std::nullopt},
+        {"a draft keeps its status", 0, {}, "Draft", std::nullopt},
         {"a status that spoke of money goes back", 0, {{30, "Reversed"}}, "Partially Credited",
-         QStringLiteral("Outstanding"), std::nullopt, std::nullopt},
-        {"part paid", 40, {}, "Outstanding", QStringLiteral("Partially Paid"), std::nullopt, std::nullopt},
-        {"paid in full", 100, {}, "Outstanding", QStringLiteral("Paid"), QStringLiteral("Paid"), QStringLiteral("Paid")},
-        {"overpaid", 120, {}, "Outstanding", QStringLiteral("Paid"), QStringLiteral("Paid"), QStringLiteral("Paid")},
-        {"part debited", 0, {{30, "Applied"}}, "Outstanding", QStringLiteral("Partially Credited"), std::nullopt,
-         std::nullopt},
-        {"debited in full", 0, {{30, "Applied"}, {70, "Applied"}}, "Outstanding",
-         QStringLiteral("Debit Note Applied"), QStringLiteral("Debit Note Applied"), QStringLiteral("Paid")},
-        {"paid and debited", 40, {{60, "Applied"}}, "Outstanding", QStringLiteral("Paid/DN"),
-         QStringLiteral("Paid/DN"), QStringLiteral("Paid")},
-        {"part paid and debited", 40, {{10, "Applied"}}, "Outstanding", QStringLiteral("Partially Paid/DN"),
-         std::nullopt, std::nullopt},
+         QStringLiteral("Outstanding")},
+        {"part paid", 40, {}, "Outstanding", QStringLiteral("Partially Paid")},
+        {"paid in full", 100, {}, "Outstanding", QStringLiteral("Paid")},
+        {"overpaid", 120, {}, "Outstanding", QStringLiteral("Paid")},
+        {"part debited", 0, {{30, "Applied"}}, "Outstanding", QStringLiteral("Partially Credited")},
+        {"debited in full", 0, {{30, "Applied"}, {70, "Applied"}}, "Outstanding", QStringLiteral("Debit Note Applied")},
+        {"paid and debited", 40, {{60, "Applied"}}, "Outstanding", QStringLiteral("Paid/DN")},
+        {"part paid and debited", 40, {{10, "Applied"}}, "Outstanding", QStringLiteral("Partially Paid/DN")},
         {"drafts, reversed and deleted notes do not count", 40, {{10, "Draft"}, {10, "Reversed"}, {50, "deleted"}},
-         "Outstanding", QStringLiteral("Partially Paid"), std::nullopt, std::nullopt},
-        {"a penny left is settled", 99.99, {}, "Outstanding", QStringLiteral("Paid"), QStringLiteral("Paid"),
-         QStringLiteral("Paid")},
+         "Outstanding", QStringLiteral("Partially Paid")},
+        {"a penny left is settled", 99.99, {}, "Outstanding", QStringLiteral("Paid")},
     };
     int n = 0;
     for (const Case& c : cases) {
-        for (const purchase::BillStatusRule rule : {purchase::BillStatusRule::Full, purchase::BillStatusRule::SettledOnly,
-                                                    purchase::BillStatusRule::Payment}) {
-            ++n;
-            const qint64 bill = book.add_bill(QStringLiteral("BILL-S") + QString::number(n), gbp,
-                                              QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 1, 100}});
-            db().execute(QStringLiteral("UPDATE purchase_bills SET status = ?, paid_date = '2025-01-01' WHERE id = ?"),
-                         {QString::fromLatin1(c.stored_before), bill});
-            if (c.paid > 0)
-                book.add_payment(bill, QStringLiteral("PAY-S") + QString::number(n), QStringLiteral("2025-03-02"),
-                                 c.paid, bank);
-            int k = 0;
-            for (const auto& [amount, status] : c.notes) {
-                const bool deleted = QLatin1String(status) == QLatin1String("deleted");
-                book.add_debit_note(bill, QStringLiteral("DN-S%1-%2").arg(n).arg(++k), QStringLiteral("2025-03-03"),
-                                    amount, PurchaseBook::rent(), deleted ? QStringLiteral("Applied") : status, deleted);
-            }
-            const std::optional<QString> expected = rule == purchase::BillStatusRule::Full          ? c.full
-                                                    : rule == purchase::BillStatusRule::SettledOnly ? c.settled_only
-                                                                                                    : c.payment;
-            EXPECT_EQ(purchase::update_bill_status(db(), bill, rule, QStringLiteral("2025-03-09")), expected)
-                << c.name << " (rule " << static_cast<int>(rule) << ")";
-            const Record stored = book.bill(bill);
-            EXPECT_EQ(stored.value(QStringLiteral("status")).toString(),
-                      expected.value_or(QString::fromLatin1(c.stored_before)))
-                << c.name;
-            const bool settled = expected && (expected->startsWith(QLatin1String("Paid")) ||
-                                              *expected == QLatin1String("Debit Note Applied"));
-            EXPECT_EQ(stored.value(QStringLiteral("paid_date")).toString(),
-                      settled ? QStringLiteral("2025-03-09") : expected ? QString() : QStringLiteral("2025-01-01"))
-                << c.name;
+        ++n;
+        const qint64 bill = book.add_bill(QStringLiteral("BILL-S") + QString::number(n), gbp, QStringLiteral("2025-03-01"),
+                                          {{PurchaseBook::rent(), 1, 100}});
+        db().execute(QStringLiteral("UPDATE purchase_bills SET status = ?, paid_date = '2025-01-01' WHERE id = ?"),
+                     {QString::fromLatin1(c.stored_before), bill});
+        if (c.paid > 0)
+            book.add_payment(bill, QStringLiteral("PAY-S") + QString::number(n), QStringLiteral("2025-03-02"), c.paid,
+                             bank);
+        int k = 0;
+        for (const auto& [amount, status] : c.notes) {
+            const bool deleted = QLatin1String(status) == QLatin1String("deleted");
+            book.add_debit_note(bill, QStringLiteral("DN-S%1-%2").arg(n).arg(++k), QStringLiteral("2025-03-03"), amount,
+                                PurchaseBook::rent(), deleted ? QStringLiteral("Applied") : status, deleted);
         }
+        EXPECT_EQ(purchase::update_bill_status(db(), bill, purchase::BillStatusRule::Full, QStringLiteral("2025-03-09")),
+                  c.full)
+            << c.name;
+        const Record stored = book.bill(bill);
+        EXPECT_EQ(stored.value(QStringLiteral("status")).toString(), c.full.value_or(QString::fromLatin1(c.stored_before)))
+            << c.name;
+        const bool settled =
+            c.full && (c.full->startsWith(QLatin1String("Paid")) || *c.full == QLatin1String("Debit Note Applied"));
+        EXPECT_EQ(stored.value(QStringLiteral("paid_date")).toString(),
+                  settled ? QStringLiteral("2025-03-09") : c.full ? QString() : QStringLiteral("2025-01-01"))
+            << c.name;
     }
 }
 

@@ -88,7 +88,7 @@ TEST_F(SupplierPaymentTest, TwoPaymentsSettleTheBillOnTheSecondsDateAndMoveTheBa
                   .first()
                   .value(QStringLiteral("description")),
               QStringLiteral("Payment PAY-00001 - Bill BILL000001"));
-    EXPECT_EQ(status_of(bill), QStringLiteral("Outstanding"));
+    EXPECT_EQ(status_of(bill), QStringLiteral("Partially Paid"));
     EXPECT_EQ(first.success_text, QStringLiteral("Payment PAY-00001 recorded!\nBank transaction created."));
 
     EXPECT_DOUBLE_EQ(purchase::load_bill_payment_context(db(), bill).outstanding, 60.0);
@@ -121,12 +121,14 @@ TEST_F(SupplierPaymentTest, TwoPaymentsSettleTheBillOnTheSecondsDateAndMoveTheBa
 
     const Records activity = db().query(QStringLiteral(
         "SELECT activity_type, activity_description, user_name FROM document_activity_log ORDER BY id"));
-    ASSERT_EQ(activity.size(), 3);
+    ASSERT_EQ(activity.size(), 4);
     EXPECT_EQ(activity[0].value(QStringLiteral("activity_description")),
               QStringLiteral("Payment PAY-00001 recorded - Amount: £40.00, Method: Bank Transfer, Reference: R-1"));
-    EXPECT_EQ(activity[2].value(QStringLiteral("activity_description")),
+    EXPECT_EQ(activity[1].value(QStringLiteral("activity_description")),
+              QStringLiteral("Bill status changed to 'Partially Paid' - Payment: PAY-00001, Amount: £40.00"));
+    EXPECT_EQ(activity[3].value(QStringLiteral("activity_description")),
               QStringLiteral("Bill status changed to 'Paid' - Payment: PAY-00002, Amount: £60.00"));
-    EXPECT_EQ(activity[2].value(QStringLiteral("user_name")), QStringLiteral("tester"));
+    EXPECT_EQ(activity[3].value(QStringLiteral("user_name")), QStringLiteral("tester"));
 }
 
 TEST_F(SupplierPaymentTest, OutstandingCountsOnlyCountedDebitNotesAndAnyPaymentAtLeastItSettles)
@@ -144,7 +146,7 @@ TEST_F(SupplierPaymentTest, OutstandingCountsOnlyCountedDebitNotesAndAnyPaymentA
     };
     const Case cases[] = {
         {"an applied note of 10", [&](qint64 b, int n) { book.add_debit_note(b, note(n, 1), "2025-02-10", 10.0, "2000"); },
-         90.0, 90.0, "Paid"},
+         90.0, 90.0, "Paid/DN"},
         {"draft, reversed and deleted notes",
          [&](qint64 b, int n) {
              book.add_debit_note(b, note(n, 1), "2025-02-10", 10.0, "2000", "Draft");
@@ -153,7 +155,7 @@ TEST_F(SupplierPaymentTest, OutstandingCountsOnlyCountedDebitNotesAndAnyPaymentA
          },
          100.0, 100.0, "Paid"},
         {"an overpayment", [](qint64, int) {}, 100.0, 150.0, "Paid"},
-        {"a part payment", [](qint64, int) {}, 100.0, 99.0, "Outstanding"},
+        {"a part payment", [](qint64, int) {}, 100.0, 99.0, "Partially Paid"},
     };
     int n = 0;
     for (const Case& c : cases) {

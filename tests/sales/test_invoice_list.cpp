@@ -164,17 +164,23 @@ TEST_F(InvoiceListTest, StoringTheStatusSetsOrClearsThePaidDate)
 {
     const qint64 id = invoice(QStringLiteral("INV-00001"), 100.0);
     book.add_receipt(id, QStringLiteral("RCP-00001"), QStringLiteral("2025-03-05"), 40.0);
-    // Not settled: the settled form leaves the status alone.
-    EXPECT_EQ(sales::update_invoice_status(db(), id, sales::InvoiceStatusRule::SettledOnly, "2025-03-05"), std::nullopt);
-    EXPECT_EQ(book.invoice(id).value("status").toString(), QStringLiteral("Invoiced"));
-    EXPECT_EQ(sales::update_invoice_status(db(), id, sales::InvoiceStatusRule::Full), QStringLiteral("Partially Paid"));
+    EXPECT_EQ(sales::update_invoice_status(db(), id, sales::InvoiceStatusRule::Full, "2025-03-05"),
+              QStringLiteral("Partially Paid"));
+    EXPECT_TRUE(book.invoice(id).value("paid_date").isNull());
 
     book.add_receipt(id, QStringLiteral("RCP-00002"), QStringLiteral("2025-03-09"), 60.0);
-    EXPECT_EQ(sales::update_invoice_status(db(), id, sales::InvoiceStatusRule::SettledOnly, "2025-03-09"),
+    EXPECT_EQ(sales::update_invoice_status(db(), id, sales::InvoiceStatusRule::Full, "2025-03-09"),
               QStringLiteral("Paid"));
     EXPECT_EQ(book.invoice(id).value("paid_date").toString(), QStringLiteral("2025-03-09"));
+    // Settled by a receipt and a note, with no day given: the day of the last of them.
+    book.add_credit_note(id, QStringLiteral("CN-00001"), QStringLiteral("2025-03-12"), 10.0);
+    db().execute(QStringLiteral("UPDATE sales_receipts SET amount = 50 WHERE receipt_number = 'RCP-00002'"));
+    db().execute(QStringLiteral("UPDATE sales_invoices SET paid_date = NULL WHERE id = ?"), {id});
+    EXPECT_EQ(sales::update_invoice_status(db(), id, sales::InvoiceStatusRule::Full), QStringLiteral("Paid/CN"));
+    EXPECT_EQ(book.invoice(id).value("paid_date").toString(), QStringLiteral("2025-03-12"));
 
     db().execute(QStringLiteral("DELETE FROM sales_receipts"));
+    db().execute(QStringLiteral("DELETE FROM sales_credit_notes"));
     // Nothing against it any more: a status that spoke of money becomes "Outstanding".
     EXPECT_EQ(sales::update_invoice_status(db(), id, sales::InvoiceStatusRule::Full), QStringLiteral("Outstanding"));
     EXPECT_TRUE(book.invoice(id).value("paid_date").isNull());

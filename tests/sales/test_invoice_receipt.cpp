@@ -102,7 +102,8 @@ TEST_F(InvoiceReceiptTest, APartReceiptClearsDebtorsAndTheRestSettlesTheInvoice)
     EXPECT_DOUBLE_EQ(line.value(QStringLiteral("balance")).toDouble(), 1040.0);
     EXPECT_EQ(line.value(QStringLiteral("nominal_code")).toString(), SalesBook::debtors());
     EXPECT_EQ(line.value(QStringLiteral("description")).toString(), QStringLiteral("Receipt RCP-00001 - Invoice INV-00001"));
-    EXPECT_EQ(status(invoice), QStringLiteral("Invoiced"));
+    // A part receipt takes the status the one rule gives.
+    EXPECT_EQ(status(invoice), QStringLiteral("Partially Paid"));
     EXPECT_EQ(first.activity_description,
               QStringLiteral("Payment of £40.00 (GBP) received via Bank Transfer - Bank: Current - GBP, Receipt: RCP-00001"));
 
@@ -176,7 +177,7 @@ TEST_F(InvoiceReceiptTest, ADraftIsPostedOnceBeforeItsReceipt)
     const qint64 draft = book.add_invoice(QStringLiteral("INV-00001"), customer, QStringLiteral("2025-03-01"),
                                           {{SalesBook::sales(), 1, 70.0}, {QString(), 1, 30.0}});
     ASSERT_TRUE(sales::record_invoice_receipt(db(), input(draft, 20.0)).ok);
-    EXPECT_EQ(status(draft), QStringLiteral("Invoiced"));
+    EXPECT_EQ(status(draft), QStringLiteral("Partially Paid"));
     EXPECT_EQ(journal_text(book.journal_lines(QStringLiteral("INV-00001"))),
               QStringList({QStringLiteral("5500 100.00 0.00 Debtor: INV-00001"),
                            QStringLiteral("1000 0.00 70.00 Revenue: INV-00001"),
@@ -356,7 +357,7 @@ TEST_F(CreditNoteTest, AJournalThatCannotBalanceIsNotWrittenAndTheOldOneStays)
                            QStringLiteral("1000 50.00 0.00 Revenue Reversal: CN-00001")}));
 }
 
-TEST_F(CreditNoteTest, ApplyingWritesTheJournalThenSettlesTheInvoiceOrLeavesItsStatus)
+TEST_F(CreditNoteTest, ApplyingWritesTheJournalThenStoresTheInvoicesStatusByTheRule)
 {
     const qint64 paid_part = posted_invoice(QStringLiteral("INV-00001"), 100.0);
     receive(paid_part, 60.0);
@@ -377,8 +378,9 @@ TEST_F(CreditNoteTest, ApplyingWritesTheJournalThenSettlesTheInvoiceOrLeavesItsS
     const qint64 unpaid = posted_invoice(QStringLiteral("INV-00002"), 100.0);
     const qint64 second = note(unpaid, QStringLiteral("CN-00003"), {{SalesBook::sales(), 40.0}});
     outcome = sales::apply_credit_note_to_invoice(db(), second, unpaid);
-    EXPECT_EQ(outcome.message.text, QStringLiteral("Credit note CN-00003 applied to invoice INV-00002!"));
-    EXPECT_EQ(status(unpaid), QStringLiteral("Invoiced"));
+    EXPECT_EQ(outcome.message.text, QStringLiteral("Credit note CN-00003 applied to invoice INV-00002!\n"
+                                                   "Invoice status updated to Partially Credited."));
+    EXPECT_EQ(status(unpaid), QStringLiteral("Partially Credited"));
 
     EXPECT_EQ(sales::apply_credit_note_to_invoice(db(), std::nullopt, unpaid).message.text,
               QStringLiteral("Credit note ID not found."));

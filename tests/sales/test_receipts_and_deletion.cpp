@@ -125,7 +125,7 @@ TEST_F(ReceiptsTest, TheInputIsCheckedInOrderAndAClosedDateIsRefused)
     EXPECT_FALSE(sales::check_bulk_receipt(db(), {"01/01/2025", bank, 10.0}));
 }
 
-TEST_F(ReceiptsTest, APartReceiptWritesReceiptsAndBankLinesAndKeepsTheStatus)
+TEST_F(ReceiptsTest, APartReceiptWritesReceiptsJournalsAndBankLines)
 {
     const qint64 first = invoice(QStringLiteral("INV-00001"), 300.0);
     const qint64 second = invoice(QStringLiteral("INV-00002"), 100.0);
@@ -147,10 +147,13 @@ TEST_F(ReceiptsTest, APartReceiptWritesReceiptsAndBankLinesAndKeepsTheStatus)
     EXPECT_EQ(lines[0].value("nominal_code").toString(), SalesBook::debtors());
     EXPECT_DOUBLE_EQ(lines[0].value("balance").toDouble(), 1150.0);
     EXPECT_DOUBLE_EQ(lines[1].value("balance").toDouble(), 1200.0);
-    EXPECT_EQ(status(first), QStringLiteral("Invoiced"));
-    EXPECT_EQ(status(second), QStringLiteral("Invoiced"));
-    // The bulk receipt writes no receipt journal: its bank line is what the ledger counts.
-    EXPECT_EQ(book.count(QStringLiteral("journal_entries")), 2);
+    EXPECT_EQ(status(first), QStringLiteral("Partially Paid"));
+    EXPECT_EQ(status(second), QStringLiteral("Partially Paid"));
+    // Each share gets the receipt journal a single receipt writes, which the ledger counts in
+    // place of its bank line.
+    EXPECT_EQ(book.journal_count(QStringLiteral("RCP-RCP-00001")), 1);
+    EXPECT_EQ(book.journal_count(QStringLiteral("RCP-RCP-00002")), 1);
+    EXPECT_DOUBLE_EQ(db().get_account_balance(SalesBook::debtors(), QStringLiteral("2025-12-31")), 200.0);
 }
 
 TEST_F(ReceiptsTest, ReceiptsThatReachTheBalanceMarkTheInvoicesPaidOnTheReceiptDate)
@@ -171,8 +174,8 @@ TEST_F(ReceiptsTest, ADraftIsPostedAndInvoicedFirstButNeverPostedTwice)
                                              {{SalesBook::sales(), 1, 80.0}, {QString(), 1, 20.0}});
     const qint64 posted_draft = invoice(QStringLiteral("INV-00002"), 50.0, QStringLiteral("Draft"));
     EXPECT_EQ(record({{unposted, "40.00"}, {posted_draft, "10.00"}}).recorded, 2);
-    EXPECT_EQ(status(unposted), QStringLiteral("Invoiced"));
-    EXPECT_EQ(status(posted_draft), QStringLiteral("Invoiced"));
+    EXPECT_EQ(status(unposted), QStringLiteral("Partially Paid"));
+    EXPECT_EQ(status(posted_draft), QStringLiteral("Partially Paid"));
     EXPECT_EQ(book.journal_count(QStringLiteral("INV-00001")), 1);
     EXPECT_EQ(book.journal_count(QStringLiteral("INV-00002")), 1);
     const Records lines = book.journal_lines(QStringLiteral("INV-00001"));
@@ -249,7 +252,7 @@ TEST_F(ReceiptsTest, AnUnpostedInvoiceDatedInAClosedPeriodGetsNoReceipt)
 
 // ---- Payment on account and the general receipt -----------------------------------------------
 
-TEST_F(ReceiptsTest, APaymentOnAccountIsStoredAloneAndRefusesBadInput)
+TEST_F(ReceiptsTest, APaymentOnAccountIsStoredOnNoInvoiceAndRefusesBadInput)
 {
     book.close_year(QStringLiteral("2024-12-31"));
     const qint64 id = invoice(QStringLiteral("INV-00001"), 100.0);
@@ -283,7 +286,8 @@ TEST_F(ReceiptsTest, APaymentOnAccountIsStoredAloneAndRefusesBadInput)
     EXPECT_EQ(receipt.value("receipt_date").toString(), QStringLiteral("2025-04-02"));
     EXPECT_EQ(receipt.value("payment_method").toString(), QStringLiteral("Cheque"));
     EXPECT_EQ(receipt.value("notes").toString(), QStringLiteral("Paid early\n<b>thanks</b>"));
-    EXPECT_EQ(book.count(QStringLiteral("bank_transactions")), 0);
+    // With its bank line (and journal); no invoice moves.
+    EXPECT_EQ(book.count(QStringLiteral("bank_transactions")), 1);
     EXPECT_EQ(status(id), QStringLiteral("Invoiced"));
 }
 

@@ -1,4 +1,6 @@
 #include "installation/database_opener.h"
+#include "net/exchange_rate_service.h"
+#include "net/rate_fetch_notice.h"
 #include "ledger/document_activity_log.h"
 #include "services/sales/invoice_journal.h"
 #include "support/database_dump.h"
@@ -458,6 +460,32 @@ TEST_F(SalesPageTest, AnItemIsPricedInTheCustomersCurrencyAtTheDaysRate)
     });
     page->show_add_invoice_dialog();
     EXPECT_EQ(rates->requests().size(), 1) << "the day's rate is fetched once and then stored";
+}
+
+TEST_F(SalesPageTest, WhileRatesCannotBeFetchedTheInvoiceSaysWhichStoredRateIsUsed)
+{
+    const QDate today = QDate::currentDate();
+    book.add_rate(QStringLiteral("USD"), today.addDays(-10).toString(Qt::ISODate), 0.8);
+    rate_fetch_notice::note_success();
+    testing_support::ConsoleCapture console;
+    // The start-up's fetch of the day's rates, refused as when offline.
+    ExchangeRateService(book.shared()).update_rates_for_date();
+
+    when_dialog_opens<InvoiceDialog>([&](InvoiceDialog& dialog) {
+        EXPECT_TRUE(dialog.rate_notice_label->isHidden()) << "the home currency needs no rate";
+        dialog.customer_combo->setCurrentIndex(dialog.customer_combo->findData(QVariant(usd)));
+        EXPECT_FALSE(dialog.rate_notice_label->isHidden());
+        EXPECT_EQ(dialog.rate_notice_label->text(),
+                  QStringLiteral("Exchange rates could not be fetched: the stored USD rate 0.8000 of %1 (10 days old) is "
+                                 "used.")
+                      .arg(today.addDays(-10).toString(QStringLiteral("dd/MM/yyyy"))));
+        dialog.customer_combo->setCurrentIndex(dialog.customer_combo->findData(QVariant(gbp)));
+        EXPECT_TRUE(dialog.rate_notice_label->isHidden());
+        dialog.reject();
+    });
+    page->show_add_invoice_dialog();
+    EXPECT_EQ(console.text().count(QStringLiteral("Exchange rates could not be fetched")), 1) << console.text().toStdString();
+    rate_fetch_notice::note_success();
 }
 
 TEST_F(SalesPageTest, EachDeleteButtonRemovesItsOwnRow)
@@ -1261,7 +1289,7 @@ TEST_F(InvoiceListPageTest, ABulkReceiptSpreadsTheTypedTotalAndRecordsIt)
 
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Receipt recorded for 2 invoice(s)!")))
         << ui.transcript().toStdString();
-    EXPECT_EQ(book.invoice(first).value(QStringLiteral("status")).toString(), QStringLiteral("Invoiced"));
+    EXPECT_EQ(book.invoice(first).value(QStringLiteral("status")).toString(), QStringLiteral("Partially Paid"));
     EXPECT_EQ(book.invoice(second).value(QStringLiteral("status")).toString(), QStringLiteral("Paid"));
     EXPECT_EQ(book.count(QStringLiteral("bank_transactions")), 2);
     EXPECT_TRUE(page->invoices_tab().selected_invoices.isEmpty());

@@ -5,6 +5,7 @@
 #include "services/sales/mark_as_sent.h"
 #include "ledger/document_activity_log.h"
 #include "net/exchange_rate_service.h"
+#include "net/rate_fetch_notice.h"
 #include "support/database_dump.h"
 #include "support/fake_https_client.h"
 #include "support/sales_book.h"
@@ -44,7 +45,7 @@ void expect_lines(const Records& lines, const std::vector<Posted>& expected)
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(actual[i].account, expected[i].account) << "line " << i;
-        // Exactly the unrounded product: 21.325 is not 21.33 or 21.32.
+        // Exactly the posted pennies.
         EXPECT_NEAR(actual[i].debit, expected[i].debit, 1e-9) << "line " << i;
         EXPECT_NEAR(actual[i].credit, expected[i].credit, 1e-9) << "line " << i;
         EXPECT_EQ(actual[i].description, expected[i].description) << "line " << i;
@@ -105,16 +106,17 @@ TEST_F(SalesServiceTest, MarkingAHomeInvoiceAsSentPostsTheDebtorAndEachIncomeAcc
     EXPECT_EQ(book.journal_count(QStringLiteral("INV-00001")), 1);
 }
 
-TEST_F(SalesServiceTest, AForeignInvoiceIsPostedAtItsStoredRateUnrounded)
+TEST_F(SalesServiceTest, AForeignInvoiceIsPostedAtItsStoredRateInWholePennies)
 {
     const qint64 id = standard_invoice(QStringLiteral("EUR"), 0.853);
 
     sales::apply_mark_as_sent(db(), id);
 
+    // 25 x 0.853 = 21.325, whose nearest double lies below the half penny.
     expect_lines(book.journal_lines(QStringLiteral("INV-00001")),
-                 {{SalesBook::debtors(), 21.325, 0.0, QStringLiteral("Debtor: INV-00001")},
+                 {{SalesBook::debtors(), 21.32, 0.0, QStringLiteral("Debtor: INV-00001")},
                   {SalesBook::sales(), 0.0, 17.06, QStringLiteral("Revenue: INV-00001")},
-                  {SalesBook::other_income(), 0.0, 4.265, QStringLiteral("Revenue: INV-00001")}});
+                  {SalesBook::other_income(), 0.0, 4.26, QStringLiteral("Revenue: INV-00001")}});
 }
 
 TEST_F(SalesServiceTest, AStoredRateOfOneGivesWayToTheRateOfTheInvoiceDateAndIsKept)
@@ -255,10 +257,11 @@ TEST_F(SalesServiceTest, TheEntryRateChainTakesTheFirstAnswer)
 
     // Nothing stored and the service offline: 1.0, with the failure on the console.
     {
+        rate_fetch_notice::note_success();
         ConsoleCapture console;
         auto rates = service();
         EXPECT_DOUBLE_EQ(sales::exchange_rate_for_date(db(), rates.get(), QStringLiteral("USD"), day), 1.0);
-        EXPECT_TRUE(console.contains(QStringLiteral("Error auto-fetching exchange rate from API: ")));
+        EXPECT_TRUE(console.contains(QStringLiteral("Exchange rates could not be fetched")));
     }
 
     // The web service's rate of the day, stored for the next time.
@@ -450,6 +453,7 @@ TEST_F(InvoiceEntryTest, EditingAPostedPaidInvoiceMovesAndRepostsItsJournal)
 {
     const qint64 customer = book.add_customer(QStringLiteral("A"), QStringLiteral("A Ltd"));
     const qint64 id = posted_invoice(customer, QStringLiteral("Paid"));
+    book.add_receipt(id, QStringLiteral("RCP-00001"), QStringLiteral("2025-03-20"), 100.0);
     sales::InvoiceInput in = edit_of(id, customer, 100.0);
     in.invoice_date = QStringLiteral("10/03/2025");
 
@@ -474,7 +478,7 @@ TEST_F(InvoiceEntryTest, EditingAnInvoicedInvoiceWithoutDebtorsAccountLeavesItUn
     EXPECT_EQ(book.invoice(id).value(QStringLiteral("status")).toString(), QStringLiteral("Invoiced"));
 }
 
-TEST_F(InvoiceEntryTest, AMissingSuspenseAccountIsToldAndTheSavedInvoiceStaysUnposted)
+TEST_F(InvoiceEntryTest, AMissingSuspenseAccountRefusesTheSaveAndChangesNothing)
 {
     book.remove_account(SalesBook::suspense());
     const qint64 customer = book.add_customer(QStringLiteral("A"), QStringLiteral("A Ltd"));
@@ -482,21 +486,21 @@ TEST_F(InvoiceEntryTest, AMissingSuspenseAccountIsToldAndTheSavedInvoiceStaysUnp
     // A line stored without a code (as an import may leave one) needs suspense.
     sales::InvoiceInput in = input(customer);
     in.invoice_id = id;
-    const QString before_journal = book.journal_lines(QStringLiteral("INV-00001")).first().value("debit").toString();
     db().execute(QStringLiteral("CREATE TRIGGER drop_code AFTER INSERT ON sales_invoice_lines WHEN NEW.description = "
                                 "'Travel' BEGIN UPDATE sales_invoice_lines SET account_code = NULL WHERE id = NEW.id; "
                                 "END"));
-    ConsoleCapture console;
+    const QString before = testing_support::dump_database(db());
 
     const sales::InvoiceSaveResult saved = sales::save_invoice(db(), in, nullptr, QStringLiteral("System"));
 
-    ASSERT_TRUE(saved.ok);
-    ASSERT_EQ(saved.warnings.size(), 1);
-    EXPECT_TRUE(saved.warnings.first().contains(QStringLiteral("2045")));
-    EXPECT_TRUE(console.contains(QStringLiteral("Warning: Could not create journal entries for invoice: ")));
-    // The refused journal leaves the old one in place.
-    EXPECT_EQ(book.journal_count(QStringLiteral("INV-00001")), 1);
-    EXPECT_EQ(book.journal_lines(QStringLiteral("INV-00001")).first().value("debit").toString(), before_journal);
+    // Header, lines and journal stand or fall together: the old invoice and its journal stay.
+    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(saved.error_title, QStringLiteral("Error"));
+    EXPECT_TRUE(saved.error_text.startsWith(QStringLiteral("Failed to save invoice:\nInvoice INV-00001 has lines "
+                                                           "without a nominal code")))
+        << saved.error_text.toStdString();
+    EXPECT_TRUE(saved.error_text.contains(QStringLiteral("2045")));
+    EXPECT_EQ(testing_support::dump_database(db()), before);
 }
 
 TEST_F(InvoiceEntryTest, AFailedLineWriteLeavesNothing)

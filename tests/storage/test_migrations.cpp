@@ -132,6 +132,7 @@ TEST_F(MigrationTest, AnOldFileIsBroughtToTheCurrentLayout)
                                    "Added exchange_rate column to purchase_payments",
                                    "Added attachment_path column to purchase_bills",
                                    "Added attachment_path column to purchase_orders",
+                                   "Added exchange_rate column to purchase_bills",
                                }));
 
     EXPECT_EQ(values("SELECT id, coa_code FROM bank_accounts ORDER BY id"),
@@ -212,6 +213,43 @@ TEST_F(MigrationTest, AFailedStepIsReportedUndoneAndTriedAgainWhileTheOthersRun)
         EXPECT_TRUE(column_layout(*db, "sales_receipts").join(',').contains(QLatin1String("notes TEXT")));
         EXPECT_EQ(values("SELECT code, category FROM chart_of_accounts"), QStringList{"1000|Income"});
     }
+}
+
+TEST_F(MigrationTest, BillsTakeTheRateTheirJournalWasPostedAt)
+{
+    // Bills of a version that kept no rate with them, each with the journal it was posted with:
+    // BILL000001 in the home currency, BILL000002 at the rate still stored for its day (0.8317 of
+    // 1,851.00 = 1,539.48), BILL000003 posted at 0.8317 before 0.7988 was typed for its day,
+    // BILL000004 never posted.
+    make_old_file({kOldLayout, kOldChart, R"sql(
+        CREATE TABLE exchange_rates (id INTEGER PRIMARY KEY AUTOINCREMENT, currency_code TEXT NOT NULL,
+            rate_to_default REAL NOT NULL, effective_date TEXT NOT NULL, created_at TEXT DEFAULT CURRENT_TIMESTAMP,
+            updated_at TEXT DEFAULT CURRENT_TIMESTAMP);
+        INSERT INTO exchange_rates (currency_code, rate_to_default, effective_date, created_at) VALUES
+            ('EUR', 0.8317, '2025-02-01', '2025-02-01 08:00:00'), ('EUR', 0.7988, '2025-03-01', '2025-03-09 08:00:00');
+        CREATE TABLE purchase_bills (id INTEGER PRIMARY KEY AUTOINCREMENT, bill_number TEXT UNIQUE NOT NULL,
+            supplier_id INTEGER NOT NULL, bill_date TEXT NOT NULL, due_date TEXT NOT NULL, reference TEXT,
+            subtotal REAL DEFAULT 0, total REAL DEFAULT 0, currency TEXT DEFAULT 'GBP', status TEXT DEFAULT 'Draft',
+            paid_date TEXT, created_at TEXT DEFAULT CURRENT_TIMESTAMP, updated_at TEXT DEFAULT CURRENT_TIMESTAMP);
+        INSERT INTO purchase_bills (id, bill_number, supplier_id, bill_date, due_date, total, currency) VALUES
+            (1, 'BILL000001', 1, '2025-02-01', '2025-03-01', 120, 'GBP'),
+            (2, 'BILL000002', 1, '2025-02-01', '2025-03-01', 1851, 'EUR'),
+            (3, 'BILL000003', 1, '2025-03-02', '2025-04-01', 1851, 'EUR'),
+            (4, 'BILL000004', 1, '2025-03-02', '2025-04-01', 99, 'EUR');
+        CREATE TABLE journal_entry_lines (id INTEGER PRIMARY KEY AUTOINCREMENT, journal_entry_id INTEGER NOT NULL,
+            account_code TEXT NOT NULL, debit REAL DEFAULT 0, credit REAL DEFAULT 0, description TEXT);
+        INSERT INTO journal_entries (id, entry_date, reference) VALUES
+            (1, '2025-02-01', 'BILL000001'), (2, '2025-02-01', 'BILL000002'), (3, '2025-03-02', 'BILL000003');
+        INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) VALUES
+            (1, '2100', 120, 0), (1, '6000', 0, 120), (2, '2100', 1539.48, 0), (2, '6000', 0, 1539.48),
+            (3, '2100', 1539.48, 0), (3, '6000', 0, 1539.48);
+    )sql"});
+    ConsoleCapture console;
+    open();
+    EXPECT_TRUE(console.contains(QStringLiteral("Added exchange_rate column to purchase_bills")));
+    EXPECT_EQ(values("SELECT bill_number, CASE WHEN exchange_rate IS NULL THEN NULL ELSE printf('%.6f', exchange_rate) "
+                     "END FROM purchase_bills ORDER BY id"),
+              (QStringList{"BILL000001|1.000000", "BILL000002|0.831700", "BILL000003|0.831702", "BILL000004|NULL"}));
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ const std::vector<TableLayout>& golden_layout()
         {"purchase_bills",
          {ID, "bill_number TEXT NN", "supplier_id INTEGER NN", "bill_date TEXT NN", "due_date TEXT NN",
           "reference TEXT", "subtotal REAL =0", "total REAL =0", CUR, "status TEXT ='Draft'", "paid_date TEXT", TS, TU,
-          "converted_from_po_id INTEGER", "attachment_path TEXT"},
+          "converted_from_po_id INTEGER", "attachment_path TEXT", "exchange_rate REAL"},
          {"bill_number"},
          {"supplier_id->suppliers.id", "currency->currencies.code"}},
         {"purchase_bill_lines",

@@ -9,6 +9,7 @@
 #include "services/banking/banking_texts.h"
 #include "services/banking/transfer_links.h"
 #include "services/purchase/bill_status.h"
+#include "services/purchase/supplier_payments.h"
 #include "services/sales/customer_receipts.h"
 #include "storage/database.h"
 
@@ -141,14 +142,14 @@ void delete_linked_receipt(DatabaseService& db, const LinkedBankDocument& receip
     sales::delete_receipt(db, receipt.id);
 }
 
-// The payment with its journals and bank lines, then the bill's status by its rule.
+// The payment with its journals and bank lines, then the bill's status by its rule; the bank
+// accounts that lose lines.
 QSet<qint64> delete_linked_payment(DatabaseService& db, const LinkedBankDocument& payment)
 {
-    delete_receipt_payment_journals(db, DocumentNumberKind::Payment, payment.number);
-    const QSet<qint64> accounts = delete_bank_lines_naming(db, payment.number);
-    db.execute(QStringLiteral("DELETE FROM purchase_payments WHERE id = ?"), {payment.id});
-    if (payment.document_id)
-        purchase::update_bill_status(db, *payment.document_id, purchase::BillStatusRule::Full);
+    QSet<qint64> accounts;
+    for (const NamedBankLine& line : bank_lines_naming(db, payment.number))
+        accounts.insert(line.bank_account_id);
+    purchase::delete_payment(db, payment.id);
     return accounts;
 }
 

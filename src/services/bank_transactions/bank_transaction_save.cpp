@@ -124,7 +124,7 @@ SettlementFigures settlement_figures(DatabaseService& db, const Context& context
     const bool receipt = kind == DocumentNumberKind::Receipt;
     const Records rows = db.query(
         receipt ? QStringLiteral("SELECT COALESCE(NULLIF(d.currency, ''), NULLIF(c.currency, '')) AS currency, "
-                                 "d.exchange_rate, d.invoice_date AS document_date FROM sales_invoices d "
+                                 "d.invoice_date AS document_date FROM sales_invoices d "
                                  "LEFT JOIN customers c ON c.id = d.customer_id WHERE d.id = ?")
                 : QStringLiteral("SELECT COALESCE(NULLIF(d.currency, ''), NULLIF(s.currency, '')) AS currency, "
                                  "d.bill_date AS document_date FROM purchase_bills d "
@@ -136,10 +136,8 @@ SettlementFigures settlement_figures(DatabaseService& db, const Context& context
         figures.ledger = round_money(amount);
         return figures;
     }
-    const QString date = row.value(QStringLiteral("document_date")).toString();
-    const double posting_rate =
-        receipt ? sales::invoice_posting_rate(db, document_currency, row.value(QStringLiteral("exchange_rate")), date)
-                : purchase::bill_posting_rate(db, document_currency, date);
+    const double posting_rate = receipt ? sales::posted_invoice_rate(db, sales::load_invoice_row(db, *change.invoice_or_bill_id))
+                                        : purchase::posted_bill_rate(db, *change.invoice_or_bill_id);
     figures.ledger = round_money(amount * posting_rate);
     return figures;
 }
@@ -171,11 +169,12 @@ std::optional<UserMessage> settlement_lines(DatabaseService& db, const Context& 
         if (exchange.isEmpty())
             return error_box(QStringLiteral("Account 2044 is missing from the chart of accounts.\n") + cannot);
     }
-    const CascadeJournalLine bank{context.bank_code, receipt ? figures.bank : 0.0, receipt ? 0.0 : figures.bank,
-                                  word + number + QStringLiteral(" - Bank")};
-    const CascadeJournalLine ledger{ledger_account, receipt ? 0.0 : figures.ledger, receipt ? figures.ledger : 0.0,
-                                    word + number + (receipt ? QStringLiteral(" - Debtors") : QStringLiteral(" - Creditors"))};
-    change.journal_lines = receipt ? QVector<CascadeJournalLine>{bank, ledger} : QVector<CascadeJournalLine>{ledger, bank};
+    const JournalLine bank{context.bank_code, receipt ? figures.bank : 0.0, receipt ? 0.0 : figures.bank,
+                           word + number + QStringLiteral(" - Bank"), true};
+    const JournalLine ledger{ledger_account, receipt ? 0.0 : figures.ledger, receipt ? figures.ledger : 0.0,
+                             word + number + (receipt ? QStringLiteral(" - Debtors") : QStringLiteral(" - Creditors")),
+                             true};
+    change.journal_lines = receipt ? QVector<JournalLine>{bank, ledger} : QVector<JournalLine>{ledger, bank};
     if (difference > 0.0)
         change.journal_lines.append({exchange, 0.0, difference, QStringLiteral("FX Gain on ") + word + number});
     else if (difference < 0.0)
@@ -213,6 +212,16 @@ std::optional<UserMessage> plan_linked_document(DatabaseService& db, const Conte
     if (starts_with_reference(plan.old_description, named) && !starts_with_reference(plan.description, named))
         return error_box(QStringLiteral("This transaction is the bank line of ") + named +
                          QStringLiteral(": its description must begin \"") + named + QStringLiteral("\"."));
+    // The line is what moves the money off debtors (creditors): on another account the receipt
+    // (payment) would go on settling its document while the ledger no longer says so.
+    if (plan.nominal_changed)
+        return error_box(QStringLiteral("This transaction is the bank line of ") + named +
+                         QStringLiteral(": it posts to ") +
+                         (receipt ? QStringLiteral("Trade Debtors") : QStringLiteral("Trade Creditors")) +
+                         QStringLiteral(", the account the ") + word.toLower() +
+                         QStringLiteral(" clears, and its nominal code cannot change.\n\nTo post the money elsewhere, "
+                                        "delete the ") +
+                         word.toLower() + QStringLiteral(" and enter the transaction again."));
     if ((plan.amount_changed || plan.date_changed) &&
         (db.is_period_locked(change.document_date) || any_journal_locked(db, change.journal_ids)))
         return UserMessage::warning(banking_texts::period_locked_title,
@@ -350,19 +359,6 @@ namespace {
 
 enum class SaveStep { Line, Receipt, Payment, Balances };
 
-void replace_journal_lines(DatabaseService& db, const QVector<qint64>& journal_ids,
-                           const QVector<CascadeJournalLine>& lines)
-{
-    for (const qint64 journal : journal_ids) {
-        db.execute(QStringLiteral("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?"), {journal});
-        for (const CascadeJournalLine& line : lines) {
-            db.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, "
-                                      "description) VALUES (?, ?, ?, ?, ?)"),
-                       {journal, line.account_code, line.debit, line.credit, line.description});
-        }
-    }
-}
-
 // The receipt's or payment's amount and its invoice's or bill's status when the amount changed;
 // its journals rebuilt for the new amount, and moved with the line's date (the document's own
 // date too, when it was the line's).
@@ -381,8 +377,10 @@ void write_linked_document(DatabaseService& db, const BankTransactionPlan& plan,
                 purchase::update_bill_status(db, *change.invoice_or_bill_id, purchase::BillStatusRule::Full, plan.date);
         }
     }
-    if (!change.journal_lines.isEmpty())
-        replace_journal_lines(db, change.journal_ids, change.journal_lines);
+    if (!change.journal_lines.isEmpty()) {
+        for (const qint64 journal : change.journal_ids)
+            replace_journal_lines(db, journal, change.journal_lines);
+    }
     if (plan.date_changed) {
         for (const qint64 journal : change.journal_ids)
             db.execute(QStringLiteral("UPDATE journal_entries SET entry_date = ? WHERE id = ?"), {plan.date, journal});
@@ -390,6 +388,13 @@ void write_linked_document(DatabaseService& db, const BankTransactionPlan& plan,
             db.execute(receipt ? QStringLiteral("UPDATE sales_receipts SET receipt_date = ? WHERE id = ?")
                                : QStringLiteral("UPDATE purchase_payments SET payment_date = ? WHERE id = ?"),
                        {plan.date, change.id});
+    }
+    // What the document's other receipts or notes clear follows from the new amount and order.
+    if (change.invoice_or_bill_id) {
+        if (receipt)
+            sales::align_invoice_clearings(db, *change.invoice_or_bill_id);
+        else
+            purchase::align_bill_clearings(db, *change.invoice_or_bill_id);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/user_interaction.h"
+#include "ledger/journal_lines.h"
 #include "storage/sqlite_connection.h"
 
 #include <QSet>
@@ -13,8 +14,11 @@ class DatabaseService;
 
 // Saving a bank line from the transaction dialog: a new line, or an edit with what hangs on the
 // line. An edit carries its change to the customer receipt or supplier payment the line belongs
-// to (the document's amount, its invoice's or bill's status, its journal and dates), to the other
-// line and the journal of an inter-bank transfer, and to the "BT-" journals of older data.
+// to (the document's amount, its invoice's or bill's status, its journal and dates, and what
+// clears the invoice or bill set against the new amount), to the other line and the journal of an
+// inter-bank transfer, and to the "BT-" journals of older data. A receipt's or payment's line
+// keeps its nominal code: another would move the money off debtors (creditors) while the document
+// went on settling its invoice (bill).
 //
 // The save runs in two steps so that the dialog can ask between them: `plan_bank_transaction`
 // reads everything and refuses what may not be saved; `save_bank_transaction` writes the plan in
@@ -34,14 +38,6 @@ struct BankTransactionInput {
     QString attachment_path;
 };
 
-// A journal line as the cascade writes it.
-struct CascadeJournalLine {
-    QString account_code;
-    double debit = 0.0;
-    double credit = 0.0;
-    QString description;
-};
-
 // The receipt or payment a line names, with what its save writes.
 struct LinkedDocumentChange {
     qint64 id = 0;
@@ -50,7 +46,7 @@ struct LinkedDocumentChange {
     std::optional<qint64> invoice_or_bill_id;
     QVector<qint64> journal_ids;
     // The lines that replace each journal's lines; empty when the journals stay as they are.
-    QVector<CascadeJournalLine> journal_lines;
+    QVector<JournalLine> journal_lines;
 };
 
 struct BankTransactionPlan {

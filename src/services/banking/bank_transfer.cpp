@@ -5,6 +5,8 @@
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "core/rounding.h"
+#include "ledger/account_lookups.h"
+#include "ledger/journal_lines.h"
 #include "net/exchange_rate_service.h"
 #include "services/banking/bank_balances.h"
 #include "services/banking/bank_codes.h"
@@ -195,10 +197,27 @@ TransferOutcome make_transfer(DatabaseService& db, const TransferInput& input)
                                           "the year-end closing date cannot be created or modified.\nUse Accountant "
                                           "YE Journal for adjustments in closed periods."));
 
-        const double received = across ? amount * rate : amount;
+        // What arrives is money of the receiving account's currency: whole pennies.
+        const double received = across ? round_money(amount * rate) : amount;
         QString description = input.description.trimmed();
         if (description.isEmpty())
             description = QStringLiteral("Transfer from ") + from->name + QStringLiteral(" to ") + to->name;
+
+        // Each side posts what its own register shows, in the home currency; across currencies the
+        // typed rate and the day's rates differ, and the exchange account takes the difference.
+        const double sent = db.convert_to_default_currency(amount + charges, from->currency, *date);
+        const double charged = charges > 0.0 ? db.convert_to_default_currency(charges, from->currency, *date) : 0.0;
+        const double arrived = across ? db.convert_to_default_currency(received, to->currency, *date)
+                                      : round_money(sent - charged);
+        const double difference = round_money(sent - charged - arrived);
+        QString exchange;
+        if (difference != 0.0) {
+            exchange = find_realised_exchange_account(db);
+            if (exchange.isEmpty())
+                return refused(QStringLiteral("Error"),
+                               QStringLiteral("Account 2044 is missing from the chart of accounts, so the exchange "
+                                              "difference of this transfer cannot be posted."));
+        }
 
         TransactionScope scope(db);
         const QString nominal = get_or_create_interbank_transfers_account(db);
@@ -208,23 +227,18 @@ TransferOutcome make_transfer(DatabaseService& db, const TransferInput& input)
         db.execute(insert, {from->id, *date, description, -(amount + charges), nominal});
         db.execute(insert, {to->id, *date, description, received, nominal});
         outcome.reference = transfer_reference(db, input.reference);
-        const QString charges_account = bank_charges_account(db);
 
-        const double sent = db.convert_to_default_currency(amount + charges, from->currency, *date);
-        const double charged = charges > 0.0 ? db.convert_to_default_currency(charges, from->currency, *date) : 0.0;
-        // The receiving side takes what left the sender less the charges, so the journal balances.
-        const double debit = round_money(sent - charged);
-
-        outcome.journal_id = db.execute_return_id(
-            QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description) VALUES (?, ?, ?)"),
-            {*date, outcome.reference, description});
-        const QString line = QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, "
-                                            "credit, description) VALUES (?, ?, ?, ?, ?)");
-        db.execute(line, {outcome.journal_id, to_code, debit, 0.0, QString(QStringLiteral("Transfer received from ") + from->name)});
+        QVector<JournalLine> lines;
+        lines.append({to_code, arrived, 0.0, QStringLiteral("Transfer received from ") + from->name, true});
         if (charges > 0.0)
-            db.execute(line, {outcome.journal_id, charges_account, charged, 0.0,
-                              QString(QStringLiteral("Bank charges for transfer from ") + from->name)});
-        db.execute(line, {outcome.journal_id, from_code, 0.0, sent, QString(QStringLiteral("Transfer to ") + to->name)});
+            lines.append({bank_charges_account(db), charged, 0.0,
+                          QStringLiteral("Bank charges for transfer from ") + from->name, true});
+        if (difference > 0.0)
+            lines.append({exchange, difference, 0.0, QStringLiteral("FX Loss on transfer to ") + to->name});
+        else if (difference < 0.0)
+            lines.append({exchange, 0.0, -difference, QStringLiteral("FX Gain on transfer to ") + to->name});
+        lines.append({from_code, 0.0, sent, QStringLiteral("Transfer to ") + to->name, true});
+        outcome.journal_id = write_journal(db, {*date, outcome.reference, description}, lines);
         _recalculate_balances_for_account(db, from->id);
         _recalculate_balances_for_account(db, to->id);
         scope.commit();

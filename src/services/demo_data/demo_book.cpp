@@ -2,13 +2,13 @@
 
 #include "core/dates.h"
 #include "core/error_text.h"
+#include "core/private_files.h"
 #include "core/rounding.h"
 #include "installation/assets.h"
 #include "services/banking/bank_transfer.h"
 #include "services/demo_data/demo_data.h"
 #include "storage/database.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -70,7 +70,8 @@ DemoBookResult make_demo_book(const QString& output_path, quint32 seed, const QD
         result.error = QStringLiteral("The end date is not a valid date.");
         return result;
     }
-    if (!QDir().mkpath(file.absolutePath())) {
+    // The data folder is the user's alone, as every folder the program makes.
+    if (!private_files::make_folder(file.absolutePath())) {
         result.error = QStringLiteral("Cannot make the folder %1.").arg(file.absolutePath());
         return result;
     }

@@ -11,17 +11,22 @@
 #include "services/banking/bank_balances.h"
 #include "services/demo_data/demo_draws.h"
 #include "services/purchase/bill_journal.h"
+#include "services/purchase/bill_status.h"
 #include "services/purchase/debit_notes.h"
 #include "services/purchase/supplier_payments.h"
 #include "services/sales/credit_note_application.h"
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_receipt.h"
+#include "services/sales/invoice_status.h"
 #include "storage/database.h"
+#include "storage/money.h"
 
 #include <QHash>
-#include <QMap>
+#include <QSet>
 
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -62,6 +67,11 @@ const QStringList bank_account_names = {
     QStringLiteral("Current Business Account"), QStringLiteral("Savings Account"), QStringLiteral("USD Account"),
     QStringLiteral("Euro Account"),            QStringLiteral("Investment Account"), QStringLiteral("Petty Cash"),
     QStringLiteral("Business Checking"),       QStringLiteral("Business Savings")};
+// The names of the accounts kept in the home currency, in the order they are made; an account in
+// another currency is named after it ("USD Account", "Euro Account").
+const QStringList home_bank_account_names = {
+    QStringLiteral("Current Business Account"), QStringLiteral("Savings Account"), QStringLiteral("Investment Account"),
+    QStringLiteral("Petty Cash"), QStringLiteral("Business Checking"), QStringLiteral("Business Savings")};
 const QStringList bank_names = {QStringLiteral("HSBC"), QStringLiteral("Barclays"), QStringLiteral("Lloyds"),
                                 QStringLiteral("NatWest"), QStringLiteral("Santander")};
 const QStringList three_currencies = {gbp, QStringLiteral("USD"), QStringLiteral("EUR")};
@@ -95,32 +105,196 @@ const CatalogueItem catalogue[] = {
 const QStringList money_in_texts = {QStringLiteral("Invoice Payment - Customer A"),
                                     QStringLiteral("Invoice Payment - Customer B"), QStringLiteral("Sales Revenue"),
                                     QStringLiteral("Consulting Fee"), QStringLiteral("Service Income")};
+// Each money-out text with the word its account is sought by, and a second word for the standard
+// chart's name of that overhead.
 struct MoneyOutText {
     const char* description;
     const char* sought;
+    const char* also_sought;
 };
 const MoneyOutText money_out_texts[] = {
-    {"Office Rent", "Rent"},          {"Electricity Bill", "Utilities"},     {"Internet Bill", "Utilities"},
-    {"Office Supplies", "Office Supplies"}, {"Staff Salary", "Salaries"},   {"Director Salary", "Salaries"},
-    {"Marketing Expenses", "Marketing"},    {"Travel Expenses", "Travel"}, {"Professional Fees", "Professional Fees"},
-    {"Insurance", "Insurance"}};
+    {"Office Rent", "Rent", nullptr},
+    {"Electricity Bill", "Utilities", "Light and Heat"},
+    {"Internet Bill", "Utilities", "Internet"},
+    {"Office Supplies", "Office Supplies", "Stationery"},
+    {"Staff Salary", "Salaries", "Wages"},
+    {"Director Salary", "Salaries", "Directors"},
+    {"Marketing Expenses", "Marketing", nullptr},
+    {"Travel Expenses", "Travel", nullptr},
+    {"Professional Fees", "Professional Fees", nullptr},
+    {"Insurance", "Insurance", nullptr}};
 
-enum class AccountSet { Assets, Liabilities, Equity, Expenses, Revenue };
+enum class KindId {
+    Depreciation,
+    Accrual,
+    RevenueRecognition,
+    AssetPurchase,
+    CapitalContribution,
+    LoanEntry,
+    ExpenseAllocation,
+    PeriodEndAdjustment
+};
 struct JournalKind {
     const char* description;
-    AccountSet debit;
-    AccountSet credit;
+    KindId kind;
 };
 const JournalKind journal_kinds[] = {
-    {"Depreciation", AccountSet::Expenses, AccountSet::Assets},
-    {"Accrual Entry", AccountSet::Expenses, AccountSet::Liabilities},
-    {"Revenue Recognition", AccountSet::Assets, AccountSet::Revenue},
-    {"Asset Purchase", AccountSet::Assets, AccountSet::Liabilities},
-    {"Capital Contribution", AccountSet::Assets, AccountSet::Equity},
-    {"Loan Entry", AccountSet::Assets, AccountSet::Liabilities},
-    {"Expense Allocation", AccountSet::Expenses, AccountSet::Assets},
-    {"Period End Adjustment", AccountSet::Expenses, AccountSet::Liabilities},
+    {"Depreciation", KindId::Depreciation},
+    {"Accrual Entry", KindId::Accrual},
+    {"Revenue Recognition", KindId::RevenueRecognition},
+    {"Asset Purchase", KindId::AssetPurchase},
+    {"Capital Contribution", KindId::CapitalContribution},
+    {"Loan Entry", KindId::LoanEntry},
+    {"Expense Allocation", KindId::ExpenseAllocation},
+    {"Period End Adjustment", KindId::PeriodEndAdjustment},
 };
+
+struct SampleJournal {
+    QString description;
+    QString debit;
+    QString credit;
+    double amount = 0.0;
+};
+
+// The sample journals' accounts, found in the chart by the role each kind gives them, and the
+// rule that keeps every balance on its own side: each line stands on its account's own side,
+// and what a journal takes back from an account (depreciation from a net book value, a
+// reallocation from an expense) never exceeds what stands there on its day.
+class SampleJournalPlanner {
+public:
+    explicit SampleJournalPlanner(DatabaseService& db) : db_(db)
+    {
+        const QVector<demo_draws::SampleAccount> accounts = demo_draws::sample_journal_accounts(db);
+        for (const demo_draws::SampleAccount& account : accounts)
+            (account.side == demo_draws::Side::Debit ? debits_ : credits_).append(account.code);
+        auto role = [&](const char* category, std::initializer_list<const char*> words, const QStringList& fallback) {
+            QStringList all;
+            QStringList named;
+            for (const demo_draws::SampleAccount& account : accounts) {
+                if (account.category != QLatin1String(category))
+                    continue;
+                all.append(account.code);
+                for (const char* word : words) {
+                    if (account.name.contains(QLatin1String(word), Qt::CaseInsensitive)) {
+                        named.append(account.code);
+                        break;
+                    }
+                }
+            }
+            return !named.isEmpty() ? named : !all.isEmpty() ? all : fallback;
+        };
+        fixed_ = role("Fixed Assets", {}, debits_);
+        admin_ = role("Admin Expenses", {}, debits_);
+        accruals_ = role("Current Liabilities", {"Accrual"}, credits_);
+        other_creditors_ = role("Current Liabilities", {"Other Creditors"}, credits_);
+        long_term_ = role("Long Term Liabilities", {"Hire Purchase", "Loan"}, other_creditors_);
+        capital_ = role("Equity and Reserves", {"Capital Introduced", "Share Capital"}, credits_);
+        accrued_income_ = role("Current Assets", {"Accrued Income"}, debits_);
+        income_ = role("Income", {"Sales"}, credits_);
+        // An asset class: the asset, its accumulated depreciation and its charge, matched by name.
+        for (const demo_draws::SampleAccount& asset : accounts) {
+            if (asset.category != QLatin1String("Fixed Assets"))
+                continue;
+            AssetClass asset_class{asset.code, QString(), QString()};
+            for (const demo_draws::SampleAccount& other : accounts) {
+                if (!other.name.endsWith(asset.name, Qt::CaseInsensitive) || other.code == asset.code)
+                    continue;
+                if (other.category.startsWith(QStringLiteral("Accumulated Depreciation")))
+                    asset_class.accumulated = other.code;
+                else if (other.category.startsWith(QStringLiteral("Depreciation")))
+                    asset_class.charge = other.code;
+            }
+            if (!asset_class.accumulated.isEmpty() && !asset_class.charge.isEmpty())
+                classes_.append(asset_class);
+        }
+    }
+
+    bool can_plan() const { return !debits_.isEmpty() && !credits_.isEmpty(); }
+
+    std::optional<SampleJournal> plan(QRandomGenerator& random, KindId kind, double amount, const QString& date) const
+    {
+        if (kind == KindId::Depreciation) {
+            QVector<QPair<AssetClass, double>> standing;
+            for (const AssetClass& asset_class : classes_) {
+                const double book_value = round_money(_balance(asset_class.asset, date) + _balance(asset_class.accumulated, date));
+                if (book_value >= 100.0)
+                    standing.append({asset_class, book_value});
+            }
+            if (!standing.isEmpty()) {
+                const auto& chosen = demo_draws::pick(random, standing);
+                return SampleJournal{QStringLiteral("Depreciation"), chosen.first.charge, chosen.first.accumulated,
+                                     std::min(amount, chosen.second)};
+            }
+            // Nothing to depreciate yet: the business buys an asset instead.
+            kind = KindId::AssetPurchase;
+        }
+        if (kind == KindId::ExpenseAllocation) {
+            const QString debit = demo_draws::pick(random, admin_);
+            QVector<QPair<QString, double>> standing;
+            for (const QString& code : admin_) {
+                const double balance = round_money(_balance(code, date));
+                if (code != debit && balance >= 100.0)
+                    standing.append({code, balance});
+            }
+            if (!standing.isEmpty()) {
+                const auto& chosen = demo_draws::pick(random, standing);
+                return SampleJournal{QStringLiteral("Expense Allocation"), debit, chosen.first,
+                                     std::min(amount, chosen.second)};
+            }
+            kind = KindId::Accrual;
+        }
+        const auto journal = [&](const char* description, const QStringList& debits, const QStringList& credits) {
+            return SampleJournal{QString::fromLatin1(description), demo_draws::pick(random, debits),
+                                 demo_draws::pick(random, credits), amount};
+        };
+        switch (kind) {
+        case KindId::Accrual:
+            return journal("Accrual Entry", admin_, accruals_);
+        case KindId::PeriodEndAdjustment:
+            return journal("Period End Adjustment", admin_, accruals_);
+        case KindId::RevenueRecognition:
+            return journal("Revenue Recognition", accrued_income_, income_);
+        case KindId::AssetPurchase:
+            return journal("Asset Purchase", fixed_, other_creditors_);
+        case KindId::CapitalContribution:
+            return journal("Capital Contribution", fixed_, capital_);
+        case KindId::LoanEntry:
+            return journal("Loan Entry", fixed_, long_term_);
+        default:
+            return std::nullopt;
+        }
+    }
+
+private:
+    struct AssetClass {
+        QString asset;
+        QString accumulated;
+        QString charge;
+    };
+
+    // Debit less credit, home currency, everything dated on or before `date`.
+    double _balance(const QString& code, const QString& date) const { return db_.get_account_balance(code, date); }
+
+    DatabaseService& db_;
+    QStringList debits_;
+    QStringList credits_;
+    QStringList fixed_;
+    QStringList admin_;
+    QStringList accruals_;
+    QStringList other_creditors_;
+    QStringList long_term_;
+    QStringList capital_;
+    QStringList accrued_income_;
+    QStringList income_;
+    QVector<AssetClass> classes_;
+};
+
+// A party's documents are in its currency; a party without one deals in the home currency.
+QString party_currency(const Record& party, const QString& home)
+{
+    const QString currency = party.value(QStringLiteral("currency")).toString().trimmed();
+    return currency.isEmpty() ? home : currency;
+}
 
 QString text(const char* latin) { return QString::fromUtf8(latin); }
 QString three_digits(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }
@@ -325,13 +499,24 @@ void DemoDataGenerator::generate_bank_accounts()
     auto_assign_missing_coa_codes(db);
     if (count_rows(db, QStringLiteral("bank_accounts")) > 0)
         return;
+    const QString home = home_currency(db);
     const int count = std::min(std::max(num_bank_accounts, 0), static_cast<int>(bank_account_names.size()));
+    int home_accounts = 0;
+    QSet<QString> names;
     for (int i = 0; i < count; ++i) {
         BankAccountFields fields;
-        fields.name = bank_account_names.at(i);
+        fields.currency = (i >= 1 && i <= 3) ? demo_draws::pick(random_, three_currencies) : gbp;
+        // The name says the currency: a dollar account is never called "Savings Account".
+        QString name = is_home_currency(fields.currency, home)
+                           ? home_bank_account_names.at(home_accounts++ % home_bank_account_names.size())
+                           : demo_draws::bank_account_name(QStringLiteral("Account"), fields.currency, home);
+        const QString base = name;
+        for (int n = 2; names.contains(name); ++n)
+            name = base + QStringLiteral(" %1").arg(n);
+        names.insert(name);
+        fields.name = name;
         fields.account_number = QString::number(demo_draws::whole(random_, 10000000, 99999999));
         fields.bank_name = demo_draws::pick(random_, bank_names);
-        fields.currency = (i >= 1 && i <= 3) ? demo_draws::pick(random_, three_currencies) : gbp;
         const BankAccountOutcome outcome = add_bank_account(db, fields);
         if (!outcome.ok)
             throw std::runtime_error(outcome.message.toStdString());
@@ -417,10 +602,16 @@ void DemoDataGenerator::generate_suppliers()
 
 void DemoDataGenerator::generate_inventory_items()
 {
-    const QStringList expenses = _expense_accounts();
+    // Items carry the income account they are sold to: goods to the goods sales account when the
+    // chart has one, services to the first income account.
     const QStringList revenues = _revenue_accounts();
-    const QString product_account = expenses.isEmpty() ? QStringLiteral("6000") : expenses.first();
     const QString service_account = revenues.isEmpty() ? QStringLiteral("4000") : revenues.first();
+    QString product_account = service_account;
+    for (const Record& row : db.query(QStringLiteral(
+             "SELECT code FROM chart_of_accounts WHERE is_active = 1 AND (type IN ('Revenue', 'Income') OR category "
+             "LIKE '%Income%' OR category LIKE '%Revenue%') AND (name LIKE '%Goods%' OR name LIKE '%Product%') "
+             "ORDER BY rowid LIMIT 1")))
+        product_account = row.value(QStringLiteral("code")).toString();
     for (const CatalogueItem& item : catalogue) {
         if (!db.query(QStringLiteral("SELECT 1 FROM inventory_items WHERE code = ?"), {text(item.code)}).isEmpty())
             continue;
@@ -440,21 +631,43 @@ void DemoDataGenerator::generate_bank_transactions()
         db.query(QStringLiteral("SELECT id, IFNULL(opening_balance, 0) AS opening_balance FROM bank_accounts ORDER BY id"));
     if (accounts.isEmpty())
         return;
-    QStringList revenue_codes = _revenue_accounts();
+    // Money in is sales; money out goes to the overhead it names, never to suspense or exchange.
+    QStringList revenue_codes = codes_of(db.query(QStringLiteral(
+        "SELECT code FROM chart_of_accounts WHERE is_active = 1 AND (type IN ('Revenue', 'Income') OR category LIKE "
+        "'%Income%' OR category LIKE '%Revenue%') AND name LIKE '%Sales%' ORDER BY rowid")));
+    if (revenue_codes.isEmpty())
+        revenue_codes = _revenue_accounts();
     if (revenue_codes.isEmpty())
         revenue_codes = QStringList{QStringLiteral("4000")};
-    QStringList expense_codes = _expense_accounts();
+    QStringList expense_codes;
+    for (const Record& row : db.query(QStringLiteral(
+             "SELECT code, IFNULL(category, '') AS category FROM chart_of_accounts WHERE is_active = 1 AND "
+             "category = 'Admin Expenses' ORDER BY rowid"))) {
+        const QString code = row.value(QStringLiteral("code")).toString();
+        if (demo_draws::is_sample_journal_account(db, code, row.value(QStringLiteral("category")).toString()))
+            expense_codes.append(code);
+    }
+    if (expense_codes.isEmpty())
+        expense_codes = _expense_accounts();
     if (expense_codes.isEmpty())
         expense_codes = QStringList{QStringLiteral("6000"), QStringLiteral("6100"), QStringLiteral("6200"), QStringLiteral("6300")};
     QHash<QString, QString> sought_accounts;
     for (const MoneyOutText& out : money_out_texts) {
-        const Records found = db.query(
-            QStringLiteral("SELECT code FROM chart_of_accounts WHERE is_active = 1 AND type IN ('Expense', 'COS') AND "
-                           "(name LIKE ? OR category LIKE ?) ORDER BY rowid LIMIT 1"),
-            {QString(QLatin1Char('%') + text(out.sought) + QLatin1Char('%')),
-             QString(QLatin1Char('%') + text(out.sought) + QLatin1Char('%'))});
-        if (!found.isEmpty())
-            sought_accounts.insert(text(out.sought), found.first().value(QStringLiteral("code")).toString());
+        for (const char* word : {out.sought, out.also_sought}) {
+            if (!word || sought_accounts.contains(text(out.description)))
+                continue;
+            const QString pattern = QLatin1Char('%') + text(word) + QLatin1Char('%');
+            for (const Record& found : db.query(
+                     QStringLiteral("SELECT code FROM chart_of_accounts WHERE is_active = 1 AND type IN ('Expense', 'COS') "
+                                    "AND (name LIKE ? OR category LIKE ?) ORDER BY rowid"),
+                     {pattern, pattern})) {
+                const QString code = found.value(QStringLiteral("code")).toString();
+                if (!demo_draws::is_sample_journal_account(db, code, QString()))
+                    continue;
+                sought_accounts.insert(text(out.description), code);
+                break;
+            }
+        }
     }
 
     struct Line {
@@ -479,7 +692,7 @@ void DemoDataGenerator::generate_bank_transactions()
                 const MoneyOutText& out =
                     money_out_texts[random_.bounded(static_cast<quint32>(std::size(money_out_texts)))];
                 line.description = text(out.description);
-                line.nominal = sought_accounts.value(text(out.sought));
+                line.nominal = sought_accounts.value(line.description);
                 if (line.nominal.isEmpty())
                     line.nominal = demo_draws::pick(random_, expense_codes);
             }
@@ -512,97 +725,50 @@ void DemoDataGenerator::generate_journal_entries()
 {
     if (count_rows(db, QStringLiteral("journal_entries")) > 0)
         return;
-    const Records chart = db.query(QStringLiteral(
-        "SELECT code, IFNULL(type, '') AS type, IFNULL(category, '') AS category, IFNULL(is_active, 1) AS is_active "
-        "FROM chart_of_accounts ORDER BY rowid"));
-    QMap<AccountSet, QStringList> sets;
-    QStringList first_active;
-    QHash<QString, QString> category_of;
-    for (const Record& row : chart) {
-        const QString code = row.value(QStringLiteral("code")).toString();
-        const QString type = row.value(QStringLiteral("type")).toString();
-        const QString category = row.value(QStringLiteral("category")).toString();
-        category_of.insert(code, category);
-        if (row.value(QStringLiteral("is_active")).toInt() != 1 || !demo_draws::is_sample_journal_account(db, code, category))
-            continue;
-        if (first_active.size() < 5)
-            first_active.append(code);
-        auto contains = [&category](const char* word) { return category.contains(text(word), Qt::CaseInsensitive); };
-        if (type == QLatin1String("Asset") || contains("Asset"))
-            sets[AccountSet::Assets].append(code);
-        if (type == QLatin1String("Liability") || contains("Liability"))
-            sets[AccountSet::Liabilities].append(code);
-        if (type == QLatin1String("Equity") || contains("Equity") || contains("Capital"))
-            sets[AccountSet::Equity].append(code);
-        if (type == QLatin1String("Expense") || type == QLatin1String("COS") || contains("Expense"))
-            sets[AccountSet::Expenses].append(code);
-        if (type == QLatin1String("Revenue") || type == QLatin1String("Income") || contains("Income") ||
-            contains("Revenue"))
-            sets[AccountSet::Revenue].append(code);
-    }
-    const QMap<AccountSet, QStringList> fallbacks = {
-        {AccountSet::Assets, {"1000", "1100", "1200", "1300"}},
-        {AccountSet::Liabilities, {"2000", "2100"}},
-        {AccountSet::Equity, {"3000", "3100", "7001", "7002"}},
-        {AccountSet::Expenses, {"5000", "6000", "6100", "6200"}},
-        {AccountSet::Revenue, {"4000", "4100"}}};
-    bool any = false;
-    for (auto it = fallbacks.begin(); it != fallbacks.end(); ++it) {
-        QStringList& set = sets[it.key()];
-        if (set.isEmpty()) {
-            for (const QString& code : it.value()) {
-                if (category_of.contains(code) && demo_draws::is_sample_journal_account(db, code, category_of.value(code)))
-                    set.append(code);
-            }
-        }
-        if (set.isEmpty())
-            set = first_active;
-        any = any || !set.isEmpty();
-    }
-    if (!any) {
+    const SampleJournalPlanner planner(db);
+    if (!planner.can_plan()) {
         console::print(QStringLiteral("Warning: No suitable chart of accounts found. Skipping journal entry generation."));
         return;
     }
-    for (int i = 1; i <= num_journal_entries; ++i) {
-        const QDate date = _random_day();
+    // In date order, so that what a journal may take from an account (depreciation from a net
+    // book value, a reallocation from an expense) is what stands there on its day.
+    QVector<QDate> dates;
+    for (int i = 1; i <= num_journal_entries; ++i)
+        dates.append(_random_day());
+    std::sort(dates.begin(), dates.end());
+    const QString line_sql = QStringLiteral(
+        "INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, description) VALUES (?, ?, ?, ?, ?)");
+    for (int i = 1; i <= dates.size(); ++i) {
+        const QString date = date_to_text(dates.at(i - 1));
         const JournalKind& kind = journal_kinds[random_.bounded(static_cast<quint32>(std::size(journal_kinds)))];
         const double amount = round_money(demo_draws::amount(random_, 100, 5000));
-        const QStringList& debit_set = sets[kind.debit];
-        const QStringList& credit_set = sets[kind.credit];
-        if (debit_set.isEmpty() || credit_set.isEmpty())
+        const std::optional<SampleJournal> journal = planner.plan(random_, kind.kind, amount, date);
+        if (!journal)
             continue;
-        const QString debit = demo_draws::pick(random_, debit_set);
-        QString credit = demo_draws::pick(random_, credit_set);
-        if (credit == debit && (kind.credit == AccountSet::Revenue || kind.credit == AccountSet::Liabilities)) {
-            QStringList others = credit_set;
-            others.removeAll(debit);
-            credit = demo_draws::pick(random_, others.isEmpty() ? credit_set : others);
-        }
-        const QString description = text(kind.description);
         TransactionScope scope(db);
-        const qint64 journal = db.execute_return_id(
+        const qint64 id = db.execute_return_id(
             QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description) VALUES (?, ?, ?)"),
-            {date_to_text(date), QString(QLatin1Char('J') + three_digits(i)), description});
-        const QString line_sql = QStringLiteral(
-            "INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, description) "
-            "VALUES (?, ?, ?, ?, ?)");
-        db.execute(line_sql, {journal, debit, amount, 0.0, description});
-        db.execute(line_sql, {journal, credit, 0.0, amount, description});
+            {date, QString(QLatin1Char('J') + three_digits(i)), journal->description});
+        db.execute(line_sql, {id, journal->debit, journal->amount, 0.0, journal->description});
+        db.execute(line_sql, {id, journal->credit, 0.0, journal->amount, journal->description});
         scope.commit();
     }
 }
 
 void DemoDataGenerator::generate_sales_invoices()
 {
-    const Records customers = db.query(QStringLiteral("SELECT id FROM customers ORDER BY id"));
+    const Records customers = db.query(QStringLiteral("SELECT id, IFNULL(currency, '') AS currency FROM customers ORDER BY id"));
     if (customers.isEmpty()) {
         console::print(QStringLiteral("WARNING: No customers found. Cannot generate sales invoices."));
         return;
     }
     _debtors_account();
+    const QString home = home_currency(db);
     const QStringList revenues = _revenue_accounts();
     const QString revenue = revenues.isEmpty() ? QStringLiteral("4000") : revenues.first();
     for (const Record& customer : customers) {
+        // Every document is in its party's currency.
+        const QString currency = party_currency(customer, home);
         for (int i = 0; i < invoices_per_customer; ++i) {
             TransactionScope scope(db);
             const QString number = NumberingHelper::generate_next_number(db, QStringLiteral("invoice"));
@@ -610,12 +776,13 @@ void DemoDataGenerator::generate_sales_invoices()
             const QDate due = date.addDays(30);
             const double subtotal = round_money(demo_draws::amount(random_, 500, 5000));
             const bool paid = demo_draws::chance(random_) > 0.3;
+            // Posted and open; the receipt step settles the ones drawn as paid, and the status
+            // follows from what stands against each.
             const qint64 invoice_id = db.execute_return_id(
                 QStringLiteral("INSERT INTO sales_invoices (invoice_number, customer_id, invoice_date, due_date, subtotal, "
-                               "total, currency, status, paid_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               "total, currency, status) VALUES (?, ?, ?, ?, ?, ?, ?, 'Outstanding')"),
                 {number, customer.value(QStringLiteral("id")), date_to_text(date), date_to_text(due), subtotal,
-                 subtotal, gbp, paid ? QStringLiteral("Paid") : QStringLiteral("Outstanding"),
-                 paid ? QVariant(date_to_text(due)) : QVariant()});
+                 subtotal, currency});
             const QVector<SplitLine> lines =
                 demo_draws::split_subtotal(random_, subtotal, demo_draws::whole(random_, 1, 5), 50, 0.5, 10);
             QStringList descriptions;
@@ -623,13 +790,16 @@ void DemoDataGenerator::generate_sales_invoices()
                 descriptions.append(QStringLiteral("Product/Service %1").arg(k));
             insert_document_lines(db, QStringLiteral("sales_invoice_lines"), QStringLiteral("invoice_id"), invoice_id,
                                   lines, descriptions, QStringList(QVector<QString>(lines.size(), revenue).toList()));
-            sales::write_invoice_journal(db, invoice_id, 1.0);
+            sales::write_invoice_journal(db, invoice_id,
+                                         sales::invoice_posting_rate(db, currency, QVariant(), date_to_text(date)));
             scope.commit();
+            if (paid)
+                invoices_to_settle_.append(invoice_id);
         }
     }
 }
 
-qint64 DemoDataGenerator::_settlement_bank_account()
+qint64 DemoDataGenerator::_settlement_bank_account(const QString& currency)
 {
     const Records first = db.query(QStringLiteral("SELECT id FROM bank_accounts ORDER BY id LIMIT 1"));
     if (first.isEmpty()) {
@@ -641,24 +811,30 @@ qint64 DemoDataGenerator::_settlement_bank_account()
         return outcome.account_id;
     }
     auto_assign_missing_coa_codes(db);
-    return first.first().value(QStringLiteral("id")).toLongLong();
+    // Money in a currency goes to an account in that currency when the business keeps one.
+    const Records same = db.query(
+        QStringLiteral("SELECT id FROM bank_accounts WHERE IFNULL(NULLIF(currency, ''), ?) = ? ORDER BY id LIMIT 1"),
+        {home_currency(db), currency});
+    return (same.isEmpty() ? first : same).first().value(QStringLiteral("id")).toLongLong();
 }
 
 void DemoDataGenerator::generate_sales_receipts()
 {
-    // A paid invoice that already has a receipt (a second run on the same book) gets no second one.
-    const Records invoices = db.query(QStringLiteral(
-        "SELECT i.id, i.invoice_date, i.total FROM sales_invoices i WHERE i.status = 'Paid' AND NOT EXISTS "
-        "(SELECT 1 FROM sales_receipts r WHERE r.invoice_id = i.id) ORDER BY i.id"));
-    if (invoices.isEmpty())
+    if (invoices_to_settle_.isEmpty())
         return;
-    const qint64 bank = _settlement_bank_account();
-    for (const Record& invoice : invoices) {
+    const QDate end = _end();
+    for (const qint64 invoice_id : std::exchange(invoices_to_settle_, {})) {
+        const Record invoice = db.query(QStringLiteral("SELECT invoice_date, total, IFNULL(NULLIF(currency, ''), ?) AS "
+                                                       "currency FROM sales_invoices WHERE id = ?"),
+                                        {home_currency(db), invoice_id})
+                                   .first();
         sales::InvoiceReceiptInput input;
-        input.invoice_id = invoice.value(QStringLiteral("id")).toLongLong();
-        input.bank_account_id = bank;
-        input.date_text = date_to_display_text(
-            date_from_text(invoice.value(QStringLiteral("invoice_date")).toString()).addDays(demo_draws::whole(random_, 1, 30)));
+        input.invoice_id = invoice_id;
+        input.bank_account_id = _settlement_bank_account(invoice.value(QStringLiteral("currency")).toString());
+        // Never after the last day of the book, nor before the invoice.
+        const QDate issued = date_from_text(invoice.value(QStringLiteral("invoice_date")).toString());
+        const QDate paid = issued.addDays(demo_draws::whole(random_, 1, 30));
+        input.date_text = date_to_display_text(std::max(issued, std::min(paid, end)));
         input.amount = invoice.value(QStringLiteral("total")).toDouble();
         input.method = QStringLiteral("Bank Transfer");
         const sales::InvoiceReceiptResult result = sales::record_invoice_receipt(db, input);
@@ -669,16 +845,20 @@ void DemoDataGenerator::generate_sales_receipts()
 
 void DemoDataGenerator::generate_purchase_bills()
 {
-    const Records suppliers = db.query(QStringLiteral("SELECT id FROM suppliers ORDER BY id"));
+    const Records suppliers = db.query(QStringLiteral("SELECT id, IFNULL(currency, '') AS currency FROM suppliers ORDER BY id"));
     if (suppliers.isEmpty()) {
         console::print(QStringLiteral("WARNING: No suppliers found. Cannot generate purchase bills."));
         return;
     }
     _creditors_account();
-    QStringList expenses = _expense_accounts();
+    const QString home = home_currency(db);
+    QStringList expenses = demo_draws::purchase_cost_accounts(db);
+    if (expenses.isEmpty())
+        expenses = _expense_accounts();
     if (expenses.isEmpty())
         expenses = QStringList{QStringLiteral("1503")};
     for (const Record& supplier : suppliers) {
+        const QString currency = party_currency(supplier, home);
         for (int i = 0; i < bills_per_supplier; ++i) {
             TransactionScope scope(db);
             const QString number = NumberingHelper::generate_next_number(db, QStringLiteral("bill"));
@@ -688,10 +868,9 @@ void DemoDataGenerator::generate_purchase_bills()
             const bool paid = demo_draws::chance(random_) > 0.4;
             const qint64 bill_id = db.execute_return_id(
                 QStringLiteral("INSERT INTO purchase_bills (bill_number, supplier_id, bill_date, due_date, subtotal, "
-                               "total, currency, status, paid_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               "total, currency, status) VALUES (?, ?, ?, ?, ?, ?, ?, 'Outstanding')"),
                 {number, supplier.value(QStringLiteral("id")), date_to_text(date), date_to_text(due), subtotal,
-                 subtotal, gbp, paid ? QStringLiteral("Paid") : QStringLiteral("Outstanding"),
-                 paid ? QVariant(date_to_text(due)) : QVariant()});
+                 subtotal, currency});
             const QVector<SplitLine> lines =
                 demo_draws::split_subtotal(random_, subtotal, demo_draws::whole(random_, 1, 3), 20, 0.6, 5);
             QStringList descriptions;
@@ -704,24 +883,28 @@ void DemoDataGenerator::generate_purchase_bills()
                                   descriptions, accounts);
             purchase::write_bill_journal(db, bill_id);
             scope.commit();
+            if (paid)
+                bills_to_settle_.append(bill_id);
         }
     }
 }
 
 void DemoDataGenerator::generate_purchase_payments()
 {
-    const Records bills = db.query(QStringLiteral(
-        "SELECT b.id, b.bill_date, b.total FROM purchase_bills b WHERE b.status = 'Paid' AND NOT EXISTS "
-        "(SELECT 1 FROM purchase_payments p WHERE p.bill_id = b.id) ORDER BY b.id"));
-    if (bills.isEmpty())
+    if (bills_to_settle_.isEmpty())
         return;
-    const qint64 bank = _settlement_bank_account();
-    for (const Record& bill : bills) {
+    const QDate end = _end();
+    for (const qint64 bill_id : std::exchange(bills_to_settle_, {})) {
+        const Record bill = db.query(QStringLiteral("SELECT bill_date, total, IFNULL(NULLIF(currency, ''), ?) AS currency "
+                                                    "FROM purchase_bills WHERE id = ?"),
+                                     {home_currency(db), bill_id})
+                                .first();
         purchase::BillPaymentInput input;
-        input.bill_id = bill.value(QStringLiteral("id")).toLongLong();
-        input.bank_account_id = bank;
-        input.date_text = date_to_display_text(
-            date_from_text(bill.value(QStringLiteral("bill_date")).toString()).addDays(demo_draws::whole(random_, 1, 30)));
+        input.bill_id = bill_id;
+        input.bank_account_id = _settlement_bank_account(bill.value(QStringLiteral("currency")).toString());
+        const QDate issued = date_from_text(bill.value(QStringLiteral("bill_date")).toString());
+        const QDate paid = issued.addDays(demo_draws::whole(random_, 1, 30));
+        input.date_text = date_to_display_text(std::max(issued, std::min(paid, end)));
         input.amount = bill.value(QStringLiteral("total")).toDouble();
         input.method = QStringLiteral("Bank Transfer");
         const purchase::PaymentOutcome outcome = purchase::record_bill_payment(db, input);
@@ -732,8 +915,10 @@ void DemoDataGenerator::generate_purchase_payments()
 
 void DemoDataGenerator::generate_sales_estimates()
 {
-    const Records customers = db.query(QStringLiteral("SELECT id FROM customers ORDER BY id"));
+    const Records customers = db.query(QStringLiteral("SELECT id, IFNULL(currency, '') AS currency FROM customers ORDER BY id"));
     const QVector<ActiveItem> items = active_items(db);
+    const QString home = home_currency(db);
+    const QStringList revenues = _revenue_accounts();
     static const QStringList statuses = {QStringLiteral("Draft"), QStringLiteral("Sent"), QStringLiteral("Accepted"),
                                          QStringLiteral("Rejected"), QStringLiteral("Expired")};
     for (const Record& customer : customers) {
@@ -747,7 +932,7 @@ void DemoDataGenerator::generate_sales_estimates()
                 QStringLiteral("INSERT INTO sales_estimates (estimate_number, customer_id, estimate_date, expiry_date, "
                                "subtotal, total, currency, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 {number, customer.value(QStringLiteral("id")), date_to_text(date), date_to_text(date.addDays(30)),
-                 subtotal, subtotal, gbp, demo_draws::pick(random_, statuses)});
+                 subtotal, subtotal, party_currency(customer, home), demo_draws::pick(random_, statuses)});
             const QVector<SplitLine> lines =
                 demo_draws::split_subtotal(random_, subtotal, demo_draws::whole(random_, 1, 4), 50, 0.5, 5);
             QStringList descriptions;
@@ -760,7 +945,10 @@ void DemoDataGenerator::generate_sales_estimates()
                 }
                 const ActiveItem& item = demo_draws::pick(random_, items);
                 descriptions.append(item.name);
-                accounts.append(item.account_code.isEmpty() ? QStringLiteral("4000") : item.account_code);
+                // A sale goes to an income account, whatever else an item points at.
+                accounts.append(revenues.contains(item.account_code) || revenues.isEmpty()
+                                    ? (item.account_code.isEmpty() ? QStringLiteral("4000") : item.account_code)
+                                    : revenues.first());
             }
             insert_document_lines(db, QStringLiteral("sales_estimate_lines"), QStringLiteral("estimate_id"),
                                   estimate_id, lines, descriptions, accounts);
@@ -771,47 +959,66 @@ void DemoDataGenerator::generate_sales_estimates()
 
 void DemoDataGenerator::generate_credit_notes()
 {
-    const Records invoices = db.query(
-        QStringLiteral("SELECT id, customer_id, total FROM sales_invoices ORDER BY id LIMIT 10"));
-    const int count = static_cast<int>(invoices.size()) / 5;
+    const Records first_ten = db.query(QStringLiteral("SELECT id FROM sales_invoices ORDER BY id LIMIT 10"));
+    const int count = static_cast<int>(first_ten.size()) / 5;
+    if (count == 0)
+        return;
     const QVector<ActiveItem> items = active_items(db);
+    const QDate end = _end();
     const QStringList revenues = _revenue_accounts();
-    const QString fallback_account = revenues.isEmpty() ? QStringLiteral("4000") : revenues.first();
-    for (int i = 0; i < count; ++i) {
-        const Record& invoice = invoices.at(i);
+    // A note goes only on an invoice whose open balance covers it: never on one already paid.
+    int made = 0;
+    for (const Record& invoice : db.query(QStringLiteral(
+             "SELECT id, customer_id, invoice_date, total, IFNULL(NULLIF(currency, ''), ?) AS currency, "
+             "(SELECT account_code FROM sales_invoice_lines l WHERE l.invoice_id = i.id ORDER BY l.id LIMIT 1) AS account "
+             "FROM sales_invoices i ORDER BY id"),
+             {home_currency(db)})) {
+        if (made == count)
+            break;
         const qint64 invoice_id = invoice.value(QStringLiteral("id")).toLongLong();
+        const double open = round_money(sales::load_invoice_settlement(db, invoice_id).balance());
+        if (open <= 0.01 + 1e-9)
+            continue;
         TransactionScope scope(db);
         const QString number = NumberingHelper::generate_next_number(db, QStringLiteral("credit_note"));
-        const double amount =
-            round_money(invoice.value(QStringLiteral("total")).toDouble() * demo_draws::amount(random_, 0.1, 0.5));
-        const QDate date = _random_day();
+        const double amount = std::min(
+            open, round_money(invoice.value(QStringLiteral("total")).toDouble() * demo_draws::amount(random_, 0.1, 0.5)));
+        const QDate date = demo_draws::day(random_, date_from_text(invoice.value(QStringLiteral("invoice_date")).toString()),
+                                           end);
         const qint64 note_id = db.execute_return_id(
             QStringLiteral("INSERT INTO sales_credit_notes (credit_note_number, invoice_id, customer_id, "
                            "credit_note_date, subtotal, total, currency, status) VALUES (?, ?, ?, ?, ?, ?, ?, 'Draft')"),
-            {number, invoice_id, invoice.value(QStringLiteral("customer_id")), date_to_text(date), amount, amount, gbp});
+            {number, invoice_id, invoice.value(QStringLiteral("customer_id")), date_to_text(date), amount, amount,
+             invoice.value(QStringLiteral("currency"))});
+        // The note takes back what the invoice credited: its income account.
         QString description = QStringLiteral("Return/Refund");
-        QString account = fallback_account;
-        if (!items.isEmpty()) {
-            const ActiveItem& item = demo_draws::pick(random_, items);
-            description = QStringLiteral("Return/Refund: ") + item.name;
-            if (!item.account_code.isEmpty())
-                account = item.account_code;
-        }
+        if (!items.isEmpty())
+            description = QStringLiteral("Return/Refund: ") + demo_draws::pick(random_, items).name;
+        QString account = invoice.value(QStringLiteral("account")).toString();
+        if (account.isEmpty())
+            account = revenues.isEmpty() ? QStringLiteral("4000") : revenues.first();
         insert_document_lines(db, QStringLiteral("sales_credit_note_lines"), QStringLiteral("credit_note_id"), note_id,
                               {SplitLine{1, amount, amount}}, {description}, {account});
         const sales::CreditNoteOutcome applied = sales::apply_credit_note_to_invoice(db, note_id, invoice_id);
         if (!applied.changed)
             throw std::runtime_error(applied.message.text.toStdString());
+        sales::update_invoice_status(db, invoice_id, sales::InvoiceStatusRule::Full);
         scope.commit();
+        ++made;
     }
 }
 
 void DemoDataGenerator::generate_purchase_orders()
 {
-    const Records suppliers = db.query(QStringLiteral("SELECT id FROM suppliers ORDER BY id"));
+    const Records suppliers = db.query(QStringLiteral("SELECT id, IFNULL(currency, '') AS currency FROM suppliers ORDER BY id"));
     const QVector<ActiveItem> items = active_items(db);
-    const QStringList expenses = _expense_accounts();
-    const QString fallback_account = expenses.isEmpty() ? QStringLiteral("6000") : expenses.first();
+    const QString home = home_currency(db);
+    // An order is a purchase: its lines go to cost accounts, never to an item's income account.
+    QStringList costs = demo_draws::purchase_cost_accounts(db);
+    if (costs.isEmpty())
+        costs = _expense_accounts();
+    if (costs.isEmpty())
+        costs = QStringList{QStringLiteral("6000")};
     static const QStringList statuses = {QStringLiteral("Draft"), QStringLiteral("Sent"), QStringLiteral("Confirmed"),
                                          QStringLiteral("Received"), QStringLiteral("Cancelled")};
     for (const Record& supplier : suppliers) {
@@ -825,22 +1032,21 @@ void DemoDataGenerator::generate_purchase_orders()
                 QStringLiteral("INSERT INTO purchase_orders (po_number, supplier_id, po_date, expected_date, subtotal, "
                                "total, currency, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 {number, supplier.value(QStringLiteral("id")), date_to_text(date), date_to_text(date.addDays(14)),
-                 subtotal, subtotal, gbp, demo_draws::pick(random_, statuses)});
+                 subtotal, subtotal, party_currency(supplier, home), demo_draws::pick(random_, statuses)});
             const QVector<SplitLine> lines =
                 demo_draws::split_subtotal(random_, subtotal, demo_draws::whole(random_, 1, 3), 20, 0.6, 5);
             QStringList descriptions;
             QStringList accounts;
             QVector<QVariant> item_ids;
             for (int k = 1; k <= lines.size(); ++k) {
+                accounts.append(demo_draws::pick(random_, costs));
                 if (items.isEmpty()) {
                     descriptions.append(QStringLiteral("Goods/Services %1").arg(k));
-                    accounts.append(fallback_account);
                     item_ids.append(QVariant());
                     continue;
                 }
                 const ActiveItem& item = demo_draws::pick(random_, items);
                 descriptions.append(item.name);
-                accounts.append(item.account_code.isEmpty() ? fallback_account : item.account_code);
                 item_ids.append(item.id);
             }
             insert_document_lines(db, QStringLiteral("purchase_order_lines"), QStringLiteral("po_id"), order_id, lines,
@@ -852,37 +1058,49 @@ void DemoDataGenerator::generate_purchase_orders()
 
 void DemoDataGenerator::generate_debit_notes()
 {
-    const Records bills =
-        db.query(QStringLiteral("SELECT id, supplier_id, total FROM purchase_bills ORDER BY id LIMIT 10"));
-    const int count = static_cast<int>(bills.size()) / 5;
+    const Records first_ten = db.query(QStringLiteral("SELECT id FROM purchase_bills ORDER BY id LIMIT 10"));
+    const int count = static_cast<int>(first_ten.size()) / 5;
+    if (count == 0)
+        return;
     const QVector<ActiveItem> items = active_items(db);
-    const QStringList expenses = _expense_accounts();
-    const QString fallback_account = expenses.isEmpty() ? QStringLiteral("6000") : expenses.first();
-    for (int i = 0; i < count; ++i) {
-        const Record& bill = bills.at(i);
+    const QDate end = _end();
+    const QStringList costs = demo_draws::purchase_cost_accounts(db);
+    int made = 0;
+    for (const Record& bill : db.query(QStringLiteral(
+             "SELECT id, supplier_id, bill_date, total, IFNULL(NULLIF(currency, ''), ?) AS currency, "
+             "(SELECT account_code FROM purchase_bill_lines l WHERE l.bill_id = b.id ORDER BY l.id LIMIT 1) AS account "
+             "FROM purchase_bills b ORDER BY id"),
+             {home_currency(db)})) {
+        if (made == count)
+            break;
+        const qint64 bill_id = bill.value(QStringLiteral("id")).toLongLong();
+        const double open = round_money(purchase::load_bill_settlement(db, bill_id).balance());
+        if (open <= 0.01 + 1e-9)
+            continue;
         TransactionScope scope(db);
         const QString number = NumberingHelper::generate_next_number(db, QStringLiteral("debit_note"));
         const double amount =
-            round_money(bill.value(QStringLiteral("total")).toDouble() * demo_draws::amount(random_, 0.1, 0.4));
-        const QDate date = _random_day();
+            std::min(open, round_money(bill.value(QStringLiteral("total")).toDouble() * demo_draws::amount(random_, 0.1, 0.4)));
+        const QDate date = demo_draws::day(random_, date_from_text(bill.value(QStringLiteral("bill_date")).toString()), end);
         const qint64 note_id = db.execute_return_id(
             QStringLiteral("INSERT INTO purchase_debit_notes (debit_note_number, bill_id, supplier_id, debit_note_date, "
                            "subtotal, total, currency, status) VALUES (?, ?, ?, ?, ?, ?, ?, 'Draft')"),
-            {number, bill.value(QStringLiteral("id")), bill.value(QStringLiteral("supplier_id")), date_to_text(date),
-             amount, amount, gbp});
+            {number, bill_id, bill.value(QStringLiteral("supplier_id")), date_to_text(date), amount, amount,
+             bill.value(QStringLiteral("currency"))});
+        // The note takes back what the bill cost: its cost account, never an income account.
         QString description = QStringLiteral("Adjustment/Return");
-        QString account = fallback_account;
-        if (!items.isEmpty()) {
-            const ActiveItem& item = demo_draws::pick(random_, items);
-            description = QStringLiteral("Adjustment/Return: ") + item.name;
-            if (!item.account_code.isEmpty())
-                account = item.account_code;
-        }
+        if (!items.isEmpty())
+            description = QStringLiteral("Adjustment/Return: ") + demo_draws::pick(random_, items).name;
+        QString account = bill.value(QStringLiteral("account")).toString();
+        if (account.isEmpty())
+            account = costs.isEmpty() ? QStringLiteral("6000") : costs.first();
         insert_document_lines(db, QStringLiteral("purchase_debit_note_lines"), QStringLiteral("debit_note_id"), note_id,
                               {SplitLine{1, amount, amount}}, {description}, {account});
         const purchase::DebitNoteApplication applied = purchase::apply_debit_note_to_bill(db, note_id);
         if (!applied.ok)
             throw std::runtime_error(applied.message.text.toStdString());
+        purchase::update_bill_status(db, bill_id, purchase::BillStatusRule::Full);
         scope.commit();
+        ++made;
     }
 }

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class DatabaseService;
 
@@ -65,8 +66,9 @@ private:
     QDate _random_day();
     QDate _start() const;
     QDate _end() const;
-    // The first bank account with its chart code; "Main Bank Account" is made when there is none.
-    qint64 _settlement_bank_account();
+    // The first bank account in `currency`, else the first bank account, with its chart code;
+    // "Main Bank Account" is made when there is none.
+    qint64 _settlement_bank_account(const QString& currency);
     // Active revenue or expense accounts, in stored order.
     QStringList _revenue_accounts();
     QStringList _expense_accounts();
@@ -74,4 +76,7 @@ private:
     QString _creditors_account();
 
     QRandomGenerator random_;
+    // The documents of this run drawn as paid, settled by the receipt and payment steps.
+    QVector<qint64> invoices_to_settle_;
+    QVector<qint64> bills_to_settle_;
 };

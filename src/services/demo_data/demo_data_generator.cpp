@@ -11,18 +11,21 @@
 #include "services/banking/bank_codes.h"
 #include "services/demo_data/demo_draws.h"
 #include "services/purchase/bill_journal.h"
+#include "services/purchase/bill_status.h"
 #include "services/purchase/debit_notes.h"
 #include "services/purchase/supplier_payments.h"
 #include "services/sales/credit_note_application.h"
 #include "services/sales/customer_receipts.h"
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_receipt.h"
+#include "services/sales/invoice_status.h"
 #include "storage/database.h"
 #include "storage/money.h"
 #include "storage/sql_marks.h"
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -132,6 +135,19 @@ QString AdvancedDemoDataGenerator::get_random_date()
     if (!start_date || !end_date)
         return date_to_text(app_clock::now().date());
     return date_to_text(demo_draws::day(random_, *start_date, *end_date));
+}
+
+QString AdvancedDemoDataGenerator::_random_date_from(const QString& from_text)
+{
+    // What settles or corrects a document comes after it, and never after the range.
+    const QDate from = date_from_text(from_text);
+    if (!start_date || !end_date)
+        return date_to_text(std::max(from, app_clock::now().date()));
+    if (!from.isValid() || from < *start_date)
+        return get_random_date();
+    if (from > *end_date)
+        return date_to_text(from);
+    return date_to_text(demo_draws::day(random_, from, *end_date));
 }
 
 QString AdvancedDemoDataGenerator::generate_code(const QString& prefix, int length)
@@ -338,7 +354,8 @@ Result AdvancedDemoDataGenerator::_generate_documents(DocumentKind kind, int cou
             }
             QStringList line_accounts;
             if (purchase) {
-                line_accounts = accounts_of_categories(db, cost_categories, true);
+                // Never the suspense or exchange account: a sample bill explains every line.
+                line_accounts = demo_draws::purchase_cost_accounts(db);
                 if (line_accounts.isEmpty())
                     line_accounts = kind == DocumentKind::Bill
                                         ? QStringList{bill_expense}
@@ -405,11 +422,22 @@ Result AdvancedDemoDataGenerator::_generate_documents(DocumentKind kind, int cou
 Result AdvancedDemoDataGenerator::generate_sales_receipts(int num_receipts)
 {
     try {
-        Records candidates = db.query(QStringLiteral(
-            "SELECT i.id, IFNULL(NULLIF(i.currency, ''), ?) AS currency, i.total FROM sales_invoices i "
-            "WHERE i.status IN ('Invoiced', 'Partially Paid') AND NOT EXISTS "
-            "(SELECT 1 FROM sales_receipts r WHERE r.invoice_id = i.id) ORDER BY i.id"),
-            {default_currency});
+        // An invoice that is posted, still open and has no receipt yet; the receipt takes what is
+        // open, so a credit note applied before it is never paid again.
+        Records candidates;
+        for (const Record& invoice : db.query(QStringLiteral(
+                 "SELECT i.id, IFNULL(NULLIF(i.currency, ''), ?) AS currency, i.invoice_date FROM sales_invoices i "
+                 "WHERE i.status IN ('Invoiced', 'Outstanding', 'Partially Paid', 'Partially Credited', "
+                 "'Partially Paid/CN') AND NOT EXISTS (SELECT 1 FROM sales_receipts r WHERE r.invoice_id = i.id) "
+                 "ORDER BY i.id"),
+                 {default_currency})) {
+            Record candidate = invoice;
+            candidate.insert(QStringLiteral("open"), round_money(sales::load_invoice_settlement(
+                                                                     db, invoice.value(QStringLiteral("id")).toLongLong())
+                                                                     .balance()));
+            if (candidate.value(QStringLiteral("open")).toDouble() > 0.01 + 1e-9)
+                candidates.append(candidate);
+        }
         if (candidates.isEmpty())
             return Result::failed(QStringLiteral("No unpaid invoices found. Generate invoices first."));
         const Records banks = db.query(QStringLiteral("SELECT id FROM bank_accounts ORDER BY id"));
@@ -422,9 +450,9 @@ Result AdvancedDemoDataGenerator::generate_sales_receipts(int num_receipts)
             sales::InvoiceReceiptInput input;
             input.invoice_id = invoice.value(QStringLiteral("id")).toLongLong();
             input.bank_account_id = demo_draws::pick(random_, banks).value(QStringLiteral("id")).toLongLong();
-            const QString date = get_random_date();
+            const QString date = _random_date_from(invoice.value(QStringLiteral("invoice_date")).toString());
             input.date_text = date_to_display_text(date_from_text(date));
-            input.amount = round_money(invoice.value(QStringLiteral("total")).toDouble());
+            input.amount = invoice.value(QStringLiteral("open")).toDouble();
             input.method = demo_draws::pick(random_, settlement_methods);
             const QString currency = invoice.value(QStringLiteral("currency")).toString();
             // The receipt clears at the day's stored rate; the ledger's invoice rate when there is none.
@@ -444,11 +472,19 @@ Result AdvancedDemoDataGenerator::generate_sales_receipts(int num_receipts)
 Result AdvancedDemoDataGenerator::generate_purchase_payments(int num_payments)
 {
     try {
-        Records candidates = db.query(QStringLiteral(
-            "SELECT b.id, IFNULL(NULLIF(b.currency, ''), ?) AS currency, b.total FROM purchase_bills b "
-            "WHERE b.status IN ('Draft', 'Partially Paid') AND NOT EXISTS "
-            "(SELECT 1 FROM purchase_payments p WHERE p.bill_id = b.id) ORDER BY b.id"),
-            {default_currency});
+        Records candidates;
+        for (const Record& bill : db.query(QStringLiteral(
+                 "SELECT b.id, IFNULL(NULLIF(b.currency, ''), ?) AS currency, b.bill_date FROM purchase_bills b "
+                 "WHERE b.status IN ('Draft', 'Outstanding', 'Partially Paid', 'Partially Credited', "
+                 "'Partially Paid/DN') AND NOT EXISTS (SELECT 1 FROM purchase_payments p WHERE p.bill_id = b.id) "
+                 "ORDER BY b.id"),
+                 {default_currency})) {
+            Record candidate = bill;
+            candidate.insert(QStringLiteral("open"),
+                             purchase::load_bill_settlement(db, bill.value(QStringLiteral("id")).toLongLong()).balance());
+            if (candidate.value(QStringLiteral("open")).toDouble() > 0.01 + 1e-9)
+                candidates.append(candidate);
+        }
         if (candidates.isEmpty())
             return Result::failed(QStringLiteral("No unpaid bills found. Generate bills first."));
         const Records banks = db.query(QStringLiteral("SELECT id FROM bank_accounts ORDER BY id"));
@@ -461,9 +497,9 @@ Result AdvancedDemoDataGenerator::generate_purchase_payments(int num_payments)
             purchase::BillPaymentInput input;
             input.bill_id = bill.value(QStringLiteral("id")).toLongLong();
             input.bank_account_id = demo_draws::pick(random_, banks).value(QStringLiteral("id")).toLongLong();
-            const QString date = get_random_date();
+            const QString date = _random_date_from(bill.value(QStringLiteral("bill_date")).toString());
             input.date_text = date_to_display_text(date_from_text(date));
-            input.amount = round_money(bill.value(QStringLiteral("total")).toDouble());
+            input.amount = bill.value(QStringLiteral("open")).toDouble();
             input.method = demo_draws::pick(random_, settlement_methods);
             const QString currency = bill.value(QStringLiteral("currency")).toString();
             if (!is_home_currency(currency, default_currency))
@@ -496,8 +532,9 @@ struct NoteSide {
 };
 
 const NoteSide credit_side = {
-    "SELECT id, customer_id AS party_id, IFNULL(NULLIF(currency, ''), ?) AS currency, total FROM sales_invoices "
-    "WHERE status IN ('Invoiced', 'Paid', 'Partially Paid') ORDER BY id",
+    "SELECT id, customer_id AS party_id, IFNULL(NULLIF(currency, ''), ?) AS currency, total, invoice_date AS date "
+    "FROM sales_invoices WHERE status IN ('Invoiced', 'Outstanding', 'Paid', 'Partially Paid', 'Partially Credited', "
+    "'Partially Paid/CN') ORDER BY id",
     "No invoices found. Generate invoices first.",
     "SELECT DISTINCT invoice_id AS id FROM sales_credit_notes WHERE invoice_id IS NOT NULL "
     "AND IFNULL(is_deleted, 0) = 0 AND IFNULL(status, '') <> 'Reversed'",
@@ -512,8 +549,9 @@ const NoteSide credit_side = {
     "Created %1 credit notes"};
 
 const NoteSide debit_side = {
-    "SELECT id, supplier_id AS party_id, IFNULL(NULLIF(currency, ''), ?) AS currency, total FROM purchase_bills "
-    "WHERE status IN ('Draft', 'Paid', 'Partially Paid') ORDER BY id",
+    "SELECT id, supplier_id AS party_id, IFNULL(NULLIF(currency, ''), ?) AS currency, total, bill_date AS date "
+    "FROM purchase_bills WHERE status IN ('Draft', 'Outstanding', 'Paid', 'Partially Paid', 'Partially Credited', "
+    "'Partially Paid/DN') ORDER BY id",
     "No bills found. Generate bills first.",
     "SELECT DISTINCT bill_id AS id FROM purchase_debit_notes WHERE bill_id IS NOT NULL",
     "All bills already have debit notes",
@@ -526,11 +564,20 @@ const NoteSide debit_side = {
     "UPDATE purchase_debit_notes SET subtotal = ?, total = ? WHERE id = ?",
     "Created %1 debit notes"};
 
-// Half of each line's quantity, at least 1, capped at the document's total; applied through
-// the ledger so that its journal and the document's status follow the ledger's rules.
-template <typename Apply>
-Result generate_notes(DatabaseService& db, QRandomGenerator& random, const std::function<QString()>& random_date,
-                      const NoteSide& side, const QString& home, int num_notes, Apply apply)
+// How a note side reaches its documents: what is still open on one, and applying a note to it
+// with the document's status taken from the one status rule of its ledger ("" or the refusal).
+struct NoteLedger {
+    std::function<double(qint64)> open_balance;
+    std::function<QString(qint64 note_id, qint64 document_id)> apply;
+};
+
+// Half of each line's quantity, at least 1, on a document whose open balance covers the note:
+// a paid document gets none. When the halved lines come to more than is open, the note is one
+// line of half the open balance. Dated on or after the document; applied through the ledger so
+// that its journal and the document's status follow the ledger's rules.
+Result generate_notes(DatabaseService& db, QRandomGenerator& random,
+                      const std::function<QString(const QString&)>& random_date_from, const NoteSide& side,
+                      const QString& home, int num_notes, const NoteLedger& ledger)
 {
     try {
         // A document without a currency is in the home currency, and so is its note.
@@ -542,8 +589,13 @@ Result generate_notes(DatabaseService& db, QRandomGenerator& random, const std::
             taken.insert(row.value(QStringLiteral("id")).toLongLong());
         Records eligible;
         for (const Record& document : documents) {
-            if (!taken.contains(document.value(QStringLiteral("id")).toLongLong()))
-                eligible.append(document);
+            const qint64 id = document.value(QStringLiteral("id")).toLongLong();
+            if (taken.contains(id))
+                continue;
+            Record open_document = document;
+            open_document.insert(QStringLiteral("open"), round_money(ledger.open_balance(id)));
+            if (open_document.value(QStringLiteral("open")).toDouble() > 0.01 + 1e-9)
+                eligible.append(open_document);
         }
         if (eligible.isEmpty())
             return Result::done(0, QString::fromLatin1(side.all_taken));
@@ -552,35 +604,48 @@ Result generate_notes(DatabaseService& db, QRandomGenerator& random, const std::
         for (int n = 0; n < count; ++n) {
             const Record document = eligible.takeAt(static_cast<int>(random.bounded(static_cast<quint32>(eligible.size()))));
             const qint64 document_id = document.value(QStringLiteral("id")).toLongLong();
+            const double open = document.value(QStringLiteral("open")).toDouble();
             const Records lines = db.query(QString::fromLatin1(side.lines_sql), {document_id});
             if (lines.isEmpty())
                 continue;
-            TransactionScope scope(db);
-            const QString number = NumberingHelper::generate_next_number(db, QString::fromLatin1(side.number_type));
-            const qint64 note_id = db.execute_return_id(
-                QString::fromLatin1(side.note_sql), {number, document_id, document.value(QStringLiteral("party_id")),
-                                                     random_date(), document.value(QStringLiteral("currency"))});
+            struct NoteLine {
+                QVariant description;
+                int quantity;
+                double unit_price;
+                double total;
+                QVariant account;
+            };
+            QVector<NoteLine> note_lines;
             double subtotal = 0.0;
             for (const Record& line : lines) {
                 const int quantity = std::max(1, static_cast<int>(std::floor(line.value(QStringLiteral("quantity")).toDouble() / 2)));
                 const double unit_price = line.value(QStringLiteral("unit_price")).toDouble();
                 const double total = round_money(quantity * unit_price);
                 subtotal += total;
+                note_lines.append({line.value(QStringLiteral("description")), quantity, unit_price, total,
+                                   line.value(QStringLiteral("account_code"))});
+            }
+            if (round_money(subtotal) > open + 1e-9) {
+                const double half = std::max(0.01, round_money(open / 2));
+                note_lines = {{note_lines.first().description, 1, half, half, note_lines.first().account}};
+                subtotal = half;
+            }
+            const double total = round_money(subtotal);
+            TransactionScope scope(db);
+            const QString number = NumberingHelper::generate_next_number(db, QString::fromLatin1(side.number_type));
+            const qint64 note_id = db.execute_return_id(
+                QString::fromLatin1(side.note_sql),
+                {number, document_id, document.value(QStringLiteral("party_id")),
+                 random_date_from(document.value(QStringLiteral("date")).toString()),
+                 document.value(QStringLiteral("currency"))});
+            for (const NoteLine& line : note_lines)
                 db.execute(QStringLiteral("INSERT INTO ") + QString::fromLatin1(side.note_lines_table) +
                                QStringLiteral(" (") + QString::fromLatin1(side.note_column) +
                                QStringLiteral(", description, quantity, unit_price, total, account_code) "
                                               "VALUES (?, ?, ?, ?, ?, ?)"),
-                           {note_id, line.value(QStringLiteral("description")), quantity, unit_price, total,
-                            line.value(QStringLiteral("account_code"))});
-            }
-            double total = round_money(subtotal);
-            const double document_total = document.value(QStringLiteral("total")).toDouble();
-            if (total > document_total) {
-                total = round_money(document_total);
-                subtotal = total;
-            }
+                           {note_id, line.description, line.quantity, line.unit_price, line.total, line.account});
             db.execute(QString::fromLatin1(side.totals_sql), {subtotal, total, note_id});
-            const QString refusal = apply(note_id, document_id);
+            const QString refusal = ledger.apply(note_id, document_id);
             if (!refusal.isEmpty())
                 throw std::runtime_error(refusal.toStdString());
             scope.commit();
@@ -596,38 +661,54 @@ Result generate_notes(DatabaseService& db, QRandomGenerator& random, const std::
 
 Result AdvancedDemoDataGenerator::generate_credit_notes(int num_credit_notes)
 {
-    return generate_notes(db, random_, [this] { return get_random_date(); }, credit_side, default_currency,
-                          num_credit_notes,
-                          [this](qint64 note_id, qint64 invoice_id) {
-                              const sales::CreditNoteOutcome outcome =
-                                  sales::apply_credit_note_to_invoice(db, note_id, invoice_id);
-                              return outcome.changed ? QString() : outcome.message.text;
-                          });
+    const NoteLedger ledger{
+        [this](qint64 invoice_id) { return sales::load_invoice_settlement(db, invoice_id).balance(); },
+        [this](qint64 note_id, qint64 invoice_id) {
+            const sales::CreditNoteOutcome outcome = sales::apply_credit_note_to_invoice(db, note_id, invoice_id);
+            if (!outcome.changed)
+                return outcome.message.text;
+            sales::update_invoice_status(db, invoice_id, sales::InvoiceStatusRule::Full);
+            return QString();
+        }};
+    return generate_notes(db, random_, [this](const QString& from) { return _random_date_from(from); }, credit_side,
+                          default_currency, num_credit_notes, ledger);
 }
 
 Result AdvancedDemoDataGenerator::generate_debit_notes(int num_debit_notes)
 {
-    return generate_notes(db, random_, [this] { return get_random_date(); }, debit_side, default_currency,
-                          num_debit_notes,
-                          [this](qint64 note_id, qint64) {
-                              const purchase::DebitNoteApplication outcome = purchase::apply_debit_note_to_bill(db, note_id);
-                              return outcome.ok ? QString() : outcome.message.text;
-                          });
+    const NoteLedger ledger{
+        [this](qint64 bill_id) { return purchase::load_bill_settlement(db, bill_id).balance(); },
+        [this](qint64 note_id, qint64 bill_id) {
+            const purchase::DebitNoteApplication outcome = purchase::apply_debit_note_to_bill(db, note_id);
+            if (!outcome.ok)
+                return outcome.message.text;
+            purchase::update_bill_status(db, bill_id, purchase::BillStatusRule::Full);
+            return QString();
+        }};
+    return generate_notes(db, random_, [this](const QString& from) { return _random_date_from(from); }, debit_side,
+                          default_currency, num_debit_notes, ledger);
 }
 
 Result AdvancedDemoDataGenerator::generate_adjusting_journals(int num_journals)
 {
     try {
-        QStringList accounts;
-        for (const Record& row : db.query(QStringLiteral(
-                 "SELECT code, IFNULL(category, '') AS category FROM chart_of_accounts WHERE is_active = 1 ORDER BY code"))) {
-            const QString code = row.value(QStringLiteral("code")).toString();
-            if (demo_draws::is_sample_journal_account(db, code, row.value(QStringLiteral("category")).toString()))
-                accounts.append(code);
-            if (accounts.size() == 50)
-                break;
+        // Every line stands on its account's own side (costs and assets debit; income,
+        // liabilities and equity credit), so no balance is ever turned round. Accumulated
+        // depreciation is left out: a charge without the asset's book value behind it is not one.
+        QVector<demo_draws::SampleAccount> accounts;
+        for (const demo_draws::SampleAccount& account : demo_draws::sample_journal_accounts(db)) {
+            if (account.category.startsWith(QStringLiteral("Accumulated Depreciation"), Qt::CaseInsensitive))
+                continue;
+            accounts.append(account);
         }
-        if (accounts.isEmpty())
+        std::sort(accounts.begin(), accounts.end(),
+                  [](const demo_draws::SampleAccount& a, const demo_draws::SampleAccount& b) { return a.code < b.code; });
+        if (accounts.size() > 50)
+            accounts.resize(50);
+        const bool both_sides =
+            std::any_of(accounts.cbegin(), accounts.cend(), [](const auto& a) { return a.side == demo_draws::Side::Debit; }) &&
+            std::any_of(accounts.cbegin(), accounts.cend(), [](const auto& a) { return a.side == demo_draws::Side::Credit; });
+        if (!both_sides)
             return Result::failed(QStringLiteral("No chart of accounts found. Set up chart of accounts first."));
         const QString run_day = app_clock::now().date().toString(QStringLiteral("yyyyMMdd"));
         const QString line_sql = QStringLiteral(
@@ -647,27 +728,42 @@ Result AdvancedDemoDataGenerator::generate_adjusting_journals(int num_journals)
                 QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description) VALUES (?, ?, ?)"),
                 {date, reference, QStringLiteral("Adjusting Journal Entry %1").arg(i)});
             const int wanted = demo_draws::whole(random_, 2, 4);
-            QStringList pool = accounts;
-            QStringList chosen;
-            while (chosen.size() < std::min<int>(wanted, accounts.size()))
+            QVector<demo_draws::SampleAccount> pool = accounts;
+            QVector<demo_draws::SampleAccount> chosen;
+            while (chosen.size() + 1 < std::min<int>(wanted, accounts.size()))
                 chosen.append(pool.takeAt(static_cast<int>(random_.bounded(static_cast<quint32>(pool.size())))));
             double debits = 0.0;
             double credits = 0.0;
-            for (int k = 0; k + 1 < chosen.size(); ++k) {
+            for (int k = 0; k < chosen.size(); ++k) {
                 const double amount = round_money(demo_draws::amount(random_, 100, 5000));
-                if (demo_draws::chance(random_) < 0.5) {
+                if (chosen.at(k).side == demo_draws::Side::Debit) {
                     debits += amount;
-                    db.execute(line_sql, {journal, chosen.at(k), amount, 0.0, QStringLiteral("Debit entry %1").arg(k + 1)});
+                    db.execute(line_sql, {journal, chosen.at(k).code, amount, 0.0, QStringLiteral("Debit entry %1").arg(k + 1)});
                 } else {
                     credits += amount;
-                    db.execute(line_sql, {journal, chosen.at(k), 0.0, amount, QStringLiteral("Credit entry %1").arg(k + 1)});
+                    db.execute(line_sql, {journal, chosen.at(k).code, 0.0, amount, QStringLiteral("Credit entry %1").arg(k + 1)});
                 }
             }
+            // The balancing line goes to an account whose own side it is on.
             const double difference = round_money(debits - credits);
+            const demo_draws::Side needed = difference > 0.0 ? demo_draws::Side::Credit : demo_draws::Side::Debit;
+            QVector<demo_draws::SampleAccount> balancing;
+            for (const demo_draws::SampleAccount& account : pool) {
+                if (account.side == needed)
+                    balancing.append(account);
+            }
+            if (difference != 0.0 && balancing.isEmpty()) {
+                for (const demo_draws::SampleAccount& account : accounts) {
+                    if (account.side == needed)
+                        balancing.append(account);
+                }
+            }
             if (difference > 0.0)
-                db.execute(line_sql, {journal, chosen.last(), 0.0, difference, QStringLiteral("Balancing credit")});
+                db.execute(line_sql, {journal, demo_draws::pick(random_, balancing).code, 0.0, difference,
+                                      QStringLiteral("Balancing credit")});
             else if (difference < 0.0)
-                db.execute(line_sql, {journal, chosen.last(), -difference, 0.0, QStringLiteral("Balancing debit")});
+                db.execute(line_sql, {journal, demo_draws::pick(random_, balancing).code, -difference, 0.0,
+                                      QStringLiteral("Balancing debit")});
             scope.commit();
             ++created;
         }
@@ -742,7 +838,9 @@ Result AdvancedDemoDataGenerator::generate_bank_accounts(const QString& currency
                 return Result::failed(QStringLiteral("No available CoA codes in Bank & Cash range (") + range +
                                       QLatin1Char(')'));
             taken.insert(code);
-            const QString name = demo_draws::pick(random_, names) + QLatin1Char(' ') + QString::number(i);
+            // The name says the currency: a dollar account is "USD Savings Account 2".
+            const QString name = demo_draws::bank_account_name(
+                demo_draws::pick(random_, names) + QLatin1Char(' ') + QString::number(i), currency, default_currency);
             const QString account_number = QString::number(demo_draws::whole(random_, 10000000, 99999999));
             TransactionScope scope(db);
             create_or_get_bank_coa(db, name, QString::number(code));

@@ -75,6 +75,9 @@ private:
     DemoGenerationResult _generate_documents(DocumentKind kind, int count);
     // The code, or the code with "-1", "-2", ... while an item, customer or supplier has it.
     QString _free_code(const QString& table, const QString& code);
+    // "YYYY-MM-DD": a day of the range on or after `from` ("YYYY-MM-DD"), for what settles or
+    // corrects a document; `from` itself when it lies after the range.
+    QString _random_date_from(const QString& from);
     // Home-currency units per unit of `currency` on `date`; none when none is stored.
     std::optional<double> _rate(const QString& currency, const QString& date);
 

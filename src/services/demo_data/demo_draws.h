@@ -57,8 +57,34 @@ inline QDate day(QRandomGenerator& random, const QDate& start, const QDate& end)
 // Accounts a sample or adjusting journal may post to: never a control account, a bank or cash
 // account, or the retained earnings and current-year accounts the balance sheet computes.
 // Postings there would set the ledger apart from the sales and purchase ledgers or the bank
-// registers.
+// registers. Nor the suspense or exchange account: a sample book has nothing unexplained, and
+// exchange differences come from settlements only.
 bool is_sample_journal_account(DatabaseService& db, const QString& code, const QString& category);
+
+// The side an account's balance stands on in a book an accountant believes.
+enum class Side { Debit, Credit };
+
+struct SampleAccount {
+    QString code;
+    QString name;
+    QString category;
+    Side side = Side::Debit;
+};
+
+// The active accounts a sample or adjusting journal may post to, in stored order, each with the
+// side its balance normally stands on: assets and costs debit, income, liabilities, equity and
+// accumulated depreciation credit. Equity that stands on the debit side (drawings, dividends) is
+// left out, so that a journal posting every line on its account's own side never turns a
+// balance round.
+QVector<SampleAccount> sample_journal_accounts(DatabaseService& db);
+
+// The accounts the lines of sample bills and purchase orders are drawn from: the active cost of
+// sale and admin expense accounts, without the suspense and exchange accounts.
+QStringList purchase_cost_accounts(DatabaseService& db);
+
+// A bank account's name that says its currency: the name as it is for the home currency,
+// otherwise "{code} " before it (USD Savings Account 2), or "Euro " for euros.
+QString bank_account_name(const QString& name, const QString& currency, const QString& home);
 
 // One document line of the sample documents.
 struct SplitLine {

@@ -2,8 +2,7 @@
 
 #include "ledger/document_number_trials.h"
 #include "ledger/receipt_payment_links.h"
-#include "services/banking/bank_balances.h"
-#include "services/purchase/bill_status.h"
+#include "services/purchase/supplier_payments.h"
 #include "services/sales/customer_receipts.h"
 #include "storage/database.h"
 
@@ -133,17 +132,12 @@ void _delete_receipt(DatabaseService& db, const LinkedDocument& receipt)
     sales::delete_receipt(db, receipt.id);
 }
 
-// The payment with its own journals ("PAY-" and its number) and its bank lines (the number with
-// its digit boundary), the bank accounts' running balances recomputed, then the bill's status.
+// The payment with its own journals ("PAY-" and its number) and its bank lines, the bank
+// accounts' running balances recomputed, then the bill's status, as the purchase ledger deletes a
+// payment.
 void _delete_payment(DatabaseService& db, const LinkedDocument& payment)
 {
-    delete_receipt_payment_journals(db, DocumentNumberKind::Payment, payment.number);
-    const QSet<qint64> bank_accounts = delete_bank_lines_naming(db, payment.number);
-    db.execute(QStringLiteral("DELETE FROM purchase_payments WHERE id = ?"), {payment.id});
-    for (const qint64 account : bank_accounts)
-        banking::_recalculate_balances_for_account(db, account);
-    if (payment.document_id)
-        purchase::update_bill_status(db, *payment.document_id, purchase::BillStatusRule::Full);
+    purchase::delete_payment(db, payment.id);
 }
 
 }  // namespace

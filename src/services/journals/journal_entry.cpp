@@ -2,6 +2,7 @@
 
 #include "core/amount_text.h"
 #include "ledger/account_lookups.h"
+#include "ledger/journal_lines.h"
 #include "ledger/year_end_closing.h"
 #include "storage/database.h"
 
@@ -302,6 +303,10 @@ EntryCheck check_accountant_journal(DatabaseService& db, const JournalForm& form
 qint64 save_journal(DatabaseService& db, std::optional<qint64> journal_id, const QString& entry_date,
                     const QString& reference, const QString& description, const QVector<JournalLine>& lines)
 {
+    // Stored through the ledger's one rule: lines rounded to pennies, debits equal to credits.
+    QVector<::JournalLine> stored;
+    for (const JournalLine& line : lines)
+        stored.append({line.account_code, line.debit, line.credit, line.description});
     TransactionScope scope(db);
     qint64 id = 0;
     if (journal_id) {
@@ -309,16 +314,9 @@ qint64 save_journal(DatabaseService& db, std::optional<qint64> journal_id, const
         db.execute(QStringLiteral("UPDATE journal_entries SET entry_date = ?, reference = ?, description = ? "
                                   "WHERE id = ?"),
                    {entry_date, reference, description, id});
-        db.execute(QStringLiteral("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?"), {id});
+        replace_journal_lines(db, id, stored);
     } else {
-        id = db.execute_return_id(
-            QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description) VALUES (?, ?, ?)"),
-            {entry_date, reference, description});
-    }
-    for (const JournalLine& line : lines) {
-        db.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, description, "
-                                  "debit, credit) VALUES (?, ?, ?, ?, ?)"),
-                   {id, line.account_code, line.description, line.debit, line.credit});
+        id = write_journal(db, {entry_date, reference, description}, stored);
     }
     scope.commit();
     return id;

@@ -2,6 +2,7 @@
 
 #include "services/purchase/bill_activity.h"
 #include "services/purchase/bill_journal.h"
+#include "services/purchase/bill_status.h"
 #include "core/console.h"
 #include "storage/database.h"
 #include "core/dates.h"
@@ -33,6 +34,13 @@ void insert_lines(DatabaseService& db, qint64 bill_id, const QVector<LineInput>&
                             line.description, line.quantity, line.unit_price, line_total(line),
                             resolve_line_account(db, line)});
     }
+}
+
+// Payments or counted debit notes stand against the bill.
+bool anything_clears(DatabaseService& db, qint64 bill_id)
+{
+    const BillSettlement figures = load_bill_settlement(db, bill_id);
+    return !is_negligible_amount(figures.paid) || !is_negligible_amount(figures.debited);
 }
 
 }  // namespace
@@ -75,8 +83,22 @@ std::optional<UserMessage> validate_bill(DatabaseService& db, const BillInput& i
                                                    "Please enter a due date on or after the bill date."));
     if (db.is_period_locked(*bill_date))
         return UserMessage::warning(kPeriodLocked, bill_period_locked_text(input.bill_date.trimmed()));
-    if (input.bill_id)
-        return bill_edit_refusal(db, *input.bill_id);
+    if (input.bill_id) {
+        if (std::optional<UserMessage> refusal = bill_edit_refusal(db, *input.bill_id))
+            return refusal;
+        // What cleared the bill is in its currency: another supplier's currency would leave it behind.
+        const Record stored = load_bill(db, *input.bill_id);
+        QString stored_currency = stored.value(QStringLiteral("currency")).toString().trimmed();
+        if (stored_currency.isEmpty())
+            stored_currency = home_currency(db);
+        const QString currency = supplier_currency(db, *input.supplier_id);
+        if (currency.compare(stored_currency, Qt::CaseInsensitive) != 0 && anything_clears(db, *input.bill_id))
+            return UserMessage::warning(QStringLiteral("Currency Change"),
+                                        QStringLiteral("Bill ") + stored.value(QStringLiteral("bill_number")).toString() +
+                                            QStringLiteral(" has payments or debit notes in ") + stored_currency +
+                                            QStringLiteral(", so it cannot move to a supplier who uses ") + currency +
+                                            QLatin1Char('.'));
+    }
     return std::nullopt;
 }
 
@@ -139,7 +161,15 @@ BillSaveResult save_bill(DatabaseService& db, const BillInput& input, const QStr
                  attachment});
         }
         insert_lines(db, result.bill_id, input.lines);
+        // A bill that anything clears keeps the rate it was posted at; otherwise it takes the rate
+        // of its (new) date.
+        if (input.bill_id && !anything_clears(db, result.bill_id))
+            db.execute(QStringLiteral("UPDATE purchase_bills SET exchange_rate = NULL WHERE id = ?"), {result.bill_id});
         write_bill_journal(db, result.bill_id);
+        if (input.bill_id) {
+            update_bill_status(db, result.bill_id, BillStatusRule::Full);
+            align_bill_clearings(db, result.bill_id);
+        }
         log_bill_saved(db, result.bill_id, !input.bill_id, input.supplier_text, user_name);
         scope.commit();
         result.ok = true;

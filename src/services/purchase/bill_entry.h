@@ -40,7 +40,8 @@ std::optional<UserMessage> bill_edit_refusal(DatabaseService& db, qint64 bill_id
 
 // The dialog's checks in order, the first refusal winning: supplier, at least one line, the bill
 // date, the due date, due date not before the bill date, the period lock of the bill date and
-// of an edited bill's stored date. None when the input may be saved. Lines without a nominal
+// of an edited bill's stored date, then a move of an edited bill that payments or debit notes
+// clear to a supplier of another currency. None when the input may be saved. Lines without a nominal
 // code are not refused: the dialog asks (`nominal_code_required_text`).
 std::optional<UserMessage> validate_bill(DatabaseService& db, const BillInput& input);
 
@@ -56,10 +57,12 @@ struct BillSaveResult {
 };
 
 // Saves the bill after `validate_bill` (run again here) passed it, in one transaction: the bill
-// row (new bills and copies "Outstanding"; an edit keeps status and paid date and moves the
-// bill's system journals to a new date), its lines on their resolved accounts, the bill journal
-// written anew, and the activity row "Bill Created" or "Bill Updated" in `user_name`. Any
-// failure, the journal's included, leaves everything as it was and gives "Failed to save bill:".
+// row (new bills and copies "Outstanding"; an edit moves the bill's system journals to a new
+// date), its lines on their resolved accounts, the bill journal written anew (at the kept rate
+// once anything clears the bill, else at the rate of its date), an edited bill's status by the
+// full status rule with what clears it set against the new figures, and the activity row "Bill
+// Created" or "Bill Updated" in `user_name`. Any failure, the journal's included, leaves
+// everything as it was and gives "Failed to save bill:".
 BillSaveResult save_bill(DatabaseService& db, const BillInput& input, const QString& user_name);
 
 }  // namespace purchase

@@ -2,9 +2,16 @@
 
 #include "services/purchase/purchase_lines.h"
 #include "ledger/account_lookups.h"
+#include "ledger/counted_notes.h"
+#include "ledger/currency_converter.h"
+#include "ledger/document_clearing.h"
+#include "ledger/journal_lines.h"
+#include "ledger/receipt_payment_links.h"
 #include "storage/database.h"
 #include "core/dates.h"
 #include "storage/money.h"
+
+#include <cmath>
 
 namespace purchase {
 
@@ -13,20 +20,26 @@ namespace {
 Record load_bill(DatabaseService& db, qint64 bill_id)
 {
     const Records rows = db.query(
-        QStringLiteral("SELECT bill_number, bill_date, total, currency FROM purchase_bills WHERE id = ?"), {bill_id});
+        QStringLiteral("SELECT bill_number, bill_date, total, currency, exchange_rate FROM purchase_bills WHERE id = ?"),
+        {bill_id});
     if (rows.isEmpty())
         throw DatabaseError(QStringLiteral("Bill ") + QString::number(bill_id) + QStringLiteral(" not found."));
     return rows.first();
+}
+
+double rate_of(DatabaseService& db, const Record& bill)
+{
+    return bill_posting_rate(db, bill.value(QStringLiteral("currency")).toString(),
+                             bill.value(QStringLiteral("exchange_rate")), bill.value(QStringLiteral("bill_date")).toString());
 }
 
 QVector<BillJournalLine> lines_for(DatabaseService& db, qint64 bill_id, const Record& bill,
                                    const QString& creditors, const BillJournalOptions& options)
 {
     const QString number = bill.value(QStringLiteral("bill_number")).toString();
-    const double rate = bill_posting_rate(db, bill.value(QStringLiteral("currency")).toString(),
-                                          bill.value(QStringLiteral("bill_date")).toString());
-    QVector<BillJournalLine> lines;
-    double debits = 0.0;
+    const double rate = rate_of(db, bill);
+    QVector<JournalLine> lines;
+    double lines_total = 0.0;
     // A null code and an empty one are one group, posted to suspense.
     const Records groups = db.query(
         QStringLiteral("SELECT IFNULL(account_code, '') AS code, SUM(total) AS group_total FROM purchase_bill_lines "
@@ -34,31 +47,27 @@ QVector<BillJournalLine> lines_for(DatabaseService& db, qint64 bill_id, const Re
         {bill_id});
     for (const Record& group : groups) {
         const QString code = group.value(QStringLiteral("code")).toString();
-        const double amount = round_money(group.value(QStringLiteral("group_total")).toDouble() * rate);
+        lines_total += group.value(QStringLiteral("group_total")).toDouble();
+        const double amount = group.value(QStringLiteral("group_total")).toDouble() * rate;
         if (code.isEmpty())
             lines.append({suspense_account, amount, 0.0,
                           QStringLiteral("Expense: ") + number + QStringLiteral(" [Suspense]")});
         else
             lines.append({code, amount, 0.0, QStringLiteral("Expense: ") + number});
-        debits += amount;
     }
-    debits = round_money(debits);
-    if (debits == 0.0 && !options.zero_debit_description.isEmpty()) {
-        debits = round_money(bill.value(QStringLiteral("total")).toDouble() * rate);
-        lines.append({suspense_account, debits, 0.0, options.zero_debit_description});
+    const double total = bill.value(QStringLiteral("total")).toDouble();
+    // The bill's total, which is what clears it; its lines' sum when the two are not the same money.
+    double credit = control_amount(std::fabs(total - lines_total) <= 0.01 ? total : lines_total, rate);
+    if (round_money(lines_total * rate) == 0.0 && !options.zero_debit_description.isEmpty()) {
+        credit = total * rate;
+        lines.append({suspense_account, credit, 0.0, options.zero_debit_description});
     }
-    lines.append({creditors, 0.0, debits, QStringLiteral("Creditor: ") + number});
+    // Creditors keep what payments and notes clear; the largest debit takes the rounding.
+    lines.append({creditors, 0.0, credit, QStringLiteral("Creditor: ") + number, true});
+    balance_journal_lines(lines);
     return lines;
 }
 
-void insert_lines(DatabaseService& db, qint64 journal_id, const QVector<BillJournalLine>& lines)
-{
-    const QString insert = QStringLiteral(
-        "INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, description) "
-        "VALUES (?, ?, ?, ?, ?)");
-    for (const BillJournalLine& line : lines)
-        db.execute(insert, {journal_id, line.account_code, line.debit, line.credit, line.description});
-}
 
 }  // namespace
 
@@ -67,6 +76,32 @@ double bill_posting_rate(DatabaseService& db, const QString& currency, const QSt
     if (currency.trimmed().isEmpty() || is_home_currency(db, currency))
         return 1.0;
     return db.get_exchange_rate_to_default(currency, bill_date).value_or(1.0);
+}
+
+double bill_posting_rate(DatabaseService& db, const QString& currency, const QVariant& stored_rate,
+                         const QString& bill_date)
+{
+    if (currency.trimmed().isEmpty() || is_home_currency(db, currency))
+        return 1.0;
+    const double stored = stored_rate.isNull() ? 0.0 : stored_rate.toDouble();
+    if (stored > 0.0 && std::isfinite(stored))
+        return stored;
+    return bill_posting_rate(db, currency, bill_date);
+}
+
+double bill_posting_rate(CurrencyConverter& rates, const QString& currency, double stored_rate,
+                         const QString& bill_date)
+{
+    if (currency.trimmed().isEmpty() || rates.is_home(currency))
+        return 1.0;
+    if (stored_rate > 0.0 && std::isfinite(stored_rate))
+        return stored_rate;
+    return rates.rate(currency, bill_date).value_or(1.0);
+}
+
+double posted_bill_rate(DatabaseService& db, qint64 bill_id)
+{
+    return rate_of(db, load_bill(db, bill_id));
 }
 
 QVector<BillJournalLine> bill_journal_lines(DatabaseService& db, qint64 bill_id, const BillJournalOptions& options)
@@ -94,11 +129,10 @@ BillJournalResult write_bill_journal(DatabaseService& db, qint64 bill_id, const 
     QString entry_date = bill.value(QStringLiteral("bill_date")).toString();
     if (entry_date.isEmpty())
         entry_date = date_to_text(QDate::currentDate());
-    result.journal_id = db.execute_return_id(
-        QStringLiteral(
-            "INSERT INTO journal_entries (entry_date, reference, description, is_system) VALUES (?, ?, ?, 1)"),
-        {entry_date, number, QString(QStringLiteral("[System] Purchase Bill ") + number)});
-    insert_lines(db, result.journal_id, lines);
+    result.journal_id =
+        write_journal(db, {entry_date, number, QStringLiteral("[System] Purchase Bill ") + number, true}, lines);
+    // The bill keeps the rate it was posted at: payments and notes clear at it.
+    db.execute(QStringLiteral("UPDATE purchase_bills SET exchange_rate = ? WHERE id = ?"), {rate_of(db, bill), bill_id});
     scope.commit();
     result.written = true;
     return result;
@@ -109,10 +143,59 @@ bool rewrite_bill_journal_lines(DatabaseService& db, qint64 bill_id, qint64 jour
 {
     TransactionScope scope(db);
     const QVector<BillJournalLine> lines = bill_journal_lines(db, bill_id, options);
-    db.execute(QStringLiteral("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?"), {journal_id});
-    insert_lines(db, journal_id, lines);
+    replace_journal_lines(db, journal_id, lines);
     scope.commit();
     return !lines.isEmpty();
+}
+
+void align_bill_clearings(DatabaseService& db, qint64 bill_id)
+{
+    const Records rows = db.query(
+        QStringLiteral("SELECT bill_number, bill_date, total, currency, exchange_rate FROM purchase_bills WHERE id = ?"),
+        {bill_id});
+    if (rows.isEmpty())
+        return;
+    const Record& bill = rows.first();
+    ClearedDocument document;
+    document.reference = bill.value(QStringLiteral("bill_number")).toString();
+    document.control_account = find_creditors_account(db);
+    document.document_debits = false;
+    document.total = bill.value(QStringLiteral("total")).toDouble();
+    document.rate = rate_of(db, bill);
+    const QString currency = bill.value(QStringLiteral("currency")).toString();
+
+    QVector<ClearingItem> items;
+    CurrencyConverter rates(db);
+    for (const Record& payment :
+         db.query(QStringLiteral("SELECT id, payment_number, payment_date, amount FROM purchase_payments WHERE bill_id = ?"),
+                  {bill_id})) {
+        ClearingItem item;
+        item.date = payment.value(QStringLiteral("payment_date")).toString();
+        item.id = payment.value(QStringLiteral("id")).toLongLong();
+        const QString number = payment.value(QStringLiteral("payment_number")).toString();
+        item.amount = payment.value(QStringLiteral("amount")).toDouble();
+        item.journal_ids = receipt_payment_journal_ids(db, DocumentNumberKind::Payment, number);
+        item.bank_line_clearing = rates.convert(item.amount, currency, item.date);
+        item.name = QStringLiteral("Payment ") + number;
+        items.append(item);
+    }
+    for (const Record& note : db.query(QStringLiteral("SELECT dn.id, dn.debit_note_number, dn.debit_note_date, dn.total "
+                                                      "FROM purchase_debit_notes dn WHERE dn.bill_id = ? AND ") +
+                                           counted_note_condition(QStringLiteral("dn")),
+                                       {bill_id})) {
+        ClearingItem item;
+        item.date = note.value(QStringLiteral("debit_note_date")).toString();
+        item.id = note.value(QStringLiteral("id")).toLongLong();
+        const QString number = note.value(QStringLiteral("debit_note_number")).toString();
+        item.amount = note.value(QStringLiteral("total")).toDouble();
+        for (const Record& journal :
+             db.query(QStringLiteral("SELECT id FROM journal_entries WHERE reference = ? ORDER BY id"), {number}))
+            item.journal_ids.append(journal.value(QStringLiteral("id")).toLongLong());
+        item.settlement = false;
+        item.name = QStringLiteral("Debit Note ") + number;
+        items.append(item);
+    }
+    align_clearing_journals(db, document, items);
 }
 
 }  // namespace purchase

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ledger/journal_lines.h"
+
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
+class CurrencyConverter;
 class DatabaseService;
 
 // The bill journal: the one system journal that posts a supplier bill to the general ledger.
@@ -11,18 +15,14 @@ class DatabaseService;
 //   Dr each account group of the bill's lines: the group's total times the rate, rounded to
 //      pennies ("Expense: {number}"; lines without a code go to 2045 "Expense: {number}
 //      [Suspense]"), in the order the codes first appear;
-//   Cr the creditors account: the sum of the rounded debits ("Creditor: {number}"),
-// so the journal balances to the penny. The rate is the stored rate of the bill's currency on or
-// before its date (1.0 for the home currency and when none is stored): a bill keeps no rate of
-// its own. Without a creditors account no journal is written and the bill stays unposted.
+//   Cr the creditors account: the bill's total times the rate, rounded ("Creditor: {number}"),
+// the largest debit taking what rounding the groups leaves (ledger/journal_lines.h), so the
+// journal balances to the penny and creditors hold exactly what payments and notes clear. The
+// rate is the bill's posting rate, stored with it when the journal is written. Without a
+// creditors account no journal is written and the bill stays unposted.
 namespace purchase {
 
-struct BillJournalLine {
-    QString account_code;
-    double debit = 0.0;
-    double credit = 0.0;
-    QString description;
-};
+using BillJournalLine = JournalLine;
 
 struct BillJournalOptions {
     // When set and the debits add up to 0 (a bill without lines, or with zero lines only), one
@@ -32,8 +32,27 @@ struct BillJournalOptions {
     QString zero_debit_description;
 };
 
-// The rate the bill posts at: home-currency units per unit of the bill's currency.
+// The rate a bill of `currency` dated `bill_date` posts at when it keeps none of its own:
+// home-currency units per unit of its currency, the stored rate on or before the date (1.0 for
+// the home currency and when none is stored).
 double bill_posting_rate(DatabaseService& db, const QString& currency, const QString& bill_date);
+
+// A bill's posting rate: 1.0 in the home currency; its stored `exchange_rate` once its journal
+// was written (what payments and debit notes clear at); else the rate of its date.
+double bill_posting_rate(DatabaseService& db, const QString& currency, const QVariant& stored_rate,
+                         const QString& bill_date);
+// The same rule from rates read once, for work over many bills; `stored_rate` 0 stands for none.
+double bill_posting_rate(CurrencyConverter& rates, const QString& currency, double stored_rate,
+                         const QString& bill_date);
+// The posting rate of a stored bill; throws DatabaseError when there is no such bill.
+double posted_bill_rate(DatabaseService& db, qint64 bill_id);
+
+// Sets the creditors lines of the journals that clear a posted bill (its payments' and its
+// counted debit notes' journals, by date, payments first on a day) by the rule of
+// ledger/document_clearing.h, so that Trade Creditors holds exactly the bill's open balance at its
+// posting rate. Every path that changes the bill or what clears it calls this last, in its own
+// transaction. Throws DatabaseError when a difference has no exchange account.
+void align_bill_clearings(DatabaseService& db, qint64 bill_id);
 
 // The journal's lines for the bill as stored; empty when the book has no creditors account.
 // Throws DatabaseError when there is no such bill.
@@ -48,7 +67,7 @@ struct BillJournalResult {
 
 // Replaces the bill's journal in one transaction: every journal carrying the bill number goes,
 // and with a creditors account a new one is written, dated on the bill date (today when it has
-// none), "[System] Purchase Bill {number}", system flag set. Database errors throw and leave
+// none), "[System] Purchase Bill {number}", system flag set, and its rate stored with the bill. Database errors throw and leave
 // everything as it was (a line on an account the chart lacks, 2045 among them, is refused).
 BillJournalResult write_bill_journal(DatabaseService& db, qint64 bill_id, const BillJournalOptions& options = {});
 

@@ -91,38 +91,36 @@ int move_note_debits_off_2000(DatabaseService& db, const ClosedPeriod& closed, c
     return moved;
 }
 
-// What the bill journal would debit for each bill: its line groups' totals times the rate, each
-// rounded, or its converted total when they add up to nothing. Two statements for all bills.
+// What the bill journal would debit for each bill: its total at its posting rate, rounded (the
+// largest debit takes the groups' rounding). Journals of the older rule, which credited the sum
+// of the groups each rounded, may differ from it by half a penny a group and count as whole.
 class ExpectedDebits {
 public:
     explicit ExpectedDebits(DatabaseService& db) : converter_(db)
     {
-        db.query_each(QStringLiteral("SELECT bill_id, SUM(total) FROM purchase_bill_lines "
-                                     "GROUP BY bill_id, IFNULL(account_code, '')"),
-                      {}, [this](const RowView& row) { groups_[row.integer(0)].append(row.real(1)); });
+        db.query_each(QStringLiteral("SELECT bill_id, COUNT(DISTINCT IFNULL(account_code, '')) FROM purchase_bill_lines "
+                                     "GROUP BY bill_id"),
+                      {}, [this](const RowView& row) { groups_.insert(row.integer(0), static_cast<int>(row.integer(1))); });
     }
 
-    double of(qint64 bill_id, const QString& currency, const QString& bill_date, double total)
+    bool matches(qint64 bill_id, const QString& currency, double stored_rate, const QString& bill_date, double total,
+                 double debits)
     {
-        const double rate = currency.trimmed().isEmpty() || converter_.is_home(currency)
-                                ? 1.0
-                                : converter_.rate(currency, bill_date).value_or(1.0);
-        double debits = 0.0;
-        for (double group : groups_.value(bill_id))
-            debits += round_money(group * rate);
-        debits = round_money(debits);
-        return debits == 0.0 ? round_money(total * rate) : debits;
+        const double rate = bill_posting_rate(converter_, currency, stored_rate, bill_date);
+        const double want = round_money(total * rate);
+        return std::abs(debits - want) < 0.005 * (groups_.value(bill_id) + 1) + 1e-9;
     }
 
 private:
     CurrencyConverter converter_;
-    QHash<qint64, QVector<double>> groups_;
+    QHash<qint64, int> groups_;
 };
 
 int rebuild_short_journals(DatabaseService& db, const ClosedPeriod& closed, int limit)
 {
     const Records bills = db.query(QStringLiteral(
-        "SELECT b.id, b.bill_number, b.bill_date, b.currency, b.total, j.first_id, j.last_date, j.debits "
+        "SELECT b.id, b.bill_number, b.bill_date, b.currency, b.total, IFNULL(b.exchange_rate, 0) AS rate, "
+        "j.first_id, j.last_date, j.debits "
         "FROM purchase_bills b JOIN (SELECT e.reference, MIN(e.id) AS first_id, MAX(e.entry_date) AS last_date, "
         "SUM(CASE WHEN l.debit > 0 THEN l.debit ELSE 0 END) AS debits FROM journal_entries e "
         "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = e.id GROUP BY e.reference) j "
@@ -133,9 +131,9 @@ int rebuild_short_journals(DatabaseService& db, const ClosedPeriod& closed, int 
     for (const Record& bill : bills) {
         const qint64 id = bill.value(QStringLiteral("id")).toLongLong();
         const QString date = bill.value(QStringLiteral("bill_date")).toString();
-        const double want = expected.of(id, bill.value(QStringLiteral("currency")).toString(), date,
-                                        bill.value(QStringLiteral("total")).toDouble());
-        if (same_money(bill.value(QStringLiteral("debits")).toDouble(), want))
+        if (expected.matches(id, bill.value(QStringLiteral("currency")).toString(),
+                             bill.value(QStringLiteral("rate")).toDouble(), date,
+                             bill.value(QStringLiteral("total")).toDouble(), bill.value(QStringLiteral("debits")).toDouble()))
             continue;
         if (closed.holds(date) || closed.holds(bill.value(QStringLiteral("last_date")).toString())) {
             ++skipped;
@@ -369,30 +367,23 @@ BillSelectionTotals bill_selection_totals(DatabaseService& db, const QSet<qint64
         ids << QString::number(id);
     const QString in_list = QLatin1Char('(') + ids.join(QLatin1Char(',')) + QLatin1Char(')');
 
+    // Everything at each bill's posting rate, as Trade Creditors holds it.
     CurrencyConverter converter(db);
-    auto rate_of = [&converter](const QString& currency, const QString& date) {
-        return converter.is_home(currency) ? 1.0 : converter.rate(currency, date).value_or(1.0);
-    };
-    QHash<qint64, QString> bill_currency;
+    QHash<qint64, double> bill_rate;
     db.query_each(QStringLiteral("SELECT b.id, COALESCE(NULLIF(TRIM(b.currency), ''), NULLIF(TRIM(s.currency), ''), "
                                  "'GBP'), b.bill_date, b.total, (SELECT IFNULL(SUM(p.amount), 0) FROM "
-                                 "purchase_payments p WHERE p.bill_id = b.id) FROM purchase_bills b "
-                                 "LEFT JOIN suppliers s ON s.id = b.supplier_id WHERE b.id IN ") +
+                                 "purchase_payments p WHERE p.bill_id = b.id), IFNULL(b.exchange_rate, 0) "
+                                 "FROM purchase_bills b LEFT JOIN suppliers s ON s.id = b.supplier_id WHERE b.id IN ") +
                       in_list,
                   {}, [&](const RowView& row) {
-                      const QString currency = row.text(1);
-                      bill_currency.insert(row.integer(0), currency);
-                      const double rate = rate_of(currency, row.text(2));
+                      const double rate = bill_posting_rate(converter, row.text(1), row.real(5), row.text(2));
+                      bill_rate.insert(row.integer(0), rate);
                       totals.total += row.real(3) * rate;
                       totals.paid += row.real(4) * rate;
                   });
-    db.query_each(QStringLiteral("SELECT d.bill_id, NULLIF(TRIM(d.currency), ''), d.debit_note_date, d.total "
-                                 "FROM purchase_debit_notes d WHERE d.bill_id IN ") +
-                      in_list + QStringLiteral(" AND ") + counted_debit_note_condition(QStringLiteral("d")),
-                  {}, [&](const RowView& row) {
-                      const QString currency = row.is_null(1) ? bill_currency.value(row.integer(0)) : row.text(1);
-                      totals.debit_notes += row.real(3) * rate_of(currency, row.text(2));
-                  });
+    db.query_each(QStringLiteral("SELECT d.bill_id, d.total FROM purchase_debit_notes d WHERE d.bill_id IN ") + in_list +
+                      QStringLiteral(" AND ") + counted_debit_note_condition(QStringLiteral("d")),
+                  {}, [&](const RowView& row) { totals.debit_notes += row.real(1) * bill_rate.value(row.integer(0), 1.0); });
     return totals;
 }
 

@@ -76,20 +76,9 @@ std::optional<QString> update_bill_status(DatabaseService& db, qint64 bill_id, B
                                           const QString& settled_date)
 {
     const BillSettlement figures = load_bill_settlement(db, bill_id);
-    std::optional<QString> status;
-    switch (rule) {
-    case BillStatusRule::Full:
-        status = bill_status_for(figures.paid, figures.debited, figures.balance());
-        break;
-    case BillStatusRule::SettledOnly:
-        status = settled_bill_status_for(figures.paid, figures.debited, figures.balance());
-        break;
-    case BillStatusRule::Payment:
-        if (is_settled_balance(figures.balance()))
-            status = QStringLiteral("Paid");
-        break;
-    }
-    if (!status && rule == BillStatusRule::Full) {
+    Q_UNUSED(rule);
+    std::optional<QString> status = bill_status_for(figures.paid, figures.debited, figures.balance());
+    if (!status) {
         const Records stored =
             db.query(QStringLiteral("SELECT IFNULL(status, '') AS status FROM purchase_bills WHERE id = ?"), {bill_id});
         if (!stored.isEmpty() && is_bill_settlement_status(stored.first().value(QStringLiteral("status")).toString()))
@@ -99,11 +88,21 @@ std::optional<QString> update_bill_status(DatabaseService& db, qint64 bill_id, B
         return std::nullopt;
     // A settled bill keeps the day it was settled unless a new one is given; an open one has none.
     const bool settled = is_settled_balance(figures.balance()) && *status != QLatin1String("Outstanding");
-    if (settled)
-        db.execute(QStringLiteral("UPDATE purchase_bills SET status = ?, paid_date = CASE WHEN ? = '' THEN paid_date "
-                                  "ELSE ? END, updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-                   {*status, settled_date, settled_date, bill_id});
-    else
+    if (settled) {
+        // Without a day given, the day of the last payment or note against the bill.
+        const QString last = db.query(QStringLiteral("SELECT MAX(d) AS d FROM (SELECT payment_date AS d FROM "
+                                                     "purchase_payments WHERE bill_id = ?1 UNION ALL SELECT "
+                                                     "debit_note_date FROM purchase_debit_notes dn WHERE dn.bill_id = ?1 "
+                                                     "AND ") +
+                                          counted_debit_note_condition(QStringLiteral("dn")) + QStringLiteral(")"),
+                                      {bill_id})
+                                 .first()
+                                 .value(QStringLiteral("d"))
+                                 .toString();
+        db.execute(QStringLiteral("UPDATE purchase_bills SET status = ?, paid_date = COALESCE(NULLIF(?, ''), paid_date, "
+                                  "NULLIF(?, '')), updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+                   {*status, settled_date, last, bill_id});
+    } else
         db.execute(QStringLiteral("UPDATE purchase_bills SET status = ?, paid_date = NULL, "
                                   "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
                    {*status, bill_id});

@@ -9,8 +9,9 @@ class DatabaseService;
 
 // What stands against a supplier bill, and the one status rule that follows from it.
 //
-// Every path that changes what a bill has paid or been debited with (supplier payments, debit
-// notes applied or reversed, deletions of payments and journals, bank edits, imports, archives)
+// Every path that changes what a bill has paid or been debited with, or its total (supplier
+// payments, debit notes applied or reversed, deletions of payments and journals, bank edits, the
+// bill's own edit, imports, archives)
 // stores the bill's status through `update_bill_status`, so a bill's stored status always says
 // the same thing about the same figures. The bill register's shown status and the documents
 // read the same rule through `bill_status_for`.
@@ -23,9 +24,8 @@ class DatabaseService;
 //                          debited only       "Partially Credited"
 //                          paid only          "Partially Paid"
 //                          nothing against it none (the caller's status stands)
-// The settled form uses the first three rows only and otherwise leaves the status alone. The
-// payment form, for a payment that covers what is outstanding, stores "Paid" whatever else stands
-// against the bill, and otherwise leaves the status alone.
+// Every path uses the whole table: a part payment stores "Partially Paid", a payment that settles
+// a bill with a debit note "Paid/DN".
 namespace purchase {
 
 // Counted debit notes: a debit note counts against its bill (balances, statuses, payments,
@@ -57,14 +57,16 @@ std::optional<QString> settled_bill_status_for(double paid, double debited, doub
 // One of the six statuses the rule gives.
 bool is_bill_settlement_status(const QString& status);
 
-enum class BillStatusRule { Full, SettledOnly, Payment };
+// The rule of the table above; one value, so that the callers say which rule they store by.
+enum class BillStatusRule { Full };
 
-// Recomputes the bill's status from its stored figures and stores it with `updated_at`. With the
-// full rule and nothing against the bill, a status that spoke of money against it (one of the
-// six) becomes "Outstanding"; "Draft", "Outstanding", "Archived" and the like stay. A settled
-// status sets `paid_date` to `settled_date` (keeps it when that is empty); any other status
-// stored here clears it. Returns the status stored, none when the status was left alone. Writes in the
-// caller's transaction; throws DatabaseError when there is no such bill.
+// Recomputes the bill's status from its stored figures and stores it with `updated_at`. With
+// nothing against the bill, a status that spoke of money against it (one of the six) becomes
+// "Outstanding"; "Draft", "Outstanding", "Archived" and the like stay. A settled status sets
+// `paid_date` to `settled_date` (when that is empty: keeps the one it has, else takes the day of
+// the last payment or note); any other status stored here clears it. Returns the status stored,
+// none when the status was left alone. Writes in the caller's transaction; throws DatabaseError
+// when there is no such bill.
 std::optional<QString> update_bill_status(DatabaseService& db, qint64 bill_id, BillStatusRule rule,
                                           const QString& settled_date = QString());
 

@@ -1,7 +1,9 @@
 #include "services/purchase/creditors_report.h"
 
 #include "core/console.h"
+#include "core/rounding.h"
 #include "ledger/currency_converter.h"
+#include "services/purchase/bill_journal.h"
 #include "services/purchase/bill_status.h"
 #include "storage/database.h"
 
@@ -72,14 +74,15 @@ void for_each_open_bill(DatabaseService& db, const QString& as_of, const std::fu
     const QHash<qint64, double> notes = debit_notes_by_bill(db, as_of);
     QVariantList params;
     const QString sql = dated(QStringLiteral("SELECT b.id, b.bill_number, b.bill_date, b.due_date, b.total, b.currency, "
-                                             "s.id IS NOT NULL, s.code, s.name FROM purchase_bills b "
+                                             "s.id IS NOT NULL, s.code, s.name, IFNULL(b.exchange_rate, 0) FROM purchase_bills b "
                                              "LEFT JOIN suppliers s ON s.id = b.supplier_id WHERE 1"),
                               QStringLiteral("b.bill_date"), as_of, params);
     db.query_each(sql + QStringLiteral(" ORDER BY b.id"), params, [&](const RowView& row) {
         const qint64 id = row.integer(0);
         const PaymentSum paid = payments.value(id);
         const QString date = row.text(2);
-        const double rate = rates.rate(row.text(5).trimmed(), date).value_or(1.0);
+        // At the rate the bill was posted at, as Trade Creditors holds it.
+        const double rate = bill_posting_rate(rates, row.text(5).trimmed(), row.real(9), date);
         const double outstanding = (row.real(4) - paid.amount - notes.value(id)) * rate;
         // The rule is "more than 0.01 either way", on the converted amount with all its decimals.
         if (std::abs(outstanding) <= 0.01 || row.integer(6) == 0)
@@ -99,6 +102,24 @@ std::optional<qint64> days_past_due(const BillFigures& bill, const QDate& report
     return days;
 }
 
+// Money paid on account (no bill), dated on or before `as_of` when it is not empty, at the rate it
+// was paid at: it sits on Trade Creditors against its supplier, so the reports show it.
+void for_each_money_on_account(DatabaseService& db, const QString& as_of,
+                               const std::function<void(const aging::AgedDocument&)>& use)
+{
+    QString sql = QStringLiteral("SELECT s.code, s.name, p.payment_number, p.payment_date, "
+                                 "p.amount * IFNULL(NULLIF(p.exchange_rate, 0), 1) FROM purchase_payments p "
+                                 "JOIN suppliers s ON s.id = p.supplier_id WHERE p.bill_id IS NULL");
+    QVariantList params;
+    if (!as_of.isEmpty()) {
+        sql += QStringLiteral(" AND p.payment_date <= ?");
+        params << as_of;
+    }
+    db.query_each(sql + QStringLiteral(" ORDER BY p.id"), params, [&use](const RowView& row) {
+        use({row.text(0), row.text(1), row.text(2), row.text(3), QString(), -round_money(row.real(4))});
+    });
+}
+
 }  // namespace
 
 QVector<aging::AgedParty> load_aging_creditors(DatabaseService& db, const QDate& today)
@@ -110,6 +131,9 @@ QVector<aging::AgedParty> load_aging_creditors(DatabaseService& db, const QDate&
             return;
         aged.append({bill.supplier_code, bill.supplier_name, bill.number, bill.date, bill.due_date, bill.outstanding,
                      aging::age_bucket_for_days(*days), std::max<qint64>(*days, 0)});
+    });
+    for_each_money_on_account(db, QString(), [&](const aging::AgedDocument& money) {
+        aged.append(aging::aged_money_on_account(money, today));
     });
     return aging::group_by_party(aged);
 }
@@ -124,6 +148,9 @@ QVector<aging::HistoricDocument> load_historic_creditors(DatabaseService& db, co
             return;
         kept.append({bill.supplier_code, bill.supplier_name, bill.number, bill.date, bill.due_date, bill.outstanding,
                      bill.last_payment, std::max<qint64>(*days, 0)});
+    });
+    for_each_money_on_account(db, as_of, [&](const aging::AgedDocument& money) {
+        kept.append(aging::historic_money_on_account(money, as_of_date));
     });
     aging::sort_newest_first(kept);
     return kept;

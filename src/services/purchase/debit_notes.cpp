@@ -5,6 +5,7 @@
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "ledger/account_lookups.h"
+#include "ledger/journal_lines.h"
 #include "ledger/numbering.h"
 #include "services/purchase/bill_journal.h"
 #include "services/purchase/bill_status.h"
@@ -64,16 +65,10 @@ struct NoteBill {
 
 std::optional<NoteBill> load_note_bill(DatabaseService& db, qint64 bill_id)
 {
-    const Records rows = db.query(
-        QStringLiteral("SELECT bill_number, IFNULL(currency, '') AS currency, bill_date FROM purchase_bills "
-                       "WHERE id = ?"),
-        {bill_id});
+    const Records rows = db.query(QStringLiteral("SELECT bill_number FROM purchase_bills WHERE id = ?"), {bill_id});
     if (rows.isEmpty())
         return std::nullopt;
-    const Record& row = rows.first();
-    return NoteBill{row.value(QStringLiteral("bill_number")).toString(),
-                    bill_posting_rate(db, row.value(QStringLiteral("currency")).toString(),
-                                      row.value(QStringLiteral("bill_date")).toString())};
+    return NoteBill{rows.first().value(QStringLiteral("bill_number")).toString(), posted_bill_rate(db, bill_id)};
 }
 
 UserMessage error_box(const QString& text) { return UserMessage::warning(QStringLiteral("Error"), text); }
@@ -113,6 +108,7 @@ QString apply_in_transaction(DatabaseService& db, const NoteRow& note)
                               "WHERE id = ?"),
                {note.id});
     update_bill_status(db, *note.bill_id, BillStatusRule::Full);
+    align_bill_clearings(db, *note.bill_id);
     const Records status = db.query(QStringLiteral("SELECT IFNULL(status, '') AS status FROM purchase_bills WHERE id = ?"),
                                     {*note.bill_id});
     return status.isEmpty() ? QString() : status.first().value(QStringLiteral("status")).toString();
@@ -160,21 +156,16 @@ bool _create_debit_note_journal_entries(DatabaseService& db, qint64 debit_note_i
         TransactionScope scope(db);
         db.delete_journals_for_reference(note->number);
         const QString description = QStringLiteral("Debit Note ") + note->number;
-        const qint64 journal_id = db.execute_return_id(
-            QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description) VALUES (?, ?, ?)"),
-            {journal_date, note->number, description});
+        QVector<JournalLine> journal;
         for (const Record& line : lines) {
             const double amount = line.value(QStringLiteral("total")).toDouble() * rate;
             QString account = line.value(QStringLiteral("account_code")).toString();
             if (account.isEmpty())
                 account = suspense_account;
-            db.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, "
-                                      "description) VALUES (?, ?, ?, 0, ?)"),
-                       {journal_id, creditors, amount, description});
-            db.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, "
-                                      "description) VALUES (?, ?, 0, ?, 'Adjustment for Bill')"),
-                       {journal_id, account, amount});
+            journal.append({creditors, amount, 0.0, description});
+            journal.append({account, 0.0, amount, QStringLiteral("Adjustment for Bill")});
         }
+        write_journal(db, {journal_date, note->number, description}, journal);
         scope.commit();
         return true;
     } catch (const std::exception& failure) {
@@ -274,6 +265,7 @@ DebitNoteReversal reverse_debit_note(DatabaseService& db, qint64 debit_note_id)
                                   "WHERE id = ?"),
                    {note.id});
         update_bill_status(db, *note.bill_id, BillStatusRule::Full);
+        align_bill_clearings(db, *note.bill_id);
         result.bill_status = db.query(QStringLiteral("SELECT IFNULL(status, '') AS status FROM purchase_bills "
                                                      "WHERE id = ?"),
                                       {*note.bill_id})
@@ -394,10 +386,12 @@ DebitNoteSave save_debit_note(DatabaseService& db, const DebitNoteInput& input)
                                                         QStringLiteral("Debit note saved, but failed to auto-apply. "
                                                                        "You can apply it manually later."));
         } else if (is_applied_debit_note_status(stored_status)) {
-            if (input.bill_id)
+            if (input.bill_id) {
                 _create_debit_note_journal_entries(db, result.debit_note_id, *date);
-            else
+                align_bill_clearings(db, *input.bill_id);
+            } else {
                 db.delete_journals_for_reference(result.debit_note_number);
+            }
         }
         scope.commit();
         result.ok = true;

@@ -28,9 +28,10 @@ bool is_applied_debit_note_status(const QString& status);
 // Replaces the note's journal: the journals carrying its number go and, with a creditors account
 // and at least one line, "Debit Note {number}" is written on `journal_date` (is_system 0), two
 // rows a line: Dr creditors "Debit Note {number}", Cr the line's account (2045 without one)
-// "Adjustment for Bill", each the line total times the rate of the note's bill as its journal
-// posted (the note's own currency and date without a bill), not rounded. False, with the reason
-// in `error` and the old journal kept, when it cannot be written. One transaction.
+// "Adjustment for Bill", each the line total times the bill's posting rate (the note's own
+// currency and date without a bill), rounded to pennies. Applying the note then sets its
+// creditors lines to what it takes off the bill (purchase::align_bill_clearings). False, with the
+// reason in `error` and the old journal kept, when it cannot be written. One transaction.
 bool _create_debit_note_journal_entries(DatabaseService& db, qint64 debit_note_id, const QString& journal_date,
                                         QString* error = nullptr);
 

@@ -6,6 +6,7 @@
 #include "documents/document_pdf.h"
 #include "ledger/counted_notes.h"
 #include "ledger/document_activity_log.h"
+#include "services/purchase/bill_journal.h"
 #include "services/purchase/debit_notes.h"
 #include "services/purchase/purchase_orders.h"
 #include "services/sales/document_frame.h"
@@ -143,9 +144,10 @@ QString bill_exchange_rate_text(DatabaseService& db, const PurchaseDocument& d)
     QString date = text(d.header, "bill_date").trimmed();
     if (date.isEmpty())
         date = date_to_text(QDate::currentDate());
+    // The rate the bill was posted at, which its payments and notes clear at.
     double rate = 1.0;
     try {
-        rate = db.get_exchange_rate_to_default(d.currency, date).value_or(1.0);
+        rate = bill_posting_rate(db, d.currency, d.header.value(QStringLiteral("exchange_rate")), date);
     } catch (const std::exception&) {
         rate = 1.0;
     }

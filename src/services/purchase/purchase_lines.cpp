@@ -61,18 +61,43 @@ double pricing_rate(DatabaseService& db, const QString& currency, const QString&
 
 double line_total(const LineInput& line) { return round_money(line.quantity * line.unit_price); }
 
+bool is_purchase_line_account(DatabaseService& db, const QString& code)
+{
+    if (code.trimmed().isEmpty())
+        return false;
+    return !db.query(QStringLiteral("SELECT 1 FROM chart_of_accounts WHERE code = ? AND is_active = 1 AND category IN "
+                                    "('Cost of Sale', 'Admin Expenses', 'Finance Cost', 'Fixed Assets')"),
+                     {code.trimmed()})
+                .isEmpty();
+}
+
+namespace {
+
+// The catalogue account of the line's item; empty without an item or account.
+QString item_account_of(DatabaseService& db, const LineInput& line)
+{
+    if (!line.inventory_item_id)
+        return QString();
+    const Records item =
+        db.query(QStringLiteral("SELECT account_code FROM inventory_items WHERE id = ?"), {*line.inventory_item_id});
+    return item.isEmpty() ? QString() : item.first().value(QStringLiteral("account_code")).toString().trimmed();
+}
+
+QString account_words(DatabaseService& db, const QString& code)
+{
+    const std::optional<QString> name = chart_account_name(db, code);
+    return name ? QStringLiteral("%1 (%2)").arg(*name, code) : code;
+}
+
+}  // namespace
+
 QString resolve_line_account(DatabaseService& db, const LineInput& line)
 {
     if (!line.account_code.isEmpty())
         return line.account_code;
-    if (line.inventory_item_id) {
-        const Records item = db.query(QStringLiteral("SELECT account_code FROM inventory_items WHERE id = ?"),
-                                      {*line.inventory_item_id});
-        const QString code =
-            item.isEmpty() ? QString() : item.first().value(QStringLiteral("account_code")).toString().trimmed();
-        if (!code.isEmpty())
-            return code;
-    }
+    const QString item_account = item_account_of(db, line);
+    if (is_purchase_line_account(db, item_account))
+        return item_account;
     return suspense_account;
 }
 
@@ -86,14 +111,30 @@ QVector<int> lines_without_account(const QVector<LineInput>& lines)
     return numbers;
 }
 
-QString nominal_code_required_text(const QVector<int>& line_numbers)
+QString nominal_code_required_text(DatabaseService& db, const QVector<LineInput>& lines)
 {
+    const QVector<int> missing = lines_without_account(lines);
+    if (missing.isEmpty())
+        return QString();
     QStringList numbers;
-    for (const int number : line_numbers)
+    QStringList destinations;
+    for (const int number : missing) {
         numbers << QString::number(number);
+        const LineInput& line = lines.at(number - 1);
+        const QString account = resolve_line_account(db, line);
+        QString text = QStringLiteral("Line %1 will be posted to %2").arg(number).arg(account_words(db, account));
+        const QString item_account = item_account_of(db, line);
+        if (account != suspense_account)
+            text += QStringLiteral(", the account of its item.");
+        else if (!item_account.isEmpty())
+            text += QStringLiteral(": its item's account %1 is not a purchase account.").arg(account_words(db, item_account));
+        else
+            text += QLatin1Char('.');
+        destinations << text;
+    }
     return QStringLiteral("Nominal code is required for all lines.\n\nMissing nominal code on line(s): ") +
-           numbers.join(QStringLiteral(", ")) +
-           QStringLiteral("\n\nThese lines will default to Suspense Account (2045).\n\nDo you want to proceed anyway?");
+           numbers.join(QStringLiteral(", ")) + QStringLiteral("\n\n") + destinations.join(QLatin1Char('\n')) +
+           QStringLiteral("\n\nDo you want to proceed anyway?");
 }
 
 QString list_amount_text(const CurrencySymbols& symbols, const QString& currency, double amount)

@@ -60,16 +60,22 @@ struct LineInput {
 // A line's total: quantity times unit price, rounded to pennies.
 double line_total(const LineInput& line);
 
+// Whether a purchase line may post to the account: an active account of one of the categories
+// of load_expense_accounts. An income account never is: a purchase would reduce sales.
+bool is_purchase_line_account(DatabaseService& db, const QString& code);
+
 // The account a line is stored on: the nominal code it resolved, else its catalogue item's
-// account, else the suspense account 2045.
+// account when a purchase line may post there, else the suspense account 2045.
 QString resolve_line_account(DatabaseService& db, const LineInput& line);
 
 // The 1-based numbers of the lines that resolved no nominal code.
 QVector<int> lines_without_account(const QVector<LineInput>& lines);
 
-// The question asked before lines without a nominal code are saved on the fallback account.
+// The question asked before lines without a nominal code are saved: the lines it concerns and,
+// line by line, the account each will be posted to (and why not its item's, when that is no
+// purchase account). Empty when every line resolved a code.
 inline const QString nominal_code_required_title = QStringLiteral("Nominal Code Required");
-QString nominal_code_required_text(const QVector<int>& line_numbers);
+QString nominal_code_required_text(DatabaseService& db, const QVector<LineInput>& lines);
 
 // An amount as the order and debit-note lists show it: the currency's sign directly before it,
 // or its code and a blank when the currency has no sign.

@@ -4,7 +4,10 @@
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "ledger/account_lookups.h"
+#include "ledger/document_clearing.h"
+#include "ledger/journal_lines.h"
 #include "ledger/numbering.h"
+#include "ledger/receipt_payment_links.h"
 #include "net/exchange_rate_service.h"
 #include "services/banking/bank_balances.h"
 #include "services/purchase/bill_activity.h"
@@ -137,23 +140,12 @@ qint64 insert_payment_row(DatabaseService& db, const PaymentRow& row)
     }
 }
 
-struct JournalLine {
-    QString account;
-    double debit = 0.0;
-    double credit = 0.0;
-    QString description;
-};
-
+// The payment journal "PAY-{number}": its lines balanced by the ledger's one rule, the creditors
+// and bank lines keeping their figures.
 void insert_payment_journal(DatabaseService& db, const QString& date, const QString& payment_number,
                             const QString& description, const QVector<JournalLine>& lines)
 {
-    const qint64 journal_id = db.execute_return_id(
-        QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description, is_system) VALUES (?, ?, ?, 1)"),
-        {date, QString(QStringLiteral("PAY-") + payment_number), description});
-    for (const JournalLine& line : lines)
-        db.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, "
-                                  "description) VALUES (?, ?, ?, ?, ?)"),
-                   {journal_id, line.account, line.debit, line.credit, line.description});
+    write_journal(db, {date, QStringLiteral("PAY-") + payment_number, description, true}, lines);
 }
 
 void insert_payment_bank_line(DatabaseService& db, const PaymentBank& bank, const QString& date,
@@ -206,8 +198,9 @@ BillPaymentContext load_bill_payment_context(DatabaseService& db, qint64 bill_id
     bill.foreign = !is_home_currency(bill.currency, bill.home_currency);
     const BillSettlement figures = load_bill_settlement(db, bill_id);
     bill.total = figures.total;
-    bill.outstanding = std::max(0.0, round_money(figures.total - figures.paid - figures.debited));
-    bill.bill_rate = bill.foreign ? bill_posting_rate(db, stored_currency, bill.bill_date) : 1.0;
+    bill.open_balance = figures.balance();
+    bill.outstanding = std::max(0.0, bill.open_balance);
+    bill.bill_rate = bill.foreign ? posted_bill_rate(db, bill_id) : 1.0;
     return bill;
 }
 
@@ -250,7 +243,7 @@ PaymentFigures payment_figures(const BillPaymentContext& bill, double amount, do
     PaymentFigures figures;
     figures.bill_rate = bill.bill_rate;
     figures.payment_rate = bill.foreign ? payment_rate : bill.bill_rate;
-    figures.creditors_amount = round_money(amount * figures.bill_rate);
+    figures.creditors_amount = clearing_amount(bill.open_balance, amount, figures.bill_rate);
     figures.bank_home_amount = round_money(amount * figures.payment_rate);
     figures.difference = round_money(figures.creditors_amount - figures.bank_home_amount);
     if (is_negligible_amount(figures.difference))
@@ -297,8 +290,9 @@ PaymentOutcome record_bill_payment(DatabaseService& db, const BillPaymentInput& 
 
         if (!creditors.isEmpty()) {
             QVector<JournalLine> lines = {
-                {creditors, figures.creditors_amount, 0.0, QStringLiteral("Payment against Bill ") + bill.bill_number},
-                {bank->coa_code, 0.0, figures.bank_home_amount, QStringLiteral("Payment ") + number}};
+                {creditors, figures.creditors_amount, 0.0, QStringLiteral("Payment against Bill ") + bill.bill_number,
+                 true},
+                {bank->coa_code, 0.0, figures.bank_home_amount, QStringLiteral("Payment ") + number, true}};
             if (figures.difference > 0.0)
                 lines.append({exchange_account, 0.0, figures.difference, QStringLiteral("FX Gain on Payment ") + number});
             else if (figures.difference < 0.0)
@@ -324,7 +318,8 @@ PaymentOutcome record_bill_payment(DatabaseService& db, const BillPaymentInput& 
                               QStringLiteral(", Method: ") + input.method + QStringLiteral(", Reference: ") +
                               (input.reference.trimmed().isEmpty() ? QStringLiteral("N/A") : input.reference),
                           input.user_name);
-        outcome.status = update_bill_status(db, bill.bill_id, BillStatusRule::Payment, date);
+        outcome.status = update_bill_status(db, bill.bill_id, BillStatusRule::Full, date);
+        align_bill_clearings(db, bill.bill_id);
         if (outcome.status)
             log_bill_activity(db, bill.bill_id, QStringLiteral("Status Changed"),
                               QStringLiteral("Bill status changed to '") + *outcome.status +
@@ -402,8 +397,8 @@ PaymentOutcome record_prepayment(DatabaseService& db, ExchangeRateService* rate_
         const QString description = QStringLiteral("Payment ") + number + QStringLiteral(" - On Account");
         if (!creditors.isEmpty()) {
             insert_payment_journal(db, date, number, description,
-                                   {{creditors, home_amount, 0.0, description},
-                                    {bank->coa_code, 0.0, home_amount, QStringLiteral("Payment ") + number}});
+                                   {{creditors, home_amount, 0.0, description, true},
+                                    {bank->coa_code, 0.0, home_amount, QStringLiteral("Payment ") + number, true}});
             outcome.journal_written = true;
         }
         QString bank_description = description;
@@ -420,6 +415,27 @@ PaymentOutcome record_prepayment(DatabaseService& db, ExchangeRateService* rate_
     } catch (const std::exception& error) {
         return failed(QStringLiteral("Failed to record payment:\n") + error_text(error));
     }
+}
+
+void delete_payment(DatabaseService& db, qint64 payment_id)
+{
+    const Records rows =
+        db.query(QStringLiteral("SELECT payment_number, bill_id FROM purchase_payments WHERE id = ?"), {payment_id});
+    if (rows.isEmpty())
+        return;
+    const QString number = rows.first().value(QStringLiteral("payment_number")).toString();
+    const QVariant bill = rows.first().value(QStringLiteral("bill_id"));
+    TransactionScope scope(db);
+    delete_receipt_payment_journals(db, DocumentNumberKind::Payment, number);
+    const QSet<qint64> bank_accounts = delete_bank_lines_naming(db, number);
+    db.execute(QStringLiteral("DELETE FROM purchase_payments WHERE id = ?"), {payment_id});
+    for (const qint64 account : bank_accounts)
+        banking::_recalculate_balances_for_account(db, account);
+    if (!bill.isNull() && !db.query(QStringLiteral("SELECT 1 FROM purchase_bills WHERE id = ?"), {bill}).isEmpty()) {
+        update_bill_status(db, bill.toLongLong(), BillStatusRule::Full);
+        align_bill_clearings(db, bill.toLongLong());
+    }
+    scope.commit();
 }
 
 }  // namespace purchase

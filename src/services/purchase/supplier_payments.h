@@ -41,7 +41,8 @@ struct BillPaymentContext {
     QString home_currency;
     bool foreign = false;
     double total = 0.0;
-    // Total less payments and counted debit notes, never below 0.
+    // Total less payments and counted debit notes, rounded; and the same never below 0.
+    double open_balance = 0.0;
     double outstanding = 0.0;
     // The rate the bill journal posted at: what a payment clears the creditors account at.
     double bill_rate = 1.0;
@@ -67,7 +68,7 @@ double payment_rate_from_text(const BillPaymentContext& bill, const QString& rat
 struct PaymentFigures {
     double bill_rate = 1.0;
     double payment_rate = 1.0;
-    double creditors_amount = 0.0;  // amount x bill rate
+    double creditors_amount = 0.0;  // what the amount takes off the bill's balance at the bill rate
     double bank_home_amount = 0.0;  // amount x payment rate
     // Above 0 a gain (less left the bank than the bill was booked at), below 0 a loss.
     double difference = 0.0;
@@ -105,9 +106,9 @@ struct PaymentOutcome {
 // amount not above 0, no bank account, an unreadable date, a closed date, a bank account
 // without a chart code, an exchange difference with no account to take it. Then, in one
 // transaction: the payment row ("Database Error" when it fails), the journal (with a creditors
-// account), the bank line, the activity rows and the status by the payment form of the bill
-// status rule ("Paid" dated on the payment date once nothing is outstanding); any later failure gives "Failed to record
-// payment:" and nothing stays.
+// account), the bank line, the activity rows and the status by the full bill status rule (a
+// settled status dated on the payment date), with what clears the bill set against it; any later
+// failure gives "Failed to record payment:" and nothing stays.
 PaymentOutcome record_bill_payment(DatabaseService& db, const BillPaymentInput& input);
 
 // A payment to the supplier tied to no bill, in the supplier's currency.
@@ -134,5 +135,10 @@ SupplierCurrency supplier_payment_currency(DatabaseService& db, qint64 supplier_
 // one transaction. Refused for an amount not above 0, an unreadable or closed date, no bank
 // account or one without a chart code.
 PaymentOutcome record_prepayment(DatabaseService& db, ExchangeRateService* rate_service, const PrepaymentInput& input);
+
+// Deletes a payment with its journals and its bank lines (the bank accounts' running balances
+// recomputed), then sets its bill's status by the full rule with what clears it set again, in the
+// caller's transaction. Nothing happens when there is no such payment.
+void delete_payment(DatabaseService& db, qint64 payment_id);
 
 }  // namespace purchase

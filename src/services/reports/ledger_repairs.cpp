@@ -4,6 +4,7 @@
 #include "core/rounding.h"
 #include "ledger/account_lookups.h"
 #include "ledger/currency_converter.h"
+#include "ledger/journal_lines.h"
 #include "ledger/receipt_payment_exclusion.h"
 #include "ledger/scan_keys.h"
 #include "ledger/year_end_closing.h"
@@ -126,25 +127,6 @@ QString refused_block(const QStringList& refused)
     return text;
 }
 
-struct JournalLine {
-    QString account;
-    double debit = 0.0;
-    double credit = 0.0;
-    QString description;
-};
-
-void insert_journal(DatabaseService& db, const QString& date, const QString& reference, const QString& description,
-                    const QVector<JournalLine>& lines)
-{
-    const qint64 journal = db.execute_return_id(
-        QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description) VALUES (?, ?, ?)"),
-        {date, reference, description});
-    for (const JournalLine& line : lines)
-        db.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, "
-                                  "description) VALUES (?, ?, ?, ?, ?)"),
-                   {journal, line.account, line.debit, line.credit, line.description});
-}
-
 // The rate of a receipt or payment: its stored rate, else the rate of its date.
 double settlement_rate(CurrencyConverter& converter, const UnjournalledSettlement& item, const QString& currency)
 {
@@ -174,7 +156,7 @@ void write_settlement_journal(DatabaseService& db, CurrencyConverter& converter,
     double document_rate = own_rate;
     if (!home && item.document_id != 0) {
         document_rate = receipt ? sales::invoice_posting_rate(db, currency, item.document_rate, item.document_date)
-                                : purchase::bill_posting_rate(db, currency, item.document_date);
+                                : purchase::bill_posting_rate(db, currency, item.document_rate, item.document_date);
     }
     const double bank_amount = round_money(item.amount * own_rate);
     const double party_amount = round_money(item.amount * document_rate);
@@ -204,8 +186,16 @@ void write_settlement_journal(DatabaseService& db, CurrencyConverter& converter,
     }
     const QString description = receipt ? word + item.number + QStringLiteral(" - Invoice ") + document
                                         : word + item.number + QStringLiteral(" - Bill ") + document;
-    insert_journal(db, item.date, settlement_journal_prefix(kind) + item.number,
-                   description + QStringLiteral(" [Auto-fixed]"), lines);
+    write_journal(db, {item.date, settlement_journal_prefix(kind) + item.number,
+                       description + QStringLiteral(" [Auto-fixed]")},
+                  lines);
+    // What clears a document takes off exactly what it takes off the document's rounded balance.
+    if (item.document_id != 0) {
+        if (receipt)
+            sales::align_invoice_clearings(db, item.document_id);
+        else
+            purchase::align_bill_clearings(db, item.document_id);
+    }
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ QVector<UnjournalledSettlement> settlements_without_journal(DatabaseService& db,
                        "LEFT JOIN bank_accounts b ON b.id = r.bank_account_id ORDER BY r.receipt_date, r.id")
                  : QStringLiteral(
                        "SELECT p.id, p.payment_number, p.payment_date, p.amount, p.currency, p.exchange_rate, "
-                       "b.coa_code, i.id, i.bill_number, i.currency, i.bill_date, NULL, "
+                       "b.coa_code, i.id, i.bill_number, i.currency, i.bill_date, i.exchange_rate, "
                        "EXISTS (SELECT 1 FROM journal_entries e WHERE e.reference = p.payment_number) "
                        "FROM purchase_payments p LEFT JOIN purchase_bills i ON i.id = p.bill_id "
                        "LEFT JOIN bank_accounts b ON b.id = p.bank_account_id ORDER BY p.payment_date, p.id");

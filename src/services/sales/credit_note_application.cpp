@@ -4,6 +4,8 @@
 #include "core/console.h"
 #include "core/error_text.h"
 #include "ledger/account_lookups.h"
+#include "ledger/journal_lines.h"
+#include "services/sales/invoice_entry.h"
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_status.h"
 #include "storage/database.h"
@@ -29,14 +31,6 @@ QString first_income_account(DatabaseService& db)
     const Records rows =
         db.query(QStringLiteral("SELECT code FROM chart_of_accounts WHERE category = 'Income' ORDER BY rowid LIMIT 1"));
     return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("code")).toString();
-}
-
-void add_line(DatabaseService& db, qint64 journal_id, const QString& account, double debit, double credit,
-              const QString& description)
-{
-    db.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, "
-                              "description) VALUES (?, ?, ?, ?, ?)"),
-               {journal_id, account, debit, credit, description});
 }
 
 CreditNoteOutcome refused(const QString& title, const QString& text, const QString& journal_error = QString())
@@ -67,7 +61,7 @@ CreditNoteJournalResult _create_credit_note_journal_entries(DatabaseService& db,
         db.delete_journals_for_reference(number);
 
         const Records invoices = db.query(
-            QStringLiteral("SELECT invoice_number, invoice_date, currency, exchange_rate FROM sales_invoices WHERE id = ?"),
+            QStringLiteral("SELECT * FROM sales_invoices WHERE id = ?"),
             {invoice_id});
         if (invoices.isEmpty()) {
             console::print(QStringLiteral("Invoice ") + QString::number(invoice_id) +
@@ -90,37 +84,31 @@ CreditNoteJournalResult _create_credit_note_journal_entries(DatabaseService& db,
             return result;
         }
 
-        const qint64 journal = db.execute_return_id(
-            QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description, is_system) "
-                           "VALUES (?, ?, ?, 1)"),
-            {credit_note_date, number,
-             QString(QStringLiteral("[System] Credit Note ") + number + QStringLiteral(" for Invoice ") +
-                     invoice.value(QStringLiteral("invoice_number")).toString())});
-
         QString currency = notes.first().value(QStringLiteral("currency")).toString().trimmed();
         if (currency.isEmpty())
             currency = QStringLiteral("GBP");
         // Cleared at the rate the invoice's journal debited, so debtors are left exact.
-        const double rate = is_home_currency(db, currency)
-                                ? 1.0
-                                : invoice_posting_rate(db, currency, invoice.value(QStringLiteral("exchange_rate")),
-                                                       invoice.value(QStringLiteral("invoice_date")).toString());
+        const double rate = is_home_currency(db, currency) ? 1.0 : posted_invoice_rate(db, invoice);
         const double subtotal = notes.first().value(QStringLiteral("subtotal")).toDouble();
         const double credited = std::abs(credit_note_total - subtotal) > 0.01 ? subtotal : credit_note_total;
 
+        // The debtors line keeps what the note clears; the revenue lines take the rounding.
         const double credit = credited * rate;
-        add_line(db, journal, debtors, 0.0, credit, QStringLiteral("Credit Note: ") + number);
+        QVector<JournalLine> lines;
+        JournalLine debtors_line{debtors, 0.0, credit, QStringLiteral("Credit Note: ") + number};
+        debtors_line.keep_amount = true;
+        lines.append(debtors_line);
         double revenue = 0.0;
         for (auto it = by_account.cbegin(); it != by_account.cend(); ++it) {
             if (it.key().isEmpty() || !(it.value() > 0.0))
                 continue;
-            add_line(db, journal, it.key(), it.value() * rate, 0.0, QStringLiteral("Revenue Reversal: ") + number);
+            lines.append({it.key(), it.value() * rate, 0.0, QStringLiteral("Revenue Reversal: ") + number});
             revenue += it.value() * rate;
         }
         const QString income = first_income_account(db);
         const double expected = subtotal * rate;
         if (std::abs(revenue - expected) > 0.01 && !income.isEmpty() && expected - revenue > 0.01) {
-            add_line(db, journal, income, expected - revenue, 0.0, QStringLiteral("Revenue Reversal: ") + number);
+            lines.append({income, expected - revenue, 0.0, QStringLiteral("Revenue Reversal: ") + number});
             revenue = expected;
         }
         if (std::abs(revenue - credit) > 0.01) {
@@ -128,7 +116,7 @@ CreditNoteJournalResult _create_credit_note_journal_entries(DatabaseService& db,
                            QStringLiteral(" journal entry unbalanced! Debits: ") + format_amount(revenue) +
                            QStringLiteral(", Credits: ") + format_amount(credit));
             if (credit > revenue && !income.isEmpty()) {
-                add_line(db, journal, income, credit - revenue, 0.0, QStringLiteral("Balance Adjustment: ") + number);
+                lines.append({income, credit - revenue, 0.0, QStringLiteral("Balance Adjustment: ") + number});
                 revenue = credit;
             }
         }
@@ -138,6 +126,12 @@ CreditNoteJournalResult _create_credit_note_journal_entries(DatabaseService& db,
                 QString(QStringLiteral("Credit note ") + number + QStringLiteral(" journal does not balance: Debits: ") +
                         format_amount(revenue) + QStringLiteral(", Credits: ") + format_amount(credit))
                     .toStdString());
+        write_journal(db,
+                      {credit_note_date, number,
+                       QStringLiteral("[System] Credit Note ") + number + QStringLiteral(" for Invoice ") +
+                           invoice.value(QStringLiteral("invoice_number")).toString(),
+                       true},
+                      lines);
         scope.commit();
         result.written = true;
     } catch (const std::exception& error) {
@@ -174,7 +168,15 @@ CreditNoteOutcome apply_credit_note_to_invoice(DatabaseService& db, std::optiona
     if (db.is_period_locked(date))
         return refused(QStringLiteral("Period Locked"), credit_note_period_locked_text);
 
+    // A note clears what the invoice's journal booked: an invoice not yet posted is posted first,
+    // as a receipt does.
+    const Records posting = db.query(QStringLiteral("SELECT invoice_date FROM sales_invoices WHERE id = ?"), {*invoice_id});
+    const QString invoice_date = posting.first().value(QStringLiteral("invoice_date")).toString();
+    if (!is_invoice_posted(db, invoice_number) && !invoice_date.isEmpty() && db.is_period_locked(invoice_date))
+        return refused(QStringLiteral("Period Locked"), invoice_period_locked_text);
+
     TransactionScope scope(db);
+    post_invoice_before_clearing(db, *invoice_id);
     const CreditNoteJournalResult journal = _create_credit_note_journal_entries(
         db, *credit_note_id, note.value(QStringLiteral("total")).toDouble(), *invoice_id, date);
     if (!journal.written) {
@@ -190,7 +192,8 @@ CreditNoteOutcome apply_credit_note_to_invoice(DatabaseService& db, std::optiona
                               "WHERE id = ?"),
                {*credit_note_id});
     const std::optional<QString> invoice_status =
-        update_invoice_status(db, *invoice_id, InvoiceStatusRule::SettledOnly, date, *credit_note_id);
+        update_invoice_status(db, *invoice_id, InvoiceStatusRule::Full, date, *credit_note_id);
+    align_invoice_clearings(db, *invoice_id);
     scope.commit();
 
     CreditNoteOutcome outcome;
@@ -228,24 +231,19 @@ CreditNoteOutcome reverse_credit_note(DatabaseService& db, qint64 credit_note_id
         return refused(QStringLiteral("Period Locked"), credit_note_period_locked_text);
 
     const QString invoice_number = invoices.first().value(QStringLiteral("invoice_number")).toString();
-    QString status = invoices.first().value(QStringLiteral("status")).toString();
     TransactionScope scope(db);
     db.delete_journals_for_reference(number);
     db.execute(QStringLiteral("UPDATE sales_credit_notes SET status = 'Reversed', updated_at = CURRENT_TIMESTAMP "
                               "WHERE id = ?"),
                {credit_note_id});
-    // Only a status that spoke of credit notes is worked out again, from what still stands.
-    const bool credit_status = status == QLatin1String("Credited") || status == QLatin1String("Paid/CN") ||
-                               status == QLatin1String("Partially Paid/CN") ||
-                               status.contains(QLatin1String("Partially Credited"));
-    if (credit_status) {
-        const InvoiceSettlement figures = load_invoice_settlement(db, *invoice_id);
-        status = invoice_status_for(figures.received, figures.credited, figures.balance())
-                     .value_or(QStringLiteral("Invoiced"));
-    }
-    db.execute(QStringLiteral("UPDATE sales_invoices SET status = ?, paid_date = CASE WHEN ? = 'Paid' THEN paid_date "
-                              "ELSE NULL END, updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-               {status, status, *invoice_id});
+    // With nothing left against it the invoice is open again, as it was when sent.
+    update_invoice_status(db, *invoice_id, InvoiceStatusRule::Full, QString(), std::nullopt, QStringLiteral("Invoiced"));
+    align_invoice_clearings(db, *invoice_id);
+    const QString status =
+        db.query(QStringLiteral("SELECT IFNULL(status, '') AS status FROM sales_invoices WHERE id = ?"), {*invoice_id})
+            .first()
+            .value(QStringLiteral("status"))
+            .toString();
     scope.commit();
 
     CreditNoteOutcome outcome;

@@ -29,7 +29,9 @@ struct CreditNoteJournalResult {
 // stored subtotal when `credit_note_total` differs from it by more than 0.01), Dr each account of
 // the note's lines with a positive sum, Dr the first Income account what lines without an account
 // leave, a balance adjustment to it when the credit is still larger; all at the invoice's posting
-// rate for a foreign note. A journal whose sides still differ by more than 0.01 is not written.
+// rate for a foreign note, rounded to pennies with the rounding on the largest debit. A journal
+// whose sides still differ by more than 0.01 is not written. Applying the note then sets its
+// debtors line to what it takes off the invoice (`align_invoice_clearings`).
 CreditNoteJournalResult _create_credit_note_journal_entries(DatabaseService& db, qint64 credit_note_id,
                                                             double credit_note_total, qint64 invoice_id,
                                                             const QString& credit_note_date);
@@ -43,18 +45,19 @@ struct CreditNoteOutcome {
     QString journal_error;
 };
 
-// Applies a draft note to its invoice: the journal, then "Applied", then the invoice's status by
-// the settled form of the status rule (this note counted), in one transaction; nothing changes on
-// a refusal or failure. Database errors throw.
+// Applies a draft note to its invoice, in one transaction: an invoice nothing has posted yet is
+// posted first, as a receipt does (refused when it is dated in a closed period); the journal,
+// then "Applied", then the invoice's status by the status rule (this note counted). Nothing
+// changes on a refusal or failure. Database errors throw.
 CreditNoteOutcome apply_credit_note_to_invoice(DatabaseService& db, std::optional<qint64> credit_note_id,
                                                std::optional<qint64> invoice_id);
 
 // The question asked before reversing.
 QString reverse_credit_note_question(const QString& credit_note_number);
 
-// Reverses a note: its journals go, it becomes "Reversed", and an invoice whose status spoke of
-// credit notes takes the full status rule over its receipts and its other counted notes
-// ("Invoiced" when nothing is against it); in one transaction. Database errors throw.
+// Reverses a note: its journals go, it becomes "Reversed", and its invoice takes the status rule
+// over its receipts and its other counted notes ("Invoiced" when nothing is against it any more);
+// in one transaction. Database errors throw.
 CreditNoteOutcome reverse_credit_note(DatabaseService& db, qint64 credit_note_id, std::optional<qint64> invoice_id);
 
 }  // namespace sales

@@ -7,6 +7,7 @@
 #include "ledger/numbering.h"
 #include "services/sales/credit_note_application.h"
 #include "services/sales/document_lists.h"
+#include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_status.h"
 #include "storage/database.h"
 #include "storage/database_schema.h"
@@ -110,6 +111,57 @@ QString credit_note_currency(DatabaseService& db, std::optional<qint64> chosen_i
     return or_home(db, currency);
 }
 
+Records proposed_credit_note_lines(DatabaseService& db, qint64 invoice_id)
+{
+    const Records lines = db.query(QStringLiteral("SELECT inventory_item_id, account_code, description, quantity, "
+                                                  "unit_price, total FROM sales_invoice_lines WHERE invoice_id = ? "
+                                                  "ORDER BY id"),
+                                   {invoice_id});
+    const InvoiceSettlement figures = load_invoice_settlement(db, invoice_id);
+    if (is_negligible_amount(figures.received) && is_negligible_amount(figures.credited))
+        return lines;
+    Record balance;
+    QString account;
+    double largest = 0.0;
+    for (const Record& line : lines) {
+        const double total = std::fabs(line.value(QStringLiteral("total")).toDouble());
+        if (account.isEmpty() || total > largest) {
+            account = line.value(QStringLiteral("account_code")).toString();
+            largest = total;
+        }
+    }
+    const Records invoice =
+        db.query(QStringLiteral("SELECT invoice_number FROM sales_invoices WHERE id = ?"), {invoice_id});
+    balance.insert(QStringLiteral("inventory_item_id"), QVariant());
+    balance.insert(QStringLiteral("account_code"), account);
+    const QString number = invoice.isEmpty() ? QString() : invoice.first().value(QStringLiteral("invoice_number")).toString();
+    balance.insert(QStringLiteral("description"), QString(QStringLiteral("Balance of invoice ") + number));
+    balance.insert(QStringLiteral("quantity"), 1.0);
+    balance.insert(QStringLiteral("unit_price"), std::max(0.0, figures.balance()));
+    return {balance};
+}
+
+QString credit_note_excess_question(DatabaseService& db, const CreditNoteInput& input)
+{
+    if (!input.invoice_id)
+        return QString();
+    const Records rows =
+        db.query(QStringLiteral("SELECT invoice_number, currency FROM sales_invoices WHERE id = ?"), {*input.invoice_id});
+    if (rows.isEmpty())
+        return QString();
+    // The edited note is a draft and does not count yet.
+    const double outstanding = std::max(0.0, load_invoice_settlement(db, *input.invoice_id).balance());
+    const double total = round_money(document_lines_total(input.lines));
+    if (total <= outstanding + 0.01)
+        return QString();
+    const QString sign = currency_symbol(db, or_home(db, rows.first().value(QStringLiteral("currency")).toString()));
+    return QStringLiteral("This credit note of ") + sign + format_amount(total) +
+           QStringLiteral(" is more than invoice ") + rows.first().value(QStringLiteral("invoice_number")).toString() +
+           QStringLiteral(" still owes (") + sign + format_amount(outstanding) +
+           QStringLiteral(").\n\nThe invoice would be left owing the customer ") + sign +
+           format_amount(total - outstanding) + QStringLiteral(". Save the credit note anyway?");
+}
+
 EntryCheck validate_credit_note(DatabaseService& db, const CreditNoteInput& input)
 {
     if (!input.customer_id)
@@ -192,21 +244,28 @@ CreditNoteSaveResult save_credit_note(DatabaseService& db, const CreditNoteInput
             applied.old_invoice_status = invoices.isEmpty()
                                              ? QStringLiteral("Invoiced")
                                              : invoices.first().value(QStringLiteral("status")).toString();
-            // A journal that cannot be written undoes this step alone: the note stays a draft.
+            // A journal that cannot be written undoes this step alone: the note stays a draft. An
+            // invoice nothing has posted yet is posted first, as a receipt does.
             TransactionScope apply(db);
-            const CreditNoteJournalResult journal =
-                _create_credit_note_journal_entries(db, result.credit_note_id, total, *input.invoice_id, date);
-            if (journal.written) {
-                db.execute(QStringLiteral("UPDATE sales_credit_notes SET status = 'Applied', "
-                                          "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-                           {result.credit_note_id});
-                applied.new_invoice_status = update_invoice_status(db, *input.invoice_id, InvoiceStatusRule::Full,
-                                                                   date, result.credit_note_id);
-                applied.figures = load_invoice_settlement(db, *input.invoice_id);
-                applied.journal_written = true;
-                apply.commit();
-            } else {
-                result.journal_error = journal.error.isEmpty() ? QStringLiteral("Unknown error") : journal.error;
+            try {
+                post_invoice_before_clearing(db, *input.invoice_id);
+                const CreditNoteJournalResult journal =
+                    _create_credit_note_journal_entries(db, result.credit_note_id, total, *input.invoice_id, date);
+                if (journal.written) {
+                    db.execute(QStringLiteral("UPDATE sales_credit_notes SET status = 'Applied', "
+                                              "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+                               {result.credit_note_id});
+                    applied.new_invoice_status = update_invoice_status(db, *input.invoice_id, InvoiceStatusRule::Full,
+                                                                       date, result.credit_note_id);
+                    align_invoice_clearings(db, *input.invoice_id);
+                    applied.figures = load_invoice_settlement(db, *input.invoice_id);
+                    applied.journal_written = true;
+                    apply.commit();
+                } else {
+                    result.journal_error = journal.error.isEmpty() ? QStringLiteral("Unknown error") : journal.error;
+                }
+            } catch (const PostingError& refusal) {
+                result.journal_error = refusal.message();
             }
         }
         scope.commit();

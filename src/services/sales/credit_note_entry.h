@@ -54,6 +54,18 @@ struct CreditNoteInput {
     QVector<DocumentLineInput> lines;
 };
 
+// The lines a new note proposes for an invoice: its own lines while nothing stands against it;
+// otherwise one line for what is still outstanding ("Balance of invoice {number}", on the account
+// of its largest line), so that the note does not credit more than is owed. Rows with the columns
+// of `sales_invoice_lines` the dialog reads (`inventory_item_id`, `account_code`, `description`,
+// `quantity`, `unit_price`).
+Records proposed_credit_note_lines(DatabaseService& db, qint64 invoice_id);
+
+// The question to ask before a note linked to an invoice credits more than the invoice still owes
+// (its total less its receipts and its other counted notes, by more than 0.01); empty when it
+// does not.
+QString credit_note_excess_question(DatabaseService& db, const CreditNoteInput& input);
+
 // The checks in order, the first refusal winning: customer, at least one line, the date, the
 // period lock of the new date (and of an edited note's stored date), an edited note that is no
 // longer a draft, then the lines.
@@ -75,9 +87,10 @@ struct CreditNoteSaveResult {
 
 // Saves the note after `validate_credit_note` passed it, in one transaction: the header (a new
 // note "Draft"), its lines, an edited note's journals re-dated (or removed when its invoice link
-// went). A note linked to an invoice is then applied in a nested transaction: its journal,
-// "Applied" and the invoice's status by the full rule with this note counted; when the journal
-// cannot be written that step alone is undone and the note stays a draft. The activity rows
+// went). A note linked to an invoice is then applied in a nested transaction: an invoice nothing
+// has posted yet is posted first, as a receipt does; its journal, "Applied" and the invoice's
+// status by the full rule with this note counted; when the invoice or the journal cannot be
+// written that step alone is undone and the note stays a draft. The activity rows
 // follow the commit, in `user_name`. Refusals and database errors give `ok` false with the
 // message and leave the database as it was.
 CreditNoteSaveResult save_credit_note(DatabaseService& db, const CreditNoteInput& input, const QString& user_name);

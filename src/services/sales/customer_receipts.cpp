@@ -5,6 +5,8 @@
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_status.h"
 #include "ledger/account_lookups.h"
+#include "ledger/document_clearing.h"
+#include "ledger/journal_lines.h"
 #include "storage/database.h"
 #include "core/dates.h"
 #include "core/error_text.h"
@@ -51,9 +53,12 @@ qint64 insert_receipt(DatabaseService& db, const QString& number, const QVariant
         {number, invoice_id, customer_id, date, amount, method, reference, currency, bank_account_id, notes});
 }
 
-// One invoice of a bulk receipt, in the caller's transaction; throws with the reason.
+// One invoice of a bulk receipt, in the caller's transaction; throws with the reason. Each share
+// gets the single receipt's journal, so that it clears debtors at the invoice's posting rate by
+// what it takes off the invoice's balance and books the difference, whatever rate is typed later
+// for its day; its bank line is then the receipt's own, which the ledger does not count twice.
 void record_one_receipt(DatabaseService& db, const QString& receipt_date, const ReceiptBankAccount& bank,
-                        const QString& debtors, qint64 invoice_id, double amount)
+                        const QString& bank_code, const QString& debtors, qint64 invoice_id, double amount)
 {
     const Record invoice = load_invoice_row(db, invoice_id);
     const QString number = invoice.value(QStringLiteral("invoice_number")).toString();
@@ -64,27 +69,33 @@ void record_one_receipt(DatabaseService& db, const QString& receipt_date, const 
         throw PostingError(QStringLiteral("The invoice is in ") + currency + QStringLiteral(" and the bank account ") +
                            bank.name + QStringLiteral(" in ") + bank.currency +
                            QStringLiteral("; no receipt was recorded for it."));
+    if (const std::optional<UserMessage> refusal = receipt_before_invoice_refusal(db, invoice_id, receipt_date))
+        throw PostingError(refusal->text);
 
-    const bool draft = invoice.value(QStringLiteral("status")).toString() == QLatin1String("Draft");
-    const bool posted = is_invoice_posted(db, number);
-    if ((draft || !posted) && !debtors.isEmpty()) {
-        if (!posted) {
-            const QString invoice_date = invoice.value(QStringLiteral("invoice_date")).toString();
-            if (!invoice_date.isEmpty() && db.is_period_locked(invoice_date))
-                throw PostingError(invoice_period_locked_text);
-            write_invoice_journal(db, invoice_id,
-                                  invoice_posting_rate(db, currency, invoice.value(QStringLiteral("exchange_rate")),
-                                                       invoice_date));
-        }
-        if (draft)
-            db.execute(QStringLiteral("UPDATE sales_invoices SET status = 'Invoiced', updated_at = CURRENT_TIMESTAMP "
-                                      "WHERE id = ?"),
-                       {invoice_id});
-    }
-
+    post_invoice_before_clearing(db, invoice_id);
+    const double posting_rate = posted_invoice_rate(db, invoice);
+    const bool foreign = !is_home_currency(db, currency);
+    const double receipt_rate =
+        foreign ? db.get_exchange_rate_to_default(currency, receipt_date).value_or(posting_rate) : 1.0;
     const QString receipt_number = NumberingHelper::generate_next_number(db, QStringLiteral("receipt"));
-    insert_receipt(db, receipt_number, invoice_id, invoice.value(QStringLiteral("customer_id")).toLongLong(),
-                   receipt_date, amount, QStringLiteral("Bank Transfer"), QString(), currency, bank.id, QVariant());
+    db.execute(QStringLiteral("INSERT INTO sales_receipts (receipt_number, invoice_id, customer_id, receipt_date, amount, "
+                              "payment_method, currency, bank_account_id, exchange_rate) "
+                              "VALUES (?, ?, ?, ?, ?, 'Bank Transfer', ?, ?, ?)"),
+               {receipt_number, invoice_id, invoice.value(QStringLiteral("customer_id")), receipt_date, amount,
+                currency, bank.id, receipt_rate});
+    if (!debtors.isEmpty() && !bank_code.isEmpty()) {
+        const double bank_home = round_money(amount * receipt_rate);
+        const double cleared = clearing_amount(load_invoice_settlement(db, invoice_id).balance() + amount, amount,
+                                               posting_rate);
+        QString exchange;
+        if (!same_money(bank_home, cleared)) {
+            exchange = find_realised_exchange_account(db);
+            if (exchange.isEmpty())
+                throw PostingError(QStringLiteral("Account 2044 is missing from the chart of accounts."));
+        }
+        write_receipt_journal(db, {receipt_date, receipt_number, number, bank_code, debtors, exchange, bank_home,
+                                   cleared});
+    }
     db.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
                               "balance, nominal_code) VALUES (?, ?, ?, ?, ?, ?)"),
                {bank.id, receipt_date,
@@ -92,10 +103,60 @@ void record_one_receipt(DatabaseService& db, const QString& receipt_date, const 
                 bank_line_starting_balance(db, bank.id) + amount, debtors.isEmpty() ? QVariant() : QVariant(debtors)});
     // A receipt dated before the account's latest line moves the balances after it.
     banking::_recalculate_balances_for_account(db, bank.id);
-    update_invoice_status(db, invoice_id, InvoiceStatusRule::SettledOnly, receipt_date);
+    update_invoice_status(db, invoice_id, InvoiceStatusRule::Full, receipt_date);
+    align_invoice_clearings(db, invoice_id);
 }
 
 }  // namespace
+
+qint64 write_receipt_journal(DatabaseService& db, const ReceiptJournal& journal)
+{
+    const QString& number = journal.receipt_number;
+    const bool on_account = journal.invoice_number.isEmpty();
+    const QString description = QStringLiteral("Receipt ") + number +
+                                (on_account ? QStringLiteral(" - On Account")
+                                            : QStringLiteral(" - Invoice ") + journal.invoice_number);
+    QVector<JournalLine> lines;
+    lines.append({journal.bank_code, journal.bank_home_amount, 0.0, QStringLiteral("Receipt ") + number, true});
+    lines.append({journal.debtors, 0.0, journal.debtors_amount,
+                  on_account ? description : QStringLiteral("Receipt against Invoice ") + journal.invoice_number, true});
+    const double difference = round_money(journal.bank_home_amount - journal.debtors_amount);
+    if (difference > 0.0)
+        lines.append({journal.exchange_account, 0.0, difference, QStringLiteral("FX Gain on Receipt ") + number});
+    else if (difference < 0.0)
+        lines.append({journal.exchange_account, -difference, 0.0, QStringLiteral("FX Loss on Receipt ") + number});
+    return write_journal(db, {journal.date, QStringLiteral("RCP-") + number, description}, lines);
+}
+
+double receipt_bank_amount(DatabaseService& db, const QString& bank_currency, const QString& document_currency,
+                           double amount, double home_amount, const QString& date)
+{
+    if (bank_currency.compare(document_currency, Qt::CaseInsensitive) == 0)
+        return round_money(amount);
+    if (is_home_currency(db, bank_currency))
+        return round_money(home_amount);
+    double rate = db.get_exchange_rate_to_default(bank_currency, date).value_or(1.0);
+    if (!(rate > 0.0))
+        rate = 1.0;
+    return round_money(home_amount / rate);
+}
+
+std::optional<UserMessage> receipt_before_invoice_refusal(DatabaseService& db, qint64 invoice_id,
+                                                          const QString& receipt_date)
+{
+    const Records rows = db.query(QStringLiteral("SELECT invoice_number, IFNULL(invoice_date, '') AS invoice_date "
+                                                 "FROM sales_invoices WHERE id = ?"),
+                                  {invoice_id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QString invoice_date = rows.first().value(QStringLiteral("invoice_date")).toString();
+    if (invoice_date.isEmpty() || receipt_date >= invoice_date)
+        return std::nullopt;
+    return UserMessage::warning(QStringLiteral("Invalid Date"),
+                                QStringLiteral("The receipt date cannot be before the date of invoice ") +
+                                    rows.first().value(QStringLiteral("invoice_number")).toString() +
+                                    QStringLiteral(" (") + format_date_for_display(invoice_date) + QStringLiteral(")."));
+}
 
 QVector<ReceiptBankAccount> load_receipt_bank_accounts(DatabaseService& db)
 {
@@ -199,6 +260,10 @@ std::optional<UserMessage> check_bulk_receipt(DatabaseService& db, const BulkRec
                                     QStringLiteral("Total amount must be greater than 0."));
     if (db.is_period_locked(*date))
         return UserMessage::warning(period_locked_title, receipt_period_locked_text);
+    for (const qint64 invoice_id : input.invoice_ids) {
+        if (std::optional<UserMessage> refusal = receipt_before_invoice_refusal(db, invoice_id, *date))
+            return refusal;
+    }
     return std::nullopt;
 }
 
@@ -215,6 +280,9 @@ BulkReceiptResult record_bulk_receipt(DatabaseService& db, const QString& receip
         throw DatabaseError(QStringLiteral("Bank account ") + QString::number(bank_account_id) +
                             QStringLiteral(" not found."));
     const QString debtors = find_debtors_account(db);
+    const Records codes =
+        db.query(QStringLiteral("SELECT IFNULL(TRIM(coa_code), '') AS code FROM bank_accounts WHERE id = ?"), {bank->id});
+    const QString bank_code = codes.isEmpty() ? QString() : codes.first().value(QStringLiteral("code")).toString();
 
     for (const ReceiptAllocation& allocation : allocations) {
         const std::optional<double> amount = read_receipt_amount(allocation.amount_text);
@@ -225,7 +293,7 @@ BulkReceiptResult record_bulk_receipt(DatabaseService& db, const QString& receip
                 throw PostingError(QStringLiteral("The amount \"") + allocation.amount_text +
                                    QStringLiteral("\" is not a number."));
             TransactionScope scope(db);
-            record_one_receipt(db, receipt_date, *bank, debtors, allocation.invoice_id, *amount);
+            record_one_receipt(db, receipt_date, *bank, bank_code, debtors, allocation.invoice_id, *amount);
             scope.commit();
             ++result.recorded;
         } catch (const std::exception& error) {
@@ -256,12 +324,44 @@ ReceiptWriteResult record_payment_on_account(DatabaseService& db, const PaymentO
     if (const std::optional<UserMessage> refusal = receipt_date_refusal(db, input.date_text, date))
         return refused(refusal->title, refusal->text);
 
+    const Records banks = db.query(QStringLiteral("SELECT name, IFNULL(TRIM(coa_code), '') AS coa_code, "
+                                                  "IFNULL(TRIM(currency), '') AS currency FROM bank_accounts WHERE id = ?"),
+                                   {input.bank_account_id});
+    if (banks.isEmpty())
+        return refused(QStringLiteral("Error"), QStringLiteral("Please select a bank account."));
+    const QString bank_code = banks.first().value(QStringLiteral("coa_code")).toString();
+    // Without its chart code the money would reach the ledger from one side only.
+    if (bank_code.isEmpty())
+        return refused(QStringLiteral("Error"), QStringLiteral("Bank account ") +
+                                                    banks.first().value(QStringLiteral("name")).toString() +
+                                                    QStringLiteral(" has no chart-of-accounts code, so the payment "
+                                                                   "cannot be posted."));
+    const QString home = home_currency(db);
+    QString bank_currency = banks.first().value(QStringLiteral("currency")).toString();
+    if (bank_currency.isEmpty())
+        bank_currency = home;
+    const QString debtors = find_debtors_account(db);
+
+    // Money on account, in the home currency: the bank line and its journal (Dr bank, Cr debtors).
     ReceiptWriteResult result;
     TransactionScope scope(db);
     result.receipt_number = NumberingHelper::generate_next_number(db, QStringLiteral("receipt"));
-    result.receipt_id = insert_receipt(db, result.receipt_number, QVariant(), input.customer_id, date, amount,
-                                       input.method, input.reference, home_currency(db), input.bank_account_id,
-                                       input.notes);
+    const QString& number = result.receipt_number;
+    result.receipt_id = insert_receipt(db, number, QVariant(), input.customer_id, date, amount, input.method,
+                                       input.reference, home, input.bank_account_id, input.notes);
+    const double home_amount = round_money(amount);
+    if (!debtors.isEmpty())
+        write_receipt_journal(db, {date, number, QString(), bank_code, debtors, QString(), home_amount, home_amount});
+    QString description = QStringLiteral("Receipt ") + number + QStringLiteral(" - On Account");
+    if (!input.reference.trimmed().isEmpty())
+        description += QStringLiteral(" (Ref: ") + input.reference + QLatin1Char(')');
+    const double bank_amount = receipt_bank_amount(db, bank_currency, home, amount, home_amount, date);
+    db.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
+                              "balance, nominal_code) VALUES (?, ?, ?, ?, ?, ?)"),
+               {input.bank_account_id, date, description, bank_amount,
+                round_money(bank_line_starting_balance(db, input.bank_account_id) + bank_amount),
+                debtors.isEmpty() ? QVariant() : QVariant(debtors)});
+    banking::_recalculate_balances_for_account(db, input.bank_account_id);
     scope.commit();
     result.ok = true;
     result.amount = amount;
@@ -288,7 +388,7 @@ ReceiptWriteResult add_receipt(DatabaseService& db, const GeneralReceiptInput& i
                                        date, input.amount, input.method, input.reference, home_currency(db),
                                        *input.bank_account_id, QVariant());
     if (input.invoice_id)
-        update_invoice_status(db, *input.invoice_id, InvoiceStatusRule::SettledOnly, date);
+        update_invoice_status(db, *input.invoice_id, InvoiceStatusRule::Full, date);
     scope.commit();
     result.ok = true;
     result.amount = input.amount;
@@ -338,6 +438,7 @@ ReceiptDeletion delete_receipt(DatabaseService& db, qint64 receipt_id)
         const qint64 invoice_id = receipt.value(QStringLiteral("invoice_id")).toLongLong();
         if (!db.query(QStringLiteral("SELECT 1 FROM sales_invoices WHERE id = ?"), {invoice_id}).isEmpty()) {
             update_invoice_status(db, invoice_id, InvoiceStatusRule::Full);
+            align_invoice_clearings(db, invoice_id);
             deletion.invoice_id = invoice_id;
         }
     }

@@ -40,6 +40,34 @@ QVector<ReceiptBankAccount> load_receipt_bank_accounts(DatabaseService& db);
 // latest line (latest date, then highest id) when there is one, else its opening balance.
 double bank_line_starting_balance(DatabaseService& db, qint64 bank_account_id);
 
+// The receipt journal "RCP-{receipt number}" (system flag 0): Dr the bank's chart code what came
+// in, in the home currency; Cr debtors what it clears; the difference to the exchange account
+// ("FX Gain on Receipt {number}" / "FX Loss on Receipt {number}"). Described "Receipt {number} -
+// Invoice {invoice number}", or "Receipt {number} - On Account" without an invoice. Writes in the
+// caller's transaction and returns the journal's id.
+struct ReceiptJournal {
+    QString date;  // "YYYY-MM-DD"
+    QString receipt_number;
+    QString invoice_number;  // empty for money on account
+    QString bank_code;
+    QString debtors;
+    QString exchange_account;  // needed only when the two amounts differ
+    double bank_home_amount = 0.0;
+    double debtors_amount = 0.0;
+};
+qint64 write_receipt_journal(DatabaseService& db, const ReceiptJournal& journal);
+
+// What a receipt's bank line holds, in the bank account's currency, rounded to pennies: the
+// amount itself when the bank keeps the document's currency, the home amount in a home-currency
+// bank, else the home amount at the bank currency's rate on the date.
+double receipt_bank_amount(DatabaseService& db, const QString& bank_currency, const QString& document_currency,
+                           double amount, double home_amount, const QString& date);
+
+// Why a receipt may not be dated `receipt_date` ("YYYY-MM-DD") against the invoice: before the
+// invoice's own date. None when it may.
+std::optional<UserMessage> receipt_before_invoice_refusal(DatabaseService& db, qint64 invoice_id,
+                                                          const QString& receipt_date);
+
 // An invoice a bulk receipt is offered for. Amounts in the invoice's currency as stored.
 struct OutstandingInvoice {
     qint64 id = 0;
@@ -74,9 +102,12 @@ struct BulkReceiptInput {
     QString receipt_date;  // as typed, dd/mm/yyyy
     std::optional<qint64> bank_account_id;
     double total = 0.0;
+    // The invoices offered: none may be dated after the receipt.
+    QVector<qint64> invoice_ids;
 };
 
-// The dialog's checks in order: the date, the bank account, the total, then the period lock.
+// The dialog's checks in order: the date, the bank account, the total, the period lock, then a
+// receipt dated before one of the invoices.
 std::optional<UserMessage> check_bulk_receipt(DatabaseService& db, const BulkReceiptInput& input);
 
 struct ReceiptAllocation {
@@ -93,11 +124,13 @@ struct BulkReceiptResult {
 
 // Records a receipt for each allocation with an amount above 0, each in one transaction: posts a
 // draft or unposted invoice first (with a debtors account; a draft becomes "Invoiced"), then the
-// receipt ("Bank Transfer", the invoice's currency), its bank line ("Receipt {receipt number} -
-// Invoice {invoice number}", nominal code the debtors account) with the account's running
-// balances recomputed, and the invoice's status by the settled form of the status rule ("Paid"
-// dated on the receipt date). An invoice in another currency than the bank account, or still to
-// be posted with a date in a closed period, is refused; a failing invoice leaves nothing and the
+// receipt ("Bank Transfer", the invoice's currency, the stored rate of the receipt date), its
+// journal as a single receipt writes it (`write_receipt_journal`: Dr the bank at that rate, Cr
+// debtors at the invoice's posting rate, the difference to the exchange account), its bank line
+// ("Receipt {receipt number} - Invoice {invoice number}", nominal code the debtors account) with
+// the account's running balances recomputed, and the invoice's status by the full status rule.
+// An invoice in another currency than the bank account, dated after the receipt, or still to be
+// posted with a date in a closed period, is refused; a failing invoice leaves nothing and the
 // next goes on. `receipt_date` is "YYYY-MM-DD" and passed `check_bulk_receipt`.
 BulkReceiptResult record_bulk_receipt(DatabaseService& db, const QString& receipt_date, qint64 bank_account_id,
                                       const QVector<ReceiptAllocation>& allocations);
@@ -123,7 +156,11 @@ struct ReceiptWriteResult {
 
 // A receipt of the customer tied to no invoice, in the home currency: refused for an amount that
 // is no number or not above 0 ("Invalid Amount"), an unreadable date ("Invalid Date") or one in a
-// closed period ("Period Locked"). Writes the receipt row alone. Database errors reach the caller.
+// closed period ("Period Locked"), or a bank account without a chart code. Writes, in one
+// transaction, the receipt row (the amount to pennies), its journal ("Receipt {number} - On
+// Account": Dr the bank, Cr debtors) and its bank line ("Receipt {number} - On Account", nominal
+// code the debtors account), the account's running balances recomputed; `delete_receipt` takes
+// them all. Database errors reach the caller.
 ReceiptWriteResult record_payment_on_account(DatabaseService& db, const PaymentOnAccountInput& input);
 
 struct GeneralReceiptInput {

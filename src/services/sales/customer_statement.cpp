@@ -50,18 +50,23 @@ QVector<statement::StatementEntry> _fetch_customer_statement_transactions(Databa
 
     try {
         QVariantList params{customer_id};
-        const QString range = range_condition(QStringLiteral("receipt_date"), from_date, to_date, params);
-        db.query_each(QStringLiteral("SELECT receipt_number, receipt_date, amount, currency, IFNULL(exchange_rate, 0) "
-                                     "FROM sales_receipts WHERE customer_id = ?") +
-                          range + QStringLiteral(" ORDER BY receipt_date, id"),
+        const QString range = range_condition(QStringLiteral("r.receipt_date"), from_date, to_date, params);
+        db.query_each(QStringLiteral("SELECT r.receipt_number, r.receipt_date, r.amount, r.currency, r.invoice_id, "
+                                     "i.currency, IFNULL(i.exchange_rate, 0), i.invoice_date FROM sales_receipts r "
+                                     "LEFT JOIN sales_invoices i ON i.id = r.invoice_id WHERE r.customer_id = ?") +
+                          range + QStringLiteral(" ORDER BY r.receipt_date, r.id"),
                       params, [&](const RowView& row) {
                           statement::StatementEntry receipt;
                           receipt.type = QStringLiteral("Receipt");
                           receipt.number = row.text(0);
                           receipt.date = row.text(1);
-                          // A receipt is converted by the same rule as an invoice.
-                          receipt.payment =
-                              row.real(2) * invoice_posting_rate(rates, row.text(3).trimmed(), row.real(4), receipt.date);
+                          // A receipt clears its invoice at the invoice's posting rate, as its
+                          // journal does; money on account is in the home currency.
+                          const double rate =
+                              row.is_null(4) || row.is_null(7)
+                                  ? invoice_posting_rate(rates, row.text(3).trimmed(), 0.0, receipt.date)
+                                  : invoice_posting_rate(rates, row.text(5).trimmed(), row.real(6), row.text(7));
+                          receipt.payment = row.real(2) * rate;
                           transactions.append(receipt);
                       });
     } catch (const std::exception& error) {

@@ -94,6 +94,23 @@ void for_each_invoice(DatabaseService& db, const QString& as_of, const std::func
     });
 }
 
+// Money received on account (no invoice), dated on or before `as_of` when it is not empty: it
+// sits on Trade Debtors against its customer, so the reports show it.
+void for_each_money_on_account(DatabaseService& db, const QString& as_of,
+                               const std::function<void(const aging::AgedDocument&)>& use)
+{
+    QString sql = QStringLiteral("SELECT c.code, c.name, r.receipt_number, r.receipt_date, r.amount FROM sales_receipts r "
+                                 "JOIN customers c ON c.id = r.customer_id WHERE r.invoice_id IS NULL");
+    QVariantList params;
+    if (!as_of.isEmpty()) {
+        sql += QStringLiteral(" AND r.receipt_date <= ?");
+        params << as_of;
+    }
+    db.query_each(sql + QStringLiteral(" ORDER BY r.id"), params, [&use](const RowView& row) {
+        use({row.text(0), row.text(1), row.text(2), row.text(3), QString(), -row.real(4)});
+    });
+}
+
 }  // namespace
 
 QVector<aging::AgedParty> load_aging_debtors(DatabaseService& db, const QDate& today)
@@ -120,6 +137,9 @@ QVector<aging::AgedParty> load_aging_debtors(DatabaseService& db, const QDate& t
             return;
         aged.append({invoice.customer_code, invoice.customer_name, invoice.number, invoice.date, invoice.due_date,
                      figures.amount(), aging::age_bucket_for_days(*days), std::max<qint64>(*days, 0)});
+    });
+    for_each_money_on_account(db, QString(), [&](const aging::AgedDocument& money) {
+        aged.append(aging::aged_money_on_account(money, today));
     });
     return aging::group_by_party(aged);
 }
@@ -149,6 +169,9 @@ QVector<aging::HistoricDocument> load_historic_debtors(DatabaseService& db, cons
         }
         kept.append({invoice.customer_code, invoice.customer_name, invoice.number, invoice.date, invoice.due_date,
                      figures.amount(), paid.last_date, *days});
+    });
+    for_each_money_on_account(db, as_of, [&](const aging::AgedDocument& money) {
+        kept.append(aging::historic_money_on_account(money, as_of_date));
     });
     aging::sort_newest_first(kept);
     return kept;

@@ -1,6 +1,5 @@
 #include "services/sales/entry_rates.h"
 
-#include "core/console.h"
 #include "storage/database.h"
 #include "core/dates.h"
 #include "net/exchange_rate_service.h"
@@ -17,9 +16,9 @@ double exchange_rate_for_date(DatabaseService& db, ExchangeRateService* rate_ser
     if (const std::optional<double> stored = db.get_exchange_rate_to_default(code, date_to_text(date)))
         return *stored;
     if (rate_service) {
+        // A failed fetch has told the user already (rate_fetch_notice).
         if (const std::optional<double> fetched = rate_service->get_rate_for_transaction(code, date, true))
             return *fetched;
-        console::print(QStringLiteral("Error auto-fetching exchange rate from API: ") + rate_service->last_error());
     }
     if (const std::optional<double> newest = db.get_exchange_rate_to_default(code, QString()))
         return *newest;

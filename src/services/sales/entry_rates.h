@@ -11,8 +11,8 @@ namespace sales {
 // The rate the sales entry dialogs show and save for a currency on a date, in home-currency
 // units per foreign unit; the first answer wins: 1.0 for the home currency (or no code); the
 // newest stored rate on or before the date; the exchange-rate web service (which stores what it
-// fetches; a failure is printed and the search goes on); the newest stored rate of any date;
-// 1.0. Without a rate service the web step is skipped.
+// fetches; a failure is told once, by rate_fetch_notice, and the search goes on); the newest
+// stored rate of any date; 1.0. Without a rate service the web step is skipped.
 double exchange_rate_for_date(DatabaseService& db, ExchangeRateService* rate_service, const QString& currency_code,
                               const QDate& date);
 

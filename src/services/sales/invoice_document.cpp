@@ -152,8 +152,7 @@ std::optional<InvoiceDocument> load_invoice_document(DatabaseService& db, qint64
     document.lines = db.query(QStringLiteral("SELECT * FROM sales_invoice_lines WHERE invoice_id = ? ORDER BY id"),
                               {invoice_id});
     document.receipts = db.query(
-        QStringLiteral("SELECT r.*, b.name AS bank_name, b.account_number AS bank_account_number, "
-                       "b.currency AS bank_currency FROM sales_receipts r "
+        QStringLiteral("SELECT r.*, b.name AS bank_name, b.account_number AS bank_account_number FROM sales_receipts r "
                        "LEFT JOIN bank_accounts b ON b.id = r.bank_account_id WHERE r.invoice_id = ? "
                        "ORDER BY r.receipt_date, r.id"),
         {invoice_id});
@@ -179,18 +178,8 @@ std::optional<InvoiceDocument> load_invoice_document(DatabaseService& db, qint64
 
     document.symbol = currency_symbol(db, text(document.invoice, "currency"));
     document.total = document.invoice.value(QStringLiteral("total")).toDouble();
-    // A receipt into a bank of another currency shows that currency's sign.
-    const QString currency = text(document.invoice, "currency");
-    const CurrencySymbols symbols(db);
-    for (Record& receipt : document.receipts) {
+    for (const Record& receipt : document.receipts)
         document.paid += receipt.value(QStringLiteral("amount")).toDouble();
-        QString bank_currency = text(receipt, "bank_currency");
-        if (bank_currency.isEmpty())
-            bank_currency = currency;
-        receipt.insert(QStringLiteral("bank_currency"), bank_currency);
-        receipt.insert(QStringLiteral("bank_symbol"),
-                       bank_currency == currency ? document.symbol : symbols.of(bank_currency));
-    }
     for (const Record& note : document.credit_notes)
         document.credited += note.value(QStringLiteral("total")).toDouble();
     return document;
@@ -347,13 +336,11 @@ QString generate_invoice_html(const InvoiceDocument& d)
                                "color: #2e7d32;\">Payment Information</div><div style=\"font-size: 13px; "
                                "color: #1b5e20;\">");
         QStringList items;
+        // A receipt is stored in the invoice's currency, whatever the bank it went into.
         for (const Record& receipt : d.receipts) {
-            const QString bank_currency = text(receipt, "bank_currency");
-            QString item = QStringLiteral("• Payment of ") +
-                           format_money(receipt.value(QStringLiteral("amount")).toDouble(),
-                                        escaped(text(receipt, "bank_symbol"))) +
-                           QStringLiteral(" (") +
-                           escaped(bank_currency) + QStringLiteral(") on ") + document_date(receipt.value(QStringLiteral("receipt_date"))) +
+            QString item = QStringLiteral("• Payment of ") + money(receipt.value(QStringLiteral("amount")).toDouble()) +
+                           QStringLiteral(" (") + escaped(text(d.invoice, "currency")) + QStringLiteral(") on ") +
+                           document_date(receipt.value(QStringLiteral("receipt_date"))) +
                            QStringLiteral(" via ") + escaped(text(receipt, "payment_method"));
             items.append(item + receipt_destination_html(receipt));
         }

@@ -2,6 +2,7 @@
 
 #include "services/sales/entry_rates.h"
 #include "services/sales/invoice_journal.h"
+#include "services/sales/invoice_status.h"
 #include "core/console.h"
 #include "storage/database.h"
 #include "core/dates.h"
@@ -28,6 +29,15 @@ QString row_list(const QVector<int>& rows)
     return numbers.join(QStringLiteral(", "));
 }
 
+// The customer's currency, the home currency when it has none.
+QString customer_currency(DatabaseService& db, qint64 customer_id)
+{
+    const Records customers = db.query(QStringLiteral("SELECT currency FROM customers WHERE id = ?"), {customer_id});
+    const QString currency =
+        customers.isEmpty() ? QString() : customers.first().value(QStringLiteral("currency")).toString().trimmed();
+    return currency.isEmpty() ? home_currency(db) : currency;
+}
+
 double invoice_total(const InvoiceInput& input)
 {
     double total = 0.0;
@@ -44,11 +54,9 @@ double rate_for_saving(DatabaseService& db, ExchangeRateService* rate_service, c
         return 1.0;
     double rate = exchange_rate_for_date(db, rate_service, currency, invoice_date);
     if (rate == 1.0 && rate_service) {
+        // A failed fetch has told the user already (rate_fetch_notice).
         const std::optional<double> fetched = rate_service->get_rate_for_transaction(currency, invoice_date, true);
-        if (!fetched)
-            console::print(QStringLiteral("Warning: Could not fetch exchange rate from API during invoice save: ") +
-                           rate_service->last_error());
-        else if (*fetched != 1.0)
+        if (fetched && *fetched != 1.0)
             rate = *fetched;
     }
     return rate;
@@ -102,34 +110,6 @@ void log_saved_invoice(DatabaseService& db, qint64 invoice_id, bool created, con
                               description, user_name);
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error logging invoice activity: ") + error_text(error));
-    }
-}
-
-// Writes the journal of a saved invoice anew when it is "Invoiced", or when it was edited and a
-// journal carries its number, so the ledger follows the document.
-void repost_saved_invoice(DatabaseService& db, qint64 invoice_id, bool edited, ExchangeRateService* rate_service,
-                          InvoiceSaveResult& result)
-{
-    try {
-        const Record invoice = load_invoice_row(db, invoice_id);
-        const QString number = invoice.value(QStringLiteral("invoice_number")).toString();
-        if (number.isEmpty())
-            return;
-        const bool invoiced = invoice.value(QStringLiteral("status")).toString() == QLatin1String("Invoiced");
-        if (!invoiced && !(edited && is_invoice_posted(db, number)))
-            return;
-        const double rate = invoice_posting_rate(db, invoice.value(QStringLiteral("currency")).toString(),
-                                                 invoice.value(QStringLiteral("exchange_rate")),
-                                                 invoice.value(QStringLiteral("invoice_date")).toString(), rate_service,
-                                                 QStringLiteral("Warning: Could not fetch exchange rate from API: "));
-        write_invoice_journal(db, invoice_id, rate);
-    } catch (const PostingError& error) {
-        console::print(QStringLiteral("Warning: Could not create journal entries for invoice: ") + error.message());
-        result.warnings << error.message();
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Warning: Could not create journal entries for invoice: ") + error_text(error));
-        result.warnings << QStringLiteral("The invoice was saved, but its journal could not be written:\n") +
-                               error_text(error);
     }
 }
 
@@ -214,8 +194,37 @@ EntryCheck validate_invoice(DatabaseService& db, const InvoiceInput& input)
         const QString refusal = invoice_edit_refusal(db, *input.invoice_id);
         if (!refusal.isEmpty())
             return EntryCheck::refused(period_locked_title, refusal);
+        // What cleared the invoice is in its currency: another customer's currency would leave it
+        // behind.
+        const Record stored = load_invoice_row(db, *input.invoice_id);
+        QString stored_currency = stored.value(QStringLiteral("currency")).toString().trimmed();
+        if (stored_currency.isEmpty())
+            stored_currency = home_currency(db);
+        const QString currency = customer_currency(db, *input.customer_id);
+        const InvoiceSettlement figures = load_invoice_settlement(db, *input.invoice_id);
+        if (currency.compare(stored_currency, Qt::CaseInsensitive) != 0 &&
+            (!is_negligible_amount(figures.received) || !is_negligible_amount(figures.credited)))
+            return EntryCheck::refused(QStringLiteral("Currency Change"),
+                                       QStringLiteral("Invoice ") +
+                                           stored.value(QStringLiteral("invoice_number")).toString() +
+                                           QStringLiteral(" has receipts or credit notes in ") + stored_currency +
+                                           QStringLiteral(", so it cannot move to a customer who uses ") + currency +
+                                           QLatin1Char('.'));
     }
     return {};
+}
+
+std::optional<double> kept_invoice_rate(DatabaseService& db, qint64 invoice_id)
+{
+    const Records rows = db.query(QStringLiteral("SELECT * FROM sales_invoices WHERE id = ?"), {invoice_id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const Record& invoice = rows.first();
+    const InvoiceSettlement figures = load_invoice_settlement(db, invoice_id);
+    const bool cleared = !is_negligible_amount(figures.received) || !is_negligible_amount(figures.credited);
+    if (!cleared && !is_invoice_posted(db, invoice.value(QStringLiteral("invoice_number")).toString()))
+        return std::nullopt;
+    return posted_invoice_rate(db, invoice);
 }
 
 InvoiceSaveResult save_invoice(DatabaseService& db, const InvoiceInput& input, ExchangeRateService* rate_service,
@@ -229,26 +238,28 @@ InvoiceSaveResult save_invoice(DatabaseService& db, const InvoiceInput& input, E
         return result;
     }
     try {
-        const Records customers = db.query(QStringLiteral("SELECT currency FROM customers WHERE id = ?"),
-                                           {*input.customer_id});
-        QString currency =
-            customers.isEmpty() ? QString() : customers.first().value(QStringLiteral("currency")).toString().trimmed();
-        if (currency.isEmpty())
-            currency = home_currency(db);
+        const QString currency = customer_currency(db, *input.customer_id);
         const QString invoice_date = *parse_date_input(input.invoice_date);
         const QString due_date = *parse_date_input(input.due_date);
         const double total = invoice_total(input);
-        const double rate = rate_for_saving(db, rate_service, currency, date_from_text(invoice_date));
+        // A posted invoice, or one anything clears, keeps the rate it was posted at: what cleared
+        // it cleared at that rate. Otherwise the rate of its date.
+        std::optional<double> rate = input.invoice_id ? kept_invoice_rate(db, *input.invoice_id) : std::nullopt;
+        if (!rate)
+            rate = rate_for_saving(db, rate_service, currency, date_from_text(invoice_date));
 
+        // Header, lines, journal and status stand or fall together.
         TransactionScope scope(db);
+        bool posted = false;
         if (input.invoice_id) {
             const Record stored = load_invoice_row(db, *input.invoice_id);
             result.invoice_id = *input.invoice_id;
             result.invoice_number = stored.value(QStringLiteral("invoice_number")).toString();
+            posted = is_invoice_posted(db, result.invoice_number);
             db.execute(QStringLiteral("UPDATE sales_invoices SET customer_id = ?, invoice_date = ?, due_date = ?, "
                                       "reference = ?, subtotal = ?, total = ?, currency = ?, exchange_rate = ?, "
                                       "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-                       {*input.customer_id, invoice_date, due_date, input.reference, total, total, currency, rate,
+                       {*input.customer_id, invoice_date, due_date, input.reference, total, total, currency, *rate,
                         result.invoice_id});
             const QString old_date = stored.value(QStringLiteral("invoice_date")).toString();
             if (!old_date.isEmpty() && old_date != invoice_date)
@@ -264,10 +275,30 @@ InvoiceSaveResult save_invoice(DatabaseService& db, const InvoiceInput& input, E
                     "INSERT INTO sales_invoices (invoice_number, customer_id, invoice_date, due_date, "
                     "reference, subtotal, total, currency, exchange_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {result.invoice_number, *input.customer_id, invoice_date, due_date, input.reference, total, total,
-                 currency, rate});
+                 currency, *rate});
         }
         insert_lines(db, result.invoice_id, input, result);
+
+        // The ledger follows the document: an "Invoiced" invoice, or an edited one a journal carries,
+        // is posted anew, and what clears it is set against the new figures.
+        const Record saved = load_invoice_row(db, result.invoice_id);
+        const bool invoiced = saved.value(QStringLiteral("status")).toString() == QLatin1String("Invoiced");
+        if (invoiced || posted) {
+            write_invoice_journal(db, result.invoice_id,
+                                  invoice_posting_rate(db, currency, saved.value(QStringLiteral("exchange_rate")),
+                                                       invoice_date, rate_service,
+                                                       QStringLiteral("Warning: Could not fetch exchange rate from API: ")));
+        }
+        if (input.invoice_id) {
+            update_invoice_status(db, result.invoice_id, InvoiceStatusRule::Full);
+            align_invoice_clearings(db, result.invoice_id);
+        }
         scope.commit();
+    } catch (const PostingError& refusal) {
+        result.error_title = QStringLiteral("Error");
+        result.error_text = QStringLiteral("Failed to save invoice:\n") + refusal.message();
+        result.invoice_id = input.invoice_id.value_or(0);
+        return result;
     } catch (const std::exception& error) {
         if (result.error_text.isEmpty()) {
             result.error_title = QStringLiteral("Error");
@@ -278,7 +309,6 @@ InvoiceSaveResult save_invoice(DatabaseService& db, const InvoiceInput& input, E
     }
     result.ok = true;
     log_saved_invoice(db, result.invoice_id, !input.invoice_id, user_name);
-    repost_saved_invoice(db, result.invoice_id, input.invoice_id.has_value(), rate_service, result);
     return result;
 }
 

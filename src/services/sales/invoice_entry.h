@@ -72,8 +72,9 @@ extern const QString invoice_period_locked_text;
 QString invoice_edit_refusal(DatabaseService& db, qint64 invoice_id);
 
 // The dialog's checks in order, the first refusal winning: customer, at least one line, both
-// dates, due date not before the invoice date, every description, every nominal code, then the
-// period lock of the new date and of an edited invoice's posted date.
+// dates, due date not before the invoice date, every description, every nominal code, the
+// period lock of the new date and of an edited invoice's posted date, then a move of an edited
+// invoice that receipts or credit notes clear to a customer of another currency.
 EntryCheck validate_invoice(DatabaseService& db, const InvoiceInput& input);
 
 struct InvoiceSaveResult {
@@ -83,16 +84,20 @@ struct InvoiceSaveResult {
     // The message when the save was refused or failed; nothing was stored then.
     QString error_title;
     QString error_text;
-    // Saved, but to be told: the journal could not be written.
-    QStringList warnings;
 };
 
-// Saves the invoice after `validate_invoice` passed it: header and lines in one transaction
-// (new invoices "Draft"; an edit keeps status, paid date and estimate link, and moves its
-// system journals with its date), then the activity row "Invoice Created" or "Invoice
-// Updated" in `user_name`, then, for an "Invoiced" invoice or an edited one a journal carries,
-// the journal written anew in a transaction of its own. A foreign invoice's rate comes from
-// `exchange_rate_for_date`, asking the rate service once more when that gives exactly 1.0.
+// The rate an edited invoice keeps: its posting rate once it is posted or anything clears it
+// (what cleared it cleared at that rate); none while it may take the rate of its date.
+std::optional<double> kept_invoice_rate(DatabaseService& db, qint64 invoice_id);
+
+// Saves the invoice after `validate_invoice` passed it, in one transaction: header and lines (new
+// invoices "Draft"; an edit keeps its estimate link, moves its system journals with its date and
+// keeps `kept_invoice_rate`), the journal written anew for an "Invoiced" invoice or an edited one
+// a journal carries, and an edited invoice's status by the full status rule with what clears it
+// set against the new figures. A refusal or failure leaves nothing written. The activity row
+// "Invoice Created" or "Invoice Updated" in `user_name` follows the commit. A new or re-rated
+// foreign invoice's rate comes from `exchange_rate_for_date`, asking the rate service once more
+// when that gives exactly 1.0.
 InvoiceSaveResult save_invoice(DatabaseService& db, const InvoiceInput& input, ExchangeRateService* rate_service,
                                const QString& user_name);
 

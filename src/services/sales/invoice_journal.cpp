@@ -1,11 +1,16 @@
 #include "services/sales/invoice_journal.h"
 
 #include "ledger/account_lookups.h"
+#include "ledger/counted_notes.h"
+#include "ledger/document_clearing.h"
+#include "ledger/receipt_payment_links.h"
 #include "ledger/currency_converter.h"
+#include "ledger/journal_lines.h"
 #include "core/console.h"
 #include "storage/database.h"
 #include "core/dates.h"
 #include "net/exchange_rate_service.h"
+#include "services/sales/invoice_entry.h"
 #include "storage/money.h"
 
 namespace sales {
@@ -106,30 +111,104 @@ InvoiceJournalResult write_invoice_journal(DatabaseService& db, qint64 invoice_i
     if (entry_date.isEmpty())
         entry_date = date_to_text(QDate::currentDate());
 
-    const qint64 journal_id = db.execute_return_id(
-        QStringLiteral(
-            "INSERT INTO journal_entries (entry_date, reference, description, is_system) VALUES (?, ?, ?, 1)"),
-        {entry_date, number, QString(QStringLiteral("[System] Sales Invoice ") + number)});
-    const QString insert_line = QStringLiteral(
-        "INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, description) "
-        "VALUES (?, ?, ?, ?, ?)");
-    db.execute(insert_line, {journal_id, debtors, invoice.value(QStringLiteral("total")).toDouble() * factor, 0.0,
-                             QString(QStringLiteral("Debtor: ") + number)});
+    // The debtors line is what receipts and notes clear, so it keeps the rounded total; the
+    // largest revenue line takes what rounding the groups leaves.
+    QVector<JournalLine> lines;
+    JournalLine debit{debtors, control_amount(invoice.value(QStringLiteral("total")).toDouble(), factor), 0.0,
+                      QStringLiteral("Debtor: ") + number};
+    debit.keep_amount = true;
+    lines.append(debit);
     for (const Record& group : groups) {
         const QString code = group.value(QStringLiteral("account_code")).toString();
         const double amount = group.value(QStringLiteral("group_total")).toDouble() * factor;
         if (code.isEmpty())
-            db.execute(insert_line, {journal_id, suspense_account, 0.0, amount,
-                                     QString(QStringLiteral("Revenue: ") + number + QStringLiteral(" [Suspense]"))});
+            lines.append({suspense_account, 0.0, amount, QStringLiteral("Revenue: ") + number + QStringLiteral(" [Suspense]")});
         else
-            db.execute(insert_line, {journal_id, code, 0.0, amount, QString(QStringLiteral("Revenue: ") + number)});
+            lines.append({code, 0.0, amount, QStringLiteral("Revenue: ") + number});
     }
+    const qint64 journal_id =
+        write_journal(db, {entry_date, number, QStringLiteral("[System] Sales Invoice ") + number, true}, lines);
     db.execute(QStringLiteral("UPDATE sales_invoices SET exchange_rate = ? WHERE id = ?"), {rate, invoice_id});
     scope.commit();
 
     result.written = true;
     result.journal_id = journal_id;
     return result;
+}
+
+void post_invoice_before_clearing(DatabaseService& db, qint64 invoice_id)
+{
+    const Record invoice = load_invoice_row(db, invoice_id);
+    if (find_debtors_account(db).isEmpty())
+        return;
+    const QString number = invoice.value(QStringLiteral("invoice_number")).toString();
+    if (!is_invoice_posted(db, number)) {
+        const QString invoice_date = invoice.value(QStringLiteral("invoice_date")).toString();
+        if (!invoice_date.isEmpty() && db.is_period_locked(invoice_date))
+            throw PostingError(invoice_period_locked_text);
+        write_invoice_journal(db, invoice_id, posted_invoice_rate(db, invoice));
+    }
+    const QString status = invoice.value(QStringLiteral("status")).toString();
+    if (status.isEmpty() || status == QLatin1String("Draft"))
+        db.execute(QStringLiteral("UPDATE sales_invoices SET status = 'Invoiced', updated_at = CURRENT_TIMESTAMP "
+                                  "WHERE id = ?"),
+                   {invoice_id});
+}
+
+double posted_invoice_rate(DatabaseService& db, const Record& invoice)
+{
+    return invoice_posting_rate(db, invoice.value(QStringLiteral("currency")).toString(),
+                                invoice.value(QStringLiteral("exchange_rate")),
+                                invoice.value(QStringLiteral("invoice_date")).toString());
+}
+
+void align_invoice_clearings(DatabaseService& db, qint64 invoice_id)
+{
+    const Records rows = db.query(QStringLiteral("SELECT * FROM sales_invoices WHERE id = ?"), {invoice_id});
+    if (rows.isEmpty())
+        return;
+    const Record& invoice = rows.first();
+    ClearedDocument document;
+    document.reference = invoice.value(QStringLiteral("invoice_number")).toString();
+    document.control_account = find_debtors_account(db);
+    document.document_debits = true;
+    document.total = invoice.value(QStringLiteral("total")).toDouble();
+    document.rate = posted_invoice_rate(db, invoice);
+    const QString currency = invoice.value(QStringLiteral("currency")).toString();
+
+    QVector<ClearingItem> items;
+    CurrencyConverter rates(db);
+    for (const Record& receipt :
+         db.query(QStringLiteral("SELECT id, receipt_number, receipt_date, amount FROM sales_receipts WHERE invoice_id = ?"),
+                  {invoice_id})) {
+        ClearingItem item;
+        item.date = receipt.value(QStringLiteral("receipt_date")).toString();
+        item.id = receipt.value(QStringLiteral("id")).toLongLong();
+        const QString number = receipt.value(QStringLiteral("receipt_number")).toString();
+        item.amount = receipt.value(QStringLiteral("amount")).toDouble();
+        item.journal_ids = receipt_payment_journal_ids(db, DocumentNumberKind::Receipt, number);
+        // A bank line alone (a bulk receipt in the home currency) posts at its day's rate.
+        item.bank_line_clearing = rates.convert(item.amount, currency, item.date);
+        item.name = QStringLiteral("Receipt ") + number;
+        items.append(item);
+    }
+    for (const Record& note : db.query(QStringLiteral("SELECT cn.id, cn.credit_note_number, cn.credit_note_date, "
+                                                      "cn.total FROM sales_credit_notes cn WHERE cn.invoice_id = ? AND ") +
+                                           counted_note_condition(QStringLiteral("cn")),
+                                       {invoice_id})) {
+        ClearingItem item;
+        item.date = note.value(QStringLiteral("credit_note_date")).toString();
+        item.id = note.value(QStringLiteral("id")).toLongLong();
+        const QString number = note.value(QStringLiteral("credit_note_number")).toString();
+        item.amount = note.value(QStringLiteral("total")).toDouble();
+        for (const Record& journal :
+             db.query(QStringLiteral("SELECT id FROM journal_entries WHERE reference = ? ORDER BY id"), {number}))
+            item.journal_ids.append(journal.value(QStringLiteral("id")).toLongLong());
+        item.settlement = false;
+        item.name = QStringLiteral("Credit Note ") + number;
+        items.append(item);
+    }
+    align_clearing_journals(db, document, items);
 }
 
 }  // namespace sales

@@ -65,4 +65,20 @@ struct InvoiceJournalResult {
 // line without a code needs 2045 and the chart lacks it. Database errors throw.
 InvoiceJournalResult write_invoice_journal(DatabaseService& db, qint64 invoice_id, double rate);
 
+// Posts an invoice nothing has posted yet, before money or a credit note clears it, as a receipt
+// does: its journal at its posting rate, and a "Draft" becomes "Invoiced". Nothing without a
+// debtors account. PostingError, before anything is written, when the invoice still to be posted
+// is dated in a closed period. Writes in the caller's transaction.
+void post_invoice_before_clearing(DatabaseService& db, qint64 invoice_id);
+
+// The invoice's rate as its journal stands: `invoice_posting_rate` of its stored columns.
+double posted_invoice_rate(DatabaseService& db, const Record& invoice);
+
+// Sets the debtors lines of the journals that clear a posted invoice (its receipts' and its
+// counted credit notes' journals, by date, receipts first on a day) by the rule of
+// ledger/document_clearing.h, so that Trade Debtors holds exactly the invoice's open balance at
+// its posting rate. Every path that changes the invoice or what clears it calls this last, in
+// its own transaction. Throws DatabaseError when a difference has no exchange account.
+void align_invoice_clearings(DatabaseService& db, qint64 invoice_id);
+
 }  // namespace sales

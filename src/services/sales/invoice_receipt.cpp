@@ -4,6 +4,7 @@
 #include "core/dates.h"
 #include "core/rounding.h"
 #include "ledger/account_lookups.h"
+#include "ledger/document_clearing.h"
 #include "ledger/numbering.h"
 #include "net/exchange_rate_service.h"
 #include "services/banking/bank_balances.h"
@@ -38,14 +39,6 @@ std::optional<double> typed_rate(QString text)
     if (!ok || !(rate > 0.0) || !std::isfinite(rate))
         return std::nullopt;
     return rate;
-}
-
-void add_journal_line(DatabaseService& db, qint64 journal_id, const QString& account, double debit, double credit,
-                      const QString& description)
-{
-    db.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, "
-                              "description) VALUES (?, ?, ?, ?, ?)"),
-               {journal_id, account, debit, credit, description});
 }
 
 }  // namespace
@@ -105,6 +98,8 @@ InvoiceReceiptResult record_invoice_receipt(DatabaseService& db, const InvoiceRe
     if (db.is_period_locked(*receipt_date))
         return refused(period_locked_title, receipt_period_locked_text);
 
+    if (const std::optional<UserMessage> refusal = receipt_before_invoice_refusal(db, input.invoice_id, *receipt_date))
+        return refused(refusal->title, refusal->text);
     const Record invoice = load_invoice_row(db, input.invoice_id);
     const InvoiceReceiptForm form = load_invoice_receipt_form(db, input.invoice_id);
     const QString status = invoice.value(QStringLiteral("status")).toString();
@@ -136,10 +131,13 @@ InvoiceReceiptResult record_invoice_receipt(DatabaseService& db, const InvoiceRe
 
     const double amount = input.amount;
     const double receipt_rate = form.foreign ? typed_rate(input.rate_text).value_or(form.invoice_rate) : 1.0;
-    const double home_amount = form.foreign ? amount * receipt_rate : amount;
-    const double debtors_amount = form.foreign ? amount * form.invoice_rate : amount;
-    const double difference = form.foreign && receipt_rate != form.invoice_rate ? home_amount - debtors_amount : 0.0;
-    const bool has_difference = std::abs(difference) > 1e-9;
+    // The bank takes the money at the receipt's rate; debtors give up what it takes off the
+    // invoice's balance at the posting rate; the exchange account the difference.
+    const double home_amount = round_money(form.foreign ? amount * receipt_rate : amount);
+    const double debtors_amount =
+        clearing_amount(load_invoice_settlement(db, input.invoice_id).balance(), amount, form.invoice_rate);
+    const double difference = round_money(home_amount - debtors_amount);
+    const bool has_difference = difference != 0.0;
     QString exchange_account;
     if (has_difference && !debtors.isEmpty()) {
         exchange_account = find_realised_exchange_account(db);
@@ -168,30 +166,12 @@ InvoiceReceiptResult record_invoice_receipt(DatabaseService& db, const InvoiceRe
         {number, input.invoice_id, invoice.value(QStringLiteral("customer_id")), *receipt_date, amount, input.method,
          input.reference, form.currency, *input.bank_account_id, receipt_rate});
 
-    if (!debtors.isEmpty()) {
-        const qint64 journal = db.execute_return_id(
-            QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description, is_system) "
-                           "VALUES (?, ?, ?, 0)"),
-            {*receipt_date, QString(QStringLiteral("RCP-") + number),
-             QString(QStringLiteral("Receipt ") + number + QStringLiteral(" - Invoice ") + form.invoice_number)});
-        add_journal_line(db, journal, bank_code, home_amount, 0.0, QStringLiteral("Receipt ") + number);
-        add_journal_line(db, journal, debtors, 0.0, debtors_amount,
-                         QStringLiteral("Receipt against Invoice ") + form.invoice_number);
-        if (has_difference && difference > 0)
-            add_journal_line(db, journal, exchange_account, 0.0, difference, QStringLiteral("FX Gain on Receipt ") + number);
-        else if (has_difference)
-            add_journal_line(db, journal, exchange_account, -difference, 0.0, QStringLiteral("FX Loss on Receipt ") + number);
-    }
+    if (!debtors.isEmpty())
+        write_receipt_journal(db, {*receipt_date, number, form.invoice_number, bank_code, debtors, exchange_account,
+                                   home_amount, debtors_amount});
 
     // The bank line, in the bank account's own currency.
-    double bank_amount = amount;
-    if (bank_currency.compare(form.currency, Qt::CaseInsensitive) == 0)
-        bank_amount = amount;
-    else if (is_home_currency(bank_currency, form.home_currency))
-        bank_amount = home_amount;
-    else
-        bank_amount = home_amount / db.get_exchange_rate_to_default(bank_currency, *receipt_date).value_or(1.0);
-    bank_amount = round_money(bank_amount);
+    const double bank_amount = receipt_bank_amount(db, bank_currency, form.currency, amount, home_amount, *receipt_date);
     const QString label = difference > 0 ? QStringLiteral("Gain") : QStringLiteral("Loss");
     QString description = QStringLiteral("Receipt ") + number + QStringLiteral(" - Invoice ") + form.invoice_number;
     if (!input.reference.isEmpty())
@@ -209,8 +189,8 @@ InvoiceReceiptResult record_invoice_receipt(DatabaseService& db, const InvoiceRe
     // A receipt dated before the account's latest line moves the balances after it.
     banking::_recalculate_balances_for_account(db, *input.bank_account_id);
 
-    // "Paid" (or "Paid/CN") once settled; a part payment leaves the status as it is.
-    update_invoice_status(db, input.invoice_id, InvoiceStatusRule::SettledOnly, *receipt_date);
+    update_invoice_status(db, input.invoice_id, InvoiceStatusRule::Full, *receipt_date);
+    align_invoice_clearings(db, input.invoice_id);
     scope.commit();
 
     result.ok = true;

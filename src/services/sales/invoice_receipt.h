@@ -69,9 +69,11 @@ struct InvoiceReceiptResult {
 };
 
 // Checks, then records. Refused before anything is written: no bank account, an unreadable date,
-// a receipt date in a closed period, an invoice still to be posted dated in one, a bank account
-// without a chart code, a difference with no exchange account. Database errors throw and leave
-// nothing written.
+// a receipt date in a closed period or before the invoice's date, an invoice still to be posted
+// dated in a closed period, a bank account without a chart code, a difference with no exchange
+// account. Debtors are cleared by what the receipt takes off the invoice's balance at its posting
+// rate; the bank takes the receipt's rate; the status follows the status rule. Database errors
+// throw and leave nothing written.
 InvoiceReceiptResult record_invoice_receipt(DatabaseService& db, const InvoiceReceiptInput& input);
 
 }  // namespace sales

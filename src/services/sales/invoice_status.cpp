@@ -6,12 +6,6 @@
 
 namespace sales {
 
-namespace {
-
-const QString kPaid = QStringLiteral("Paid");
-
-}  // namespace
-
 bool is_counted_credit_note(const QVariant& is_deleted, const QString& status)
 {
     return is_counted_note(is_deleted, status);
@@ -50,7 +44,7 @@ std::optional<QString> settled_invoice_status_for(double received, double credit
         return QStringLiteral("Paid/CN");
     if (any_credited)
         return QStringLiteral("Credited");
-    return kPaid;
+    return QStringLiteral("Paid");
 }
 
 std::optional<QString> invoice_status_for(double received, double credited, double balance)
@@ -77,25 +71,36 @@ bool is_settlement_status(const QString& status)
 }
 
 std::optional<QString> update_invoice_status(DatabaseService& db, qint64 invoice_id, InvoiceStatusRule rule,
-                                             const QString& settled_date, std::optional<qint64> counting_note)
+                                             const QString& settled_date, std::optional<qint64> counting_note,
+                                             const QString& open_status)
 {
     const InvoiceSettlement figures = load_invoice_settlement(db, invoice_id, counting_note);
-    std::optional<QString> status =
-        rule == InvoiceStatusRule::Full
-            ? invoice_status_for(figures.received, figures.credited, figures.balance())
-            : settled_invoice_status_for(figures.received, figures.credited, figures.balance());
-    if (!status && rule == InvoiceStatusRule::Full) {
+    Q_UNUSED(rule);
+    std::optional<QString> status = invoice_status_for(figures.received, figures.credited, figures.balance());
+    if (!status) {
         const Records stored =
             db.query(QStringLiteral("SELECT IFNULL(status, '') AS status FROM sales_invoices WHERE id = ?"), {invoice_id});
         if (!stored.isEmpty() && is_settlement_status(stored.first().value(QStringLiteral("status")).toString()))
-            status = QStringLiteral("Outstanding");
+            status = open_status;
     }
     if (!status)
         return std::nullopt;
-    if (*status == kPaid)
-        db.execute(QStringLiteral("UPDATE sales_invoices SET status = ?, paid_date = CASE WHEN ? = '' THEN paid_date "
-                                  "ELSE ? END, updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-                   {*status, settled_date, settled_date, invoice_id});
+    // A settled invoice keeps the day it was settled unless a new one is given (without one, the
+    // day of the last receipt or note against it); an open one has none.
+    if (is_settled_balance(figures.balance()) && *status != open_status) {
+        const QString last = db.query(QStringLiteral("SELECT MAX(d) AS d FROM (SELECT receipt_date AS d FROM sales_receipts "
+                                                     "WHERE invoice_id = ?1 UNION ALL SELECT credit_note_date FROM "
+                                                     "sales_credit_notes cn WHERE cn.invoice_id = ?1 AND ") +
+                                          counted_credit_note_condition(QStringLiteral("cn"), counting_note) +
+                                          QStringLiteral(")"),
+                                      {invoice_id})
+                                 .first()
+                                 .value(QStringLiteral("d"))
+                                 .toString();
+        db.execute(QStringLiteral("UPDATE sales_invoices SET status = ?, paid_date = COALESCE(NULLIF(?, ''), paid_date, "
+                                  "NULLIF(?, '')), updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+                   {*status, settled_date, last, invoice_id});
+    }
     else
         db.execute(QStringLiteral("UPDATE sales_invoices SET status = ?, paid_date = NULL, "
                                   "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),

@@ -9,9 +9,9 @@ class DatabaseService;
 
 // What stands against a sales invoice, and the one status rule that follows from it.
 //
-// Every path that changes what an invoice has received or been credited with (receipts single
-// and bulk, credit notes applied or reversed, deletions of receipts and journals, bank edits,
-// imports, archives) stores the invoice's status through `update_invoice_status`, so an
+// Every path that changes what an invoice has received or been credited with, or its total
+// (receipts single and bulk, credit notes applied or reversed, deletions of receipts and
+// journals, bank edits, the invoice's own edit, imports, archives) stores the invoice's status through `update_invoice_status`, so an
 // invoice's status always says the same thing about the same figures. The invoice list's shown
 // status and the documents read the same rule through `invoice_status_for`.
 //
@@ -23,8 +23,8 @@ class DatabaseService;
 //                          credited only          "Partially Credited"
 //                          received only          "Partially Paid"
 //                          nothing against it     none (the caller's status stands)
-// The settled form (receipts, applying a credit note from the list) uses the first three rows
-// only and otherwise leaves the status alone.
+// Every path uses the whole table: a part receipt stores "Partially Paid", a note and then a
+// part receipt "Partially Paid/CN".
 namespace sales {
 
 // Counted credit notes, by the ledgers' one rule (ledger/counted_notes.h): not deleted, neither
@@ -54,16 +54,20 @@ std::optional<QString> settled_invoice_status_for(double received, double credit
 // One of the six statuses the rule gives.
 bool is_settlement_status(const QString& status);
 
-enum class InvoiceStatusRule { Full, SettledOnly };
+// The rule of the table above; one value, so that the callers say which rule they store by.
+enum class InvoiceStatusRule { Full };
 
-// Recomputes the invoice's status from its stored figures and stores it. With the full rule and
-// nothing against the invoice, a status that spoke of money against it (one of the six) becomes
-// "Outstanding"; "Draft", "Invoiced", "Archived" and the like stay. "Paid" sets `paid_date` to
-// `settled_date` (keeps it when that is empty); any other status stored here clears it. Returns
-// the status stored, none when the status was left alone. Writes in the caller's transaction.
-// `counting_note` is a credit note being applied or saved, counted before its status says so.
+// Recomputes the invoice's status from its stored figures and stores it. With nothing against
+// the invoice, a status that spoke of money against it (one of the six) becomes
+// `open_status`; "Draft", "Invoiced", "Archived" and the like stay. A settled status ("Paid",
+// "Paid/CN", "Credited") sets `paid_date` to `settled_date` (when that is empty: keeps the one it
+// has, else takes the day of the last receipt or note); any other status stored here clears it.
+// Returns the status stored, none when the status was left alone. Writes in the caller's
+// transaction. `counting_note` is a credit note being applied or saved, counted before its
+// status says so.
 std::optional<QString> update_invoice_status(DatabaseService& db, qint64 invoice_id, InvoiceStatusRule rule,
                                              const QString& settled_date = QString(),
-                                             std::optional<qint64> counting_note = std::nullopt);
+                                             std::optional<qint64> counting_note = std::nullopt,
+                                             const QString& open_status = QStringLiteral("Outstanding"));
 
 }  // namespace sales

@@ -70,7 +70,9 @@ bool fill_demo_database(const QString& target, const QString& source, const Runt
         return false;
     }
     QString moved;
-    if (QFileInfo::exists(target)) {
+    // A file that holds only what a new database is made with (the start-up made it a moment
+    // ago) has nothing to keep: the copy simply takes its place.
+    if (QFileInfo::exists(target) && database_holds_entries(target)) {
         moved = move_database_aside(target);
         if (moved.isEmpty()) {
             remove_with_companions(staged);

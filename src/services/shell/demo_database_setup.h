@@ -22,8 +22,9 @@ bool demo_database_has_data(const QString& folder, const QString& db_name);
 QStringList demo_database_sources(const RuntimeEnvironment& environment);
 
 // Puts a copy of `source` in place of the demo file `target`. The copy is made beside the target
-// first; only then is the old file moved aside with its companions and the copy renamed into
-// place, so a failed copy leaves the old file where it was. A source in the executable's folder
+// first; only then is the old file moved aside with its companions (when it holds entries; a new,
+// empty one is simply replaced) and the copy renamed into place, so a failed copy leaves the old
+// file where it was. A source in the executable's folder
 // of a portable copy is handed over (deleted); an installed copy keeps it.
 bool fill_demo_database(const QString& target, const QString& source, const RuntimeEnvironment& environment,
                         QString* error = nullptr);

@@ -45,9 +45,18 @@ ItemDialog::ItemDialog(inventory::ItemKind kind, const QVector<inventory::Accoun
         name_input->setText(item->name);
         description_input->setPlainText(item->description);
         price_input->setText(number_text(item->unit_price));
-        // An account that is not an income account is not offered: saving clears it.
-        const int index = item->account_code.isEmpty() ? 0 : account_combo->findData(item->account_code);
-        account_combo->setCurrentIndex(index > 0 ? index : 0);
+        // An account outside the offered list (a cost or stock account) is shown as it is, so
+        // that OK without touching it keeps it.
+        int index = item->account_code.isEmpty() ? 0 : account_combo->findData(item->account_code);
+        if (index < 0) {
+            const QString text = item->account_name.isEmpty() ? item->account_code
+                                                               : item->account_code + QStringLiteral(" - ") + item->account_name;
+            index = 1;
+            while (index < account_combo->count() && account_combo->itemData(index).toString() < item->account_code)
+                ++index;
+            account_combo->insertItem(index, text, item->account_code);
+        }
+        account_combo->setCurrentIndex(index);
     }
 }
 

@@ -5,7 +5,9 @@
 #include "core/error_text.h"
 #include "storage/money.h"
 #include "ledger/numbering.h"
+#include "net/rate_fetch_notice.h"
 #include "widgets/entry_fields.h"
+#include "widgets/rate_notice_label.h"
 #include "windows/purchase_ledger/attachment_field.h"
 #include "windows/purchase_ledger/document_dialog_parts.h"
 #include "windows/purchase_ledger/purchase_line_grid.h"
@@ -39,8 +41,20 @@ BillDialog::BillDialog(DatabaseService& db, const std::optional<Record>& bill, c
         lines_table->add_line();
     }
     // Only now: loading a stored bill keeps its due date.
-    connect(bill_date_input, &QLineEdit::textChanged, this, [this] { update_due_from_bill_date(); });
+    connect(bill_date_input, &QLineEdit::textChanged, this, [this] {
+        update_due_from_bill_date();
+        _update_rate_notice();
+    });
     connect(supplier_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { _on_supplier_changed(); });
+    _update_rate_notice();
+}
+
+void BillDialog::_update_rate_notice()
+{
+    const std::optional<QString> date = parse_date_input(bill_date_input->text());
+    show_rate_notice(rate_notice_label,
+                     rate_fetch_notice::entry_text(db_, current_currency(),
+                                                   date ? date_from_text(*date) : QDate::currentDate()));
 }
 
 void BillDialog::_build_form()
@@ -72,6 +86,8 @@ void BillDialog::_build_form()
     browse_button = attachment->browse_button;
     clear_attachment_button = attachment->clear_button;
     form->addRow(QStringLiteral("Attachment:"), attachment);
+    rate_notice_label = make_rate_notice_label();
+    form->addRow(rate_notice_label);
     layout->addLayout(form);
 
     const PurchaseLinesSection section = add_purchase_lines_section(this, layout, db_, QStringLiteral("Bill Lines:"));
@@ -117,6 +133,7 @@ void BillDialog::_on_supplier_changed()
 {
     lines_table->set_symbol(currency_symbol(db_, current_currency()));
     lines_table->reprice_items();
+    _update_rate_notice();
 }
 
 void BillDialog::update_due_from_bill_date()

@@ -42,6 +42,8 @@ public:
     PurchaseLineGrid* lines_table = nullptr;
     QPushButton* add_line_btn = nullptr;
     QLabel* total_label = nullptr;
+    // Says which stored rate is used while rates cannot be fetched; hidden otherwise.
+    QLabel* rate_notice_label = nullptr;
     QPushButton* ok_button = nullptr;
 
     // What the save came to, once the dialog was accepted.
@@ -54,6 +56,7 @@ private:
     void _build_form();
     void _load_record(const Record& bill, const Records& lines);
     void _on_supplier_changed();
+    void _update_rate_notice();
     void update_due_from_bill_date();
     void _update_total();
 

@@ -250,11 +250,11 @@ QString PurchaseLineGrid::resolved_nominal_code(int row) const
 
 bool PurchaseLineGrid::confirm_missing_nominal_codes(QWidget* parent) const
 {
-    const QVector<int> missing = purchase::lines_without_account(lines());
-    if (missing.isEmpty())
+    const QString question = purchase::nominal_code_required_text(db_, lines());
+    if (question.isEmpty())
         return true;
-    return user_interaction().ask_yes_no(parent, purchase::nominal_code_required_title,
-                                         purchase::nominal_code_required_text(missing), UserInteraction::Answer::No);
+    return user_interaction().ask_yes_no(parent, purchase::nominal_code_required_title, question,
+                                         UserInteraction::Answer::No);
 }
 
 QComboBox* PurchaseLineGrid::nominal_code_combo(int row) const { return _cell<QComboBox>(row, NominalCode); }

@@ -148,6 +148,8 @@ sales::BulkReceiptInput BulkReceiptDialog::input() const
     if (account.isValid())
         in.bank_account_id = account.toLongLong();
     in.total = total_amount_input->value();
+    for (const sales::OutstandingInvoice& invoice : invoices_)
+        in.invoice_ids.append(invoice.id);
     return in;
 }
 

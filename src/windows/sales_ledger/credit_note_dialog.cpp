@@ -116,9 +116,10 @@ CreditNoteDialog::CreditNoteDialog(DatabaseService& db, const std::optional<Reco
     }
     lines_table->set_symbol(currency_symbol(db_, _currency()));
     if (credit_note_id_)
-        _copy_lines(QStringLiteral("sales_credit_note_lines"), QStringLiteral("credit_note_id"), *credit_note_id_);
+        _copy_lines(db_.query(QStringLiteral("SELECT * FROM sales_credit_note_lines WHERE credit_note_id = ? ORDER BY id"),
+                              {*credit_note_id_}));
     else if (invoice && opened_from_invoice_id_)
-        _copy_lines(QStringLiteral("sales_invoice_lines"), QStringLiteral("invoice_id"), *opened_from_invoice_id_);
+        _copy_lines(sales::proposed_credit_note_lines(db_, *opened_from_invoice_id_));
     else
         lines_table->add_line();
     building_ = false;
@@ -160,15 +161,12 @@ void CreditNoteDialog::_on_invoice_changed()
     lines_table->set_symbol(currency_symbol(db_, _currency()));
     lines_table->setRowCount(0);
     if (const std::optional<qint64> invoice = _chosen_invoice())
-        _copy_lines(QStringLiteral("sales_invoice_lines"), QStringLiteral("invoice_id"), *invoice);
+        _copy_lines(sales::proposed_credit_note_lines(db_, *invoice));
     _update_total();
 }
 
-void CreditNoteDialog::_copy_lines(const QString& table, const QString& owner_column, qint64 owner_id)
+void CreditNoteDialog::_copy_lines(const Records& lines)
 {
-    // Table and column names are this file's constants.
-    const Records lines = db_.query(
-        QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY id").arg(table, owner_column), {owner_id});
     const QVector<sales::LineItem>& items = lines_table->items();
     for (const Record& line : lines) {
         SalesLineGrid::StoredLine stored;
@@ -224,6 +222,9 @@ void CreditNoteDialog::accept()
             user_interaction().warning(this, check.title, check.message);
             return;
         }
+        const QString excess = sales::credit_note_excess_question(db_, input);
+        if (!excess.isEmpty() && !user_interaction().ask_yes_no(this, QStringLiteral("Credit Note Exceeds Balance"), excess))
+            return;
         saved = sales::save_credit_note(db_, input, user_name_);
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"),

@@ -47,8 +47,8 @@ private:
     // Refills the invoice list for the chosen customer, "-- None --" chosen.
     void _fill_invoices();
     void _on_invoice_changed();
-    // Rows copied from an invoice's or the edited note's lines.
-    void _copy_lines(const QString& table, const QString& owner_column, qint64 owner_id);
+    // Rows copied from stored lines: the edited note's, or what an invoice proposes.
+    void _copy_lines(const Records& lines);
     void _update_total();
 
     DatabaseService& db_;

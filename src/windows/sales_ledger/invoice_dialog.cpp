@@ -1,6 +1,7 @@
 #include "windows/sales_ledger/invoice_dialog.h"
 
 #include "services/sales/entry_rates.h"
+#include "services/sales/invoice_journal.h"
 #include "core/console.h"
 #include "storage/database.h"
 #include "core/dates.h"
@@ -8,9 +9,11 @@
 #include "storage/money.h"
 #include "ledger/numbering.h"
 #include "documents/user_interaction.h"
+#include "net/rate_fetch_notice.h"
 #include "widgets/column_fit.h"
 #include "widgets/entry_fields.h"
 #include "widgets/prefixed_amount_input.h"
+#include "widgets/rate_notice_label.h"
 #include "widgets/readable_combo.h"
 
 #include <QComboBox>
@@ -102,6 +105,8 @@ void InvoiceDialog::_build_form(const std::optional<Record>& invoice)
     const bool editing = invoice && invoice->contains(QStringLiteral("id"));
     if (editing) {
         invoice_id_ = invoice->value(QStringLiteral("id")).toLongLong();
+        kept_rate_ = sales::kept_invoice_rate(db_, *invoice_id_);
+        kept_currency_ = sales::load_invoice_row(db_, *invoice_id_).value(QStringLiteral("currency")).toString();
         invoice_number_input->setText(invoice->value(QStringLiteral("invoice_number")).toString());
         invoice_number_input->setEnabled(false);
     } else {
@@ -131,6 +136,8 @@ void InvoiceDialog::_build_form(const std::optional<Record>& invoice)
     exchange_rate_label->setStyleSheet(QStringLiteral("color: #7f8c8d; font-size: 10px;"));
     currency_row->addWidget(exchange_rate_label);
     form->addRow(currency_row);
+    rate_notice_label = make_rate_notice_label();
+    form->addRow(rate_notice_label);
     layout->addLayout(form);
 
     auto* lines_title = new QLabel(QStringLiteral("Invoice Lines:"));
@@ -337,6 +344,8 @@ double InvoiceDialog::_rate_for_rows()
 
 double InvoiceDialog::_rate(const QString& currency, const QDate& date)
 {
+    if (kept_rate_ && currency.compare(kept_currency_, Qt::CaseInsensitive) == 0)
+        return *kept_rate_;
     const QString key = currency + QLatin1Char('@') + date_to_text(date);
     auto known = rate_cache_.constFind(key);
     if (known == rate_cache_.constEnd())
@@ -349,11 +358,14 @@ void InvoiceDialog::_update_exchange_rate_label()
     const QString currency = _current_currency();
     currency_label->setText(QStringLiteral("Currency: ") + currency);
     const std::optional<QDate> date = _rate_date();
+    show_rate_notice(rate_notice_label, date ? rate_fetch_notice::entry_text(db_, currency, *date) : QString());
     if (is_home_currency(currency, home_) || !date) {
         exchange_rate_label->setText(QStringLiteral("Exchange Rate: 1.0000"));
         return;
     }
     const double rate = _rate(currency, *date);
+    // Asking for the rate may have found the service unreachable just now.
+    show_rate_notice(rate_notice_label, rate_fetch_notice::entry_text(db_, currency, *date));
     exchange_rate_label->setText(QStringLiteral("Exchange Rate: ") + QString::number(rate, 'f', 4) +
                                  QStringLiteral(" (") + currency + QStringLiteral(" to ") + home_ + QLatin1Char(')'));
 }

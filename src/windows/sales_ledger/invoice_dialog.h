@@ -51,6 +51,8 @@ public:
     QLineEdit* reference_input = nullptr;
     QLabel* currency_label = nullptr;
     QLabel* exchange_rate_label = nullptr;
+    // Says which stored rate is used while rates cannot be fetched; hidden otherwise.
+    QLabel* rate_notice_label = nullptr;
     QTableWidget* lines_table = nullptr;
     QPushButton* add_line_btn = nullptr;
     QLabel* total_label = nullptr;
@@ -108,6 +110,9 @@ private:
     QHash<qint64, Item> items_;
     QVector<qint64> item_order_;
     QHash<QString, double> rate_cache_;
+    // The rate an edited invoice keeps in its own currency (sales::kept_invoice_rate).
+    std::optional<double> kept_rate_;
+    QString kept_currency_;
     // While the grid is being built, a customer change leaves the rows alone.
     bool building_ = true;
     bool fitted_ = false;

@@ -29,8 +29,6 @@ void SalesLedgerPage::show_add_invoice_dialog(const std::optional<Record>& invoi
         if (dialog.exec() != QDialog::Accepted)
             return;
         user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Invoice saved!"));
-        for (const QString& warning : dialog.saved.warnings)
-            user_interaction().warning(this, QStringLiteral("Invoice Not Posted"), warning);
         load_invoices();
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to save invoice:\n") +

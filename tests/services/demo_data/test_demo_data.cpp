@@ -3,6 +3,7 @@
 
 #include "book_checks.h"
 #include "core/app_clock.h"
+#include "core/dates.h"
 #include "services/banking/bank_accounts.h"
 #include "support/fixtures.h"
 
@@ -64,7 +65,6 @@ TEST_F(DemoDataTest, AFreshBookHoldsTheSampleCompanyAndAgreesWithItself)
     EXPECT_EQ(count(QStringLiteral("SELECT code FROM chart_of_accounts WHERE name IN ('Accounts Receivable', "
                                    "'Accounts Payable', 'Bank Account')")),
               0);
-    EXPECT_EQ(count(QStringLiteral("SELECT id FROM sales_invoices WHERE currency <> 'GBP'")), 0);
     EXPECT_EQ(db().get_company_settings()->value(QStringLiteral("year_end")).toString(), QStringLiteral("30/06/2026"));
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM exchange_rates WHERE currency_code = 'USD' AND rate_to_default = 0.7874 "
                                    "AND effective_date = '2025-06-30'")),
@@ -74,6 +74,27 @@ TEST_F(DemoDataTest, AFreshBookHoldsTheSampleCompanyAndAgreesWithItself)
                                    "GROUP BY i.id HAVING ABS(SUM(l.total) - i.total) > 0.005 OR MIN(l.total) <= 0")),
               0);
     demo_book_checks::expect_consistent_book(db());
+    demo_book_checks::expect_believable_book(db(), QDate(2026, 6, 30));
+}
+
+TEST_F(DemoDataTest, BooksOfSeveralSeedsAndEndsAreOnesABookkeeperBelieves)
+{
+    const struct {
+        quint32 seed;
+        QDate end;
+    } books[] = {{1, QDate(2026, 6, 30)}, {2, QDate(2025, 12, 31)}, {3, QDate(2026, 3, 1)}, {5, QDate(2026, 6, 30)}};
+    for (const auto& book : books) {
+        SCOPED_TRACE(testing::Message() << "seed " << book.seed << ", end " << book.end.toString(Qt::ISODate).toStdString());
+        TempDatabase temp_book;
+        DemoDataGenerator(temp_book.db(), QRandomGenerator(book.seed))
+            .generate_all_demo_data(date_to_text(book.end.addDays(-365)), date_to_text(book.end), 6, 6, 3, 12, 3, 3, 16);
+        // Foreign parties and banks, notes and settlements are all there to be judged.
+        EXPECT_GT(temp_book.db().query(QStringLiteral("SELECT id FROM sales_invoices WHERE currency <> 'GBP'")).size(), 0);
+        EXPECT_GT(temp_book.db().query(QStringLiteral("SELECT id FROM sales_credit_notes")).size(), 0);
+        EXPECT_GT(temp_book.db().query(QStringLiteral("SELECT id FROM purchase_debit_notes")).size(), 0);
+        demo_book_checks::expect_consistent_book(temp_book.db());
+        demo_book_checks::expect_believable_book(temp_book.db(), book.end);
+    }
 }
 
 TEST_F(DemoDataTest, OneSeedAlwaysGivesTheSameBook)
@@ -147,9 +168,9 @@ TEST_F(DemoDataTest, AOneDayRangeDatesEveryDrawnDayOnIt)
               0);
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM journal_entries WHERE reference LIKE 'J%' AND entry_date <> '2026-02-10'")),
               0);
-    EXPECT_EQ(count(QStringLiteral("SELECT id FROM sales_receipts WHERE receipt_date < '2026-02-11' "
-                                   "OR receipt_date > '2026-03-12'")),
-              0);
+    // A receipt comes after its invoice but never after the book's last day: here, that one day.
+    EXPECT_GT(count(QStringLiteral("SELECT id FROM sales_receipts")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT id FROM sales_receipts WHERE receipt_date <> '2026-02-10'")), 0);
 }
 
 TEST_F(DemoDataTest, AStartAfterTheEndStopsTheRunAndSaysSo)

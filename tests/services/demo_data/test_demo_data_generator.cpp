@@ -310,4 +310,33 @@ TEST_F(DemoGeneratorTest, AWholeProfileInTheDeveloperPagesOrderGivesAConsistentB
     demo_book_checks::expect_consistent_book(db());
 }
 
+TEST_F(DemoGeneratorTest, ProfilesOfSeveralSeedsInAnyOrderGiveBooksABookkeeperBelieves)
+{
+    for (const quint32 seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        TempDatabase book;
+        book.db().execute(QStringLiteral("INSERT INTO exchange_rates (currency_code, rate_to_default, effective_date) "
+                                         "VALUES ('USD', 0.79, '2025-12-01'), ('EUR', 0.86, '2025-12-01')"));
+        AdvancedDemoDataGenerator g(book.db(), QRandomGenerator(seed));
+        g.initialize(QStringLiteral("01/01/2026"), QStringLiteral("31/03/2026"));
+        const auto first_bank = [&book] {
+            return book.db().query(QStringLiteral("SELECT MIN(id) AS id FROM bank_accounts")).first().value("id").toLongLong();
+        };
+        QVector<DemoGenerationResult> results = {g.generate_inventory(4, 4), g.generate_customers(4),
+                                                 g.generate_suppliers(4), g.generate_bank_accounts(QStringLiteral("GBP"), 1),
+                                                 g.generate_bank_accounts(QStringLiteral("USD"), 1)};
+        results << g.generate_bank_transactions(first_bank(), {QStringLiteral("1000")}, QStringLiteral("Money In"), 6)
+                << g.generate_bank_transactions(first_bank(), {QStringLiteral("2030")}, QStringLiteral("Money Out"), 4)
+                << g.generate_sales_invoices(10) << g.generate_bills(10)
+                // Notes before settlements as well as after: a settlement takes only what is open.
+                << g.generate_credit_notes(2) << g.generate_debit_notes(2) << g.generate_sales_receipts(6)
+                << g.generate_purchase_payments(6) << g.generate_credit_notes(3) << g.generate_debit_notes(3)
+                << g.generate_sales_estimates(3) << g.generate_purchase_orders(3) << g.generate_adjusting_journals(6);
+        for (const DemoGenerationResult& result : results)
+            EXPECT_TRUE(result.success) << result.error.toStdString();
+        demo_book_checks::expect_consistent_book(book.db());
+        demo_book_checks::expect_believable_book(book.db(), QDate(2026, 3, 31));
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "services/shell/demo_database_setup.h"
 
 #include "installation/data_folders.h"
+#include "installation/database_opener.h"
 #include "storage/database.h"
 #include "support/fixtures.h"
 #include "support/packaged_layout.h"
@@ -41,31 +42,46 @@ TEST(DemoDatabaseSetup, HoldsDataOnlyWithAtLeastOneBankTransaction)
     EXPECT_FALSE(demo_database_has_data(other.path(), kDemo));
 }
 
-TEST(DemoDatabaseSetup, AnEmptyDemoDatabaseIsReplacedByTheSavedDefaultAndMovedAside)
+TEST(DemoDatabaseSetup, ANewDemoDatabaseIsFilledInPlaceAndOneWithEntriesIsMovedAsideFirst)
 {
-    testing_support::ScopedDataHome home;
-    const QString saved_default = QDir(get_product_data_dir()).filePath(QStringLiteral("bookkeeping_demo_default.db"));
-    testing_support::make_sample_database(saved_default, QStringLiteral("Sample Ltd"), 3);
-    testing_support::make_sample_database(home.demo_db_path(), QStringLiteral("Empty Ltd"), 0);
+    const struct {
+        const char* name;
+        bool with_entries;
+    } cases[] = {{"new and empty", false}, {"a customer but no bank line", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScopedDataHome home;
+        const QString demo_book = QDir(get_product_data_dir()).filePath(QStringLiteral("bookkeeping_demo_default.db"));
+        testing_support::make_sample_database(demo_book, QStringLiteral("Sample Ltd"), 3);
+        // As at a first start: the start-up mode is read from a demo database the opener makes.
+        open_mode_database(kDemo)->close();
+        if (c.with_entries) {
+            SqliteConnection connection(home.demo_db_path(), SqliteConnection::OpenMode::ReadWrite);
+            connection.execute(QStringLiteral("INSERT INTO customers (code, name) VALUES ('C1', 'Kept Ltd')"));
+        }
 
-    auto db = initialize_demo_database(kDemo);
-    EXPECT_EQ(db->db_path(), home.demo_db_path());
-    EXPECT_EQ(db->query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions")).first().value("n").toInt(), 3);
-    db->close();
-    EXPECT_EQ(testing_support::company_name_of(home.demo_db_path()), QStringLiteral("Sample Ltd"));
-    EXPECT_TRUE(QFile::exists(saved_default)) << "a source outside the executable's folder stays";
+        testing_support::ConsoleCapture console;
+        auto db = initialize_demo_database(kDemo);
+        EXPECT_EQ(db->db_path(), home.demo_db_path());
+        EXPECT_EQ(db->query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions")).first().value("n").toInt(), 3);
+        db->close();
+        EXPECT_EQ(testing_support::company_name_of(home.demo_db_path()), QStringLiteral("Sample Ltd"));
+        EXPECT_TRUE(QFile::exists(demo_book)) << "a source outside the executable's folder stays";
 
-    // The empty file was moved aside, not deleted; no staging copy is left behind.
-    const QString demo_folder = QFileInfo(home.demo_db_path()).absolutePath();
-    QString moved;
-    for (const QString& name : files_in(demo_folder)) {
-        EXPECT_FALSE(name.contains(QStringLiteral("incoming"))) << name.toStdString();
-        if (name.startsWith(kDemo + QStringLiteral(".replaced_")) && !name.endsWith(QStringLiteral("-wal")) &&
-            !name.endsWith(QStringLiteral("-shm")))
-            moved = QDir(demo_folder).filePath(name);
+        // No staging copy is left behind; a file with entries is moved aside, never deleted.
+        const QString demo_folder = QFileInfo(home.demo_db_path()).absolutePath();
+        QStringList moved;
+        for (const QString& name : files_in(demo_folder)) {
+            EXPECT_FALSE(name.contains(QStringLiteral("incoming"))) << name.toStdString();
+            if (name.startsWith(kDemo + QStringLiteral(".replaced_")) && !name.endsWith(QStringLiteral("-wal")) &&
+                !name.endsWith(QStringLiteral("-shm")))
+                moved.append(QDir(demo_folder).filePath(name));
+        }
+        EXPECT_EQ(console.contains(QStringLiteral("moved aside")), c.with_entries) << console.text().toStdString();
+        ASSERT_EQ(moved.size(), c.with_entries ? 1 : 0) << files_in(demo_folder).join(' ').toStdString();
+        if (c.with_entries)
+            EXPECT_EQ(testing_support::count_rows(moved.first(), QStringLiteral("customers")), 1);
     }
-    ASSERT_FALSE(moved.isEmpty()) << files_in(demo_folder).join(' ').toStdString();
-    EXPECT_EQ(testing_support::company_name_of(moved), QStringLiteral("Empty Ltd"));
 }
 
 TEST(DemoDatabaseSetup, ADemoDatabaseWithDataOrWithoutASourceIsLeftAlone)

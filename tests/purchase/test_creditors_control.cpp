@@ -1,0 +1,156 @@
+// Trade Creditors always equals the open balances of the posted bills at the rates they were
+// posted at, whatever rates are typed later and whatever clears or edits them.
+#include "ledger/ledger.h"
+#include "services/purchase/bill_entry.h"
+#include "services/purchase/bill_journal.h"
+#include "services/purchase/creditors_report.h"
+#include "services/purchase/debit_notes.h"
+#include "services/purchase/supplier_payments.h"
+#include "support/control_accounts.h"
+#include "support/purchase_book.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::PurchaseBook;
+
+namespace {
+
+// Public, so that the cases of a table can clear their bills through it.
+class CreditorsControlTest : public ::testing::Test {
+public:
+    CreditorsControlTest()
+    {
+        supplier = book.add_supplier(QStringLiteral("SUP001"), QStringLiteral("Acme Supplies"));
+        euro_supplier = book.add_supplier(QStringLiteral("SUP002"), QStringLiteral("Rhein Teile"), QStringLiteral("EUR"));
+        bank = book.add_bank_account(QStringLiteral("Current"), PurchaseBook::current_account());
+        book.add_rate(QStringLiteral("EUR"), QStringLiteral("2025-02-01"), 0.8317);
+    }
+
+    DatabaseService& db() { return book.db(); }
+
+    // A bill saved through the bill dialog's service, posted at the rate of its date.
+    qint64 saved_bill(qint64 on, double quantity, double price)
+    {
+        purchase::BillInput in;
+        in.supplier_id = on;
+        in.bill_date = QStringLiteral("05/02/2025");
+        in.due_date = QStringLiteral("07/03/2025");
+        in.lines = {{std::nullopt, PurchaseBook::purchases(), QStringLiteral("Parts"), quantity, price}};
+        const purchase::BillSaveResult saved = purchase::save_bill(db(), in, QStringLiteral("System"));
+        EXPECT_TRUE(saved.ok) << saved.error.text.toStdString();
+        return saved.bill_id;
+    }
+
+    purchase::PaymentOutcome pay(qint64 bill, double amount, const QString& rate = QString())
+    {
+        purchase::BillPaymentInput in;
+        in.bill_id = bill;
+        in.date_text = QStringLiteral("01/03/2025");
+        in.amount = amount;
+        in.method = QStringLiteral("Bank Transfer");
+        in.bank_account_id = bank;
+        in.rate_text = rate;
+        return purchase::record_bill_payment(db(), in);
+    }
+
+    purchase::DebitNoteSave debit(qint64 bill, double quantity, double price)
+    {
+        purchase::DebitNoteInput in;
+        in.supplier_id = book.bill(bill).value(QStringLiteral("supplier_id")).toLongLong();
+        in.bill_id = bill;
+        in.date_text = QStringLiteral("05/03/2025");
+        in.lines = {{std::nullopt, PurchaseBook::purchases(), QStringLiteral("Returned"), quantity, price}};
+        return purchase::save_debit_note(db(), in);
+    }
+
+    double balance(const QString& account) { return LedgerEngine(db()).get_account_balance(account, "9999-12-31"); }
+
+    void expect_books_agree(const char* step) { EXPECT_TRUE(testing_support::control_accounts_agree(db())) << step; }
+
+    PurchaseBook book;
+    qint64 supplier = 0;
+    qint64 euro_supplier = 0;
+    qint64 bank = 0;
+};
+
+}  // namespace
+
+TEST_F(CreditorsControlTest, WhatClearsAForeignBillClearsItAtTheRateItWasPostedAt)
+{
+    // €1,851.00 dated 5 February, posted at 0.8317 of 1 February (£1,539.48); then 0.7988 is typed
+    // for 3 February.
+    const struct {
+        const char* name;
+        std::function<void(CreditorsControlTest&, qint64)> clear;
+        const char* status;
+        double exchange;  // 2044, debit positive
+    } cases[] = {
+        {"a debit note for the whole bill",
+         [](CreditorsControlTest& t, qint64 bill) { EXPECT_TRUE(t.debit(bill, 1, 1851.0).applied); },
+         "Debit Note Applied", 0.0},
+        {"a payment of the whole bill at 0.7988",
+         [](CreditorsControlTest& t, qint64 bill) { EXPECT_TRUE(t.pay(bill, 1851.0, QStringLiteral("0.7988")).ok); },
+         "Paid", -60.90},
+        {"a part payment and a debit note",
+         [](CreditorsControlTest& t, qint64 bill) {
+             EXPECT_TRUE(t.pay(bill, 851.0, QStringLiteral("0.7988")).ok);
+             EXPECT_TRUE(t.debit(bill, 3, 333.33).applied);
+         },
+         "Paid/DN", -28.00},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(QStringLiteral("DELETE FROM exchange_rates WHERE effective_date = '2025-02-03'"));
+        const double before = balance(PurchaseBook::fx());
+        const qint64 bill = saved_bill(euro_supplier, 1, 1851.0);
+        EXPECT_NEAR(balance(PurchaseBook::creditors()), -1539.48, 0.001) << "posted";
+        book.add_rate(QStringLiteral("EUR"), QStringLiteral("2025-02-03"), 0.7988);
+        c.clear(*this, bill);
+        EXPECT_EQ(book.bill(bill).value(QStringLiteral("status")).toString(), QString::fromLatin1(c.status));
+        EXPECT_NEAR(balance(PurchaseBook::fx()) - before, c.exchange, 0.011);
+        expect_books_agree(c.name);
+    }
+}
+
+TEST_F(CreditorsControlTest, ADebitNoteJournalIsInWholePennies)
+{
+    const qint64 bill = saved_bill(euro_supplier, 3, 36.0651);
+    ASSERT_TRUE(debit(bill, 3, 36.0651).applied);
+    expect_books_agree("foreign debit note of many decimals");
+}
+
+TEST_F(CreditorsControlTest, APaymentOnAccountShowsInTheAgedCreditorsAsTradeCreditorsHoldsIt)
+{
+    book.add_rate(QStringLiteral("EUR"), QStringLiteral("2025-03-01"), 0.85);
+    purchase::PrepaymentInput in;
+    in.supplier_id = euro_supplier;
+    in.bank_account_id = bank;
+    in.date_text = QStringLiteral("02/03/2025");
+    in.amount = 200.0;
+    in.method = QStringLiteral("Cheque");
+    ASSERT_TRUE(purchase::record_prepayment(db(), nullptr, in).ok);
+    expect_books_agree("paid on account");
+    const QVector<aging::AgedParty> aged = purchase::load_aging_creditors(db(), QDate(2025, 3, 31));
+    ASSERT_EQ(aged.size(), 1);
+    EXPECT_EQ(aged.first().documents.first().number, QStringLiteral("PAY-00001"));
+    EXPECT_DOUBLE_EQ(aged.first().sums.total, -170.0);
+    EXPECT_DOUBLE_EQ(balance(PurchaseBook::creditors()), 170.0);
+}
+
+TEST_F(CreditorsControlTest, APaidBillEditedToALargerTotalIsPartlyPaidAgain)
+{
+    const qint64 bill = saved_bill(supplier, 4, 51.13);
+    ASSERT_TRUE(pay(bill, 204.52).ok);
+    ASSERT_EQ(book.bill(bill).value(QStringLiteral("status")).toString(), QStringLiteral("Paid"));
+
+    purchase::BillInput in;
+    in.bill_id = bill;
+    in.supplier_id = supplier;
+    in.bill_date = QStringLiteral("05/02/2025");
+    in.due_date = QStringLiteral("07/03/2025");
+    in.lines = {{std::nullopt, PurchaseBook::purchases(), QStringLiteral("Parts"), 10, 51.13}};
+    ASSERT_TRUE(purchase::save_bill(db(), in, QStringLiteral("System")).ok);
+    EXPECT_EQ(book.bill(bill).value(QStringLiteral("status")).toString(), QStringLiteral("Partially Paid"));
+    EXPECT_TRUE(book.bill(bill).value(QStringLiteral("paid_date")).isNull());
+    expect_books_agree("edited");
+}
