@@ -6,6 +6,7 @@
 #include "services/demo_snapshot/demo_snapshot.h"
 #include "storage/database.h"
 #include "windows/admin/admin_page.h"
+#include "windows/admin/archiving_tab.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -52,13 +53,13 @@ void BM_ArchivePreviewOf10000Invoices(benchmark::State& state)
         return book;
     }();
     static AdminPage page(db, nullptr);
-    page.archive_from_date->setDate(QDate(2020, 1, 1));
-    page.archive_to_date->setDate(QDate(2030, 1, 1));
+    page.archiving_tab().archive_from_date->setDate(QDate(2020, 1, 1));
+    page.archiving_tab().archive_to_date->setDate(QDate(2030, 1, 1));
     for (auto _ : state) {
-        page.preview_invoices_to_archive();
-        benchmark::DoNotOptimize(page.archive_preview_table->rowCount());
+        page.archiving_tab().preview_invoices_to_archive();
+        benchmark::DoNotOptimize(page.archiving_tab().archive_preview_table->rowCount());
     }
-    state.counters["rows"] = page.archive_preview_table->rowCount();
+    state.counters["rows"] = page.archiving_tab().archive_preview_table->rowCount();
 }
 BENCHMARK(BM_ArchivePreviewOf10000Invoices)->Unit(benchmark::kMillisecond);
 

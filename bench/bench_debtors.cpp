@@ -5,6 +5,8 @@
 #include "bench_main.h"
 #include "services/sales/debtors_report.h"
 #include "storage/database.h"
+#include "windows/sales_ledger/archives_tab.h"
+#include "windows/sales_ledger/debtors_reports_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QApplication>
@@ -111,18 +113,18 @@ void BM_PageAgingReport(benchmark::State& state)
 {
     SalesLedgerPage& page = shown_page();
     for (auto _ : state)
-        page.load_aging_debtors_report();
-    state.counters["rows"] = page.aging_debtors_table->rowCount();
+        page.reports_tab().load_aging_debtors_report();
+    state.counters["rows"] = page.reports_tab().aging_debtors_table->rowCount();
 }
 BENCHMARK(BM_PageAgingReport)->Unit(benchmark::kMillisecond);
 
 void BM_PageHistoricReport(benchmark::State& state)
 {
     SalesLedgerPage& page = shown_page();
-    page.historic_date_input->setText(kFirstDay.addDays(kDays / 2).toString(QStringLiteral("dd/MM/yyyy")));
+    page.reports_tab().historic_date_input->setText(kFirstDay.addDays(kDays / 2).toString(QStringLiteral("dd/MM/yyyy")));
     for (auto _ : state)
-        page.load_historic_debtors_report();
-    state.counters["rows"] = page.historic_debtors_table->rowCount();
+        page.reports_tab().load_historic_debtors_report();
+    state.counters["rows"] = page.reports_tab().historic_debtors_table->rowCount();
 }
 BENCHMARK(BM_PageHistoricReport)->Unit(benchmark::kMillisecond);
 
@@ -133,7 +135,7 @@ void BM_PageLoadArchives(benchmark::State& state)
     page.tabs->setCurrentIndex(4);
     for (auto _ : state)
         page.load_archives();
-    state.counters["rows"] = page.archives_table->rowCount();
+    state.counters["rows"] = page.archives_tab().archives_table->rowCount();
 }
 BENCHMARK(BM_PageLoadArchives)->Unit(benchmark::kMillisecond);
 

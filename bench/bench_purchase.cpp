@@ -7,6 +7,7 @@
 #include "services/purchase/creditors_report.h"
 #include "storage/database.h"
 #include "windows/purchase_ledger/bill_list_model.h"
+#include "windows/purchase_ledger/bills_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
 #include <QApplication>
@@ -99,7 +100,7 @@ void BM_PageLoadBills(benchmark::State& state)
     page.tabs->setCurrentIndex(1);
     for (auto _ : state)
         page.load_bills();
-    state.counters["rows"] = page.bill_model->rowCount();
+    state.counters["rows"] = page.bills_tab().bill_model->rowCount();
 }
 BENCHMARK(BM_PageLoadBills)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,9 @@
 #include "storage/database.h"
 #include "windows/sales_ledger/invoice_list_model.h"
 #include "widgets/statement_dialog.h"
+#include "windows/sales_ledger/credit_notes_tab.h"
+#include "windows/sales_ledger/estimates_tab.h"
+#include "windows/sales_ledger/invoices_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QApplication>
@@ -20,6 +23,8 @@
 #include <QRandomGenerator>
 #include <QTabWidget>
 #include <QTableWidget>
+
+#include <functional>
 
 #include <benchmark/benchmark.h>
 
@@ -179,7 +184,7 @@ void BM_PageLoadInvoices(benchmark::State& state)
     show_invoices_tab(page);
     for (auto _ : state)
         page.load_invoices();
-    state.counters["rows"] = page.invoice_model->rowCount();
+    state.counters["rows"] = page.invoices_tab().invoice_model->rowCount();
 }
 BENCHMARK(BM_PageLoadInvoices)->Unit(benchmark::kMillisecond);
 
@@ -191,9 +196,9 @@ void BM_PageSearchKeystroke(benchmark::State& state)
     int rows = 0;
     bool toggle = false;
     for (auto _ : state) {
-        page.invoice_search_input->setText(toggle ? QStringLiteral("2024-0") : QStringLiteral("2024-03"));
+        page.invoices_tab().invoice_search_input->setText(toggle ? QStringLiteral("2024-0") : QStringLiteral("2024-03"));
         toggle = !toggle;
-        rows = page.invoice_model->rowCount();
+        rows = page.invoices_tab().invoice_model->rowCount();
     }
     state.counters["rows"] = rows;
 }
@@ -201,29 +206,35 @@ BENCHMARK(BM_PageSearchKeystroke)->Unit(benchmark::kMillisecond);
 
 // What the user waits for when the Estimates or Credit Notes tab opens: the load (with the
 // credit notes' journal check), the filter pass, the rows and their first painting.
-void page_load_documents(benchmark::State& state, int tab, QTableWidget* SalesLedgerPage::*table,
+void page_load_documents(benchmark::State& state, int tab,
+                         const std::function<QTableWidget*(SalesLedgerPage&)>& table_of,
                          void (SalesLedgerPage::*load)())
 {
     SalesLedgerPage page(book, nullptr);
     page.resize(1200, 800);
     page.show();
     page.tabs->setCurrentIndex(tab);
+    QTableWidget* table = table_of(page);
     for (auto _ : state) {
         (page.*load)();
-        (page.*table)->viewport()->repaint();
+        table->viewport()->repaint();
     }
-    state.counters["rows"] = (page.*table)->rowCount();
+    state.counters["rows"] = table->rowCount();
 }
 
 void BM_PageLoadEstimates(benchmark::State& state)
 {
-    page_load_documents(state, 2, &SalesLedgerPage::estimates_table, &SalesLedgerPage::load_estimates);
+    page_load_documents(
+        state, 2, [](SalesLedgerPage& page) { return page.estimates_tab().estimates_table; },
+        &SalesLedgerPage::load_estimates);
 }
 BENCHMARK(BM_PageLoadEstimates)->Unit(benchmark::kMillisecond);
 
 void BM_PageLoadCreditNotes(benchmark::State& state)
 {
-    page_load_documents(state, 3, &SalesLedgerPage::credit_notes_table, &SalesLedgerPage::load_credit_notes);
+    page_load_documents(
+        state, 3, [](SalesLedgerPage& page) { return page.credit_notes_tab().credit_notes_table; },
+        &SalesLedgerPage::load_credit_notes);
 }
 BENCHMARK(BM_PageLoadCreditNotes)->Unit(benchmark::kMillisecond);
 

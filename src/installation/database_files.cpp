@@ -354,6 +354,7 @@ QHash<QString, FileSignature>& usable_files()
 
 }  // namespace
 
+<<<<<<< HEAD
 bool database_holds_entries(const QString& path)
 {
     const QFileInfo info(path);
@@ -383,6 +384,8 @@ bool database_holds_entries(const QString& path)
     }
 }
 
+=======
+>>>>>>> i59
 DatabaseFileHealth check_database_health(const QString& path)
 {
     DatabaseFileHealth health;

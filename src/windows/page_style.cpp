@@ -4,6 +4,7 @@
 #include "widgets/entry_fields.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -115,11 +116,22 @@ void filter_table_rows(QTableWidget* table, const QString& search_text)
     }
 }
 
+void make_table_responsive(QTableView* table)
+{
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setMinimumWidth(600);
+    table->horizontalHeader()->setStretchLastSection(false);
+    table->horizontalHeader()->setDefaultSectionSize(100);
+    table->horizontalHeader()->setMinimumSectionSize(80);
+}
+
 LedgerReportsTab build_ledger_reports_tab(const QString& aging_title, const QString& aging_placeholder,
-                                          const QString& historic_title, const QString& historic_placeholder)
+                                          const QString& historic_title, const QString& historic_placeholder,
+                                          QWidget* tab)
 {
     LedgerReportsTab parts;
-    parts.tab = new QWidget;
+    parts.tab = tab ? tab : new QWidget;
     QVBoxLayout* layout = tab_layout(parts.tab);
     parts.sub_tabs = new QTabWidget;
     parts.sub_tabs->setUsesScrollButtons(true);

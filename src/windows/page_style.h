@@ -13,6 +13,7 @@ class QPushButton;
 class QStringList;
 class QTabWidget;
 class QTableWidget;
+class QTableView;
 class QTableWidgetItem;
 class QVBoxLayout;
 class QWidget;
@@ -43,14 +44,19 @@ QLineEdit* search_row(QVBoxLayout* layout, const QString& placeholder);
 // A read-only list of a ledger tab: whole-row selection, sorting on, alternating row colours.
 QTableWidget* list_table(const QStringList& headers);
 
+// A ledger list that scrolls by pixel, keeps at least 600 px wide, and starts its columns at
+// 100 px (at least 80) without stretching the last. Set before the first fill: setting the
+// default width resets every column, which would undo sizing to the contents.
+void make_table_responsive(QTableView* table);
+
 // A list's search: hides each row whose cell texts, joined with blanks, do not contain the
 // trimmed search text (letter case ignored); an empty search shows every row.
 void filter_table_rows(QTableWidget* table, const QString& search_text);
 
 // The Reports tab of a ledger page: a tab widget (scroll buttons, elided titles) with the
 // sub-tabs "Aging ..." (a search row and its list) and "Historic ..." ("As of Date:" showing
-// today by the program's clock, "Load Report", a search row and its list). The page connects
-// the parts.
+// today by the program's clock, "Load Report", a search row and its list), built into `tab`
+// when one is given. The page connects the parts.
 struct LedgerReportsTab {
     QWidget* tab = nullptr;
     QTabWidget* sub_tabs = nullptr;
@@ -62,7 +68,8 @@ struct LedgerReportsTab {
     QTableWidget* historic_table = nullptr;
 };
 LedgerReportsTab build_ledger_reports_tab(const QString& aging_title, const QString& aging_placeholder,
-                                          const QString& historic_title, const QString& historic_placeholder);
+                                          const QString& historic_title, const QString& historic_placeholder,
+                                          QWidget* tab = nullptr);
 
 // The Archives and Deleted Items lists of a ledger page: "S/No", five text columns and the
 // actions cell, which carries the entry's position in the page's list (sorting moves rows).

@@ -10,6 +10,7 @@
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "windows/admin/admin_page.h"
+#include "windows/admin/archiving_tab.h"
 #include "windows/admin/ghost_accounts_dialog.h"
 #include "windows/main_window.h"
 
@@ -75,9 +76,9 @@ TEST_F(AdminToolsPageTest, InvoicesInTheRangeArePreviewedAndTheTickedOnesArchive
     for (int day = 1; day <= 5; ++day)
         ids.append(add_invoice(QStringLiteral("INV-0000%1").arg(day), QStringLiteral("2025-03-0%1").arg(day)));
     add_invoice(QStringLiteral("INV-00009"), QStringLiteral("2025-03-06"));
-    page->archive_from_date->setDate(QDate(2025, 3, 1));
-    page->archive_to_date->setDate(QDate(2025, 3, 5));
-    QTableWidget* table = page->archive_preview_table;
+    page->archiving_tab().archive_from_date->setDate(QDate(2025, 3, 1));
+    page->archiving_tab().archive_to_date->setDate(QDate(2025, 3, 5));
+    QTableWidget* table = page->archiving_tab().archive_preview_table;
     EXPECT_EQ(table->rowCount(), 0) << "the preview fills on its button only";
 
     click(page.get(), QStringLiteral("🔍 Preview Invoices"));
@@ -123,15 +124,15 @@ TEST_F(AdminToolsPageTest, BillsAreArchivedOnTheirOwnTab)
     db().execute(QStringLiteral("INSERT INTO purchase_bills (bill_number, supplier_id, bill_date, due_date, total, status) "
                                 "VALUES ('BILL000001', ?, '2025-04-01', '2025-05-01', 80, 'Outstanding')"),
                  {supplier});
-    page->bills_archive_from_date->setDate(QDate(2025, 4, 1));
-    page->bills_archive_to_date->setDate(QDate(2025, 4, 30));
+    page->archiving_tab().bills_archive_from_date->setDate(QDate(2025, 4, 1));
+    page->archiving_tab().bills_archive_to_date->setDate(QDate(2025, 4, 30));
     click(page.get(), QStringLiteral("🔍 Preview Bills"));
-    ASSERT_EQ(page->bills_archive_preview_table->rowCount(), 1);
-    EXPECT_EQ(page->bills_archive_preview_table->horizontalHeaderItem(1)->text(), QStringLiteral("Supplier"));
+    ASSERT_EQ(page->archiving_tab().bills_archive_preview_table->rowCount(), 1);
+    EXPECT_EQ(page->archiving_tab().bills_archive_preview_table->horizontalHeaderItem(1)->text(), QStringLiteral("Supplier"));
     ui.answer_yes();
     click(page.get(), QStringLiteral("📦 Archive Selected Bills"));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("1 bill(s) archived successfully!")));
-    EXPECT_EQ(page->bills_archive_preview_table->rowCount(), 0);
+    EXPECT_EQ(page->archiving_tab().bills_archive_preview_table->rowCount(), 0);
     EXPECT_EQ(log.calls, QStringList({"purchase.load_bills", "purchase.load_archives"}));
 }
 

@@ -15,6 +15,7 @@
 #include "windows/developer/demo_dialogs.h"
 #include "windows/developer/developer_page.h"
 #include "windows/main_window.h"
+#include "windows/sales_ledger/deleted_items_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QApplication>
@@ -287,7 +288,7 @@ TEST_F(DemoDataPageTest, TheSwitchShowsTheStoredStateAndAnOpenDeletedItemsTabFol
     SalesLedgerPage* sales = sales_page.get();
     window->pages.insert("sales", sales);
     sales->load_deleted_items();
-    QTableWidget* table = sales->deleted_table;
+    QTableWidget* table = sales->deleted_items_tab().deleted_table;
     ASSERT_EQ(table->rowCount(), 1);
     const auto delete_shown = [table] {
         return table->item(0, table->columnCount() - 1)->data(ActionButtonsDelegate::VisibleRole).toList().value(1).toBool();

@@ -6,6 +6,7 @@
 #include "support/scripted_user_interaction.h"
 #include "widgets/prefixed_amount_input.h"
 #include "windows/purchase_ledger/debit_note_dialog.h"
+#include "windows/purchase_ledger/debit_notes_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 #include "windows/purchase_ledger/purchase_line_grid.h"
 #include "windows/purchase_ledger/purchase_spin_box.h"
@@ -103,7 +104,7 @@ TEST_F(DebitNoteDialogTest, FromABillTheRowsCopyItsLinesUnrepricedAndSavingAppli
     EXPECT_EQ(book.journal_text(QStringLiteral("DN-00001")),
               QStringList({"6000 24.0 0.0 Debit Note DN-00001", "2000 0.0 24.0 Adjustment for Bill"}))
         << "at the bill's rate";
-    EXPECT_EQ(page->debit_notes_table->rowCount(), 1) << "the list is reloaded";
+    EXPECT_EQ(page->debit_notes_tab().debit_notes_table->rowCount(), 1) << "the list is reloaded";
 }
 
 TEST_F(DebitNoteDialogTest, ANoteWithoutABillIsADraftAndPickingTheBillOnEditAppliesIt)

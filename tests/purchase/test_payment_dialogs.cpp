@@ -10,6 +10,8 @@
 #include "windows/banking/banking_page.h"
 #include "windows/main_window.h"
 #include "windows/purchase_ledger/payment_dialogs.h"
+#include "windows/purchase_ledger/bills_tab.h"
+#include "windows/purchase_ledger/suppliers_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 #include "windows/purchase_ledger/purchase_spin_box.h"
 
@@ -124,8 +126,8 @@ TEST_F(PaymentDialogTest, AUsdBillIsPaidThroughItsDialogAtTheRateOfTheTypedDate)
               QStringLiteral("Payment PAY-00002 - Bill BILL000001 (Ref: WIRE-9) [FX Gain: 5.00]"));
     EXPECT_EQ(bill_record(id).value(QStringLiteral("status")), QStringLiteral("Paid"));
     EXPECT_EQ(bill_record(id).value(QStringLiteral("paid_date")), QStringLiteral("2025-03-15"));
-    ASSERT_EQ(page->all_bills.size(), 1) << "the register is reloaded";
-    EXPECT_EQ(page->all_bills.first().shown.text, QStringLiteral("Paid"));
+    ASSERT_EQ(page->bills_tab().all_bills.size(), 1) << "the register is reloaded";
+    EXPECT_EQ(page->bills_tab().all_bills.first().shown.text, QStringLiteral("Paid"));
 }
 
 TEST_F(PaymentDialogTest, ARefusalAfterTheDialogWritesNothingAndASettledBillOpensNoDialog)
@@ -156,7 +158,7 @@ TEST_F(PaymentDialogTest, ARefusalAfterTheDialogWritesNothingAndASettledBillOpen
 TEST_F(PaymentDialogTest, TheSuppliersPaymentButtonRecordsAPaymentOnAccount)
 {
     auto payment_button = [&](int row) {
-        return button_titled(page->suppliers_table->cellWidget(row, 6), QStringLiteral("Payment"));
+        return button_titled(page->suppliers_tab().suppliers_table->cellWidget(row, 6), QStringLiteral("Payment"));
     };
     click(payment_button(1));
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("No Bank Accounts"),

@@ -3,6 +3,8 @@
 #include "support/scripted_user_interaction.h"
 #include "support/table_buttons.h"
 #include "widgets/action_buttons_delegate.h"
+#include "windows/purchase_ledger/purchase_archives_tab.h"
+#include "windows/purchase_ledger/purchase_deleted_items_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
 #include <QTabWidget>
@@ -41,7 +43,7 @@ protected:
 
     bool delete_button_shown(int row)
     {
-        const QModelIndex index = page->deleted_table->model()->index(row, 6);
+        const QModelIndex index = page->deleted_items_tab().deleted_table->model()->index(row, 6);
         return ActionButtonsDelegate::is_visible(index, 1);
     }
 
@@ -69,7 +71,7 @@ TEST_F(PurchaseArchivesTest, AnArchivedBillIsListedInItsSignAndComesBackWithTheS
     db().execute(QStringLiteral("UPDATE purchase_bills SET status = 'Archived' WHERE id = ?"), {paid});
 
     show_tab(QStringLiteral("Archives"));
-    QTableWidget* table = page->archives_table;
+    QTableWidget* table = page->archives_tab().archives_table;
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(cell(table, 0, 1), QStringLiteral("Bill"));
     EXPECT_EQ(cell(table, 0, 2), QStringLiteral("BILL-1"));
@@ -106,7 +108,7 @@ TEST_F(PurchaseArchivesTest, DeletedDocumentsAreRestoredWithTheirStatusOrDeleted
     db().execute(QStringLiteral("UPDATE purchase_orders SET created_at = '2024-03-15 10:11:12' WHERE id = ?"), {order});
 
     show_tab(QStringLiteral("Deleted Items"));
-    QTableWidget* table = page->deleted_table;
+    QTableWidget* table = page->deleted_items_tab().deleted_table;
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(cell(table, 0, 1), QStringLiteral("Purchase Order"));
     EXPECT_EQ(cell(table, 0, 4), QStringLiteral("15/03/2024"));
@@ -164,7 +166,7 @@ TEST_F(PurchaseArchivesTest, AnAppliedNoteAndALockedPeriodAreRefused)
     db().set_app_setting(QStringLiteral("enable_deleted_items_delete_buttons"), QStringLiteral("true"));
     show_tab(QStringLiteral("Deleted Items"));
     // Refused before the question is asked.
-    testing_support::click_cell_button(page->deleted_table, 0, 6, 1);
+    testing_support::click_cell_button(page->deleted_items_tab().deleted_table, 0, 6, 1);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Cannot Delete"))) << ui.transcript().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM purchase_debit_notes")), QStringLiteral("2"));
 }

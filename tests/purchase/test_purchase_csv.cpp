@@ -4,6 +4,8 @@
 #include "support/database_dump.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
+#include "windows/purchase_ledger/bills_tab.h"
+#include "windows/purchase_ledger/purchase_orders_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
 #include <QFile>
@@ -327,13 +329,13 @@ TEST_F(PurchaseCsvPageTest, BillsExportOnlyTheTickedNewestFirstAndAskWhenNoneIs)
     const qint64 third = bill(QStringLiteral("BILL-C"), QStringLiteral("2024-02-01"), 3.0);
     bill(QStringLiteral("BILL-D"), QStringLiteral("2024-04-01"), 4.0);
     show_tab(QStringLiteral("Bills"));
-    page->selected_bills.clear();
+    page->bills_tab().selected_bills.clear();
     page->export_csv();
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Export CSV"),
                        QStringLiteral("Please select one or more bills to export.\n\nUse the checkboxes")));
     EXPECT_TRUE(ui.calls_of(Kind::SavePath).isEmpty());
 
-    page->selected_bills = {first, second, third};
+    page->bills_tab().selected_bills = {first, second, third};
     ui.choose_save_path(path(QStringLiteral("bills")));
     page->export_csv();
     const QStringList lines = file_lines(path(QStringLiteral("bills.csv")));
@@ -347,7 +349,7 @@ TEST_F(PurchaseCsvPageTest, BillsExportOnlyTheTickedNewestFirstAndAskWhenNoneIs)
 TEST_F(PurchaseCsvPageTest, ListedOrdersExportPlainDatesAndTotals)
 {
     show_tab(QStringLiteral("Purchase Orders"));
-    QTableWidget* table = page->po_table;
+    QTableWidget* table = page->purchase_orders_tab().po_table;
     table->setColumnCount(8);
     table->setRowCount(3);
     const QVector<QStringList> shown = {{"1", "PO-1", "SUP001 - Office Supplies Co", "15/03/2024", "", "£1,234.56", "Draft"},

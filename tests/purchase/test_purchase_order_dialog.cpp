@@ -5,6 +5,7 @@
 #include "support/scripted_user_interaction.h"
 #include "widgets/prefixed_amount_input.h"
 #include "windows/purchase_ledger/attachment_field.h"
+#include "windows/purchase_ledger/purchase_orders_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 #include "windows/purchase_ledger/purchase_line_grid.h"
 #include "windows/purchase_ledger/purchase_order_dialog.h"
@@ -98,7 +99,7 @@ TEST_F(PurchaseOrderDialogTest, ANewOrderProposesItsExpectedDateAndGetsTheNextNu
     EXPECT_EQ(po.value(QStringLiteral("expected_date")).toString(), QStringLiteral("2025-04-14"));
     EXPECT_EQ(po.value(QStringLiteral("attachment_path")).toString(), QStringLiteral("/home/user/quote.pdf"));
     EXPECT_EQ(po.value(QStringLiteral("status")).toString(), QStringLiteral("Draft"));
-    EXPECT_EQ(page->po_table->rowCount(), 1) << "the list is reloaded";
+    EXPECT_EQ(page->purchase_orders_tab().po_table->rowCount(), 1) << "the list is reloaded";
 }
 
 TEST_F(PurchaseOrderDialogTest, RefusalsAndATakenNumberKeepTheDialogOpenAndWriteNothing)

@@ -3,6 +3,8 @@
 #include "support/dialog_driver.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
+#include "windows/purchase_ledger/bills_tab.h"
+#include "windows/purchase_ledger/purchase_orders_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
 #include <QLineEdit>
@@ -56,7 +58,7 @@ TEST(PurchaseOrdersTabTest, AnOrderIsConvertedFromItsRowAndThenLockedAndADraftIs
 
     PurchaseLedgerPage page(book.shared(), nullptr);
     page.tabs->setCurrentIndex(2);
-    QTableWidget* table = page.po_table;
+    QTableWidget* table = page.purchase_orders_tab().po_table;
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("PO000001"));
     EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("09/04/2025"));
@@ -79,8 +81,8 @@ TEST(PurchaseOrdersTabTest, AnOrderIsConvertedFromItsRowAndThenLockedAndADraftIs
     EXPECT_FALSE(button_titled(table->cellWidget(0, 8), QStringLiteral("Edit"))->isEnabled());
     EXPECT_EQ(button_titled(table->cellWidget(0, 8), QStringLiteral("Delete"))->toolTip(),
               QStringLiteral("Cannot delete - purchase order has been converted to bill"));
-    ASSERT_EQ(page.all_bills.size(), 1);
-    EXPECT_EQ(page.all_bills.first().converted_from_po_number, QStringLiteral("PO000001"));
+    ASSERT_EQ(page.bills_tab().all_bills.size(), 1);
+    EXPECT_EQ(page.bills_tab().all_bills.first().converted_from_po_number, QStringLiteral("PO000001"));
 
     ui.answer_yes();
     click(button_titled(table->cellWidget(1, 8), QStringLiteral("Delete")));

@@ -16,7 +16,15 @@
 #include "windows/main_window.h"
 #include "windows/purchase_ledger/bill_dialog.h"
 #include "windows/purchase_ledger/bill_list_model.h"
+#include "windows/purchase_ledger/bills_tab.h"
+#include "windows/purchase_ledger/creditors_reports_tab.h"
+#include "windows/purchase_ledger/debit_notes_tab.h"
+#include "windows/purchase_ledger/purchase_archives_tab.h"
+#include "windows/purchase_ledger/purchase_deleted_items_tab.h"
+#include "windows/purchase_ledger/purchase_orders_tab.h"
+#include "windows/purchase_ledger/suppliers_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "windows/purchase_ledger/purchase_tab_parts.h"
 #include "windows/purchase_ledger/purchase_line_grid.h"
 #include "windows/purchase_ledger/purchase_spin_box.h"
 #include "windows/purchase_ledger/supplier_dialog.h"
@@ -123,30 +131,30 @@ TEST_F(PurchasePageTest, ThePageHasItsHeaderAndSevenTabsAndLoadsOnlyTheSuppliers
     EXPECT_EQ(page->export_btn->toolTip(), QStringLiteral("Export data to CSV"));
     EXPECT_EQ(page->export_pdf_btn->text(), QStringLiteral("📄 Export PDF"));
     EXPECT_EQ(page->sample_btn->toolTip(), QStringLiteral("Download sample CSV template"));
-    EXPECT_EQ(page->suppliers_table->rowCount(), 2);
-    EXPECT_EQ(page->suppliers_table->horizontalHeaderItem(5)->text(), QStringLiteral("Currency"));
-    EXPECT_EQ(page->supplier_search_input->placeholderText(), QStringLiteral("Search by code, name, email, or phone..."));
-    EXPECT_EQ(page->bill_search_input->placeholderText(),
+    EXPECT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 2);
+    EXPECT_EQ(page->suppliers_tab().suppliers_table->horizontalHeaderItem(5)->text(), QStringLiteral("Currency"));
+    EXPECT_EQ(page->suppliers_tab().supplier_search_input->placeholderText(), QStringLiteral("Search by code, name, email, or phone..."));
+    EXPECT_EQ(page->bills_tab().bill_search_input->placeholderText(),
               QStringLiteral("Search by bill #, supplier, date, or reference..."));
-    EXPECT_EQ(page->po_search_input->placeholderText(), QStringLiteral("Search purchase orders..."));
-    EXPECT_EQ(page->debit_note_search_input->placeholderText(), QStringLiteral("Search debit notes..."));
-    EXPECT_TRUE(page->po_table->isSortingEnabled());
-    EXPECT_TRUE(page->debit_notes_table->horizontalHeader()->stretchLastSection());
-    EXPECT_EQ(page->archives_table->horizontalHeaderItem(5)->text(), QStringLiteral("Amount"));
-    EXPECT_EQ(page->deleted_table->horizontalHeaderItem(5)->text(), QStringLiteral("Deleted Date"));
-    EXPECT_EQ(page->deleted_table->horizontalHeaderItem(3)->text(), QStringLiteral("Supplier"));
-    EXPECT_EQ(tab_titles(page->reports_sub_tabs), QStringList({"Aging Creditors", "Historic Creditors"}));
-    EXPECT_EQ(page->historic_date_input->text(), shown(QDate::currentDate()));
+    EXPECT_EQ(page->purchase_orders_tab().po_search_input->placeholderText(), QStringLiteral("Search purchase orders..."));
+    EXPECT_EQ(page->debit_notes_tab().debit_note_search_input->placeholderText(), QStringLiteral("Search debit notes..."));
+    EXPECT_TRUE(page->purchase_orders_tab().po_table->isSortingEnabled());
+    EXPECT_TRUE(page->debit_notes_tab().debit_notes_table->horizontalHeader()->stretchLastSection());
+    EXPECT_EQ(page->archives_tab().archives_table->horizontalHeaderItem(5)->text(), QStringLiteral("Amount"));
+    EXPECT_EQ(page->deleted_items_tab().deleted_table->horizontalHeaderItem(5)->text(), QStringLiteral("Deleted Date"));
+    EXPECT_EQ(page->deleted_items_tab().deleted_table->horizontalHeaderItem(3)->text(), QStringLiteral("Supplier"));
+    EXPECT_EQ(tab_titles(page->reports_tab().reports_sub_tabs), QStringList({"Aging Creditors", "Historic Creditors"}));
+    EXPECT_EQ(page->reports_tab().historic_date_input->text(), shown(QDate::currentDate()));
 
     // Showing the Suppliers tab, or the page's refresh on it, reads them again.
     page->tabs->setCurrentIndex(1);
     book.add_supplier(QStringLiteral("AAA"), QStringLiteral("Aardvark"));
     page->tabs->setCurrentIndex(0);
-    ASSERT_EQ(page->suppliers_table->rowCount(), 3);
-    EXPECT_EQ(page->suppliers_table->item(0, 1)->text(), QStringLiteral("Aardvark"));
+    ASSERT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 3);
+    EXPECT_EQ(page->suppliers_tab().suppliers_table->item(0, 1)->text(), QStringLiteral("Aardvark"));
     book.add_supplier(QStringLiteral("AAB"), QStringLiteral("Abacus"));
     page->refresh();
-    EXPECT_EQ(page->suppliers_table->rowCount(), 4);
+    EXPECT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 4);
 }
 
 // ---- Suppliers -------------------------------------------------------------------------------
@@ -156,10 +164,10 @@ TEST_F(PurchasePageTest, TheReservedSupplierIsListedInCodeOrderAndLockedUntilThe
     book.add_supplier(QStringLiteral("AAA"), QStringLiteral("Aardvark"));
     const qint64 qb = book.add_supplier(QStringLiteral("QB"), QStringLiteral("The Accountant"));
     page->load_suppliers();
-    ASSERT_EQ(page->suppliers_table->rowCount(), 4);
-    EXPECT_EQ(page->suppliers_table->item(1, 0)->text(), QStringLiteral("QB")) << "code order in the live file";
+    ASSERT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 4);
+    EXPECT_EQ(page->suppliers_tab().suppliers_table->item(1, 0)->text(), QStringLiteral("QB")) << "code order in the live file";
 
-    auto buttons = [&](int row) { return page->suppliers_table->cellWidget(row, 6)->findChildren<QPushButton*>(); };
+    auto buttons = [&](int row) { return page->suppliers_tab().suppliers_table->cellWidget(row, 6)->findChildren<QPushButton*>(); };
     ASSERT_EQ(buttons(1).size(), 4);
     EXPECT_EQ(buttons(1).at(0)->text(), QStringLiteral("Statement"));
     EXPECT_FALSE(buttons(1).at(2)->isEnabled());
@@ -168,8 +176,8 @@ TEST_F(PurchasePageTest, TheReservedSupplierIsListedInCodeOrderAndLockedUntilThe
     EXPECT_EQ(buttons(1).at(3)->toolTip(), QStringLiteral("Enable in Developer Tools > System Info to delete"));
     EXPECT_TRUE(buttons(0).at(2)->isEnabled());
 
-    page->edit_supplier(supplier(qb));
-    page->delete_supplier(qb);
+    page->suppliers_tab().edit_supplier(supplier(qb));
+    page->suppliers_tab().delete_supplier(qb);
     const QString locked =
         QStringLiteral("Edit/delete of accountant supplier (QB) is disabled. Enable it in Developer Tools > System Info.");
     ASSERT_EQ(ui.messages().size(), 2) << ui.transcript().toStdString();
@@ -184,26 +192,26 @@ TEST_F(PurchasePageTest, TheReservedSupplierIsListedInCodeOrderAndLockedUntilThe
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Supplier"));
         dialog.reject();
     });
-    page->edit_supplier(supplier(qb));
+    page->suppliers_tab().edit_supplier(supplier(qb));
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 
 TEST_F(PurchasePageTest, SearchingFindsPhoneAndContactAndNoMatchDisablesTheExports)
 {
     for (const char* text : {"555 01", "LOPEZ"}) {
-        retype(page->supplier_search_input, QLatin1String(text));
-        ASSERT_EQ(page->suppliers_table->rowCount(), 1) << text;
-        EXPECT_EQ(page->suppliers_table->item(0, 0)->text(), QStringLiteral("SUP002"));
-        EXPECT_EQ(page->suppliers_table->item(0, 5)->text(), QStringLiteral("USD"));
+        retype(page->suppliers_tab().supplier_search_input, QLatin1String(text));
+        ASSERT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 1) << text;
+        EXPECT_EQ(page->suppliers_tab().suppliers_table->item(0, 0)->text(), QStringLiteral("SUP002"));
+        EXPECT_EQ(page->suppliers_tab().suppliers_table->item(0, 5)->text(), QStringLiteral("USD"));
     }
-    retype(page->supplier_search_input, QStringLiteral("nobody"));
-    EXPECT_EQ(page->suppliers_table->rowCount(), 0);
+    retype(page->suppliers_tab().supplier_search_input, QStringLiteral("nobody"));
+    EXPECT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 0);
     page->tabs->setCurrentIndex(3);
     EXPECT_FALSE(page->export_btn->isEnabled());
     EXPECT_FALSE(page->export_pdf_btn->isEnabled());
 
-    page->supplier_search_input->clear();
-    EXPECT_EQ(page->suppliers_table->rowCount(), 2);
+    page->suppliers_tab().supplier_search_input->clear();
+    EXPECT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 2);
     EXPECT_TRUE(page->export_btn->isEnabled());
     EXPECT_TRUE(page->export_pdf_btn->isEnabled());
 }
@@ -219,13 +227,13 @@ TEST_F(PurchasePageTest, ANewSupplierIsStoredUpperCaseInTheHomeCurrencyAndADupli
             QTest::keyClicks(dialog.name_input, name);
             dialog.accept();
         });
-        page->show_add_supplier_dialog();
+        page->suppliers_tab().show_add_supplier_dialog();
     };
 
     add(QStringLiteral("sup003"), QStringLiteral("Newco"));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Supplier added!")));
     EXPECT_EQ(db().query(QStringLiteral("SELECT name FROM suppliers WHERE code = 'SUP003'")).size(), 1);
-    EXPECT_EQ(page->suppliers_table->rowCount(), 3);
+    EXPECT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 3);
 
     ui.clear();
     add(QStringLiteral("SUP003"), QStringLiteral("Copycat"));
@@ -233,7 +241,7 @@ TEST_F(PurchasePageTest, ANewSupplierIsStoredUpperCaseInTheHomeCurrencyAndADupli
         << ui.transcript().toStdString();
     EXPECT_EQ(db().query(QStringLiteral("SELECT name FROM suppliers WHERE code = 'SUP003'")).first().value("name"),
               QStringLiteral("Newco"));
-    EXPECT_EQ(page->suppliers_table->rowCount(), 3);
+    EXPECT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 3);
 }
 
 TEST_F(PurchasePageTest, EditingASupplierKeepsItsCodeAndCurrency)
@@ -246,7 +254,7 @@ TEST_F(PurchasePageTest, EditingASupplierKeepsItsCodeAndCurrency)
         dialog.address_input->setPlainText(QStringLiteral("1 Main St\nBoston"));
         dialog.accept();
     });
-    page->edit_supplier(supplier(usd));
+    page->suppliers_tab().edit_supplier(supplier(usd));
 
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Supplier updated!")));
     const Record stored = supplier(usd);
@@ -259,14 +267,14 @@ TEST_F(PurchasePageTest, EditingASupplierKeepsItsCodeAndCurrency)
 TEST_F(PurchasePageTest, ASupplierWithOnlyAnOrderIsRefusedUnaskedAndOneWithNothingIsAsked)
 {
     book.add_purchase_order(QStringLiteral("PO000001"), usd, QStringLiteral("2025-03-01"));
-    page->delete_supplier(usd);
+    page->suppliers_tab().delete_supplier(usd);
     ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Cannot Delete"),
                        QStringLiteral("Supplier has purchase orders, payments or debit notes and cannot be deleted.")));
 
     ui.clear();
     ui.answer_no();
-    page->delete_supplier(gbp);
+    page->suppliers_tab().delete_supplier(gbp);
     ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
     EXPECT_EQ(ui.calls_of(Kind::Question).first().title, QStringLiteral("Delete Supplier"));
     EXPECT_EQ(ui.calls_of(Kind::Question).first().text, QStringLiteral("Are you sure you want to delete this supplier?"));
@@ -275,9 +283,9 @@ TEST_F(PurchasePageTest, ASupplierWithOnlyAnOrderIsRefusedUnaskedAndOneWithNothi
 
     ui.clear();
     ui.answer_yes();
-    page->delete_supplier(gbp);
+    page->suppliers_tab().delete_supplier(gbp);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Supplier deleted!")));
-    EXPECT_EQ(page->suppliers_table->rowCount(), 1);
+    EXPECT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 1);
 }
 
 // ---- The bill register ------------------------------------------------------------------------
@@ -289,7 +297,7 @@ TEST_F(PurchasePageTest, TheBillsTabPostsUnpostedBillsAndShowsEachBillsRow)
                   QStringLiteral("USD"));
     page->tabs->setCurrentIndex(1);
     EXPECT_EQ(book.journal_count(QStringLiteral("BILL000001")), 1) << "the load's repair posted it";
-    BillListModel* model = page->bill_model;
+    BillListModel* model = page->bills_tab().bill_model;
     ASSERT_EQ(model->rowCount(), 2);
     QStringList headers;
     for (int column = 0; column < model->columnCount(); ++column)
@@ -303,10 +311,10 @@ TEST_F(PurchasePageTest, TheBillsTabPostsUnpostedBillsAndShowsEachBillsRow)
     EXPECT_EQ(model->index(0, BillListModel::Total).data().toString(), QStringLiteral("$7.50"));
     EXPECT_EQ(model->index(1, BillListModel::Balance).data().toString(), QStringLiteral("£20.00"));
     EXPECT_EQ(model->index(1, BillListModel::Status).data().toString(), QStringLiteral("Overdue"));
-    EXPECT_EQ(PurchaseLedgerPage::_format_date_display(QStringLiteral("2025-03-01")), QStringLiteral("01/03/2025"));
-    EXPECT_EQ(PurchaseLedgerPage::_format_date_display(QStringLiteral("01/03/2025")), QStringLiteral("01/03/2025"));
-    EXPECT_EQ(PurchaseLedgerPage::_format_date_display(QStringLiteral(" 2025-3-1")), QStringLiteral("2025-3-1"));
-    EXPECT_EQ(PurchaseLedgerPage::_format_date_display(QStringLiteral("2025-13-01")), QStringLiteral("2025-13-01"));
+    EXPECT_EQ(purchase_date_display(QStringLiteral("2025-03-01")), QStringLiteral("01/03/2025"));
+    EXPECT_EQ(purchase_date_display(QStringLiteral("01/03/2025")), QStringLiteral("01/03/2025"));
+    EXPECT_EQ(purchase_date_display(QStringLiteral(" 2025-3-1")), QStringLiteral("2025-3-1"));
+    EXPECT_EQ(purchase_date_display(QStringLiteral("2025-13-01")), QStringLiteral("2025-13-01"));
 }
 
 TEST_F(PurchasePageTest, SelectAllUnderASearchTicksShownRowsAndTheStripCountsHiddenTicks)
@@ -315,29 +323,29 @@ TEST_F(PurchasePageTest, SelectAllUnderASearchTicksShownRowsAndTheStripCountsHid
                                        {{PurchaseBook::rent(), 1, 100.0}});
     book.add_bill(QStringLiteral("BILL000002"), gbp, QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 1, 50.0}});
     page->tabs->setCurrentIndex(1);
-    BillListModel* model = page->bill_model;
+    BillListModel* model = page->bills_tab().bill_model;
     model->setData(model->index(0, BillListModel::Tick), Qt::Checked, Qt::CheckStateRole);
-    EXPECT_EQ(page->selected_bills, QSet<qint64>({first}));
-    retype(page->bill_search_input, QStringLiteral("BILL000002"));
+    EXPECT_EQ(page->bills_tab().selected_bills, QSet<qint64>({first}));
+    retype(page->bills_tab().bill_search_input, QStringLiteral("BILL000002"));
     ASSERT_EQ(model->rowCount(), 1);
-    ASSERT_NE(page->bill_select_all_checkbox, nullptr);
-    EXPECT_FALSE(page->bill_select_all_checkbox->isChecked());
-    page->bill_select_all_checkbox->setChecked(true);
-    EXPECT_EQ(page->selected_bills.size(), 2);
-    EXPECT_TRUE(page->bill_running_total_label->isVisibleTo(page.get()));
-    EXPECT_EQ(page->bill_running_total_label->text(),
+    ASSERT_NE(page->bills_tab().bill_select_all_checkbox, nullptr);
+    EXPECT_FALSE(page->bills_tab().bill_select_all_checkbox->isChecked());
+    page->bills_tab().bill_select_all_checkbox->setChecked(true);
+    EXPECT_EQ(page->bills_tab().selected_bills.size(), 2);
+    EXPECT_TRUE(page->bills_tab().bill_running_total_label->isVisibleTo(page.get()));
+    EXPECT_EQ(page->bills_tab().bill_running_total_label->text(),
               QStringLiteral("Selected: 2 bill(s) | Total: £150.00 | Paid: £0.00 | Debit Notes: £0.00 | Balance: £150.00"));
-    page->bill_select_all_checkbox->setChecked(false);
-    EXPECT_EQ(page->selected_bills, QSet<qint64>({first})) << "the hidden tick stays";
+    page->bills_tab().bill_select_all_checkbox->setChecked(false);
+    EXPECT_EQ(page->bills_tab().selected_bills, QSet<qint64>({first})) << "the hidden tick stays";
 
-    page->enable_bill_filters_checkbox->setChecked(true);
-    EXPECT_TRUE(page->bill_filter_panel->isVisibleTo(page.get()));
-    page->bill_total_checkbox->setChecked(true);
-    page->bill_total_value->setValue(10.0);
-    page->enable_bill_filters_checkbox->setChecked(false);
-    EXPECT_FALSE(page->bill_total_checkbox->isChecked());
-    EXPECT_EQ(page->bill_search_input->text(), QString());
-    EXPECT_EQ(page->bill_date_from->date(), QDate(1900, 1, 1));
+    page->bills_tab().enable_bill_filters_checkbox->setChecked(true);
+    EXPECT_TRUE(page->bills_tab().bill_filter_panel->isVisibleTo(page.get()));
+    page->bills_tab().bill_total_checkbox->setChecked(true);
+    page->bills_tab().bill_total_value->setValue(10.0);
+    page->bills_tab().enable_bill_filters_checkbox->setChecked(false);
+    EXPECT_FALSE(page->bills_tab().bill_total_checkbox->isChecked());
+    EXPECT_EQ(page->bills_tab().bill_search_input->text(), QString());
+    EXPECT_EQ(page->bills_tab().bill_date_from->date(), QDate(1900, 1, 1));
     EXPECT_EQ(model->rowCount(), 2);
 
     db().execute(QStringLiteral("DELETE FROM purchase_bill_lines WHERE bill_id = ?"), {first});
@@ -345,7 +353,7 @@ TEST_F(PurchasePageTest, SelectAllUnderASearchTicksShownRowsAndTheStripCountsHid
     db().execute(QStringLiteral("DELETE FROM journal_entries"));
     db().execute(QStringLiteral("DELETE FROM purchase_bills WHERE id = ?"), {first});
     page->load_bills();
-    EXPECT_TRUE(page->selected_bills.isEmpty()) << "a deleted bill's tick goes";
+    EXPECT_TRUE(page->bills_tab().selected_bills.isEmpty()) << "a deleted bill's tick goes";
 }
 
 TEST_F(PurchasePageTest, TheClipOpensItsRowsFileOrSaysItHasGone)
@@ -360,19 +368,19 @@ TEST_F(PurchasePageTest, TheClipOpensItsRowsFileOrSaysItHasGone)
     db().execute(QStringLiteral("UPDATE purchase_bills SET attachment_path = ? WHERE id = ?"), {path, bill});
     testing_support::RecordingAttachmentOpener opener;
     page->tabs->setCurrentIndex(1);
-    const QModelIndex clip = page->bill_model->index(0, BillListModel::Attachment);
+    const QModelIndex clip = page->bills_tab().bill_model->index(0, BillListModel::Attachment);
     EXPECT_EQ(clip.data().toString(), QStringLiteral("📎"));
     EXPECT_EQ(clip.data(Qt::ToolTipRole).toString(), QStringLiteral("Attachment: ") + path + QStringLiteral("\nClick to open"));
-    emit page->bills_table->clicked(clip);
+    emit page->bills_tab().bills_table->clicked(clip);
     EXPECT_EQ(opener.opened_files(), QStringList({path}));
 
     QFile::remove(path);
-    emit page->bills_table->clicked(clip);
+    emit page->bills_tab().bills_table->clicked(clip);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("File Not Found"),
                        QStringLiteral("The attachment file could not be found:\n") + path));
     EXPECT_EQ(opener.opened_files().size(), 1);
     page->load_bills();
-    EXPECT_EQ(page->bill_model->index(0, BillListModel::Attachment).data().toString(), QString());
+    EXPECT_EQ(page->bills_tab().bill_model->index(0, BillListModel::Attachment).data().toString(), QString());
     EXPECT_EQ(book.bill(bill).value(QStringLiteral("attachment_path")).toString(), path) << "the path stays stored";
 }
 
@@ -773,8 +781,8 @@ TEST_F(PurchasePageSessionTest, AReadOnlyUserChangesNothing)
     const QString before = testing_support::dump_database(*page->db);
     ScriptedUserInteraction ui;
 
-    page->show_add_supplier_dialog();
-    page->delete_supplier(supplier);
+    page->suppliers_tab().show_add_supplier_dialog();
+    page->suppliers_tab().delete_supplier(supplier);
     page->show_add_bill_dialog();
     page->delete_bill_from_preview(1);
     page->record_payment_for_bill({{QStringLiteral("id"), 1}});

@@ -10,6 +10,8 @@
 #include "widgets/prefixed_amount_input.h"
 #include "windows/sales_ledger/credit_note_dialog.h"
 #include "windows/sales_ledger/estimate_dialog.h"
+#include "windows/sales_ledger/credit_notes_tab.h"
+#include "windows/sales_ledger/estimates_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 #include "windows/sales_ledger/sales_line_grid.h"
 
@@ -132,8 +134,8 @@ TEST_F(DocumentTabsTest, ACreditNoteFromAnInvoiceCopiesItsLinesAndIsAppliedOnSav
                        QStringLiteral("Credit note saved!\nInvoice marked as Credited.")))
         << ui.transcript().toStdString();
     EXPECT_EQ(book.invoice(id).value(QStringLiteral("status")).toString(), QStringLiteral("Credited"));
-    ASSERT_EQ(page->credit_notes_table->rowCount(), 1);
-    EXPECT_EQ(text(page->credit_notes_table, 0, kCnStatus), QStringLiteral("Applied"));
+    ASSERT_EQ(page->credit_notes_tab().credit_notes_table->rowCount(), 1);
+    EXPECT_EQ(text(page->credit_notes_tab().credit_notes_table, 0, kCnStatus), QStringLiteral("Applied"));
     EXPECT_EQ(book.journal_count(QStringLiteral("CN-00001")), 1);
 }
 
@@ -172,7 +174,7 @@ TEST_F(DocumentTabsTest, EachCreditNoteRowOffersTheButtonsOfItsStatus)
                                                  QStringLiteral("Draft"));
     db().execute(QStringLiteral("UPDATE sales_credit_notes SET invoice_id = NULL WHERE id = ?"), {unlinked});
     show_tab(QStringLiteral("Credit Notes"));
-    QTableWidget* table = page->credit_notes_table;
+    QTableWidget* table = page->credit_notes_tab().credit_notes_table;
     ASSERT_EQ(table->rowCount(), 4);
     // Edit, Preview, Apply, Reverse, padlock.
     EXPECT_EQ(visible(table, 0, kCnActions), QVariantList({false, true, false, false, true}));
@@ -211,11 +213,11 @@ TEST_F(DocumentTabsTest, EditingALinkedDraftShowsItsOwnLinesOnce)
         EXPECT_EQ(dialog.lines_table->description_input(0)->text(), QStringLiteral("Returned"));
         click(dialog.ok_button);
     });
-    testing_support::click_cell_button(page->credit_notes_table, 0, kCnActions, 0);
+    testing_support::click_cell_button(page->credit_notes_tab().credit_notes_table, 0, kCnActions, 0);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
                        QStringLiteral("Credit note saved!\nInvoice marked as Partially Credited.")))
         << ui.transcript().toStdString();
-    EXPECT_EQ(text(page->credit_notes_table, 0, kCnStatus), QStringLiteral("Applied"));
+    EXPECT_EQ(text(page->credit_notes_tab().credit_notes_table, 0, kCnStatus), QStringLiteral("Applied"));
 }
 
 TEST_F(DocumentTabsTest, TickingCreditNotesShowsTheirTotal)
@@ -224,18 +226,18 @@ TEST_F(DocumentTabsTest, TickingCreditNotesShowsTheirTotal)
     book.add_credit_note(id, QStringLiteral("CN-00001"), QStringLiteral("2024-03-04"), 10.0);
     book.add_credit_note(id, QStringLiteral("CN-00002"), QStringLiteral("2024-03-03"), 15.5);
     show_tab(QStringLiteral("Credit Notes"));
-    QTableWidget* table = page->credit_notes_table;
+    QTableWidget* table = page->credit_notes_tab().credit_notes_table;
     for (int row : {0, 1}) {
         const QRect cell = table->visualRect(table->model()->index(row, kCnTick));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     }
-    EXPECT_EQ(page->selected_credit_notes.size(), 2);
-    EXPECT_FALSE(page->cn_running_total_widget->isHidden());
-    EXPECT_EQ(page->cn_running_total_label->text(), QStringLiteral("Selected 2 credit note(s) | Total: £25.50"));
+    EXPECT_EQ(page->credit_notes_tab().selected_credit_notes.size(), 2);
+    EXPECT_FALSE(page->credit_notes_tab().cn_running_total_widget->isHidden());
+    EXPECT_EQ(page->credit_notes_tab().cn_running_total_label->text(), QStringLiteral("Selected 2 credit note(s) | Total: £25.50"));
     // Searching draws again and clears the ticks.
-    QTest::keyClicks(page->credit_note_search_input, QStringLiteral("cn-00002"));
+    QTest::keyClicks(page->credit_notes_tab().credit_note_search_input, QStringLiteral("cn-00002"));
     EXPECT_EQ(table->rowCount(), 1);
-    EXPECT_TRUE(page->cn_running_total_widget->isHidden());
+    EXPECT_TRUE(page->credit_notes_tab().cn_running_total_widget->isHidden());
 }
 
 // ---- Estimates -------------------------------------------------------------------------------
@@ -257,7 +259,7 @@ TEST_F(DocumentTabsTest, TheEstimateListShowsConversionsAndOpensEachAttachment)
     db().execute("UPDATE sales_estimates SET converted_to_invoice_id = ? WHERE id = ?", {inv, converted});
     estimate(QStringLiteral("EST-00002"), xyz, QStringLiteral("2024-03-04"), 1234.5, QStringLiteral("Draft"), second);
     show_tab(QStringLiteral("Estimates"));
-    QTableWidget* table = page->estimates_table;
+    QTableWidget* table = page->estimates_tab().estimates_table;
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(text(table, 0, 2), QStringLiteral("C001 - Acme"));
     EXPECT_EQ(text(table, 1, 2), QStringLiteral("Zed Co"));
@@ -292,14 +294,14 @@ TEST_F(DocumentTabsTest, SelectedEstimatesTotalAtTheirDatesRates)
     estimate(QStringLiteral("EST-00001"), usd, QStringLiteral("2024-01-15"), 100.0);
     estimate(QStringLiteral("EST-00002"), usd, QStringLiteral("2024-02-15"), 100.0);
     page->load_estimates();
-    QTableWidget* table = page->estimates_table;
+    QTableWidget* table = page->estimates_tab().estimates_table;
     for (int row : {0, 1})
         table->selectionModel()->select(table->model()->index(row, 0),
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    EXPECT_FALSE(page->estimate_running_total_widget->isHidden());
-    EXPECT_EQ(page->estimate_running_total_label->text(), QStringLiteral("Selected 2 estimate(s) | Total: £130.00"));
+    EXPECT_FALSE(page->estimates_tab().estimate_running_total_widget->isHidden());
+    EXPECT_EQ(page->estimates_tab().estimate_running_total_label->text(), QStringLiteral("Selected 2 estimate(s) | Total: £130.00"));
     table->clearSelection();
-    EXPECT_TRUE(page->estimate_running_total_widget->isHidden());
+    EXPECT_TRUE(page->estimates_tab().estimate_running_total_widget->isHidden());
 }
 
 TEST_F(DocumentTabsTest, TheEstimateDialogSetsTheExpiryDeletesTheClickedLineAndSaves)
@@ -342,7 +344,7 @@ TEST_F(DocumentTabsTest, TheEstimateDialogSetsTheExpiryDeletesTheClickedLineAndS
         grid->nominal_code_combo(1)->setCurrentIndex(0);
         click(dialog.ok_button);
     });
-    page->show_add_estimate_dialog();
+    page->estimates_tab().show_add_estimate_dialog();
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Estimate saved!")))
         << ui.transcript().toStdString();
     const Records lines = db().query(QStringLiteral("SELECT * FROM sales_estimate_lines ORDER BY id"));
@@ -353,7 +355,7 @@ TEST_F(DocumentTabsTest, TheEstimateDialogSetsTheExpiryDeletesTheClickedLineAndS
     EXPECT_DOUBLE_EQ(header.value(QStringLiteral("total")).toDouble(), 210.0);
     EXPECT_EQ(header.value(QStringLiteral("expiry_date")).toString(), QStringLiteral("2024-02-14"));
     EXPECT_EQ(header.value(QStringLiteral("attachment_path")).toString(), attachment);
-    EXPECT_EQ(page->estimates_table->rowCount(), 1);
+    EXPECT_EQ(page->estimates_tab().estimates_table->rowCount(), 1);
 }
 
 TEST_F(DocumentTabsTest, ReopeningAnEstimateKeepsItsStoredLinesAndAsksForAnInactiveCustomer)
@@ -381,7 +383,7 @@ TEST_F(DocumentTabsTest, ReopeningAnEstimateKeepsItsStoredLinesAndAsksForAnInact
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Missing Customer")));
         dialog.reject();
     });
-    testing_support::click_cell_button(page->estimates_table, 0, kEstActions, 0);
+    testing_support::click_cell_button(page->estimates_tab().estimates_table, 0, kEstActions, 0);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "support/scripted_user_interaction.h"
 #include "support/table_buttons.h"
 #include "windows/sales_ledger/estimate_conversion_dialog.h"
+#include "windows/sales_ledger/estimates_tab.h"
+#include "windows/sales_ledger/invoices_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QJsonObject>
@@ -309,7 +311,7 @@ protected:
     void convert_first_row(std::function<void(EstimateConversionDialog&)> drive)
     {
         dialogs.when_dialog_opens<EstimateConversionDialog>(std::move(drive));
-        testing_support::click_cell_button(page->estimates_table, 0, kEstActions, kConvertButton);
+        testing_support::click_cell_button(page->estimates_tab().estimates_table, 0, kEstActions, kConvertButton);
     }
 
     ScriptedUserInteraction ui;
@@ -356,11 +358,11 @@ TEST_F(EstimateConversionPageTest, MarkAsSentMakesThePostedInvoiceAndReloadsBoth
                        QStringLiteral("Invoice INV-00001 created and marked as sent!")))
         << ui.transcript().toStdString();
     EXPECT_EQ(ui.messages().size(), 1);
-    EXPECT_EQ(page->estimates_table->item(0, kEstStatus)->text(), QStringLiteral("Converted → INV-00001"));
-    ASSERT_EQ(page->all_invoices.size(), 1);
-    EXPECT_EQ(page->all_invoices.first().invoice_number, QStringLiteral("INV-00001"));
+    EXPECT_EQ(page->estimates_tab().estimates_table->item(0, kEstStatus)->text(), QStringLiteral("Converted → INV-00001"));
+    ASSERT_EQ(page->invoices_tab().all_invoices.size(), 1);
+    EXPECT_EQ(page->invoices_tab().all_invoices.first().invoice_number, QStringLiteral("INV-00001"));
     EXPECT_EQ(journal(QStringLiteral("INV-00001")).size(), 3);
-    EXPECT_EQ(book.invoice(page->all_invoices.first().id).value("invoice_date").toString(),
+    EXPECT_EQ(book.invoice(page->invoices_tab().all_invoices.first().id).value("invoice_date").toString(),
               QStringLiteral("2024-03-15"));
 }
 
@@ -417,7 +419,7 @@ TEST_F(EstimateConversionEmailTest, TheNewInvoiceGoesToTheCustomerWithItsPdfAndI
     EXPECT_EQ(journal(QStringLiteral("INV-00001")).size(), 3);
     EXPECT_EQ(book.db().query("SELECT status FROM sales_invoices").value(0).value("status").toString(),
               QStringLiteral("Invoiced"));
-    EXPECT_EQ(page->estimates_table->item(0, kEstStatus)->text(), QStringLiteral("Converted → INV-00001"));
+    EXPECT_EQ(page->estimates_tab().estimates_table->item(0, kEstStatus)->text(), QStringLiteral("Converted → INV-00001"));
 }
 
 TEST_F(EstimateConversionEmailTest, ACustomerWithoutAnAddressStillGetsTheInvoiceMadeAndPostedThenHearsWhyNotSent)
@@ -436,7 +438,7 @@ TEST_F(EstimateConversionEmailTest, ACustomerWithoutAnAddressStillGetsTheInvoice
     EXPECT_EQ(book.db().query("SELECT status FROM sales_invoices").value(0).value("status").toString(),
               QStringLiteral("Invoiced"));
     EXPECT_EQ(journal(QStringLiteral("INV-00001")).size(), 2);
-    EXPECT_EQ(page->estimates_table->item(0, kEstStatus)->text(), QStringLiteral("Converted → INV-00001"));
+    EXPECT_EQ(page->estimates_tab().estimates_table->item(0, kEstStatus)->text(), QStringLiteral("Converted → INV-00001"));
 }
 
 }  // namespace

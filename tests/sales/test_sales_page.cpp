@@ -22,6 +22,13 @@
 #include "windows/sales_ledger/invoice_dialog.h"
 #include "windows/sales_ledger/invoice_list_model.h"
 #include "windows/sales_ledger/receipt_dialogs.h"
+#include "windows/sales_ledger/archives_tab.h"
+#include "windows/sales_ledger/credit_notes_tab.h"
+#include "windows/sales_ledger/customers_tab.h"
+#include "windows/sales_ledger/debtors_reports_tab.h"
+#include "windows/sales_ledger/deleted_items_tab.h"
+#include "windows/sales_ledger/estimates_tab.h"
+#include "windows/sales_ledger/invoices_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QApplication>
@@ -123,23 +130,23 @@ TEST_F(SalesPageTest, ThePageHasItsToolbarAndSevenTabsAndLoadsOnlyTheCustomers)
     EXPECT_EQ(page->export_btn->toolTip(), QStringLiteral("Export data to CSV"));
     EXPECT_EQ(page->export_pdf_btn->text(), QStringLiteral("📄 Export PDF"));
     EXPECT_EQ(page->sample_btn->toolTip(), QStringLiteral("Download sample CSV template"));
-    EXPECT_EQ(page->customers_table->rowCount(), 2);
-    EXPECT_EQ(page->customers_table->item(0, 0)->text(), QStringLiteral("UK1"));
-    EXPECT_EQ(page->archives_table->columnCount(), 7);
-    EXPECT_EQ(page->deleted_table->horizontalHeaderItem(5)->text(), QStringLiteral("Deleted Date"));
+    EXPECT_EQ(page->customers_tab().customers_table->rowCount(), 2);
+    EXPECT_EQ(page->customers_tab().customers_table->item(0, 0)->text(), QStringLiteral("UK1"));
+    EXPECT_EQ(page->archives_tab().archives_table->columnCount(), 7);
+    EXPECT_EQ(page->deleted_items_tab().deleted_table->horizontalHeaderItem(5)->text(), QStringLiteral("Deleted Date"));
     QStringList reports;
-    for (int i = 0; i < page->reports_sub_tabs->count(); ++i)
-        reports << page->reports_sub_tabs->tabText(i);
+    for (int i = 0; i < page->reports_tab().reports_sub_tabs->count(); ++i)
+        reports << page->reports_tab().reports_sub_tabs->tabText(i);
     EXPECT_EQ(reports, QStringList({"Aging Debtors", "Historic Debtors"}));
-    EXPECT_EQ(page->historic_date_input->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    EXPECT_TRUE(page->filter_options_widget->isHidden());
-    EXPECT_TRUE(page->bulk_action_combo->isHidden());
-    EXPECT_EQ(page->bulk_action_combo->itemData(3).toString(), QStringLiteral("mark_sent"));
-    EXPECT_EQ(page->invoice_total_value->text(), QStringLiteral("£0.00"));
-    EXPECT_FALSE(page->invoice_total_operator->isEnabled());
-    page->invoice_total_checkbox->setChecked(true);
-    EXPECT_TRUE(page->invoice_total_operator->isEnabled());
-    EXPECT_TRUE(page->invoice_total_value->isEnabled());
+    EXPECT_EQ(page->reports_tab().historic_date_input->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_TRUE(page->invoices_tab().filter_options_widget->isHidden());
+    EXPECT_TRUE(page->invoices_tab().bulk_action_combo->isHidden());
+    EXPECT_EQ(page->invoices_tab().bulk_action_combo->itemData(3).toString(), QStringLiteral("mark_sent"));
+    EXPECT_EQ(page->invoices_tab().invoice_total_value->text(), QStringLiteral("£0.00"));
+    EXPECT_FALSE(page->invoices_tab().invoice_total_operator->isEnabled());
+    page->invoices_tab().invoice_total_checkbox->setChecked(true);
+    EXPECT_TRUE(page->invoices_tab().invoice_total_operator->isEnabled());
+    EXPECT_TRUE(page->invoices_tab().invoice_total_value->isEnabled());
 }
 
 // "S/No" is never cut to "S/Nc": in each list the column follows its title and its numbers.
@@ -151,9 +158,9 @@ TEST_F(SalesPageTest, TheSerialNumberColumnsShowTheirTitleWhole)
     page->resize(1200, 800);
     page->show();
     QCoreApplication::processEvents();
-    testing_support::expect_serial_column_whole(page->invoices_table, InvoiceListModel::SerialNo);
-    testing_support::expect_serial_column_whole(page->estimates_table, 0);
-    testing_support::expect_serial_column_whole(page->credit_notes_table, 1);
+    testing_support::expect_serial_column_whole(page->invoices_tab().invoices_table, InvoiceListModel::SerialNo);
+    testing_support::expect_serial_column_whole(page->estimates_tab().estimates_table, 0);
+    testing_support::expect_serial_column_whole(page->credit_notes_tab().credit_notes_table, 1);
 }
 
 // At its smallest the invoice dialog scrolls its grid sideways rather than cut a cell: the
@@ -192,12 +199,12 @@ TEST_F(SalesPageTest, ShowingTheCustomersTabReloadsThem)
     page->tabs->setCurrentIndex(1);
     book.add_customer(QStringLiteral("AA1"), QStringLiteral("Aardvark"));
     page->tabs->setCurrentIndex(0);
-    ASSERT_EQ(page->customers_table->rowCount(), 3);
-    EXPECT_EQ(page->customers_table->item(0, 1)->text(), QStringLiteral("Aardvark"));
+    ASSERT_EQ(page->customers_tab().customers_table->rowCount(), 3);
+    EXPECT_EQ(page->customers_tab().customers_table->item(0, 1)->text(), QStringLiteral("Aardvark"));
 
     book.add_customer(QStringLiteral("AA0"), QStringLiteral("Abacus"));
     page->refresh();
-    EXPECT_EQ(page->customers_table->rowCount(), 4);
+    EXPECT_EQ(page->customers_tab().customers_table->rowCount(), 4);
 }
 
 // ---- Customers -------------------------------------------------------------------------------
@@ -208,20 +215,20 @@ TEST_F(SalesPageTest, SearchingFindsContactNamesAndAnEmptyResultDisablesTheExpor
                                 "WHERE code = 'US1'"));
     page->load_customers();
 
-    QTest::keyClicks(page->customer_search_input, QStringLiteral("lope"));
-    ASSERT_EQ(page->customers_table->rowCount(), 1);
-    EXPECT_EQ(page->customers_table->item(0, 0)->text(), QStringLiteral("US1"));
-    EXPECT_EQ(page->customers_table->item(0, 5)->text(), QStringLiteral("£1,234.50"));
-    EXPECT_EQ(page->customers_table->item(0, 6)->text(), QStringLiteral("USD"));
+    QTest::keyClicks(page->customers_tab().customer_search_input, QStringLiteral("lope"));
+    ASSERT_EQ(page->customers_tab().customers_table->rowCount(), 1);
+    EXPECT_EQ(page->customers_tab().customers_table->item(0, 0)->text(), QStringLiteral("US1"));
+    EXPECT_EQ(page->customers_tab().customers_table->item(0, 5)->text(), QStringLiteral("£1,234.50"));
+    EXPECT_EQ(page->customers_tab().customers_table->item(0, 6)->text(), QStringLiteral("USD"));
 
-    QTest::keyClicks(page->customer_search_input, QStringLiteral("zzz"));
-    EXPECT_EQ(page->customers_table->rowCount(), 0);
+    QTest::keyClicks(page->customers_tab().customer_search_input, QStringLiteral("zzz"));
+    EXPECT_EQ(page->customers_tab().customers_table->rowCount(), 0);
     page->tabs->setCurrentIndex(2);
     EXPECT_FALSE(page->export_btn->isEnabled());
     EXPECT_FALSE(page->export_pdf_btn->isEnabled());
 
-    page->customer_search_input->clear();
-    EXPECT_EQ(page->customers_table->rowCount(), 2);
+    page->customers_tab().customer_search_input->clear();
+    EXPECT_EQ(page->customers_tab().customers_table->rowCount(), 2);
     EXPECT_TRUE(page->export_btn->isEnabled());
 }
 
@@ -237,7 +244,7 @@ TEST_F(SalesPageTest, ANewCustomerIsStoredUpperCaseInTheHomeCurrencyAndADuplicat
             retype(dialog.credit_limit_input, QStringLiteral("2500"));
             dialog.accept();
         });
-        page->show_add_customer_dialog();
+        page->customers_tab().show_add_customer_dialog();
     };
 
     add(QStringLiteral("new1"), QStringLiteral("Newco"));
@@ -246,7 +253,7 @@ TEST_F(SalesPageTest, ANewCustomerIsStoredUpperCaseInTheHomeCurrencyAndADuplicat
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().value(QStringLiteral("currency")).toString(), QStringLiteral("GBP"));
     EXPECT_DOUBLE_EQ(stored.first().value(QStringLiteral("credit_limit")).toDouble(), 2500.0);
-    EXPECT_EQ(page->customers_table->rowCount(), 3);
+    EXPECT_EQ(page->customers_tab().customers_table->rowCount(), 3);
 
     add(QStringLiteral("NEW1"), QStringLiteral("Copycat"));
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Failed to add customer:\n")))
@@ -268,7 +275,7 @@ TEST_F(SalesPageTest, EditingACustomerShowsCodeAndCurrencyReadOnly)
         dialog.accept();
     });
 
-    page->edit_customer(customer);
+    page->customers_tab().edit_customer(customer);
 
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Customer updated!")));
     const Record stored = db().query(QStringLiteral("SELECT * FROM customers WHERE id = ?"), {usd}).first();
@@ -281,14 +288,14 @@ TEST_F(SalesPageTest, EditingACustomerShowsCodeAndCurrencyReadOnly)
 TEST_F(SalesPageTest, DeletingACustomerIsRefusedWithDocumentsAndAskedOtherwise)
 {
     book.add_invoice(QStringLiteral("INV-00001"), usd, QStringLiteral("2025-03-01"), {{SalesBook::sales(), 1, 10.0}});
-    page->delete_customer(usd);
+    page->customers_tab().delete_customer(usd);
     EXPECT_EQ(ui.calls().size(), 1) << "refused before any question";
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Cannot Delete"),
                        QStringLiteral("Customer has invoices and cannot be deleted.")));
 
     ui.clear();
     ui.answer_no();
-    page->delete_customer(gbp);
+    page->customers_tab().delete_customer(gbp);
     ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
     EXPECT_EQ(ui.calls_of(Kind::Question).first().text,
               QStringLiteral("Are you sure you want to delete this customer?"));
@@ -297,10 +304,10 @@ TEST_F(SalesPageTest, DeletingACustomerIsRefusedWithDocumentsAndAskedOtherwise)
 
     ui.clear();
     ui.answer_yes();
-    page->delete_customer(gbp);
+    page->customers_tab().delete_customer(gbp);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Customer deleted!")));
     EXPECT_EQ(book.count(QStringLiteral("customers")), 1);
-    EXPECT_EQ(page->customers_table->rowCount(), 1);
+    EXPECT_EQ(page->customers_tab().customers_table->rowCount(), 1);
 }
 
 // ---- The invoice dialog ----------------------------------------------------------------------
@@ -635,7 +642,7 @@ TEST_F(SalesPageTest, TheToolbarExportsTheTickedInvoicesAndImportsThemBack)
     page->export_csv();
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Export CSV"),
                        QStringLiteral("Please select one or more invoices to export.")));
-    page->selected_invoices = {first};
+    page->invoices_tab().selected_invoices = {first};
     ui.choose_save_path(file);
     page->export_csv();
 
@@ -739,11 +746,11 @@ TEST_F(SalesPageTest, BulkMarkingMarksOnlyTheDraftsOrNothingWhenOneIsLocked)
         ticked << book.add_invoice(QStringLiteral("INV-0000%1").arg(i), gbp, QStringLiteral("2025-03-0%1").arg(i),
                                    {{SalesBook::sales(), 1, 10.0 * i}}, QStringLiteral("GBP"), 1.0, status);
     }
-    page->selected_invoices = ticked;
+    page->invoices_tab().selected_invoices = ticked;
     ui.answer_yes();
 
     // Choosing the action runs it.
-    page->bulk_action_combo->setCurrentIndex(3);
+    page->invoices_tab().bulk_action_combo->setCurrentIndex(3);
 
     ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
     EXPECT_TRUE(
@@ -757,9 +764,9 @@ TEST_F(SalesPageTest, BulkMarkingMarksOnlyTheDraftsOrNothingWhenOneIsLocked)
                   .toInt(),
               5);
     EXPECT_EQ(book.journal_count(QStringLiteral("INV-00001")), 1) << "the reloaded list posts what \"Invoiced\" lacks";
-    EXPECT_TRUE(page->selected_invoices.isEmpty());
-    EXPECT_EQ(page->bulk_action_combo->currentIndex(), 0);
-    EXPECT_TRUE(page->bulk_action_combo->isHidden());
+    EXPECT_TRUE(page->invoices_tab().selected_invoices.isEmpty());
+    EXPECT_EQ(page->invoices_tab().bulk_action_combo->currentIndex(), 0);
+    EXPECT_TRUE(page->invoices_tab().bulk_action_combo->isHidden());
 
     // Two drafts again, one of them in a closed period: none is marked.
     ui.clear();
@@ -768,13 +775,13 @@ TEST_F(SalesPageTest, BulkMarkingMarksOnlyTheDraftsOrNothingWhenOneIsLocked)
     const qint64 open = book.add_invoice(QStringLiteral("INV-00007"), gbp, QStringLiteral("2025-03-09"),
                                          {{SalesBook::sales(), 1, 10.0}});
     book.close_year(QStringLiteral("2024-12-31"));
-    page->selected_invoices = {locked, open};
+    page->invoices_tab().selected_invoices = {locked, open};
     page->bulk_mark_as_sent();
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Locked period"),
                        QStringLiteral("The following draft invoice(s) have dates in a locked period (year-end closed) "
                                       "and cannot be marked as sent:\n\nINV-00006\n\n")));
     EXPECT_EQ(book.invoice(open).value(QStringLiteral("status")).toString(), QStringLiteral("Draft"));
-    EXPECT_EQ(page->selected_invoices.size(), 2) << "the ticks stay";
+    EXPECT_EQ(page->invoices_tab().selected_invoices.size(), 2) << "the ticks stay";
 }
 
 // ---- The invoice list -------------------------------------------------------------------------
@@ -815,13 +822,13 @@ protected:
     {
         page->tabs->setCurrentIndex(1);
         page->load_invoices();
-        return *page->invoice_model;
+        return *page->invoices_tab().invoice_model;
     }
 
     int row_of(const QString& number)
     {
-        for (int row = 0; row < page->invoice_model->rowCount(); ++row) {
-            if (page->invoice_model->invoice_at(row).invoice_number == number)
+        for (int row = 0; row < page->invoices_tab().invoice_model->rowCount(); ++row) {
+            if (page->invoices_tab().invoice_model->invoice_at(row).invoice_number == number)
                 return row;
         }
         return -1;
@@ -869,10 +876,10 @@ TEST_F(InvoiceListPageTest, TheListShowsEachInvoiceWithItsBalanceStatusAndAction
     // "Mark as Sent" on the draft's row asks, then posts.
     ui.answer_yes();
     auto* actions = qobject_cast<ActionButtonsDelegate*>(
-        page->invoices_table->itemDelegateForColumn(InvoiceListModel::Actions));
+        page->invoices_tab().invoices_table->itemDelegateForColumn(InvoiceListModel::Actions));
     ASSERT_NE(actions, nullptr);
-    const QRect cell_rect = page->invoices_table->visualRect(model.index(unposted, InvoiceListModel::Actions));
-    QTest::mouseClick(page->invoices_table->viewport(), Qt::LeftButton, {}, actions->button_rect(cell_rect, 1).center());
+    const QRect cell_rect = page->invoices_tab().invoices_table->visualRect(model.index(unposted, InvoiceListModel::Actions));
+    QTest::mouseClick(page->invoices_tab().invoices_table->viewport(), Qt::LeftButton, {}, actions->button_rect(cell_rect, 1).center());
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Invoice INV-00001 marked as sent!")))
         << ui.transcript().toStdString();
     EXPECT_EQ(book.invoice(draft).value(QStringLiteral("status")).toString(), QStringLiteral("Invoiced"));
@@ -883,31 +890,31 @@ TEST_F(InvoiceListPageTest, TicksDriveTheRunningTotalTheHeaderBoxAndTheBulkRow)
     for (int i = 1; i <= 3; ++i)
         invoice(QStringLiteral("INV-0000%1").arg(i), 100.0 * i);
     InvoiceListModel& model = show_invoices();
-    ASSERT_NE(page->select_all_checkbox, nullptr);
-    EXPECT_TRUE(page->running_total_widget->isHidden());
+    ASSERT_NE(page->invoices_tab().select_all_checkbox, nullptr);
+    EXPECT_TRUE(page->invoices_tab().running_total_widget->isHidden());
 
-    QTest::mouseClick(page->select_all_checkbox, Qt::LeftButton);
-    EXPECT_EQ(page->selected_invoices.size(), 3);
+    QTest::mouseClick(page->invoices_tab().select_all_checkbox, Qt::LeftButton);
+    EXPECT_EQ(page->invoices_tab().selected_invoices.size(), 3);
     EXPECT_EQ(model.data(model.index(2, InvoiceListModel::Tick), Qt::CheckStateRole).toInt(), Qt::Checked);
-    EXPECT_FALSE(page->running_total_widget->isHidden());
-    EXPECT_TRUE(page->running_total_label->text().startsWith(
+    EXPECT_FALSE(page->invoices_tab().running_total_widget->isHidden());
+    EXPECT_TRUE(page->invoices_tab().running_total_label->text().startsWith(
         QStringLiteral("Selected 3 invoice(s) | Total: £600.00 | Balance: £600.00 (converted to GBP)")))
-        << page->running_total_label->text().toStdString();
-    EXPECT_FALSE(page->bulk_action_combo->isHidden());
+        << page->invoices_tab().running_total_label->text().toStdString();
+    EXPECT_FALSE(page->invoices_tab().bulk_action_combo->isHidden());
 
-    click_cell(page->invoices_table, 0, InvoiceListModel::Tick);
-    EXPECT_EQ(page->selected_invoices.size(), 2);
-    EXPECT_FALSE(page->select_all_checkbox->isChecked());
-    EXPECT_TRUE(page->running_total_label->text().startsWith(QStringLiteral("Selected 2 invoice(s)")));
-    click_cell(page->invoices_table, 0, InvoiceListModel::Tick);
-    EXPECT_TRUE(page->select_all_checkbox->isChecked());
+    click_cell(page->invoices_tab().invoices_table, 0, InvoiceListModel::Tick);
+    EXPECT_EQ(page->invoices_tab().selected_invoices.size(), 2);
+    EXPECT_FALSE(page->invoices_tab().select_all_checkbox->isChecked());
+    EXPECT_TRUE(page->invoices_tab().running_total_label->text().startsWith(QStringLiteral("Selected 2 invoice(s)")));
+    click_cell(page->invoices_tab().invoices_table, 0, InvoiceListModel::Tick);
+    EXPECT_TRUE(page->invoices_tab().select_all_checkbox->isChecked());
 
     // Typing a search unticks everything.
-    QTest::keyClicks(page->invoice_search_input, QStringLiteral("INV"));
-    EXPECT_TRUE(page->selected_invoices.isEmpty());
-    EXPECT_TRUE(page->running_total_widget->isHidden());
-    EXPECT_TRUE(page->bulk_action_combo->isHidden());
-    EXPECT_FALSE(page->select_all_checkbox->isChecked());
+    QTest::keyClicks(page->invoices_tab().invoice_search_input, QStringLiteral("INV"));
+    EXPECT_TRUE(page->invoices_tab().selected_invoices.isEmpty());
+    EXPECT_TRUE(page->invoices_tab().running_total_widget->isHidden());
+    EXPECT_TRUE(page->invoices_tab().bulk_action_combo->isHidden());
+    EXPECT_FALSE(page->invoices_tab().select_all_checkbox->isChecked());
 }
 
 TEST_F(InvoiceListPageTest, TheFilterControlsNarrowTheListAndClearFiltersResetsThem)
@@ -917,31 +924,31 @@ TEST_F(InvoiceListPageTest, TheFilterControlsNarrowTheListAndClearFiltersResetsT
     invoice(QStringLiteral("INV-00003"), 250.0, QStringLiteral("Invoiced"), "2025-03-15");
     InvoiceListModel& model = show_invoices();
 
-    QTest::keyClicks(page->invoice_date_from, QStringLiteral("01022025"));
+    QTest::keyClicks(page->invoices_tab().invoice_date_from, QStringLiteral("01022025"));
     EXPECT_EQ(model.rowCount(), 3) << "dates wait for Enable Filters";
-    page->enable_filters_checkbox->setChecked(true);
-    EXPECT_FALSE(page->filter_options_widget->isHidden());
-    QTest::keyClicks(page->invoice_date_to, QStringLiteral("31032025"));
+    page->invoices_tab().enable_filters_checkbox->setChecked(true);
+    EXPECT_FALSE(page->invoices_tab().filter_options_widget->isHidden());
+    QTest::keyClicks(page->invoices_tab().invoice_date_to, QStringLiteral("31032025"));
     EXPECT_EQ(model.rowCount(), 2);
 
-    page->invoice_total_checkbox->setChecked(true);
-    page->invoice_total_operator->setCurrentIndex(page->invoice_total_operator->findText(QStringLiteral(">")));
-    retype(page->invoice_total_value, QStringLiteral("200"));
+    page->invoices_tab().invoice_total_checkbox->setChecked(true);
+    page->invoices_tab().invoice_total_operator->setCurrentIndex(page->invoices_tab().invoice_total_operator->findText(QStringLiteral(">")));
+    retype(page->invoices_tab().invoice_total_value, QStringLiteral("200"));
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.invoice_at(0).invoice_number, QStringLiteral("INV-00003"));
 
-    QTest::keyClicks(page->invoice_search_input, QStringLiteral("nothing like it"));
+    QTest::keyClicks(page->invoices_tab().invoice_search_input, QStringLiteral("nothing like it"));
     EXPECT_EQ(model.rowCount(), 0);
-    page->clear_invoice_filters();
+    page->invoices_tab().clear_invoice_filters();
     EXPECT_EQ(model.rowCount(), 3);
-    EXPECT_TRUE(page->invoice_search_input->text().isEmpty());
-    EXPECT_FALSE(page->invoice_total_checkbox->isChecked());
-    EXPECT_FALSE(page->invoice_total_operator->isEnabled());
-    EXPECT_EQ(page->invoice_total_value->text(), QStringLiteral("£0.00"));
-    EXPECT_EQ(page->invoice_total_operator->currentText(), QStringLiteral(">")) << "the operator is kept";
+    EXPECT_TRUE(page->invoices_tab().invoice_search_input->text().isEmpty());
+    EXPECT_FALSE(page->invoices_tab().invoice_total_checkbox->isChecked());
+    EXPECT_FALSE(page->invoices_tab().invoice_total_operator->isEnabled());
+    EXPECT_EQ(page->invoices_tab().invoice_total_value->text(), QStringLiteral("£0.00"));
+    EXPECT_EQ(page->invoices_tab().invoice_total_operator->currentText(), QStringLiteral(">")) << "the operator is kept";
 
-    page->enable_filters_checkbox->setChecked(false);
-    EXPECT_TRUE(page->filter_options_widget->isHidden());
+    page->invoices_tab().enable_filters_checkbox->setChecked(false);
+    EXPECT_TRUE(page->invoices_tab().filter_options_widget->isHidden());
 }
 
 TEST_F(InvoiceListPageTest, SortingByAColumnKeepsTheTicksAndSNoClearsTheIndicator)
@@ -950,9 +957,9 @@ TEST_F(InvoiceListPageTest, SortingByAColumnKeepsTheTicksAndSNoClearsTheIndicato
     invoice(QStringLiteral("INV-00002"), 100.0, QStringLiteral("Invoiced"), "2025-02-15");
     invoice(QStringLiteral("INV-00003"), 200.0, QStringLiteral("Invoiced"), "2025-03-15");
     InvoiceListModel& model = show_invoices();
-    QHeaderView* header = page->invoices_table->horizontalHeader();
+    QHeaderView* header = page->invoices_tab().invoices_table->horizontalHeader();
 
-    page->invoices_table->sortByColumn(InvoiceListModel::Total, Qt::AscendingOrder);
+    page->invoices_tab().invoices_table->sortByColumn(InvoiceListModel::Total, Qt::AscendingOrder);
     EXPECT_EQ(model.invoice_at(0).invoice_number, QStringLiteral("INV-00002"));
     EXPECT_EQ(model.invoice_at(2).invoice_number, QStringLiteral("INV-00001"));
     EXPECT_EQ(cell(model, 0, InvoiceListModel::SerialNo), QStringLiteral("2")) << "a row keeps its number";
@@ -970,14 +977,14 @@ TEST_F(InvoiceListPageTest, BulkDeletionAsksThenDeletesTheTickedInvoices)
     book.add_receipt(first, QStringLiteral("RCP-00001"), QStringLiteral("2025-03-02"), 5.0);
     show_invoices();
 
-    page->on_bulk_action_selected(1);
+    page->invoices_tab().on_bulk_action_selected(1);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("No Selection"), QStringLiteral("Please select invoices first.")));
 
     ui.clear();
-    page->on_invoice_checkbox_changed(first, Qt::Checked);
-    page->on_invoice_checkbox_changed(second, Qt::Checked);
+    page->invoices_tab().on_invoice_checkbox_changed(first, Qt::Checked);
+    page->invoices_tab().on_invoice_checkbox_changed(second, Qt::Checked);
     ui.answer_no();
-    page->bulk_action_combo->setCurrentIndex(1);
+    page->invoices_tab().bulk_action_combo->setCurrentIndex(1);
     ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
     EXPECT_EQ(ui.calls_of(Kind::Question).first().text,
               QStringLiteral("Are you sure you want to delete 2 selected invoice(s)?\n\n"
@@ -986,18 +993,18 @@ TEST_F(InvoiceListPageTest, BulkDeletionAsksThenDeletesTheTickedInvoices)
                              "This action cannot be undone."));
     EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::No);
     EXPECT_EQ(book.count(QStringLiteral("sales_invoices")), 3);
-    EXPECT_EQ(page->bulk_action_combo->currentIndex(), 0);
+    EXPECT_EQ(page->invoices_tab().bulk_action_combo->currentIndex(), 0);
 
     ui.clear();
     ui.answer_yes();
-    page->bulk_action_combo->setCurrentIndex(1);
+    page->invoices_tab().bulk_action_combo->setCurrentIndex(1);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("2 invoice(s) deleted successfully!")));
     EXPECT_TRUE(book.invoice(first).isEmpty());
     EXPECT_TRUE(book.invoice(second).isEmpty());
     EXPECT_EQ(book.count(QStringLiteral("sales_receipts")), 0);
-    ASSERT_EQ(page->invoice_model->rowCount(), 1);
-    EXPECT_EQ(page->invoice_model->invoice_at(0).id, kept);
-    EXPECT_TRUE(page->selected_invoices.isEmpty());
+    ASSERT_EQ(page->invoices_tab().invoice_model->rowCount(), 1);
+    EXPECT_EQ(page->invoices_tab().invoice_model->invoice_at(0).id, kept);
+    EXPECT_TRUE(page->invoices_tab().selected_invoices.isEmpty());
 }
 
 TEST_F(InvoiceListPageTest, ALockedInvoiceStopsTheBulkDeletionBeforeAnythingGoes)
@@ -1006,7 +1013,7 @@ TEST_F(InvoiceListPageTest, ALockedInvoiceStopsTheBulkDeletionBeforeAnythingGoes
     const qint64 open = invoice(QStringLiteral("INV-00002"), 20.0);
     book.close_year(QStringLiteral("2024-12-31"));
     show_invoices();
-    page->selected_invoices = {old, open};
+    page->invoices_tab().selected_invoices = {old, open};
     const QString before = testing_support::dump_database(db());
     page->bulk_delete_invoices();
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Period Locked")));
@@ -1258,8 +1265,8 @@ TEST_F(InvoiceListPageTest, ABulkReceiptSpreadsTheTypedTotalAndRecordsIt)
     const qint64 first = invoice(QStringLiteral("INV-00001"), 300.0);
     const qint64 second = invoice(QStringLiteral("INV-00002"), 100.0);
     show_invoices();
-    page->on_invoice_checkbox_changed(first, Qt::Checked);
-    page->on_invoice_checkbox_changed(second, Qt::Checked);
+    page->invoices_tab().on_invoice_checkbox_changed(first, Qt::Checked);
+    page->invoices_tab().on_invoice_checkbox_changed(second, Qt::Checked);
 
     when_dialog_opens<BulkReceiptDialog>([&](BulkReceiptDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Record Receipt - Bulk"));
@@ -1278,15 +1285,15 @@ TEST_F(InvoiceListPageTest, ABulkReceiptSpreadsTheTypedTotalAndRecordsIt)
         dialog.bank_account_combo->setCurrentIndex(1);
         click(dialog.ok_button);
     });
-    page->bulk_action_combo->setCurrentIndex(2);
+    page->invoices_tab().bulk_action_combo->setCurrentIndex(2);
 
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Receipt recorded for 2 invoice(s)!")))
         << ui.transcript().toStdString();
     EXPECT_EQ(book.invoice(first).value(QStringLiteral("status")).toString(), QStringLiteral("Partially Paid"));
     EXPECT_EQ(book.invoice(second).value(QStringLiteral("status")).toString(), QStringLiteral("Paid"));
     EXPECT_EQ(book.count(QStringLiteral("bank_transactions")), 2);
-    EXPECT_TRUE(page->selected_invoices.isEmpty());
-    EXPECT_EQ(cell(*page->invoice_model, row_of(QStringLiteral("INV-00001")), InvoiceListModel::Balance),
+    EXPECT_TRUE(page->invoices_tab().selected_invoices.isEmpty());
+    EXPECT_EQ(cell(*page->invoices_tab().invoice_model, row_of(QStringLiteral("INV-00001")), InvoiceListModel::Balance),
               QStringLiteral("£150.00"));
 }
 
@@ -1297,12 +1304,12 @@ TEST_F(InvoiceListPageTest, ABulkReceiptAsksAboutAnExcessAndRefusesWithoutBankAc
     show_invoices();
 
     // No bank account: refused after the dialog closed, nothing stored.
-    page->selected_invoices = {first, second};
+    page->invoices_tab().selected_invoices = {first, second};
     when_dialog_opens<BulkReceiptDialog>([&](BulkReceiptDialog& dialog) { click(dialog.ok_button); });
     page->bulk_record_receipt();
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Bank Account Required"), QStringLiteral("Please select a bank account.")));
     EXPECT_EQ(book.count(QStringLiteral("sales_receipts")), 0);
-    EXPECT_EQ(page->selected_invoices.size(), 2);
+    EXPECT_EQ(page->invoices_tab().selected_invoices.size(), 2);
 
     // 500.00 over 400.00: the excess is named, and a No stores nothing.
     ui.clear();
@@ -1332,11 +1339,11 @@ TEST_F(InvoiceListPageTest, ABulkReceiptAsksAboutAnExcessAndRefusesWithoutBankAc
 
     // Now nothing is outstanding.
     ui.clear();
-    page->selected_invoices = {first, second};
+    page->invoices_tab().selected_invoices = {first, second};
     page->bulk_record_receipt();
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("No Outstanding Balance"),
                        QStringLiteral("Selected invoices have no outstanding balance.")));
-    EXPECT_TRUE(page->selected_invoices.isEmpty());
+    EXPECT_TRUE(page->invoices_tab().selected_invoices.isEmpty());
 }
 
 TEST_F(InvoiceListPageTest, APaymentOnAccountIsRecordedFromTheCustomersRow)
@@ -1447,11 +1454,11 @@ TEST_F(SalesPageSessionTest, AReadOnlyUserChangesNothing)
     const QString before = testing_support::dump_database(*page->db);
     ScriptedUserInteraction ui;
 
-    page->show_add_customer_dialog();
-    page->delete_customer(1);
+    page->customers_tab().show_add_customer_dialog();
+    page->customers_tab().delete_customer(1);
     page->show_add_invoice_dialog();
     page->mark_invoice_as_sent({{"id", 1}, {"invoice_number", "INV-00001"}});
-    page->selected_invoices = {1};
+    page->invoices_tab().selected_invoices = {1};
     page->bulk_mark_as_sent();
     page->bulk_delete_invoices();
     page->bulk_record_receipt();
@@ -1461,12 +1468,12 @@ TEST_F(SalesPageSessionTest, AReadOnlyUserChangesNothing)
     page->show_add_receipt_dialog();
     page->delete_receipt(1);
     page->import_csv();
-    page->unarchive_item({sales::invoice_item_type, 1});
-    page->restore_deleted_item({sales::estimate_item_type, 1});
-    page->permanently_delete_item({sales::estimate_item_type, 1});
+    page->archives_tab().unarchive_item({sales::invoice_item_type, 1});
+    page->deleted_items_tab().restore_deleted_item({sales::estimate_item_type, 1});
+    page->deleted_items_tab().permanently_delete_item({sales::estimate_item_type, 1});
     page->delete_estimate(1);
     page->delete_credit_note(1);
-    page->show_add_estimate_dialog();
+    page->estimates_tab().show_add_estimate_dialog();
     page->show_add_credit_note_dialog();
     page->create_credit_note_from_invoice({{"id", 1}, {"customer_id", 1}});
     page->convert_estimate_to_invoice({{"id", 1}, {"estimate_number", "EST-00001"}});

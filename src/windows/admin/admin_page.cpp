@@ -2,7 +2,13 @@
 
 #include "services/shell/user_accounts.h"
 #include "storage/database.h"
-#include "windows/main_window.h"
+#include "windows/admin/archiving_tab.h"
+#include "windows/admin/chart_tools_tab.h"
+#include "windows/admin/customisation_tab.h"
+#include "windows/admin/demo_reset_tab.h"
+#include "windows/admin/numbering_tab.h"
+#include "windows/admin/users_tab.h"
+#include "windows/admin/year_end_tab.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -21,11 +27,11 @@ AdminPage::AdminPage(std::shared_ptr<DatabaseService> db_service, MainWindow* pa
     : BasePage(std::move(db_service), parent_window)
 {
     init_ui();
-    load_latest_closing_info();
-    load_numbering_settings();
-    load_login_settings();
+    year_end->load_latest_closing_info();
+    numbering->load_numbering_settings();
+    users->load_login_settings();
     ensure_default_admin_user();
-    load_document_customizations();
+    customisation->load_document_customizations();
 }
 
 void AdminPage::init_ui()
@@ -55,13 +61,20 @@ void AdminPage::init_ui()
     tabs->setUsesScrollButtons(true);
     tabs->setElideMode(Qt::ElideNone);
     tabs->tabBar()->setExpanding(false);
-    tabs->addTab(_create_year_end_tab(), QStringLiteral("Year-End Closing"));
-    tabs->addTab(_create_demo_reset_tab(), QStringLiteral("Reset Demo"));
-    tabs->addTab(_create_chart_tools_tab(), QStringLiteral("Chart of Accounts"));
-    tabs->addTab(_create_users_tab(), kUserManagementTab);
-    tabs->addTab(_create_numbering_tab(), QStringLiteral("Numbering Settings"));
-    tabs->addTab(_create_customisation_tab(), QStringLiteral("Invoice Customization"));
-    tabs->addTab(_create_archives_tab(), QStringLiteral("Archives"));
+    year_end = new YearEndTab(*this);
+    demo_reset = new DemoResetTab(*this);
+    chart_tools = new ChartToolsTab(*this);
+    users = new UsersTab(*this);
+    numbering = new NumberingTab(*this);
+    customisation = new CustomisationTab(*this);
+    archiving = new ArchivingTab(*this);
+    tabs->addTab(year_end, QStringLiteral("Year-End Closing"));
+    tabs->addTab(demo_reset, QStringLiteral("Reset Demo"));
+    tabs->addTab(chart_tools, QStringLiteral("Chart of Accounts"));
+    tabs->addTab(users, kUserManagementTab);
+    tabs->addTab(numbering, QStringLiteral("Numbering Settings"));
+    tabs->addTab(customisation, QStringLiteral("Invoice Customization"));
+    tabs->addTab(archiving, QStringLiteral("Archives"));
     layout->addWidget(tabs, 1);
     scroll->setWidget(content);
 
@@ -70,45 +83,28 @@ void AdminPage::init_ui()
 
 void AdminPage::refresh()
 {
-    load_latest_closing_info();
+    year_end->load_latest_closing_info();
     if (tabs && tabs->tabText(tabs->currentIndex()) == kUserManagementTab) {
-        load_users();
-        load_login_settings();
+        users->load_users();
+        users->load_login_settings();
     }
 }
 
 void AdminPage::on_tab_changed(int index)
 {
     if (tabs->tabText(index) == kUserManagementTab) {
-        load_users();
-        load_login_settings();
+        users->load_users();
+        users->load_login_settings();
     }
 }
 
 void AdminPage::set_database(std::shared_ptr<DatabaseService> new_db)
 {
     BasePage::set_database(std::move(new_db));
-    _clear_permissions();
-    _clear_archive_previews();
-    load_numbering_settings();
-    load_document_customizations();
+    users->_clear_permissions();
+    archiving->_clear_archive_previews();
+    numbering->load_numbering_settings();
+    customisation->load_document_customizations();
 }
-
-QVBoxLayout* AdminPage::_tab_column(QWidget* tab, const QString& title, int title_px, const QString& note)
-{
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(15);
-    if (!title.isEmpty()) {
-        auto* heading = new QLabel(title, tab);
-        heading->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: bold;").arg(title_px));
-        layout->addWidget(heading);
-    }
-    if (!note.isEmpty())
-        layout->addWidget(new QLabel(note, tab));
-    return layout;
-}
-
-bool AdminPage::_can_modify() { return !parent_window || parent_window->ensure_can_modify(this); }
 
 void AdminPage::ensure_default_admin_user() { user_accounts::ensure_default_admin_user(*db); }

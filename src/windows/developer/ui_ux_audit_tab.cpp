@@ -10,8 +10,10 @@
 #include "windows/inventory_listing/inventory_listing_page.h"
 #include "windows/journals/journals_page.h"
 #include "windows/main_window.h"
+#include "windows/purchase_ledger/bills_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 #include "windows/reports/reports_page.h"
+#include "windows/sales_ledger/invoices_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 #include "windows/settings/settings_page.h"
 #include "widgets/column_fit.h"
@@ -392,9 +394,9 @@ CheckResult DeveloperPage::_check_search_fields()
     QStringList missing;
     if (!banking || !banking->search_input)
         missing << QStringLiteral("Banking search");
-    if (!sales || !sales->invoice_search_input)
+    if (!sales || !sales->invoices_tab().invoice_search_input)
         missing << QStringLiteral("Sales Ledger invoice search");
-    if (!purchase || !purchase->bill_search_input)
+    if (!purchase || !purchase->bills_tab().bill_search_input)
         missing << QStringLiteral("Purchase Ledger bill search");
     if (!missing.isEmpty())
         return {false, QStringLiteral("Missing: ") + missing.join(QStringLiteral(", "))};

@@ -71,4 +71,3 @@ void PurchaseLedgerPage::delete_bill_from_preview(qint64 bill_id, QDialog* previ
     }
 }
 
-void PurchaseLedgerPage::filter_bills() { apply_bill_filters(); }

@@ -7,6 +7,9 @@
 #include "documents/user_interaction.h"
 #include "services/purchase/bill_register.h"
 #include "services/purchase/purchase_csv.h"
+#include "windows/purchase_ledger/bills_tab.h"
+#include "windows/purchase_ledger/debit_notes_tab.h"
+#include "windows/purchase_ledger/purchase_orders_tab.h"
 #include "storage/database.h"
 
 #include <QTabWidget>
@@ -70,12 +73,12 @@ std::optional<ListExport> list_export(PurchaseLedgerPage* page, DatabaseService&
         return ListExport{rows, purchase::supplier_csv_headers, QStringLiteral("Purchase Ledger - Suppliers")};
     }
     if (tab == QLatin1String("Bills")) {
-        if (page->selected_bills.isEmpty()) {
+        if (page->bills_tab().selected_bills.isEmpty()) {
             user_interaction().information(page, for_csv ? QStringLiteral("Export CSV") : QStringLiteral("Export PDF"),
                                            select_bills_text);
             return std::nullopt;
         }
-        const TableRows rows = purchase::bill_export_rows(db, page->selected_bills);
+        const TableRows rows = purchase::bill_export_rows(db, page->bills_tab().selected_bills);
         if (rows.isEmpty())
             return nothing(QStringLiteral("No bills to export."));
         return ListExport{rows, purchase::bill_csv_headers, QStringLiteral("Purchase Ledger - Bills")};
@@ -83,7 +86,8 @@ std::optional<ListExport> list_export(PurchaseLedgerPage* page, DatabaseService&
     if (tab == QLatin1String("Purchase Orders") || tab == QLatin1String("Debit Notes")) {
         const bool orders = tab == QLatin1String("Purchase Orders");
         const QString noun = orders ? QStringLiteral("purchase order") : QStringLiteral("debit note");
-        const QTableWidget* table = orders ? page->po_table : page->debit_notes_table;
+        const QTableWidget* table =
+            orders ? page->purchase_orders_tab().po_table : page->debit_notes_tab().debit_notes_table;
         if (table->rowCount() == 0)
             return nothing(QStringLiteral("No ") + noun + QStringLiteral("s to export."));
         const TableRows rows = orders ? listed_rows(table, {3, 4}, 5, for_csv) : listed_rows(table, {4}, 5, for_csv);

@@ -6,18 +6,18 @@
 #include "net/exchange_rate_service.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
-#include "widgets/aged_report.h"
-#include "widgets/entry_fields.h"
-#include "windows/page_style.h"
+#include "windows/purchase_ledger/bills_tab.h"
+#include "windows/purchase_ledger/creditors_reports_tab.h"
+#include "windows/purchase_ledger/debit_notes_tab.h"
+#include "windows/purchase_ledger/purchase_archives_tab.h"
+#include "windows/purchase_ledger/purchase_deleted_items_tab.h"
+#include "windows/purchase_ledger/purchase_orders_tab.h"
+#include "windows/purchase_ledger/suppliers_tab.h"
 
-#include <QDate>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -42,7 +42,7 @@ void PurchaseLedgerPage::set_database(std::shared_ptr<DatabaseService> new_db)
     email_service.reset();
     exchange_rate_service.reset();
     // Ticked ids name bills of the other database.
-    selected_bills.clear();
+    bills->selected_bills.clear();
     BasePage::set_database(std::move(new_db));
     email_service = std::make_unique<EmailService>(*db);
     exchange_rate_service = std::make_unique<ExchangeRateService>(db);
@@ -76,112 +76,78 @@ void PurchaseLedgerPage::init_ui()
                                &PurchaseLedgerPage::download_sample_csv);
     layout->addLayout(header);
 
+    suppliers = new SuppliersTab(*this);
+    bills = new BillsTab(*this);
+    purchase_orders = new PurchaseOrdersTab(*this);
+    debit_notes = new DebitNotesTab(*this);
+    archives = new PurchaseArchivesTab(*this);
+    deleted_items = new PurchaseDeletedItemsTab(*this);
+    reports = new CreditorsReportsTab(*this);
+    _connect_tabs();
+
     tabs = new QTabWidget;
     tabs->setDocumentMode(true);
     tabs->setUsesScrollButtons(true);
     tabs->setElideMode(Qt::ElideRight);
-    tabs->addTab(_build_suppliers_tab(), QStringLiteral("Suppliers"));
-    tabs->addTab(_build_bills_tab(), QStringLiteral("Bills"));
-    tabs->addTab(_build_document_tab(QStringLiteral("Add Purchase Order"), QStringLiteral("Search purchase orders..."),
-                                     &PurchaseLedgerPage::show_add_po_dialog, &PurchaseLedgerPage::filter_pos,
-                                     &po_search_input, &po_table),
-                 QStringLiteral("Purchase Orders"));
-    tabs->addTab(_build_document_tab(QStringLiteral("Add Debit Note"), QStringLiteral("Search debit notes..."),
-                                     &PurchaseLedgerPage::show_add_debit_note_dialog,
-                                     &PurchaseLedgerPage::filter_debit_notes, &debit_note_search_input,
-                                     &debit_notes_table),
-                 QStringLiteral("Debit Notes"));
-    tabs->addTab(_build_list_tab(QStringLiteral("Amount"), &archives_table), QStringLiteral("Archives"));
-    tabs->addTab(_build_list_tab(QStringLiteral("Deleted Date"), &deleted_table), QStringLiteral("Deleted Items"));
-    tabs->addTab(_build_reports_tab(), QStringLiteral("Reports"));
+    tabs->addTab(suppliers, QStringLiteral("Suppliers"));
+    tabs->addTab(bills, QStringLiteral("Bills"));
+    tabs->addTab(purchase_orders, QStringLiteral("Purchase Orders"));
+    tabs->addTab(debit_notes, QStringLiteral("Debit Notes"));
+    tabs->addTab(archives, QStringLiteral("Archives"));
+    tabs->addTab(deleted_items, QStringLiteral("Deleted Items"));
+    tabs->addTab(reports, QStringLiteral("Reports"));
     // Connected once the tabs are in, so building loads nothing but what the constructor asks.
     connect(tabs, &QTabWidget::currentChanged, this, &PurchaseLedgerPage::on_tab_changed);
     layout->addWidget(tabs);
 }
 
-QWidget* PurchaseLedgerPage::_build_suppliers_tab()
+void PurchaseLedgerPage::_connect_tabs()
 {
-    auto* tab = new QWidget;
-    QVBoxLayout* layout = tab_layout(tab);
-    connect(add_button_row(layout, QStringLiteral("Add Supplier")), &QPushButton::clicked, this,
-            [this] { show_add_supplier_dialog(); });
-    supplier_search_input = search_row(layout, QStringLiteral("Search by code, name, email, or phone..."));
-    connect(supplier_search_input, &QLineEdit::textChanged, this, [this] { filter_suppliers(); });
-    suppliers_table = new QTableWidget;
-    suppliers_table->setColumnCount(7);
-    suppliers_table->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Name"),
-                                                QStringLiteral("Contact"), QStringLiteral("Email"),
-                                                QStringLiteral("Phone"), QStringLiteral("Currency"),
-                                                QStringLiteral("Actions")});
-    suppliers_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    suppliers_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    suppliers_table->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(suppliers_table);
-    return tab;
+    connect(suppliers, &SuppliersTab::statement_requested, this, &PurchaseLedgerPage::show_supplier_statement);
+    connect(suppliers, &SuppliersTab::payment_requested, this, &PurchaseLedgerPage::record_prepayment_for_supplier);
+    connect(suppliers, &SuppliersTab::rows_shown, this, [this](bool any) {
+        export_btn->setEnabled(any);
+        export_pdf_btn->setEnabled(any);
+    });
+
+    connect(bills, &BillsTab::add_requested, this, [this] { show_add_bill_dialog(); });
+    connect(bills, &BillsTab::preview_requested, this, &PurchaseLedgerPage::preview_bill);
+
+    connect(purchase_orders, &PurchaseOrdersTab::add_requested, this, [this] { show_add_po_dialog(); });
+    connect(purchase_orders, &PurchaseOrdersTab::edit_requested, this,
+            [this](const Record& po) { show_add_po_dialog(po); });
+    connect(purchase_orders, &PurchaseOrdersTab::convert_requested, this, &PurchaseLedgerPage::convert_po_to_bill);
+    connect(purchase_orders, &PurchaseOrdersTab::preview_requested, this, &PurchaseLedgerPage::preview_po);
+    connect(purchase_orders, &PurchaseOrdersTab::delete_requested, this, &PurchaseLedgerPage::delete_po);
+
+    connect(debit_notes, &DebitNotesTab::add_requested, this, [this] { show_add_debit_note_dialog(); });
+    connect(debit_notes, &DebitNotesTab::edit_requested, this,
+            [this](const Record& debit_note) { show_add_debit_note_dialog(debit_note); });
+    connect(debit_notes, &DebitNotesTab::preview_requested, this, &PurchaseLedgerPage::preview_debit_note);
+    connect(debit_notes, &DebitNotesTab::reverse_requested, this, &PurchaseLedgerPage::reverse_debit_note);
+    connect(debit_notes, &DebitNotesTab::delete_requested, this, &PurchaseLedgerPage::delete_debit_note);
+
+    connect(archives, &PurchaseArchivesTab::bill_unarchived, this, [this] {
+        load_archives();
+        load_bills();
+    });
+    connect(deleted_items, &PurchaseDeletedItemsTab::purchase_order_restored, this,
+            [this] { load_purchase_orders(); });
+    connect(deleted_items, &PurchaseDeletedItemsTab::bill_restored, this, [this] { load_bills(); });
+    connect(deleted_items, &PurchaseDeletedItemsTab::debit_note_restored, this, [this] { load_debit_notes(); });
 }
 
-QWidget* PurchaseLedgerPage::_build_bills_tab()
-{
-    auto* tab = new QWidget;
-    QVBoxLayout* layout = tab_layout(tab);
-    connect(add_button_row(layout, QStringLiteral("Add Bill")), &QPushButton::clicked, this,
-            [this] { show_add_bill_dialog(); });
-    bill_search_input = search_row(layout, QStringLiteral("Search by bill #, supplier, date, or reference..."));
-    connect(bill_search_input, &QLineEdit::textChanged, this, [this] { filter_bills(); });
-    _build_bill_register(layout);
-    return tab;
-}
+void PurchaseLedgerPage::load_suppliers() { suppliers->load_suppliers(); }
 
-QWidget* PurchaseLedgerPage::_build_document_tab(const QString& add_text, const QString& search_placeholder,
-                                                 void (PurchaseLedgerPage::*add)(),
-                                                 void (PurchaseLedgerPage::*filter)(), QLineEdit** search,
-                                                 QTableWidget** table)
-{
-    auto* tab = new QWidget;
-    QVBoxLayout* layout = tab_layout(tab);
-    connect(add_button_row(layout, add_text), &QPushButton::clicked, this, [this, add] { (this->*add)(); });
-    *search = search_row(layout, search_placeholder);
-    connect(*search, &QLineEdit::textChanged, this, [this, filter] { (this->*filter)(); });
-    *table = new QTableWidget;
-    (*table)->setSelectionBehavior(QAbstractItemView::SelectRows);
-    (*table)->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    (*table)->setSortingEnabled(true);
-    (*table)->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(*table);
-    return tab;
-}
+void PurchaseLedgerPage::load_bills() { bills->load_bills(); }
 
-QWidget* PurchaseLedgerPage::_build_list_tab(const QString& sixth_column, QTableWidget** table)
-{
-    auto* tab = new QWidget;
-    QVBoxLayout* layout = tab_layout(tab);
-    *table = list_table({QStringLiteral("S/No"), QStringLiteral("Type"), QStringLiteral("Number"),
-                         QStringLiteral("Supplier"), QStringLiteral("Date"), sixth_column, QStringLiteral("Actions")});
-    (*table)->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(*table);
-    return tab;
-}
+void PurchaseLedgerPage::load_purchase_orders() { purchase_orders->load_purchase_orders(); }
 
-QWidget* PurchaseLedgerPage::_build_reports_tab()
-{
-    const LedgerReportsTab parts =
-        build_ledger_reports_tab(QStringLiteral("Aging Creditors"), QStringLiteral("Search suppliers..."),
-                                 QStringLiteral("Historic Creditors"), QStringLiteral("Search suppliers or bills..."));
-    reports_sub_tabs = parts.sub_tabs;
-    aging_search_input = parts.aging_search;
-    aging_creditors_table = parts.aging_table;
-    historic_date_input = parts.historic_date;
-    historic_search_input = parts.historic_search;
-    historic_creditors_table = parts.historic_table;
-    connect(aging_search_input, &QLineEdit::textChanged, this, [this] { filter_aging_creditors(); });
-    connect(aging_creditors_table, &QTableWidget::cellDoubleClicked, this,
-            &PurchaseLedgerPage::show_aging_creditors_drill_down);
-    on_as_of_date_finished(historic_date_input, this, [this] { load_historic_creditors_report(); });
-    connect(parts.load_report, &QPushButton::clicked, this, [this] { load_historic_creditors_report(); });
-    connect(historic_search_input, &QLineEdit::textChanged, this, [this] { filter_historic_creditors(); });
-    connect(reports_sub_tabs, &QTabWidget::currentChanged, this, &PurchaseLedgerPage::on_reports_sub_tab_changed);
-    return parts.tab;
-}
+void PurchaseLedgerPage::load_debit_notes() { debit_notes->load_debit_notes(); }
+
+void PurchaseLedgerPage::load_archives() { archives->load_archives(); }
+
+void PurchaseLedgerPage::load_deleted_items() { deleted_items->load_deleted_items(); }
 
 void PurchaseLedgerPage::on_tab_changed(int index)
 {
@@ -207,13 +173,13 @@ void PurchaseLedgerPage::_load_tab(int index)
     } else if (tab == QLatin1String("Debit Notes")) {
         load_debit_notes();
     } else if (tab == QLatin1String("Archives")) {
-        archives_table->setRowCount(0);
+        archives->archives_table->setRowCount(0);
         load_archives();
     } else if (tab == QLatin1String("Deleted Items")) {
-        deleted_table->setRowCount(0);
+        deleted_items->deleted_table->setRowCount(0);
         load_deleted_items();
     } else if (tab == QLatin1String("Reports")) {
-        on_reports_sub_tab_changed(reports_sub_tabs->currentIndex());
+        reports->load();
     }
 }
 

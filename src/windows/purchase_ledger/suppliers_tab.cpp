@@ -1,12 +1,11 @@
-// The supplier register of the purchase page: list, search, add, edit and delete, with the
-// reserved accountant supplier locked.
-#include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "windows/purchase_ledger/suppliers_tab.h"
 
 #include "services/purchase/suppliers.h"
 #include "services/sales/customers.h"
 #include "storage/database.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
+#include "windows/base_page.h"
 #include "windows/page_style.h"
 #include "windows/purchase_ledger/supplier_dialog.h"
 
@@ -14,17 +13,37 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
-void PurchaseLedgerPage::load_suppliers()
+SuppliersTab::SuppliersTab(BasePage& page) : page(page)
 {
-    all_suppliers = purchase::load_suppliers(*db);
+    QVBoxLayout* layout = tab_layout(this);
+    connect(add_button_row(layout, QStringLiteral("Add Supplier")), &QPushButton::clicked, this,
+            [this] { show_add_supplier_dialog(); });
+    supplier_search_input = search_row(layout, QStringLiteral("Search by code, name, email, or phone..."));
+    connect(supplier_search_input, &QLineEdit::textChanged, this, [this] { filter_suppliers(); });
+    suppliers_table = new QTableWidget;
+    suppliers_table->setColumnCount(7);
+    suppliers_table->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Name"),
+                                                QStringLiteral("Contact"), QStringLiteral("Email"),
+                                                QStringLiteral("Phone"), QStringLiteral("Currency"),
+                                                QStringLiteral("Actions")});
+    suppliers_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    suppliers_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    suppliers_table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(suppliers_table);
+}
+
+void SuppliersTab::load_suppliers()
+{
+    all_suppliers = purchase::load_suppliers(*page.db);
     filter_suppliers();
 }
 
-void PurchaseLedgerPage::filter_suppliers()
+void SuppliersTab::filter_suppliers()
 {
     const Records shown = sales::parties_matching(all_suppliers, supplier_search_input->text());
-    const bool locked = !purchase::reserved_supplier_edit_allowed(*db);
+    const bool locked = !purchase::reserved_supplier_edit_allowed(*page.db);
     suppliers_table->setUpdatesEnabled(false);
     suppliers_table->setRowCount(0);
     suppliers_table->setRowCount(shown.size());
@@ -40,18 +59,17 @@ void PurchaseLedgerPage::filter_suppliers()
     suppliers_table->resizeColumnsToContents();
     suppliers_table->resizeRowsToContents();
     suppliers_table->setUpdatesEnabled(true);
-    export_btn->setEnabled(!shown.isEmpty());
-    export_pdf_btn->setEnabled(!shown.isEmpty());
+    emit rows_shown(!shown.isEmpty());
 }
 
-QWidget* PurchaseLedgerPage::_supplier_actions(const Record& supplier, bool locked)
+QWidget* SuppliersTab::_supplier_actions(const Record& supplier, bool locked)
 {
     QPushButton* statement = make_action_button(QStringLiteral("Statement"), QStringLiteral("#9b59b6"));
     QPushButton* payment = make_action_button(QStringLiteral("Payment"), QStringLiteral("#27ae60"));
     QPushButton* edit = make_action_button(QStringLiteral("Edit"));
     QPushButton* remove = make_action_button(QStringLiteral("Delete"), QStringLiteral("#e74c3c"));
-    connect(statement, &QPushButton::clicked, this, [this, supplier] { show_supplier_statement(supplier); });
-    connect(payment, &QPushButton::clicked, this, [this, supplier] { record_prepayment_for_supplier(supplier); });
+    connect(statement, &QPushButton::clicked, this, [this, supplier] { emit statement_requested(supplier); });
+    connect(payment, &QPushButton::clicked, this, [this, supplier] { emit payment_requested(supplier); });
     connect(edit, &QPushButton::clicked, this, [this, supplier] { edit_supplier(supplier); });
     const qint64 id = supplier.value(QStringLiteral("id")).toLongLong();
     connect(remove, &QPushButton::clicked, this, [this, id] { delete_supplier(id); });
@@ -67,18 +85,18 @@ QWidget* PurchaseLedgerPage::_supplier_actions(const Record& supplier, bool lock
     return action_cell({statement, payment, edit, remove});
 }
 
-void PurchaseLedgerPage::show_add_supplier_dialog(const std::optional<Record>& supplier)
+void SuppliersTab::show_add_supplier_dialog(const std::optional<Record>& supplier)
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     try {
-        SupplierDialog dialog(*db, supplier, this);
+        SupplierDialog dialog(*page.db, supplier, this);
         if (dialog.exec() != QDialog::Accepted)
             return;
         const purchase::SupplierInput input = dialog.input();
         if (supplier) {
             const purchase::SupplierWriteResult result =
-                purchase::update_supplier(*db, supplier->value(QStringLiteral("id")).toLongLong(), input);
+                purchase::update_supplier(*page.db, supplier->value(QStringLiteral("id")).toLongLong(), input);
             if (result.ok)
                 user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Supplier updated!"));
             else if (result.refusal)
@@ -87,7 +105,7 @@ void PurchaseLedgerPage::show_add_supplier_dialog(const std::optional<Record>& s
                 user_interaction().warning(this, QStringLiteral("Error"),
                                            QStringLiteral("Failed to update supplier:\n") + result.error);
         } else {
-            const purchase::SupplierWriteResult result = purchase::add_supplier(*db, input);
+            const purchase::SupplierWriteResult result = purchase::add_supplier(*page.db, input);
             if (result.ok)
                 user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Supplier added!"));
             else if (result.refusal)
@@ -102,22 +120,22 @@ void PurchaseLedgerPage::show_add_supplier_dialog(const std::optional<Record>& s
     }
 }
 
-void PurchaseLedgerPage::edit_supplier(const Record& supplier)
+void SuppliersTab::edit_supplier(const Record& supplier)
 {
     if (purchase::is_reserved_supplier_code(supplier.value(QStringLiteral("code")).toString()) &&
-        !purchase::reserved_supplier_edit_allowed(*db)) {
+        !purchase::reserved_supplier_edit_allowed(*page.db)) {
         user_interaction().warning(this, QStringLiteral("Cannot Edit"), purchase::reserved_supplier_locked_text);
         return;
     }
     show_add_supplier_dialog(supplier);
 }
 
-void PurchaseLedgerPage::delete_supplier(qint64 supplier_id)
+void SuppliersTab::delete_supplier(qint64 supplier_id)
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     try {
-        const QString refusal = purchase::supplier_deletion_refusal(*db, supplier_id);
+        const QString refusal = purchase::supplier_deletion_refusal(*page.db, supplier_id);
         if (!refusal.isEmpty()) {
             user_interaction().warning(this, QStringLiteral("Cannot Delete"), refusal);
             return;
@@ -125,7 +143,7 @@ void PurchaseLedgerPage::delete_supplier(qint64 supplier_id)
         if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Supplier"),
                                            QStringLiteral("Are you sure you want to delete this supplier?")))
             return;
-        purchase::delete_supplier(*db, supplier_id);
+        purchase::delete_supplier(*page.db, supplier_id);
         user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Supplier deleted!"));
         load_suppliers();
     } catch (const std::exception& error) {

@@ -1,7 +1,9 @@
-// Applying a draft credit note to its invoice and reversing an applied one.
+// The credit-note dialog, applying a draft credit note to its invoice and reversing an applied one:
+// each can change an invoice, so both lists reload.
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "services/sales/credit_note_application.h"
+#include "windows/sales_ledger/credit_note_dialog.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 namespace {
@@ -61,4 +63,29 @@ void SalesLedgerPage::reverse_credit_note(const Record& credit_note)
         user_interaction().critical(this, QStringLiteral("Error"),
                                     QStringLiteral("Failed to reverse credit note:\n") + error_text(error));
     }
+}
+
+void SalesLedgerPage::show_add_credit_note_dialog(const std::optional<Record>& credit_note,
+                                                  const std::optional<Record>& invoice)
+{
+    if (!ensure_can_modify())
+        return;
+    try {
+        CreditNoteDialog dialog(*db, credit_note, invoice, current_user_name(), this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        if (dialog.saved.warning)
+            show_user_message(this, *dialog.saved.warning);
+        show_user_message(this, dialog.saved.message);
+        load_credit_notes();
+        load_invoices();
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"),
+                                    QStringLiteral("Failed to save credit note:\n") + error_text(error));
+    }
+}
+
+void SalesLedgerPage::create_credit_note_from_invoice(const Record& invoice)
+{
+    show_add_credit_note_dialog(std::nullopt, invoice);
 }

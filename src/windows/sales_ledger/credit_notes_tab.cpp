@@ -1,6 +1,4 @@
-// The Credit Notes tab: the list with its journal repair, search, dates, ticks and row actions,
-// and the credit-note dialog.
-#include "windows/sales_ledger/sales_ledger_page.h"
+#include "windows/sales_ledger/credit_notes_tab.h"
 
 #include "core/console.h"
 #include "core/error_text.h"
@@ -12,12 +10,15 @@
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/date_table_widget_item.h"
 #include "widgets/tick_box_delegate.h"
-#include "windows/sales_ledger/credit_note_dialog.h"
+#include "windows/base_page.h"
+#include "windows/page_style.h"
+#include "windows/sales_ledger/document_tab_parts.h"
 #include "widgets/column_fit.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
 
@@ -31,7 +32,27 @@ constexpr int kEntryRole = Qt::UserRole + 1;
 
 }  // namespace
 
-void SalesLedgerPage::_prepare_credit_notes_table()
+CreditNotesTab::CreditNotesTab(BasePage& page) : page(page)
+{
+    const DocumentTabParts parts =
+        build_document_tab(this, QStringLiteral("Add Credit Note"), QStringLiteral("Search credit notes..."));
+    credit_note_search_input = parts.search;
+    enable_cn_filters_checkbox = parts.enable_filters;
+    cn_date_from = parts.date_from;
+    cn_date_to = parts.date_to;
+    cn_running_total_widget = parts.strip;
+    cn_running_total_label = parts.strip_label;
+    credit_notes_table = parts.table;
+    connect(parts.add, &QPushButton::clicked, this, [this] { emit add_requested(); });
+    // The search and both dates refilter on every change.
+    for (QLineEdit* field : {credit_note_search_input, cn_date_from, cn_date_to})
+        connect(field, &QLineEdit::textChanged, this, [this] { filter_credit_notes(); });
+    _prepare_credit_notes_table();
+    make_table_responsive(credit_notes_table);
+    measure_few_rows(credit_notes_table);
+}
+
+void CreditNotesTab::_prepare_credit_notes_table()
 {
     QTableWidget* table = credit_notes_table;
     table->setColumnCount(ColumnCount);
@@ -58,7 +79,7 @@ void SalesLedgerPage::_prepare_credit_notes_table()
             return;
         Record credit_note;
         try {
-            credit_note = sales::load_credit_note_record(*db, all_credit_notes.at(position).id);
+            credit_note = sales::load_credit_note_record(*page.db, all_credit_notes.at(position).id);
         } catch (const std::exception& error) {
             user_interaction().critical(this, QStringLiteral("Error"),
                                         QStringLiteral("Failed to load credit note:\n") + error_text(error));
@@ -69,13 +90,13 @@ void SalesLedgerPage::_prepare_credit_notes_table()
             return;
         }
         if (button == Edit)
-            show_add_credit_note_dialog(credit_note);
+            emit edit_requested(credit_note);
         else if (button == Preview)
-            preview_credit_note(credit_note);
+            emit preview_requested(credit_note);
         else if (button == Apply)
-            apply_credit_note_to_invoice(credit_note);
+            emit apply_requested(credit_note);
         else if (button == Reverse)
-            reverse_credit_note(credit_note);
+            emit reverse_requested(credit_note);
     });
     connect(table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (item->column() != Tick)
@@ -84,14 +105,15 @@ void SalesLedgerPage::_prepare_credit_notes_table()
     });
 }
 
-void SalesLedgerPage::load_credit_notes()
+void CreditNotesTab::load_credit_notes()
 {
     if (!credit_notes_table)
         return;
     // The program's own write: an applied note that lacks its journal gets it.
     try {
-        repair_once_this_opening(*db, sales::credit_note_journal_repair, [this] {
-            return sales::repair_credit_note_journals(*db).written >= sales::credit_note_repair_limit;
+        DatabaseService& db = *page.db;
+        repair_once_this_opening(db, sales::credit_note_journal_repair, [&db] {
+            return sales::repair_credit_note_journals(db).written >= sales::credit_note_repair_limit;
         });
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error auto-fixing credit note journals: ") + error_text(error));
@@ -99,7 +121,7 @@ void SalesLedgerPage::load_credit_notes()
     credit_notes_table->setSortingEnabled(false);
     credit_notes_table->setRowCount(0);
     try {
-        all_credit_notes = sales::load_credit_note_list(*db);
+        all_credit_notes = sales::load_credit_note_list(*page.db);
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading credit notes: ") + error_text(error));
         all_credit_notes.clear();
@@ -107,9 +129,9 @@ void SalesLedgerPage::load_credit_notes()
     apply_credit_note_filters();
 }
 
-void SalesLedgerPage::filter_credit_notes() { apply_credit_note_filters(); }
+void CreditNotesTab::filter_credit_notes() { apply_credit_note_filters(); }
 
-void SalesLedgerPage::apply_credit_note_filters()
+void CreditNotesTab::apply_credit_note_filters()
 {
     QTableWidget* table = credit_notes_table;
     selected_credit_notes.clear();
@@ -125,7 +147,7 @@ void SalesLedgerPage::apply_credit_note_filters()
                                            cn_date_to->text());
         std::optional<CurrencySymbols> symbols;
         try {
-            symbols.emplace(*db);
+            symbols.emplace(*page.db);
         } catch (const std::exception& error) {
             console::print(QStringLiteral("Error loading currency symbols: ") + error_text(error));
         }
@@ -196,27 +218,21 @@ void SalesLedgerPage::apply_credit_note_filters()
     update_cn_running_total();
 }
 
-void SalesLedgerPage::show_add_credit_note_dialog(const std::optional<Record>& credit_note,
-                                                  const std::optional<Record>& invoice)
+void CreditNotesTab::on_credit_note_checkbox_changed(qint64 credit_note_id, int state)
 {
-    if (!ensure_can_modify())
-        return;
-    try {
-        CreditNoteDialog dialog(*db, credit_note, invoice, current_user_name(), this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        if (dialog.saved.warning)
-            show_user_message(this, *dialog.saved.warning);
-        show_user_message(this, dialog.saved.message);
-        load_credit_notes();
-        load_invoices();
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to save credit note:\n") + error_text(error));
-    }
+    if (state == Qt::Checked)
+        selected_credit_notes.insert(credit_note_id);
+    else
+        selected_credit_notes.remove(credit_note_id);
+    update_cn_running_total();
 }
 
-void SalesLedgerPage::create_credit_note_from_invoice(const Record& invoice)
+void CreditNotesTab::update_cn_running_total()
 {
-    show_add_credit_note_dialog(std::nullopt, invoice);
+    if (selected_credit_notes.isEmpty()) {
+        cn_running_total_widget->hide();
+        return;
+    }
+    show_selection_strip(*page.db, cn_running_total_widget, cn_running_total_label, QStringLiteral("credit note"),
+                         [this] { return sales::credit_note_selection_total(*page.db, selected_credit_notes); });
 }

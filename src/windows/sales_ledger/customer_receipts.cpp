@@ -12,25 +12,22 @@
 #include "windows/banking/banking_page.h"
 #include "windows/main_window.h"
 #include "windows/sales_ledger/bulk_receipt_dialog.h"
-#include "windows/sales_ledger/invoice_list_model.h"
+#include "windows/sales_ledger/invoices_tab.h"
 #include "windows/sales_ledger/receipt_dialogs.h"
 
 #include <QComboBox>
 
 void SalesLedgerPage::bulk_record_receipt()
 {
-    if (selected_invoices.isEmpty() || !ensure_can_modify())
+    if (invoices_tab().selected_invoices.isEmpty() || !ensure_can_modify())
         return;
     try {
-        const QVector<sales::OutstandingInvoice> invoices = sales::outstanding_invoices(*db, _ticked_in_list_order());
+        const QVector<sales::OutstandingInvoice> invoices =
+            sales::outstanding_invoices(*db, invoices_tab().ticked_in_list_order());
         if (invoices.isEmpty()) {
             user_interaction().warning(this, QStringLiteral("No Outstanding Balance"),
                                        QStringLiteral("Selected invoices have no outstanding balance."));
-            selected_invoices.clear();
-            invoice_model->refresh_ticks();
-            update_select_all_checkbox();
-            update_running_total();
-            update_bulk_action_visibility();
+            invoices_tab().clear_ticks();
             return;
         }
         QVector<double> balances;
@@ -69,7 +66,7 @@ void SalesLedgerPage::bulk_record_receipt()
             user_interaction().warning(this, QStringLiteral("Error"), failure);
         if (result.recorded == 0)
             return;
-        selected_invoices.clear();
+        invoices_tab().selected_invoices.clear();
         user_interaction().information(this, QStringLiteral("Success"),
                                        QStringLiteral("Receipt recorded for ") + QString::number(result.recorded) +
                                            QStringLiteral(" invoice(s)!"));

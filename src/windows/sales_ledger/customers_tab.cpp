@@ -1,11 +1,12 @@
-// The customer register of the sales page: list, search, add, edit and delete.
-#include "windows/sales_ledger/sales_ledger_page.h"
+#include "windows/sales_ledger/customers_tab.h"
 
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
 #include "services/sales/customers.h"
 #include "storage/database.h"
-#include "core/error_text.h"
 #include "storage/money.h"
-#include "documents/user_interaction.h"
+#include "windows/base_page.h"
+#include "windows/page_style.h"
 #include "windows/sales_ledger/customer_dialog.h"
 
 #include <QHBoxLayout>
@@ -13,17 +14,37 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
-void SalesLedgerPage::load_customers()
+CustomersTab::CustomersTab(BasePage& page) : page(page)
 {
-    all_customers = sales::load_customers(*db);
+    QVBoxLayout* layout = tab_layout(this);
+    connect(add_button_row(layout, QStringLiteral("Add Customer")), &QPushButton::clicked, this,
+            [this] { show_add_customer_dialog(); });
+    customer_search_input = search_row(layout, QStringLiteral("Search by code, name, email, or phone..."));
+    connect(customer_search_input, &QLineEdit::textChanged, this, [this] { filter_customers(); });
+    customers_table = new QTableWidget;
+    customers_table->setColumnCount(8);
+    customers_table->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Name"),
+                                                QStringLiteral("Contact"), QStringLiteral("Email"),
+                                                QStringLiteral("Phone"), QStringLiteral("Credit Limit"),
+                                                QStringLiteral("Currency"), QStringLiteral("Actions")});
+    customers_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    customers_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    make_table_responsive(customers_table);
+    layout->addWidget(customers_table);
+}
+
+void CustomersTab::load_customers()
+{
+    all_customers = sales::load_customers(*page.db);
     filter_customers();
 }
 
-void SalesLedgerPage::filter_customers()
+void CustomersTab::filter_customers()
 {
     const Records shown = sales::parties_matching(all_customers, customer_search_input->text());
-    const QString symbol = home_currency_symbol(*db);
+    const QString symbol = home_currency_symbol(*page.db);
     customers_table->setUpdatesEnabled(false);
     customers_table->setRowCount(0);
     customers_table->setRowCount(shown.size());
@@ -43,11 +64,10 @@ void SalesLedgerPage::filter_customers()
     customers_table->resizeColumnsToContents();
     customers_table->resizeRowsToContents();
     customers_table->setUpdatesEnabled(true);
-    export_btn->setEnabled(!shown.isEmpty());
-    export_pdf_btn->setEnabled(!shown.isEmpty());
+    emit rows_shown(!shown.isEmpty());
 }
 
-QWidget* SalesLedgerPage::_customer_actions(const Record& customer)
+QWidget* CustomersTab::_customer_actions(const Record& customer)
 {
     auto* cell = new QWidget;
     auto* layout = new QHBoxLayout(cell);
@@ -64,9 +84,9 @@ QWidget* SalesLedgerPage::_customer_actions(const Record& customer)
     };
     const qint64 id = customer.value(QStringLiteral("id")).toLongLong();
     connect(button(QStringLiteral("Statement"), QStringLiteral("#9b59b6")), &QPushButton::clicked, this,
-            [this, customer] { show_customer_statement(customer); });
+            [this, customer] { emit statement_requested(customer); });
     connect(button(QStringLiteral("Payment"), QStringLiteral("#16a085")), &QPushButton::clicked, this,
-            [this, customer] { record_customer_payment(customer); });
+            [this, customer] { emit payment_requested(customer); });
     connect(button(QStringLiteral("Edit"), QString()), &QPushButton::clicked, this,
             [this, customer] { edit_customer(customer); });
     connect(button(QStringLiteral("Delete"), QStringLiteral("#e74c3c")), &QPushButton::clicked, this,
@@ -74,18 +94,19 @@ QWidget* SalesLedgerPage::_customer_actions(const Record& customer)
     return cell;
 }
 
-void SalesLedgerPage::show_add_customer_dialog(const std::optional<Record>& customer)
+void CustomersTab::show_add_customer_dialog(const std::optional<Record>& customer)
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
+    DatabaseService& db = *page.db;
     try {
-        CustomerDialog dialog(*db, customer, this);
+        CustomerDialog dialog(db, customer, this);
         if (dialog.exec() != QDialog::Accepted)
             return;
         const sales::CustomerInput input = dialog.input();
         if (customer) {
             const sales::CustomerWriteResult result =
-                sales::update_customer(*db, customer->value(QStringLiteral("id")).toLongLong(), input);
+                sales::update_customer(db, customer->value(QStringLiteral("id")).toLongLong(), input);
             if (result.ok)
                 user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Customer updated!"));
             else if (result.refusal)
@@ -94,7 +115,7 @@ void SalesLedgerPage::show_add_customer_dialog(const std::optional<Record>& cust
                 user_interaction().warning(this, QStringLiteral("Error"),
                                            QStringLiteral("Failed to update customer:\n") + result.error);
         } else {
-            const sales::CustomerWriteResult result = sales::add_customer(*db, input);
+            const sales::CustomerWriteResult result = sales::add_customer(db, input);
             if (result.ok)
                 user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Customer added!"));
             else if (result.refusal)
@@ -109,14 +130,15 @@ void SalesLedgerPage::show_add_customer_dialog(const std::optional<Record>& cust
     }
 }
 
-void SalesLedgerPage::edit_customer(const Record& customer) { show_add_customer_dialog(customer); }
+void CustomersTab::edit_customer(const Record& customer) { show_add_customer_dialog(customer); }
 
-void SalesLedgerPage::delete_customer(qint64 customer_id)
+void CustomersTab::delete_customer(qint64 customer_id)
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
+    DatabaseService& db = *page.db;
     try {
-        const QString refusal = sales::customer_deletion_refusal(*db, customer_id);
+        const QString refusal = sales::customer_deletion_refusal(db, customer_id);
         if (!refusal.isEmpty()) {
             user_interaction().warning(this, QStringLiteral("Cannot Delete"), refusal);
             return;
@@ -124,7 +146,7 @@ void SalesLedgerPage::delete_customer(qint64 customer_id)
         if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Customer"),
                                            QStringLiteral("Are you sure you want to delete this customer?")))
             return;
-        sales::delete_customer(*db, customer_id);
+        sales::delete_customer(db, customer_id);
         user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Customer deleted!"));
         load_customers();
     } catch (const std::exception& error) {

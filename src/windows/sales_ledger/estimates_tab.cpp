@@ -1,14 +1,16 @@
-// The Estimates tab: the list with its search, dates, paperclips and row actions, and the
-// estimate dialog.
-#include "windows/sales_ledger/sales_ledger_page.h"
+#include "windows/sales_ledger/estimates_tab.h"
 
 #include "core/console.h"
+#include "core/dates.h"
 #include "core/error_text.h"
 #include "documents/attachment_opener.h"
 #include "documents/user_interaction.h"
 #include "storage/database.h"
 #include "storage/money.h"
 #include "widgets/action_buttons_delegate.h"
+#include "windows/base_page.h"
+#include "windows/page_style.h"
+#include "windows/sales_ledger/document_tab_parts.h"
 #include "windows/sales_ledger/estimate_dialog.h"
 #include "widgets/column_fit.h"
 
@@ -17,6 +19,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 
 namespace {
@@ -29,11 +32,36 @@ constexpr int kEntryRole = Qt::UserRole + 1;
 // The attachment's path, on its cell.
 constexpr int kPathRole = Qt::UserRole + 2;
 
-const QString kDisabledButton = QStringLiteral("#bdc3c7");
+// "YYYY-MM-DD" as "dd/mm/yyyy"; any other text as it is.
+QString format_date_display(const QString& text)
+{
+    const QDate date = date_from_text(text);
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : text;
+}
 
 }  // namespace
 
-void SalesLedgerPage::_prepare_estimates_table()
+EstimatesTab::EstimatesTab(BasePage& page) : page(page)
+{
+    const DocumentTabParts parts =
+        build_document_tab(this, QStringLiteral("Add Estimate"), QStringLiteral("Search estimates..."));
+    estimate_search_input = parts.search;
+    enable_estimate_filters_checkbox = parts.enable_filters;
+    estimate_date_from = parts.date_from;
+    estimate_date_to = parts.date_to;
+    estimate_running_total_widget = parts.strip;
+    estimate_running_total_label = parts.strip_label;
+    estimates_table = parts.table;
+    connect(parts.add, &QPushButton::clicked, this, [this] { show_add_estimate_dialog(); });
+    // The search and both dates refilter on every change.
+    for (QLineEdit* field : {estimate_search_input, estimate_date_from, estimate_date_to})
+        connect(field, &QLineEdit::textChanged, this, [this] { filter_estimates(); });
+    _prepare_estimates_table();
+    make_table_responsive(estimates_table);
+    measure_few_rows(estimates_table);
+}
+
+void EstimatesTab::_prepare_estimates_table()
 {
     QTableWidget* table = estimates_table;
     table->setColumnCount(ColumnCount);
@@ -63,12 +91,12 @@ void SalesLedgerPage::_prepare_estimates_table()
             return;
         const qint64 id = all_estimates.at(position).id;
         if (button == Delete) {
-            delete_estimate(id);
+            emit delete_requested(id);
             return;
         }
         Record estimate;
         try {
-            estimate = sales::load_estimate_record(*db, id);
+            estimate = sales::load_estimate_record(*page.db, id);
         } catch (const std::exception& error) {
             user_interaction().critical(this, QStringLiteral("Error"),
                                         QStringLiteral("Failed to load estimate:\n") + error_text(error));
@@ -81,9 +109,9 @@ void SalesLedgerPage::_prepare_estimates_table()
         if (button == Edit)
             show_add_estimate_dialog(estimate);
         else if (button == Convert)
-            convert_estimate_to_invoice(estimate);
+            emit convert_requested(estimate);
         else if (button == Preview)
-            preview_estimate(estimate);
+            emit preview_requested(estimate);
     });
     connect(table, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column != Attachment)
@@ -97,11 +125,11 @@ void SalesLedgerPage::_prepare_estimates_table()
             [this] { on_estimate_selection_changed(); });
 }
 
-void SalesLedgerPage::load_estimates()
+void EstimatesTab::load_estimates()
 {
     estimates_table->setRowCount(0);
     try {
-        all_estimates = sales::load_estimate_list(*db);
+        all_estimates = sales::load_estimate_list(*page.db);
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading estimates: ") + error_text(error));
         all_estimates.clear();
@@ -109,9 +137,9 @@ void SalesLedgerPage::load_estimates()
     apply_estimate_filters();
 }
 
-void SalesLedgerPage::filter_estimates() { apply_estimate_filters(); }
+void EstimatesTab::filter_estimates() { apply_estimate_filters(); }
 
-void SalesLedgerPage::apply_estimate_filters()
+void EstimatesTab::apply_estimate_filters()
 {
     QTableWidget* table = estimates_table;
     table->clearSelection();
@@ -125,7 +153,7 @@ void SalesLedgerPage::apply_estimate_filters()
                                         estimate_date_to->text());
         std::optional<CurrencySymbols> symbols;
         try {
-            symbols.emplace(*db);
+            symbols.emplace(*page.db);
         } catch (const std::exception& error) {
             console::print(QStringLiteral("Error loading currency symbols: ") + error_text(error));
         }
@@ -138,10 +166,10 @@ void SalesLedgerPage::apply_estimate_filters()
             table->setItem(row, Number, new QTableWidgetItem(entry.estimate_number));
             table->setItem(row, Customer,
                            new QTableWidgetItem(sales::customer_shown(entry.customer_code, entry.customer_name)));
-            table->setItem(row, Date, new QTableWidgetItem(_format_date_display(entry.estimate_date)));
+            table->setItem(row, Date, new QTableWidgetItem(format_date_display(entry.estimate_date)));
             table->setItem(row, Expiry,
                            new QTableWidgetItem(entry.expiry_date.isEmpty() ? QString()
-                                                                            : _format_date_display(entry.expiry_date)));
+                                                                            : format_date_display(entry.expiry_date)));
             const QString sign =
                 sales::estimate_list_sign(entry.currency, symbols ? symbols->of(entry.currency) : entry.currency);
             table->setItem(row, Total, new QTableWidgetItem(format_money(entry.total, sign)));
@@ -186,7 +214,7 @@ void SalesLedgerPage::apply_estimate_filters()
     update_estimate_running_total();
 }
 
-void SalesLedgerPage::open_estimate_attachment(const QString& path)
+void EstimatesTab::open_estimate_attachment(const QString& path)
 {
     if (!QFileInfo(path.trimmed()).isFile()) {
         user_interaction().warning(this, QStringLiteral("File Not Found"),
@@ -196,18 +224,40 @@ void SalesLedgerPage::open_estimate_attachment(const QString& path)
     attachment_opener().open_file(path.trimmed());
 }
 
-void SalesLedgerPage::show_add_estimate_dialog(const std::optional<Record>& estimate)
+void EstimatesTab::show_add_estimate_dialog(const std::optional<Record>& estimate)
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     try {
-        EstimateDialog dialog(*db, estimate, this);
+        EstimateDialog dialog(*page.db, estimate, this);
         if (dialog.exec() != QDialog::Accepted)
             return;
         show_user_message(this, dialog.saved.message);
-        load_estimates();
+        emit estimates_changed();
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"),
                                     QStringLiteral("Failed to save estimate:\n") + error_text(error));
     }
 }
+
+void EstimatesTab::update_estimate_running_total()
+{
+    QSet<qint64> estimate_ids;
+    if (QItemSelectionModel* selection = estimates_table->selectionModel()) {
+        for (const QModelIndex& row : selection->selectedRows()) {
+            const QTableWidgetItem* first = estimates_table->item(row.row(), 0);
+            const QVariant id = first ? first->data(Qt::UserRole) : QVariant();
+            if (id.isValid() && !id.isNull())
+                estimate_ids.insert(id.toLongLong());
+        }
+    }
+    if (estimate_ids.isEmpty()) {
+        estimate_running_total_widget->hide();
+        return;
+    }
+    show_selection_strip(*page.db, estimate_running_total_widget, estimate_running_total_label,
+                         QStringLiteral("estimate"),
+                         [this, estimate_ids] { return sales::estimate_selection_total(*page.db, estimate_ids); });
+}
+
+void EstimatesTab::on_estimate_selection_changed() { update_estimate_running_total(); }

@@ -5,15 +5,17 @@
 #include "storage/database.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
+#include "windows/sales_ledger/invoices_tab.h"
 
 #include <QDate>
 #include <QDialog>
 
 void SalesLedgerPage::bulk_delete_invoices()
 {
+    QSet<qint64>& selected_invoices = invoices_tab().selected_invoices;
     if (selected_invoices.isEmpty() || !ensure_can_modify())
         return;
-    QVector<qint64> ids = _ticked_in_list_order();
+    QVector<qint64> ids = invoices_tab().ticked_in_list_order();
     for (const qint64 id : selected_invoices) {
         if (!ids.contains(id))
             ids.append(id);
@@ -64,7 +66,7 @@ void SalesLedgerPage::delete_invoice_from_preview(qint64 invoice_id, QDialog* di
                                     QStringLiteral("Failed to delete invoice:\n") + error_text(error));
         return;
     }
-    selected_invoices.remove(invoice_id);
+    invoices_tab().selected_invoices.remove(invoice_id);
     user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Invoice deleted!"));
     if (dialog)
         dialog->close();

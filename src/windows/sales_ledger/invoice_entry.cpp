@@ -8,6 +8,7 @@
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "windows/sales_ledger/invoice_dialog.h"
+#include "windows/sales_ledger/invoices_tab.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -75,9 +76,10 @@ void SalesLedgerPage::mark_invoice_as_sent(const Record& invoice)
 
 void SalesLedgerPage::bulk_mark_as_sent()
 {
+    QSet<qint64>& selected_invoices = invoices_tab().selected_invoices;
     if (selected_invoices.isEmpty())
         return;
-    auto reset_selector = [this] { bulk_action_combo->setCurrentIndex(0); };
+    auto reset_selector = [this] { invoices_tab().reset_bulk_action(); };
     if (!ensure_can_modify()) {
         reset_selector();
         return;
@@ -124,7 +126,7 @@ void SalesLedgerPage::bulk_mark_as_sent()
             }
         }
         selected_invoices.clear();
-        update_bulk_action_visibility();
+        invoices_tab().update_bulk_action_visibility();
         user_interaction().information(this, QStringLiteral("Success"),
                                        QString::number(marked) + QStringLiteral(" invoice(s) marked as sent."));
         load_invoices();
@@ -133,13 +135,4 @@ void SalesLedgerPage::bulk_mark_as_sent()
                                     QStringLiteral("Failed to mark invoices as sent:\n") + error_text(error));
     }
     reset_selector();
-}
-
-void SalesLedgerPage::update_bulk_action_visibility()
-{
-    const bool any = !selected_invoices.isEmpty();
-    bulk_action_label->setVisible(any);
-    bulk_action_combo->setVisible(any);
-    if (!any)
-        bulk_action_combo->setCurrentIndex(0);
 }

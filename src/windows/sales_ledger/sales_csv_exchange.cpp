@@ -7,6 +7,9 @@
 #include "services/sales/sales_csv.h"
 #include "storage/database.h"
 #include "storage/opening_state.h"
+#include "windows/sales_ledger/credit_notes_tab.h"
+#include "windows/sales_ledger/estimates_tab.h"
+#include "windows/sales_ledger/invoices_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QTabWidget>
@@ -110,11 +113,11 @@ void SalesLedgerPage::export_csv()
             return;
         }
         case 1: {
-            if (selected_invoices.isEmpty()) {
+            if (invoices_tab().selected_invoices.isEmpty()) {
                 user_interaction().information(this, QStringLiteral("Export CSV"), select_invoices_text);
                 return;
             }
-            const TableRows rows = sales::invoice_export_rows(*db, selected_invoices);
+            const TableRows rows = sales::invoice_export_rows(*db, invoices_tab().selected_invoices);
             if (rows.isEmpty()) {
                 user_interaction().warning(this, QStringLiteral("Export"), QStringLiteral("No invoices to export."));
                 return;
@@ -124,13 +127,15 @@ void SalesLedgerPage::export_csv()
         }
         case 2:
         case 3: {
-            const bool estimates = tabs->currentIndex() == 2;
+            const bool is_estimates = tabs->currentIndex() == 2;
             const std::optional<TableRows> rows =
-                document_table_rows(this, estimates ? estimates_table : credit_notes_table, estimates, true);
+                document_table_rows(
+                    this, is_estimates ? estimates_tab().estimates_table : credit_notes_tab().credit_notes_table,
+                    is_estimates, true);
             if (!rows)
                 return;
             ImportExportHelper::export_to_csv(
-                *rows, estimates ? sales::estimate_csv_headers : sales::credit_note_csv_headers, QString(), this);
+                *rows, is_estimates ? sales::estimate_csv_headers : sales::credit_note_csv_headers, QString(), this);
             return;
         }
         default:
@@ -161,11 +166,11 @@ void SalesLedgerPage::export_pdf()
             headers = sales::customer_csv_headers;
             title = QStringLiteral("Sales Ledger - Customers");
         } else if (tab == QLatin1String("Invoices")) {
-            if (selected_invoices.isEmpty()) {
+            if (invoices_tab().selected_invoices.isEmpty()) {
                 user_interaction().information(this, QStringLiteral("Export PDF"), select_invoices_text);
                 return;
             }
-            rows = sales::invoice_export_rows(*db, selected_invoices);
+            rows = sales::invoice_export_rows(*db, invoices_tab().selected_invoices);
             if (rows.isEmpty()) {
                 user_interaction().warning(this, QStringLiteral("Export"), QStringLiteral("No invoices to export."));
                 return;
@@ -173,14 +178,16 @@ void SalesLedgerPage::export_pdf()
             headers = sales::invoice_csv_headers;
             title = QStringLiteral("Sales Ledger - Invoices");
         } else if (tab == QLatin1String("Estimates") || tab == QLatin1String("Credit Notes")) {
-            const bool estimates = tab == QLatin1String("Estimates");
+            const bool is_estimates = tab == QLatin1String("Estimates");
             const std::optional<TableRows> shown_rows =
-                document_table_rows(this, estimates ? estimates_table : credit_notes_table, estimates, false);
+                document_table_rows(
+                    this, is_estimates ? estimates_tab().estimates_table : credit_notes_tab().credit_notes_table,
+                    is_estimates, false);
             if (!shown_rows)
                 return;
             rows = *shown_rows;
-            headers = estimates ? sales::estimate_csv_headers : sales::credit_note_csv_headers;
-            title = estimates ? QStringLiteral("Sales Ledger - Estimates") : QStringLiteral("Sales Ledger - Credit Notes");
+            headers = is_estimates ? sales::estimate_csv_headers : sales::credit_note_csv_headers;
+            title = is_estimates ? QStringLiteral("Sales Ledger - Estimates") : QStringLiteral("Sales Ledger - Credit Notes");
         } else {
             user_interaction().warning(
                 this, QStringLiteral("Export"),

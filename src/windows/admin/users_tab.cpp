@@ -1,7 +1,6 @@
-// The "User Management" tab: the login switch, the administrator's password, the users and
-// their page rights.
-#include "windows/admin/admin_page.h"
+#include "windows/admin/users_tab.h"
 
+#include "windows/base_page.h"
 #include "core/console.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
@@ -66,9 +65,9 @@ void show_failure(QObject* parent, const QString& action, const QString& error)
 
 }  // namespace
 
-QWidget* AdminPage::_create_users_tab()
+UsersTab::UsersTab(BasePage& page) : page(page)
 {
-    auto* tab = new QWidget;
+    QWidget* tab = this;
     auto* tab_layout = new QHBoxLayout(tab);
     auto* splitter = new QSplitter(Qt::Horizontal, tab);
     tab_layout->addWidget(splitter);
@@ -162,24 +161,23 @@ QWidget* AdminPage::_create_users_tab()
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({2000, 1000});
 
-    connect(login_enabled_checkbox, &QCheckBox::stateChanged, this, &AdminPage::on_login_checkbox_changed);
-    connect(change_password_button, &QPushButton::clicked, this, &AdminPage::change_admin_password);
-    connect(add_button, &QPushButton::clicked, this, &AdminPage::show_add_user_dialog);
-    connect(edit_button, &QPushButton::clicked, this, &AdminPage::show_edit_user_dialog);
-    connect(delete_button, &QPushButton::clicked, this, &AdminPage::delete_user);
-    connect(users_table, &QTableWidget::itemSelectionChanged, this, &AdminPage::on_user_selected);
-    connect(select_all_button, &QPushButton::clicked, this, &AdminPage::select_all_permissions);
-    connect(deselect_all_button, &QPushButton::clicked, this, &AdminPage::deselect_all_permissions);
-    connect(save_button, &QPushButton::clicked, this, &AdminPage::save_user_permissions);
-    return tab;
+    connect(login_enabled_checkbox, &QCheckBox::stateChanged, this, &UsersTab::on_login_checkbox_changed);
+    connect(change_password_button, &QPushButton::clicked, this, &UsersTab::change_admin_password);
+    connect(add_button, &QPushButton::clicked, this, &UsersTab::show_add_user_dialog);
+    connect(edit_button, &QPushButton::clicked, this, &UsersTab::show_edit_user_dialog);
+    connect(delete_button, &QPushButton::clicked, this, &UsersTab::delete_user);
+    connect(users_table, &QTableWidget::itemSelectionChanged, this, &UsersTab::on_user_selected);
+    connect(select_all_button, &QPushButton::clicked, this, &UsersTab::select_all_permissions);
+    connect(deselect_all_button, &QPushButton::clicked, this, &UsersTab::deselect_all_permissions);
+    connect(save_button, &QPushButton::clicked, this, &UsersTab::save_user_permissions);
 }
 
-void AdminPage::load_users()
+void UsersTab::load_users()
 {
     if (!users_table)
         return;
     try {
-        const QVector<user_admin::UserRow> users = user_admin::load_users(*db);
+        const QVector<user_admin::UserRow> users = user_admin::load_users(*page.db);
         const QSignalBlocker quiet(users_table);
         users_table->setRowCount(0);
         users_table->setRowCount(users.size());
@@ -195,9 +193,9 @@ void AdminPage::load_users()
     }
 }
 
-int AdminPage::get_user_count() { return user_admin::get_user_count(*db); }
+int UsersTab::get_user_count() { return user_admin::get_user_count(*page.db); }
 
-std::optional<qint64> AdminPage::_selected_user_id() const
+std::optional<qint64> UsersTab::_selected_user_id() const
 {
     const QList<QTableWidgetItem*> selected = users_table->selectedItems();
     if (selected.isEmpty())
@@ -206,9 +204,9 @@ std::optional<qint64> AdminPage::_selected_user_id() const
     return id_item ? std::optional<qint64>(id_item->text().toLongLong()) : std::nullopt;
 }
 
-void AdminPage::show_add_user_dialog()
+void UsersTab::show_add_user_dialog()
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     if (get_user_count() >= user_admin::kMaxUsers) {
         user_interaction().warning(this, QStringLiteral("User Limit Reached"),
@@ -222,7 +220,7 @@ void AdminPage::show_add_user_dialog()
     const QString username = dialog.username_input->text().trimmed();
     const QString password = dialog.password_input->text();
     try {
-        if (const std::optional<UserMessage> refusal = user_admin::check_new_user(*db, username, password)) {
+        if (const std::optional<UserMessage> refusal = user_admin::check_new_user(*page.db, username, password)) {
             show_user_message(this, *refusal);
             return;
         }
@@ -230,7 +228,7 @@ void AdminPage::show_add_user_dialog()
         show_failure(this, QStringLiteral("add user"), error_text(error));
         return;
     }
-    const user_admin::WriteResult added = user_admin::add_user(*db, username, password, dialog.full_name_input->text(),
+    const user_admin::WriteResult added = user_admin::add_user(*page.db, username, password, dialog.full_name_input->text(),
                                                                dialog.role_combo->currentText());
     if (!added.success) {
         show_failure(this, QStringLiteral("add user"), added.error);
@@ -240,9 +238,9 @@ void AdminPage::show_add_user_dialog()
     load_users();
 }
 
-void AdminPage::show_edit_user_dialog()
+void UsersTab::show_edit_user_dialog()
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const std::optional<qint64> user_id = _selected_user_id();
     if (!user_id) {
@@ -250,7 +248,7 @@ void AdminPage::show_edit_user_dialog()
         return;
     }
     try {
-        const std::optional<user_admin::UserRow> user = user_admin::find_user(*db, *user_id);
+        const std::optional<user_admin::UserRow> user = user_admin::find_user(*page.db, *user_id);
         if (!user) {
             user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("User not found."));
             return;
@@ -260,14 +258,14 @@ void AdminPage::show_edit_user_dialog()
             return;
         const QString role = dialog.role_combo->currentText();
         const bool active = dialog.active_checkbox->isChecked();
-        const UserRecord signed_in = parent_window ? parent_window->current_user : UserRecord();
+        const UserRecord signed_in = page.parent_window ? page.parent_window->current_user : UserRecord();
         if (const std::optional<UserMessage> refusal =
-                user_admin::check_change_of_signed_in_user(*db, signed_in, *user_id, false, role, active)) {
+                user_admin::check_change_of_signed_in_user(*page.db, signed_in, *user_id, false, role, active)) {
             show_user_message(this, *refusal);
             return;
         }
         const user_admin::WriteResult updated = user_admin::update_user(
-            *db, *user_id, dialog.full_name_input->text(), role, active, dialog.new_password_input->text());
+            *page.db, *user_id, dialog.full_name_input->text(), role, active, dialog.new_password_input->text());
         if (!updated.success) {
             show_failure(this, QStringLiteral("update user"), updated.error);
             return;
@@ -280,9 +278,9 @@ void AdminPage::show_edit_user_dialog()
     }
 }
 
-void AdminPage::delete_user()
+void UsersTab::delete_user()
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const std::optional<qint64> user_id = _selected_user_id();
     if (!user_id) {
@@ -290,20 +288,20 @@ void AdminPage::delete_user()
         return;
     }
     try {
-        const UserRecord signed_in = parent_window ? parent_window->current_user : UserRecord();
+        const UserRecord signed_in = page.parent_window ? page.parent_window->current_user : UserRecord();
         if (const std::optional<UserMessage> refusal =
-                user_admin::check_change_of_signed_in_user(*db, signed_in, *user_id, true, QString(), true)) {
+                user_admin::check_change_of_signed_in_user(*page.db, signed_in, *user_id, true, QString(), true)) {
             show_user_message(this, *refusal);
             return;
         }
-        const std::optional<user_admin::UserRow> user = user_admin::find_user(*db, *user_id);
+        const std::optional<user_admin::UserRow> user = user_admin::find_user(*page.db, *user_id);
         const QString username = user ? user->username : QString();
         if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete User"),
                                            QStringLiteral("Are you sure you want to delete user '") + username +
                                                QStringLiteral("'?\n\nThis will also delete all their permissions.\n\n"
                                                               "This action cannot be undone!")))
             return;
-        const user_admin::WriteResult deleted = user_admin::delete_user(*db, *user_id);
+        const user_admin::WriteResult deleted = user_admin::delete_user(*page.db, *user_id);
         if (!deleted.success) {
             show_failure(this, QStringLiteral("delete user"), deleted.error);
             return;
@@ -316,7 +314,7 @@ void AdminPage::delete_user()
     }
 }
 
-void AdminPage::on_user_selected()
+void UsersTab::on_user_selected()
 {
     if (const std::optional<qint64> user_id = _selected_user_id())
         load_user_permissions(*user_id);
@@ -324,7 +322,7 @@ void AdminPage::on_user_selected()
         _clear_permissions();
 }
 
-void AdminPage::_clear_permissions()
+void UsersTab::_clear_permissions()
 {
     if (selected_user_label)
         selected_user_label->setText(kChooseUserText);
@@ -333,18 +331,18 @@ void AdminPage::_clear_permissions()
     current_user_id.reset();
 }
 
-void AdminPage::load_user_permissions(qint64 user_id)
+void UsersTab::load_user_permissions(qint64 user_id)
 {
     try {
-        const std::optional<user_admin::UserRow> user = user_admin::find_user(*db, user_id);
+        const std::optional<user_admin::UserRow> user = user_admin::find_user(*page.db, user_id);
         if (!user)
             return;
         const QString name = user->full_name.isEmpty() ? user->username : user->full_name;
         selected_user_label->setText(QStringLiteral("Managing permissions for: ") + name + QStringLiteral(" (") +
                                      user->role + QLatin1Char(')'));
-        const QVector<user_admin::FeatureRight> rights = user_admin::load_permissions(*db, user_id, user->role);
+        const QVector<user_admin::FeatureRight> rights = user_admin::load_permissions(*page.db, user_id, user->role);
         const bool changeable =
-            user_admin::can_change_rights(parent_window ? parent_window->current_user : UserRecord(), user->role);
+            user_admin::can_change_rights(page.parent_window ? page.parent_window->current_user : UserRecord(), user->role);
         permissions_table->setRowCount(0);
         permissions_table->setRowCount(rights.size());
         for (int r = 0; r < rights.size(); ++r) {
@@ -365,11 +363,11 @@ void AdminPage::load_user_permissions(qint64 user_id)
     }
 }
 
-void AdminPage::select_all_permissions() { _set_all_permissions(true); }
+void UsersTab::select_all_permissions() { _set_all_permissions(true); }
 
-void AdminPage::deselect_all_permissions() { _set_all_permissions(false); }
+void UsersTab::deselect_all_permissions() { _set_all_permissions(false); }
 
-void AdminPage::_set_all_permissions(bool can_view)
+void UsersTab::_set_all_permissions(bool can_view)
 {
     // A box the signed-in user may not change keeps its state.
     for (int r = 0; r < permissions_table->rowCount(); ++r) {
@@ -378,9 +376,9 @@ void AdminPage::_set_all_permissions(bool can_view)
     }
 }
 
-void AdminPage::save_user_permissions()
+void UsersTab::save_user_permissions()
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     if (!current_user_id) {
         user_interaction().warning(this, QStringLiteral("No Selection"), QStringLiteral("Please select a user first."));
@@ -391,7 +389,7 @@ void AdminPage::save_user_permissions()
         const QCheckBox* box = view_box(permissions_table, r);
         rights.append({permissions_table->item(r, 0)->text(), box && box->isChecked()});
     }
-    const user_admin::WriteResult saved = user_admin::save_permissions(*db, *current_user_id, rights);
+    const user_admin::WriteResult saved = user_admin::save_permissions(*page.db, *current_user_id, rights);
     if (!saved.success) {
         show_failure(this, QStringLiteral("save permissions"), saved.error);
         return;
@@ -399,7 +397,7 @@ void AdminPage::save_user_permissions()
     user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Permissions saved successfully."));
 }
 
-void AdminPage::_show_login_state(bool enabled)
+void UsersTab::_show_login_state(bool enabled)
 {
     // The box follows the stored state; its handler stores nothing for it. setCheckState, not
     // setChecked: inside the box's own click the latter leaves the box's record of the state it
@@ -412,17 +410,17 @@ void AdminPage::_show_login_state(bool enabled)
                                               : QStringLiteral("color: #e74c3c; font-weight: bold;"));
 }
 
-void AdminPage::load_login_settings()
+void UsersTab::load_login_settings()
 {
     if (!login_enabled_checkbox)
         return;
     try {
-        _show_login_state(db->get_app_setting(QStringLiteral("login_enabled"), QStringLiteral("0")) == QLatin1String("1"));
+        _show_login_state(page.db->get_app_setting(QStringLiteral("login_enabled"), QStringLiteral("0")) == QLatin1String("1"));
     } catch (const std::exception&) {
     }
 }
 
-void AdminPage::on_login_checkbox_changed(int state)
+void UsersTab::on_login_checkbox_changed(int state)
 {
     if (showing_login_state_)
         return;
@@ -430,7 +428,7 @@ void AdminPage::on_login_checkbox_changed(int state)
     const QString new_value = state == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
     QString previous;
     try {
-        previous = db->get_app_setting(key, QStringLiteral("0"));
+        previous = page.db->get_app_setting(key, QStringLiteral("0"));
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"),
                                     QStringLiteral("Failed to save login setting:\n") + error_text(error));
@@ -439,11 +437,11 @@ void AdminPage::on_login_checkbox_changed(int state)
     }
     if (new_value == previous)
         return;
-    if (!_can_modify()) {
+    if (!page.ensure_can_modify()) {
         _show_login_state(previous == QLatin1String("1"));
         return;
     }
-    const SettingsWriteResult stored = db->set_app_settings({{key, new_value}});
+    const SettingsWriteResult stored = page.db->set_app_settings({{key, new_value}});
     if (!stored.success) {
         user_interaction().critical(this, QStringLiteral("Error"),
                                     QStringLiteral("Failed to save login setting:\n") + stored.error);
@@ -453,23 +451,23 @@ void AdminPage::on_login_checkbox_changed(int state)
     const bool enabling = new_value == QLatin1String("1");
     _show_login_state(enabling);
 
-    if (parent_window) {
-        if (enabling && !parent_window->current_user) {
-            const UserRecord user = ask_for_login(db, parent_window);
+    if (page.parent_window) {
+        if (enabling && !page.parent_window->current_user) {
+            const UserRecord user = ask_for_login(page.db, page.parent_window);
             if (!user) {
-                db->set_app_setting(key, previous);
+                page.db->set_app_setting(key, previous);
                 _show_login_state(previous == QLatin1String("1"));
                 user_interaction().information(
                     this, QStringLiteral("Login Setting Reverted"),
                     QStringLiteral("Login setting change was cancelled. The setting has been reverted."));
                 return;
             }
-            parent_window->current_user = user;
-            parent_window->restore_ui_after_login();
-            parent_window->update_admin_menu_visibility();
+            page.parent_window->current_user = user;
+            page.parent_window->restore_ui_after_login();
+            page.parent_window->update_admin_menu_visibility();
         } else if (!enabling) {
-            parent_window->current_user.reset();
-            parent_window->update_admin_menu_visibility();
+            page.parent_window->current_user.reset();
+            page.parent_window->update_admin_menu_visibility();
         }
     }
     user_interaction().information(this, QStringLiteral("Login Setting Updated"),
@@ -478,9 +476,9 @@ void AdminPage::on_login_checkbox_changed(int state)
                                        QStringLiteral(".\n\nChanges are now active."));
 }
 
-void AdminPage::change_admin_password()
+void UsersTab::change_admin_password()
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const QString password = admin_new_password_input->text();
     if (const std::optional<UserMessage> refusal =
@@ -488,7 +486,7 @@ void AdminPage::change_admin_password()
         show_user_message(this, *refusal);
         return;
     }
-    const user_admin::WriteResult changed = user_admin::change_admin_password(*db, password);
+    const user_admin::WriteResult changed = user_admin::change_admin_password(*page.db, password);
     if (!changed.success) {
         user_interaction().critical(this, QStringLiteral("Error"), changed.error);
         return;

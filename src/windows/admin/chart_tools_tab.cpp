@@ -1,6 +1,7 @@
-// The "Chart of Accounts" tab: lock, unlock, ghost report and deletion of user-created accounts.
-#include "windows/admin/admin_page.h"
+#include "windows/admin/chart_tools_tab.h"
 
+#include "windows/admin/admin_tab_parts.h"
+#include "windows/base_page.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "services/admin/chart_tools.h"
@@ -29,10 +30,10 @@ QPushButton* tool_button(const QString& text, const QString& tooltip, const QStr
 
 }  // namespace
 
-QWidget* AdminPage::_create_chart_tools_tab()
+ChartToolsTab::ChartToolsTab(BasePage& page) : page(page)
 {
-    auto* tab = new QWidget;
-    QVBoxLayout* layout = _tab_column(tab);
+    QWidget* tab = this;
+    QVBoxLayout* layout = admin_tab_column(tab);
     auto* note = new QLabel(QStringLiteral("Chart of Accounts administrative functions"), tab);
     note->setStyleSheet(QStringLiteral("color: #7f8c8d;"));
     layout->addWidget(note);
@@ -81,23 +82,22 @@ QWidget* AdminPage::_create_chart_tools_tab()
     layout->addWidget(removal);
     layout->addStretch(1);
 
-    connect(lock_button, &QPushButton::clicked, this, &AdminPage::lock_all_accounts);
-    connect(unlock_button, &QPushButton::clicked, this, &AdminPage::unlock_all_accounts);
-    connect(ghost_button, &QPushButton::clicked, this, &AdminPage::track_ghost_coa);
-    connect(delete_button, &QPushButton::clicked, this, &AdminPage::delete_all_coa);
-    return tab;
+    connect(lock_button, &QPushButton::clicked, this, &ChartToolsTab::lock_all_accounts);
+    connect(unlock_button, &QPushButton::clicked, this, &ChartToolsTab::unlock_all_accounts);
+    connect(ghost_button, &QPushButton::clicked, this, &ChartToolsTab::track_ghost_coa);
+    connect(delete_button, &QPushButton::clicked, this, &ChartToolsTab::delete_all_coa);
 }
 
-void AdminPage::lock_all_accounts()
+void ChartToolsTab::lock_all_accounts()
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     if (!user_interaction().ask_yes_no(this, QStringLiteral("Lock All Accounts"),
                                        QStringLiteral("This will lock all accounts in the Chart of Accounts.\n\nLocked "
                                                       "accounts cannot be modified or deleted.\n\nContinue?")))
         return;
     try {
-        const int count = admin_chart_tools::lock_all_accounts(*db);
+        const int count = admin_chart_tools::lock_all_accounts(*page.db);
         user_interaction().information(
             this, QStringLiteral("Success"),
             QStringLiteral("All accounts have been locked.\n%1 account(s) updated.").arg(count));
@@ -107,9 +107,9 @@ void AdminPage::lock_all_accounts()
     }
 }
 
-void AdminPage::unlock_all_accounts()
+void ChartToolsTab::unlock_all_accounts()
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     if (!user_interaction().ask_yes_no(
             this, QStringLiteral("Unlock All Accounts"),
@@ -118,7 +118,7 @@ void AdminPage::unlock_all_accounts()
                            "deleted.\n\nContinue?")))
         return;
     try {
-        const admin_chart_tools::UnlockResult result = admin_chart_tools::unlock_all_accounts(*db);
+        const admin_chart_tools::UnlockResult result = admin_chart_tools::unlock_all_accounts(*page.db);
         user_interaction().information(this, QStringLiteral("Success"), admin_chart_tools::unlock_message(result));
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"),
@@ -126,15 +126,15 @@ void AdminPage::unlock_all_accounts()
     }
 }
 
-void AdminPage::track_ghost_coa() { ::track_ghost_coa(this, *db); }
+void ChartToolsTab::track_ghost_coa() { ::track_ghost_coa(this, *page.db); }
 
-void AdminPage::delete_all_coa()
+void ChartToolsTab::delete_all_coa()
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     admin_chart_tools::AccountCounts counts;
     try {
-        counts = admin_chart_tools::count_accounts(*db);
+        counts = admin_chart_tools::count_accounts(*page.db);
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"),
                                     QStringLiteral("Failed to check Chart of Accounts:\n") + error_text(error));
@@ -163,15 +163,15 @@ void AdminPage::delete_all_coa()
                                            .arg(counts.system)))
         return;
     try {
-        const int removed = admin_chart_tools::delete_user_created_accounts(*db);
+        const int removed = admin_chart_tools::delete_user_created_accounts(*page.db);
         user_interaction().information(this, QStringLiteral("Success"),
                                        QStringLiteral("User-created Chart of Accounts have been deleted.\n\n%1 "
                                                       "user-created account(s) removed.\n%2 system default account(s) "
                                                       "preserved.")
                                            .arg(removed)
                                            .arg(counts.system));
-        if (parent_window) {
-            if (auto* chart = parent_window->pages.built<ChartOfAccountsPage>(QStringLiteral("coa")))
+        if (page.parent_window) {
+            if (auto* chart = page.parent_window->pages.built<ChartOfAccountsPage>(QStringLiteral("coa")))
                 chart->refresh();
         }
     } catch (const std::exception& error) {

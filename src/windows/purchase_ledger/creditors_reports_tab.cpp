@@ -1,5 +1,4 @@
-// The Reports tab: aged creditors with its drill-down, and historic creditors.
-#include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "windows/purchase_ledger/creditors_reports_tab.h"
 
 #include "core/app_clock.h"
 #include "core/dates.h"
@@ -8,11 +7,14 @@
 #include "services/purchase/creditors_report.h"
 #include "widgets/aged_report.h"
 #include "widgets/report_table_item.h"
+#include "windows/base_page.h"
+#include "windows/page_style.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -34,7 +36,30 @@ QBrush owed_colour(double value) { return QBrush(value > 0 ? QColor(Qt::red) : Q
 
 }  // namespace
 
-void PurchaseLedgerPage::on_reports_sub_tab_changed(int index)
+CreditorsReportsTab::CreditorsReportsTab(BasePage& page) : page(page)
+{
+    const LedgerReportsTab parts =
+        build_ledger_reports_tab(QStringLiteral("Aging Creditors"), QStringLiteral("Search suppliers..."),
+                                 QStringLiteral("Historic Creditors"), QStringLiteral("Search suppliers or bills..."),
+                                 this);
+    reports_sub_tabs = parts.sub_tabs;
+    aging_search_input = parts.aging_search;
+    aging_creditors_table = parts.aging_table;
+    historic_date_input = parts.historic_date;
+    historic_search_input = parts.historic_search;
+    historic_creditors_table = parts.historic_table;
+    connect(aging_search_input, &QLineEdit::textChanged, this, [this] { filter_aging_creditors(); });
+    connect(aging_creditors_table, &QTableWidget::cellDoubleClicked, this,
+            &CreditorsReportsTab::show_aging_creditors_drill_down);
+    on_as_of_date_finished(historic_date_input, this, [this] { load_historic_creditors_report(); });
+    connect(parts.load_report, &QPushButton::clicked, this, [this] { load_historic_creditors_report(); });
+    connect(historic_search_input, &QLineEdit::textChanged, this, [this] { filter_historic_creditors(); });
+    connect(reports_sub_tabs, &QTabWidget::currentChanged, this, &CreditorsReportsTab::on_reports_sub_tab_changed);
+}
+
+void CreditorsReportsTab::load() { on_reports_sub_tab_changed(reports_sub_tabs->currentIndex()); }
+
+void CreditorsReportsTab::on_reports_sub_tab_changed(int index)
 {
     const QString title = reports_sub_tabs->tabText(index);
     if (title == QLatin1String("Aging Creditors"))
@@ -43,10 +68,10 @@ void PurchaseLedgerPage::on_reports_sub_tab_changed(int index)
         load_historic_creditors_report();
 }
 
-void PurchaseLedgerPage::load_aging_creditors_report()
+void CreditorsReportsTab::load_aging_creditors_report()
 {
     try {
-        all_aging_creditors_data = purchase::load_aging_creditors(*db, app_clock::now().date());
+        all_aging_creditors_data = purchase::load_aging_creditors(*page.db, app_clock::now().date());
         filter_aging_creditors();
     } catch (const std::exception& error) {
         all_aging_creditors_data.clear();
@@ -56,25 +81,25 @@ void PurchaseLedgerPage::load_aging_creditors_report()
     }
 }
 
-void PurchaseLedgerPage::filter_aging_creditors()
+void CreditorsReportsTab::filter_aging_creditors()
 {
     fill_aged_table(aging_creditors_table, all_aging_creditors_data,
-                    aging::search_aged_parties(all_aging_creditors_data, aging_search_input->text()), report_money(*db),
+                    aging::search_aged_parties(all_aging_creditors_data, aging_search_input->text()), report_money(*page.db),
                     kAgedTexts);
 }
 
-void PurchaseLedgerPage::show_aging_creditors_drill_down(int row, int column)
+void CreditorsReportsTab::show_aging_creditors_drill_down(int row, int column)
 {
-    open_aged_drill_down(this, aging_creditors_table, row, column, all_aging_creditors_data, kAgedTexts, report_money(*db));
+    open_aged_drill_down(this, aging_creditors_table, row, column, all_aging_creditors_data, kAgedTexts, report_money(*page.db));
 }
 
-void PurchaseLedgerPage::load_historic_creditors_report()
+void CreditorsReportsTab::load_historic_creditors_report()
 {
     const std::optional<QString> as_of = read_as_of_date(this, historic_date_input);
     if (!as_of)
         return;
     try {
-        all_historic_creditors_data = purchase::load_historic_creditors(*db, *as_of);
+        all_historic_creditors_data = purchase::load_historic_creditors(*page.db, *as_of);
         filter_historic_creditors();
     } catch (const std::exception& error) {
         all_historic_creditors_data.clear();
@@ -84,12 +109,12 @@ void PurchaseLedgerPage::load_historic_creditors_report()
     }
 }
 
-void PurchaseLedgerPage::filter_historic_creditors()
+void CreditorsReportsTab::filter_historic_creditors()
 {
     QTableWidget* table = historic_creditors_table;
     const QVector<int> shown =
         aging::search_historic_documents(all_historic_creditors_data, historic_search_input->text());
-    const auto money = report_money(*db);
+    const auto money = report_money(*page.db);
     const bool sorting = table->isSortingEnabled();
     table->setSortingEnabled(false);
     table->setRowCount(0);

@@ -1,6 +1,7 @@
-// The "Year-End Closing" tab: the latest closing, closing a year and reversing the latest.
-#include "windows/admin/admin_page.h"
+#include "windows/admin/year_end_tab.h"
 
+#include "windows/admin/admin_tab_parts.h"
+#include "windows/base_page.h"
 #include "core/console.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
@@ -35,10 +36,10 @@ void warn_invalid_date(QObject* parent)
 
 }  // namespace
 
-QWidget* AdminPage::_create_year_end_tab()
+YearEndTab::YearEndTab(BasePage& page) : page(page)
 {
-    auto* tab = new QWidget;
-    QVBoxLayout* layout = _tab_column(tab);
+    QWidget* tab = this;
+    QVBoxLayout* layout = admin_tab_column(tab);
 
     auto* caution = new QLabel(
         QStringLiteral("⚠️ ADMIN ONLY: Reversing year-end closing will unlock the period and delete closing entries."), tab);
@@ -95,18 +96,17 @@ QWidget* AdminPage::_create_year_end_tab()
     layout->addWidget(reverse_group);
     layout->addStretch(1);
 
-    connect(refresh_button, &QPushButton::clicked, this, &AdminPage::load_latest_closing_info);
-    connect(perform_button, &QPushButton::clicked, this, &AdminPage::perform_year_end_closing);
-    connect(reverse_button, &QPushButton::clicked, this, &AdminPage::reverse_year_end_closing);
-    return tab;
+    connect(refresh_button, &QPushButton::clicked, this, &YearEndTab::load_latest_closing_info);
+    connect(perform_button, &QPushButton::clicked, this, &YearEndTab::perform_year_end_closing);
+    connect(reverse_button, &QPushButton::clicked, this, &YearEndTab::reverse_year_end_closing);
 }
 
-void AdminPage::load_latest_closing_info()
+void YearEndTab::load_latest_closing_info()
 {
     if (!latest_closing_info)
         return;
     try {
-        latest_closing_info->setText(admin_year_end::latest_closing_html(*db));
+        latest_closing_info->setText(admin_year_end::latest_closing_html(*page.db));
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading latest year-end closing: ") + error_text(error));
         latest_closing_info->setText(QStringLiteral("Error loading closing information: ") +
@@ -114,9 +114,9 @@ void AdminPage::load_latest_closing_info()
     }
 }
 
-void AdminPage::perform_year_end_closing()
+void YearEndTab::perform_year_end_closing()
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const std::optional<admin_year_end::ParsedDate> date = admin_year_end::parse_date_to_ymd(closing_date_input->text());
     if (!date) {
@@ -124,19 +124,19 @@ void AdminPage::perform_year_end_closing()
         return;
     }
     const QVector<admin_year_end::DraftInvoice> drafts =
-        admin_year_end::draft_sales_invoices_on_or_before(*db, date->ymd);
+        admin_year_end::draft_sales_invoices_on_or_before(*page.db, date->ymd);
     if (!drafts.isEmpty() &&
         user_interaction().ask_choice(this, admin_year_end::draft_invoice_warning(drafts)) !=
             admin_year_end::kContinueWithYearEnd) {
-        if (parent_window)
-            parent_window->show_page(QStringLiteral("sales"));
+        if (page.parent_window)
+            page.parent_window->show_page(QStringLiteral("sales"));
         return;
     }
     if (!user_interaction().ask_yes_no(this, QStringLiteral("Confirm Year-End Closing"),
                                        admin_year_end::confirm_closing_text(*date)))
         return;
     try {
-        const YearEndClosingResult result = db->perform_year_end_closing(date->ymd);
+        const YearEndClosingResult result = page.db->perform_year_end_closing(date->ymd);
         show_user_message(this, admin_year_end::closing_outcome(*date, result));
         if (result.success)
             load_latest_closing_info();
@@ -145,9 +145,9 @@ void AdminPage::perform_year_end_closing()
     }
 }
 
-void AdminPage::reverse_year_end_closing()
+void YearEndTab::reverse_year_end_closing()
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const std::optional<admin_year_end::ParsedDate> date = admin_year_end::parse_date_to_ymd(reverse_date_input->text());
     if (!date) {
@@ -155,7 +155,7 @@ void AdminPage::reverse_year_end_closing()
         return;
     }
     try {
-        if (const std::optional<UserMessage> refusal = admin_year_end::check_reversal(*db, *date)) {
+        if (const std::optional<UserMessage> refusal = admin_year_end::check_reversal(*page.db, *date)) {
             show_user_message(this, *refusal);
             return;
         }
@@ -164,7 +164,7 @@ void AdminPage::reverse_year_end_closing()
             !user_interaction().ask_yes_no(this, QStringLiteral("Final Confirmation"),
                                            QStringLiteral("This is your last chance to cancel. Are you 100% sure?")))
             return;
-        const YearEndClosingResult result = db->reverse_year_end_closing(date->ymd);
+        const YearEndClosingResult result = page.db->reverse_year_end_closing(date->ymd);
         show_user_message(this, admin_year_end::reversal_outcome(*date, result));
         if (result.success) {
             reverse_date_input->clear();

@@ -1,6 +1,7 @@
-// The "Numbering Settings" tab: format and starting number of four document types.
-#include "windows/admin/admin_page.h"
+#include "windows/admin/numbering_tab.h"
 
+#include "windows/admin/admin_tab_parts.h"
+#include "windows/base_page.h"
 #include "core/console.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
@@ -30,10 +31,10 @@ const NumberingGroup kGroups[] = {
 
 }  // namespace
 
-QWidget* AdminPage::_create_numbering_tab()
+NumberingTab::NumberingTab(BasePage& page) : page(page)
 {
-    auto* tab = new QWidget;
-    QVBoxLayout* layout = _tab_column(
+    QWidget* tab = this;
+    QVBoxLayout* layout = admin_tab_column(
         tab, QStringLiteral("Document Numbering Settings"), 18,
         QStringLiteral("Configure auto-numbering format and starting number for each document type.\nUse "
                        "placeholders: {YYYY} for year, {MM} for month, {DD} for day, {NNNN} for sequential number."));
@@ -59,11 +60,10 @@ QWidget* AdminPage::_create_numbering_tab()
     save_button->setStyleSheet(QStringLiteral("background-color: #27ae60; color: white; font-weight: bold;"));
     layout->addWidget(save_button);
     layout->addStretch(1);
-    connect(save_button, &QPushButton::clicked, this, &AdminPage::save_numbering_settings);
-    return tab;
+    connect(save_button, &QPushButton::clicked, this, &NumberingTab::save_numbering_settings);
 }
 
-QMap<QString, QLineEdit*> AdminPage::_numbering_fields() const
+QMap<QString, QLineEdit*> NumberingTab::_numbering_fields() const
 {
     return {{QStringLiteral("invoice_number_format"), invoice_format_input},
             {QStringLiteral("invoice_number_start"), invoice_start_input},
@@ -75,12 +75,12 @@ QMap<QString, QLineEdit*> AdminPage::_numbering_fields() const
             {QStringLiteral("debit_note_number_start"), debit_note_start_input}};
 }
 
-void AdminPage::load_numbering_settings()
+void NumberingTab::load_numbering_settings()
 {
     if (!invoice_format_input)
         return;
     try {
-        const QMap<QString, QString> values = numbering_settings::load(*db);
+        const QMap<QString, QString> values = numbering_settings::load(*page.db);
         const QMap<QString, QLineEdit*> fields = _numbering_fields();
         for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
             it.value()->setText(values.value(it.key()));
@@ -89,15 +89,15 @@ void AdminPage::load_numbering_settings()
     }
 }
 
-void AdminPage::save_numbering_settings()
+void NumberingTab::save_numbering_settings()
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     QMap<QString, QString> values;
     const QMap<QString, QLineEdit*> fields = _numbering_fields();
     for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
         values.insert(it.key(), it.value()->text());
-    const SettingsWriteResult saved = numbering_settings::save(*db, values);
+    const SettingsWriteResult saved = numbering_settings::save(*page.db, values);
     if (!saved.success) {
         user_interaction().warning(this, QStringLiteral("Error"),
                                    QStringLiteral("Failed to save numbering settings:\n") + saved.error);

@@ -1,5 +1,4 @@
-// The Reports tab: aged debtors with its drill-down, and historic debtors.
-#include "windows/sales_ledger/sales_ledger_page.h"
+#include "windows/sales_ledger/debtors_reports_tab.h"
 
 #include "core/app_clock.h"
 #include "core/dates.h"
@@ -8,11 +7,15 @@
 #include "services/sales/debtors_report.h"
 #include "widgets/aged_report.h"
 #include "widgets/report_table_item.h"
+#include "windows/base_page.h"
+#include "windows/page_style.h"
+#include "windows/sales_ledger/document_tab_parts.h"
 
 #include <QBrush>
 #include <QFont>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -30,7 +33,32 @@ QFont bold_font() { return QFont(QStringLiteral("Arial"), 10, QFont::Bold); }
 
 }  // namespace
 
-void SalesLedgerPage::on_reports_sub_tab_changed(int index)
+DebtorsReportsTab::DebtorsReportsTab(BasePage& page) : page(page)
+{
+    const LedgerReportsTab parts =
+        build_ledger_reports_tab(QStringLiteral("Aging Debtors"), QStringLiteral("Search customers..."),
+                                 QStringLiteral("Historic Debtors"), QStringLiteral("Search customers or invoices..."),
+                                 this);
+    reports_sub_tabs = parts.sub_tabs;
+    aging_search_input = parts.aging_search;
+    aging_debtors_table = parts.aging_table;
+    historic_date_input = parts.historic_date;
+    historic_search_input = parts.historic_search;
+    historic_debtors_table = parts.historic_table;
+    connect(aging_search_input, &QLineEdit::textChanged, this, [this] { filter_aging_debtors(); });
+    connect(aging_debtors_table, &QTableWidget::cellDoubleClicked, this, &DebtorsReportsTab::show_aging_drill_down);
+    on_as_of_date_finished(historic_date_input, this, [this] { load_historic_debtors_report(); });
+    connect(parts.load_report, &QPushButton::clicked, this, [this] { load_historic_debtors_report(); });
+    connect(historic_search_input, &QLineEdit::textChanged, this, [this] { filter_historic_debtors(); });
+    connect(reports_sub_tabs, &QTabWidget::currentChanged, this, &DebtorsReportsTab::on_reports_sub_tab_changed);
+    for (QTableWidget* table : {aging_debtors_table, historic_debtors_table})
+        make_table_responsive(table);
+    measure_few_rows(historic_debtors_table);
+}
+
+void DebtorsReportsTab::load() { on_reports_sub_tab_changed(reports_sub_tabs->currentIndex()); }
+
+void DebtorsReportsTab::on_reports_sub_tab_changed(int index)
 {
     const QString title = reports_sub_tabs->tabText(index);
     if (title == QLatin1String("Aging Debtors"))
@@ -39,10 +67,10 @@ void SalesLedgerPage::on_reports_sub_tab_changed(int index)
         load_historic_debtors_report();
 }
 
-void SalesLedgerPage::load_aging_debtors_report()
+void DebtorsReportsTab::load_aging_debtors_report()
 {
     try {
-        all_aging_data = sales::load_aging_debtors(*db, app_clock::now().date());
+        all_aging_data = sales::load_aging_debtors(*page.db, app_clock::now().date());
         filter_aging_debtors();
     } catch (const std::exception& error) {
         all_aging_data.clear();
@@ -52,25 +80,25 @@ void SalesLedgerPage::load_aging_debtors_report()
     }
 }
 
-void SalesLedgerPage::filter_aging_debtors()
+void DebtorsReportsTab::filter_aging_debtors()
 {
     fill_aged_table(aging_debtors_table, all_aging_data,
-                    aging::search_aged_parties(all_aging_data, aging_search_input->text()), report_money(*db),
+                    aging::search_aged_parties(all_aging_data, aging_search_input->text()), report_money(*page.db),
                     kAgedTexts);
 }
 
-void SalesLedgerPage::show_aging_drill_down(int row, int column)
+void DebtorsReportsTab::show_aging_drill_down(int row, int column)
 {
-    open_aged_drill_down(this, aging_debtors_table, row, column, all_aging_data, kAgedTexts, report_money(*db));
+    open_aged_drill_down(this, aging_debtors_table, row, column, all_aging_data, kAgedTexts, report_money(*page.db));
 }
 
-void SalesLedgerPage::load_historic_debtors_report()
+void DebtorsReportsTab::load_historic_debtors_report()
 {
     const std::optional<QString> as_of = read_as_of_date(this, historic_date_input);
     if (!as_of)
         return;
     try {
-        all_historic_data = sales::load_historic_debtors(*db, *as_of);
+        all_historic_data = sales::load_historic_debtors(*page.db, *as_of);
         filter_historic_debtors();
     } catch (const std::exception& error) {
         all_historic_data.clear();
@@ -81,11 +109,11 @@ void SalesLedgerPage::load_historic_debtors_report()
     }
 }
 
-void SalesLedgerPage::filter_historic_debtors()
+void DebtorsReportsTab::filter_historic_debtors()
 {
     QTableWidget* table = historic_debtors_table;
     const QVector<int> shown = aging::search_historic_documents(all_historic_data, historic_search_input->text());
-    const auto money = report_money(*db);
+    const auto money = report_money(*page.db);
     const bool sorting = table->isSortingEnabled();
     table->setSortingEnabled(false);
     table->clearSpans();

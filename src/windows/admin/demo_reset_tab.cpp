@@ -1,6 +1,7 @@
-// The "Reset Demo" tab: the demo database back to its saved default dataset.
-#include "windows/admin/admin_page.h"
+#include "windows/admin/demo_reset_tab.h"
 
+#include "windows/admin/admin_tab_parts.h"
+#include "windows/base_page.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "services/admin/demo_reset.h"
@@ -17,10 +18,10 @@
 
 #include <optional>
 
-QWidget* AdminPage::_create_demo_reset_tab()
+DemoResetTab::DemoResetTab(BasePage& page) : page(page)
 {
-    auto* tab = new QWidget;
-    QVBoxLayout* layout = _tab_column(tab);
+    QWidget* tab = this;
+    QVBoxLayout* layout = admin_tab_column(tab);
     auto* note = new QLabel(
         QStringLiteral("Reset Demo Data to Default\n\nThis will replace the current demo database with the default demo "
                        "dataset.\n\nThe default demo includes:\n• Pre-configured company settings\n• Sample bank accounts "
@@ -38,21 +39,20 @@ QWidget* AdminPage::_create_demo_reset_tab()
     reset_button->setStyleSheet(QStringLiteral("background-color: #3498db; color: white; font-weight: bold; padding: 10px;"));
     layout->addWidget(reset_button, 0, Qt::AlignLeft);
     layout->addStretch(1);
-    connect(reset_button, &QPushButton::clicked, this, &AdminPage::reset_demo_to_default);
-    return tab;
+    connect(reset_button, &QPushButton::clicked, this, &DemoResetTab::reset_demo_to_default);
 }
 
-void AdminPage::reset_demo_to_default()
+void DemoResetTab::reset_demo_to_default()
 {
-    if (!parent_window || parent_window->current_mode != QLatin1String("demo")) {
+    if (!page.parent_window || page.parent_window->current_mode != QLatin1String("demo")) {
         user_interaction().warning(this, QStringLiteral("Not in Demo Mode"),
                                    QStringLiteral("This feature is only available in Demo Mode.\n\nPlease switch to "
                                                   "Demo Mode first."));
         return;
     }
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
-    const QString saved = db->get_app_setting(QStringLiteral("demo_default_data"), QString());
+    const QString saved = page.db->get_app_setting(QStringLiteral("demo_default_data"), QString());
     if (saved.trimmed().isEmpty()) {
         _generate_new_default_dataset();
         return;
@@ -60,7 +60,7 @@ void AdminPage::reset_demo_to_default()
     _restore_saved_default_dataset(saved);
 }
 
-void AdminPage::_restore_saved_default_dataset(const QString& saved)
+void DemoResetTab::_restore_saved_default_dataset(const QString& saved)
 {
     if (!user_interaction().ask_yes_no(
             this, QStringLiteral("Reset Demo to Saved Default"),
@@ -77,7 +77,7 @@ void AdminPage::_restore_saved_default_dataset(const QString& saved)
         const std::optional<QJsonObject> snapshot = demo_snapshot::parse_snapshot(saved, &parse_error);
         if (!snapshot)
             throw DatabaseError(QStringLiteral("The saved default dataset cannot be read: ") + parse_error);
-        imported = demo_snapshot::import_demo_data(*db, *snapshot, [] {
+        imported = demo_snapshot::import_demo_data(*page.db, *snapshot, [] {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     } catch (const std::exception& error) {
@@ -88,7 +88,7 @@ void AdminPage::_restore_saved_default_dataset(const QString& saved)
     }
     _reload_window_after_reset(true);
 
-    const demo_snapshot::RestoreCheck check = demo_snapshot::check_restore(*db, imported);
+    const demo_snapshot::RestoreCheck check = demo_snapshot::check_restore(*page.db, imported);
     if (!check.settings_restored) {
         user_interaction().warning(
             this, QStringLiteral("Restore Complete - Restart Recommended"),
@@ -109,7 +109,7 @@ void AdminPage::_restore_saved_default_dataset(const QString& saved)
         user_interaction().warning(this, QStringLiteral("Default Dataset Restored"), restored + check.not_restored);
 }
 
-void AdminPage::_generate_new_default_dataset()
+void DemoResetTab::_generate_new_default_dataset()
 {
     if (!user_interaction().ask_yes_no(
             this, QStringLiteral("Reset Demo to Default"),
@@ -122,7 +122,7 @@ void AdminPage::_generate_new_default_dataset()
     try {
         const BusyNotice notice(this, QStringLiteral("Resetting Demo Data"),
                                 QStringLiteral("Resetting demo database to default...\n\nThis may take a moment."));
-        admin_demo_reset::reset_with_new_data(*db, QRandomGenerator::securelySeeded(), [] {
+        admin_demo_reset::reset_with_new_data(*page.db, QRandomGenerator::securelySeeded(), [] {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     } catch (const std::exception& error) {
@@ -138,17 +138,17 @@ void AdminPage::_generate_new_default_dataset()
     _reload_window_after_reset(false);
 }
 
-void AdminPage::_reload_window_after_reset(bool full)
+void DemoResetTab::_reload_window_after_reset(bool full)
 {
-    if (!parent_window)
+    if (!page.parent_window)
         return;
-    for (const PageMap::Entry& entry : parent_window->pages.entries()) {
+    for (const PageMap::Entry& entry : page.parent_window->pages.entries()) {
         if (BasePage* page = entry.second)
             try_page_reload([page] { page->refresh(); });
     }
-    try_page_reload([this] { parent_window->refresh_current_page(); });
+    try_page_reload([this] { page.parent_window->refresh_current_page(); });
     if (!full)
         return;
-    reload_company_pages(*parent_window);
-    reload_account_pages(*parent_window);
+    reload_company_pages(*page.parent_window);
+    reload_account_pages(*page.parent_window);
 }

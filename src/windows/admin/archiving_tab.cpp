@@ -1,6 +1,7 @@
-// The "Archives" tab: sales invoices and purchase bills archived in bulk by date range.
-#include "windows/admin/admin_page.h"
+#include "windows/admin/archiving_tab.h"
 
+#include "windows/admin/admin_tab_parts.h"
+#include "windows/base_page.h"
 #include "core/app_clock.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
@@ -34,30 +35,29 @@ QDateEdit* date_field(const QDate& date, QWidget* parent)
 
 }  // namespace
 
-AdminPage::ArchiveWidgets AdminPage::_archive_widgets(Side side) const
+ArchivingTab::ArchiveWidgets ArchivingTab::_archive_widgets(Side side) const
 {
     if (side == Side::SalesInvoices)
         return {archive_from_date, archive_to_date, archive_preview_table};
     return {bills_archive_from_date, bills_archive_to_date, bills_archive_preview_table};
 }
 
-QWidget* AdminPage::_create_archives_tab()
+ArchivingTab::ArchivingTab(BasePage& page) : page(page)
 {
-    auto* tab = new QWidget;
-    QVBoxLayout* layout = _tab_column(tab);
+    QWidget* tab = this;
+    QVBoxLayout* layout = admin_tab_column(tab);
     auto* inner = new QTabWidget(tab);
     inner->addTab(_create_archive_side_tab(Side::SalesInvoices), admin_archiving::texts(Side::SalesInvoices).tab_title);
     inner->addTab(_create_archive_side_tab(Side::PurchaseBills), admin_archiving::texts(Side::PurchaseBills).tab_title);
     layout->addWidget(inner);
-    return tab;
 }
 
-QWidget* AdminPage::_create_archive_side_tab(Side side)
+QWidget* ArchivingTab::_create_archive_side_tab(Side side)
 {
     const admin_archiving::SideTexts& texts = admin_archiving::texts(side);
     ArchiveWidgets widgets;
     auto* tab = new QWidget;
-    QVBoxLayout* layout = _tab_column(tab);
+    QVBoxLayout* layout = admin_tab_column(tab);
     auto* note = new QLabel(texts.note, tab);
     note->setStyleSheet(QStringLiteral("color: #e67e22; font-weight: bold;"));
     note->setWordWrap(true);
@@ -99,28 +99,28 @@ QWidget* AdminPage::_create_archive_side_tab(Side side)
         archive_from_date = widgets.from_date;
         archive_to_date = widgets.to_date;
         archive_preview_table = widgets.preview_table;
-        connect(preview_button, &QPushButton::clicked, this, &AdminPage::preview_invoices_to_archive);
-        connect(archive_button, &QPushButton::clicked, this, &AdminPage::archive_selected_invoices);
+        connect(preview_button, &QPushButton::clicked, this, &ArchivingTab::preview_invoices_to_archive);
+        connect(archive_button, &QPushButton::clicked, this, &ArchivingTab::archive_selected_invoices);
     } else {
         bills_archive_from_date = widgets.from_date;
         bills_archive_to_date = widgets.to_date;
         bills_archive_preview_table = widgets.preview_table;
-        connect(preview_button, &QPushButton::clicked, this, &AdminPage::preview_bills_to_archive);
-        connect(archive_button, &QPushButton::clicked, this, &AdminPage::archive_selected_bills);
+        connect(preview_button, &QPushButton::clicked, this, &ArchivingTab::preview_bills_to_archive);
+        connect(archive_button, &QPushButton::clicked, this, &ArchivingTab::archive_selected_bills);
     }
     return tab;
 }
 
-void AdminPage::preview_invoices_to_archive() { _preview_to_archive(Side::SalesInvoices); }
-void AdminPage::archive_selected_invoices() { _archive_selected(Side::SalesInvoices); }
-void AdminPage::preview_bills_to_archive() { _preview_to_archive(Side::PurchaseBills); }
-void AdminPage::archive_selected_bills() { _archive_selected(Side::PurchaseBills); }
+void ArchivingTab::preview_invoices_to_archive() { _preview_to_archive(Side::SalesInvoices); }
+void ArchivingTab::archive_selected_invoices() { _archive_selected(Side::SalesInvoices); }
+void ArchivingTab::preview_bills_to_archive() { _preview_to_archive(Side::PurchaseBills); }
+void ArchivingTab::archive_selected_bills() { _archive_selected(Side::PurchaseBills); }
 
-void AdminPage::_fill_archive_preview(Side side)
+void ArchivingTab::_fill_archive_preview(Side side)
 {
     const ArchiveWidgets widgets = _archive_widgets(side);
     const QVector<admin_archiving::PreviewRow> rows =
-        admin_archiving::preview(*db, side, widgets.from_date->date(), widgets.to_date->date());
+        admin_archiving::preview(*page.db, side, widgets.from_date->date(), widgets.to_date->date());
     QTableWidget* table = widgets.preview_table;
     table->setUpdatesEnabled(false);
     table->setRowCount(0);
@@ -141,7 +141,7 @@ void AdminPage::_fill_archive_preview(Side side)
     table->setUpdatesEnabled(true);
 }
 
-void AdminPage::_preview_to_archive(Side side)
+void ArchivingTab::_preview_to_archive(Side side)
 {
     try {
         _fill_archive_preview(side);
@@ -151,9 +151,9 @@ void AdminPage::_preview_to_archive(Side side)
     }
 }
 
-void AdminPage::_archive_selected(Side side)
+void ArchivingTab::_archive_selected(Side side)
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     try {
         QVector<qint64> ids;
@@ -171,7 +171,7 @@ void AdminPage::_archive_selected(Side side)
                                            admin_archiving::question_text(side, ids.size()),
                                            UserInteraction::Answer::Yes))
             return;
-        admin_archiving::archive(*db, side, ids);
+        admin_archiving::archive(*page.db, side, ids);
         user_interaction().information(this, QStringLiteral("Success"), admin_archiving::success_text(side, ids.size()));
         _fill_archive_preview(side);
     } catch (const std::exception& error) {
@@ -182,17 +182,17 @@ void AdminPage::_archive_selected(Side side)
     _reload_ledger_after_archiving(side);
 }
 
-void AdminPage::_reload_ledger_after_archiving(Side side)
+void ArchivingTab::_reload_ledger_after_archiving(Side side)
 {
-    if (!parent_window)
+    if (!page.parent_window)
         return;
     try {
         if (side == Side::SalesInvoices) {
-            if (auto* sales = parent_window->pages.built<SalesLedgerPage>(QStringLiteral("sales"))) {
+            if (auto* sales = page.parent_window->pages.built<SalesLedgerPage>(QStringLiteral("sales"))) {
                 sales->load_invoices();
                 sales->load_archives();
             }
-        } else if (auto* purchase = parent_window->pages.built<PurchaseLedgerPage>(QStringLiteral("purchase"))) {
+        } else if (auto* purchase = page.parent_window->pages.built<PurchaseLedgerPage>(QStringLiteral("purchase"))) {
             purchase->load_bills();
             purchase->load_archives();
         }
@@ -201,7 +201,7 @@ void AdminPage::_reload_ledger_after_archiving(Side side)
     }
 }
 
-void AdminPage::_clear_archive_previews()
+void ArchivingTab::_clear_archive_previews()
 {
     for (QTableWidget* table : {archive_preview_table, bills_archive_preview_table}) {
         if (table)

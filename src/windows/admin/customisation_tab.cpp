@@ -1,6 +1,7 @@
-// The "Invoice Customization" tab: texts, colours and switches of four kinds of document.
-#include "windows/admin/admin_page.h"
+#include "windows/admin/customisation_tab.h"
 
+#include "windows/admin/admin_tab_parts.h"
+#include "windows/base_page.h"
 #include "core/console.h"
 #include "documents/user_interaction.h"
 #include "services/admin/document_customisation.h"
@@ -53,10 +54,10 @@ QCheckBox* ticked(const QString& text, QWidget* parent)
 
 }  // namespace
 
-QWidget* AdminPage::_create_customisation_tab()
+CustomisationTab::CustomisationTab(BasePage& page) : page(page)
 {
-    auto* tab = new QWidget;
-    QVBoxLayout* layout = _tab_column(tab, QStringLiteral("Document Customization"), 20,
+    QWidget* tab = this;
+    QVBoxLayout* layout = admin_tab_column(tab, QStringLiteral("Document Customization"), 20,
                                       QStringLiteral("Customize the appearance and content of Sales Estimates, "
                                                      "Invoices, Credit Notes, and Purchase Orders."));
     auto* inner = new QTabWidget(tab);
@@ -69,16 +70,15 @@ QWidget* AdminPage::_create_customisation_tab()
     save_button->setObjectName(QStringLiteral("save_customizations_button"));
     save_button->setStyleSheet(QStringLiteral("background-color: #27ae60; color: white; font-weight: bold;"));
     layout->addWidget(save_button);
-    connect(save_button, &QPushButton::clicked, this, &AdminPage::save_document_customizations);
-    return tab;
+    connect(save_button, &QPushButton::clicked, this, &CustomisationTab::save_document_customizations);
 }
 
-QWidget* AdminPage::create_document_customization_ui(const QString& doc_type)
+QWidget* CustomisationTab::create_document_customization_ui(const QString& doc_type)
 {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     auto* form_widget = new QWidget(scroll);
-    QVBoxLayout* layout = _tab_column(form_widget);
+    QVBoxLayout* layout = admin_tab_column(form_widget);
 
     DocumentCustomizationWidgets widgets;
     widgets.header_text = text_box(QStringLiteral("Custom header text (HTML supported)"), 80, form_widget);
@@ -109,12 +109,12 @@ QWidget* AdminPage::create_document_customization_ui(const QString& doc_type)
     return scroll;
 }
 
-void AdminPage::load_document_customizations()
+void CustomisationTab::load_document_customizations()
 {
     if (doc_custom_widgets.isEmpty())
         return;
     try {
-        const QMap<QString, QString> values = document_customisation::load(*db);
+        const QMap<QString, QString> values = document_customisation::load(*page.db);
         for (auto it = doc_custom_widgets.constBegin(); it != doc_custom_widgets.constEnd(); ++it) {
             auto value = [&](const char* suffix) {
                 return values.value(it.key() + QLatin1Char('_') + QLatin1String(suffix));
@@ -134,11 +134,11 @@ void AdminPage::load_document_customizations()
     }
 }
 
-void AdminPage::save_document_customizations()
+void CustomisationTab::save_document_customizations()
 {
     if (doc_custom_widgets.isEmpty())
         return;
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     QMap<QString, QString> values;
     auto flag = [](const QCheckBox* box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
@@ -154,7 +154,7 @@ void AdminPage::save_document_customizations()
         values.insert(prefix + QStringLiteral("show_payment_terms"), flag(widgets.show_payment_terms));
         values.insert(prefix + QStringLiteral("show_company_reg"), flag(widgets.show_company_reg));
     }
-    const SettingsWriteResult saved = document_customisation::save(*db, values);
+    const SettingsWriteResult saved = document_customisation::save(*page.db, values);
     if (!saved.success) {
         console::print(QStringLiteral("Error saving document customizations: ") + saved.error);
         user_interaction().warning(this, QStringLiteral("Error"),

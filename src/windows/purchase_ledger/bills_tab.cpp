@@ -1,22 +1,21 @@
-// The Bills tab: loading with the repairs of bill postings, the filters, the ticks with their
-// header box and the running total.
-#include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "windows/purchase_ledger/bills_tab.h"
 
 #include "core/console.h"
 #include "core/error_text.h"
-#include "documents/attachment_opener.h"
 #include "documents/user_interaction.h"
 #include "services/purchase/bill_register.h"
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/tick_box_delegate.h"
+#include "windows/base_page.h"
+#include "windows/page_style.h"
 #include "windows/purchase_ledger/bill_list_model.h"
 #include "windows/purchase_ledger/purchase_spin_box.h"
+#include "windows/purchase_ledger/purchase_tab_parts.h"
 #include "widgets/column_fit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -35,12 +34,22 @@ QString iso(const QDateEdit* field) { return field->date().toString(QStringLiter
 
 }  // namespace
 
-void PurchaseLedgerPage::_build_bill_register(QVBoxLayout* layout)
+BillsTab::BillsTab(BasePage& page) : page(page)
+{
+    QVBoxLayout* layout = tab_layout(this);
+    connect(add_button_row(layout, QStringLiteral("Add Bill")), &QPushButton::clicked, this,
+            [this] { emit add_requested(); });
+    bill_search_input = search_row(layout, QStringLiteral("Search by bill #, supplier, date, or reference..."));
+    connect(bill_search_input, &QLineEdit::textChanged, this, [this] { filter_bills(); });
+    _build_bill_register(layout);
+}
+
+void BillsTab::_build_bill_register(QVBoxLayout* layout)
 {
     enable_bill_filters_checkbox = new QCheckBox(QStringLiteral("Enable Filters"));
     enable_bill_filters_checkbox->setStyleSheet(QStringLiteral("font-weight: bold;"));
     connect(enable_bill_filters_checkbox, &QCheckBox::stateChanged, this,
-            &PurchaseLedgerPage::on_bill_filters_enabled_changed);
+            &BillsTab::on_bill_filters_enabled_changed);
     layout->addWidget(enable_bill_filters_checkbox);
 
     bill_filter_panel = new QWidget;
@@ -84,7 +93,7 @@ void PurchaseLedgerPage::_build_bill_register(QVBoxLayout* layout)
     amount_test(QStringLiteral("Balance:"), bill_balance_checkbox, bill_balance_operator, bill_balance_value);
     clear_bill_filters_btn = new QPushButton(QStringLiteral("Clear Filters"));
     clear_bill_filters_btn->setStyleSheet(QStringLiteral("background-color: #95a5a6; color: white;"));
-    connect(clear_bill_filters_btn, &QPushButton::clicked, this, &PurchaseLedgerPage::clear_bill_filters);
+    connect(clear_bill_filters_btn, &QPushButton::clicked, this, &BillsTab::clear_bill_filters);
     panel->addWidget(clear_bill_filters_btn);
     panel->addStretch();
     bill_filter_panel->hide();
@@ -111,21 +120,21 @@ void PurchaseLedgerPage::_build_bill_register(QVBoxLayout* layout)
     auto* actions = new ActionButtonsDelegate({{QStringLiteral("Preview"), QStringLiteral("#3498db")}}, bills_table);
     bills_table->setItemDelegateForColumn(BillListModel::Actions, actions);
     connect(actions, &ActionButtonsDelegate::button_clicked, this,
-            [this](const QModelIndex& index, int) { preview_bill(bill_model->bill_at(index.row())); });
+            [this](const QModelIndex& index, int) { emit preview_requested(bill_model->bill_at(index.row())); });
     connect(bill_model, &BillListModel::tick_toggled, this,
             [this](qint64 id, bool ticked) { on_bill_checkbox_changed(id, ticked ? Qt::Checked : Qt::Unchecked); });
     connect(bills_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == BillListModel::Attachment && bill_model->bill_at(index.row()).attachment_exists)
-            _open_bill_attachment(bill_model->bill_at(index.row()).attachment_path);
+            open_document_attachment(this, bill_model->bill_at(index.row()).attachment_path);
     });
     layout->addWidget(bills_table);
 }
 
-void PurchaseLedgerPage::load_bills()
+void BillsTab::load_bills()
 {
     // The repairs are the program's own writes, no user action; once per opening of the file.
-    purchase::repair_bill_postings_once(*db);
-    all_bills = purchase::load_bill_rows(*db);
+    purchase::repair_bill_postings_once(*page.db);
+    all_bills = purchase::load_bill_rows(*page.db);
     // A deleted bill's id names nothing any more.
     QSet<qint64> existing;
     for (const purchase::BillRow& bill : all_bills)
@@ -135,7 +144,9 @@ void PurchaseLedgerPage::load_bills()
     apply_bill_filters();
 }
 
-void PurchaseLedgerPage::apply_bill_filters()
+void BillsTab::filter_bills() { apply_bill_filters(); }
+
+void BillsTab::apply_bill_filters()
 {
     if (!bill_model)
         return;
@@ -166,7 +177,7 @@ void PurchaseLedgerPage::apply_bill_filters()
     update_bill_select_all_checkbox();
 }
 
-void PurchaseLedgerPage::on_bill_filters_enabled_changed(int state)
+void BillsTab::on_bill_filters_enabled_changed(int state)
 {
     const bool on = state == Qt::Checked;
     bill_filter_panel->setVisible(on);
@@ -174,7 +185,7 @@ void PurchaseLedgerPage::on_bill_filters_enabled_changed(int state)
         clear_bill_filters();
 }
 
-void PurchaseLedgerPage::clear_bill_filters()
+void BillsTab::clear_bill_filters()
 {
     {
         const QSignalBlocker blockers[] = {QSignalBlocker(bill_date_from),        QSignalBlocker(bill_date_to),
@@ -195,7 +206,7 @@ void PurchaseLedgerPage::clear_bill_filters()
     apply_bill_filters();
 }
 
-void PurchaseLedgerPage::_display_filtered_bills(const QVector<purchase::BillRow>& bills)
+void BillsTab::_display_filtered_bills(const QVector<purchase::BillRow>& bills)
 {
     bill_model->set_bills(bills);
     QHeaderView* header = bills_table->horizontalHeader();
@@ -208,34 +219,21 @@ void PurchaseLedgerPage::_display_filtered_bills(const QVector<purchase::BillRow
     QTimer::singleShot(100, this, [this] { _position_bill_select_all_checkbox(); });
 }
 
-QString PurchaseLedgerPage::_format_date_display(const QString& date_text)
-{
-    if (date_text.isEmpty())
-        return QString();
-    if (date_text.size() == 10 && date_text.contains(QLatin1Char('-'))) {
-        const QDate date = QDate::fromString(date_text, QStringLiteral("yyyy-MM-dd"));
-        return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : date_text;
-    }
-    if (date_text.size() == 10 && date_text.contains(QLatin1Char('/')))
-        return date_text;
-    return date_text.trimmed();
-}
-
-void PurchaseLedgerPage::_add_bill_select_all_checkbox()
+void BillsTab::_add_bill_select_all_checkbox()
 {
     if (bill_select_all_checkbox)
         return;
     QHeaderView* header = bills_table->horizontalHeader();
     bill_select_all_checkbox = new QCheckBox(header);
     bill_select_all_checkbox->setFixedSize(kSelectAllSize, kSelectAllSize);
-    connect(bill_select_all_checkbox, &QCheckBox::stateChanged, this, &PurchaseLedgerPage::on_bill_select_all_changed);
-    connect(header, &QHeaderView::geometriesChanged, this, &PurchaseLedgerPage::_position_bill_select_all_checkbox);
-    connect(header, &QHeaderView::sectionResized, this, &PurchaseLedgerPage::_position_bill_select_all_checkbox);
+    connect(bill_select_all_checkbox, &QCheckBox::stateChanged, this, &BillsTab::on_bill_select_all_changed);
+    connect(header, &QHeaderView::geometriesChanged, this, &BillsTab::_position_bill_select_all_checkbox);
+    connect(header, &QHeaderView::sectionResized, this, &BillsTab::_position_bill_select_all_checkbox);
     bill_select_all_checkbox->show();
     QTimer::singleShot(100, this, [this] { _position_bill_select_all_checkbox(); });
 }
 
-void PurchaseLedgerPage::_position_bill_select_all_checkbox()
+void BillsTab::_position_bill_select_all_checkbox()
 {
     if (!bill_select_all_checkbox)
         return;
@@ -246,7 +244,7 @@ void PurchaseLedgerPage::_position_bill_select_all_checkbox()
     bill_select_all_checkbox->raise();
 }
 
-void PurchaseLedgerPage::on_bill_select_all_changed(int state)
+void BillsTab::on_bill_select_all_changed(int state)
 {
     const bool tick = state == Qt::Checked;
     for (const qint64 id : bill_model->shown_ids()) {
@@ -260,7 +258,7 @@ void PurchaseLedgerPage::on_bill_select_all_changed(int state)
     update_bill_running_total();
 }
 
-void PurchaseLedgerPage::on_bill_checkbox_changed(qint64 bill_id, int state)
+void BillsTab::on_bill_checkbox_changed(qint64 bill_id, int state)
 {
     if (state == Qt::Checked)
         selected_bills.insert(bill_id);
@@ -271,7 +269,7 @@ void PurchaseLedgerPage::on_bill_checkbox_changed(qint64 bill_id, int state)
     update_bill_select_all_checkbox();
 }
 
-void PurchaseLedgerPage::update_bill_select_all_checkbox()
+void BillsTab::update_bill_select_all_checkbox()
 {
     if (!bill_select_all_checkbox)
         return;
@@ -279,27 +277,17 @@ void PurchaseLedgerPage::update_bill_select_all_checkbox()
     bill_select_all_checkbox->setChecked(bill_model->all_ticked());
 }
 
-void PurchaseLedgerPage::update_bill_running_total()
+void BillsTab::update_bill_running_total()
 {
     if (selected_bills.isEmpty()) {
         bill_running_total_label->hide();
         return;
     }
     try {
-        const purchase::BillSelectionTotals totals = purchase::bill_selection_totals(*db, selected_bills);
-        bill_running_total_label->setText(purchase::bill_selection_text(totals, purchase::home_sign_for_totals(*db)));
+        const purchase::BillSelectionTotals totals = purchase::bill_selection_totals(*page.db, selected_bills);
+        bill_running_total_label->setText(purchase::bill_selection_text(totals, purchase::home_sign_for_totals(*page.db)));
         bill_running_total_label->show();
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error updating bill running total: ") + error_text(error));
     }
-}
-
-void PurchaseLedgerPage::_open_bill_attachment(const QString& path)
-{
-    if (!QFileInfo(path.trimmed()).isFile()) {
-        user_interaction().warning(this, QStringLiteral("File Not Found"),
-                                   QStringLiteral("The attachment file could not be found:\n") + path);
-        return;
-    }
-    attachment_opener().open_file(path.trimmed());
 }

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "services/purchase/bill_register.h"
+
+#include <QSet>
+#include <QVector>
+#include <QWidget>
+
+class BasePage;
+class BillListModel;
+class PurchaseSpinBox;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QVBoxLayout;
+
+// The purchase page's "Bills" tab: the register with the repairs of bill postings, its search,
+// filters, ticks with their header box and the running total. Adding and previewing a bill are
+// the page's: the tab asks for them through its signals.
+class BillsTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit BillsTab(BasePage& page);
+
+    void load_bills();
+    void filter_bills();
+    void apply_bill_filters();
+    void on_bill_filters_enabled_changed(int state);
+    void clear_bill_filters();
+    void on_bill_checkbox_changed(qint64 bill_id, int state);
+    void on_bill_select_all_changed(int state);
+    void update_bill_select_all_checkbox();
+    void update_bill_running_total();
+
+    QLineEdit* bill_search_input = nullptr;
+    QTableView* bills_table = nullptr;
+    BillListModel* bill_model = nullptr;
+    QVector<purchase::BillRow> all_bills;
+    QSet<qint64> selected_bills;
+    QCheckBox* enable_bill_filters_checkbox = nullptr;
+    QWidget* bill_filter_panel = nullptr;
+    QDateEdit* bill_date_from = nullptr;
+    QDateEdit* bill_date_to = nullptr;
+    QCheckBox* bill_total_checkbox = nullptr;
+    QComboBox* bill_total_operator = nullptr;
+    PurchaseSpinBox* bill_total_value = nullptr;
+    QCheckBox* bill_balance_checkbox = nullptr;
+    QComboBox* bill_balance_operator = nullptr;
+    PurchaseSpinBox* bill_balance_value = nullptr;
+    QPushButton* clear_bill_filters_btn = nullptr;
+    QLabel* bill_running_total_label = nullptr;
+    QCheckBox* bill_select_all_checkbox = nullptr;
+
+signals:
+    void add_requested();
+    void preview_requested(const purchase::BillRow& bill);
+
+private:
+    // The filter panel, running-total strip and bill table under the search row.
+    void _build_bill_register(QVBoxLayout* layout);
+    void _display_filtered_bills(const QVector<purchase::BillRow>& bills);
+    void _add_bill_select_all_checkbox();
+    void _position_bill_select_all_checkbox();
+
+    BasePage& page;
+};

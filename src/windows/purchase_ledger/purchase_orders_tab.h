@@ -1,0 +1,39 @@
+#pragma once
+
+#include "services/purchase/purchase_orders.h"
+#include "storage/sqlite_connection.h"
+
+#include <QWidget>
+
+class BasePage;
+class QLineEdit;
+class QTableWidget;
+
+// The purchase page's "Purchase Orders" tab: the list with its paperclips, actions and search.
+// What a row's button does (the order dialog, the conversion into a bill, the preview, the
+// deletion) is the page's: the tab asks for it through its signals.
+class PurchaseOrdersTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit PurchaseOrdersTab(BasePage& page);
+
+    void load_purchase_orders();
+    void filter_pos();
+
+    QLineEdit* po_search_input = nullptr;
+    QTableWidget* po_table = nullptr;
+
+signals:
+    void add_requested();
+    // Records with `id` and `po_number`.
+    void edit_requested(const Record& po);
+    void convert_requested(const Record& po);
+    void preview_requested(const Record& po);
+    void delete_requested(qint64 po_id);
+
+private:
+    // The actions cell of one purchase order row.
+    QWidget* _purchase_order_actions(const purchase::PurchaseOrderRow& order);
+
+    BasePage& page;
+};

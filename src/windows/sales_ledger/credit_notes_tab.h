@@ -1,0 +1,53 @@
+#pragma once
+
+#include "services/sales/document_lists.h"
+#include "storage/sqlite_connection.h"
+
+#include <QSet>
+#include <QVector>
+#include <QWidget>
+
+class BasePage;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+// The sales page's "Credit Notes" tab: the list with its journal repair, search, dates, ticks
+// and running total. Adding, editing, previewing, applying and reversing a note are the page's
+// (they change the invoices too): the tab asks for them through its signals.
+class CreditNotesTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit CreditNotesTab(BasePage& page);
+
+    void load_credit_notes();
+    void filter_credit_notes();
+    void apply_credit_note_filters();
+    void on_credit_note_checkbox_changed(qint64 credit_note_id, int state);
+    void update_cn_running_total();
+
+    QLineEdit* credit_note_search_input = nullptr;
+    QCheckBox* enable_cn_filters_checkbox = nullptr;
+    QLineEdit* cn_date_from = nullptr;
+    QLineEdit* cn_date_to = nullptr;
+    QWidget* cn_running_total_widget = nullptr;
+    QLabel* cn_running_total_label = nullptr;
+    QTableWidget* credit_notes_table = nullptr;
+    QSet<qint64> selected_credit_notes;
+    // The last load, unfiltered, newest credit-note date first.
+    QVector<sales::CreditNoteListEntry> all_credit_notes;
+
+signals:
+    void add_requested();
+    void edit_requested(const Record& credit_note);
+    void preview_requested(const Record& credit_note);
+    void apply_requested(const Record& credit_note);
+    void reverse_requested(const Record& credit_note);
+
+private:
+    // Columns, delegates and connections of the list, once.
+    void _prepare_credit_notes_table();
+
+    BasePage& page;
+};

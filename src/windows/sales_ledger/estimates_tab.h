@@ -1,0 +1,58 @@
+#pragma once
+
+#include "services/sales/document_lists.h"
+#include "storage/sqlite_connection.h"
+
+#include <QSet>
+#include <QVector>
+#include <QWidget>
+
+#include <optional>
+
+class BasePage;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+// The sales page's "Estimates" tab: the list with its search, dates, paperclips and running
+// total, and the estimate dialog. Converting, previewing and deleting an estimate are the
+// page's: the tab asks for them through its signals.
+class EstimatesTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit EstimatesTab(BasePage& page);
+
+    void load_estimates();
+    void filter_estimates();
+    void apply_estimate_filters();
+    void update_estimate_running_total();
+    void on_estimate_selection_changed();
+    // Add (no record) or edit (a list record).
+    void show_add_estimate_dialog(const std::optional<Record>& estimate = std::nullopt);
+    // Opens the row's attachment, or says that its file is gone.
+    void open_estimate_attachment(const QString& path);
+
+    QLineEdit* estimate_search_input = nullptr;
+    QCheckBox* enable_estimate_filters_checkbox = nullptr;
+    QLineEdit* estimate_date_from = nullptr;
+    QLineEdit* estimate_date_to = nullptr;
+    QWidget* estimate_running_total_widget = nullptr;
+    QLabel* estimate_running_total_label = nullptr;
+    QTableWidget* estimates_table = nullptr;
+    // The last load, unfiltered, newest estimate date first.
+    QVector<sales::EstimateListEntry> all_estimates;
+
+signals:
+    void convert_requested(const Record& estimate);
+    void preview_requested(const Record& estimate);
+    void delete_requested(qint64 estimate_id);
+    // An estimate was added or changed; the page reloads the list through its own loader.
+    void estimates_changed();
+
+private:
+    // Columns, delegates and connections of the list, once.
+    void _prepare_estimates_table();
+
+    BasePage& page;
+};
