@@ -354,7 +354,6 @@ QHash<QString, FileSignature>& usable_files()
 
 }  // namespace
 
-<<<<<<< HEAD
 bool database_holds_entries(const QString& path)
 {
     const QFileInfo info(path);
@@ -384,8 +383,6 @@ bool database_holds_entries(const QString& path)
     }
 }
 
-=======
->>>>>>> i59
 DatabaseFileHealth check_database_health(const QString& path)
 {
     DatabaseFileHealth health;

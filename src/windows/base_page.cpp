@@ -13,6 +13,8 @@ void BasePage::set_database(std::shared_ptr<DatabaseService> new_db) { db = std:
 
 bool BasePage::ensure_can_modify() { return parent_window == nullptr || parent_window->ensure_can_modify(this); }
 
+bool BasePage::can_modify() const { return parent_window == nullptr || parent_window->can_modify(); }
+
 QString BasePage::current_user_name() const
 {
     return activity_user_name(parent_window ? parent_window->current_user : std::nullopt);

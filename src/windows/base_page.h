@@ -36,6 +36,9 @@ public:
     // Denied" warning, for a user who may not change the books. A page built without a main
     // window (a test's) may always write.
     bool ensure_can_modify();
+    // The same question without the warning, for what a page would store on its own while it
+    // loads: a Read Only user's page only shows.
+    bool can_modify() const;
 
     // Who the activity log and similar records name: the signed-in user, or "System".
     QString current_user_name() const;

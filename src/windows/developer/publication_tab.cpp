@@ -153,8 +153,10 @@ void DeveloperPage::_on_exe_demo_source_changed()
 {
     if (!exe_demo_source_combo || exe_demo_source_combo->currentIndex() < 0)
         return;
-    // The page's own selection of the saved choice stores it again; a user's change needs the
-    // right to make changes, and a refused one shows the stored choice again.
+    // The page's own selection of the saved choice stores it again, for a user who may write; a
+    // user's change needs the right to make changes, and a refused one shows the stored choice again.
+    if (loading_publication_choices_ && !can_modify())
+        return;
     if (!loading_publication_choices_ && !ensure_can_modify()) {
         const QSignalBlocker blocker(exe_demo_source_combo);
         try {
@@ -174,6 +176,8 @@ void DeveloperPage::_on_exe_demo_source_changed()
 void DeveloperPage::_on_exe_live_source_changed()
 {
     if (!exe_live_source_combo || exe_live_source_combo->currentIndex() < 0)
+        return;
+    if (loading_publication_choices_ && !can_modify())
         return;
     if (!loading_publication_choices_ && !ensure_can_modify()) {
         const QSignalBlocker blocker(exe_live_source_combo);

@@ -120,7 +120,8 @@ void DeveloperPage::load_exe_settings()
             exe_demo_source_combo->setCurrentIndex(index);
         } else {
             exe_demo_source_combo->setCurrentIndex(exe_demo_source_combo->findData(QStringLiteral("default")));
-            db->set_app_setting(publication::kDemoChoiceKey, QStringLiteral("default"));
+            if (can_modify())
+                db->set_app_setting(publication::kDemoChoiceKey, QStringLiteral("default"));
         }
     } catch (const std::exception& e) {
         console::print(QStringLiteral("Error loading EXE settings: ") + QString::fromUtf8(e.what()));
