@@ -10,6 +10,7 @@
 #include "services/shell/user_accounts.h"
 #include "storage/database.h"
 #include "widgets/loading_overlay.h"
+#include "windows/developer_page_hooks.h"
 #include "windows/reports/reports_page.h"
 #include "windows/window_manager.h"
 
@@ -157,8 +158,9 @@ BasePage* MainWindow::_build_page(const QString& page_id)
         return nullptr;
     stacked_widget->addWidget(page);
     // Building a page loads what it shows (or starts its own timers to): showing it now does
-    // not load it a second time. The reports page leaves its first report to its first showing.
-    if (!qobject_cast<ReportsPage*>(page)) {
+    // not load it a second time. The reports page leaves its first report to its first showing,
+    // and the developer page loads in its refresh and the shell's loaders.
+    if (!qobject_cast<ReportsPage*>(page) && !dynamic_cast<DeveloperPageHooks*>(page)) {
         try {
             loaded_data_.insert(page_id, _loaded_data_now());
         } catch (const std::exception&) {
