@@ -8,12 +8,21 @@
 
 namespace purchase {
 
+namespace {
+
+// The accounts a bill line may post to: what the line grid offers is what a line's account is
+// checked against.
+const QString kPurchaseLineAccounts =
+    QStringLiteral("chart_of_accounts WHERE is_active = 1 AND category IN "
+                   "('Cost of Sale', 'Admin Expenses', 'Finance Cost', 'Fixed Assets')");
+
+}  // namespace
+
 QVector<AccountChoice> load_expense_accounts(DatabaseService& db)
 {
     QVector<AccountChoice> accounts;
-    for (const Record& row : db.query(QStringLiteral(
-             "SELECT code, name FROM chart_of_accounts WHERE is_active = 1 AND category IN "
-             "('Cost of Sale', 'Admin Expenses', 'Finance Cost', 'Fixed Assets') ORDER BY code")))
+    for (const Record& row :
+         db.query(QStringLiteral("SELECT code, name FROM ") + kPurchaseLineAccounts + QStringLiteral(" ORDER BY code")))
         accounts.append({row.value(QStringLiteral("code")).toString(), row.value(QStringLiteral("name")).toString()});
     return accounts;
 }
@@ -65,8 +74,7 @@ bool is_purchase_line_account(DatabaseService& db, const QString& code)
 {
     if (code.trimmed().isEmpty())
         return false;
-    return !db.query(QStringLiteral("SELECT 1 FROM chart_of_accounts WHERE code = ? AND is_active = 1 AND category IN "
-                                    "('Cost of Sale', 'Admin Expenses', 'Finance Cost', 'Fixed Assets')"),
+    return !db.query(QStringLiteral("SELECT 1 FROM ") + kPurchaseLineAccounts + QStringLiteral(" AND code = ?"),
                      {code.trimmed()})
                 .isEmpty();
 }
