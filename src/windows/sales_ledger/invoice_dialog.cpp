@@ -358,13 +358,13 @@ void InvoiceDialog::_update_exchange_rate_label()
     const QString currency = _current_currency();
     currency_label->setText(QStringLiteral("Currency: ") + currency);
     const std::optional<QDate> date = _rate_date();
-    show_rate_notice(rate_notice_label, date ? rate_fetch_notice::entry_text(db_, currency, *date) : QString());
     if (is_home_currency(currency, home_) || !date) {
+        show_rate_notice(rate_notice_label, QString());
         exchange_rate_label->setText(QStringLiteral("Exchange Rate: 1.0000"));
         return;
     }
     const double rate = _rate(currency, *date);
-    // Asking for the rate may have found the service unreachable just now.
+    // Asked after the rate: asking may have found the service unreachable just now.
     show_rate_notice(rate_notice_label, rate_fetch_notice::entry_text(db_, currency, *date));
     exchange_rate_label->setText(QStringLiteral("Exchange Rate: ") + QString::number(rate, 'f', 4) +
                                  QStringLiteral(" (") + currency + QStringLiteral(" to ") + home_ + QLatin1Char(')'));
