@@ -111,6 +111,12 @@ QString credit_note_currency(DatabaseService& db, std::optional<qint64> chosen_i
     return or_home(db, currency);
 }
 
+Records load_credit_note_lines(DatabaseService& db, qint64 credit_note_id)
+{
+    return db.query(QStringLiteral("SELECT * FROM sales_credit_note_lines WHERE credit_note_id = ? ORDER BY id"),
+                    {credit_note_id});
+}
+
 Records proposed_credit_note_lines(DatabaseService& db, qint64 invoice_id)
 {
     const Records lines = db.query(QStringLiteral("SELECT inventory_item_id, account_code, description, quantity, "

@@ -61,6 +61,9 @@ struct CreditNoteInput {
 // `quantity`, `unit_price`).
 Records proposed_credit_note_lines(DatabaseService& db, qint64 invoice_id);
 
+// A stored note's lines, in the order they were entered, for its dialog.
+Records load_credit_note_lines(DatabaseService& db, qint64 credit_note_id);
+
 // The question to ask before a note linked to an invoice credits more than the invoice still owes
 // (its total less its receipts and its other counted notes, by more than 0.01); empty when it
 // does not.

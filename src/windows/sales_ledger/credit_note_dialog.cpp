@@ -116,8 +116,7 @@ CreditNoteDialog::CreditNoteDialog(DatabaseService& db, const std::optional<Reco
     }
     lines_table->set_symbol(currency_symbol(db_, _currency()));
     if (credit_note_id_)
-        _copy_lines(db_.query(QStringLiteral("SELECT * FROM sales_credit_note_lines WHERE credit_note_id = ? ORDER BY id"),
-                              {*credit_note_id_}));
+        _copy_lines(sales::load_credit_note_lines(db_, *credit_note_id_));
     else if (invoice && opened_from_invoice_id_)
         _copy_lines(sales::proposed_credit_note_lines(db_, *opened_from_invoice_id_));
     else
