@@ -2,43 +2,55 @@
 
 namespace trade {
 
+namespace {
+
+DocumentTable table(const char* name, const char* number, const char* date, const char* lines,
+                    const char* lines_key, const char* noun) {
+    return {QString::fromLatin1(name),  QString::fromLatin1(number),    QString::fromLatin1(date),
+            QString::fromLatin1(lines), QString::fromLatin1(lines_key), QString::fromLatin1(noun)};
+}
+
+TradeLedger make_sales() {
+    TradeLedger l;
+    l.kind = LedgerKind::Sales;
+    l.party_table = QStringLiteral("customers");
+    l.party_key = QStringLiteral("customer_id");
+    l.party_noun = QStringLiteral("Customer");
+    l.party_plural = QStringLiteral("Customers");
+    l.document = table("sales_invoices", "invoice_number", "invoice_date", "sales_invoice_lines", "invoice_id",
+                       "Invoice");
+    l.order = table("sales_estimates", "estimate_number", "estimate_date", "sales_estimate_lines", "estimate_id",
+                    "Estimate");
+    l.note = table("sales_credit_notes", "credit_note_number", "credit_note_date", "sales_credit_note_lines",
+                   "credit_note_id", "Credit Note");
+    l.settlement = table("sales_receipts", "receipt_number", "receipt_date", "", "", "Receipt");
+    return l;
+}
+
+TradeLedger make_purchase() {
+    TradeLedger l;
+    l.kind = LedgerKind::Purchase;
+    l.party_table = QStringLiteral("suppliers");
+    l.party_key = QStringLiteral("supplier_id");
+    l.party_noun = QStringLiteral("Supplier");
+    l.party_plural = QStringLiteral("Suppliers");
+    l.document = table("purchase_bills", "bill_number", "bill_date", "purchase_bill_lines", "bill_id", "Bill");
+    l.order = table("purchase_orders", "po_number", "po_date", "purchase_order_lines", "po_id", "Purchase Order");
+    l.note = table("purchase_debit_notes", "debit_note_number", "debit_note_date", "purchase_debit_note_lines",
+                   "debit_note_id", "Debit Note");
+    l.settlement = table("purchase_payments", "payment_number", "payment_date", "", "", "Payment");
+    return l;
+}
+
+}  // namespace
+
 const TradeLedger& sales_ledger() {
-    static const TradeLedger ledger{
-        LedgerKind::Sales,
-        QStringLiteral("customers"),
-        QStringLiteral("customer_id"),
-        QStringLiteral("Customer"),
-        QStringLiteral("Customers"),
-        {QStringLiteral("sales_invoices"), QStringLiteral("invoice_number"), QStringLiteral("invoice_date"),
-         QStringLiteral("sales_invoice_lines"), QStringLiteral("invoice_id"), QStringLiteral("Invoice")},
-        {QStringLiteral("sales_estimates"), QStringLiteral("estimate_number"), QStringLiteral("estimate_date"),
-         QStringLiteral("sales_estimate_lines"), QStringLiteral("estimate_id"), QStringLiteral("Estimate")},
-        {QStringLiteral("sales_credit_notes"), QStringLiteral("credit_note_number"),
-         QStringLiteral("credit_note_date"), QStringLiteral("sales_credit_note_lines"),
-         QStringLiteral("credit_note_id"), QStringLiteral("Credit Note")},
-        {QStringLiteral("sales_receipts"), QStringLiteral("receipt_number"), QStringLiteral("receipt_date"),
-         QString(), QString(), QStringLiteral("Receipt")},
-    };
+    static const TradeLedger ledger = make_sales();
     return ledger;
 }
 
 const TradeLedger& purchase_ledger() {
-    static const TradeLedger ledger{
-        LedgerKind::Purchase,
-        QStringLiteral("suppliers"),
-        QStringLiteral("supplier_id"),
-        QStringLiteral("Supplier"),
-        QStringLiteral("Suppliers"),
-        {QStringLiteral("purchase_bills"), QStringLiteral("bill_number"), QStringLiteral("bill_date"),
-         QStringLiteral("purchase_bill_lines"), QStringLiteral("bill_id"), QStringLiteral("Bill")},
-        {QStringLiteral("purchase_orders"), QStringLiteral("po_number"), QStringLiteral("po_date"),
-         QStringLiteral("purchase_order_lines"), QStringLiteral("po_id"), QStringLiteral("Purchase Order")},
-        {QStringLiteral("purchase_debit_notes"), QStringLiteral("debit_note_number"),
-         QStringLiteral("debit_note_date"), QStringLiteral("purchase_debit_note_lines"),
-         QStringLiteral("debit_note_id"), QStringLiteral("Debit Note")},
-        {QStringLiteral("purchase_payments"), QStringLiteral("payment_number"), QStringLiteral("payment_date"),
-         QString(), QString(), QStringLiteral("Payment")},
-    };
+    static const TradeLedger ledger = make_purchase();
     return ledger;
 }
 
