@@ -8,7 +8,7 @@
 #include "windows/purchase_ledger/debit_note_dialog.h"
 #include "windows/purchase_ledger/debit_notes_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
-#include "windows/purchase_ledger/purchase_line_grid.h"
+#include "windows/trade_ledgers/line_grid.h"
 #include "windows/purchase_ledger/purchase_spin_box.h"
 
 #include <QComboBox>
@@ -80,7 +80,7 @@ TEST_F(DebitNoteDialogTest, FromABillTheRowsCopyItsLinesUnrepricedAndSavingAppli
         EXPECT_EQ(dialog.bill_combo->currentText(), QStringLiteral("BILL000001"));
         EXPECT_EQ(dialog.debit_note_number_input->text(), QStringLiteral("DN-00001"));
         EXPECT_TRUE(dialog.debit_note_number_input->isReadOnly());
-        PurchaseLineGrid* grid = dialog.lines_table;
+        LineGrid* grid = dialog.lines_table;
         ASSERT_EQ(grid->rowCount(), 2);
         EXPECT_EQ(grid->item_combo(0)->currentData().toLongLong(), paper);
         EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("$ 110.00"));
@@ -117,7 +117,7 @@ TEST_F(DebitNoteDialogTest, ANoteWithoutABillIsADraftAndPickingTheBillOnEditAppl
         EXPECT_EQ(dialog.bill_combo->count(), 1) << "no supplier, no bills";
         pick(dialog.supplier_combo, gbp);
         EXPECT_EQ(dialog.bill_combo->count(), 2) << "only the supplier's bills";
-        PurchaseLineGrid* grid = dialog.lines_table;
+        LineGrid* grid = dialog.lines_table;
         pick(grid->nominal_code_combo(0), PurchaseBook::rent());
         retype(grid->unit_price_input(0), QStringLiteral("15"));
         retype(dialog.date_input, QStringLiteral("10022025"));
@@ -158,7 +158,7 @@ TEST_F(DebitNoteDialogTest, TheCurrencyFollowsTheBillElseTheSupplierAndRepricesI
     const qint64 bill = posted_bill(QStringLiteral("BILL000001"), chf, QStringLiteral("2025-02-01"),
                                     {{PurchaseBook::rent(), 1, 9.0}}, QStringLiteral("USD"));
     dialogs.when_dialog_opens<DebitNoteDialog>([&](DebitNoteDialog& dialog) {
-        PurchaseLineGrid* grid = dialog.lines_table;
+        LineGrid* grid = dialog.lines_table;
         EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("£ 0.00"));
         pick(grid->item_combo(0), paper);
         click(dialog.add_line_btn);

@@ -4,10 +4,10 @@
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
 #include "widgets/prefixed_amount_input.h"
-#include "windows/purchase_ledger/attachment_field.h"
+#include "windows/trade_ledgers/attachment_field.h"
 #include "windows/purchase_ledger/purchase_orders_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
-#include "windows/purchase_ledger/purchase_line_grid.h"
+#include "windows/trade_ledgers/line_grid.h"
 #include "windows/purchase_ledger/purchase_order_dialog.h"
 #include "windows/purchase_ledger/purchase_spin_box.h"
 
@@ -143,7 +143,7 @@ TEST_F(PurchaseOrderDialogTest, ItemRowsFollowTheSuppliersCurrencyAtThePoDatesRa
     db().execute(QStringLiteral("UPDATE currencies SET symbol = '' WHERE code = 'CHF'"));
     const qint64 chf = book.add_supplier(QStringLiteral("SUP003"), QStringLiteral("Alpine"), QStringLiteral("CHF"));
     dialogs.when_dialog_opens<PurchaseOrderDialog>([&](PurchaseOrderDialog& dialog) {
-        PurchaseLineGrid* grid = dialog.lines_table;
+        LineGrid* grid = dialog.lines_table;
         retype(dialog.po_date_input, QStringLiteral("10032025"));
         pick(dialog.supplier_combo, usd);
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: $0.00 | Total: $0.00"));
@@ -180,7 +180,7 @@ TEST_F(PurchaseOrderDialogTest, EditingLinksAnItemByNameAndKeepsAnAccountOutside
         EXPECT_FALSE(dialog.po_number_input->isEnabled());
         EXPECT_EQ(dialog.expected_date_input->text(), QStringLiteral("01/05/2025")) << "stored, not proposed";
         EXPECT_EQ(dialog.reference_input->text(), QStringLiteral("R-7"));
-        PurchaseLineGrid* grid = dialog.lines_table;
+        LineGrid* grid = dialog.lines_table;
         ASSERT_EQ(grid->rowCount(), 2);
         EXPECT_EQ(grid->item_combo(0)->currentData().toLongLong(), paper);
         EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("£ 90.00")) << "the stored price wins";

@@ -25,7 +25,7 @@
 #include "windows/purchase_ledger/suppliers_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 #include "windows/purchase_ledger/purchase_tab_parts.h"
-#include "windows/purchase_ledger/purchase_line_grid.h"
+#include "windows/trade_ledgers/line_grid.h"
 #include "windows/purchase_ledger/purchase_spin_box.h"
 #include "windows/purchase_ledger/supplier_dialog.h"
 
@@ -102,7 +102,7 @@ protected:
             if (index > 0)
                 nominal->setCurrentIndex(index);
             QTest::keyClicks(dialog.lines_table->description_input(row), QStringLiteral("Goods"));
-            retype(dialog.lines_table->quantity_input(row)->findChild<QLineEdit*>(), lines[row].quantity);
+            retype(dialog.lines_table->quantity_cell(row)->findChild<QLineEdit*>(), lines[row].quantity);
             retype(dialog.lines_table->unit_price_input(row), lines[row].unit_price);
         }
     }
@@ -401,7 +401,7 @@ TEST_F(PurchasePageTest, ANewBillStartsWithItsDefaultsAndSavesWithItsJournal)
         EXPECT_FALSE(dialog.clear_attachment_button->isEnabled());
         ASSERT_EQ(dialog.lines_table->rowCount(), 1);
         EXPECT_EQ(dialog.lines_table->horizontalHeaderItem(0)->text(), QStringLiteral("Nominal Code"));
-        EXPECT_EQ(dialog.lines_table->quantity_input(0)->value(), 1.0);
+        EXPECT_EQ(dialog.lines_table->quantity(0), 1.0);
         EXPECT_EQ(dialog.lines_table->unit_price_input(0)->text(), QStringLiteral("£ 0.00"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £0.00"));
 
@@ -440,7 +440,7 @@ TEST_F(PurchasePageTest, RowsWithoutACodeAreAskedAboutAndGoToTheItemsCostAccount
     when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
         fill(dialog, gbp, QStringLiteral("01032025"),
              {{QString(), "1", "0"}, {QString(), "1", "3"}, {QString(), "1", "0"}});
-        PurchaseLineGrid* grid = dialog.lines_table;
+        LineGrid* grid = dialog.lines_table;
         grid->item_combo(0)->setCurrentIndex(grid->item_combo(0)->findData(QVariant(paper)));
         EXPECT_EQ(grid->description_input(0)->text(), QStringLiteral("A4 paper"));
         EXPECT_EQ(grid->nominal_code_combo(0)->currentData().toString(), PurchaseBook::purchases());
@@ -558,7 +558,7 @@ TEST_F(PurchasePageTest, AUsdSuppliersBillPricesItemsInDollarsAtTheBillDatesRate
                   PurchaseBook::purchases());
     book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-01-01"), 0.8);
     when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
-        PurchaseLineGrid* grid = dialog.lines_table;
+        LineGrid* grid = dialog.lines_table;
         EXPECT_EQ(grid->item_combo(0)->itemText(1), QStringLiteral("PROD: P1 - Paper (£100.00)"));
         fill(dialog, usd, QStringLiteral("01032025"), {{QString(), "1", "0"}, {PurchaseBook::rent(), "2", "7"}});
         grid->item_combo(0)->setCurrentIndex(1);
@@ -590,7 +590,7 @@ TEST_F(PurchasePageTest, AUsdSuppliersBillPricesItemsInDollarsAtTheBillDatesRate
 TEST_F(PurchasePageTest, EachDeleteButtonRemovesItsOwnRow)
 {
     when_dialog_opens<BillDialog>([](BillDialog& dialog) {
-        PurchaseLineGrid* grid = dialog.lines_table;
+        LineGrid* grid = dialog.lines_table;
         click(dialog.add_line_btn);
         click(dialog.add_line_btn);
         for (int row = 0; row < 3; ++row)
@@ -676,7 +676,7 @@ TEST_F(PurchasePageTest, EditingShowsAnInactiveSupplierAsUnpickedAndDropsAnInact
         EXPECT_EQ(dialog.bill_number_input->text(), QStringLiteral("BILL000001"));
         EXPECT_EQ(dialog.supplier_combo->currentText(), QStringLiteral("-- Select Supplier --"));
         EXPECT_EQ(dialog.due_date_input->text(), QStringLiteral("12/03/2025")) << "the stored due date";
-        PurchaseLineGrid* grid = dialog.lines_table;
+        LineGrid* grid = dialog.lines_table;
         EXPECT_EQ(grid->item_combo(0)->currentIndex(), 0);
         EXPECT_EQ(grid->description_input(0)->text(), QStringLiteral("Kept text"));
         EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("£ 2.50"));

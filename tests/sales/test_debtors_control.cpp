@@ -16,7 +16,7 @@
 #include "support/scripted_user_interaction.h"
 #include "windows/sales_ledger/credit_note_dialog.h"
 #include "windows/sales_ledger/invoice_dialog.h"
-#include "windows/sales_ledger/sales_line_grid.h"
+#include "windows/trade_ledgers/line_grid.h"
 
 #include <QLabel>
 
@@ -243,7 +243,7 @@ TEST_F(DebtorsControlTest, ACreditNoteFromTheInvoiceProposesWhatIsOutstandingAnd
                                        "\n\nThe invoice would be left owing the customer €521.94. Save the credit "
                                        "note anyway?"));
     dialog.lines_table->setRowCount(0);
-    SalesLineGrid::StoredLine whole;
+    LineGrid::StoredLine whole;
     whole.account_code = SalesBook::sales();
     whole.description = QStringLiteral("All");
     whole.quantity = 1;

@@ -13,7 +13,7 @@
 #include "windows/sales_ledger/credit_notes_tab.h"
 #include "windows/sales_ledger/estimates_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
-#include "windows/sales_ledger/sales_line_grid.h"
+#include "windows/trade_ledgers/line_grid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -321,20 +321,20 @@ TEST_F(DocumentTabsTest, TheEstimateDialogSetsTheExpiryDeletesTheClickedLineAndS
         EXPECT_EQ(dialog.attachment_input->text(), attachment);
         EXPECT_TRUE(dialog.clear_attachment_button->isEnabled());
 
-        SalesLineGrid* grid = dialog.lines_table;
+        LineGrid* grid = dialog.lines_table;
         click(dialog.add_line_btn);
         click(dialog.add_line_btn);
         for (int row = 0; row < 3; ++row) {
             QTest::keyClicks(grid->description_input(row), QStringLiteral("Line %1").arg(row + 1));
             retype(grid->unit_price_input(row), QString::number((row + 1) * 100));
         }
-        EXPECT_EQ(dialog.totals_label->text(), QStringLiteral("Subtotal: £600.00 | Total: £600.00"));
+        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: £600.00 | Total: £600.00"));
         QPushButton* former_third = grid->delete_button(2);
         click(grid->delete_button(0));
         click(former_third);
         ASSERT_EQ(grid->rowCount(), 1);
         EXPECT_EQ(grid->description_input(0)->text(), QStringLiteral("Line 2"));
-        EXPECT_EQ(dialog.totals_label->text(), QStringLiteral("Subtotal: £200.00 | Total: £200.00"));
+        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: £200.00 | Total: £200.00"));
 
         // An item fills the line; going back to no N/C still saves the item's account.
         click(dialog.add_line_btn);
@@ -373,7 +373,7 @@ TEST_F(DocumentTabsTest, ReopeningAnEstimateKeepsItsStoredLinesAndAsksForAnInact
         EXPECT_EQ(dialog.customer_combo->currentIndex(), 0);
         EXPECT_EQ(dialog.customer_combo->currentText(), QStringLiteral("-- Select Customer --"));
         EXPECT_EQ(dialog.expiry_date_input->text(), QStringLiteral("04/04/2024"));
-        SalesLineGrid* grid = dialog.lines_table;
+        LineGrid* grid = dialog.lines_table;
         ASSERT_EQ(grid->rowCount(), 1);
         EXPECT_EQ(grid->item_combo(0)->currentIndex(), 1);
         EXPECT_EQ(grid->description_input(0)->text(), QStringLiteral("PROD: Widget"));

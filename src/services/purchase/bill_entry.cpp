@@ -4,11 +4,11 @@
 #include "services/purchase/bill_journal.h"
 #include "services/purchase/bill_status.h"
 #include "core/console.h"
+#include "services/trade_ledgers/document_entry.h"
 #include "storage/database.h"
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "storage/money.h"
-#include "ledger/numbering.h"
 
 namespace purchase {
 
@@ -150,9 +150,7 @@ BillSaveResult save_bill(DatabaseService& db, const BillInput& input, const QStr
             }
             db.execute(QStringLiteral("DELETE FROM purchase_bill_lines WHERE bill_id = ?"), {result.bill_id});
         } else {
-            result.bill_number = input.bill_number.trimmed().isEmpty()
-                                     ? NumberingHelper::generate_next_number(db, QStringLiteral("bill"))
-                                     : input.bill_number.trimmed();
+            result.bill_number = trade::typed_or_next_number(db, input.bill_number, QStringLiteral("bill"));
             result.bill_id = db.execute_return_id(
                 QStringLiteral("INSERT INTO purchase_bills (bill_number, supplier_id, bill_date, due_date, reference, "
                                "subtotal, total, currency, attachment_path, status) "

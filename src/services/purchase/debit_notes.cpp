@@ -6,9 +6,9 @@
 #include "core/error_text.h"
 #include "ledger/account_lookups.h"
 #include "ledger/journal_lines.h"
-#include "ledger/numbering.h"
 #include "services/purchase/bill_journal.h"
 #include "services/purchase/bill_status.h"
+#include "services/trade_ledgers/document_entry.h"
 #include "storage/database.h"
 #include "storage/money.h"
 
@@ -356,9 +356,8 @@ DebitNoteSave save_debit_note(DatabaseService& db, const DebitNoteInput& input)
                        {supplier, bill, *date, input.reason, total, total, currency, stored->id});
             db.execute(QStringLiteral("DELETE FROM purchase_debit_note_lines WHERE debit_note_id = ?"), {stored->id});
         } else {
-            result.debit_note_number = input.debit_note_number.trimmed().isEmpty()
-                                           ? NumberingHelper::generate_next_number(db, QStringLiteral("debit_note"))
-                                           : input.debit_note_number.trimmed();
+            result.debit_note_number =
+                trade::typed_or_next_number(db, input.debit_note_number, QStringLiteral("debit_note"));
             result.debit_note_id = db.execute_return_id(
                 QStringLiteral("INSERT INTO purchase_debit_notes (debit_note_number, supplier_id, bill_id, "
                                "debit_note_date, reference, subtotal, total, currency, status) "

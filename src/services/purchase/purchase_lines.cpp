@@ -1,5 +1,6 @@
 #include "services/purchase/purchase_lines.h"
 
+#include "services/trade_ledgers/trade_ledger.h"
 #include "storage/database.h"
 #include "core/dates.h"
 #include "storage/money.h"
@@ -37,15 +38,7 @@ std::optional<QString> chart_account_name(DatabaseService& db, const QString& co
 
 QVector<SupplierChoice> load_active_suppliers(DatabaseService& db)
 {
-    const QString home = home_currency(db);
-    QVector<SupplierChoice> suppliers;
-    for (const Record& row :
-         db.query(QStringLiteral("SELECT id, code, name, currency FROM suppliers WHERE is_active = 1 ORDER BY code"))) {
-        const QString currency = row.value(QStringLiteral("currency")).toString().trimmed();
-        suppliers.append({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("code")).toString(),
-                          row.value(QStringLiteral("name")).toString(), currency.isEmpty() ? home : currency});
-    }
-    return suppliers;
+    return trade::load_active_parties(db, trade::purchase_ledger().party_table);
 }
 
 QString supplier_currency(DatabaseService& db, const std::optional<qint64>& supplier_id)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/trade_ledgers/document_entry.h"
+
 #include <QString>
 #include <QVector>
 
@@ -15,10 +17,7 @@ namespace purchase {
 // The account lines without an account code are posted to.
 inline const QString suspense_account = QStringLiteral("2045");
 
-struct AccountChoice {
-    QString code;
-    QString name;
-};
+using trade::AccountChoice;
 
 // The nominal codes a purchase line may take: the active accounts of the categories "Cost of
 // Sale", "Admin Expenses", "Finance Cost" and "Fixed Assets", by code.
@@ -27,13 +26,7 @@ QVector<AccountChoice> load_expense_accounts(DatabaseService& db);
 // The name of the chart's account of that code; none when the chart has no such account.
 std::optional<QString> chart_account_name(DatabaseService& db, const QString& code);
 
-struct SupplierChoice {
-    qint64 id = 0;
-    QString code;
-    QString name;
-    // The supplier's currency; the home currency when it has none.
-    QString currency;
-};
+using SupplierChoice = trade::PartyChoice;
 
 // Active suppliers by code, for the documents' supplier lists.
 QVector<SupplierChoice> load_active_suppliers(DatabaseService& db);

@@ -7,6 +7,7 @@
 #include "ledger/numbering.h"
 #include "services/purchase/bill_activity.h"
 #include "services/purchase/bill_journal.h"
+#include "services/trade_ledgers/order_entry.h"
 #include "storage/database.h"
 #include "storage/money.h"
 
@@ -55,35 +56,15 @@ PurchaseOrderSave save_purchase_order(DatabaseService& db, const PurchaseOrderIn
         total = round_money(total);
         const QString po_date = *parse_date_input(input.po_date_text);
         const QString expected = *parse_date_input(input.expected_date_text);
-        const QString attachment = input.attachment_path.trimmed();
-        const QVariant attachment_value = attachment.isEmpty() ? QVariant() : QVariant(attachment);
         const QString currency = supplier_currency(db, input.supplier_id);
 
         TransactionScope scope(db);
-        if (input.po_id) {
-            result.po_id = *input.po_id;
-            db.execute(QStringLiteral("UPDATE purchase_orders SET supplier_id = ?, po_date = ?, expected_date = ?, "
-                                      "reference = ?, subtotal = ?, total = ?, currency = ?, attachment_path = ?, "
-                                      "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-                       {*input.supplier_id, po_date, expected, input.reference, total, total, currency, attachment_value,
-                        result.po_id});
-            db.execute(QStringLiteral("DELETE FROM purchase_order_lines WHERE po_id = ?"), {result.po_id});
-            const Records number =
-                db.query(QStringLiteral("SELECT po_number FROM purchase_orders WHERE id = ?"), {result.po_id});
-            if (number.isEmpty())
-                throw DatabaseError(QStringLiteral("Purchase order not found."));
-            result.po_number = number.first().value(QStringLiteral("po_number")).toString();
-        } else {
-            result.po_number = input.po_number.trimmed().isEmpty()
-                                   ? NumberingHelper::generate_next_number(db, QStringLiteral("purchase_order"))
-                                   : input.po_number.trimmed();
-            result.po_id = db.execute_return_id(
-                QStringLiteral("INSERT INTO purchase_orders (po_number, supplier_id, po_date, expected_date, reference, "
-                               "subtotal, total, currency, status, attachment_path) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Draft', ?)"),
-                {result.po_number, *input.supplier_id, po_date, expected, input.reference, total, total, currency,
-                 attachment_value});
-        }
+        const trade::WrittenOrder written = trade::write_order_header(
+            db, trade::purchase_order_entry(),
+            {input.po_id, input.po_number, *input.supplier_id, po_date, expected, input.reference, total, currency,
+             input.attachment_path});
+        result.po_id = written.id;
+        result.po_number = written.number;
         for (const LineInput& line : input.lines)
             db.execute(QStringLiteral("INSERT INTO purchase_order_lines (po_id, inventory_item_id, description, quantity, "
                                       "unit_price, total, account_code) VALUES (?, ?, ?, ?, ?, ?, ?)"),

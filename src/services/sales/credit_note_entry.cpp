@@ -4,11 +4,11 @@
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "ledger/document_activity_log.h"
-#include "ledger/numbering.h"
 #include "services/sales/credit_note_application.h"
 #include "services/sales/document_lists.h"
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_status.h"
+#include "services/trade_ledgers/document_entry.h"
 #include "storage/database.h"
 #include "storage/database_schema.h"
 #include "storage/money.h"
@@ -230,9 +230,8 @@ CreditNoteSaveResult save_credit_note(DatabaseService& db, const CreditNoteInput
             if (stored.invoice_id && !input.invoice_id)
                 db.delete_journals_for_reference(stored.number);
         } else {
-            result.credit_note_number = input.credit_note_number.trimmed().isEmpty()
-                                            ? NumberingHelper::generate_next_number(db, QStringLiteral("credit_note"))
-                                            : input.credit_note_number.trimmed();
+            result.credit_note_number =
+                trade::typed_or_next_number(db, input.credit_note_number, QStringLiteral("credit_note"));
             result.credit_note_id = db.execute_return_id(
                 QStringLiteral("INSERT INTO sales_credit_notes (credit_note_number, invoice_id, customer_id, "
                                "credit_note_date, reference, subtotal, total, currency, status) "

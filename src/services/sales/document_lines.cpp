@@ -9,41 +9,6 @@
 
 namespace sales {
 
-QVector<LineItem> load_line_items(DatabaseService& db)
-{
-    QVector<LineItem> items;
-    db.query_each(QStringLiteral("SELECT id, type, code, name, description, unit_price, account_code, "
-                                 "CASE WHEN is_active IS NULL OR is_active = 1 THEN 1 ELSE 0 END AS active "
-                                 "FROM inventory_items WHERE type IN ('Product', 'Service') "
-                                 "ORDER BY CASE type WHEN 'Product' THEN 0 ELSE 1 END, active DESC, code"),
-                  {}, [&items](const RowView& row) {
-                      LineItem item;
-                      item.id = row.integer(0);
-                      item.kind = row.text(1) == QLatin1String("Product") ? QStringLiteral("product")
-                                                                          : QStringLiteral("service");
-                      item.code = row.text(2);
-                      item.name = row.text(3);
-                      item.description = row.text(4);
-                      item.unit_price = row.real(5);
-                      item.account_code = row.text(6);
-                      item.active = row.integer(7) == 1;
-                      items.append(item);
-                  });
-    return items;
-}
-
-QString line_item_text(const LineItem& item, const QString& home_sign)
-{
-    return (item.kind == QLatin1String("product") ? QStringLiteral("PROD: ") : QStringLiteral("SERV: ")) + item.code +
-           QStringLiteral(" - ") + item.name + (item.active ? QString() : QStringLiteral(" [Inactive]")) +
-           QStringLiteral(" (") + format_money(item.unit_price, home_sign) + QLatin1Char(')');
-}
-
-QString line_item_description(const LineItem& item)
-{
-    return item.description.isEmpty() ? item.name : item.description;
-}
-
 double line_item_price(DatabaseService& db, double home_price, const QString& currency, const QDate& date)
 {
     if (is_home_currency(db, currency) || !date.isValid())

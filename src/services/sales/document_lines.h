@@ -2,6 +2,7 @@
 
 #include "documents/user_interaction.h"
 #include "services/sales/invoice_entry.h"
+#include "services/trade_ledgers/document_entry.h"
 
 #include <QDate>
 #include <QString>
@@ -16,29 +17,16 @@ class DatabaseService;
 // lines that both dialogs make.
 namespace sales {
 
-// A catalogue item of the grid's "Item" list.
-struct LineItem {
-    qint64 id = 0;
-    // "product" or "service".
-    QString kind;
-    QString code;
-    QString name;
-    QString description;
-    // In the home currency.
-    double unit_price = 0.0;
-    QString account_code;
-    bool active = true;
-};
+using trade::LineItem;
+using trade::line_item_description;
+using trade::line_item_text;
 
 // Every product, then every service, each group active items first and then by code, in one
 // query; inactive items included.
-QVector<LineItem> load_line_items(DatabaseService& db);
-
-// "PROD: {code} - {name}{ [Inactive]} ({sign}{price})" or "SERV: ...".
-QString line_item_text(const LineItem& item, const QString& home_sign);
-
-// What picking an item puts in a line: its description, or its name when it has none.
-QString line_item_description(const LineItem& item);
+inline QVector<LineItem> load_line_items(DatabaseService& db)
+{
+    return trade::load_line_items(db, trade::ItemsOffered::All);
+}
 
 // A catalogue price in the dialog's currency on `date`, from the stored rates only (nothing is
 // fetched): the home price for the home currency, for an invalid date or when no positive rate
@@ -56,22 +44,7 @@ std::optional<int> find_item_for_description(const QVector<LineItem>& items, con
 // non-income account): "{code} - {name}", or the bare code when the chart lacks it.
 QString account_label(DatabaseService& db, const QString& code);
 
-// A line as the dialogs hand it to the save.
-struct DocumentLineInput {
-    std::optional<qint64> inventory_item_id;
-    // The code picked or typed in the N/C field; empty for none.
-    QString account_code;
-    // The picked item's account, taken when the line has none of its own.
-    QString item_account_code;
-    QString description;
-    double quantity = 1.0;
-    double unit_price = 0.0;
-
-    // The account the line is saved with.
-    QString saved_account() const { return account_code.isEmpty() ? item_account_code : account_code; }
-    // Quantity times unit price, unrounded, as stored on the line.
-    double total() const { return quantity * unit_price; }
-};
+using trade::DocumentLineInput;
 
 // The document's total: each line's amount to two decimals, as the grid shows it, summed.
 double document_lines_total(const QVector<DocumentLineInput>& lines);

@@ -2,8 +2,8 @@
 
 #include "core/dates.h"
 #include "core/error_text.h"
-#include "ledger/numbering.h"
 #include "services/sales/document_lists.h"
+#include "services/trade_ledgers/order_entry.h"
 #include "storage/database.h"
 #include "storage/database_schema.h"
 #include "storage/money.h"
@@ -70,7 +70,6 @@ EstimateSaveResult save_estimate(DatabaseService& db, const EstimateInput& input
     const QString expiry =
         parse_date_input(input.expiry_date).value_or(date_to_text(estimate_expiry_for(today)));
     const double total = document_lines_total(input.lines);
-    const QString attachment = input.attachment_path.trimmed();
     try {
         const Records customers =
             db.query(QStringLiteral("SELECT currency FROM customers WHERE id = ?"), {*input.customer_id});
@@ -80,28 +79,12 @@ EstimateSaveResult save_estimate(DatabaseService& db, const EstimateInput& input
             currency = home_currency(db);
 
         TransactionScope scope(db);
-        if (input.estimate_id) {
-            result.estimate_id = *input.estimate_id;
-            db.execute(QStringLiteral("UPDATE sales_estimates SET customer_id = ?, estimate_date = ?, expiry_date = ?, "
-                                      "reference = ?, subtotal = ?, total = ?, currency = ?, attachment_path = ?, "
-                                      "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-                       {*input.customer_id, date, expiry, input.reference, total, total, currency, attachment,
-                        result.estimate_id});
-            db.execute(QStringLiteral("DELETE FROM sales_estimate_lines WHERE estimate_id = ?"), {result.estimate_id});
-            const Records numbers = db.query(
-                QStringLiteral("SELECT estimate_number FROM sales_estimates WHERE id = ?"), {result.estimate_id});
-            result.estimate_number = numbers.value(0).value(QStringLiteral("estimate_number")).toString();
-        } else {
-            result.estimate_number = input.estimate_number.trimmed().isEmpty()
-                                         ? NumberingHelper::generate_next_number(db, QStringLiteral("estimate"))
-                                         : input.estimate_number.trimmed();
-            result.estimate_id = db.execute_return_id(
-                QStringLiteral("INSERT INTO sales_estimates (estimate_number, customer_id, estimate_date, expiry_date, "
-                               "reference, subtotal, total, currency, status, attachment_path) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Draft', ?)"),
-                {result.estimate_number, *input.customer_id, date, expiry, input.reference, total, total, currency,
-                 attachment});
-        }
+        const trade::WrittenOrder written = trade::write_order_header(
+            db, trade::sales_order_entry(),
+            {input.estimate_id, input.estimate_number, *input.customer_id, date, expiry, input.reference, total,
+             currency, input.attachment_path});
+        result.estimate_id = written.id;
+        result.estimate_number = written.number;
         insert_document_lines(
             db, QStringLiteral("sales_estimate_lines"), QStringLiteral("estimate_id"), result.estimate_id, input.lines,
             schema::table_columns(db, QStringLiteral("sales_estimate_lines")).contains(QStringLiteral("inventory_item_id")));

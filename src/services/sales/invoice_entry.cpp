@@ -3,6 +3,7 @@
 #include "services/sales/entry_rates.h"
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_status.h"
+#include "services/trade_ledgers/trade_ledger.h"
 #include "core/console.h"
 #include "storage/database.h"
 #include "core/dates.h"
@@ -117,15 +118,7 @@ void log_saved_invoice(DatabaseService& db, qint64 invoice_id, bool created, con
 
 QVector<CustomerChoice> load_invoice_customers(DatabaseService& db)
 {
-    const QString home = home_currency(db);
-    QVector<CustomerChoice> customers;
-    for (const Record& row :
-         db.query(QStringLiteral("SELECT id, code, name, currency FROM customers WHERE is_active = 1 ORDER BY code"))) {
-        const QString currency = row.value(QStringLiteral("currency")).toString().trimmed();
-        customers.append({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("code")).toString(),
-                          row.value(QStringLiteral("name")).toString(), currency.isEmpty() ? home : currency});
-    }
-    return customers;
+    return trade::load_active_parties(db, trade::sales_ledger().party_table);
 }
 
 QVector<AccountChoice> load_income_accounts(DatabaseService& db)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/trade_ledgers/document_entry.h"
 #include "storage/sqlite_connection.h"
 
 #include <QString>
@@ -14,18 +15,9 @@ class ExchangeRateService;
 // Entering and editing a sales invoice: what the dialog offers, its checks and the save.
 namespace sales {
 
-struct CustomerChoice {
-    qint64 id = 0;
-    QString code;
-    QString name;
-    // The customer's currency; the home currency when it has none.
-    QString currency;
-};
+using CustomerChoice = trade::PartyChoice;
 
-struct AccountChoice {
-    QString code;
-    QString name;
-};
+using trade::AccountChoice;
 
 // Active customers by code.
 QVector<CustomerChoice> load_invoice_customers(DatabaseService& db);

@@ -2,15 +2,14 @@
 
 #include "storage/database.h"
 #include "core/dates.h"
-#include "core/error_text.h"
 #include "storage/money.h"
 #include "ledger/numbering.h"
 #include "net/rate_fetch_notice.h"
 #include "widgets/entry_fields.h"
 #include "widgets/rate_notice_label.h"
-#include "windows/purchase_ledger/attachment_field.h"
+#include "windows/trade_ledgers/attachment_field.h"
 #include "windows/purchase_ledger/document_dialog_parts.h"
-#include "windows/purchase_ledger/purchase_line_grid.h"
+#include "windows/trade_ledgers/line_grid.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -18,16 +17,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+namespace {
+
+const DocumentDialogRules& bill_rules()
+{
+    static const DocumentDialogRules rules{QStringLiteral("Bill"), false, false, QString()};
+    return rules;
+}
+
+}  // namespace
 
 BillDialog::BillDialog(DatabaseService& db, const std::optional<Record>& bill, const Records& lines_to_copy,
                        const QString& user_name, QWidget* parent)
-    : QDialog(parent), db_(db), user_name_(user_name)
+    : LineGridDocumentDialog(db, bill_rules(), bill && bill->contains(QStringLiteral("id")), parent),
+      user_name_(user_name)
 {
-    if (bill && bill->contains(QStringLiteral("id")))
+    if (editing_)
         bill_id_ = bill->value(QStringLiteral("id")).toLongLong();
-    setWindowTitle(bill_id_ ? QStringLiteral("Edit Bill") : QStringLiteral("Add Bill"));
-    resize(700, 500);
     home_ = home_currency(db_);
     suppliers_ = purchase::load_active_suppliers(db_);
 
@@ -59,10 +66,8 @@ void BillDialog::_update_rate_notice()
 
 void BillDialog::_build_form()
 {
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-
-    supplier_combo = create_supplier_combo(suppliers_);
+    QFormLayout* form = form_;
+    supplier_combo = create_party_combo(QStringLiteral("Supplier"), suppliers_);
     form->addRow(QStringLiteral("Supplier:"), supplier_combo);
 
     bill_number_input = new QLineEdit;
@@ -81,24 +86,16 @@ void BillDialog::_build_form()
     reference_input = new QLineEdit;
     form->addRow(QStringLiteral("Reference:"), reference_input);
 
-    attachment = new AttachmentField;
+    attachment = _add_attachment_row();
     attachment_input = attachment->path_input;
     browse_button = attachment->browse_button;
     clear_attachment_button = attachment->clear_button;
-    form->addRow(QStringLiteral("Attachment:"), attachment);
     rate_notice_label = make_rate_notice_label();
     form->addRow(rate_notice_label);
-    layout->addLayout(form);
 
-    const PurchaseLinesSection section = add_purchase_lines_section(this, layout, db_, QStringLiteral("Bill Lines:"));
-    lines_table = section.grid;
-    add_line_btn = section.add_line_btn;
-    total_label = section.total_label;
-    ok_button = section.ok_button;
+    _add_lines(create_purchase_line_grid(db_, [this] { return current_currency(); }, bill_date_input));
     lines_table->set_symbol(currency_symbol(db_, home_));
-    lines_table->set_rate_source(
-        [this] { return purchase::pricing_rate(db_, current_currency(), bill_date_input->text()); });
-    connect(lines_table, &PurchaseLineGrid::total_changed, this, [this] { _update_total(); });
+    connect(lines_table, &LineGrid::lines_changed, this, [this] { _update_total(); });
     _update_total();
 }
 
@@ -120,13 +117,13 @@ void BillDialog::_load_record(const Record& bill, const Records& lines)
     reference_input->setText(bill.value(QStringLiteral("reference")).toString());
     attachment->set_path(bill.value(QStringLiteral("attachment_path")).toString());
     for (const Record& line : lines)
-        lines_table->put_line(line);
+        put_purchase_line(db_, lines_table, line);
     _update_total();
 }
 
 QString BillDialog::current_currency() const
 {
-    return picked_supplier_currency(supplier_combo, suppliers_, home_);
+    return picked_party_currency(supplier_combo, suppliers_, home_);
 }
 
 void BillDialog::_on_supplier_changed()
@@ -145,7 +142,7 @@ void BillDialog::update_due_from_bill_date()
 void BillDialog::_update_total()
 {
     if (total_label)
-        total_label->setText(QStringLiteral("Total: ") + format_money(lines_table->total(), lines_table->symbol()));
+        total_label->setText(_total_text(lines_table->total(), lines_table->symbol()));
 }
 
 purchase::BillInput BillDialog::collect_input() const
@@ -162,29 +159,21 @@ purchase::BillInput BillDialog::collect_input() const
     input.due_date = due_date_input->text();
     input.reference = reference_input->text();
     input.attachment_path = attachment_input->text();
-    input.lines = lines_table->lines();
+    input.lines = purchase_line_inputs(lines_table);
     return input;
 }
 
-void BillDialog::accept()
+bool BillDialog::_check_and_save()
 {
-    try {
-        const purchase::BillInput input = collect_input();
-        if (const std::optional<UserMessage> refusal = purchase::validate_bill(db_, input)) {
-            show_user_message(this, *refusal);
-            return;
-        }
-        if (!lines_table->confirm_missing_nominal_codes(this))
-            return;
-        saved = purchase::save_bill(db_, input, user_name_);
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to save bill:\n") + error_text(error));
-        return;
+    const purchase::BillInput input = collect_input();
+    if (const std::optional<UserMessage> refusal = purchase::validate_bill(db_, input)) {
+        show_user_message(this, *refusal);
+        return false;
     }
-    if (!saved.ok) {
+    if (!confirm_missing_nominal_codes(db_, this, lines_table))
+        return false;
+    saved = purchase::save_bill(db_, input, user_name_);
+    if (!saved.ok)
         show_user_message(this, saved.error);
-        return;
-    }
-    QDialog::accept();
+    return saved.ok;
 }

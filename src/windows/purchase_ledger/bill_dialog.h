@@ -2,24 +2,22 @@
 
 #include "services/purchase/bill_entry.h"
 #include "storage/sqlite_connection.h"
-
-#include <QDialog>
+#include "windows/trade_ledgers/line_grid_document_dialog.h"
 
 #include <optional>
 
 class DatabaseService;
 class AttachmentField;
-class PurchaseLineGrid;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // The bill dialog: "Add Bill" for a new bill or a copy (a record without `id`, with the lines to
-// copy), "Edit Bill" for a stored one (a record with `id`). OK checks the input, asks about
-// lines without a nominal code and saves while the dialog is still open, so a refused or failed
-// save keeps everything typed; the dialog closes only on a successful save.
-class BillDialog : public QDialog {
+// copy), "Edit Bill" for a stored one (a record with `id`). Its own rules: the due date follows
+// the bill date, a file may be attached, a notice tells which stored rate is used while rates
+// cannot be fetched, and OK asks about lines without a nominal code before saving.
+class BillDialog : public LineGridDocumentDialog {
     Q_OBJECT
 public:
     BillDialog(DatabaseService& db, const std::optional<Record>& bill, const Records& lines_to_copy,
@@ -39,18 +37,14 @@ public:
     QLineEdit* attachment_input = nullptr;
     QPushButton* browse_button = nullptr;
     QPushButton* clear_attachment_button = nullptr;
-    PurchaseLineGrid* lines_table = nullptr;
-    QPushButton* add_line_btn = nullptr;
-    QLabel* total_label = nullptr;
     // Says which stored rate is used while rates cannot be fetched; hidden otherwise.
     QLabel* rate_notice_label = nullptr;
-    QPushButton* ok_button = nullptr;
 
     // What the save came to, once the dialog was accepted.
     purchase::BillSaveResult saved;
 
-public slots:
-    void accept() override;
+protected:
+    bool _check_and_save() override;
 
 private:
     void _build_form();
@@ -60,7 +54,6 @@ private:
     void update_due_from_bill_date();
     void _update_total();
 
-    DatabaseService& db_;
     QString user_name_;
     std::optional<qint64> bill_id_;
     QString home_;

@@ -1,14 +1,12 @@
 #include "windows/purchase_ledger/debit_note_dialog.h"
 
 #include "core/dates.h"
-#include "core/error_text.h"
 #include "documents/user_interaction.h"
-#include "ledger/numbering.h"
 #include "storage/database.h"
 #include "storage/money.h"
 #include "widgets/entry_fields.h"
 #include "windows/purchase_ledger/document_dialog_parts.h"
-#include "windows/purchase_ledger/purchase_line_grid.h"
+#include "windows/trade_ledgers/line_grid.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -16,17 +14,24 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
+
+namespace {
+
+const DocumentDialogRules& debit_note_rules()
+{
+    static const DocumentDialogRules rules{QStringLiteral("Debit Note"), true, false,
+                                           QStringLiteral("\n\nCheck console for full details.")};
+    return rules;
+}
+
+}  // namespace
 
 DebitNoteDialog::DebitNoteDialog(DatabaseService& db, const std::optional<Record>& debit_note,
                                  const std::optional<Record>& bill, QWidget* parent)
-    : QDialog(parent), db_(db)
+    : LineGridDocumentDialog(db, debit_note_rules(), debit_note && debit_note->contains(QStringLiteral("id")), parent)
 {
-    if (debit_note && debit_note->contains(QStringLiteral("id")))
+    if (editing_)
         debit_note_id_ = debit_note->value(QStringLiteral("id")).toLongLong();
-    setWindowTitle(debit_note_id_ ? QStringLiteral("Edit Debit Note") : QStringLiteral("Add Debit Note"));
-    setModal(true);
-    resize(700, 500);
     suppliers_ = purchase::load_active_suppliers(db_);
     _build_form();
 
@@ -70,42 +75,25 @@ DebitNoteDialog::DebitNoteDialog(DatabaseService& db, const std::optional<Record
 
 void DebitNoteDialog::_build_form()
 {
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-
-    supplier_combo = create_supplier_combo(suppliers_);
+    QFormLayout* form = form_;
+    supplier_combo = create_party_combo(QStringLiteral("Supplier"), suppliers_);
     form->addRow(QStringLiteral("Supplier:"), supplier_combo);
 
     bill_combo = new QComboBox;
     bill_combo->addItem(QStringLiteral("-- None --"));
     form->addRow(QStringLiteral("Bill (Optional):"), bill_combo);
 
-    debit_note_number_input = new QLineEdit;
-    if (debit_note_id_) {
-        debit_note_number_input->setEnabled(false);
-    } else {
-        debit_note_number_input->setText(NumberingHelper::generate_next_number(db_, QStringLiteral("debit_note")));
-        debit_note_number_input->setReadOnly(true);
-        debit_note_number_input->setStyleSheet(QStringLiteral("background-color: #f0f0f0; color: #666;"));
-    }
+    debit_note_number_input = _number_input(QStringLiteral("debit_note"));
     form->addRow(QStringLiteral("Debit Note Number:"), debit_note_number_input);
 
     date_input = create_date_input(QDate::currentDate());
     form->addRow(QStringLiteral("Date:"), date_input);
     reason_input = new QLineEdit;
     form->addRow(QStringLiteral("Reason:"), reason_input);
-    layout->addLayout(form);
 
-    const PurchaseLinesSection section =
-        add_purchase_lines_section(this, layout, db_, QStringLiteral("Debit Note Lines:"));
-    lines_table = section.grid;
-    add_line_btn = section.add_line_btn;
-    total_label = section.total_label;
-    ok_button = section.ok_button;
+    _add_lines(create_purchase_line_grid(db_, [this] { return current_currency(); }, date_input));
     lines_table->set_symbol(currency_symbol(db_, home_currency(db_)));
-    lines_table->set_rate_source(
-        [this] { return purchase::pricing_rate(db_, current_currency(), date_input->text()); });
-    connect(lines_table, &PurchaseLineGrid::total_changed, this, [this] { _update_total(); });
+    connect(lines_table, &LineGrid::lines_changed, this, [this] { _update_total(); });
 }
 
 void DebitNoteDialog::_pick(QComboBox* combo, const QVariant& id)
@@ -144,7 +132,7 @@ Records DebitNoteDialog::_bill_lines(qint64 bill_id) const
 void DebitNoteDialog::_put_lines(const Records& lines)
 {
     for (const Record& line : lines)
-        lines_table->put_line(line);
+        put_purchase_line(db_, lines_table, line);
 }
 
 QString DebitNoteDialog::current_currency() const
@@ -177,8 +165,7 @@ void DebitNoteDialog::_on_bill_changed()
 
 void DebitNoteDialog::_update_total()
 {
-    const QString sum = format_money(lines_table->total(), lines_table->symbol());
-    total_label->setText(QStringLiteral("Subtotal: ") + sum + QStringLiteral(" | Total: ") + sum);
+    total_label->setText(_subtotal_and_total_text(lines_table->total(), lines_table->symbol()));
 }
 
 purchase::DebitNoteInput DebitNoteDialog::collect_input() const
@@ -191,30 +178,21 @@ purchase::DebitNoteInput DebitNoteDialog::collect_input() const
     input.bill_id = _picked(bill_combo);
     input.date_text = date_input->text();
     input.reason = reason_input->text();
-    input.lines = lines_table->lines();
+    input.lines = purchase_line_inputs(lines_table);
     return input;
 }
 
-void DebitNoteDialog::accept()
+bool DebitNoteDialog::_check_and_save()
 {
-    try {
-        const purchase::DebitNoteInput input = collect_input();
-        if (const std::optional<UserMessage> refusal = purchase::debit_note_input_refusal(input)) {
-            show_user_message(this, *refusal);
-            return;
-        }
-        if (!lines_table->confirm_missing_nominal_codes(this))
-            return;
-        saved = purchase::save_debit_note(db_, input);
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to save debit note:\n") + error_text(error) +
-                                        QStringLiteral("\n\nCheck console for full details."));
-        return;
+    const purchase::DebitNoteInput input = collect_input();
+    if (const std::optional<UserMessage> refusal = purchase::debit_note_input_refusal(input)) {
+        show_user_message(this, *refusal);
+        return false;
     }
-    if (!saved.ok) {
+    if (!confirm_missing_nominal_codes(db_, this, lines_table))
+        return false;
+    saved = purchase::save_debit_note(db_, input);
+    if (!saved.ok)
         show_user_message(this, saved.message);
-        return;
-    }
-    QDialog::accept();
+    return saved.ok;
 }

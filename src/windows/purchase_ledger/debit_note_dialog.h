@@ -3,22 +3,21 @@
 #include "services/purchase/debit_notes.h"
 #include "storage/sqlite_connection.h"
 
-#include <QDialog>
+#include "windows/trade_ledgers/line_grid_document_dialog.h"
 
 #include <optional>
 
 class DatabaseService;
-class PurchaseLineGrid;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // The debit note dialog: "Add Debit Note" (alone, or from a bill whose lines it copies as they
-// are), or "Edit Debit Note" for a stored note (a record with `id`). The note's currency follows
-// the picked bill, else the picked supplier. OK checks the input, asks about lines without a
-// nominal code and saves while the dialog is open, so a refused date keeps what was typed.
-class DebitNoteDialog : public QDialog {
+// are), or "Edit Debit Note" for a stored note (a record with `id`). Its own rules: the bill it
+// is linked to (the supplier's bills offered, the bill's lines copied), its currency (the picked
+// bill's, else the picked supplier's), and OK asks about lines without a nominal code.
+class DebitNoteDialog : public LineGridDocumentDialog {
     Q_OBJECT
 public:
     DebitNoteDialog(DatabaseService& db, const std::optional<Record>& debit_note, const std::optional<Record>& bill,
@@ -33,16 +32,12 @@ public:
     QLineEdit* debit_note_number_input = nullptr;
     QLineEdit* date_input = nullptr;
     QLineEdit* reason_input = nullptr;
-    PurchaseLineGrid* lines_table = nullptr;
-    QPushButton* add_line_btn = nullptr;
-    QLabel* total_label = nullptr;
-    QPushButton* ok_button = nullptr;
 
     // What the save came to, once the dialog was accepted.
     purchase::DebitNoteSave saved;
 
-public slots:
-    void accept() override;
+protected:
+    bool _check_and_save() override;
 
 private:
     void _build_form();
@@ -58,7 +53,6 @@ private:
     void _on_bill_changed();
     void _update_total();
 
-    DatabaseService& db_;
     std::optional<qint64> debit_note_id_;
     QVector<purchase::SupplierChoice> suppliers_;
 };

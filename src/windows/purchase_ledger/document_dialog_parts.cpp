@@ -1,64 +1,61 @@
 #include "windows/purchase_ledger/document_dialog_parts.h"
 
-#include "widgets/entry_fields.h"
-#include "windows/purchase_ledger/purchase_line_grid.h"
+#include "services/sales/entry_rates.h"
+#include "documents/user_interaction.h"
+#include "storage/money.h"
+#include "windows/trade_ledgers/line_grid.h"
 
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QLineEdit>
 
-QComboBox* create_supplier_combo(const QVector<purchase::SupplierChoice>& suppliers)
+LineGrid* create_purchase_line_grid(DatabaseService& db, std::function<QString()> currency,
+                                    const QLineEdit* date_input)
 {
-    auto* combo = new QComboBox;
-    combo->addItem(QStringLiteral("-- Select Supplier --"));
-    for (const purchase::SupplierChoice& supplier : suppliers)
-        combo->addItem(supplier.code + QStringLiteral(" - ") + supplier.name, supplier.id);
-    make_searchable_combo(combo);
-    return combo;
+    auto* grid = new LineGrid(purchase_line_grid_rules(), purchase::load_expense_accounts(db),
+                              trade::load_line_items(db, trade::ItemsOffered::ActiveOnly), home_currency_symbol(db));
+    grid->set_item_price([&db, currency = std::move(currency), date_input](double home_price) {
+        return sales::price_in_currency(home_price, purchase::pricing_rate(db, currency(), date_input->text()));
+    });
+    return grid;
 }
 
-QString picked_supplier_currency(const QComboBox* combo, const QVector<purchase::SupplierChoice>& suppliers,
-                                 const QString& fallback)
+void put_purchase_line(DatabaseService& db, LineGrid* grid, const Record& line, const PurchaseStoredLineRules& rules)
 {
-    if (combo->currentIndex() <= 0)
-        return fallback;
-    const qint64 id = combo->currentData().toLongLong();
-    for (const purchase::SupplierChoice& supplier : suppliers) {
-        if (supplier.id == id)
-            return supplier.currency;
+    LineGrid::StoredLine stored;
+    stored.description = line.value(QStringLiteral("description")).toString();
+    const QVariant item_id = line.value(QStringLiteral("inventory_item_id"));
+    if (!item_id.isNull()) {
+        stored.item_id = item_id.toLongLong();
+    } else if (rules.link_item_by_name) {
+        for (const trade::LineItem& item : grid->items()) {
+            if (item.name == stored.description) {
+                stored.item_id = item.id;
+                break;
+            }
+        }
     }
-    return fallback;
+    stored.account_code = line.value(QStringLiteral("account_code")).toString().trimmed();
+    if (rules.keep_chart_account && !stored.account_code.isEmpty()) {
+        const std::optional<QString> name = purchase::chart_account_name(db, stored.account_code);
+        stored.account_label = name ? stored.account_code + QStringLiteral(" - ") + *name : stored.account_code;
+    }
+    stored.quantity = line.value(QStringLiteral("quantity")).toDouble();
+    stored.unit_price = line.value(QStringLiteral("unit_price")).toDouble();
+    grid->put_line(stored);
 }
 
-PurchaseLinesSection add_purchase_lines_section(QDialog* dialog, QVBoxLayout* layout, DatabaseService& db,
-                                                const QString& title)
+QVector<purchase::LineInput> purchase_line_inputs(const LineGrid* grid)
 {
-    PurchaseLinesSection section;
-    auto* lines_title = new QLabel(title);
-    lines_title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    layout->addWidget(lines_title);
-    section.grid = new PurchaseLineGrid(db);
-    layout->addWidget(section.grid);
+    QVector<purchase::LineInput> inputs;
+    for (const trade::DocumentLineInput& line : grid->lines())
+        inputs.append({line.inventory_item_id, line.account_code, line.description, line.quantity, line.unit_price});
+    return inputs;
+}
 
-    section.add_line_btn = new QPushButton(QStringLiteral("Add Line"));
-    section.add_line_btn->setAutoDefault(false);
-    PurchaseLineGrid* grid = section.grid;
-    QObject::connect(section.add_line_btn, &QPushButton::clicked, grid, [grid] { grid->add_line(); });
-    layout->addWidget(section.add_line_btn, 0, Qt::AlignLeft);
-
-    section.total_label = new QLabel;
-    section.total_label->setTextFormat(Qt::PlainText);
-    section.total_label->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    layout->addWidget(section.total_label);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    section.ok_button = buttons->button(QDialogButtonBox::Ok);
-    // accept is virtual: each dialog's own check and save runs.
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    return section;
+bool confirm_missing_nominal_codes(DatabaseService& db, QWidget* parent, const LineGrid* grid)
+{
+    const QString question = purchase::nominal_code_required_text(db, purchase_line_inputs(grid));
+    if (question.isEmpty())
+        return true;
+    return user_interaction().ask_yes_no(parent, purchase::nominal_code_required_title, question,
+                                         UserInteraction::Answer::No);
 }

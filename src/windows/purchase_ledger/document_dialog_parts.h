@@ -1,34 +1,43 @@
 #pragma once
 
 #include "services/purchase/purchase_lines.h"
+#include "storage/sqlite_connection.h"
 
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class DatabaseService;
-class PurchaseLineGrid;
-class QComboBox;
-class QDialog;
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
+class LineGrid;
+class QLineEdit;
+class QWidget;
 
 // What the bill, order and debit-note dialogs share around their own fields.
 
-// "-- Select Supplier --", then the suppliers shown "{code} - {name}" carrying their id, with
-// type-ahead.
-QComboBox* create_supplier_combo(const QVector<purchase::SupplierChoice>& suppliers);
-// The picked supplier's currency; `fallback` while none is picked.
-QString picked_supplier_currency(const QComboBox* combo, const QVector<purchase::SupplierChoice>& suppliers,
-                                 const QString& fallback);
+// The purchase documents' line grid: the accounts a purchase line may post to and the active
+// catalogue items, in the purchase grid's rules. A catalogue price is converted at the stored
+// rate of the `currency` the dialog gives on the date typed in `date_input`.
+LineGrid* create_purchase_line_grid(DatabaseService& db, std::function<QString()> currency,
+                                    const QLineEdit* date_input);
 
-// The lower half: the bold `title`, the line grid, "Add Line", the bold totals label and OK and
-// Cancel, wired to the dialog's accept and reject.
-struct PurchaseLinesSection {
-    PurchaseLineGrid* grid = nullptr;
-    QPushButton* add_line_btn = nullptr;
-    QLabel* total_label = nullptr;
-    QPushButton* ok_button = nullptr;
+// How a stored line goes back into the grid beyond what every document does.
+struct PurchaseStoredLineRules {
+    // An account outside the list is shown "{code} - {name}" and kept by the save while it is
+    // left so (one not in the chart shows as its bare code and is resolved anew); else the
+    // line's item's account shows instead.
+    bool keep_chart_account = false;
+    // A line without an item takes the first catalogue item named as its description.
+    bool link_item_by_name = false;
 };
-PurchaseLinesSection add_purchase_lines_section(QDialog* dialog, QVBoxLayout* layout, DatabaseService& db,
-                                                const QString& title);
+// Appends a stored or copied purchase line: its item when still offered, its own description,
+// account (when listed, or kept by the rules), quantity and price.
+void put_purchase_line(DatabaseService& db, LineGrid* grid, const Record& line,
+                       const PurchaseStoredLineRules& rules = PurchaseStoredLineRules());
+
+// The grid's lines as the purchase saves take them.
+QVector<purchase::LineInput> purchase_line_inputs(const LineGrid* grid);
+
+// Asks "Nominal Code Required" when lines resolved no code; true when there are none or the
+// answer is Yes.
+bool confirm_missing_nominal_codes(DatabaseService& db, QWidget* parent, const LineGrid* grid);

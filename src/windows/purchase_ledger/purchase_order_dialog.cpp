@@ -1,43 +1,48 @@
 #include "windows/purchase_ledger/purchase_order_dialog.h"
 
 #include "core/dates.h"
-#include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "storage/database.h"
 #include "storage/money.h"
 #include "widgets/entry_fields.h"
-#include "windows/purchase_ledger/attachment_field.h"
+#include "windows/trade_ledgers/attachment_field.h"
 #include "windows/purchase_ledger/document_dialog_parts.h"
-#include "windows/purchase_ledger/purchase_line_grid.h"
+#include "windows/trade_ledgers/line_grid.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+namespace {
+
+const DocumentDialogRules& purchase_order_rules()
+{
+    static const DocumentDialogRules rules{QStringLiteral("Purchase Order"), true, true, QString()};
+    return rules;
+}
+
+}  // namespace
 
 PurchaseOrderDialog::PurchaseOrderDialog(DatabaseService& db, const std::optional<Record>& po, QWidget* parent)
-    : QDialog(parent), db_(db)
+    : LineGridDocumentDialog(db, purchase_order_rules(), po && po->contains(QStringLiteral("id")), parent)
 {
-    if (po && po->contains(QStringLiteral("id")))
+    if (editing_)
         po_id_ = po->value(QStringLiteral("id")).toLongLong();
-    setWindowTitle(po_id_ ? QStringLiteral("Edit Purchase Order") : QStringLiteral("Add Purchase Order"));
-    setModal(true);
-    resize(700, 500);
     home_ = home_currency(db_);
     suppliers_ = purchase::load_active_suppliers(db_);
 
     _build_form();
     if (po_id_) {
-        connect(lines_table, &PurchaseLineGrid::total_changed, this, [this] { rows_touched_ = true; });
+        connect(lines_table, &LineGrid::lines_changed, this, [this] { rows_touched_ = true; });
         _load_order(*po_id_);
     } else {
         lines_table->add_line();
-        connect(lines_table, &PurchaseLineGrid::total_changed, this, [this] { rows_touched_ = true; });
+        connect(lines_table, &LineGrid::lines_changed, this, [this] { rows_touched_ = true; });
     }
     _update_total();
-    connect(lines_table, &PurchaseLineGrid::total_changed, this, [this] { _update_total(); });
+    connect(lines_table, &LineGrid::lines_changed, this, [this] { _update_total(); });
     // Only now: an edited order shows its stored expected date until its PO date is changed.
     connect(po_date_input, &QLineEdit::textChanged, this, [this] {
         if (const std::optional<QString> date = parse_date_input(po_date_input->text()))
@@ -49,10 +54,8 @@ PurchaseOrderDialog::PurchaseOrderDialog(DatabaseService& db, const std::optiona
 
 void PurchaseOrderDialog::_build_form()
 {
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-
-    supplier_combo = create_supplier_combo(suppliers_);
+    QFormLayout* form = form_;
+    supplier_combo = create_party_combo(QStringLiteral("Supplier"), suppliers_);
     form->addRow(QStringLiteral("Supplier:"), supplier_combo);
 
     po_number_input = new QLineEdit;
@@ -66,19 +69,10 @@ void PurchaseOrderDialog::_build_form()
     form->addRow(QStringLiteral("Expected Date:"), expected_date_input);
     reference_input = new QLineEdit;
     form->addRow(QStringLiteral("Reference:"), reference_input);
-    attachment = new AttachmentField;
-    form->addRow(QStringLiteral("Attachment:"), attachment);
-    layout->addLayout(form);
+    attachment = _add_attachment_row();
 
-    const PurchaseLinesSection section =
-        add_purchase_lines_section(this, layout, db_, QStringLiteral("Purchase Order Lines:"));
-    lines_table = section.grid;
-    add_line_btn = section.add_line_btn;
-    total_label = section.total_label;
-    ok_button = section.ok_button;
+    _add_lines(create_purchase_line_grid(db_, [this] { return current_currency(); }, po_date_input));
     lines_table->set_symbol(currency_symbol(db_, home_));
-    lines_table->set_rate_source(
-        [this] { return purchase::pricing_rate(db_, current_currency(), po_date_input->text()); });
 }
 
 void PurchaseOrderDialog::_load_order(qint64 po_id)
@@ -98,17 +92,17 @@ void PurchaseOrderDialog::_load_order(qint64 po_id)
     expected_date_input->setText(format_date_for_display(po.value(QStringLiteral("expected_date"))));
     reference_input->setText(po.value(QStringLiteral("reference")).toString());
     attachment->set_path(po.value(QStringLiteral("attachment_path")).toString());
-    PurchaseLineGrid::StoredLineRules rules;
+    PurchaseStoredLineRules rules;
     rules.keep_chart_account = true;
     rules.link_item_by_name = true;
     for (const Record& line :
          db_.query(QStringLiteral("SELECT * FROM purchase_order_lines WHERE po_id = ? ORDER BY id"), {po_id}))
-        lines_table->put_line(line, rules);
+        put_purchase_line(db_, lines_table, line, rules);
 }
 
 QString PurchaseOrderDialog::current_currency() const
 {
-    return picked_supplier_currency(supplier_combo, suppliers_, home_);
+    return picked_party_currency(supplier_combo, suppliers_, home_);
 }
 
 void PurchaseOrderDialog::_on_supplier_changed()
@@ -124,11 +118,8 @@ void PurchaseOrderDialog::_on_supplier_changed()
 void PurchaseOrderDialog::_update_total()
 {
     const QString symbol = lines_table->symbol();
-    if (!rows_touched_)
-        total_label->setText(QStringLiteral("Subtotal: ") + symbol + QStringLiteral("0.00 | Total: ") + symbol +
-                             QStringLiteral("0.00"));
-    else
-        total_label->setText(QStringLiteral("Total: ") + format_money(lines_table->total(), symbol));
+    total_label->setText(rows_touched_ ? _total_text(lines_table->total(), symbol)
+                                       : _subtotal_and_total_text(0.0, symbol));
 }
 
 purchase::PurchaseOrderInput PurchaseOrderDialog::collect_input() const
@@ -143,29 +134,21 @@ purchase::PurchaseOrderInput PurchaseOrderDialog::collect_input() const
     input.expected_date_text = expected_date_input->text();
     input.reference = reference_input->text();
     input.attachment_path = attachment->path();
-    input.lines = lines_table->lines();
+    input.lines = purchase_line_inputs(lines_table);
     return input;
 }
 
-void PurchaseOrderDialog::accept()
+bool PurchaseOrderDialog::_check_and_save()
 {
-    try {
-        const purchase::PurchaseOrderInput input = collect_input();
-        if (const std::optional<UserMessage> refusal = purchase::purchase_order_refusal(db_, input)) {
-            show_user_message(this, *refusal);
-            return;
-        }
-        if (!lines_table->confirm_missing_nominal_codes(this))
-            return;
-        saved = purchase::save_purchase_order(db_, input);
-    } catch (const std::exception& error) {
-        user_interaction().warning(this, QStringLiteral("Error"),
-                                   QStringLiteral("Failed to save purchase order:\n") + error_text(error));
-        return;
+    const purchase::PurchaseOrderInput input = collect_input();
+    if (const std::optional<UserMessage> refusal = purchase::purchase_order_refusal(db_, input)) {
+        show_user_message(this, *refusal);
+        return false;
     }
-    if (!saved.ok) {
+    if (!confirm_missing_nominal_codes(db_, this, lines_table))
+        return false;
+    saved = purchase::save_purchase_order(db_, input);
+    if (!saved.ok)
         show_user_message(this, saved.message);
-        return;
-    }
-    QDialog::accept();
+    return saved.ok;
 }

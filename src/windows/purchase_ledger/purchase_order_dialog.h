@@ -3,22 +3,22 @@
 #include "services/purchase/purchase_orders.h"
 #include "storage/sqlite_connection.h"
 
-#include <QDialog>
+#include "windows/trade_ledgers/line_grid_document_dialog.h"
 
 #include <optional>
 
 class AttachmentField;
 class DatabaseService;
-class PurchaseLineGrid;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // The purchase order dialog: "Add Purchase Order", or "Edit Purchase Order" for a stored order
-// (a record with `id`). OK checks the input, asks about lines without a nominal code and saves
-// while the dialog is open, so a refusal or a failed save (a number in use) keeps what was typed.
-class PurchaseOrderDialog : public QDialog {
+// (a record with `id`). Its own rules: the number is typed or left to the save, the expected
+// date follows the order date, a file may be attached, a stored line keeps an account outside
+// the list, and OK asks about lines without a nominal code before saving.
+class PurchaseOrderDialog : public LineGridDocumentDialog {
     Q_OBJECT
 public:
     PurchaseOrderDialog(DatabaseService& db, const std::optional<Record>& po, QWidget* parent = nullptr);
@@ -33,16 +33,12 @@ public:
     QLineEdit* expected_date_input = nullptr;
     QLineEdit* reference_input = nullptr;
     AttachmentField* attachment = nullptr;
-    PurchaseLineGrid* lines_table = nullptr;
-    QPushButton* add_line_btn = nullptr;
-    QLabel* total_label = nullptr;
-    QPushButton* ok_button = nullptr;
 
     // What the save came to, once the dialog was accepted.
     purchase::PurchaseOrderSave saved;
 
-public slots:
-    void accept() override;
+protected:
+    bool _check_and_save() override;
 
 private:
     void _build_form();
@@ -50,7 +46,6 @@ private:
     void _on_supplier_changed();
     void _update_total();
 
-    DatabaseService& db_;
     std::optional<qint64> po_id_;
     QString home_;
     QVector<purchase::SupplierChoice> suppliers_;

@@ -1,14 +1,12 @@
 #include "windows/sales_ledger/credit_note_dialog.h"
 
 #include "core/dates.h"
-#include "core/error_text.h"
 #include "documents/user_interaction.h"
-#include "ledger/numbering.h"
 #include "storage/database.h"
 #include "storage/money.h"
 #include "widgets/entry_fields.h"
 #include "widgets/readable_combo.h"
-#include "windows/sales_ledger/sales_line_grid.h"
+#include "windows/trade_ledgers/line_grid.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -16,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -28,27 +25,26 @@ std::optional<qint64> id_in(const Record& record, const QString& key)
                : std::optional<qint64>(value.toLongLong());
 }
 
+const DocumentDialogRules& credit_note_rules()
+{
+    static const DocumentDialogRules rules{QStringLiteral("Credit Note"), true, false, QString()};
+    return rules;
+}
+
 }  // namespace
 
 CreditNoteDialog::CreditNoteDialog(DatabaseService& db, const std::optional<Record>& credit_note,
                                    const std::optional<Record>& invoice, const QString& user_name, QWidget* parent)
-    : QDialog(parent), db_(db), user_name_(user_name)
+    : LineGridDocumentDialog(db, credit_note_rules(), credit_note && id_in(*credit_note, QStringLiteral("id")), parent),
+      user_name_(user_name)
 {
     if (credit_note)
         credit_note_id_ = id_in(*credit_note, QStringLiteral("id"));
     if (invoice)
         opened_from_invoice_id_ = id_in(*invoice, QStringLiteral("id"));
-    setWindowTitle(credit_note_id_ ? QStringLiteral("Edit Credit Note") : QStringLiteral("Add Credit Note"));
-    setModal(true);
-    resize(700, 500);
 
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    customer_combo = new QComboBox;
-    customer_combo->addItem(QStringLiteral("-- Select Customer --"));
-    for (const sales::CustomerChoice& customer : sales::load_invoice_customers(db_))
-        customer_combo->addItem(customer.code + QStringLiteral(" - ") + customer.name, customer.id);
-    make_searchable_combo(customer_combo);
+    QFormLayout* form = form_;
+    customer_combo = create_party_combo(QStringLiteral("Customer"), sales::load_invoice_customers(db_));
     form->addRow(QStringLiteral("Customer:"), customer_combo);
 
     invoice_combo = new QComboBox;
@@ -56,37 +52,26 @@ CreditNoteDialog::CreditNoteDialog(DatabaseService& db, const std::optional<Reco
     apply_readable_combo_stylesheet(invoice_combo);
     form->addRow(QStringLiteral("Invoice (Optional):"), invoice_combo);
 
-    credit_note_number_input = new QLineEdit;
-    if (credit_note_id_) {
+    credit_note_number_input = _number_input(QStringLiteral("credit_note"));
+    if (credit_note_id_)
         credit_note_number_input->setText(credit_note->value(QStringLiteral("credit_note_number")).toString());
-        credit_note_number_input->setEnabled(false);
-    } else {
-        credit_note_number_input->setText(NumberingHelper::generate_next_number(db_, QStringLiteral("credit_note")));
-        credit_note_number_input->setReadOnly(true);
-        credit_note_number_input->setStyleSheet(QStringLiteral("background-color: #f0f0f0; color: #666;"));
-    }
     form->addRow(QStringLiteral("Credit Note Number:"), credit_note_number_input);
 
     date_input = create_date_input(QDate::currentDate());
     form->addRow(QStringLiteral("Date:"), date_input);
     reason_input = new QLineEdit;
     form->addRow(QStringLiteral("Reason:"), reason_input);
-    layout->addLayout(form);
 
-    lines_table = new SalesLineGrid(sales::load_income_accounts(db_), sales::load_line_items(db_),
-                                    home_currency_symbol(db_), [this](double home_price) {
-                                        // Today while the date cannot be read.
-                                        const std::optional<QString> typed = parse_date_input(date_input->text());
-                                        const QDate date = typed ? date_from_text(*typed) : QDate::currentDate();
-                                        return sales::line_item_price(db_, home_price, _currency(), date);
-                                    });
-    const LineGridSection section =
-        add_line_grid_section(this, layout, QStringLiteral("Credit Note Lines:"), lines_table);
-    add_line_btn = section.add_line;
-    total_label = section.totals;
-    ok_button = section.ok;
+    _add_lines(new LineGrid(sales_line_grid_rules(), sales::load_income_accounts(db_), sales::load_line_items(db_),
+                            home_currency_symbol(db_)));
+    lines_table->set_item_price([this](double home_price) {
+        // Today while the date cannot be read.
+        const std::optional<QString> typed = parse_date_input(date_input->text());
+        const QDate date = typed ? date_from_text(*typed) : QDate::currentDate();
+        return sales::line_item_price(db_, home_price, _currency(), date);
+    });
 
-    connect(lines_table, &SalesLineGrid::lines_changed, this, [this] { _update_total(); });
+    connect(lines_table, &LineGrid::lines_changed, this, [this] { _update_total(); });
     connect(customer_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { _fill_invoices(); });
     connect(invoice_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { _on_invoice_changed(); });
 
@@ -166,16 +151,10 @@ void CreditNoteDialog::_on_invoice_changed()
 
 void CreditNoteDialog::_copy_lines(const Records& lines)
 {
-    const QVector<sales::LineItem>& items = lines_table->items();
     for (const Record& line : lines) {
-        SalesLineGrid::StoredLine stored;
-        const qint64 item_id = line.value(QStringLiteral("inventory_item_id")).toLongLong();
-        for (int i = 0; item_id && i < items.size(); ++i) {
-            if (items.at(i).id == item_id) {
-                stored.item_position = i;
-                break;
-            }
-        }
+        LineGrid::StoredLine stored;
+        if (const qint64 item_id = line.value(QStringLiteral("inventory_item_id")).toLongLong())
+            stored.item_id = item_id;
         stored.account_code = line.value(QStringLiteral("account_code")).toString();
         if (!stored.account_code.isEmpty())
             stored.account_label = sales::account_label(db_, stored.account_code);
@@ -188,8 +167,7 @@ void CreditNoteDialog::_copy_lines(const Records& lines)
 
 void CreditNoteDialog::_update_total()
 {
-    total_label->setText(QStringLiteral("Total: ") +
-                         format_money(lines_table->total(), currency_symbol(db_, _currency())));
+    total_label->setText(_total_text(lines_table->total(), currency_symbol(db_, _currency())));
 }
 
 sales::CreditNoteInput CreditNoteDialog::collect_input() const
@@ -212,27 +190,19 @@ sales::CreditNoteInput CreditNoteDialog::collect_input() const
     return input;
 }
 
-void CreditNoteDialog::accept()
+bool CreditNoteDialog::_check_and_save()
 {
-    try {
-        const sales::CreditNoteInput input = collect_input();
-        const sales::EntryCheck check = sales::validate_credit_note(db_, input);
-        if (!check.ok) {
-            user_interaction().warning(this, check.title, check.message);
-            return;
-        }
-        const QString excess = sales::credit_note_excess_question(db_, input);
-        if (!excess.isEmpty() && !user_interaction().ask_yes_no(this, QStringLiteral("Credit Note Exceeds Balance"), excess))
-            return;
-        saved = sales::save_credit_note(db_, input, user_name_);
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to save credit note:\n") + error_text(error));
-        return;
+    const sales::CreditNoteInput input = collect_input();
+    const sales::EntryCheck check = sales::validate_credit_note(db_, input);
+    if (!check.ok) {
+        user_interaction().warning(this, check.title, check.message);
+        return false;
     }
-    if (!saved.ok) {
+    const QString excess = sales::credit_note_excess_question(db_, input);
+    if (!excess.isEmpty() && !user_interaction().ask_yes_no(this, QStringLiteral("Credit Note Exceeds Balance"), excess))
+        return false;
+    saved = sales::save_credit_note(db_, input, user_name_);
+    if (!saved.ok)
         show_user_message(this, saved.message);
-        return;
-    }
-    QDialog::accept();
+    return saved.ok;
 }

@@ -2,7 +2,7 @@
 
 #include "services/sales/credit_note_entry.h"
 
-#include <QDialog>
+#include "windows/trade_ledgers/line_grid_document_dialog.h"
 
 #include <optional>
 
@@ -11,12 +11,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class SalesLineGrid;
 
 // The credit-note dialog: "Add Credit Note" for a new note (from nothing, or from an invoice
-// whose lines it copies), "Edit Credit Note" for a stored one. OK checks and saves while the
-// dialog is open, so a refused or failed save keeps everything typed; it closes only once saved.
-class CreditNoteDialog : public QDialog {
+// whose lines it copies), "Edit Credit Note" for a stored one. Its own rules: the invoice it is
+// linked to (the customer's invoices offered, the invoice's lines proposed), its currency, and
+// the question before crediting more than the invoice owes.
+class CreditNoteDialog : public LineGridDocumentDialog {
     Q_OBJECT
 public:
     CreditNoteDialog(DatabaseService& db, const std::optional<Record>& credit_note,
@@ -30,16 +30,12 @@ public:
     QLineEdit* credit_note_number_input = nullptr;
     QLineEdit* date_input = nullptr;
     QLineEdit* reason_input = nullptr;
-    SalesLineGrid* lines_table = nullptr;
-    QPushButton* add_line_btn = nullptr;
-    QLabel* total_label = nullptr;
-    QPushButton* ok_button = nullptr;
 
     // What the save came to, once the dialog was accepted.
     sales::CreditNoteSaveResult saved;
 
-public slots:
-    void accept() override;
+protected:
+    bool _check_and_save() override;
 
 private:
     std::optional<qint64> _chosen_invoice() const;
@@ -51,7 +47,6 @@ private:
     void _copy_lines(const Records& lines);
     void _update_total();
 
-    DatabaseService& db_;
     QString user_name_;
     std::optional<qint64> credit_note_id_;
     std::optional<qint64> opened_from_invoice_id_;

@@ -1,52 +1,51 @@
 #include "windows/sales_ledger/estimate_dialog.h"
 
 #include "core/dates.h"
-#include "core/error_text.h"
 #include "documents/user_interaction.h"
-#include "ledger/numbering.h"
 #include "storage/database.h"
 #include "storage/database_schema.h"
 #include "storage/money.h"
 #include "widgets/entry_fields.h"
-#include "windows/sales_ledger/sales_line_grid.h"
+#include "windows/trade_ledgers/attachment_field.h"
+#include "windows/trade_ledgers/line_grid.h"
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+namespace {
+
+bool has_id(const std::optional<Record>& record)
+{
+    return record && record->contains(QStringLiteral("id"));
+}
+
+const DocumentDialogRules& estimate_rules()
+{
+    static const DocumentDialogRules rules{QStringLiteral("Estimate"), true, false, QString()};
+    return rules;
+}
+
+}  // namespace
 
 EstimateDialog::EstimateDialog(DatabaseService& db, const std::optional<Record>& estimate, QWidget* parent)
-    : QDialog(parent), db_(db)
+    : LineGridDocumentDialog(db, estimate_rules(), has_id(estimate), parent)
 {
-    if (estimate && estimate->contains(QStringLiteral("id")))
+    if (editing_)
         estimate_id_ = estimate->value(QStringLiteral("id")).toLongLong();
-    setWindowTitle(estimate_id_ ? QStringLiteral("Edit Estimate") : QStringLiteral("Add Estimate"));
-    setModal(true);
-    resize(700, 500);
 
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    customer_combo = new QComboBox;
-    customer_combo->addItem(QStringLiteral("-- Select Customer --"));
-    for (const sales::CustomerChoice& customer : sales::load_invoice_customers(db_)) {
-        customer_combo->addItem(customer.code + QStringLiteral(" - ") + customer.name, customer.id);
+    QFormLayout* form = form_;
+    const QVector<sales::CustomerChoice> customers = sales::load_invoice_customers(db_);
+    for (const sales::CustomerChoice& customer : customers)
         customer_currencies_.insert(customer.id, customer.currency);
-    }
-    make_searchable_combo(customer_combo);
+    customer_combo = create_party_combo(QStringLiteral("Customer"), customers);
     form->addRow(QStringLiteral("Customer:"), customer_combo);
 
-    estimate_number_input = new QLineEdit;
-    if (estimate_id_) {
+    estimate_number_input = _number_input(QStringLiteral("estimate"));
+    if (estimate_id_)
         estimate_number_input->setText(estimate->value(QStringLiteral("estimate_number")).toString());
-        estimate_number_input->setEnabled(false);
-    } else {
-        estimate_number_input->setText(NumberingHelper::generate_next_number(db_, QStringLiteral("estimate")));
-        estimate_number_input->setReadOnly(true);
-        estimate_number_input->setStyleSheet(QStringLiteral("background-color: #f0f0f0; color: #666;"));
-    }
     form->addRow(QStringLiteral("Estimate Number:"), estimate_number_input);
 
     const QDate today = QDate::currentDate();
@@ -57,41 +56,17 @@ EstimateDialog::EstimateDialog(DatabaseService& db, const std::optional<Record>&
     reference_input = new QLineEdit;
     form->addRow(QStringLiteral("Reference:"), reference_input);
 
-    auto* attachment_row = new QHBoxLayout;
-    attachment_input = new QLineEdit;
-    attachment_input->setReadOnly(true);
-    attachment_input->setPlaceholderText(QStringLiteral("No attachment"));
-    attachment_row->addWidget(attachment_input);
-    browse_button = new QPushButton(QStringLiteral("Browse..."));
-    browse_button->setAutoDefault(false);
-    connect(browse_button, &QPushButton::clicked, this, [this] {
-        const QString path = user_interaction().ask_open_path(
-            this, QStringLiteral("Select Document"), QString(),
-            QStringLiteral("All Files (*.*);;PDF Files (*.pdf);;Image Files (*.png *.jpg *.jpeg);;"
-                           "Word Documents (*.doc *.docx)"));
-        if (!path.isEmpty())
-            _set_attachment(path);
-    });
-    attachment_row->addWidget(browse_button);
-    clear_attachment_button = new QPushButton(QStringLiteral("Clear"));
-    clear_attachment_button->setAutoDefault(false);
-    clear_attachment_button->setEnabled(false);
-    connect(clear_attachment_button, &QPushButton::clicked, this, [this] { _set_attachment(QString()); });
-    attachment_row->addWidget(clear_attachment_button);
-    form->addRow(QStringLiteral("Attachment:"), attachment_row);
-    layout->addLayout(form);
+    attachment = _add_attachment_row();
+    attachment_input = attachment->path_input;
+    browse_button = attachment->browse_button;
+    clear_attachment_button = attachment->clear_button;
 
-    lines_table = new SalesLineGrid(sales::load_income_accounts(db_), sales::load_line_items(db_),
-                                    home_currency_symbol(db_), [this](double home_price) {
-                                        return sales::line_item_price(db_, home_price, _currency(), _rate_date());
-                                    });
-    const LineGridSection section =
-        add_line_grid_section(this, layout, QStringLiteral("Estimate Lines:"), lines_table);
-    add_line_btn = section.add_line;
-    totals_label = section.totals;
-    ok_button = section.ok;
+    _add_lines(new LineGrid(sales_line_grid_rules(), sales::load_income_accounts(db_), sales::load_line_items(db_),
+                            home_currency_symbol(db_)));
+    lines_table->set_item_price(
+        [this](double home_price) { return sales::line_item_price(db_, home_price, _currency(), _rate_date()); });
 
-    connect(lines_table, &SalesLineGrid::lines_changed, this, [this] { _update_totals(); });
+    connect(lines_table, &LineGrid::lines_changed, this, [this] { _update_totals(); });
     connect(customer_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { _on_customer_changed(); });
     connect(estimate_date_input, &QLineEdit::textChanged, this, [this] { _on_date_changed(); });
 
@@ -107,7 +82,7 @@ EstimateDialog::EstimateDialog(DatabaseService& db, const std::optional<Record>&
         expiry_date_input->setText(!expiry.isEmpty() ? expiry
                                                       : date_to_display_text(sales::estimate_expiry_for(today)));
         reference_input->setText(estimate->value(QStringLiteral("reference")).toString());
-        _set_attachment(estimate->value(QStringLiteral("attachment_path")).toString());
+        attachment->set_path(estimate->value(QStringLiteral("attachment_path")).toString());
         lines_table->set_symbol(_symbol());
         _load_lines(*estimate_id_);
     } else {
@@ -149,15 +124,13 @@ void EstimateDialog::_load_lines(qint64 estimate_id)
     const QVector<sales::LineItem>& items = lines_table->items();
     for (const Record& line : db_.query(
              QStringLiteral("SELECT * FROM sales_estimate_lines WHERE estimate_id = ? ORDER BY id"), {estimate_id})) {
-        SalesLineGrid::StoredLine stored;
+        LineGrid::StoredLine stored;
         stored.description = line.value(QStringLiteral("description")).toString();
         const qint64 item_id = item_column ? line.value(QStringLiteral("inventory_item_id")).toLongLong() : 0;
-        for (int i = 0; item_id && i < items.size(); ++i) {
-            if (items.at(i).id == item_id)
-                stored.item_position = i;
-        }
-        if (!stored.item_position)
-            stored.item_position = sales::find_item_for_description(items, stored.description);
+        if (item_id && lines_table->item_position(item_id))
+            stored.item_id = item_id;
+        else if (const std::optional<int> named = sales::find_item_for_description(items, stored.description))
+            stored.item_id = items.at(*named).id;
         stored.account_code = line.value(QStringLiteral("account_code")).toString();
         if (!stored.account_code.isEmpty())
             stored.account_label = sales::account_label(db_, stored.account_code);
@@ -167,18 +140,12 @@ void EstimateDialog::_load_lines(qint64 estimate_id)
     }
 }
 
-void EstimateDialog::_set_attachment(const QString& path)
-{
-    attachment_input->setText(path);
-    clear_attachment_button->setEnabled(!path.isEmpty());
-}
-
 void EstimateDialog::_on_customer_changed()
 {
     if (building_)
         return;
     lines_table->set_symbol(_symbol());
-    lines_table->reprice_item_lines();
+    lines_table->reprice_items();
     _update_totals();
 }
 
@@ -193,8 +160,7 @@ void EstimateDialog::_on_date_changed()
 
 void EstimateDialog::_update_totals()
 {
-    const QString amount = format_money(lines_table->total(), _symbol());
-    totals_label->setText(QStringLiteral("Subtotal: ") + amount + QStringLiteral(" | Total: ") + amount);
+    total_label->setText(_subtotal_and_total_text(lines_table->total(), _symbol()));
 }
 
 sales::EstimateInput EstimateDialog::collect_input() const
@@ -212,24 +178,16 @@ sales::EstimateInput EstimateDialog::collect_input() const
     return input;
 }
 
-void EstimateDialog::accept()
+bool EstimateDialog::_check_and_save()
 {
-    try {
-        const sales::EstimateInput input = collect_input();
-        const sales::EntryCheck check = sales::validate_estimate(db_, input);
-        if (!check.ok) {
-            user_interaction().warning(this, check.title, check.message);
-            return;
-        }
-        saved = sales::save_estimate(db_, input);
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to save estimate:\n") + error_text(error));
-        return;
+    const sales::EstimateInput input = collect_input();
+    const sales::EntryCheck check = sales::validate_estimate(db_, input);
+    if (!check.ok) {
+        user_interaction().warning(this, check.title, check.message);
+        return false;
     }
-    if (!saved.ok) {
+    saved = sales::save_estimate(db_, input);
+    if (!saved.ok)
         show_user_message(this, saved.message);
-        return;
-    }
-    QDialog::accept();
+    return saved.ok;
 }

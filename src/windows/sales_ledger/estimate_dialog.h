@@ -1,23 +1,21 @@
 #pragma once
 
 #include "services/sales/estimate_entry.h"
+#include "windows/trade_ledgers/line_grid_document_dialog.h"
 
-#include <QDialog>
 #include <QHash>
 
 #include <optional>
 
+class AttachmentField;
 class DatabaseService;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class SalesLineGrid;
 
-// The estimate dialog: "Add Estimate" for a new estimate, "Edit Estimate" for a stored one. OK
-// checks and saves while the dialog is open, so a refused or failed save keeps everything
-// typed; it closes only once saved.
-class EstimateDialog : public QDialog {
+// The estimate dialog: "Add Estimate" for a new estimate, "Edit Estimate" for a stored one. Its
+// own rules: the expiry date follows the estimate date, and a file may be attached.
+class EstimateDialog : public LineGridDocumentDialog {
     Q_OBJECT
 public:
     EstimateDialog(DatabaseService& db, const std::optional<Record>& estimate, QWidget* parent = nullptr);
@@ -29,19 +27,16 @@ public:
     QLineEdit* estimate_date_input = nullptr;
     QLineEdit* expiry_date_input = nullptr;
     QLineEdit* reference_input = nullptr;
+    AttachmentField* attachment = nullptr;
     QLineEdit* attachment_input = nullptr;
     QPushButton* browse_button = nullptr;
     QPushButton* clear_attachment_button = nullptr;
-    SalesLineGrid* lines_table = nullptr;
-    QPushButton* add_line_btn = nullptr;
-    QLabel* totals_label = nullptr;
-    QPushButton* ok_button = nullptr;
 
     // What the save came to, once the dialog was accepted.
     sales::EstimateSaveResult saved;
 
-public slots:
-    void accept() override;
+protected:
+    bool _check_and_save() override;
 
 private:
     std::optional<qint64> _customer_id() const;
@@ -51,12 +46,10 @@ private:
     // characters long; invalid (no conversion) for ten characters that are no date.
     QDate _rate_date() const;
     void _load_lines(qint64 estimate_id);
-    void _set_attachment(const QString& path);
     void _on_customer_changed();
     void _on_date_changed();
     void _update_totals();
 
-    DatabaseService& db_;
     std::optional<qint64> estimate_id_;
     // Customer id to currency, read once.
     QHash<qint64, QString> customer_currencies_;

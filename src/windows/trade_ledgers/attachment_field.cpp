@@ -1,4 +1,4 @@
-#include "windows/purchase_ledger/attachment_field.h"
+#include "windows/trade_ledgers/attachment_field.h"
 
 #include "documents/user_interaction.h"
 

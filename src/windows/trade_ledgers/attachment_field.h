@@ -6,9 +6,9 @@
 class QLineEdit;
 class QPushButton;
 
-// The "Attachment:" row of the bill and order dialogs: a read-only path with "Browse..." (the
-// "Select Document" chooser) and "Clear", which is enabled only while a path is shown. The file
-// is not copied: its path is what the document stores.
+// The "Attachment:" row of the bill, purchase order and estimate dialogs: a read-only path with
+// "Browse..." (the "Select Document" chooser) and "Clear", which is enabled only while a path is
+// shown. The file is not copied: its path is what the document stores.
 class AttachmentField : public QWidget {
     Q_OBJECT
 public:

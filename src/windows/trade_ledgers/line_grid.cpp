@@ -1,0 +1,357 @@
+#include "windows/trade_ledgers/line_grid.h"
+
+#include "core/amount_text.h"
+#include "core/rounding.h"
+#include "widgets/entry_fields.h"
+#include "widgets/prefixed_amount_input.h"
+#include "widgets/readable_combo.h"
+#include "windows/purchase_ledger/purchase_spin_box.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSelectNominalCode = QStringLiteral("-- Select N/C --");
+const QString kSelectItem = QStringLiteral("-- Select Item --");
+
+LineGridRules make_sales_rules()
+{
+    LineGridRules rules;
+    rules.nominal_header = QStringLiteral("N/C");
+    rules.nominal_width = 105;
+    rules.quantity_header = QStringLiteral("Qty");
+    rules.delete_text_colour = QStringLiteral("black");
+    rules.typed_codes_as_typed = true;
+    rules.show_codes_from_start = true;
+    return rules;
+}
+
+LineGridRules make_purchase_rules()
+{
+    LineGridRules rules;
+    rules.nominal_header = QStringLiteral("Nominal Code");
+    rules.nominal_width = 115;
+    rules.quantity_header = QStringLiteral("Quantity");
+    rules.spin_box_quantities = true;
+    rules.delete_text_colour = QStringLiteral("white");
+    rules.reshow_prices_on_new_sign = true;
+    return rules;
+}
+
+// A long "{code} - {name}" shows from its code, not scrolled to its end.
+void show_from_start(QComboBox* combo)
+{
+    if (combo->lineEdit())
+        combo->lineEdit()->setCursorPosition(0);
+}
+
+}  // namespace
+
+const LineGridRules& sales_line_grid_rules()
+{
+    static const LineGridRules rules = make_sales_rules();
+    return rules;
+}
+
+const LineGridRules& purchase_line_grid_rules()
+{
+    static const LineGridRules rules = make_purchase_rules();
+    return rules;
+}
+
+LineGrid::LineGrid(const LineGridRules& rules, QVector<trade::AccountChoice> accounts, QVector<trade::LineItem> items,
+                   const QString& home_sign, QWidget* parent)
+    : QTableWidget(0, ColumnCount, parent),
+      rules_(rules),
+      accounts_(std::move(accounts)),
+      items_(std::move(items)),
+      home_sign_(home_sign)
+{
+    setHorizontalHeaderLabels({rules_.nominal_header, QStringLiteral("Item"), QStringLiteral("Description"),
+                               rules_.quantity_header, QStringLiteral("Unit Price"), QStringLiteral("Total"),
+                               QStringLiteral("Actions")});
+    // The description takes what the fixed-width columns leave.
+    QHeaderView* header = horizontalHeader();
+    const int widths[ColumnCount] = {rules_.nominal_width, 130, 0, 55, 90, 75, 55};
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (widths[column] > 0)
+            header->resizeSection(column, widths[column]);
+    }
+    header->setSectionResizeMode(Description, QHeaderView::Stretch);
+    verticalHeader()->setDefaultSectionSize(36);
+}
+
+void LineGrid::set_item_price(std::function<double(double)> item_price) { item_price_ = std::move(item_price); }
+
+void LineGrid::set_symbol(const QString& symbol)
+{
+    symbol_ = symbol;
+    for (int row = 0; row < rowCount(); ++row) {
+        PrefixedAmountInput* price = unit_price_input(row);
+        price->_prefix = symbol_ + QLatin1Char(' ');
+        if (rules_.reshow_prices_on_new_sign)
+            price->setValue(price->value());
+        _update_line_total(row);
+    }
+    emit lines_changed();
+}
+
+QWidget* LineGrid::_make_quantity()
+{
+    if (rules_.spin_box_quantities) {
+        auto* quantity = new PurchaseSpinBox;
+        quantity->setRange(0.0, 999999.0);
+        quantity->setDecimals(2);
+        quantity->setValue(1.0);
+        connect(quantity, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+                [this, quantity] { _update_line_total(row_of_cell_widget(this, quantity)); });
+        return quantity;
+    }
+    PrefixedAmountInput* quantity =
+        create_amount_input(QStringLiteral("0.00"), QStringLiteral("1.00"), 0.0, 999999.0, 2, QString());
+    quantity->setValue(1);
+    connect(quantity, &QLineEdit::textChanged, this,
+            [this, quantity] { _update_line_total(row_of_cell_widget(this, quantity)); });
+    return quantity;
+}
+
+int LineGrid::add_line()
+{
+    const int row = rowCount();
+    insertRow(row);
+
+    auto* nominal = new QComboBox;
+    nominal->addItem(kSelectNominalCode);
+    for (const trade::AccountChoice& account : accounts_)
+        nominal->addItem(account.code + QStringLiteral(" - ") + account.name, account.code);
+    make_searchable_combo(nominal);
+    setCellWidget(row, NominalCode, nominal);
+
+    auto* items = new QComboBox;
+    items->addItem(kSelectItem);
+    for (const trade::LineItem& item : items_)
+        items->addItem(trade::line_item_text(item, home_sign_), QVariant(item.id));
+    apply_readable_combo_stylesheet(items);
+    setCellWidget(row, Item, items);
+
+    auto* description = new QLineEdit;
+    description->setPlaceholderText(QStringLiteral("Description (auto-filled from item)"));
+    setCellWidget(row, Description, description);
+
+    setCellWidget(row, Quantity, _make_quantity());
+
+    PrefixedAmountInput* price = create_amount_input(QStringLiteral("0.00"), QStringLiteral("0.00"), 0.0,
+                                                     AmountInput::kDefaultMaximum, 2, symbol_ + QLatin1Char(' '));
+    setCellWidget(row, UnitPrice, price);
+
+    auto* total = new QLabel(symbol_ + QStringLiteral("0.00"));
+    total->setTextFormat(Qt::PlainText);
+    setCellWidget(row, LineTotal, total);
+
+    auto* remove = new QPushButton(QStringLiteral("Delete"));
+    remove->setAutoDefault(false);
+    remove->setStyleSheet(QStringLiteral("QPushButton { font-size: 10px; padding: 2px 8px; background-color: #e74c3c; "
+                                         "color: %1; }")
+                              .arg(rules_.delete_text_colour));
+    setCellWidget(row, Actions, remove);
+
+    // Each handler finds its row anew: deleting a line above moves it.
+    connect(price, &QLineEdit::textChanged, this, [this, price] { _update_line_total(row_of_cell_widget(this, price)); });
+    connect(items, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this, items] { _on_item_picked(row_of_cell_widget(this, items)); });
+    connect(remove, &QPushButton::clicked, this, [this, remove] {
+        const int at = row_of_cell_widget(this, remove);
+        if (at >= 0)
+            removeRow(at);
+        emit lines_changed();
+    });
+    emit lines_changed();
+    return row;
+}
+
+void LineGrid::put_line(const StoredLine& line)
+{
+    const int row = add_line();
+    QComboBox* items = item_combo(row);
+    if (line.item_id) {
+        if (const std::optional<int> position = item_position(*line.item_id)) {
+            // The stored values below win over what picking the item would put in the line.
+            const QSignalBlocker blocker(items);
+            items->setCurrentIndex(*position + 1);
+        }
+    }
+    QComboBox* nominal = nominal_code_combo(row);
+    QString code = line.account_code;
+    if (!code.isEmpty() && nominal->findData(code) <= 0 && !line.account_label.isEmpty()) {
+        nominal->setEditText(line.account_label);
+        // A label naming the account keeps it for the save while it is left as shown.
+        if (line.account_label != code) {
+            nominal->setProperty("kept_account_code", code);
+            nominal->setProperty("kept_account_text", line.account_label);
+        }
+    } else {
+        if (code.isEmpty() || nominal->findData(code) <= 0) {
+            const std::optional<trade::LineItem> item = picked_item(row);
+            code = item ? item->account_code : QString();
+        }
+        pick_listed_code(nominal, code);
+    }
+    if (!code.isEmpty() && rules_.show_codes_from_start)
+        show_from_start(nominal);
+    description_input(row)->setText(line.description);
+    _set_quantity(row, line.quantity);
+    unit_price_input(row)->setValue(line.unit_price);
+    _update_line_total(row);
+}
+
+void LineGrid::reprice_items()
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (const std::optional<trade::LineItem> item = picked_item(row))
+            unit_price_input(row)->setValue(item_price_ ? item_price_(item->unit_price) : item->unit_price);
+        _update_line_total(row);
+    }
+    emit lines_changed();
+}
+
+double LineGrid::total() const
+{
+    double sum = 0.0;
+    for (int row = 0; row < rowCount(); ++row)
+        sum += round_money(quantity(row) * unit_price_input(row)->value());
+    return round_money(sum);
+}
+
+QVector<trade::DocumentLineInput> LineGrid::lines() const
+{
+    QVector<trade::DocumentLineInput> lines;
+    for (int row = 0; row < rowCount(); ++row) {
+        trade::DocumentLineInput line;
+        if (const std::optional<trade::LineItem> item = picked_item(row)) {
+            line.inventory_item_id = item->id;
+            line.item_account_code = item->account_code;
+        }
+        line.account_code = resolved_nominal_code(row);
+        line.description = description_input(row)->text();
+        line.quantity = quantity(row);
+        line.unit_price = unit_price_input(row)->value();
+        lines.append(line);
+    }
+    return lines;
+}
+
+std::optional<int> LineGrid::item_position(qint64 item_id) const
+{
+    for (int i = 0; i < items_.size(); ++i) {
+        if (items_.at(i).id == item_id)
+            return i;
+    }
+    return std::nullopt;
+}
+
+QString LineGrid::resolved_nominal_code(int row) const
+{
+    const QComboBox* nominal = nominal_code_combo(row);
+    const QString code = rules_.typed_codes_as_typed ? picked_or_typed_any_code(nominal) : picked_or_typed_code(nominal);
+    if (!code.isEmpty())
+        return code;
+    // A stored account outside the list stays while its text is left as shown.
+    const QString kept_text = nominal->property("kept_account_text").toString();
+    if (!kept_text.isEmpty() && nominal->currentText().trimmed() == kept_text)
+        return nominal->property("kept_account_code").toString();
+    return QString();
+}
+
+double LineGrid::quantity(int row) const
+{
+    if (const auto* spin = _cell<QDoubleSpinBox>(row, Quantity))
+        return spin->value();
+    return _cell<PrefixedAmountInput>(row, Quantity)->value();
+}
+
+void LineGrid::_set_quantity(int row, double quantity)
+{
+    if (auto* spin = _cell<QDoubleSpinBox>(row, Quantity))
+        spin->setValue(quantity);
+    else
+        _cell<PrefixedAmountInput>(row, Quantity)->setValue(quantity);
+}
+
+QComboBox* LineGrid::nominal_code_combo(int row) const { return _cell<QComboBox>(row, NominalCode); }
+QComboBox* LineGrid::item_combo(int row) const { return _cell<QComboBox>(row, Item); }
+QLineEdit* LineGrid::description_input(int row) const { return _cell<QLineEdit>(row, Description); }
+QWidget* LineGrid::quantity_cell(int row) const { return cellWidget(row, Quantity); }
+PrefixedAmountInput* LineGrid::unit_price_input(int row) const { return _cell<PrefixedAmountInput>(row, UnitPrice); }
+QLabel* LineGrid::line_total_label(int row) const { return _cell<QLabel>(row, LineTotal); }
+QPushButton* LineGrid::delete_button(int row) const { return _cell<QPushButton>(row, Actions); }
+
+std::optional<trade::LineItem> LineGrid::picked_item(int row) const
+{
+    const QComboBox* items = item_combo(row);
+    if (!items || items->currentIndex() <= 0)
+        return std::nullopt;
+    const std::optional<int> position = item_position(items->currentData().toLongLong());
+    if (!position)
+        return std::nullopt;
+    return items_.at(*position);
+}
+
+void LineGrid::_on_item_picked(int row)
+{
+    if (row < 0)
+        return;
+    const std::optional<trade::LineItem> item = picked_item(row);
+    if (!item) {
+        nominal_code_combo(row)->setCurrentIndex(0);
+        return;
+    }
+    description_input(row)->setText(trade::line_item_description(*item));
+    unit_price_input(row)->setValue(item_price_ ? item_price_(item->unit_price) : item->unit_price);
+    pick_listed_code(nominal_code_combo(row), item->account_code);
+    if (rules_.show_codes_from_start)
+        show_from_start(nominal_code_combo(row));
+    _update_line_total(row);
+}
+
+void LineGrid::_update_line_total(int row)
+{
+    if (row < 0)
+        return;
+    QLabel* label = line_total_label(row);
+    if (!label)
+        return;
+    label->setText(format_money(round_money(quantity(row) * unit_price_input(row)->value()), symbol_));
+    emit lines_changed();
+}
+
+LineGridSection add_line_grid_section(QDialog* dialog, QVBoxLayout* layout, const QString& title, LineGrid* grid)
+{
+    LineGridSection section;
+    auto* heading = new QLabel(title);
+    heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout->addWidget(heading);
+    layout->addWidget(grid);
+    section.add_line = new QPushButton(QStringLiteral("Add Line"));
+    section.add_line->setAutoDefault(false);
+    QObject::connect(section.add_line, &QPushButton::clicked, grid, [grid] { grid->add_line(); });
+    layout->addWidget(section.add_line, 0, Qt::AlignLeft);
+    section.totals = new QLabel;
+    section.totals->setTextFormat(Qt::PlainText);
+    section.totals->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout->addWidget(section.totals);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    section.ok = buttons->button(QDialogButtonBox::Ok);
+    // accept is virtual: each dialog's own check and save runs before it closes.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    return section;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "services/trade_ledgers/document_entry.h"
+
+#include <QTableWidget>
+
+#include <functional>
+#include <optional>
+
+class PrefixedAmountInput;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// How a ledger's line grid differs from the other's; everything else is the same grid.
+struct LineGridRules {
+    QString nominal_header;  // "N/C", "Nominal Code"
+    int nominal_width = 105;
+    QString quantity_header;  // "Qty", "Quantity"
+    // Quantities in a decimal spin box without buttons (purchase), else in an amount field.
+    bool spin_box_quantities = false;
+    QString delete_text_colour;  // of the red "Delete" button
+    // A new currency sign re-shows the prices at once (purchase); else from their next value.
+    bool reshow_prices_on_new_sign = false;
+    // A typed code that no entry carries is handed on as typed, for the save to check against the
+    // chart (sales); else only a listed code, or a stored line's kept account, counts.
+    bool typed_codes_as_typed = false;
+    // A long "{code} - {name}" shows from its code once filled in (sales).
+    bool show_codes_from_start = false;
+};
+const LineGridRules& sales_line_grid_rules();
+const LineGridRules& purchase_line_grid_rules();
+
+// The line grid of the trade documents: one row a line, the nominal code, "Item", "Description",
+// the quantity, "Unit Price", "Total", "Actions". Picking an item fills the line from the
+// catalogue at the price `item_price` gives for the item's home price; "Delete" removes the line
+// it stands in at the time of the click. Every change of the lines is told through lines_changed.
+class LineGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    enum Column { NominalCode, Item, Description, Quantity, UnitPrice, LineTotal, Actions, ColumnCount };
+
+    LineGrid(const LineGridRules& rules, QVector<trade::AccountChoice> accounts, QVector<trade::LineItem> items,
+             const QString& home_sign, QWidget* parent = nullptr);
+
+    // Turns an item's home price into the document's currency; the home price until set.
+    void set_item_price(std::function<double(double)> item_price);
+    // The sign of the document's currency, shown before prices (with a blank) and totals.
+    void set_symbol(const QString& symbol);
+    const QString& symbol() const { return symbol_; }
+    // Appends an empty line; returns its row.
+    int add_line();
+
+    // A stored or copied line put back: its item picked without filling the line, then its own
+    // account (the item's when it has none), description, quantity and price.
+    struct StoredLine {
+        std::optional<qint64> item_id;
+        QString account_code;
+        // How an account the list does not offer shows ("{code} - {name}", or the bare code when
+        // the chart lacks it); empty leaves such an account out, the item's showing instead.
+        QString account_label;
+        QString description;
+        double quantity = 1.0;
+        double unit_price = 0.0;
+    };
+    void put_line(const StoredLine& line);
+
+    // The lines with an item take its price anew (a new currency or rate).
+    void reprice_items();
+
+    // The line amounts rounded to pennies, summed, as the totals show them.
+    double total() const;
+    QVector<trade::DocumentLineInput> lines() const;
+    const QVector<trade::LineItem>& items() const { return items_; }
+    // The position in items() of the item with that id; none when it is not offered.
+    std::optional<int> item_position(qint64 item_id) const;
+
+    // A row's nominal code as the save takes it; empty when none.
+    QString resolved_nominal_code(int row) const;
+    double quantity(int row) const;
+
+    QComboBox* nominal_code_combo(int row) const;
+    QComboBox* item_combo(int row) const;
+    QLineEdit* description_input(int row) const;
+    // An amount field, or a spin box where the ledger's rules say so.
+    QWidget* quantity_cell(int row) const;
+    PrefixedAmountInput* unit_price_input(int row) const;
+    QLabel* line_total_label(int row) const;
+    QPushButton* delete_button(int row) const;
+    // The catalogue item a row has picked, or none.
+    std::optional<trade::LineItem> picked_item(int row) const;
+
+signals:
+    void lines_changed();
+
+private:
+    template <typename Widget>
+    Widget* _cell(int row, Column column) const
+    {
+        return qobject_cast<Widget*>(cellWidget(row, column));
+    }
+    QWidget* _make_quantity();
+    void _set_quantity(int row, double quantity);
+    void _on_item_picked(int row);
+    void _update_line_total(int row);
+
+    const LineGridRules& rules_;
+    QVector<trade::AccountChoice> accounts_;
+    QVector<trade::LineItem> items_;
+    QString home_sign_;
+    std::function<double(double)> item_price_;
+    QString symbol_ = QStringLiteral("£");
+};
+
+// The lower part of a line-grid document dialog, added to `layout`: the bold `title`, the grid,
+// "Add Line", the bold totals label, and OK (the dialog's accept) and Cancel.
+struct LineGridSection {
+    QPushButton* add_line = nullptr;
+    QLabel* totals = nullptr;
+    QPushButton* ok = nullptr;
+};
+LineGridSection add_line_grid_section(QDialog* dialog, QVBoxLayout* layout, const QString& title, LineGrid* grid);

@@ -1,0 +1,107 @@
+#include "windows/trade_ledgers/line_grid_document_dialog.h"
+
+#include "core/amount_text.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
+#include "ledger/numbering.h"
+#include "widgets/entry_fields.h"
+#include "windows/trade_ledgers/attachment_field.h"
+#include "windows/trade_ledgers/line_grid.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+QComboBox* create_party_combo(const QString& party_noun, const QVector<trade::PartyChoice>& parties)
+{
+    auto* combo = new QComboBox;
+    combo->addItem(QStringLiteral("-- Select ") + party_noun + QStringLiteral(" --"));
+    for (const trade::PartyChoice& party : parties)
+        combo->addItem(party.code + QStringLiteral(" - ") + party.name, party.id);
+    make_searchable_combo(combo);
+    return combo;
+}
+
+QString picked_party_currency(const QComboBox* combo, const QVector<trade::PartyChoice>& parties,
+                              const QString& fallback)
+{
+    if (combo->currentIndex() <= 0)
+        return fallback;
+    const qint64 id = combo->currentData().toLongLong();
+    for (const trade::PartyChoice& party : parties) {
+        if (party.id == id)
+            return party.currency;
+    }
+    return fallback;
+}
+
+LineGridDocumentDialog::LineGridDocumentDialog(DatabaseService& db, const DocumentDialogRules& rules, bool editing,
+                                               QWidget* parent)
+    : QDialog(parent), db_(db), editing_(editing), rules_(rules)
+{
+    setWindowTitle((editing ? QStringLiteral("Edit ") : QStringLiteral("Add ")) + rules_.noun);
+    if (rules_.modal)
+        setModal(true);
+    resize(700, 500);
+    layout_ = new QVBoxLayout(this);
+    form_ = new QFormLayout;
+}
+
+void LineGridDocumentDialog::_add_lines(LineGrid* grid)
+{
+    layout_->addLayout(form_);
+    lines_table = grid;
+    const LineGridSection section = add_line_grid_section(this, layout_, rules_.noun + QStringLiteral(" Lines:"), grid);
+    add_line_btn = section.add_line;
+    total_label = section.totals;
+    ok_button = section.ok;
+}
+
+QLineEdit* LineGridDocumentDialog::_number_input(const QString& numbering)
+{
+    auto* number = new QLineEdit;
+    if (editing_) {
+        number->setEnabled(false);
+    } else {
+        number->setText(NumberingHelper::generate_next_number(db_, numbering));
+        number->setReadOnly(true);
+        number->setStyleSheet(QStringLiteral("background-color: #f0f0f0; color: #666;"));
+    }
+    return number;
+}
+
+AttachmentField* LineGridDocumentDialog::_add_attachment_row()
+{
+    auto* attachment = new AttachmentField;
+    form_->addRow(QStringLiteral("Attachment:"), attachment);
+    return attachment;
+}
+
+QString LineGridDocumentDialog::_total_text(double total, const QString& symbol)
+{
+    return QStringLiteral("Total: ") + format_money(total, symbol);
+}
+
+QString LineGridDocumentDialog::_subtotal_and_total_text(double total, const QString& symbol)
+{
+    const QString amount = format_money(total, symbol);
+    return QStringLiteral("Subtotal: ") + amount + QStringLiteral(" | Total: ") + amount;
+}
+
+void LineGridDocumentDialog::accept()
+{
+    try {
+        if (!_check_and_save())
+            return;
+    } catch (const std::exception& error) {
+        const QString text = QStringLiteral("Failed to save ") + rules_.noun.toLower() + QStringLiteral(":\n") +
+                             error_text(error) + rules_.failure_hint;
+        if (rules_.failure_as_warning)
+            user_interaction().warning(this, QStringLiteral("Error"), text);
+        else
+            user_interaction().critical(this, QStringLiteral("Error"), text);
+        return;
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "services/trade_ledgers/document_entry.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class AttachmentField;
+class DatabaseService;
+class LineGrid;
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// "-- Select {party} --", then the parties shown "{code} - {name}" carrying their id, with
+// type-ahead.
+QComboBox* create_party_combo(const QString& party_noun, const QVector<trade::PartyChoice>& parties);
+// The picked party's currency; `fallback` while none is picked.
+QString picked_party_currency(const QComboBox* combo, const QVector<trade::PartyChoice>& parties,
+                              const QString& fallback);
+
+// What a document dialog says of itself.
+struct DocumentDialogRules {
+    // "Estimate": "Add Estimate", "Edit Estimate", "Estimate Lines:", "Failed to save estimate:".
+    QString noun;
+    bool modal = true;
+    // A save that throws is told in a warning box, not an error box.
+    bool failure_as_warning = false;
+    // Added to the text of a save that throws.
+    QString failure_hint;
+};
+
+// The shape the document dialogs of both ledgers share: a form of the document's own fields on
+// top, the line grid with "Add Line", the totals and OK and Cancel below. OK runs the dialog's
+// check and save while it is still open, so a refused or failed save keeps everything typed; it
+// closes only once saved.
+class LineGridDocumentDialog : public QDialog {
+    Q_OBJECT
+public:
+    LineGrid* lines_table = nullptr;
+    QPushButton* add_line_btn = nullptr;
+    QLabel* total_label = nullptr;
+    QPushButton* ok_button = nullptr;
+
+public slots:
+    void accept() override;
+
+protected:
+    // `editing` a stored document, not a new one.
+    LineGridDocumentDialog(DatabaseService& db, const DocumentDialogRules& rules, bool editing, QWidget* parent);
+
+    // Puts the grid under the form, with its section: "{noun} Lines:", "Add Line", the totals,
+    // OK and Cancel.
+    void _add_lines(LineGrid* grid);
+    // The number field: a stored document's disabled; a new one's the next free number of the
+    // `numbering` kind, read-only and greyed.
+    QLineEdit* _number_input(const QString& numbering);
+    // Adds the "Attachment:" row to the form.
+    AttachmentField* _add_attachment_row();
+    // "Total: {amount}" and "Subtotal: {amount} | Total: {amount}".
+    static QString _total_text(double total, const QString& symbol);
+    static QString _subtotal_and_total_text(double total, const QString& symbol);
+
+    // Checks, asks and saves; tells a refusal or a failed save itself. True once saved.
+    virtual bool _check_and_save() = 0;
+
+    DatabaseService& db_;
+    const bool editing_;
+    QVBoxLayout* layout_ = nullptr;
+    QFormLayout* form_ = nullptr;
+
+private:
+    const DocumentDialogRules& rules_;
+};
