@@ -259,10 +259,10 @@ TEST_F(BillRegisterTest, RowsCountPaymentsAndCountedNotesOnlyAndShowTheCurrencyS
                         QStringLiteral("Applied"), true);
     const purchase::BillRow row = row_of(paid);
     EXPECT_DOUBLE_EQ(row.paid_amount, 60.0);
-    EXPECT_DOUBLE_EQ(row.debit_note_total, 40.0);
+    EXPECT_DOUBLE_EQ(row.noted, 40.0);
     EXPECT_DOUBLE_EQ(row.balance, 0.0);
     EXPECT_EQ(row.shown.text, QStringLiteral("Paid/DN"));
-    EXPECT_EQ(row.supplier_code, QStringLiteral("SUP001"));
+    EXPECT_EQ(row.party_code, QStringLiteral("SUP001"));
     EXPECT_EQ(row.symbol, QStringLiteral("£"));
 
     book.add_rate(QStringLiteral("ZAR"), QStringLiteral("2025-01-01"), 0.05);
@@ -304,7 +304,7 @@ TEST_F(BillRegisterTest, FiltersKeepWhatTheirTestsSay)
     auto numbers = [&rows](const purchase::BillFilter& filter) {
         QStringList kept;
         for (int i : purchase::filter_bill_rows(rows, filter))
-            kept << rows.at(i).bill_number.right(1);
+            kept << rows.at(i).number.right(1);
         return kept.join(QString());
     };
     purchase::BillFilter filter;

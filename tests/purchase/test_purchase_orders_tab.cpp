@@ -82,7 +82,7 @@ TEST(PurchaseOrdersTabTest, AnOrderIsConvertedFromItsRowAndThenLockedAndADraftIs
     EXPECT_EQ(button_titled(table->cellWidget(0, 8), QStringLiteral("Delete"))->toolTip(),
               QStringLiteral("Cannot delete - purchase order has been converted to bill"));
     ASSERT_EQ(page.bills_tab().all_bills.size(), 1);
-    EXPECT_EQ(page.bills_tab().all_bills.first().converted_from_po_number, QStringLiteral("PO000001"));
+    EXPECT_EQ(page.bills_tab().all_bills.first().converted_from_number, QStringLiteral("PO000001"));
 
     ui.answer_yes();
     click(button_titled(table->cellWidget(1, 8), QStringLiteral("Delete")));

@@ -12,6 +12,7 @@
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "support/user_fixtures.h"
+#include "widgets/action_buttons_delegate.h"
 #include "widgets/prefixed_amount_input.h"
 #include "windows/main_window.h"
 #include "windows/purchase_ledger/bill_dialog.h"
@@ -382,6 +383,28 @@ TEST_F(PurchasePageTest, TheClipOpensItsRowsFileOrSaysItHasGone)
     page->load_bills();
     EXPECT_EQ(page->bills_tab().bill_model->index(0, BillListModel::Attachment).data().toString(), QString());
     EXPECT_EQ(book.bill(bill).value(QStringLiteral("attachment_path")).toString(), path) << "the path stays stored";
+}
+
+TEST_F(PurchasePageTest, SortedBillsAreNumberedAsTheyStandAndTheStatusNamesTheWholeOrder)
+{
+    const qint64 first = book.add_bill(QStringLiteral("BILL000001"), usd, QStringLiteral("2025-03-01"),
+                                       {{PurchaseBook::rent(), 1, 300.0}}, QStringLiteral("USD"));
+    book.add_bill(QStringLiteral("BILL000002"), gbp, QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 1, 100.0}});
+    const qint64 order = book.add_purchase_order(QStringLiteral("PO-2025-SPRING-RESTOCK"), usd,
+                                                 QStringLiteral("2025-02-01"), QStringLiteral("Converted"), first);
+    db().execute(QStringLiteral("UPDATE purchase_bills SET converted_from_po_id = ? WHERE id = ?"), {order, first});
+    page->tabs->setCurrentIndex(1);
+    BillListModel* model = page->bills_tab().bill_model;
+    page->bills_tab().bills_table->sortByColumn(BillListModel::Total, Qt::AscendingOrder);
+    EXPECT_EQ(model->index(0, BillListModel::Number).data().toString(), QStringLiteral("BILL000002"));
+    EXPECT_EQ(model->index(0, BillListModel::SerialNo).data().toString(), QStringLiteral("1"))
+        << "bills are numbered as they stand, not by their place in the load";
+    EXPECT_EQ(model->index(1, BillListModel::Number).data().toString(), QStringLiteral("BILL000001"))
+        << "a bill in another currency shows no code after its number";
+    EXPECT_EQ(model->index(1, BillListModel::Status).data().toString(), QStringLiteral("Overdue ← PO-2025-SPRING-RESTOCK"))
+        << "the order's number whole";
+    EXPECT_FALSE(model->index(1, BillListModel::Actions).data(ActionButtonsDelegate::VisibleRole).isValid())
+        << "\"Preview\" shows on every bill";
 }
 
 // ---- The bill dialog -------------------------------------------------------------------------

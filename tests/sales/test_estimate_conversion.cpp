@@ -360,7 +360,7 @@ TEST_F(EstimateConversionPageTest, MarkAsSentMakesThePostedInvoiceAndReloadsBoth
     EXPECT_EQ(ui.messages().size(), 1);
     EXPECT_EQ(page->estimates_tab().estimates_table->item(0, kEstStatus)->text(), QStringLiteral("Converted → INV-00001"));
     ASSERT_EQ(page->invoices_tab().all_invoices.size(), 1);
-    EXPECT_EQ(page->invoices_tab().all_invoices.first().invoice_number, QStringLiteral("INV-00001"));
+    EXPECT_EQ(page->invoices_tab().all_invoices.first().number, QStringLiteral("INV-00001"));
     EXPECT_EQ(journal(QStringLiteral("INV-00001")).size(), 3);
     EXPECT_EQ(book.invoice(page->invoices_tab().all_invoices.first().id).value("invoice_date").toString(),
               QStringLiteral("2024-03-15"));

@@ -253,7 +253,7 @@ TEST_F(InvoiceListTest, TheListHoldsEveryInvoiceNewestFirstWithBalancesAndStatus
     EXPECT_DOUBLE_EQ(list[2].balance, 0.0);
     EXPECT_DOUBLE_EQ(list[2].paid_amount, 70.0);
     EXPECT_EQ(list[2].shown.text, QStringLiteral("Paid/CN"));
-    EXPECT_EQ(list[2].customer_code, QStringLiteral("UK1"));
+    EXPECT_EQ(list[2].party_code, QStringLiteral("UK1"));
 
     db().execute(QStringLiteral("UPDATE sales_credit_notes SET status = 'Reversed'"));
     const sales::InvoiceListEntry reversed = entry(older);
@@ -290,7 +290,7 @@ TEST_F(InvoiceListTest, AnInvoiceConvertedFromAnEstimateNamesIt)
                        "VALUES ('EST-00001', ?, '2025-02-01', 'Converted')"),
         {gbp});
     db().execute(QStringLiteral("UPDATE sales_invoices SET converted_from_estimate_id = ? WHERE id = ?"), {estimate, id});
-    EXPECT_EQ(entry(id).converted_from_estimate_number, QStringLiteral("EST-00001"));
+    EXPECT_EQ(entry(id).converted_from_number, QStringLiteral("EST-00001"));
 }
 
 // ---- Search and filters -----------------------------------------------------------------------
@@ -312,7 +312,7 @@ TEST_F(InvoiceListTest, SearchAndFiltersKeepTheRightInvoices)
     auto numbers = [&](const sales::InvoiceListFilter& filter) {
         QStringList kept;
         for (const int i : sales::filter_invoice_list(list, filter))
-            kept << list[i].invoice_number.right(1);
+            kept << list[i].number.right(1);
         kept.sort();
         return kept.join(QString());
     };

@@ -828,7 +828,7 @@ protected:
     int row_of(const QString& number)
     {
         for (int row = 0; row < page->invoices_tab().invoice_model->rowCount(); ++row) {
-            if (page->invoices_tab().invoice_model->invoice_at(row).invoice_number == number)
+            if (page->invoices_tab().invoice_model->invoice_at(row).number == number)
                 return row;
         }
         return -1;
@@ -935,7 +935,7 @@ TEST_F(InvoiceListPageTest, TheFilterControlsNarrowTheListAndClearFiltersResetsT
     page->invoices_tab().invoice_total_operator->setCurrentIndex(page->invoices_tab().invoice_total_operator->findText(QStringLiteral(">")));
     retype(page->invoices_tab().invoice_total_value, QStringLiteral("200"));
     ASSERT_EQ(model.rowCount(), 1);
-    EXPECT_EQ(model.invoice_at(0).invoice_number, QStringLiteral("INV-00003"));
+    EXPECT_EQ(model.invoice_at(0).number, QStringLiteral("INV-00003"));
 
     QTest::keyClicks(page->invoices_tab().invoice_search_input, QStringLiteral("nothing like it"));
     EXPECT_EQ(model.rowCount(), 0);
@@ -960,13 +960,31 @@ TEST_F(InvoiceListPageTest, SortingByAColumnKeepsTheTicksAndSNoClearsTheIndicato
     QHeaderView* header = page->invoices_tab().invoices_table->horizontalHeader();
 
     page->invoices_tab().invoices_table->sortByColumn(InvoiceListModel::Total, Qt::AscendingOrder);
-    EXPECT_EQ(model.invoice_at(0).invoice_number, QStringLiteral("INV-00002"));
-    EXPECT_EQ(model.invoice_at(2).invoice_number, QStringLiteral("INV-00001"));
+    EXPECT_EQ(model.invoice_at(0).number, QStringLiteral("INV-00002"));
+    EXPECT_EQ(model.invoice_at(2).number, QStringLiteral("INV-00001"));
     EXPECT_EQ(cell(model, 0, InvoiceListModel::SerialNo), QStringLiteral("2")) << "a row keeps its number";
 
     header->setSortIndicator(InvoiceListModel::SerialNo, Qt::AscendingOrder);
     EXPECT_EQ(header->sortIndicatorSection(), -1);
-    EXPECT_EQ(model.invoice_at(0).invoice_number, QStringLiteral("INV-00003"));
+    EXPECT_EQ(model.invoice_at(0).number, QStringLiteral("INV-00003"));
+}
+
+TEST_F(InvoiceListPageTest, TheStatusNamesTheEstimateCutToFifteenCharactersAndSortsByIt)
+{
+    const qint64 converted = invoice(QStringLiteral("INV-00001"), 100.0, QStringLiteral("Draft"), "2025-01-15");
+    invoice(QStringLiteral("INV-00002"), 100.0, QStringLiteral("Draft"), "2025-02-15");
+    const qint64 estimate = db().execute_return_id(
+        QStringLiteral("INSERT INTO sales_estimates (estimate_number, customer_id, estimate_date, total, status) "
+                       "VALUES ('EST-2025-SPRING-RESTOCK', ?, '2025-01-10', 100, 'Converted')"),
+        {gbp});
+    db().execute(QStringLiteral("UPDATE sales_invoices SET converted_from_estimate_id = ? WHERE id = ?"),
+                 {estimate, converted});
+    InvoiceListModel& model = show_invoices();
+    const int row = row_of(QStringLiteral("INV-00001"));
+    EXPECT_EQ(cell(model, row, InvoiceListModel::Status), QStringLiteral("Draft/Unposted ← EST-2025-SPRING..."));
+
+    page->invoices_tab().invoices_table->sortByColumn(InvoiceListModel::Status, Qt::DescendingOrder);
+    EXPECT_EQ(model.invoice_at(0).number, QStringLiteral("INV-00001")) << "the estimate's name counts in the sort";
 }
 
 TEST_F(InvoiceListPageTest, BulkDeletionAsksThenDeletesTheTickedInvoices)

@@ -202,24 +202,6 @@ bool is_paid_form(const QString& status)
            status == QLatin1String("Debit Note Applied");
 }
 
-bool passes(const AmountTest& test, double amount)
-{
-    if (!test.enabled || test.value <= 0.0)
-        return true;
-    if (test.op == QLatin1String("="))
-        return std::abs(amount - test.value) < 0.01;
-    if (test.op == QLatin1String(">"))
-        return amount > test.value;
-    if (test.op == QLatin1String("<"))
-        return amount < test.value;
-    return true;
-}
-
-bool contains_text(const QString& field, const QString& needle)
-{
-    return !field.isEmpty() && field.toLower().contains(needle);
-}
-
 }  // namespace
 
 BillRepairReport repair_bill_postings(DatabaseService& db, int limit)
@@ -305,55 +287,43 @@ QVector<BillRow> load_bill_rows(DatabaseService& db, const QDate& today)
         {}, [&](const RowView& view) {
             BillRow row;
             row.id = view.integer(0);
-            row.bill_number = view.text(1);
-            row.supplier_id = view.integer(2);
-            row.supplier_name = view.text(3);
-            row.supplier_code = view.text(4);
-            row.supplier_currency = view.text(5);
-            row.bill_date = view.text(6);
+            row.number = view.text(1);
+            row.party_id = view.integer(2);
+            row.party_name = view.text(3);
+            row.party_code = view.text(4);
+            const QString supplier_currency = view.text(5).trimmed();
+            row.date = view.text(6);
             row.due_date = view.text(7);
             row.reference = view.text(8);
-            row.currency = view.text(9);
+            const QString currency = view.text(9).trimmed();
+            row.currency = !currency.isEmpty()            ? currency
+                           : !supplier_currency.isEmpty() ? supplier_currency
+                                                          : QStringLiteral("GBP");
             row.status = view.text(10);
-            row.paid_date = view.text(11);
-            row.converted_from_po_number = view.text(12);
+            row.converted_from_number = view.text(12);
             row.attachment_path = view.text(13);
             row.total = view.real(14);
             row.paid_amount = view.real(15);
-            row.debit_note_total = view.real(16);
+            row.noted = view.real(16);
             rows.append(row);
         });
     for (BillRow& row : rows) {
-        row.balance = row.total - row.paid_amount - row.debit_note_total;
-        row.shown_currency = !row.currency.trimmed().isEmpty()          ? row.currency.trimmed()
-                             : !row.supplier_currency.trimmed().isEmpty() ? row.supplier_currency.trimmed()
-                                                                          : QStringLiteral("GBP");
-        row.symbol = signs.of(row.shown_currency);
+        row.balance = row.total - row.paid_amount - row.noted;
+        row.symbol = signs.of(row.currency);
         const QString path = row.attachment_path.trimmed();
         row.attachment_exists = !path.isEmpty() && QFileInfo(path).isFile();
-        row.shown = shown_bill_status(row.status, row.paid_amount, row.debit_note_total, row.balance, row.due_date,
-                                      row.converted_from_po_number, today);
+        row.shown = shown_bill_status(row.status, row.paid_amount, row.noted, row.balance, row.due_date,
+                                      row.converted_from_number, today);
     }
     return rows;
 }
 
 QVector<int> filter_bill_rows(const QVector<BillRow>& rows, const BillFilter& filter)
 {
-    const QString needle = filter.search.trimmed().toLower();
-    QVector<int> kept;
-    for (int i = 0; i < rows.size(); ++i) {
-        const BillRow& row = rows.at(i);
-        if (!needle.isEmpty() && !contains_text(row.bill_number, needle) && !contains_text(row.supplier_name, needle) &&
-            !contains_text(row.supplier_code, needle) && !contains_text(row.bill_date, needle) &&
-            !contains_text(row.reference, needle))
-            continue;
-        if (filter.filters_enabled && (row.bill_date < filter.date_from || row.bill_date > filter.date_to))
-            continue;
-        if (!passes(filter.total, row.total) || !passes(filter.balance, row.balance))
-            continue;
-        kept.append(i);
-    }
-    return kept;
+    std::optional<trade::DateRange> dates;
+    if (filter.filters_enabled)
+        dates = trade::DateRange(filter.date_from, filter.date_to);
+    return trade::filter_document_list(rows, filter.search, dates, filter.total, filter.balance);
 }
 
 BillSelectionTotals bill_selection_totals(DatabaseService& db, const QSet<qint64>& bill_ids)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/trade_ledgers/document_list.h"
+
 #include <QDate>
 #include <QSet>
 #include <QString>
@@ -45,13 +47,9 @@ std::optional<BillRepairReport> repair_bill_postings_once(DatabaseService& db);
 // Bills or debit notes came in from outside (an import): the next load repairs again.
 void ask_for_bill_repairs(DatabaseService& db);
 
-// How the Status cell is drawn.
-enum class BillStatusTone { Plain, Settled, Overdue };
-
-struct ShownBillStatus {
-    QString text;
-    BillStatusTone tone = BillStatusTone::Plain;
-};
+// How the Status cell is drawn: Plain, Settled or Overdue.
+using BillStatusTone = trade::StatusTone;
+using ShownBillStatus = trade::ShownStatus;
 
 // The status the register shows: the bill status rule on the figures; a settled bill with nothing
 // against it shows its stored status ("Paid" for a "Draft"), an open one its stored status
@@ -61,34 +59,10 @@ struct ShownBillStatus {
 ShownBillStatus shown_bill_status(const QString& stored_status, double paid, double debited, double balance,
                                   const QString& due_date, const QString& po_number, const QDate& today);
 
-// One row of the register. Amounts are in the bill's own currency, at face value.
-struct BillRow {
-    qint64 id = 0;
-    QString bill_number;
-    qint64 supplier_id = 0;
-    QString supplier_name;
-    QString supplier_code;
-    QString supplier_currency;
-    QString bill_date;  // as stored, "YYYY-MM-DD"
-    QString due_date;
-    QString reference;
-    QString currency;  // as stored
-    QString status;    // as stored
-    QString paid_date;
-    QString converted_from_po_number;
-    QString attachment_path;  // as stored
-    // The stored path names a file that exists now.
-    bool attachment_exists = false;
-    double total = 0.0;
-    double paid_amount = 0.0;
-    double debit_note_total = 0.0;
-    // total - paid - debit notes, unrounded.
-    double balance = 0.0;
-    // The bill's currency, else the supplier's, else "GBP", and the sign shown before amounts.
-    QString shown_currency;
-    QString symbol;
-    ShownBillStatus shown;
-};
+// One row of the register. Amounts are in the bill's own currency, at face value: `noted` is
+// the counted debit notes and `balance` the total less payments and notes, unrounded;
+// `currency` is the bill's, else the supplier's, else "GBP", and `symbol` its sign.
+using BillRow = trade::DocumentListRow;
 
 // Every bill (archived ones too), oldest bill date first, then by id, with payments, counted
 // debit notes, balance and shown status against `today`. One statement for the rows and one for
@@ -96,26 +70,12 @@ struct BillRow {
 // stays stored (a drive may only be unplugged); the row only says the file is not there.
 QVector<BillRow> load_bill_rows(DatabaseService& db, const QDate& today = QDate::currentDate());
 
-struct AmountTest {
-    bool enabled = false;
-    QString op;  // "=", ">" or "<"
-    double value = 0.0;
-};
+using AmountTest = trade::AmountCondition;
+// The dates "YYYY-MM-DD". The date range applies only while filters are enabled; the search and
+// the amount tests always do.
+using BillFilter = trade::DocumentListFilter;
 
-struct BillFilter {
-    QString search;
-    // The date range and the amount tests apply only while filters are enabled; the search
-    // always does.
-    bool filters_enabled = false;
-    QString date_from;  // "YYYY-MM-DD"
-    QString date_to;
-    AmountTest total;
-    AmountTest balance;
-};
-
-// The positions in `rows` that pass, in their order. The search (trimmed, letter case ignored)
-// looks in the number, supplier name and code, stored date and reference. An amount test counts
-// only while ticked with a value above 0; "=" keeps amounts within 0.01 of it.
+// The positions in `rows` that pass, by `trade::filter_document_list`.
 QVector<int> filter_bill_rows(const QVector<BillRow>& rows, const BillFilter& filter);
 
 // The running total of ticked bills, in the home currency.

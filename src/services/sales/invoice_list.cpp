@@ -61,17 +61,6 @@ StatusTone tone_of(const QString& status)
     return StatusTone::Plain;
 }
 
-bool passes_amount(const AmountCondition& condition, double amount)
-{
-    if (!condition.enabled || condition.value <= 0.0)
-        return true;
-    if (condition.op == QLatin1String(">"))
-        return amount > condition.value;
-    if (condition.op == QLatin1String("<"))
-        return amount < condition.value;
-    return std::abs(amount - condition.value) < 0.01;
-}
-
 }  // namespace
 
 AutoPostResult post_unposted_invoices(DatabaseService& db, int limit)
@@ -164,8 +153,8 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
         {}, [&](const RowView& row) {
             InvoiceListEntry entry;
             entry.id = row.integer(0);
-            entry.invoice_number = row.text(1);
-            entry.invoice_date = row.text(2);
+            entry.number = row.text(1);
+            entry.date = row.text(2);
             entry.due_date = row.text(3);
             entry.reference = row.text(4);
             // A total that is no number counts 0.
@@ -179,13 +168,14 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
                              : !customer->currency.isEmpty() ? customer->currency
                                                              : rates.home();
             entry.status = row.text(8);
-            entry.customer_name = customer->name;
-            entry.customer_code = customer->code;
-            entry.converted_from_estimate_number = row.text(13);
+            entry.party_id = customer_id;
+            entry.party_name = customer->name;
+            entry.party_code = customer->code;
+            entry.converted_from_number = row.text(13);
             entry.posted = row.integer(14) != 0;
             position_of.insert(entry.id, entries.size());
             invoice_rates.append(
-                invoice_posting_rate(rates, entry.currency, row.is_null(7) ? 0.0 : row.real(7), entry.invoice_date));
+                invoice_posting_rate(rates, entry.currency, row.is_null(7) ? 0.0 : row.real(7), entry.date));
             entries.append(std::move(entry));
         });
 
@@ -197,7 +187,7 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
                           return;
                       InvoiceListEntry& entry = entries[*found];
                       const double amount = row.real(1);
-                      const QString date = row.text(3).isEmpty() ? entry.invoice_date : row.text(3);
+                      const QString date = row.text(3).isEmpty() ? entry.date : row.text(3);
                       entry.paid_amount += amount;
                       entry.received += in_invoice_currency(rates, amount, row.text(2), entry.currency,
                                                             invoice_rates.at(*found), date);
@@ -212,13 +202,13 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
                           return;
                       InvoiceListEntry& entry = entries[*found];
                       // A credit note is converted at the rate of its invoice's date.
-                      entry.credited += in_invoice_currency(rates, row.real(1), row.text(2), entry.currency,
-                                                            invoice_rates.at(*found), entry.invoice_date);
+                      entry.noted += in_invoice_currency(rates, row.real(1), row.text(2), entry.currency,
+                                                         invoice_rates.at(*found), entry.date);
                   });
 
     for (InvoiceListEntry& entry : entries) {
-        entry.balance = round_money(entry.total - entry.credited - entry.received);
-        entry.shown = shown_invoice_status(entry.status, entry.posted, entry.balance, entry.credited, entry.received,
+        entry.balance = round_money(entry.total - entry.noted - entry.received);
+        entry.shown = shown_invoice_status(entry.status, entry.posted, entry.balance, entry.noted, entry.received,
                                            entry.due_date, today);
     }
     return entries;
@@ -226,32 +216,11 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
 
 QVector<int> filter_invoice_list(const QVector<InvoiceListEntry>& entries, const InvoiceListFilter& filter)
 {
-    const QString search = filter.search.trimmed().toLower();
-    const std::optional<std::pair<QString, QString>> range =
-        typed_date_range(filter.filters_enabled, filter.date_from, filter.date_to);
-
-    QVector<int> kept;
-    kept.reserve(entries.size());
-    for (int i = 0; i < entries.size(); ++i) {
-        const InvoiceListEntry& entry = entries.at(i);
-        if (!search.isEmpty()) {
-            const bool found = entry.invoice_number.toLower().contains(search) ||
-                               entry.customer_name.toLower().contains(search) ||
-                               entry.customer_code.toLower().contains(search) ||
-                               entry.invoice_date.toLower().contains(search) ||
-                               entry.reference.toLower().contains(search);
-            if (!found)
-                continue;
-        }
-        if (filter.filters_enabled) {
-            if (range && (entry.invoice_date < range->first || entry.invoice_date > range->second))
-                continue;
-            if (!passes_amount(filter.total, entry.total) || !passes_amount(filter.balance, entry.balance))
-                continue;
-        }
-        kept.append(i);
-    }
-    return kept;
+    const AmountCondition off;
+    return trade::filter_document_list(entries, filter.search,
+                                       typed_date_range(filter.filters_enabled, filter.date_from, filter.date_to),
+                                       filter.filters_enabled ? filter.total : off,
+                                       filter.filters_enabled ? filter.balance : off);
 }
 
 ReferencePeriod calendar_year_of(const QDate& today)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/trade_ledgers/document_list.h"
+
 #include <QDate>
 #include <QSet>
 #include <QString>
@@ -33,12 +35,8 @@ AutoPostResult post_unposted_invoices(DatabaseService& db, int limit = auto_post
 inline const QString invoice_posting_repair = QStringLiteral("sales invoice postings");
 
 // How the Status cell is drawn.
-enum class StatusTone { Plain, Settled, Partial, Overdue, Unposted };
-
-struct ShownStatus {
-    QString text;
-    StatusTone tone = StatusTone::Plain;
-};
+using StatusTone = trade::StatusTone;
+using ShownStatus = trade::ShownStatus;
 
 // The status the list shows: "Draft/Unposted" for a draft no journal carries; a stored
 // "Partially ..." status as stored; otherwise the status rule on the figures (the stored status
@@ -47,58 +45,24 @@ struct ShownStatus {
 ShownStatus shown_invoice_status(const QString& stored_status, bool posted, double balance, double credited,
                                  double received, const QString& due_date, const QDate& today);
 
-// One row of the invoice list. Amounts are in the invoice's currency.
-struct InvoiceListEntry {
-    qint64 id = 0;
-    QString invoice_number;
-    QString customer_name;
-    QString customer_code;
-    QString invoice_date;  // as stored, "YYYY-MM-DD"
-    QString due_date;
-    QString reference;
-    // The invoice's, else the customer's, else the home currency.
-    QString currency;
-    QString status;  // as stored
-    QString converted_from_estimate_number;
-    double total = 0.0;
-    // The receipts' amounts as stored, unconverted.
-    double paid_amount = 0.0;
-    // Receipts and counted credit notes in the invoice's currency: face value in that currency,
-    // other currencies through the home currency.
-    double received = 0.0;
-    double credited = 0.0;
-    // Total less both, to pennies.
-    double balance = 0.0;
-    bool posted = false;
-    ShownStatus shown;
-};
+// One row of the invoice list. Amounts are in the invoice's currency: `currency` is the
+// invoice's, else the customer's, else the home currency; `received` and `noted` (counted credit
+// notes) are at face value in that currency, other currencies through the home currency;
+// `balance` is the total less both, to pennies.
+using InvoiceListEntry = trade::DocumentListRow;
 
 // Every invoice, archived ones too, newest invoice date first and then highest id first, with
 // balances and shown statuses (against `today`). A fixed number of queries, whatever the number
 // of invoices.
 QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& today = QDate::currentDate());
 
-struct AmountCondition {
-    bool enabled = false;
-    QString op;  // "=", ">" or "<"
-    double value = 0.0;
-};
+using AmountCondition = trade::AmountCondition;
+// The dates as typed, dd/mm/yyyy. The date range and the amount conditions apply only while
+// filters are enabled; the search always does.
+using InvoiceListFilter = trade::DocumentListFilter;
 
-struct InvoiceListFilter {
-    QString search;
-    // The date range and the amount conditions apply only while filters are enabled; the search
-    // always does.
-    bool filters_enabled = false;
-    QString date_from;  // as typed, dd/mm/yyyy
-    QString date_to;
-    AmountCondition total;
-    AmountCondition balance;
-};
-
-// The positions in `entries` that pass, in their order. The search (trimmed, letter case
-// ignored) looks in the number, customer name and code, stored date and reference. The dates
-// filter only when both are complete valid dates, both ends included. An amount condition
-// counts only while ticked with a value above 0; "=" keeps amounts within 0.01 of it.
+// The positions in `entries` that pass, by `trade::filter_document_list`: the dates only when
+// both are complete valid dates (`typed_date_range`), the amounts only while filters are enabled.
 QVector<int> filter_invoice_list(const QVector<InvoiceListEntry>& entries, const InvoiceListFilter& filter);
 
 // The period the running total's ledger figures are taken for ("YYYY-MM-DD").

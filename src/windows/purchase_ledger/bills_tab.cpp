@@ -10,7 +10,6 @@
 #include "windows/page_style.h"
 #include "windows/purchase_ledger/bill_list_model.h"
 #include "windows/purchase_ledger/purchase_spin_box.h"
-#include "windows/purchase_ledger/purchase_tab_parts.h"
 #include "widgets/column_fit.h"
 
 #include <QCheckBox>
@@ -28,20 +27,18 @@
 
 namespace {
 
-constexpr int kSelectAllSize = 20;
-
 QString iso(const QDateEdit* field) { return field->date().toString(QStringLiteral("yyyy-MM-dd")); }
 
 }  // namespace
 
 BillsTab::BillsTab(BasePage& page) : page(page)
 {
-    QVBoxLayout* layout = tab_layout(this);
-    connect(add_button_row(layout, QStringLiteral("Add Bill")), &QPushButton::clicked, this,
-            [this] { emit add_requested(); });
-    bill_search_input = search_row(layout, QStringLiteral("Search by bill #, supplier, date, or reference..."));
+    const DocumentTabTop top = document_tab_top(this, QStringLiteral("Add Bill"),
+                                                QStringLiteral("Search by bill #, supplier, date, or reference..."));
+    connect(top.add, &QPushButton::clicked, this, [this] { emit add_requested(); });
+    bill_search_input = top.search;
     connect(bill_search_input, &QLineEdit::textChanged, this, [this] { filter_bills(); });
-    _build_bill_register(layout);
+    _build_bill_register(top.layout);
 }
 
 void BillsTab::_build_bill_register(QVBoxLayout* layout)
@@ -151,12 +148,12 @@ void BillsTab::apply_bill_filters()
     if (!bill_model)
         return;
     if (all_bills.isEmpty()) {
-        bill_model->set_bills({});
+        bill_model->set_bills({}, {});
         update_bill_running_total();
         update_bill_select_all_checkbox();
         return;
     }
-    QVector<purchase::BillRow> shown;
+    QVector<int> shown;
     try {
         purchase::BillFilter filter;
         filter.search = bill_search_input->text();
@@ -166,11 +163,12 @@ void BillsTab::apply_bill_filters()
         filter.total = {bill_total_checkbox->isChecked(), bill_total_operator->currentText(), bill_total_value->value()};
         filter.balance = {bill_balance_checkbox->isChecked(), bill_balance_operator->currentText(),
                           bill_balance_value->value()};
-        for (const int position : purchase::filter_bill_rows(all_bills, filter))
-            shown.append(all_bills.at(position));
+        shown = purchase::filter_bill_rows(all_bills, filter);
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Filter error: ") + error_text(error));
-        shown = all_bills;
+        shown.clear();
+        for (int position = 0; position < all_bills.size(); ++position)
+            shown.append(position);
     }
     _display_filtered_bills(shown);
     update_bill_running_total();
@@ -206,9 +204,9 @@ void BillsTab::clear_bill_filters()
     apply_bill_filters();
 }
 
-void BillsTab::_display_filtered_bills(const QVector<purchase::BillRow>& bills)
+void BillsTab::_display_filtered_bills(const QVector<int>& positions)
 {
-    bill_model->set_bills(bills);
+    bill_model->set_bills(all_bills, positions);
     QHeaderView* header = bills_table->horizontalHeader();
     header->setSectionResizeMode(BillListModel::Tick, QHeaderView::Fixed);
     bills_table->setColumnWidth(BillListModel::Tick, 30);
@@ -216,43 +214,30 @@ void BillsTab::_display_filtered_bills(const QVector<purchase::BillRow>& bills)
     fit_columns_to_contents(header, {BillListModel::SerialNo});
     for (int column = BillListModel::Number; column <= BillListModel::Attachment; ++column)
         bills_table->resizeColumnToContents(column);
-    QTimer::singleShot(100, this, [this] { _position_bill_select_all_checkbox(); });
+    _place_bill_select_all_checkbox_later();
 }
 
 void BillsTab::_add_bill_select_all_checkbox()
 {
     if (bill_select_all_checkbox)
         return;
-    QHeaderView* header = bills_table->horizontalHeader();
-    bill_select_all_checkbox = new QCheckBox(header);
-    bill_select_all_checkbox->setFixedSize(kSelectAllSize, kSelectAllSize);
+    bill_select_all_checkbox = new SelectAllBox(bills_table, SelectAllBox::Placement::Middle);
     connect(bill_select_all_checkbox, &QCheckBox::stateChanged, this, &BillsTab::on_bill_select_all_changed);
-    connect(header, &QHeaderView::geometriesChanged, this, &BillsTab::_position_bill_select_all_checkbox);
-    connect(header, &QHeaderView::sectionResized, this, &BillsTab::_position_bill_select_all_checkbox);
     bill_select_all_checkbox->show();
-    QTimer::singleShot(100, this, [this] { _position_bill_select_all_checkbox(); });
+    _place_bill_select_all_checkbox_later();
 }
 
-void BillsTab::_position_bill_select_all_checkbox()
+void BillsTab::_place_bill_select_all_checkbox_later()
 {
-    if (!bill_select_all_checkbox)
-        return;
-    QHeaderView* header = bills_table->horizontalHeader();
-    const int left = header->sectionViewportPosition(BillListModel::Tick);
-    const int width = header->sectionSize(BillListModel::Tick);
-    bill_select_all_checkbox->move(left + (width - kSelectAllSize) / 2, (header->height() - kSelectAllSize) / 2);
-    bill_select_all_checkbox->raise();
+    QTimer::singleShot(100, this, [this] {
+        if (bill_select_all_checkbox)
+            bill_select_all_checkbox->place();
+    });
 }
 
 void BillsTab::on_bill_select_all_changed(int state)
 {
-    const bool tick = state == Qt::Checked;
-    for (const qint64 id : bill_model->shown_ids()) {
-        if (tick)
-            selected_bills.insert(id);
-        else
-            selected_bills.remove(id);
-    }
+    tick_ids(selected_bills, bill_model->shown_ids(), state == Qt::Checked);
     // One update for all shown rows: the running total reads the database.
     bill_model->refresh_ticks();
     update_bill_running_total();
@@ -260,10 +245,7 @@ void BillsTab::on_bill_select_all_changed(int state)
 
 void BillsTab::on_bill_checkbox_changed(qint64 bill_id, int state)
 {
-    if (state == Qt::Checked)
-        selected_bills.insert(bill_id);
-    else
-        selected_bills.remove(bill_id);
+    tick_ids(selected_bills, {bill_id}, state == Qt::Checked);
     bill_model->refresh_ticks();
     update_bill_running_total();
     update_bill_select_all_checkbox();
@@ -271,10 +253,8 @@ void BillsTab::on_bill_checkbox_changed(qint64 bill_id, int state)
 
 void BillsTab::update_bill_select_all_checkbox()
 {
-    if (!bill_select_all_checkbox)
-        return;
-    const QSignalBlocker blocker(bill_select_all_checkbox);
-    bill_select_all_checkbox->setChecked(bill_model->all_ticked());
+    if (bill_select_all_checkbox)
+        bill_select_all_checkbox->show_all_ticked(bill_model->all_ticked());
 }
 
 void BillsTab::update_bill_running_total()

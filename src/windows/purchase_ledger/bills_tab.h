@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/purchase/bill_register.h"
+#include "windows/trade_ledgers/document_tab_parts.h"
 
 #include <QSet>
 #include <QVector>
@@ -53,7 +54,7 @@ public:
     PurchaseSpinBox* bill_balance_value = nullptr;
     QPushButton* clear_bill_filters_btn = nullptr;
     QLabel* bill_running_total_label = nullptr;
-    QCheckBox* bill_select_all_checkbox = nullptr;
+    SelectAllBox* bill_select_all_checkbox = nullptr;
 
 signals:
     void add_requested();
@@ -62,9 +63,11 @@ signals:
 private:
     // The filter panel, running-total strip and bill table under the search row.
     void _build_bill_register(QVBoxLayout* layout);
-    void _display_filtered_bills(const QVector<purchase::BillRow>& bills);
+    // Fills the table with the bills at `positions` in `all_bills`, in that order.
+    void _display_filtered_bills(const QVector<int>& positions);
     void _add_bill_select_all_checkbox();
-    void _position_bill_select_all_checkbox();
+    // Places the select-all box once the header has its size.
+    void _place_bill_select_all_checkbox_later();
 
     BasePage& page;
 };

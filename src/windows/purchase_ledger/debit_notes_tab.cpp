@@ -7,6 +7,7 @@
 #include "windows/base_page.h"
 #include "windows/page_style.h"
 #include "windows/purchase_ledger/purchase_tab_parts.h"
+#include "windows/trade_ledgers/document_tab_parts.h"
 #include "widgets/column_fit.h"
 
 #include <QHeaderView>
@@ -24,13 +25,13 @@ const QString kGreyedButton = QStringLiteral("QPushButton { font-size: 10px; pad
 
 DebitNotesTab::DebitNotesTab(BasePage& page) : page(page)
 {
-    QVBoxLayout* layout = tab_layout(this);
-    connect(add_button_row(layout, QStringLiteral("Add Debit Note")), &QPushButton::clicked, this,
-            [this] { emit add_requested(); });
-    debit_note_search_input = search_row(layout, QStringLiteral("Search debit notes..."));
+    const DocumentTabTop top =
+        document_tab_top(this, QStringLiteral("Add Debit Note"), QStringLiteral("Search debit notes..."));
+    connect(top.add, &QPushButton::clicked, this, [this] { emit add_requested(); });
+    debit_note_search_input = top.search;
     connect(debit_note_search_input, &QLineEdit::textChanged, this, [this] { filter_debit_notes(); });
     debit_notes_table = document_list_table();
-    layout->addWidget(debit_notes_table);
+    top.layout->addWidget(debit_notes_table);
 }
 
 void DebitNotesTab::load_debit_notes()

@@ -7,6 +7,7 @@
 #include "windows/base_page.h"
 #include "windows/page_style.h"
 #include "windows/purchase_ledger/purchase_tab_parts.h"
+#include "windows/trade_ledgers/document_tab_parts.h"
 #include "widgets/column_fit.h"
 
 #include <QHeaderView>
@@ -24,13 +25,13 @@ const QString kGreyedButton = QStringLiteral("QPushButton { font-size: 10px; pad
 
 PurchaseOrdersTab::PurchaseOrdersTab(BasePage& page) : page(page)
 {
-    QVBoxLayout* layout = tab_layout(this);
-    connect(add_button_row(layout, QStringLiteral("Add Purchase Order")), &QPushButton::clicked, this,
-            [this] { emit add_requested(); });
-    po_search_input = search_row(layout, QStringLiteral("Search purchase orders..."));
+    const DocumentTabTop top =
+        document_tab_top(this, QStringLiteral("Add Purchase Order"), QStringLiteral("Search purchase orders..."));
+    connect(top.add, &QPushButton::clicked, this, [this] { emit add_requested(); });
+    po_search_input = top.search;
     connect(po_search_input, &QLineEdit::textChanged, this, [this] { filter_pos(); });
     po_table = document_list_table();
-    layout->addWidget(po_table);
+    top.layout->addWidget(po_table);
 }
 
 void PurchaseOrdersTab::load_purchase_orders()
@@ -65,7 +66,7 @@ void PurchaseOrdersTab::load_purchase_orders()
             auto* clip = new QPushButton(QStringLiteral("📎"));
             clip->setFlat(true);
             clip->setCursor(Qt::PointingHandCursor);
-            clip->setToolTip(QStringLiteral("Attachment: ") + order.attachment_path + QStringLiteral("\nClick to open"));
+            clip->setToolTip(attachment_tip(order.attachment_path));
             const QString path = order.attachment_path;
             connect(clip, &QPushButton::clicked, this, [this, path] { open_document_attachment(this, path); });
             po_table->setCellWidget(row, 7, clip);

@@ -1,10 +1,6 @@
 #include "windows/purchase_ledger/purchase_tab_parts.h"
 
-#include "documents/attachment_opener.h"
-#include "documents/user_interaction.h"
-
 #include <QDate>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -19,16 +15,6 @@ QString purchase_date_display(const QString& date_text)
     if (date_text.size() == 10 && date_text.contains(QLatin1Char('/')))
         return date_text;
     return date_text.trimmed();
-}
-
-void open_document_attachment(QWidget* parent, const QString& path)
-{
-    if (!QFileInfo(path.trimmed()).isFile()) {
-        user_interaction().warning(parent, QStringLiteral("File Not Found"),
-                                   QStringLiteral("The attachment file could not be found:\n") + path);
-        return;
-    }
-    attachment_opener().open_file(path.trimmed());
 }
 
 QTableWidget* document_list_table()

@@ -10,9 +10,6 @@ class QWidget;
 // "YYYY-MM-DD" as dd/mm/yyyy; a dd/mm/yyyy text as it is; anything else trimmed.
 QString purchase_date_display(const QString& date_text);
 
-// Opens a document's attachment, or says it has gone.
-void open_document_attachment(QWidget* parent, const QString& path);
-
 // The list of the Purchase Orders and Debit Notes tabs: whole-row selection, read-only, sorting
 // on, the last column stretched.
 QTableWidget* document_list_table();

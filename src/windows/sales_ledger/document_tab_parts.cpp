@@ -5,6 +5,7 @@
 #include "storage/money.h"
 #include "widgets/entry_fields.h"
 #include "windows/page_style.h"
+#include "windows/trade_ledgers/document_tab_parts.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -49,9 +50,10 @@ void show_selection_strip(DatabaseService& db, QWidget* strip, QLabel* label, co
 DocumentTabParts build_document_tab(QWidget* tab, const QString& add_text, const QString& search_placeholder)
 {
     DocumentTabParts parts;
-    QVBoxLayout* layout = tab_layout(tab);
-    parts.add = add_button_row(layout, add_text);
-    parts.search = search_row(layout, search_placeholder);
+    const DocumentTabTop top = document_tab_top(tab, add_text, search_placeholder);
+    QVBoxLayout* layout = top.layout;
+    parts.add = top.add;
+    parts.search = top.search;
     parts.enable_filters = new QCheckBox(QStringLiteral("Enable Filters"));
     parts.enable_filters->setStyleSheet(QStringLiteral("font-size: 11px; color: #2c3e50;"));
     layout->addWidget(parts.enable_filters);

@@ -3,7 +3,6 @@
 #include "core/console.h"
 #include "core/dates.h"
 #include "core/error_text.h"
-#include "documents/attachment_opener.h"
 #include "documents/user_interaction.h"
 #include "storage/database.h"
 #include "storage/money.h"
@@ -12,10 +11,10 @@
 #include "windows/page_style.h"
 #include "windows/sales_ledger/document_tab_parts.h"
 #include "windows/sales_ledger/estimate_dialog.h"
+#include "windows/trade_ledgers/document_tab_parts.h"
 #include "widgets/column_fit.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -183,8 +182,7 @@ void EstimatesTab::apply_estimate_filters()
                 QFont font = attachment->font();
                 font.setPixelSize(16);
                 attachment->setFont(font);
-                attachment->setToolTip(QStringLiteral("Attachment: ") + entry.attachment_path +
-                                       QStringLiteral("\nClick to open"));
+                attachment->setToolTip(attachment_tip(entry.attachment_path));
                 attachment->setData(kPathRole, entry.attachment_path);
             }
             table->setItem(row, Attachment, attachment);
@@ -216,12 +214,7 @@ void EstimatesTab::apply_estimate_filters()
 
 void EstimatesTab::open_estimate_attachment(const QString& path)
 {
-    if (!QFileInfo(path.trimmed()).isFile()) {
-        user_interaction().warning(this, QStringLiteral("File Not Found"),
-                                   QStringLiteral("The attachment file could not be found:\n") + path);
-        return;
-    }
-    attachment_opener().open_file(path.trimmed());
+    open_document_attachment(this, path);
 }
 
 void EstimatesTab::show_add_estimate_dialog(const std::optional<Record>& estimate)

@@ -19,6 +19,7 @@
 #include "windows/page_style.h"
 #include "windows/sales_ledger/document_tab_parts.h"
 #include "windows/sales_ledger/invoice_list_model.h"
+#include "windows/trade_ledgers/document_tab_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,18 +34,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int kSelectAllSize = 20;
-
-}  // namespace
-
 InvoicesTab::InvoicesTab(BasePage& page) : page(page)
 {
-    QVBoxLayout* layout = tab_layout(this);
-    connect(add_button_row(layout, QStringLiteral("Add Invoice")), &QPushButton::clicked, this,
-            [this] { emit add_requested(); });
-    invoice_search_input = search_row(layout, QStringLiteral("Search by invoice #, customer, date, or reference..."));
+    const DocumentTabTop top = document_tab_top(this, QStringLiteral("Add Invoice"),
+                                                QStringLiteral("Search by invoice #, customer, date, or reference..."));
+    QVBoxLayout* layout = top.layout;
+    connect(top.add, &QPushButton::clicked, this, [this] { emit add_requested(); });
+    invoice_search_input = top.search;
     connect(invoice_search_input, &QLineEdit::textChanged, this, [this] { filter_invoices(); });
 
     enable_filters_checkbox = new QCheckBox(QStringLiteral("Enable Filters"));
@@ -259,44 +255,26 @@ void InvoicesTab::_display_filtered_invoices(const QVector<int>& positions)
         invoices_table->resizeColumnToContents(column);
     update_bulk_action_visibility();
     update_select_all_checkbox();
-    QTimer::singleShot(100, this, [this] { _position_select_all_checkbox(); });
+    QTimer::singleShot(100, this, [this] {
+        if (select_all_checkbox)
+            select_all_checkbox->place();
+    });
 }
 
 void InvoicesTab::_add_select_all_checkbox()
 {
     if (select_all_checkbox)
         return;
-    QHeaderView* header = invoices_table->horizontalHeader();
-    select_all_checkbox = new QCheckBox(header);
-    select_all_checkbox->setFixedSize(kSelectAllSize, kSelectAllSize);
+    select_all_checkbox = new SelectAllBox(invoices_table, SelectAllBox::Placement::Top);
     select_all_checkbox->setToolTip(QStringLiteral("Select all"));
     connect(select_all_checkbox, &QCheckBox::stateChanged, this, &InvoicesTab::on_select_all_changed);
-    connect(header, &QHeaderView::geometriesChanged, this, &InvoicesTab::_position_select_all_checkbox);
-    connect(header, &QHeaderView::sectionResized, this, &InvoicesTab::_position_select_all_checkbox);
     select_all_checkbox->show();
-    _position_select_all_checkbox();
-}
-
-void InvoicesTab::_position_select_all_checkbox()
-{
-    if (!select_all_checkbox)
-        return;
-    QHeaderView* header = invoices_table->horizontalHeader();
-    const int left = header->sectionViewportPosition(InvoiceListModel::Tick);
-    const int width = header->sectionSize(InvoiceListModel::Tick);
-    select_all_checkbox->move(left + (width - kSelectAllSize) / 2, 2);
-    select_all_checkbox->raise();
+    select_all_checkbox->place();
 }
 
 void InvoicesTab::on_select_all_changed(int state)
 {
-    const bool tick = state == Qt::Checked;
-    for (const qint64 id : invoice_model->shown_ids()) {
-        if (tick)
-            selected_invoices.insert(id);
-        else
-            selected_invoices.remove(id);
-    }
+    tick_ids(selected_invoices, invoice_model->shown_ids(), state == Qt::Checked);
     // One update for all rows: the running total reads the database.
     invoice_model->refresh_ticks();
     update_bulk_action_visibility();
@@ -305,10 +283,7 @@ void InvoicesTab::on_select_all_changed(int state)
 
 void InvoicesTab::on_invoice_checkbox_changed(qint64 invoice_id, int state)
 {
-    if (state == Qt::Checked)
-        selected_invoices.insert(invoice_id);
-    else
-        selected_invoices.remove(invoice_id);
+    tick_ids(selected_invoices, {invoice_id}, state == Qt::Checked);
     invoice_model->refresh_ticks();
     update_bulk_action_visibility();
     update_select_all_checkbox();
@@ -317,10 +292,8 @@ void InvoicesTab::on_invoice_checkbox_changed(qint64 invoice_id, int state)
 
 void InvoicesTab::update_select_all_checkbox()
 {
-    if (!select_all_checkbox)
-        return;
-    const QSignalBlocker blocker(select_all_checkbox);
-    select_all_checkbox->setChecked(invoice_model->all_ticked());
+    if (select_all_checkbox)
+        select_all_checkbox->show_all_ticked(invoice_model->all_ticked());
 }
 
 void InvoicesTab::clear_ticks()

@@ -2,6 +2,7 @@
 
 #include "services/sales/invoice_list.h"
 #include "storage/sqlite_connection.h"
+#include "windows/trade_ledgers/document_tab_parts.h"
 
 #include <QSet>
 #include <QVector>
@@ -63,7 +64,7 @@ public:
     QTableView* invoices_table = nullptr;
     InvoiceListModel* invoice_model = nullptr;
     // Laid over the header of the tick column.
-    QCheckBox* select_all_checkbox = nullptr;
+    SelectAllBox* select_all_checkbox = nullptr;
     QSet<qint64> selected_invoices;
     // The last load, newest invoice date first.
     QVector<sales::InvoiceListEntry> all_invoices;
@@ -79,7 +80,6 @@ private:
     // Fills the table with the invoices at `positions` in `all_invoices`, in that order.
     void _display_filtered_invoices(const QVector<int>& positions);
     void _add_select_all_checkbox();
-    void _position_select_all_checkbox();
     // The period of the running total's ledger figures: the dashboard's when it reads, else
     // this calendar year.
     sales::ReferencePeriod _reference_period();

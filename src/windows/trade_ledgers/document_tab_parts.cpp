@@ -1,0 +1,75 @@
+#include "windows/trade_ledgers/document_tab_parts.h"
+
+#include "documents/attachment_opener.h"
+#include "documents/user_interaction.h"
+#include "windows/page_style.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <QTableView>
+
+namespace {
+
+constexpr int kSelectAllSize = 20;
+
+}  // namespace
+
+DocumentTabTop document_tab_top(QWidget* tab, const QString& add_text, const QString& search_placeholder)
+{
+    DocumentTabTop top;
+    top.layout = tab_layout(tab);
+    top.add = add_button_row(top.layout, add_text);
+    top.search = search_row(top.layout, search_placeholder);
+    return top;
+}
+
+QString attachment_tip(const QString& path)
+{
+    return QStringLiteral("Attachment: ") + path + QStringLiteral("\nClick to open");
+}
+
+void open_document_attachment(QWidget* parent, const QString& path)
+{
+    if (!QFileInfo(path.trimmed()).isFile()) {
+        user_interaction().warning(parent, QStringLiteral("File Not Found"),
+                                   QStringLiteral("The attachment file could not be found:\n") + path);
+        return;
+    }
+    attachment_opener().open_file(path.trimmed());
+}
+
+void tick_ids(QSet<qint64>& ticked, const QVector<qint64>& ids, bool tick)
+{
+    for (const qint64 id : ids) {
+        if (tick)
+            ticked.insert(id);
+        else
+            ticked.remove(id);
+    }
+}
+
+SelectAllBox::SelectAllBox(QTableView* table, Placement placement)
+    : QCheckBox(table->horizontalHeader()), table_(table), placement_(placement)
+{
+    setFixedSize(kSelectAllSize, kSelectAllSize);
+    QHeaderView* header = table->horizontalHeader();
+    connect(header, &QHeaderView::geometriesChanged, this, &SelectAllBox::place);
+    connect(header, &QHeaderView::sectionResized, this, &SelectAllBox::place);
+}
+
+void SelectAllBox::place()
+{
+    QHeaderView* header = table_->horizontalHeader();
+    const int left = header->sectionViewportPosition(0);
+    const int width = header->sectionSize(0);
+    const int top = placement_ == Placement::Top ? 2 : (header->height() - kSelectAllSize) / 2;
+    move(left + (width - kSelectAllSize) / 2, top);
+    raise();
+}
+
+void SelectAllBox::show_all_ticked(bool all)
+{
+    const QSignalBlocker blocker(this);
+    setChecked(all);
+}
