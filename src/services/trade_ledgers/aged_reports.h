@@ -37,7 +37,7 @@ struct ReportedNote {
 struct AgedReportRules {
     const TradeLedger& ledger;
     // The condition that a note counts, on the note table's alias "n".
-    QString counted_note_condition;
+    QString counted_note_condition{};
     // The document's outstanding amount in the home currency, unrounded, when the reports list
     // it; `settled` is the sum of its receipts or payments, `notes` its counted notes in id order.
     std::optional<double> (*outstanding)(CurrencyConverter& rates, const ReportedDocument& document, double settled,
@@ -50,7 +50,7 @@ struct AgedReportRules {
     bool historic_days_never_negative = false;
     // Not empty: the aged report counts unreadable notes as none, after this text and the error on
     // the console. Empty: the error reaches the caller.
-    QString unreadable_notes_text;
+    QString unreadable_notes_text{};
 };
 
 // Every document whose party exists and whose outstanding amount the rule lists, aged today by its
