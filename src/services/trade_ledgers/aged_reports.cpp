@@ -114,8 +114,9 @@ void for_each_money_on_account(DatabaseService& db, const AgedReportRules& rules
                                const std::function<void(const aging::AgedDocument&)>& use)
 {
     const TradeLedger& ledger = rules.ledger;
-    const QString amount = rules.on_account_at_own_rate ? QStringLiteral("s.amount * IFNULL(NULLIF(s.exchange_rate, 0), 1)")
-                                                        : QStringLiteral("s.amount");
+    const QString amount = rules.on_account_at_own_rate
+                               ? QStringLiteral("s.amount * IFNULL(NULLIF(s.exchange_rate, 0), 1)")
+                               : QStringLiteral("s.amount");
     QVariantList params;
     const QString sql = dated(QStringLiteral("SELECT p.code, p.name, s.%1, s.%2, %3 FROM %4 s JOIN %5 p ON p.id = s.%6 "
                                              "WHERE s.%7 IS NULL")

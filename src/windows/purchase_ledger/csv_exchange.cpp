@@ -2,7 +2,6 @@
 // (windows/trade_ledgers/trade_csv_exchange.h).
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
-#include "documents/user_interaction.h"
 #include "services/purchase/bill_register.h"
 #include "services/purchase/purchase_csv.h"
 #include "windows/purchase_ledger/bills_tab.h"
@@ -14,10 +13,6 @@
 
 namespace {
 
-const QString select_bills_text = QStringLiteral(
-    "Please select one or more bills to export.\n\n"
-    "Use the checkboxes in the table to select bills, or use 'Select all' to export the full list.");
-
 // The order or note list's rows: its columns two to seven, in the order shown (rows hidden by
 // the search too).
 TableRows listed_rows(const QTableWidget* table, const QVector<int>& date_cells, bool for_csv)
@@ -27,10 +22,6 @@ TableRows listed_rows(const QTableWidget* table, const QVector<int>& date_cells,
 
 CsvExchangeDescription purchase_exchange(PurchaseLedgerPage* page)
 {
-    const auto nothing = [page](const QString& text) -> std::optional<TableRows> {
-        user_interaction().warning(page, QStringLiteral("Export"), text);
-        return std::nullopt;
-    };
     const auto documents = [page](purchase::PurchaseCsvKind kind, bool repairs) {
         return [page, kind, repairs](const CsvImport& file) {
             const trade::CsvImportResult result = purchase::import_documents(*page->db, kind, file.rows);
@@ -42,27 +33,19 @@ CsvExchangeDescription purchase_exchange(PurchaseLedgerPage* page)
     CsvExchangeDescription exchange;
     CsvExchangeTab suppliers{QStringLiteral("Suppliers"), QStringLiteral("supplier"),
                              QStringLiteral("Purchase Ledger - Suppliers"), purchase::supplier_csv_headers};
-    suppliers.rows = [page, nothing](bool) -> std::optional<TableRows> {
-        const TableRows rows = purchase::supplier_export_rows(*page->db);
-        if (rows.isEmpty())
-            return nothing(QStringLiteral("No suppliers to export."));
-        return rows;
+    suppliers.rows = [page](bool) {
+        return rows_or_warning(page, purchase::supplier_export_rows(*page->db),
+                               QStringLiteral("No suppliers to export."));
     };
     suppliers.import = [page](const CsvImport& file) { return purchase::import_suppliers(*page->db, file.rows); };
     suppliers.sample = purchase::supplier_csv_sample;
     CsvExchangeTab bills{QStringLiteral("Bills"), QStringLiteral("bill"), QStringLiteral("Purchase Ledger - Bills"),
                          purchase::bill_csv_headers};
-    bills.rows = [page, nothing](bool for_csv) -> std::optional<TableRows> {
-        const QSet<qint64>& selected = page->bills_tab().selected_bills;
-        if (selected.isEmpty()) {
-            user_interaction().information(page, for_csv ? QStringLiteral("Export CSV") : QStringLiteral("Export PDF"),
-                                           select_bills_text);
-            return std::nullopt;
-        }
-        const TableRows rows = purchase::bill_export_rows(*page->db, selected);
-        if (rows.isEmpty())
-            return nothing(QStringLiteral("No bills to export."));
-        return rows;
+    bills.rows = [page](bool for_csv) {
+        return ticked_document_rows(
+            page, page->bills_tab().selected_bills, for_csv, QStringLiteral("bills"),
+            [page](const QSet<qint64>& ticked) { return purchase::bill_export_rows(*page->db, ticked); },
+            QStringLiteral("No bills to export."));
     };
     bills.import = documents(purchase::PurchaseCsvKind::Bill, true);
     bills.reload = [page] { page->load_bills(); };

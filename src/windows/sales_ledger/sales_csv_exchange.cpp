@@ -17,10 +17,6 @@
 
 namespace {
 
-const QString select_invoices_text = QStringLiteral(
-    "Please select one or more invoices to export.\n\n"
-    "Use the checkboxes in the table to select invoices, or use 'Select all' to export the full list.");
-
 // The estimates' or credit notes' list by its headings, with the currency after them: "GBP" in
 // a CSV, empty in a PDF.
 TableRows shown_rows(const QTableWidget* table, const QStringList& headings, const QVector<int>& date_cells,
@@ -44,10 +40,6 @@ void ask_for_document_repairs(DatabaseService& db)
 
 CsvExchangeDescription sales_exchange(SalesLedgerPage* page)
 {
-    const auto nothing = [page](const QString& text) -> std::optional<TableRows> {
-        user_interaction().warning(page, QStringLiteral("Export"), text);
-        return std::nullopt;
-    };
     const auto documents = [page](sales::CsvDocumentKind kind) {
         return [page, kind](const CsvImport& file) {
             const trade::CsvImportResult result = sales::import_documents(*page->db, kind, file.headers, file.rows);
@@ -58,11 +50,8 @@ CsvExchangeDescription sales_exchange(SalesLedgerPage* page)
     CsvExchangeDescription exchange;
     CsvExchangeTab customers{QStringLiteral("Customers"), QStringLiteral("customer"),
                              QStringLiteral("Sales Ledger - Customers"), sales::customer_csv_headers};
-    customers.rows = [page, nothing](bool) -> std::optional<TableRows> {
-        const TableRows rows = sales::customer_export_rows(*page->db);
-        if (rows.isEmpty())
-            return nothing(QStringLiteral("No customers to export."));
-        return rows;
+    customers.rows = [page](bool) {
+        return rows_or_warning(page, sales::customer_export_rows(*page->db), QStringLiteral("No customers to export."));
     };
     customers.import = [page](const CsvImport& file) { return sales::import_customers(*page->db, file.rows); };
     customers.reload = [page] { page->load_customers(); };
@@ -70,17 +59,11 @@ CsvExchangeDescription sales_exchange(SalesLedgerPage* page)
     customers.sample = sales::customer_csv_sample;
     CsvExchangeTab invoices{QStringLiteral("Invoices"), QStringLiteral("invoice"),
                             QStringLiteral("Sales Ledger - Invoices"), sales::invoice_csv_headers};
-    invoices.rows = [page, nothing](bool for_csv) -> std::optional<TableRows> {
-        const QSet<qint64>& selected = page->invoices_tab().selected_invoices;
-        if (selected.isEmpty()) {
-            user_interaction().information(page, for_csv ? QStringLiteral("Export CSV") : QStringLiteral("Export PDF"),
-                                           select_invoices_text);
-            return std::nullopt;
-        }
-        const TableRows rows = sales::invoice_export_rows(*page->db, selected);
-        if (rows.isEmpty())
-            return nothing(QStringLiteral("No invoices to export."));
-        return rows;
+    invoices.rows = [page](bool for_csv) {
+        return ticked_document_rows(
+            page, page->invoices_tab().selected_invoices, for_csv, QStringLiteral("invoices"),
+            [page](const QSet<qint64>& ticked) { return sales::invoice_export_rows(*page->db, ticked); },
+            QStringLiteral("No invoices to export."));
     };
     invoices.import = documents(sales::CsvDocumentKind::Invoice);
     invoices.reload = [page] { page->load_invoices(); };

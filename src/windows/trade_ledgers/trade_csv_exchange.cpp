@@ -148,7 +148,8 @@ std::optional<TableRows> document_list_rows(QWidget* parent, const QTableWidget*
                                             const std::function<TableRows()>& rows)
 {
     if (table->rowCount() == 0) {
-        user_interaction().warning(parent, QStringLiteral("Export"), QStringLiteral("No ") + noun + QStringLiteral("s to export."));
+        user_interaction().warning(parent, QStringLiteral("Export"),
+                                   QStringLiteral("No ") + noun + QStringLiteral("s to export."));
         return std::nullopt;
     }
     const TableRows listed = rows();
@@ -158,4 +159,28 @@ std::optional<TableRows> document_list_rows(QWidget* parent, const QTableWidget*
         return std::nullopt;
     }
     return listed;
+}
+
+std::optional<TableRows> rows_or_warning(QWidget* parent, const TableRows& rows, const QString& none)
+{
+    if (!rows.isEmpty())
+        return rows;
+    user_interaction().warning(parent, QStringLiteral("Export"), none);
+    return std::nullopt;
+}
+
+std::optional<TableRows> ticked_document_rows(QWidget* parent, const QSet<qint64>& ticked, bool for_csv,
+                                              const QString& documents,
+                                              const std::function<TableRows(const QSet<qint64>&)>& rows,
+                                              const QString& none)
+{
+    if (ticked.isEmpty()) {
+        user_interaction().information(parent, for_csv ? QStringLiteral("Export CSV") : QStringLiteral("Export PDF"),
+                                       QStringLiteral("Please select one or more ") + documents +
+                                           QStringLiteral(" to export.\n\nUse the checkboxes in the table to select ") +
+                                           documents +
+                                           QStringLiteral(", or use 'Select all' to export the full list."));
+        return std::nullopt;
+    }
+    return rows_or_warning(parent, rows(ticked), none);
 }

@@ -3,6 +3,7 @@
 #include "documents/import_export.h"
 #include "services/trade_ledgers/trade_csv.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -62,6 +63,14 @@ TableRows list_table_rows(const QTableWidget* table, const QVector<int>& columns
                           int total_cell, bool for_csv);
 // The column of a list table by its heading; -1 when it has none.
 int column_named(const QTableWidget* table, const QString& heading);
+// Rows read for an export: none after the "Export" warning `none` when there are none.
+std::optional<TableRows> rows_or_warning(QWidget* parent, const TableRows& rows, const QString& none);
+// The ticked documents' rows: none after the note asking to tick some ("Export CSV" or "Export
+// PDF", naming the `documents`: "invoices") when none is ticked, or after the warning `none`.
+std::optional<TableRows> ticked_document_rows(QWidget* parent, const QSet<qint64>& ticked, bool for_csv,
+                                              const QString& documents,
+                                              const std::function<TableRows(const QSet<qint64>&)>& rows,
+                                              const QString& none);
 // A document list's rows: none after "No {noun}s to export." for an empty table or "No valid
 // {noun} data to export." when no row has a number.
 std::optional<TableRows> document_list_rows(QWidget* parent, const QTableWidget* table, const QString& noun,

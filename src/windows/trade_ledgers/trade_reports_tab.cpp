@@ -90,9 +90,10 @@ TradeReportsDescription make_debtors()
                     QStringLiteral("No invoices found for this selection."),
                     true,
                     false};
-    d.historic_headers = QStringList{QStringLiteral("Customer"),    QStringLiteral("Invoice #"),    QStringLiteral("Invoice Date"),
-                          QStringLiteral("Due Date"),    QStringLiteral("Outstanding"),  QStringLiteral("Last Payment"),
-                          QStringLiteral("Days Overdue")};
+    d.historic_headers = QStringList{QStringLiteral("Customer"),     QStringLiteral("Invoice #"),
+                                     QStringLiteral("Invoice Date"), QStringLiteral("Due Date"),
+                                     QStringLiteral("Outstanding"),  QStringLiteral("Last Payment"),
+                                     QStringLiteral("Days Overdue")};
     d.load_aged = sales::load_aging_debtors;
     d.load_historic = sales::load_historic_debtors;
     d.responsive_tables = true;
@@ -120,10 +121,10 @@ TradeReportsDescription make_creditors()
                     false,
                     true,
                     false};
-    d.historic_headers = QStringList{QStringLiteral("Supplier"), QStringLiteral("Bill #"),
-                          QStringLiteral("Bill Date"), QStringLiteral("Due Date"),
-                          QStringLiteral("Outstanding Balance"), QStringLiteral("Paid Date"),
-                          QStringLiteral("Days Overdue")};
+    d.historic_headers = QStringList{QStringLiteral("Supplier"),            QStringLiteral("Bill #"),
+                                     QStringLiteral("Bill Date"),           QStringLiteral("Due Date"),
+                                     QStringLiteral("Outstanding Balance"), QStringLiteral("Paid Date"),
+                                     QStringLiteral("Days Overdue")};
     d.load_aged = purchase::load_aging_creditors;
     d.load_historic = purchase::load_historic_creditors;
     d.colour_historic_row = colour_creditors_owed;
