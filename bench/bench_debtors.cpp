@@ -114,7 +114,7 @@ void BM_PageAgingReport(benchmark::State& state)
     SalesLedgerPage& page = shown_page();
     for (auto _ : state)
         page.reports_tab().load_aging_debtors_report();
-    state.counters["rows"] = page.reports_tab().aging_debtors_table->rowCount();
+    state.counters["rows"] = page.reports_tab().aging_table->rowCount();
 }
 BENCHMARK(BM_PageAgingReport)->Unit(benchmark::kMillisecond);
 
@@ -124,7 +124,7 @@ void BM_PageHistoricReport(benchmark::State& state)
     page.reports_tab().historic_date_input->setText(kFirstDay.addDays(kDays / 2).toString(QStringLiteral("dd/MM/yyyy")));
     for (auto _ : state)
         page.reports_tab().load_historic_debtors_report();
-    state.counters["rows"] = page.reports_tab().historic_debtors_table->rowCount();
+    state.counters["rows"] = page.reports_tab().historic_table->rowCount();
 }
 BENCHMARK(BM_PageHistoricReport)->Unit(benchmark::kMillisecond);
 

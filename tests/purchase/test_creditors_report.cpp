@@ -1,6 +1,8 @@
 #include "core/app_clock.h"
 #include "services/purchase/creditors_report.h"
+#include "storage/database.h"
 #include "support/dialog_driver.h"
+#include "support/fixtures.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
 #include "widgets/aged_report.h"
@@ -172,7 +174,7 @@ protected:
             seen = {dialog.windowTitle(), dialog.table->rowCount()};
             dialog.accept();
         });
-        QTableWidget* table = page->reports_tab().aging_creditors_table;
+        QTableWidget* table = page->reports_tab().aging_table;
         const QModelIndex index = table->model()->index(row, column);
         table->scrollTo(index);
         const QPoint point = table->visualRect(index).center();
@@ -186,13 +188,32 @@ protected:
     std::unique_ptr<PurchaseLedgerPage> page;
 };
 
+TEST_F(CreditorsReportTest, BothReportsLeaveOutAnUnreadableDueDateAndSaySo)
+{
+    const qint64 id = bill(QStringLiteral("BILL-001"), 10.0, day(0));
+    book.db().execute(QStringLiteral("UPDATE purchase_bills SET due_date = 'soon' WHERE id = ?"), {id});
+    testing_support::ConsoleCapture console;
+    EXPECT_TRUE(aged().isEmpty());
+    EXPECT_TRUE(console.contains(QStringLiteral("Error processing bill BILL-001: due date 'soon'")));
+    testing_support::ConsoleCapture historic_console;
+    EXPECT_TRUE(purchase::load_historic_creditors(book.db(), day(0)).isEmpty());
+    EXPECT_TRUE(historic_console.contains(QStringLiteral("Error processing bill BILL-001: due date 'soon'")));
+}
+
+TEST_F(CreditorsReportTest, UnreadableDebitNotesReachTheCaller)
+{
+    bill(QStringLiteral("BILL-001"), 100.0, day(0));
+    book.db().execute(QStringLiteral("ALTER TABLE purchase_debit_notes RENAME TO gone_debit_notes"));
+    EXPECT_THROW(purchase::load_aging_creditors(book.db(), kToday), DatabaseError);
+}
+
 TEST_F(CreditorsPageTest, AgedTableColoursBucketsAndDrillsDownUnderASearch)
 {
     bill(QStringLiteral("BILL000001"), 200.0, day(-45));
     bill(QStringLiteral("BILL000002"), 100.0, day(0));
     bill(QStringLiteral("BILL000003"), 50.0, day(-100), bolt);
     show_report(0);
-    QTableWidget* table = page->reports_tab().aging_creditors_table;
+    QTableWidget* table = page->reports_tab().aging_table;
     ASSERT_EQ(table->rowCount(), 3);
     const int acme_row = row_of(table, QStringLiteral("SUP001 - Acme"));
     EXPECT_EQ(table->item(acme_row, 3)->text(), QStringLiteral("£200.00"));
@@ -214,7 +235,7 @@ TEST_F(CreditorsPageTest, HistoricTableKeepsItsTotalRowAndRefusesImpossibleDates
 {
     bill(QStringLiteral("BILL000001"), 80.0, QStringLiteral("2024-12-15"));
     show_report(1);
-    QTableWidget* table = page->reports_tab().historic_creditors_table;
+    QTableWidget* table = page->reports_tab().historic_table;
     testing_support::retype(page->reports_tab().historic_date_input, QStringLiteral("31/12/2024"));
     QTest::keyClick(page->reports_tab().historic_date_input, Qt::Key_Return);
     ASSERT_EQ(table->rowCount(), 2);
@@ -245,7 +266,7 @@ TEST_F(CreditorsPageTest, TablesSortAmountsByValueWithTotalLastAndABadDateIsAnsw
     bill(QStringLiteral("BILL000001"), 1000.0, QStringLiteral("2024-12-15"));
     bill(QStringLiteral("BILL000002"), 9.0, QStringLiteral("2024-12-16"), bolt);
     show_report(1);
-    QTableWidget* table = page->reports_tab().historic_creditors_table;
+    QTableWidget* table = page->reports_tab().historic_table;
     testing_support::retype(page->reports_tab().historic_date_input, QStringLiteral("31/12/2024"));
     QTest::keyClick(page->reports_tab().historic_date_input, Qt::Key_Return);
     ASSERT_EQ(table->rowCount(), 3);

@@ -80,7 +80,7 @@ TEST_F(PurchaseCsvTest, SuppliersImportedTwiceAreUpdatedAndACodeInOtherLettersIs
         {"SUP004", "Bad Currency", "", "", "", "XXX"},
     };
     for (int round = 0; round < 2; ++round) {
-        const sales::CsvImportResult result = purchase::import_suppliers(db(), rows);
+        const trade::CsvImportResult result = purchase::import_suppliers(db(), rows);
         EXPECT_EQ(result.imported, 2);
         EXPECT_EQ(result.errors, QStringList({"Row 4: Code and Name are required!", "Row 5: Unknown currency: XXX"}));
     }
@@ -95,7 +95,7 @@ TEST_F(PurchaseCsvTest, SuppliersImportedTwiceAreUpdatedAndACodeInOtherLettersIs
 TEST_F(PurchaseCsvTest, BadRowsOfThePurchaseImportsAreNamedAndWriteNothing)
 {
     const QString before = testing_support::dump_database(db());
-    const sales::CsvImportResult suppliers = purchase::import_suppliers(
+    const trade::CsvImportResult suppliers = purchase::import_suppliers(
         db(), {
                   {"", "No Code Ltd", "", "", "", ""},
                   {"S9", "  ", "", "", "", ""},
@@ -112,7 +112,7 @@ TEST_F(PurchaseCsvTest, BadRowsOfThePurchaseImportsAreNamedAndWriteNothing)
                                     "Row 6: Unknown currency: XYZ",
                                 }));
 
-    const sales::CsvImportResult bills = purchase::import_documents(
+    const trade::CsvImportResult bills = purchase::import_documents(
         db(), purchase::PurchaseCsvKind::Bill,
         {
             {"B-1", "SUP001", "2024-03-01", "", "-99.00", "", "", "", ""},
@@ -130,10 +130,10 @@ TEST_F(PurchaseCsvTest, BadRowsOfThePurchaseImportsAreNamedAndWriteNothing)
                   "Row 5: Total '(50.00)' cannot be negative",
                   "Row 6: Unknown currency: XYZ",
               }));
-    const sales::CsvImportResult orders = purchase::import_documents(
+    const trade::CsvImportResult orders = purchase::import_documents(
         db(), purchase::PurchaseCsvKind::PurchaseOrder, {{"PO-1", "SUP001", "2024-03-01", "", "-5", "Draft"}});
     EXPECT_EQ(orders.errors, QStringList({"Row 2: Total '-5' cannot be negative"}));
-    const sales::CsvImportResult notes = purchase::import_documents(
+    const trade::CsvImportResult notes = purchase::import_documents(
         db(), purchase::PurchaseCsvKind::DebitNote, {{"DN-9", "", "SUP001", "2024-03-01", "l00", ""}});
     EXPECT_EQ(notes.errors,
               QStringList({"Row 2: Total 'l00' is not an amount (write digits with a point for pence, such as 1250.00)"}));
@@ -171,7 +171,7 @@ TEST_F(PurchaseCsvTest, ABadRowFailsWithItsReasonWhileTheOthersImport)
         {"", "SUP001", "2024-03-01", "", "5", "", "", "", ""},  // no number: skipped
         {"B-7", "SUP002", "2024-03-02", "", "£1,234.50", "", "", "USD", ""},
     };
-    const sales::CsvImportResult result = purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, rows);
+    const trade::CsvImportResult result = purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, rows);
     EXPECT_EQ(result.imported, 2);
     const QStringList expected_starts = {"Row 3: date 2023-06-01 is in a locked period",
                                          "Row 4: number BILL-OLD is already used",
@@ -182,7 +182,7 @@ TEST_F(PurchaseCsvTest, ABadRowFailsWithItsReasonWhileTheOthersImport)
     ASSERT_EQ(result.errors.size(), expected_starts.size());
     for (int i = 0; i < expected_starts.size(); ++i)
         EXPECT_TRUE(result.errors.at(i).startsWith(expected_starts.at(i))) << result.errors.at(i).toStdString();
-    EXPECT_EQ(sales::import_summary_text(result, QStringLiteral("bill")),
+    EXPECT_EQ(trade::import_summary_text(result, QStringLiteral("bill")),
               QStringLiteral("Imported 2 bill(s).\n\n6 error(s) occurred.\n\nFirst:\n") +
                   result.errors.mid(0, 5).join(QLatin1Char('\n')) + QStringLiteral("\n... and 1 more."));
 
@@ -207,7 +207,7 @@ TEST_F(PurchaseCsvTest, OrdersTakeTheirSuppliersCurrencyAndNotesTheirBillsOrNone
 {
     const qint64 dollar_bill = bill(QStringLiteral("BILL-USD"), QStringLiteral("2024-01-10"), 50.0, yankee);
     db().execute(QStringLiteral("UPDATE purchase_bills SET currency = 'USD' WHERE id = ?"), {dollar_bill});
-    const sales::CsvImportResult orders = purchase::import_documents(
+    const trade::CsvImportResult orders = purchase::import_documents(
         db(), purchase::PurchaseCsvKind::PurchaseOrder,
         {{"PO-1", "SUP002", "2024-03-01", "", "350", ""},
          {"PO-2", "SUP001", "2024-03-01", "2024-02-28", "1", "Sent"},
@@ -220,7 +220,7 @@ TEST_F(PurchaseCsvTest, OrdersTakeTheirSuppliersCurrencyAndNotesTheirBillsOrNone
                                     "ON o.id = l.po_id WHERE o.po_number = 'PO-3'")),
               QStringLiteral("1"));
 
-    const sales::CsvImportResult notes = purchase::import_documents(
+    const trade::CsvImportResult notes = purchase::import_documents(
         db(), purchase::PurchaseCsvKind::DebitNote,
         {{"DN-1", "BILL-USD", "SUP001", "2024-03-01", "5", ""}, {"DN-2", "NO-SUCH", "SUP002", "2024-03-01", "5", ""},
          {"DN-1", "", "SUP001", "2024-03-01", "5", ""}});
@@ -236,7 +236,7 @@ TEST_F(PurchaseCsvTest, OrdersTakeTheirSuppliersCurrencyAndNotesTheirBillsOrNone
 
 TEST_F(PurchaseCsvTest, AnImportedAppliedNoteIsAppliedToItsBill)
 {
-    const auto rows_of = [](const sales::CsvSample& sample) {
+    const auto rows_of = [](const trade::CsvSample& sample) {
         QVector<QStringList> rows;
         for (const QVariantList& row : sample.rows) {
             QStringList cells;
@@ -249,7 +249,7 @@ TEST_F(PurchaseCsvTest, AnImportedAppliedNoteIsAppliedToItsBill)
     ASSERT_EQ(purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, rows_of(purchase::bill_csv_sample()))
                   .imported,
               2);
-    const sales::CsvImportResult notes =
+    const trade::CsvImportResult notes =
         purchase::import_documents(db(), purchase::PurchaseCsvKind::DebitNote, rows_of(purchase::debit_note_csv_sample()));
     EXPECT_EQ(notes.imported, 2) << notes.errors.join(QLatin1Char('\n')).toStdString();
 
@@ -278,7 +278,7 @@ TEST_F(PurchaseCsvTest, ANoteThatCannotBeAppliedLeavesNothing)
     db().execute(QStringLiteral("UPDATE chart_of_accounts SET name = 'Owed' WHERE name LIKE '%Creditors%' OR "
                                 "name LIKE '%Accounts Payable%'"));
     const QString before = testing_support::dump_database(db());
-    const sales::CsvImportResult notes = purchase::import_documents(
+    const trade::CsvImportResult notes = purchase::import_documents(
         db(), purchase::PurchaseCsvKind::DebitNote,
         {{"DN-1", "BILL-1", "SUP001", "2024-03-02", "10", "Applied"},
          {"DN-2", "", "SUP001", "2024-03-02", "10", "Applied"}});

@@ -137,7 +137,7 @@ protected:
                 seen.rows << row_texts(dialog.table, r);
             testing_support::click(dialog.close_btn);
         });
-        double_click(page->reports_tab().aging_debtors_table, row, column);
+        double_click(page->reports_tab().aging_table, row, column);
         return seen;
     }
 
@@ -158,7 +158,7 @@ TEST_F(DebtorsAndArchivesPageTest, AgedTableShowsCustomersAndTheirTotalRow)
     invoice_due(QStringLiteral("INV-00003"), zenith, 50.0, day(-91));
     show_aged_report();
 
-    QTableWidget* table = page->reports_tab().aging_debtors_table;
+    QTableWidget* table = page->reports_tab().aging_table;
     QStringList headers;
     for (int column = 0; column < table->columnCount(); ++column)
         headers << table->horizontalHeaderItem(column)->text();
@@ -186,7 +186,7 @@ TEST_F(DebtorsAndArchivesPageTest, DrillDownListsTheInvoicesBehindTheCellWhateve
     invoice_due(QStringLiteral("INV-00003"), acme, 300.0, day(-120));
     invoice_due(QStringLiteral("INV-00004"), zenith, 50.0, day(-91));
     show_aged_report();
-    QTableWidget* table = page->reports_tab().aging_debtors_table;
+    QTableWidget* table = page->reports_tab().aging_table;
 
     for (const bool sorted : {false, true}) {
         SCOPED_TRACE(sorted);
@@ -235,7 +235,7 @@ TEST_F(DebtorsAndArchivesPageTest, HistoricReportAsOfADate)
                      {Line{SalesBook::sales(), 1.0, 75.0}});
     show_tab(QStringLiteral("Reports"));
     page->reports_tab().reports_sub_tabs->setCurrentIndex(1);
-    QTableWidget* table = page->reports_tab().historic_debtors_table;
+    QTableWidget* table = page->reports_tab().historic_table;
 
     testing_support::retype(page->reports_tab().historic_date_input, QStringLiteral("31/12/2024"));
     QTest::keyClick(page->reports_tab().historic_date_input, Qt::Key_Return);
@@ -290,7 +290,7 @@ TEST_F(DebtorsAndArchivesPageTest, AgedAndHistoricTablesSortByValueWithTotalLast
     invoice_due(QStringLiteral("INV-00001"), acme, 1000.0, day(0));
     invoice_due(QStringLiteral("INV-00002"), zenith, 9.0, day(0));
     show_aged_report();
-    QTableWidget* aged = page->reports_tab().aging_debtors_table;
+    QTableWidget* aged = page->reports_tab().aging_table;
     const auto first_column = [](const QTableWidget* table) {
         QStringList cells;
         for (int row = 0; row < table->rowCount(); ++row)
@@ -307,7 +307,7 @@ TEST_F(DebtorsAndArchivesPageTest, AgedAndHistoricTablesSortByValueWithTotalLast
     page->reports_tab().reports_sub_tabs->setCurrentIndex(1);
     testing_support::retype(page->reports_tab().historic_date_input, QStringLiteral("30/06/2025"));
     QTest::keyClick(page->reports_tab().historic_date_input, Qt::Key_Return);
-    QTableWidget* historic = page->reports_tab().historic_debtors_table;
+    QTableWidget* historic = page->reports_tab().historic_table;
     ASSERT_EQ(historic->rowCount(), 3);
     historic->sortByColumn(4, Qt::AscendingOrder);
     EXPECT_EQ(first_column(historic), QStringList({"C002 - Zenith", "C001 - Acme", "TOTAL"}));

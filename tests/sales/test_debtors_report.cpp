@@ -1,6 +1,7 @@
 #include "core/aging.h"
 #include "services/sales/debtors_report.h"
 #include "support/fixtures.h"
+#include "storage/database.h"
 #include "support/sales_book.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,25 @@ TEST_F(DebtorsReportTest, HistoricLeavesOutAnUnreadableDueDateAndSaysSo)
     testing_support::ConsoleCapture console;
     EXPECT_TRUE(historic(day(0)).isEmpty());
     EXPECT_TRUE(console.contains(QStringLiteral("INV-00001")));
+}
+
+TEST_F(DebtorsReportTest, TheAgedReportLeavesOutAnUnreadableDueDateSilently)
+{
+    const qint64 id = invoice(QStringLiteral("INV-00001"), 10.0, day(0));
+    book.db().execute(QStringLiteral("UPDATE sales_invoices SET due_date = 'soon' WHERE id = ?"), {id});
+    testing_support::ConsoleCapture console;
+    EXPECT_TRUE(sales::load_aging_debtors(book.db(), kToday).isEmpty());
+    EXPECT_FALSE(console.contains(QStringLiteral("INV-00001")));
+}
+
+TEST_F(DebtorsReportTest, UnreadableCreditNotesCountAsNoneInTheAgedReportOnly)
+{
+    invoice(QStringLiteral("INV-00001"), 100.0, day(0));
+    book.db().execute(QStringLiteral("ALTER TABLE sales_credit_notes RENAME TO gone_credit_notes"));
+    testing_support::ConsoleCapture console;
+    EXPECT_DOUBLE_EQ(only_aged().outstanding, 100.0);
+    EXPECT_TRUE(console.contains(QStringLiteral("Error reading credit notes for aging debtors: ")));
+    EXPECT_THROW(historic(day(0)), DatabaseError);
 }
 
 TEST(AgingBuckets, BucketsAreNamedByLabelKeyAndTitle)

@@ -2,26 +2,21 @@
 
 #include "core/aging.h"
 
-#include <QDate>
-#include <QString>
-#include <QVector>
-
 class DatabaseService;
 
-// The aged and historic creditors reports: what each bill owed, in the home currency.
+// The aged and historic creditors reports (trade_ledgers/aged_reports.h reads them for both
+// ledgers). A bill's outstanding amount is (total − payments − counted debit notes) at its
+// posting rate, with all its decimals, listed when more than 0.01 either way: an overpaid bill
+// lowers the sums. Money paid on account counts at the rate it was paid at.
 namespace purchase {
 
-// Every bill, whatever its status, whose outstanding amount is more than 0.01 either way
-// (an overpaid bill lowers the sums), aged today by its due date and grouped by supplier (in the
-// order first met, bills in id order). Outstanding = (total − payments − counted debit notes) ×
-// the rate of the bill's currency on its date (1.0 at home or without a rate). A bill whose
-// supplier is gone is left out; one whose due date is no "YYYY-MM-DD" date is told on the console
-// and left out. A fixed number of queries; database errors reach the caller.
+// Every bill, whatever its status, with something outstanding today, aged by its due date and
+// grouped by supplier. A bill whose due date is no "YYYY-MM-DD" date is told on the console and
+// left out, here as in the historic report; database errors reach the caller.
 QVector<aging::AgedParty> load_aging_creditors(DatabaseService& db, const QDate& today);
 
-// The bills dated on or before `as_of` ("YYYY-MM-DD") with more than 0.01 outstanding either way
-// that day, counting payments and counted debit notes dated on or before it; the paid date is the
-// latest such payment; days overdue never below 0. Newest bill date first. Left out as above.
+// The bills dated on or before `as_of` ("YYYY-MM-DD") with something outstanding that day,
+// newest bill date first; days overdue never below 0.
 QVector<aging::HistoricDocument> load_historic_creditors(DatabaseService& db, const QString& as_of);
 
 }  // namespace purchase

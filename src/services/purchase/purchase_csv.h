@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/sales/sales_csv.h"
+#include "services/trade_ledgers/trade_csv.h"
 
 #include <QSet>
 #include <QString>
@@ -47,7 +47,7 @@ QVector<QVariantList> supplier_export_rows(DatabaseService& db);
 QVector<QVariantList> bill_export_rows(DatabaseService& db, const QSet<qint64>& bill_ids);
 
 // Suppliers: an existing code (compared exactly) is updated, a new one inserted.
-sales::CsvImportResult import_suppliers(DatabaseService& db, const QVector<QStringList>& rows);
+trade::CsvImportResult import_suppliers(DatabaseService& db, const QVector<QStringList>& rows);
 
 enum class PurchaseCsvKind { Bill, PurchaseOrder, DebitNote };
 
@@ -56,11 +56,11 @@ enum class PurchaseCsvKind { Bill, PurchaseOrder, DebitNote };
 // applied to its bill by the debit-note service; when that is refused the row fails "could not be
 // applied: {reason}" and nothing of it stays. A rejected row adds "Row {file line}: {reason}" and the
 // next row follows; rows too short or without number, supplier or date are skipped uncounted.
-sales::CsvImportResult import_documents(DatabaseService& db, PurchaseCsvKind kind, const QVector<QStringList>& rows);
+trade::CsvImportResult import_documents(DatabaseService& db, PurchaseCsvKind kind, const QVector<QStringList>& rows);
 
-sales::CsvSample supplier_csv_sample();
-sales::CsvSample bill_csv_sample();
-sales::CsvSample purchase_order_csv_sample();
-sales::CsvSample debit_note_csv_sample();
+trade::CsvSample supplier_csv_sample();
+trade::CsvSample bill_csv_sample();
+trade::CsvSample purchase_order_csv_sample();
+trade::CsvSample debit_note_csv_sample();
 
 }  // namespace purchase

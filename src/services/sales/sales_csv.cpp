@@ -2,85 +2,37 @@
 
 #include "core/amount_cells.h"
 #include "core/amount_text.h"
-#include "core/error_text.h"
-#include "core/import_checks.h"
-#include "core/rounding.h"
 #include "ledger/numbering.h"
 #include "services/sales/customers.h"
 #include "services/sales/invoice_status.h"
 #include "storage/database.h"
-#include "storage/sql_marks.h"
 
-#include <QDate>
-#include <QRegularExpression>
-
-#include <cmath>
-#include <stdexcept>
+#include <exception>
 
 namespace sales {
 
 namespace {
 
-const QString imported_line_text = QStringLiteral("Imported from CSV");
+using trade::csv_cell;
 
-QString cell_at(const QStringList& row, int column)
-{
-    return column >= 0 && column < row.size() ? row.at(column).trimmed() : QString();
-}
-
-// "£" and thousands commas dropped, as the lists and the sample files write amounts.
-QString plain_number_text(const QString& text)
-{
-    QString plain = text;
-    plain.remove(QStringLiteral("£")).remove(QLatin1Char(','));
-    return plain.trimmed();
-}
-
-CustomerInput customer_input_of(const QStringList& row)
-{
-    CustomerInput input;
-    input.code = cell_at(row, 0);
-    input.name = cell_at(row, 1);
-    input.contact_name = cell_at(row, 2);
-    input.email = cell_at(row, 3);
-    input.phone = cell_at(row, 4);
-    input.currency = cell_at(row, 6).isEmpty() ? QStringLiteral("GBP") : cell_at(row, 6);
-    return input;
-}
-
-std::optional<double> read_number(const QString& text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
+// A document table of the sales ledger and how an import's messages name one.
 struct DocumentTable {
+    const trade::DocumentTable& table;
     QString noun;  // "Invoice", "Estimate", "Credit note"
-    QString table;
-    QString number_column;
-    QString date_column;
-    QString lines_table;
-    QString line_parent_column;
 };
 
 DocumentTable table_of(CsvDocumentKind kind)
 {
+    const trade::TradeLedger& sales = trade::sales_ledger();
     switch (kind) {
     case CsvDocumentKind::Invoice:
-        return {QStringLiteral("Invoice"), QStringLiteral("sales_invoices"), QStringLiteral("invoice_number"),
-                QStringLiteral("invoice_date"), QStringLiteral("sales_invoice_lines"), QStringLiteral("invoice_id")};
+        return {sales.document, QStringLiteral("Invoice")};
     case CsvDocumentKind::Estimate:
-        return {QStringLiteral("Estimate"), QStringLiteral("sales_estimates"), QStringLiteral("estimate_number"),
-                QStringLiteral("estimate_date"), QStringLiteral("sales_estimate_lines"), QStringLiteral("estimate_id")};
+        return {sales.order, QStringLiteral("Estimate")};
     case CsvDocumentKind::CreditNote:
         break;
     }
-    return {QStringLiteral("Credit note"), QStringLiteral("sales_credit_notes"), QStringLiteral("credit_note_number"),
-            QStringLiteral("credit_note_date"), QStringLiteral("sales_credit_note_lines"),
-            QStringLiteral("credit_note_id")};
+    return {sales.note, QStringLiteral("Credit note")};
 }
 
 // Where each column of a document file stands: by header, else by the layout's position.
@@ -157,24 +109,24 @@ RowCheck check_document_row(DatabaseService& db, CsvDocumentKind kind, const Doc
         check.skip = true;
         return check;
     }
-    check.number = cell_at(row, c.number);
+    check.number = csv_cell(row, c.number);
     const QString prefix = t.noun + QLatin1Char(' ') +
                            (check.number.isEmpty() ? QStringLiteral("Row ") + QString::number(row_number)
                                                    : check.number) +
                            QStringLiteral(": ");
     const AmountReading total =
-        read_amount_cell(QStringLiteral("Total"), cell_at(row, c.total), AmountRule::NotNegative);
+        read_amount_cell(QStringLiteral("Total"), csv_cell(row, c.total), AmountRule::NotNegative);
     if (!total.value) {
         check.error = prefix + total.error;
         return check;
     }
     check.total = *total.value;
-    const QString customer_cell = cell_at(row, c.customer);
+    const QString customer_cell = csv_cell(row, c.customer);
     if (check.number.isEmpty() || customer_cell.isEmpty()) {
         check.skip = true;
         return check;
     }
-    const QString date_cell = cell_at(row, c.date);
+    const QString date_cell = csv_cell(row, c.date);
     const std::optional<QString> date = _parse_csv_date_to_iso(date_cell);
     if (!date) {
         check.error = prefix + QStringLiteral("invalid date '") + date_cell +
@@ -193,7 +145,7 @@ RowCheck check_document_row(DatabaseService& db, CsvDocumentKind kind, const Doc
     const QString deleted =
         kind == CsvDocumentKind::Invoice ? QStringLiteral("0") : QStringLiteral("IFNULL(is_deleted, 0) NOT IN (0, '')");
     const Records same_number = db.query(
-        QStringLiteral("SELECT %1 AS deleted FROM %2 WHERE %3 = ?").arg(deleted, t.table, t.number_column),
+        QStringLiteral("SELECT %1 AS deleted FROM %2 WHERE %3 = ?").arg(deleted, t.table.table, t.table.number_column),
         {check.number});
     if (!same_number.isEmpty()) {
         check.error = prefix + (same_number.first().value(QStringLiteral("deleted")).toInt() != 0
@@ -217,7 +169,7 @@ RowCheck check_document_row(DatabaseService& db, CsvDocumentKind kind, const Doc
         return check;
     }
     if (c.second_date >= 0) {
-        check.second_date = _parse_csv_date_to_iso(cell_at(row, c.second_date)).value_or(check.date);
+        check.second_date = _parse_csv_date_to_iso(csv_cell(row, c.second_date)).value_or(check.date);
         if (check.second_date < check.date) {
             check.error = prefix +
                           (kind == CsvDocumentKind::Invoice
@@ -235,8 +187,8 @@ RowCheck check_document_row(DatabaseService& db, CsvDocumentKind kind, const Doc
 void store_document(DatabaseService& db, CsvDocumentKind kind, const DocumentTable& t, const DocumentColumns& c,
                     const QStringList& row, const RowCheck& check, const QString& income_account)
 {
-    const QString currency = import_currency(db, cell_at(row, c.currency));
-    const QString status = cell_at(row, c.status).isEmpty() ? QStringLiteral("Draft") : cell_at(row, c.status);
+    const QString currency = import_currency(db, csv_cell(row, c.currency));
+    const QString status = csv_cell(row, c.status).isEmpty() ? QStringLiteral("Draft") : csv_cell(row, c.status);
     TransactionScope scope(db);
     qint64 id = 0;
     switch (kind) {
@@ -244,7 +196,7 @@ void store_document(DatabaseService& db, CsvDocumentKind kind, const DocumentTab
         id = db.execute_return_id(
             QStringLiteral("INSERT INTO sales_invoices (invoice_number, customer_id, invoice_date, due_date, "
                            "reference, subtotal, total, currency, exchange_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1.0)"),
-            {check.number, check.customer_id, check.date, check.second_date, cell_at(row, c.reference), check.total,
+            {check.number, check.customer_id, check.date, check.second_date, csv_cell(row, c.reference), check.total,
              check.total, currency});
         break;
     case CsvDocumentKind::Estimate:
@@ -257,7 +209,7 @@ void store_document(DatabaseService& db, CsvDocumentKind kind, const DocumentTab
         break;
     case CsvDocumentKind::CreditNote: {
         QVariant invoice_id;
-        const QString invoice_number = cell_at(row, c.invoice);
+        const QString invoice_number = csv_cell(row, c.invoice);
         if (!invoice_number.isEmpty()) {
             const Records found =
                 db.query(QStringLiteral("SELECT id FROM sales_invoices WHERE invoice_number = ?"), {invoice_number});
@@ -272,114 +224,20 @@ void store_document(DatabaseService& db, CsvDocumentKind kind, const DocumentTab
         break;
     }
     }
-    db.execute(QStringLiteral("INSERT INTO %1 (%2, description, quantity, unit_price, total, account_code) "
-                              "VALUES (?, ?, 1, ?, ?, ?)")
-                   .arg(t.lines_table, t.line_parent_column),
-               {id, imported_line_text, check.total, check.total, income_account});
+    trade::insert_imported_line(db, t.table, id, check.total, income_account);
     scope.commit();
 }
 
 }  // namespace
 
-int _column_index(const QStringList& headers, const QStringList& names, int fallback)
-{
-    QStringList lowered;
-    lowered.reserve(headers.size());
-    for (const QString& header : headers)
-        lowered.append(header.trimmed().toLower());
-    for (const QString& name : names) {
-        const QString candidate = name.toLower();
-        for (int i = 0; i < lowered.size(); ++i) {
-            if (lowered.at(i).contains(candidate) || candidate.contains(lowered.at(i)))
-                return i;
-        }
-    }
-    return fallback;
-}
-
-std::optional<QString> _parse_csv_date_to_iso(const QString& text)
-{
-    QString head = text.trimmed().left(10);
-    head.remove(QRegularExpression(QStringLiteral("\\s")));
-    if (head.size() < 8)
-        return std::nullopt;
-    const QStringList parts = head.split(head.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('-'));
-    if (parts.size() != 3)
-        return std::nullopt;
-    QString year;
-    QString month;
-    QString day;
-    bool first_is_number = false;
-    const int first = parts.at(0).toInt(&first_is_number);
-    if (parts.at(0).size() == 4 && first_is_number && first > 31) {
-        year = parts.at(0);
-        month = parts.at(1);
-        day = parts.at(2);
-    } else {
-        day = parts.at(0);
-        month = parts.at(1);
-        year = parts.at(2).size() == 2 ? QStringLiteral("20") + parts.at(2) : parts.at(2);
-    }
-    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
-    if (!digits.match(year).hasMatch() || !digits.match(month).hasMatch() || !digits.match(day).hasMatch() ||
-        year.size() != 4 || month.size() > 2 || day.size() > 2)
-        return std::nullopt;
-    const QString iso = year + QLatin1Char('-') + month.rightJustified(2, QLatin1Char('0')) + QLatin1Char('-') +
-                        day.rightJustified(2, QLatin1Char('0'));
-    if (!QDate::fromString(iso, QStringLiteral("yyyy-MM-dd")).isValid())
-        return std::nullopt;
-    return iso;
-}
-
-std::optional<qint64> resolve_party_from_csv(DatabaseService& db, const QString& party_table, const QString& cell)
-{
-    if (party_table != QLatin1String("customers") && party_table != QLatin1String("suppliers"))
-        throw std::invalid_argument("Unknown party table: " + party_table.toStdString());
-    const QString text = cell.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    const int dash = text.indexOf(QStringLiteral(" - "));
-    const QString code = dash >= 0 ? text.left(dash).trimmed() : text;
-    const auto first_id = [&](const QString& column, const QString& value) -> std::optional<qint64> {
-        const Records rows =
-            db.query(QStringLiteral("SELECT id FROM %1 WHERE %2 = ? ORDER BY id LIMIT 1").arg(party_table, column),
-                     {value});
-        if (rows.isEmpty())
-            return std::nullopt;
-        return rows.first().value(QStringLiteral("id")).toLongLong();
-    };
-    std::optional<qint64> id = first_id(QStringLiteral("code"), code);
-    if (!id)
-        id = first_id(QStringLiteral("name"), text);
-    if (!id && dash >= 0)
-        id = first_id(QStringLiteral("name"), text.mid(dash + 3).trimmed());
-    return id;
-}
-
 CsvCustomer _resolve_customer_from_csv(DatabaseService& db, const QString& cell)
 {
     if (cell.trimmed().isEmpty())
         return {std::nullopt, QStringLiteral("Customer is required")};
-    const std::optional<qint64> id = resolve_party_from_csv(db, QStringLiteral("customers"), cell);
+    const std::optional<qint64> id = trade::resolve_party_from_csv(db, trade::sales_ledger(), cell);
     if (!id)
         return {std::nullopt, QStringLiteral("Customer not found: ") + cell};
     return {id, QString()};
-}
-
-QString _export_number(const QString& shown)
-{
-    const QString plain = plain_number_text(shown);
-    if (plain.isEmpty())
-        return QStringLiteral("0.00");
-    const std::optional<double> value = read_number(plain);
-    return value ? QString::number(round_money(*value), 'f', 2) : shown;
-}
-
-QString _export_date_iso(const QString& shown)
-{
-    if (shown.trimmed().isEmpty())
-        return QString();
-    return _parse_csv_date_to_iso(shown).value_or(shown);
 }
 
 QString import_currency(DatabaseService& db, const QString& cell)
@@ -429,39 +287,10 @@ QVector<QVariantList> customer_export_rows(DatabaseService& db, bool include_ina
 
 QVector<QVariantList> invoice_export_rows(DatabaseService& db, const QSet<qint64>& invoice_ids)
 {
-    if (invoice_ids.isEmpty())
-        return {};
-    const QVariantList params = sql_params(invoice_ids);
-    const QString marks = sql_marks(invoice_ids.size());
-    // Each sum in its own subquery, so an invoice with two receipts and two notes counts each once.
-    const Records invoices = db.query(
-        QStringLiteral("SELECT i.invoice_number, i.invoice_date, i.due_date, i.total, i.status, i.currency, "
-                       "i.reference, c.code AS customer_code, c.name AS customer_name, "
-                       "(SELECT IFNULL(SUM(r.amount), 0) FROM sales_receipts r WHERE r.invoice_id = i.id) AS paid, "
-                       "(SELECT IFNULL(SUM(cn.total), 0) FROM sales_credit_notes cn WHERE cn.invoice_id = i.id AND ") +
-            counted_credit_note_condition(QStringLiteral("cn")) +
-            QStringLiteral(") AS credited FROM sales_invoices i LEFT JOIN customers c ON c.id = i.customer_id "
-                           "WHERE i.id IN (%1) ORDER BY i.invoice_date DESC, i.invoice_number")
-                .arg(marks),
-        params);
-    QVector<QVariantList> rows;
-    rows.reserve(invoices.size());
-    for (const Record& i : invoices) {
-        const double total = i.value(QStringLiteral("total")).toDouble();
-        const double balance =
-            total - i.value(QStringLiteral("paid")).toDouble() - i.value(QStringLiteral("credited")).toDouble();
-        const QString code = i.value(QStringLiteral("customer_code")).toString();
-        const QString name = i.value(QStringLiteral("customer_name")).toString();
-        const bool has_customer = !i.value(QStringLiteral("customer_name")).isNull();
-        const QString currency = i.value(QStringLiteral("currency")).toString();
-        rows.append({i.value(QStringLiteral("invoice_number")).toString(),
-                     has_customer ? code + QStringLiteral(" - ") + name : QString(),
-                     i.value(QStringLiteral("invoice_date")).toString(), i.value(QStringLiteral("due_date")).toString(),
-                     QString::number(round_money(total), 'f', 2), QString::number(round_money(balance), 'f', 2),
-                     i.value(QStringLiteral("status")).toString(), currency.isEmpty() ? QStringLiteral("GBP") : currency,
-                     i.value(QStringLiteral("reference")).toString()});
-    }
-    return rows;
+    return trade::document_export_rows(db, trade::sales_ledger(), counted_credit_note_condition(QStringLiteral("n")),
+                                       invoice_ids, [](const QString& currency) {
+                                           return currency.isEmpty() ? QStringLiteral("GBP") : currency;
+                                       });
 }
 
 CsvImportResult import_documents(DatabaseService& db, CsvDocumentKind kind, const QStringList& headers,
@@ -470,86 +299,23 @@ CsvImportResult import_documents(DatabaseService& db, CsvDocumentKind kind, cons
     const DocumentTable table = table_of(kind);
     const DocumentColumns columns = columns_of(kind, headers);
     const QString income_account = default_import_income_account(db);
-    CsvImportResult result;
-    for (int i = 0; i < rows.size(); ++i) {
-        // The file's own line: the header is line 1.
-        const int row_number = i + 2;
-        try {
-            const RowCheck check = check_document_row(db, kind, table, columns, rows.at(i), row_number);
-            if (check.skip)
-                continue;
-            if (!check.error.isEmpty()) {
-                result.errors.append(check.error);
-                continue;
-            }
-            store_document(db, kind, table, columns, rows.at(i), check, income_account);
-            ++result.imported;
-        } catch (const std::exception& error) {
-            result.errors.append(QStringLiteral("Row ") + QString::number(row_number) + QStringLiteral(": ") +
-                                 error_text(error));
-        }
-    }
-    return result;
+    return trade::import_csv_rows(rows, [&](const QStringList& row, int line) -> trade::CsvRowOutcome {
+        const RowCheck check = check_document_row(db, kind, table, columns, row, line);
+        if (check.skip || !check.error.isEmpty())
+            return {false, check.error};
+        store_document(db, kind, table, columns, row, check, income_account);
+        return {true, QString()};
+    });
 }
 
 CsvImportResult import_customers(DatabaseService& db, const QVector<QStringList>& rows)
 {
-    CsvImportResult result;
-    const QHash<int, QString> repeated = repeated_cell_errors(rows, 0, QStringLiteral("Code"));
-    for (int i = 0; i < rows.size(); ++i) {
-        const QStringList& row = rows.at(i);
-        const int line = i + 2;
-        const auto fail = [&result, line](const QString& reason) {
-            result.errors.append(QStringLiteral("Row ") + QString::number(line) + QStringLiteral(": ") + reason);
-        };
-        if (is_blank_row(row))
-            continue;
-        const CustomerInput input = customer_input_of(row);
-        if (const std::optional<UserMessage> refusal = customer_refusal(input)) {
-            fail(refusal->text);
-            continue;
-        }
-        if (repeated.contains(line)) {
-            fail(repeated.value(line));
-            continue;
-        }
-        const AmountReading limit =
-            read_amount_cell(QStringLiteral("Credit Limit"), cell_at(row, 5), AmountRule::NotNegative);
-        if (!limit.value) {
-            fail(limit.error);
-            continue;
-        }
-        try {
-            if (db.query(QStringLiteral("SELECT code FROM currencies WHERE code = ?"), {input.currency}).isEmpty()) {
-                fail(QStringLiteral("Unknown currency: ") + input.currency);
-                continue;
-            }
-            const QVariantList values = {input.name,  input.contact_name, input.email, input.phone,
-                                         *limit.value, input.currency,     input.code};
-            if (!db.query(QStringLiteral("SELECT id FROM customers WHERE code = ?"), {input.code}).isEmpty())
-                db.execute(QStringLiteral("UPDATE customers SET name = ?, contact_name = ?, email = ?, phone = ?, "
-                                          "credit_limit = ?, currency = ?, updated_at = CURRENT_TIMESTAMP "
-                                          "WHERE code = ?"),
-                           values);
-            else
-                db.execute(QStringLiteral("INSERT INTO customers (name, contact_name, email, phone, credit_limit, "
-                                          "currency, code) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                           values);
-            ++result.imported;
-        } catch (const std::exception& error) {
-            fail(error_text(error));
-        }
-    }
-    return result;
-}
-
-QString import_summary_text(const CsvImportResult& result, const QString& noun)
-{
-    QString text = QStringLiteral("Imported ") + QString::number(result.imported) + QLatin1Char(' ') + noun +
-                   QStringLiteral("(s).");
-    if (!result.errors.isEmpty())
-        text += QStringLiteral("\n\n") + listed_errors_text(result.errors);
-    return text;
+    trade::PartyCsvLayout layout{trade::sales_ledger()};
+    layout.credit_limit_column = 5;
+    layout.currency_column = 6;
+    layout.empty_currency = QStringLiteral("GBP");
+    layout.refusal = party_refusal;
+    return trade::import_parties(db, layout, rows);
 }
 
 CsvSample customer_csv_sample()

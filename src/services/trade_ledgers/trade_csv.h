@@ -1,0 +1,98 @@
+#pragma once
+
+#include "documents/user_interaction.h"
+#include "services/trade_ledgers/trade_ledger.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+class DatabaseService;
+
+// What the CSV exchange of both ledgers shares: reading a file's cells, naming its party, storing
+// an imported document's one line, the import loop and its summary, the export of ticked
+// documents and of the parties. Each ledger keeps its own layouts, checks and texts.
+namespace trade {
+
+struct CsvImportResult {
+    int imported = 0;
+    QStringList errors;
+};
+
+// The sample file of a list: its name and two rows.
+struct CsvSample {
+    QString file_name;
+    QStringList headers;
+    QVector<QVariantList> rows;
+};
+
+// The trimmed cell of `column`; empty past the row's end or for a negative column.
+QString csv_cell(const QStringList& row, int column);
+
+// The position of the first header (lowered, trimmed) that holds a candidate name or is held by
+// it, candidates tried in order; `fallback` when none matches. An empty header matches anything.
+int _column_index(const QStringList& headers, const QStringList& names, int fallback);
+
+// "YYYY-MM-DD" from a cell written day first (15/01/2026, 15-01-26, 1/1/2026) or year first
+// (2026-01-15, 2026/1/5, with a time after it); none for anything else or an impossible date.
+std::optional<QString> _parse_csv_date_to_iso(const QString& text);
+
+// The customer or supplier a cell names: "CODE - Name" by code, then the whole cell as a name,
+// then the part after " - " as a name; active or not. None for an empty cell or when there is none.
+std::optional<qint64> resolve_party_from_csv(DatabaseService& db, const TradeLedger& ledger, const QString& cell);
+
+// A shown total as a plain two-decimal number ("£1,234.50" gives "1234.50"); kept as shown when
+// it is no number once "£" and commas are gone ("$12.00"); "0.00" when blank.
+QString _export_number(const QString& shown);
+// A shown dd/mm/yyyy date as "YYYY-MM-DD"; kept as shown when it is no date; empty stays empty.
+QString _export_date_iso(const QString& shown);
+
+// "Imported {n} {noun}(s)." and, when rows failed, the count of errors with the first five
+// messages and "... and {n} more.".
+QString import_summary_text(const CsvImportResult& result, const QString& noun);
+
+// What became of one row of a file: stored, passed over, or refused with its message.
+struct CsvRowOutcome {
+    bool imported = false;
+    QString error;
+};
+// Imports the rows one by one, `line` being the row's line in the file (the header is line 1);
+// an exception stops only its row, as "Row {line}: {error}".
+CsvImportResult import_csv_rows(const QVector<QStringList>& rows,
+                                const std::function<CsvRowOutcome(const QStringList& row, int line)>& import_row);
+
+// The one line "Imported from CSV" of an imported document: quantity 1, the total as its price.
+void insert_imported_line(DatabaseService& db, const DocumentTable& table, qint64 document_id, double total,
+                          const QString& account_code);
+
+// The customers' or suppliers' file: Code, Name, Contact, Email, Phone, then the credit limit
+// where the ledger has one, and the currency.
+struct PartyCsvLayout {
+    const TradeLedger& ledger;
+    int credit_limit_column = -1;  // none
+    int currency_column = 5;
+    // The currency a party is given when its cell is empty.
+    QString empty_currency{};
+    // Why the party dialog would refuse the code and name; none when it would not.
+    std::optional<UserMessage> (*refusal)(const QString& code, const QString& name) = nullptr;
+};
+
+// Parties by position: an existing code (compared exactly) is updated, a new one inserted. A row
+// without code or name is refused as the party dialog refuses it, and so is every row of a code
+// that stands on more than one row, a negative or unreadable credit limit and an unknown
+// currency; blank rows are passed over. Errors are "Row {line}: ...".
+CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout, const QVector<QStringList>& rows);
+
+// The ticked documents newest first, then by number: number, "{code} - {name}" (empty when the
+// party is gone), date, due date, total, the balance less every settlement and every counted
+// note (each sum taken once), status, currency as `currency_shown` gives it, reference.
+QVector<QVariantList> document_export_rows(DatabaseService& db, const TradeLedger& ledger,
+                                           const QString& counted_note_condition, const QSet<qint64>& ids,
+                                           const std::function<QString(const QString& stored)>& currency_shown);
+
+}  // namespace trade

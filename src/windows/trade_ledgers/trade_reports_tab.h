@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/aging.h"
+#include "widgets/aged_report.h"
+
+#include <QDate>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+class BasePage;
+class DatabaseService;
+class QLineEdit;
+class QTabWidget;
+class QTableWidget;
+
+// How one ledger's Reports tab names, reads and draws its aged and historic reports.
+struct TradeReportsDescription {
+    QString aging_title;           // "Aging Debtors"
+    QString aging_placeholder;     // "Search customers..."
+    QString historic_title;        // "Historic Debtors"
+    QString historic_placeholder;  // "Search customers or invoices..."
+    QString aging_error;           // "Failed to load aging debtors report:\n"
+    QString historic_error;
+    AgedReportTexts aged_texts;
+    QStringList historic_headers;  // seven
+    QVector<aging::AgedParty> (*load_aged)(DatabaseService& db, const QDate& today) = nullptr;
+    QVector<aging::HistoricDocument> (*load_historic)(DatabaseService& db, const QString& as_of) = nullptr;
+    // Tables that scroll by pixel and measure few rows when sized (debtors).
+    bool responsive_tables = false;
+    // The row shown, spanning the table, when the search leaves no document; empty: only the
+    // TOTAL row (creditors).
+    QString nothing_to_report;
+    // The Last Payment cell of a document nothing paid; empty: an empty date cell (creditors).
+    QString no_payment;
+    // Each ledger's colours of a historic row and look of its TOTAL row.
+    void (*colour_historic_row)(QTableWidget* table, int row, const aging::HistoricDocument& document) = nullptr;
+    void (*style_historic_total)(QTableWidget* table, int row, double total) = nullptr;
+};
+
+const TradeReportsDescription& sales_reports();
+const TradeReportsDescription& purchase_reports();
+
+// A ledger page's "Reports" tab: the aged report with its drill-down, and the historic report,
+// each loaded when its sub-tab shows.
+class TradeReportsTab : public QWidget {
+    Q_OBJECT
+public:
+    TradeReportsTab(BasePage& page, const TradeReportsDescription& description);
+
+    // Loads the sub-tab showing.
+    void load();
+    void on_reports_sub_tab_changed(int index);
+    void load_aging_report();
+    void filter_aging();
+    void show_aging_drill_down(int row, int column);
+    void load_historic_report();
+    void filter_historic();
+
+    QTabWidget* reports_sub_tabs = nullptr;
+    QLineEdit* aging_search_input = nullptr;
+    QTableWidget* aging_table = nullptr;
+    QLineEdit* historic_date_input = nullptr;
+    QLineEdit* historic_search_input = nullptr;
+    QTableWidget* historic_table = nullptr;
+    // The last computed reports; searching redraws from them.
+    QVector<aging::AgedParty> all_aging_data;
+    QVector<aging::HistoricDocument> all_historic_data;
+
+private:
+    BasePage& page;
+    const TradeReportsDescription& description;
+};
