@@ -5,7 +5,7 @@
 #include "bench_main.h"
 #include "services/sales/debtors_report.h"
 #include "storage/database.h"
-#include "windows/sales_ledger/archives_tab.h"
+#include "windows/trade_ledgers/archives_tab.h"
 #include "windows/sales_ledger/debtors_reports_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 

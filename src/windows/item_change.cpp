@@ -11,7 +11,7 @@
 
 namespace {
 
-QVector<sales::ArchivedItem> load_or_empty(const std::function<QVector<sales::ArchivedItem>()>& load,
+QVector<trade::ArchivedItem> load_or_empty(const std::function<QVector<trade::ArchivedItem>()>& load,
                                            const QString& what)
 {
     try {
@@ -22,21 +22,21 @@ QVector<sales::ArchivedItem> load_or_empty(const std::function<QVector<sales::Ar
     }
 }
 
-QVector<QStringList> item_cells(const QVector<sales::ArchivedItem>& items,
+QVector<QStringList> item_cells(const QVector<trade::ArchivedItem>& items,
                                 const std::function<QString(const QString&)>& date_text,
-                                const std::function<QString(const sales::ArchivedItem&)>& fifth_column)
+                                const std::function<QString(const trade::ArchivedItem&)>& fifth_column)
 {
     QVector<QStringList> cells;
     cells.reserve(items.size());
-    for (const sales::ArchivedItem& item : items)
+    for (const trade::ArchivedItem& item : items)
         cells.append({item.type, item.number, item.party_name, date_text(item.date), fifth_column(item)});
     return cells;
 }
 
 // Connects the list's buttons once: a click hands the item of its row to `act` with the button.
 void connect_buttons(QTableWidget* table, QVector<ActionButtonsDelegate::Button> buttons,
-                     const QVector<sales::ArchivedItem>& items,
-                     const std::function<void(const sales::ArchivedItem&, int)>& act)
+                     const QVector<trade::ArchivedItem>& items,
+                     const std::function<void(const trade::ArchivedItem&, int)>& act)
 {
     ActionButtonsDelegate* delegate = item_list_actions(table, std::move(buttons));
     if (delegate->property("connected").toBool())
@@ -48,7 +48,7 @@ void connect_buttons(QTableWidget* table, QVector<ActionButtonsDelegate::Button>
                          if (position < 0 || position >= items.size())
                              return;
                          // A copy: the action reloads the list it came from.
-                         const sales::ArchivedItem entry = items.at(position);
+                         const trade::ArchivedItem entry = items.at(position);
                          act(entry, button);
                      });
 }
@@ -125,14 +125,14 @@ bool run_item_change(BasePage* page, qint64 id, const ItemChangeSteps& steps)
     }
 }
 
-void show_archived_items(QTableWidget* table, DatabaseService& db, QVector<sales::ArchivedItem>& items,
-                         const std::function<QVector<sales::ArchivedItem>()>& load,
+void show_archived_items(QTableWidget* table, DatabaseService& db, QVector<trade::ArchivedItem>& items,
+                         const std::function<QVector<trade::ArchivedItem>()>& load,
                          const std::function<QString(const QString&)>& date_text,
-                         const std::function<void(const sales::ArchivedItem&)>& unarchive)
+                         const std::function<void(const trade::ArchivedItem&)>& unarchive)
 {
     items = load_or_empty(load, QStringLiteral("archives"));
     connect_buttons(table, {{QStringLiteral("Unarchive"), QStringLiteral("#27ae60"), QStringLiteral("#229954")}}, items,
-                    [unarchive](const sales::ArchivedItem& entry, int) { unarchive(entry); });
+                    [unarchive](const trade::ArchivedItem& entry, int) { unarchive(entry); });
     std::optional<CurrencySymbols> symbols;
     try {
         symbols.emplace(db);
@@ -142,37 +142,37 @@ void show_archived_items(QTableWidget* table, DatabaseService& db, QVector<sales
     // The amount is the document's own, so it takes its own currency's sign.
     fill_item_list(table,
                    item_cells(items, date_text,
-                              [&symbols](const sales::ArchivedItem& item) -> QString {
+                              [&symbols](const trade::ArchivedItem& item) -> QString {
                                   return format_money(item.total, symbols ? symbols->of(item.currency)
                                                                           : item.currency + QLatin1Char(' '));
                               }),
                    [](QTableWidgetItem*) {});
 }
 
-void show_deleted_items(QTableWidget* table, DatabaseService& db, QVector<sales::ArchivedItem>& items,
-                        const std::function<QVector<sales::ArchivedItem>()>& load,
+void show_deleted_items(QTableWidget* table, DatabaseService& db, QVector<trade::ArchivedItem>& items,
+                        const std::function<QVector<trade::ArchivedItem>()>& load,
                         const std::function<QString(const QString&)>& date_text,
-                        const std::function<void(const sales::ArchivedItem&)>& restore,
-                        const std::function<void(const sales::ArchivedItem&)>& delete_for_good)
+                        const std::function<void(const trade::ArchivedItem&)>& restore,
+                        const std::function<void(const trade::ArchivedItem&)>& delete_for_good)
 {
     items = load_or_empty(load, QStringLiteral("deleted items"));
     connect_buttons(table,
                     {{QStringLiteral("Restore"), QStringLiteral("#27ae60"), QStringLiteral("#229954")},
                      {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b")}},
-                    items, [restore, delete_for_good](const sales::ArchivedItem& entry, int button) {
+                    items, [restore, delete_for_good](const trade::ArchivedItem& entry, int button) {
                         if (button == 0)
                             restore(entry);
                         else
                             delete_for_good(entry);
                     });
     fill_item_list(table,
-                   item_cells(items, date_text, [&date_text](const sales::ArchivedItem& item) {
+                   item_cells(items, date_text, [&date_text](const trade::ArchivedItem& item) {
                        return date_text(item.created_at);
                    }),
                    [&db](QTableWidgetItem* cell) {
                        bool delete_button = false;
                        try {
-                           delete_button = sales::deleted_items_delete_buttons_enabled(db);
+                           delete_button = trade::deleted_items_delete_buttons_enabled(db);
                        } catch (const std::exception& error) {
                            console::print(QStringLiteral("Error loading deleted items: ") + error_text(error));
                        }

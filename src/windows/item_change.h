@@ -1,7 +1,7 @@
 #pragma once
 
 #include "documents/user_interaction.h"
-#include "services/sales/sales_archives.h"
+#include "services/trade_ledgers/archived_items.h"
 
 #include <QString>
 
@@ -42,16 +42,16 @@ bool run_item_change(BasePage* page, qint64 id, const ItemChangeSteps& steps);
 // archives: ..." and the list left empty), one row each (the date through `date_text`, the total
 // with its own currency's sign) with an "Unarchive" button that hands its row's item to
 // `unarchive`.
-void show_archived_items(QTableWidget* table, DatabaseService& db, QVector<sales::ArchivedItem>& items,
-                         const std::function<QVector<sales::ArchivedItem>()>& load,
+void show_archived_items(QTableWidget* table, DatabaseService& db, QVector<trade::ArchivedItem>& items,
+                         const std::function<QVector<trade::ArchivedItem>()>& load,
                          const std::function<QString(const QString&)>& date_text,
-                         const std::function<void(const sales::ArchivedItem&)>& unarchive);
+                         const std::function<void(const trade::ArchivedItem&)>& unarchive);
 
 // The Deleted Items list likewise ("Error loading deleted items: ..."): the deleted date is the
 // document's creation time through `date_text`; "Restore" and, while the setting allows it (read
 // as each row is drawn), "Delete".
-void show_deleted_items(QTableWidget* table, DatabaseService& db, QVector<sales::ArchivedItem>& items,
-                        const std::function<QVector<sales::ArchivedItem>()>& load,
+void show_deleted_items(QTableWidget* table, DatabaseService& db, QVector<trade::ArchivedItem>& items,
+                        const std::function<QVector<trade::ArchivedItem>()>& load,
                         const std::function<QString(const QString&)>& date_text,
-                        const std::function<void(const sales::ArchivedItem&)>& restore,
-                        const std::function<void(const sales::ArchivedItem&)>& delete_for_good);
+                        const std::function<void(const trade::ArchivedItem&)>& restore,
+                        const std::function<void(const trade::ArchivedItem&)>& delete_for_good);

@@ -17,7 +17,7 @@
 #include "windows/developer/demo_dialogs.h"
 #include "windows/developer/developer_page.h"
 #include "windows/main_window.h"
-#include "windows/sales_ledger/deleted_items_tab.h"
+#include "windows/trade_ledgers/deleted_items_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "support/scripted_user_interaction.h"
 #include "support/table_buttons.h"
 #include "widgets/action_buttons_delegate.h"
-#include "windows/purchase_ledger/purchase_archives_tab.h"
-#include "windows/purchase_ledger/purchase_deleted_items_tab.h"
+#include "windows/trade_ledgers/archives_tab.h"
+#include "windows/trade_ledgers/deleted_items_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
 #include <QTabWidget>

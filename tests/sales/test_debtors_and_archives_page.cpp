@@ -6,9 +6,9 @@
 #include "support/table_buttons.h"
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/aged_report.h"
-#include "windows/sales_ledger/archives_tab.h"
+#include "windows/trade_ledgers/archives_tab.h"
 #include "windows/sales_ledger/debtors_reports_tab.h"
-#include "windows/sales_ledger/deleted_items_tab.h"
+#include "windows/trade_ledgers/deleted_items_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QApplication>

@@ -47,13 +47,13 @@ protected:
 
 TEST_F(SalesArchivesTest, ArchivesListOnlyArchivedInvoicesNewestFirst)
 {
-    EXPECT_TRUE(sales::load_archived_invoices(book.db()).isEmpty());
-    EXPECT_TRUE(sales::load_soft_deleted_documents(book.db()).isEmpty());
+    EXPECT_TRUE(trade::load_archived_items(book.db(), trade::sales_ledger()).isEmpty());
+    EXPECT_TRUE(trade::load_deleted_items(book.db(), trade::sales_item_lists()).isEmpty());
     archived_invoice(QStringLiteral("INV-00001"), QStringLiteral("2024-01-10"), 100.0, false);
     archived_invoice(QStringLiteral("INV-00002"), QStringLiteral("2024-02-10"), 1000.0, false, QStringLiteral("EUR"));
     book.add_invoice(QStringLiteral("INV-00003"), customer, QStringLiteral("2024-03-10"), {Line{SalesBook::sales(), 1, 5}});
 
-    const QVector<sales::ArchivedItem> items = sales::load_archived_invoices(book.db());
+    const QVector<sales::ArchivedItem> items = trade::load_archived_items(book.db(), trade::sales_ledger());
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].number, QStringLiteral("INV-00002"));
     EXPECT_EQ(items[0].type, sales::invoice_item_type);
@@ -100,7 +100,7 @@ TEST_F(SalesArchivesTest, DeletedItemsListEstimatesThenCreditNotesWithTheirCreat
     estimate(QStringLiteral("EST-00001"), QStringLiteral("Sent"), true);
     estimate(QStringLiteral("EST-00002"), QStringLiteral("Draft"), false);
 
-    const QVector<sales::ArchivedItem> items = sales::load_soft_deleted_documents(book.db());
+    const QVector<sales::ArchivedItem> items = trade::load_deleted_items(book.db(), trade::sales_item_lists());
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].type, sales::estimate_item_type);
     EXPECT_EQ(items[0].number, QStringLiteral("EST-00001"));
@@ -125,13 +125,13 @@ TEST_F(SalesArchivesTest, DeleteButtonsNeedTheSettingTrueInAnyCase)
 TEST_F(SalesArchivesTest, RestoreKeepsTheStatusAndPermanentDeleteTakesTheLines)
 {
     const qint64 id = estimate(QStringLiteral("EST-00001"), QStringLiteral("Sent"), false);
-    sales::set_document_deleted(book.db(), sales::estimate_item_type, id, true);
-    sales::set_document_deleted(book.db(), sales::estimate_item_type, id, false);
+    trade::set_item_deleted(book.db(), trade::sales_item_lists(), sales::estimate_item_type, id, true);
+    trade::set_item_deleted(book.db(), trade::sales_item_lists(), sales::estimate_item_type, id, false);
     const Records back = book.db().query(QStringLiteral("SELECT status, is_deleted FROM sales_estimates WHERE id = ?"), {id});
     EXPECT_EQ(back.first().value(QStringLiteral("status")).toString(), QStringLiteral("Sent"));
     EXPECT_EQ(back.first().value(QStringLiteral("is_deleted")).toInt(), 0);
 
-    sales::delete_document_permanently(book.db(), sales::estimate_item_type, id);
+    trade::delete_item_permanently(book.db(), trade::sales_item_lists(), sales::estimate_item_type, id);
     EXPECT_EQ(book.count(QStringLiteral("sales_estimates")), 0);
     EXPECT_EQ(book.count(QStringLiteral("sales_estimate_lines")), 0);
 }
@@ -142,7 +142,7 @@ TEST_F(SalesArchivesTest, APermanentDeleteThatFailsLeavesTheLines)
     // The database refuses the header after the lines have gone: the lines come back.
     book.db().execute(QStringLiteral("CREATE TRIGGER keep_estimates BEFORE DELETE ON sales_estimates "
                                      "BEGIN SELECT RAISE(ABORT, 'estimate in use'); END"));
-    EXPECT_ANY_THROW(sales::delete_document_permanently(book.db(), sales::estimate_item_type, id));
+    EXPECT_ANY_THROW(trade::delete_item_permanently(book.db(), trade::sales_item_lists(), sales::estimate_item_type, id));
     EXPECT_EQ(book.count(QStringLiteral("sales_estimate_lines")), 1);
     EXPECT_EQ(book.count(QStringLiteral("sales_estimates")), 1);
 }

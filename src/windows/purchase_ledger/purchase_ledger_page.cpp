@@ -9,10 +9,11 @@
 #include "windows/purchase_ledger/bills_tab.h"
 #include "windows/purchase_ledger/creditors_reports_tab.h"
 #include "windows/purchase_ledger/debit_notes_tab.h"
-#include "windows/purchase_ledger/purchase_archives_tab.h"
-#include "windows/purchase_ledger/purchase_deleted_items_tab.h"
 #include "windows/purchase_ledger/purchase_orders_tab.h"
 #include "windows/purchase_ledger/suppliers_tab.h"
+#include "windows/trade_ledgers/archive_tabs.h"
+#include "windows/trade_ledgers/archives_tab.h"
+#include "windows/trade_ledgers/deleted_items_tab.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,8 +81,8 @@ void PurchaseLedgerPage::init_ui()
     bills = new BillsTab(*this);
     purchase_orders = new PurchaseOrdersTab(*this);
     debit_notes = new DebitNotesTab(*this);
-    archives = new PurchaseArchivesTab(*this);
-    deleted_items = new PurchaseDeletedItemsTab(*this);
+    archives = new ArchivesTab(*this, purchase_archive_tabs());
+    deleted_items = new DeletedItemsTab(*this, purchase_archive_tabs());
     reports = new CreditorsReportsTab(*this);
     _connect_tabs();
 
@@ -127,14 +128,14 @@ void PurchaseLedgerPage::_connect_tabs()
     connect(debit_notes, &DebitNotesTab::reverse_requested, this, &PurchaseLedgerPage::reverse_debit_note);
     connect(debit_notes, &DebitNotesTab::delete_requested, this, &PurchaseLedgerPage::delete_debit_note);
 
-    connect(archives, &PurchaseArchivesTab::bill_unarchived, this, [this] {
+    connect(archives, &ArchivesTab::document_unarchived, this, [this] {
         load_archives();
         load_bills();
     });
-    connect(deleted_items, &PurchaseDeletedItemsTab::purchase_order_restored, this,
+    connect(deleted_items, &DeletedItemsTab::order_restored, this,
             [this] { load_purchase_orders(); });
-    connect(deleted_items, &PurchaseDeletedItemsTab::bill_restored, this, [this] { load_bills(); });
-    connect(deleted_items, &PurchaseDeletedItemsTab::debit_note_restored, this, [this] { load_debit_notes(); });
+    connect(deleted_items, &DeletedItemsTab::document_restored, this, [this] { load_bills(); });
+    connect(deleted_items, &DeletedItemsTab::note_restored, this, [this] { load_debit_notes(); });
 }
 
 void PurchaseLedgerPage::load_suppliers() { suppliers->load_suppliers(); }

@@ -16,13 +16,13 @@
 #include <memory>
 #include <optional>
 
+class ArchivesTab;
 class BillsTab;
 class CreditorsReportsTab;
 class DebitNotesTab;
+class DeletedItemsTab;
 class EmailService;
 class ExchangeRateService;
-class PurchaseArchivesTab;
-class PurchaseDeletedItemsTab;
 class PurchaseOrdersTab;
 class QDialog;
 class QLineEdit;
@@ -43,8 +43,8 @@ public:
 // The purchase ledger's page (page id "purchase"): a header with four buttons and seven tabs,
 // "Suppliers", "Bills", "Purchase Orders", "Debit Notes", "Archives", "Deleted Items" and
 // "Reports", each a class of its own in the file named after it (suppliers_tab.h, bills_tab.h,
-// purchase_orders_tab.h, debit_notes_tab.h, purchase_archives_tab.h,
-// purchase_deleted_items_tab.h, creditors_reports_tab.h). A tab owns its widgets and list; the
+// purchase_orders_tab.h, debit_notes_tab.h, creditors_reports_tab.h; the Archives and Deleted
+// Items tabs are the ones both ledgers share, in windows/trade_ledgers/). A tab owns its widgets and list; the
 // work on documents (dialogs, previews, PDFs, e-mails, payments, the statement) is the page's,
 // in one file per concern beside this one, and the tabs ask for it through their signals. A tab
 // never reaches into another: a change to another tab's list reloads it through the page's
@@ -71,8 +71,8 @@ public:
     BillsTab& bills_tab() const { return *bills; }
     PurchaseOrdersTab& purchase_orders_tab() const { return *purchase_orders; }
     DebitNotesTab& debit_notes_tab() const { return *debit_notes; }
-    PurchaseArchivesTab& archives_tab() const { return *archives; }
-    PurchaseDeletedItemsTab& deleted_items_tab() const { return *deleted_items; }
+    ArchivesTab& archives_tab() const { return *archives; }
+    DeletedItemsTab& deleted_items_tab() const { return *deleted_items; }
     CreditorsReportsTab& reports_tab() const { return *reports; }
 
     // The tabs' reloads, the way other tabs and pages ask for them. Virtual so that tests can
@@ -201,7 +201,7 @@ private:
     BillsTab* bills = nullptr;
     PurchaseOrdersTab* purchase_orders = nullptr;
     DebitNotesTab* debit_notes = nullptr;
-    PurchaseArchivesTab* archives = nullptr;
-    PurchaseDeletedItemsTab* deleted_items = nullptr;
+    ArchivesTab* archives = nullptr;
+    DeletedItemsTab* deleted_items = nullptr;
     CreditorsReportsTab* reports = nullptr;
 };

@@ -6,13 +6,14 @@
 #include "net/email_service.h"
 #include "net/exchange_rate_service.h"
 #include "storage/database.h"
-#include "windows/sales_ledger/archives_tab.h"
 #include "windows/sales_ledger/credit_notes_tab.h"
 #include "windows/sales_ledger/customers_tab.h"
 #include "windows/sales_ledger/debtors_reports_tab.h"
-#include "windows/sales_ledger/deleted_items_tab.h"
 #include "windows/sales_ledger/estimates_tab.h"
 #include "windows/sales_ledger/invoices_tab.h"
+#include "windows/trade_ledgers/archive_tabs.h"
+#include "windows/trade_ledgers/archives_tab.h"
+#include "windows/trade_ledgers/deleted_items_tab.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,8 +90,8 @@ void SalesLedgerPage::init_ui()
     invoices = new InvoicesTab(*this);
     estimates = new EstimatesTab(*this);
     credit_notes = new CreditNotesTab(*this);
-    archives = new ArchivesTab(*this);
-    deleted_items = new DeletedItemsTab(*this);
+    archives = new ArchivesTab(*this, sales_archive_tabs());
+    deleted_items = new DeletedItemsTab(*this, sales_archive_tabs());
     reports = new DebtorsReportsTab(*this);
     _connect_tabs();
 
@@ -144,12 +145,12 @@ void SalesLedgerPage::_connect_tabs()
     connect(credit_notes, &CreditNotesTab::apply_requested, this, &SalesLedgerPage::apply_credit_note_to_invoice);
     connect(credit_notes, &CreditNotesTab::reverse_requested, this, &SalesLedgerPage::reverse_credit_note);
 
-    connect(archives, &ArchivesTab::invoice_unarchived, this, [this] {
+    connect(archives, &ArchivesTab::document_unarchived, this, [this] {
         load_archives();
         load_invoices();
     });
-    connect(deleted_items, &DeletedItemsTab::estimate_restored, this, [this] { load_estimates(); });
-    connect(deleted_items, &DeletedItemsTab::credit_note_restored, this, [this] { load_credit_notes(); });
+    connect(deleted_items, &DeletedItemsTab::order_restored, this, [this] { load_estimates(); });
+    connect(deleted_items, &DeletedItemsTab::note_restored, this, [this] { load_credit_notes(); });
 }
 
 void SalesLedgerPage::load_customers() { customers->load_customers(); }

@@ -30,7 +30,8 @@ class StatementDialog;
 
 // The sales ledger's page (page id "sales"): a toolbar and seven tabs, "Customers",
 // "Invoices", "Estimates", "Credit Notes", "Archives", "Deleted Items" and "Reports", each a
-// class of its own in the file named after it (customers_tab.h, invoices_tab.h, ...). A tab owns
+// class of its own in the file named after it (customers_tab.h, invoices_tab.h, ...; the Archives
+// and Deleted Items tabs are the ones both ledgers share, in windows/trade_ledgers/). A tab owns
 // its widgets and list and what changes only that list; the work that reaches further (the
 // invoice and credit-note dialogs, previews, PDFs, e-mails, receipts, the statement) is the
 // page's, in one file per concern beside this one, and the tabs ask for it through their

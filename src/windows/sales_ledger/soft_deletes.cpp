@@ -4,7 +4,7 @@
 #include "documents/user_interaction.h"
 #include "storage/database.h"
 #include "windows/item_change.h"
-#include "windows/sales_ledger/item_refusal.h"
+#include "windows/trade_ledgers/archive_tabs.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ bool soft_delete(SalesLedgerPage* page, DatabaseService& db, const QString& type
     steps.default_answer = UserInteraction::Answer::No;
     steps.failure_text = QStringLiteral("Failed to delete ") + type.toLower() + QLatin1Char(':');
     steps.critical_failure = true;
-    steps.refusal = sales_item_refusal(db, {type, id}, sales::ItemChange::SoftDelete);
+    steps.refusal = item_refusal(db, sales_archive_tabs(), {type, id}, trade::ItemChange::SoftDelete);
     steps.change = [&db, &type, id] {
-        sales::set_document_deleted(db, type, id, true);
+        trade::set_item_deleted(db, trade::sales_item_lists(), type, id, true);
         return true;
     };
     return run_item_change(page, id, steps);
