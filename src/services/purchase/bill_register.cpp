@@ -68,9 +68,10 @@ int post_missing_journals(DatabaseService& db, const ClosedPeriod& closed, int l
 
 int move_note_debits_off_2000(DatabaseService& db, const ClosedPeriod& closed, const QString& creditors)
 {
+    // Journals first: an expense account's lines far outnumber the debit notes' journals.
     const Records journals = db.query(
         QStringLiteral("SELECT DISTINCT j.id, j.reference, j.entry_date FROM journal_entries j "
-                       "JOIN journal_entry_lines l ON l.journal_entry_id = j.id "
+                       "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = j.id "
                        "WHERE UPPER(j.reference) LIKE 'DN-%' AND l.account_code = '2000' AND l.debit > 0 ORDER BY j.id"));
     int moved = 0;
     int skipped = 0;
@@ -118,13 +119,14 @@ private:
 
 int rebuild_short_journals(DatabaseService& db, const ClosedPeriod& closed, int limit)
 {
+    // Bill numbers are unique: a bill's group is its number's journals, found through their
+    // reference, without summing every other journal of the book.
     const Records bills = db.query(QStringLiteral(
         "SELECT b.id, b.bill_number, b.bill_date, b.currency, b.total, IFNULL(b.exchange_rate, 0) AS rate, "
-        "j.first_id, j.last_date, j.debits "
-        "FROM purchase_bills b JOIN (SELECT e.reference, MIN(e.id) AS first_id, MAX(e.entry_date) AS last_date, "
-        "SUM(CASE WHEN l.debit > 0 THEN l.debit ELSE 0 END) AS debits FROM journal_entries e "
-        "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = e.id GROUP BY e.reference) j "
-        "ON j.reference = b.bill_number ORDER BY b.id"));
+        "MIN(e.id) AS first_id, MAX(e.entry_date) AS last_date, "
+        "SUM(CASE WHEN l.debit > 0 THEN l.debit ELSE 0 END) AS debits "
+        "FROM purchase_bills b JOIN journal_entries e ON e.reference = b.bill_number "
+        "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = e.id GROUP BY b.id ORDER BY b.id"));
     ExpectedDebits expected(db);
     int rebuilt = 0;
     int skipped = 0;
@@ -153,11 +155,12 @@ int rebuild_short_journals(DatabaseService& db, const ClosedPeriod& closed, int 
 
 int rebuild_unbalanced_journals(DatabaseService& db, const ClosedPeriod& closed)
 {
+    // Only a journal of a bill is mended: found from the bills, by their numbers.
     const Records journals = db.query(QStringLiteral(
         "SELECT j.id, j.entry_date, b.id AS bill_id, b.bill_number, b.bill_date, "
-        "IFNULL(SUM(l.debit), 0) AS debits, IFNULL(SUM(l.credit), 0) AS credits FROM journal_entries j "
+        "IFNULL(SUM(l.debit), 0) AS debits, IFNULL(SUM(l.credit), 0) AS credits FROM purchase_bills b "
+        "JOIN journal_entries j ON j.reference = b.bill_number "
         "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = j.id "
-        "LEFT JOIN purchase_bills b ON b.bill_number = j.reference "
         "WHERE UPPER(j.reference) LIKE 'BILL%' GROUP BY j.id ORDER BY j.id"));
     int rebuilt = 0;
     int skipped = 0;
