@@ -1,8 +1,8 @@
 // Times what a user waits for in the main window on the benchmarks' book with its documents
 // (bench_book.h: customers, invoices, bills, receipts and payments behind the journals), opened
-// as the demo database: the start-up until the window is built and shown (offscreen), each
-// page's first open, each page's open again with nothing changed in between, and the Bills
-// tab's first showing. Each case starts a fresh window outside the timing.
+// as the demo database: the start-up until the window is on screen (offscreen) and until the
+// dashboard holds its figures, each page's first open, each page's open again with nothing
+// changed in between, and the Bills tab's first showing. Each case starts a fresh window outside the timing.
 // Run: build/bench/bench_pages --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 // On a smaller book of the same mix: add --book-journals=10000.
 #include "bench_book.h"
@@ -10,14 +10,17 @@
 #include "installation/database_opener.h"
 #include "net/network_policy.h"
 #include "storage/database.h"
+#include "windows/dashboard/dashboard_page.h"
 #include "windows/main_window.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -55,13 +58,29 @@ std::unique_ptr<MainWindow> open_window()
     return window;
 }
 
+// Passes of the event loop until `done`.
+void settle_until(const std::function<bool()>& done)
+{
+    for (int pass = 0; pass < 10000 && !done(); ++pass)
+        QCoreApplication::processEvents();
+}
+
+bool on_screen(MainWindow& window) { return window.windowHandle() && window.windowHandle()->isExposed(); }
+
+bool dashboard_filled(MainWindow& window)
+{
+    auto* dashboard = window.pages.get<DashboardPage>(QStringLiteral("dashboard"));
+    return dashboard && dashboard->summary_label->text() != QLatin1String("Loading...");
+}
+
+// Until the window is on screen: what the user waits for before the program answers.
 void BM_StartUp(benchmark::State& state)
 {
     place_book_as_demo_database();
     for (auto _ : state) {
         auto window = std::make_unique<MainWindow>();
         window->show();
-        settle();
+        settle_until([&window] { return on_screen(*window); });
         state.PauseTiming();
         window.reset();
         settle();
@@ -69,6 +88,22 @@ void BM_StartUp(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartUp)->Apply(timed)->Iterations(1);
+
+// Until the dashboard's cards hold the book's figures as well.
+void BM_StartUpDashboardFilled(benchmark::State& state)
+{
+    place_book_as_demo_database();
+    for (auto _ : state) {
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        settle_until([&window] { return on_screen(*window) && dashboard_filled(*window); });
+        state.PauseTiming();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUpDashboardFilled)->Apply(timed)->Iterations(1);
 
 // Each iteration times `action` in a fresh window, made ready by `prepare` outside the timing,
 // until the window's deferred work of that pass of the event loop has run.

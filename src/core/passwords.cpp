@@ -123,4 +123,10 @@ QString random_password()
     return QString::fromLatin1(encoded);
 }
 
+QString no_password_hash()
+{
+    // Neither stored form (Argon2 string, 64 hexadecimal digits): verify_password never matches it.
+    return QStringLiteral("!");
+}
+
 }  // namespace passwords

@@ -37,4 +37,8 @@ bool is_legacy_hash(const QString& stored_hash);
 // A password nobody knows: 32 random bytes, base64url.
 QString random_password();
 
+// The stored form of an account that has no password yet: no typed password matches it, and
+// making it costs no hashing.
+QString no_password_hash();
+
 }  // namespace passwords

@@ -1,4 +1,5 @@
 // The admin page driven through its widgets.
+#include "core/passwords.h"
 #include "services/shell/user_accounts.h"
 #include "storage/database.h"
 #include "support/ledger_book.h"
@@ -133,7 +134,8 @@ TEST_F(AdminPageTest, SevenTabsAndTheFormsFilledAtConstruction)
     EXPECT_TRUE(page->customisation_tab().doc_custom_widgets.value(QStringLiteral("estimate")).show_company_reg->isChecked());
     EXPECT_FALSE(page->users_tab().login_enabled_checkbox->isChecked());
     EXPECT_EQ(page->users_tab().login_status_label->text(), QStringLiteral("User Login disabled"));
-    EXPECT_EQ(stored_hash_of(book.db(), QStringLiteral("admin")).left(10), QStringLiteral("$argon2id$"));
+    // The built-in administrator exists, without a password until one is configured or set.
+    EXPECT_EQ(stored_hash_of(book.db(), QStringLiteral("admin")), passwords::no_password_hash());
     EXPECT_EQ(page->users_tab().users_table->rowCount(), 0) << "the users load when their tab is shown";
 }
 

@@ -19,6 +19,7 @@
 #include "storage/database.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using testing_support::LedgerBook;
 using testing_support::SalesBook;
@@ -256,6 +258,57 @@ TEST_F(DashboardPageTest, TheDeferredComputationFillsTheCardsAndTheSummary)
     EXPECT_TRUE(page->card_widgets.value("profit")->value_label->styleSheet().contains("#e74c3c"));
     EXPECT_EQ(value("journals"), "2");
     EXPECT_TRUE(page->summary_label->text().contains("🏦 Bank Accounts:"));
+}
+
+TEST_F(DashboardPageTest, ShowingThePageFillsTheCardsOnceTheWindowIsOnScreen)
+{
+    book.db().execute("UPDATE company_settings SET year_end = '31/12/2025'");
+    book.add_journal("2025-02-01", {{LedgerBook::debtors(), 1234.5, 0}, {LedgerBook::sales(), 0, 1234.5}});
+    open();
+    page->show();
+    // The window comes up first; the figures follow from the event loop.
+    EXPECT_EQ(page->summary_label->text(), "Loading...");
+    EXPECT_EQ(value("revenue"), "£0.00");
+
+    for (int pass = 0; pass < 100 && page->summary_label->text() == "Loading..."; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(value("revenue"), "£1,234.50");
+    EXPECT_EQ(value("journals"), "1");
+    EXPECT_TRUE(page->summary_label->text().contains("🏦 Bank Accounts:"));
+}
+
+TEST_F(DashboardPageTest, ARepeatedPassReadsTheFiguresAgainOnlyWhenTheBookChanged)
+{
+    book.db().execute("UPDATE company_settings SET year_end = '31/12/2025'");
+    book.add_journal("2025-02-01", {{LedgerBook::debtors(), 100, 0}, {LedgerBook::sales(), 0, 100}});
+    open();
+    fire(page->summary_timer);
+    ASSERT_EQ(value("revenue"), "£100.00");
+
+    int statements = 0;
+    sqlite3* handle = book.db().connection().handle();
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* counted, void*, void*) {
+            ++*static_cast<int*>(counted);
+            return 0;
+        },
+        &statements);
+    page->summary_timer->start(200);
+    fire(page->summary_timer);
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    EXPECT_LE(statements, 2);
+
+    book.add_journal("2025-03-01", {{LedgerBook::debtors(), 50, 0}, {LedgerBook::sales(), 0, 50}});
+    page->summary_timer->start(200);
+    fire(page->summary_timer);
+    EXPECT_EQ(value("revenue"), "£150.00");
+    EXPECT_EQ(value("journals"), "2");
+
+    // Asked for by the shell (Refresh Page), the figures are read whatever changed.
+    page->card_widgets.value("journals")->value_label->clear();
+    page->update_summary();
+    EXPECT_EQ(value("journals"), "2");
 }
 
 TEST_F(DashboardPageTest, TypedDatesArePaddedAndImpossibleOnesWarned)

@@ -16,6 +16,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <utility>
 
 namespace purchase {
 
@@ -68,9 +69,10 @@ int post_missing_journals(DatabaseService& db, const ClosedPeriod& closed, int l
 
 int move_note_debits_off_2000(DatabaseService& db, const ClosedPeriod& closed, const QString& creditors)
 {
+    // Journals first: an expense account's lines far outnumber the debit notes' journals.
     const Records journals = db.query(
         QStringLiteral("SELECT DISTINCT j.id, j.reference, j.entry_date FROM journal_entries j "
-                       "JOIN journal_entry_lines l ON l.journal_entry_id = j.id "
+                       "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = j.id "
                        "WHERE UPPER(j.reference) LIKE 'DN-%' AND l.account_code = '2000' AND l.debit > 0 ORDER BY j.id"));
     int moved = 0;
     int skipped = 0;
@@ -116,35 +118,46 @@ private:
     QHash<qint64, int> groups_;
 };
 
+// A bill journal the repairs below rewrite.
+struct JournalToMend {
+    qint64 bill_id = 0;
+    QString bill_number;
+    qint64 journal_id = 0;
+    QString first_date;
+    QString second_date;
+};
+
 int rebuild_short_journals(DatabaseService& db, const ClosedPeriod& closed, int limit)
 {
-    const Records bills = db.query(QStringLiteral(
-        "SELECT b.id, b.bill_number, b.bill_date, b.currency, b.total, IFNULL(b.exchange_rate, 0) AS rate, "
-        "j.first_id, j.last_date, j.debits "
-        "FROM purchase_bills b JOIN (SELECT e.reference, MIN(e.id) AS first_id, MAX(e.entry_date) AS last_date, "
-        "SUM(CASE WHEN l.debit > 0 THEN l.debit ELSE 0 END) AS debits FROM journal_entries e "
-        "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = e.id GROUP BY e.reference) j "
-        "ON j.reference = b.bill_number ORDER BY b.id"));
     ExpectedDebits expected(db);
+    // Bill numbers are unique: a bill's group is its number's journals, found through their
+    // reference, without summing every other journal of the book. Rows are read as they come:
+    // most bills need nothing.
+    QVector<JournalToMend> short_ones;
+    db.query_each(QStringLiteral(
+                      "SELECT b.id, b.bill_number, b.bill_date, b.currency, b.total, IFNULL(b.exchange_rate, 0), "
+                      "MIN(e.id), MAX(e.entry_date), SUM(CASE WHEN l.debit > 0 THEN l.debit ELSE 0 END) "
+                      "FROM purchase_bills b JOIN journal_entries e ON e.reference = b.bill_number "
+                      "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = e.id GROUP BY b.id ORDER BY b.id"),
+                  {}, [&](const RowView& row) {
+                      const qint64 id = row.integer(0);
+                      const QString date = row.text(2);
+                      if (!expected.matches(id, row.text(3), row.real(5), date, row.real(4), row.real(8)))
+                          short_ones.append({id, row.text(1), row.integer(6), date, row.text(7)});
+                  });
     int rebuilt = 0;
     int skipped = 0;
-    for (const Record& bill : bills) {
-        const qint64 id = bill.value(QStringLiteral("id")).toLongLong();
-        const QString date = bill.value(QStringLiteral("bill_date")).toString();
-        if (expected.matches(id, bill.value(QStringLiteral("currency")).toString(),
-                             bill.value(QStringLiteral("rate")).toDouble(), date,
-                             bill.value(QStringLiteral("total")).toDouble(), bill.value(QStringLiteral("debits")).toDouble()))
-            continue;
-        if (closed.holds(date) || closed.holds(bill.value(QStringLiteral("last_date")).toString())) {
+    for (const JournalToMend& bill : qAsConst(short_ones)) {
+        if (closed.holds(bill.first_date) || closed.holds(bill.second_date)) {
             ++skipped;
             continue;
         }
         if (rebuilt >= limit)
             break;
-        const QString number = bill.value(QStringLiteral("bill_number")).toString();
         BillJournalOptions options;
-        options.zero_debit_description = QStringLiteral("Expense: ") + number + QStringLiteral(" [Suspense - No lines]");
-        rewrite_bill_journal_lines(db, id, bill.value(QStringLiteral("first_id")).toLongLong(), options);
+        options.zero_debit_description =
+            QStringLiteral("Expense: ") + bill.bill_number + QStringLiteral(" [Suspense - No lines]");
+        rewrite_bill_journal_lines(db, bill.bill_id, bill.journal_id, options);
         ++rebuilt;
     }
     warn_skipped(skipped, QStringLiteral("bill(s) with short journals"));
@@ -153,29 +166,30 @@ int rebuild_short_journals(DatabaseService& db, const ClosedPeriod& closed, int 
 
 int rebuild_unbalanced_journals(DatabaseService& db, const ClosedPeriod& closed)
 {
-    const Records journals = db.query(QStringLiteral(
-        "SELECT j.id, j.entry_date, b.id AS bill_id, b.bill_number, b.bill_date, "
-        "IFNULL(SUM(l.debit), 0) AS debits, IFNULL(SUM(l.credit), 0) AS credits FROM journal_entries j "
-        "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = j.id "
-        "LEFT JOIN purchase_bills b ON b.bill_number = j.reference "
-        "WHERE UPPER(j.reference) LIKE 'BILL%' GROUP BY j.id ORDER BY j.id"));
+    // Only a journal of a bill is mended: found from the bills, by their numbers.
+    QVector<JournalToMend> unbalanced;
+    db.query_each(QStringLiteral("SELECT j.id, j.entry_date, b.id, b.bill_number, b.bill_date, "
+                                 "IFNULL(SUM(l.debit), 0), IFNULL(SUM(l.credit), 0) FROM purchase_bills b "
+                                 "JOIN journal_entries j ON j.reference = b.bill_number "
+                                 "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = j.id "
+                                 "WHERE UPPER(j.reference) LIKE 'BILL%' GROUP BY j.id ORDER BY j.id"),
+                  {}, [&](const RowView& row) {
+                      const double difference = round_money(row.real(5)) - round_money(row.real(6));
+                      if (std::abs(difference) <= 0.01 + 1e-9 || row.is_null(2))
+                          return;
+                      unbalanced.append({row.integer(2), row.text(3), row.integer(0), row.text(1), row.text(4)});
+                  });
     int rebuilt = 0;
     int skipped = 0;
-    for (const Record& journal : journals) {
-        const double difference = round_money(journal.value(QStringLiteral("debits")).toDouble()) -
-                                  round_money(journal.value(QStringLiteral("credits")).toDouble());
-        if (std::abs(difference) <= 0.01 + 1e-9 || journal.value(QStringLiteral("bill_id")).isNull())
-            continue;
-        if (closed.holds(journal.value(QStringLiteral("entry_date")).toString()) ||
-            closed.holds(journal.value(QStringLiteral("bill_date")).toString())) {
+    for (const JournalToMend& journal : qAsConst(unbalanced)) {
+        if (closed.holds(journal.first_date) || closed.holds(journal.second_date)) {
             ++skipped;
             continue;
         }
-        const QString number = journal.value(QStringLiteral("bill_number")).toString();
         BillJournalOptions options;
-        options.zero_debit_description = QStringLiteral("Expense: ") + number + QStringLiteral(" [Suspense]");
-        rewrite_bill_journal_lines(db, journal.value(QStringLiteral("bill_id")).toLongLong(),
-                                   journal.value(QStringLiteral("id")).toLongLong(), options);
+        options.zero_debit_description =
+            QStringLiteral("Expense: ") + journal.bill_number + QStringLiteral(" [Suspense]");
+        rewrite_bill_journal_lines(db, journal.bill_id, journal.journal_id, options);
         ++rebuilt;
     }
     warn_skipped(skipped, QStringLiteral("unbalanced bill journal(s)"));
@@ -305,7 +319,7 @@ QVector<BillRow> load_bill_rows(DatabaseService& db, const QDate& today)
             row.total = view.real(14);
             row.paid_amount = view.real(15);
             row.noted = view.real(16);
-            rows.append(row);
+            rows.append(std::move(row));
         });
     for (BillRow& row : rows) {
         row.balance = row.total - row.paid_amount - row.noted;

@@ -97,13 +97,14 @@ void ensure_default_admin_user(DatabaseService& db)
     try {
         if (!db.query(QStringLiteral("SELECT id FROM users WHERE username = ?"), {kAdminUsername}).isEmpty())
             return;
-        QString password = installation_settings::read_setting(installation_settings::initial_admin_password_key);
+        const QString password =
+            installation_settings::read_setting(installation_settings::initial_admin_password_key);
         const bool configured = !password.isEmpty();
-        if (!configured)
-            password = passwords::random_password();
+        // Hashing is the slow part of a first start, and a password nobody knows needs none:
+        // without a configured one the account gets a stored form that no password matches.
         db.execute(QStringLiteral("INSERT INTO users (username, password_hash, full_name, role, is_active) "
                                   "VALUES (?, ?, 'Administrator', 'Admin', 1)"),
-                   {kAdminUsername, passwords::hash_password(password)});
+                   {kAdminUsername, configured ? passwords::hash_password(password) : passwords::no_password_hash()});
         if (configured)
             console::print(QStringLiteral("The administrator \"admin\" of ") + db.db_path() +
                            QStringLiteral(" got its password from the line \"") +
@@ -112,7 +113,7 @@ void ensure_default_admin_user(DatabaseService& db)
                            QStringLiteral("; the line is not needed any more and can be removed."));
         else
             console::print(QStringLiteral("Warning: The administrator \"admin\" of ") + db.db_path() +
-                           QStringLiteral(" has a random password that nobody knows. To choose it, put the line "
+                           QStringLiteral(" has no password, so nobody can log in as it. To choose one, put the line "
                                           "\"initial_admin_password = <password>\" in ") +
                            installation_settings::settings_file_path() +
                            QStringLiteral(" and delete the account (README, \"Login and the administrator's first "

@@ -29,8 +29,8 @@ LoginOutcome authenticate(DatabaseService& db, const QString& username_text, con
 
 // Creates the built-in administrator "admin" (full name "Administrator", role "Admin",
 // active) when no user of that name exists. Its password is the installation's
-// `initial_admin_password` setting; without one it is a random password nobody knows, and a
-// console line says how to set one. A failure is ignored.
+// `initial_admin_password` setting; without one no password logs in to it, and a console line
+// says how to set one. A failure is ignored.
 void ensure_default_admin_user(DatabaseService& db);
 
 }  // namespace user_accounts

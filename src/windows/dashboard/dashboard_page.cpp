@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <exception>
 
@@ -45,7 +46,11 @@ DashboardPage::DashboardPage(std::shared_ptr<DatabaseService> db_service, MainWi
     });
     summary_timer = new QTimer(this);
     summary_timer->setSingleShot(true);
-    connect(summary_timer, &QTimer::timeout, this, &DashboardPage::_compute_summary);
+    connect(summary_timer, &QTimer::timeout, this, &DashboardPage::_compute_summary_if_changed);
+    fill_timer = new QTimer(this);
+    fill_timer->setSingleShot(true);
+    fill_timer->setInterval(0);
+    connect(fill_timer, &QTimer::timeout, this, &DashboardPage::_compute_summary_if_changed);
 
     init_ui();
     load_card_visibility();
@@ -281,12 +286,30 @@ void DashboardPage::_set_trend(const QString& key, const QString& trend)
         QStringLiteral("font-size: 14px; font-weight: 600; color: %1; border: none; background: transparent;").arg(color));
 }
 
+std::optional<DashboardPage::ShownFigures> DashboardPage::_figures_key() const
+{
+    try {
+        return ShownFigures{db.get(), data_version(*db), from_date->text(), to_date->text()};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void DashboardPage::_compute_summary_if_changed()
+{
+    if (shown_figures_ && shown_figures_ == _figures_key())
+        return;
+    _compute_summary();
+}
+
 void DashboardPage::_compute_summary()
 {
     const std::optional<QDate> from = dashboard::read_typed_date(from_date->text());
     const std::optional<QDate> to = dashboard::read_typed_date(to_date->text());
     if (!from || !to)
         return;
+    // Read before the figures: a write while they are read shows at the next pass.
+    shown_figures_ = _figures_key();
     try {
         const dashboard::SummaryFigures figures = dashboard::compute_summary(*db, *from, *to);
         _set_money(QStringLiteral("revenue"), figures.revenue, figures.symbol);
@@ -310,6 +333,7 @@ void DashboardPage::_compute_summary()
         for (const auto& count : counts)
             card_widgets.value(count.first)->value_label->setText(QString::number(count.second));
     } catch (const std::exception& error) {
+        shown_figures_.reset();
         console::print(QStringLiteral("Error updating dashboard: ") + error_text(error));
         for (DashboardCard* card : card_widgets)
             card->value_label->setText(QStringLiteral("0"));
@@ -317,6 +341,7 @@ void DashboardPage::_compute_summary()
     try {
         summary_label->setText(dashboard::quick_summary_html(dashboard::compute_quick_summary(*db)));
     } catch (const std::exception& error) {
+        shown_figures_.reset();
         console::print(QStringLiteral("Error loading summary: ") + error_text(error));
         summary_label->setText(QStringLiteral("Error loading summary"));
     }
@@ -403,9 +428,35 @@ void DashboardPage::showEvent(QShowEvent* event)
     load_company_year_end();
     year_end_btn->setText(QStringLiteral("YE ") + current_year_end.toString(QStringLiteral("dd/MM/yyyy")));
     reorganize_cards();
-    _compute_summary();
+    _fill_once_on_screen();
     relayout_timer->start(150);
     summary_timer->start(200);
+}
+
+void DashboardPage::_fill_once_on_screen()
+{
+    // Reading the figures of a large book takes a moment: the window is painted first.
+    QWindow* handle = window()->windowHandle();
+    if (handle && !handle->isExposed()) {
+        if (awaited_window_ != handle) {
+            if (awaited_window_)
+                awaited_window_->removeEventFilter(this);
+            awaited_window_ = handle;
+            handle->installEventFilter(this);
+        }
+        return;
+    }
+    fill_timer->start();
+}
+
+bool DashboardPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == awaited_window_ && event->type() == QEvent::Expose && awaited_window_->isExposed()) {
+        awaited_window_->removeEventFilter(this);
+        awaited_window_.clear();
+        fill_timer->start();
+    }
+    return BasePage::eventFilter(watched, event);
 }
 
 void DashboardPage::resizeEvent(QResizeEvent* event)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "storage/opening_state.h"
 #include "windows/base_page.h"
 
 #include <QDate>
 #include <QMap>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -17,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class QWidget;
+class QWindow;
 
 // The start page: twelve summary cards for a period, year-by-year navigation, two typed period
 // fields, a quick summary of record counts and the dialog that chooses the cards. Its rules live
@@ -72,10 +75,13 @@ public:
     // The deferred passes: a re-lay of the cards and a computation of the figures.
     QTimer* relayout_timer = nullptr;
     QTimer* summary_timer = nullptr;
+    // The figures of a showing, run once the window is on screen.
+    QTimer* fill_timer = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void init_ui();
@@ -83,7 +89,25 @@ private:
     // The computation itself; the page's own passes (showing, deferrals, navigation) run it
     // without going through the overridable entry point the shell calls.
     void _compute_summary();
+    // The page's repeated passes: the figures on screen stay when neither the book nor the
+    // period changed since they were read.
+    void _compute_summary_if_changed();
+    void _fill_once_on_screen();
     void _apply_band_to_grid();
     void _set_money(const QString& key, double amount, const QString& symbol);
     void _set_trend(const QString& key, const QString& trend);
+
+    struct ShownFigures {
+        const DatabaseService* db = nullptr;
+        DataVersion version;
+        QString from;
+        QString to;
+        bool operator==(const ShownFigures& other) const
+        {
+            return db == other.db && version == other.version && from == other.from && to == other.to;
+        }
+    };
+    std::optional<ShownFigures> _figures_key() const;
+    std::optional<ShownFigures> shown_figures_;
+    QPointer<QWindow> awaited_window_;
 };

@@ -193,7 +193,7 @@ TEST_F(UserAccountsTest, TheBuiltInAdministratorTakesTheInstallationsInitialPass
     EXPECT_TRUE(console.lines().isEmpty()) << console.text().toStdString();
 }
 
-TEST_F(UserAccountsTest, WithoutAnInitialPasswordTheAdministratorGetsOneNobodyKnows)
+TEST_F(UserAccountsTest, WithoutAnInitialPasswordNoLoginOpensTheAdministrator)
 {
     testing_support::ScopedConfigHome config;
     // An "Admin" in other letters is another user: "admin" is still created.
@@ -203,8 +203,11 @@ TEST_F(UserAccountsTest, WithoutAnInitialPasswordTheAdministratorGetsOneNobodyKn
     user_accounts::ensure_default_admin_user(db());
 
     const QString stored = stored_hash_of(db(), QStringLiteral("admin"));
-    EXPECT_TRUE(stored.startsWith(QStringLiteral("$argon2id$")));
-    for (const QString& guess : {QStringLiteral("admin"), QStringLiteral("password"), QStringLiteral("x")})
+    // No hashing work for a password nobody is to type: the stored form is neither hash form.
+    EXPECT_FALSE(stored.startsWith(QStringLiteral("$argon2")));
+    EXPECT_FALSE(passwords::is_legacy_hash(stored));
+    for (const QString& guess : {QStringLiteral("admin"), QStringLiteral("password"), QStringLiteral("x"),
+                                 QString(), stored, QStringLiteral("!")})
         EXPECT_FALSE(user_accounts::authenticate(db(), QStringLiteral("admin"), guess).succeeded());
     ASSERT_EQ(console.lines().size(), 1);
     EXPECT_TRUE(console.lines().first().startsWith(QStringLiteral("Warning: The administrator \"admin\"")));
