@@ -16,8 +16,6 @@ namespace {
 // between the default and this much, so a small book never holds a large cache.
 constexpr qint64 kMinPageCacheKib = 2 * 1024;
 constexpr qint64 kMaxPageCacheKib = 64 * 1024;
-// SQLite maps no more than the file holds, whatever the limit.
-constexpr qint64 kMappedBytes = qint64(1) << 30;
 
 qint64 page_cache_kib(const QString& db_path)
 {
@@ -70,9 +68,6 @@ bool DatabaseService::connect()
         const std::shared_ptr<void> window = hooks_.open_window ? hooks_.open_window(db_path_) : nullptr;
         auto connection = std::make_unique<SqliteConnection>(db_path_);
         connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(page_cache_kib(db_path_)));
-        // Read through a mapping of the file: a connection's first pass over a large book then
-        // reads from the system's file cache instead of copying every page into its own.
-        connection->execute(QStringLiteral("PRAGMA mmap_size = %1").arg(kMappedBytes));
         // SQLite gives its log files the database's permissions when it creates them: create
         // them while a protected file is writable.
         if (window)

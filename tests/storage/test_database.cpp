@@ -120,14 +120,6 @@ TEST_F(DatabaseServiceTest, EachConnectionSizesItsPageCacheToTheFile)
     EXPECT_LE(cache_kib(), 64 * 1024);
 }
 
-TEST_F(DatabaseServiceTest, EachConnectionReadsAWholeBookThroughAMappingOfTheFile)
-{
-    const auto mapped = [this] { return db().query(QStringLiteral("PRAGMA mmap_size")).first().first().toLongLong(); };
-    EXPECT_GE(mapped(), qint64(1) << 30);
-    db().close();
-    EXPECT_GE(mapped(), qint64(1) << 30) << "a reopened connection maps the file too";
-}
-
 TEST_F(DatabaseServiceTest, TheDataVersionMovesOnWithEveryWriteOfAnyConnectionAndNotWithReads)
 {
     const DataVersion start = data_version(db());
