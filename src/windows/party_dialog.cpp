@@ -41,7 +41,7 @@ PartyDialog::PartyDialog(DatabaseService& db, const std::optional<Record>& party
 
     currency_combo = new QComboBox;
     apply_readable_combo_stylesheet(currency_combo);
-    for (const Record& currency : sales::load_currencies(db)) {
+    for (const Record& currency : trade::load_currencies(db)) {
         const QString code = currency.value(QStringLiteral("code")).toString();
         currency_combo->addItem(code + QStringLiteral(" - ") + currency.value(QStringLiteral("name")).toString(), code);
     }
