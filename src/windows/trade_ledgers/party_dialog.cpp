@@ -1,8 +1,8 @@
-#include "windows/party_dialog.h"
+#include "windows/trade_ledgers/party_dialog.h"
 
-#include "services/sales/customers.h"
 #include "storage/database.h"
 #include "storage/money.h"
+#include "widgets/prefixed_amount_input.h"
 #include "widgets/readable_combo.h"
 
 #include <QComboBox>
@@ -12,32 +12,41 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-PartyDialog::PartyDialog(DatabaseService& db, const std::optional<Record>& party, const QString& kind, QWidget* parent)
+PartyDialog::PartyDialog(DatabaseService& db, const trade::PartyRegister& reg, const std::optional<Record>& party,
+                         QWidget* parent)
     : QDialog(parent)
 {
     const bool editing = party.has_value();
-    setWindowTitle((editing ? QStringLiteral("Edit ") : QStringLiteral("Add ")) + kind);
+    setWindowTitle((editing ? QStringLiteral("Edit ") : QStringLiteral("Add ")) + reg.ledger.party_noun);
     resize(450, 400);
     auto field = [&](const char* column) { return editing ? party->value(QLatin1String(column)).toString() : QString(); };
 
     auto* layout = new QVBoxLayout(this);
-    form_ = new QFormLayout;
+    auto* form = new QFormLayout;
     code_input = new QLineEdit(field("code"));
     code_input->setReadOnly(editing);
-    form_->addRow(QStringLiteral("Code:"), code_input);
+    form->addRow(QStringLiteral("Code:"), code_input);
     name_input = new QLineEdit(field("name"));
-    form_->addRow(QStringLiteral("Name:"), name_input);
+    form->addRow(QStringLiteral("Name:"), name_input);
     contact_input = new QLineEdit(field("contact_name"));
-    form_->addRow(QStringLiteral("Contact Name:"), contact_input);
+    form->addRow(QStringLiteral("Contact Name:"), contact_input);
     email_input = new QLineEdit(field("email"));
-    form_->addRow(QStringLiteral("Email:"), email_input);
+    form->addRow(QStringLiteral("Email:"), email_input);
     phone_input = new QLineEdit(field("phone"));
-    form_->addRow(QStringLiteral("Phone:"), phone_input);
+    form->addRow(QStringLiteral("Phone:"), phone_input);
     address_input = new QTextEdit;
     address_input->setAcceptRichText(false);
     address_input->setPlainText(field("address"));
     address_input->setMaximumHeight(60);
-    form_->addRow(QStringLiteral("Address:"), address_input);
+    form->addRow(QStringLiteral("Address:"), address_input);
+
+    if (reg.has_credit_limit) {
+        credit_limit_input = create_amount_input(QStringLiteral("0.00"), QStringLiteral("0.00"), 0.0,
+                                                 AmountInput::kDefaultMaximum, 2, QStringLiteral("£ "));
+        if (editing)
+            credit_limit_input->setValue(party->value(QStringLiteral("credit_limit")).toDouble());
+        form->addRow(QStringLiteral("Credit Limit:"), credit_limit_input);
+    }
 
     currency_combo = new QComboBox;
     apply_readable_combo_stylesheet(currency_combo);
@@ -49,8 +58,8 @@ PartyDialog::PartyDialog(DatabaseService& db, const std::optional<Record>& party
     if (index >= 0)
         currency_combo->setCurrentIndex(index);
     currency_combo->setEnabled(!editing);
-    form_->addRow(QStringLiteral("Currency:"), currency_combo);
-    layout->addLayout(form_);
+    form->addRow(QStringLiteral("Currency:"), currency_combo);
+    layout->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -58,7 +67,17 @@ PartyDialog::PartyDialog(DatabaseService& db, const std::optional<Record>& party
     layout->addWidget(buttons);
 }
 
-void PartyDialog::add_row_before_currency(const QString& label, QWidget* field)
+trade::PartyInput PartyDialog::input() const
 {
-    form_->insertRow(form_->rowCount() - 1, label, field);
+    trade::PartyInput in;
+    in.code = code_input->text();
+    in.name = name_input->text();
+    in.contact_name = contact_input->text();
+    in.email = email_input->text();
+    in.phone = phone_input->text();
+    in.address = address_input->toPlainText();
+    if (credit_limit_input)
+        in.credit_limit = credit_limit_input->value();
+    in.currency = currency_combo->currentData().toString();
+    return in;
 }
