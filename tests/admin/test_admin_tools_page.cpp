@@ -197,6 +197,27 @@ TEST_F(AdminToolsPageTest, ChartToolsAskReportAndRefreshTheChartPage)
     EXPECT_TRUE(log.calls.contains(QStringLiteral("coa.refresh")));
 }
 
+TEST_F(AdminToolsPageTest, UnlockingAllKeepsTheDeveloperLocksAndAsksWithANoteOnThem)
+{
+    db().execute(QStringLiteral("UPDATE chart_of_accounts SET is_locked = 1, locked_by_dev = 0, is_system = 0"));
+    db().execute(QStringLiteral("UPDATE chart_of_accounts SET locked_by_dev = 1 WHERE code = '1000'"));
+    const qint64 accounts = count(db(), QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts"));
+
+    ui.answer_yes();
+    click(page.get(), QStringLiteral("🔓 Unlock All Accounts"));
+    ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().text,
+              QStringLiteral("This will unlock all accounts in the Chart of Accounts.\n\nNote: System default accounts "
+                             "(locked by developer) will remain locked.\n\nUnlocked accounts can be modified and "
+                             "deleted.\n\nContinue?"));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
+                       QStringLiteral("All non-system and non-developer-locked accounts have been unlocked.\n%1 account(s) "
+                                      "updated.\n\nDeveloper-locked accounts remain locked (1 account(s)).")
+                           .arg(accounts - 1)))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts WHERE is_locked = 1")), 1);
+}
+
 TEST_F(AdminToolsPageTest, TheDemoResetPutsTheSavedDatasetBackAndReloadsTheWindow)
 {
     ASSERT_EQ(window->current_mode, QStringLiteral("demo"));

@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
+#include "windows/developer/branding_tab.h"
 #include "windows/developer/developer_page.h"
 
 #include <QCheckBox>
@@ -79,7 +80,7 @@ protected:
         page = std::make_unique<DeveloperPage>(live, nullptr);
         page->branding_load_timer->stop();
         page->visual_period_timer->stop();
-        page->load_branding_settings();
+        page->branding_tab().load_branding_settings();
     }
     void click(const QString& text)
     {
@@ -103,25 +104,25 @@ protected:
 TEST_F(BrandingTabTest, ALiveSaveWritesEveryKeyThereAndOnlyNamesAndPicturesToTheDemo)
 {
     const QString demo_font_size = setting(*demo, "software_name_font_size");
-    page->software_name_input->setText("  Ledgerly ");
-    page->app_title_input->setText("Ledgerly Books");
-    page->software_name_font_size_spin->setValue(22);
-    page->developer_name_input->setText("Quill & Co");
-    page->website_url_input->setText(" example.org ");
+    page->branding_tab().software_name_input->setText("  Ledgerly ");
+    page->branding_tab().app_title_input->setText("Ledgerly Books");
+    page->branding_tab().software_name_font_size_spin->setValue(22);
+    page->branding_tab().developer_name_input->setText("Quill & Co");
+    page->branding_tab().website_url_input->setText(" example.org ");
 
     ui.choose_open_path(write_png(pictures.filePath("icon.png"), 48));
-    page->browse_software_icon();
+    page->branding_tab().browse_software_icon();
     ui.choose_open_path(write_png(pictures.filePath("mark.PNG"), 60));
-    page->browse_logo();
+    page->branding_tab().browse_logo();
     const QString icon_copy = QDir(get_product_root_dir()).filePath("icons/icon.png");
     const QString logo_copy = QDir(get_product_root_dir()).filePath("logos/developer_logo.PNG");
-    EXPECT_EQ(page->software_icon_path_input->text(), icon_copy);
-    EXPECT_EQ(page->logo_path_input->text(), logo_copy);
-    EXPECT_TRUE(page->software_icon_preview->text().isEmpty());
+    EXPECT_EQ(page->branding_tab().software_icon_path_input->text(), icon_copy);
+    EXPECT_EQ(page->branding_tab().logo_path_input->text(), logo_copy);
+    EXPECT_TRUE(page->branding_tab().software_icon_preview->text().isEmpty());
 
     ui.choose_color("#AABBCC");
-    page->pick_software_top_bar_color();
-    EXPECT_EQ(page->software_top_bar_color_input->text(), QStringLiteral("#aabbcc"));
+    page->branding_tab().pick_software_top_bar_color();
+    EXPECT_EQ(page->branding_tab().software_top_bar_color_input->text(), QStringLiteral("#aabbcc"));
     EXPECT_EQ(ui.calls_of(Kind::Color).first().start_path, QStringLiteral("#2c3e50"));
 
     click(QStringLiteral("💾 Save Branding Settings"));
@@ -176,32 +177,32 @@ TEST_F(BrandingTabTest, LoadingWritesNothingAndShowsTheStoredLayout)
                                      {"software_icon_path", " /nowhere/icon.png "}})
         live->set_app_setting(key, value);
     log_setting_writes(*live);
-    page->load_branding_settings();
-    EXPECT_EQ(page->logo_alignment_combo->currentText(), QStringLiteral("Left"));
-    EXPECT_EQ(page->name_alignment_combo->currentText(), QStringLiteral("Right"));
-    EXPECT_EQ(page->top_padding_spin->value(), 12);
-    EXPECT_EQ(page->logo_name_spacing_spin->value(), 9);
-    EXPECT_EQ(page->software_icon_size_spin->value(), 32);
-    EXPECT_EQ(page->app_title_input->text(), QStringLiteral("Corvella App"));
-    EXPECT_TRUE(page->logo_path_input->text().isEmpty());
-    EXPECT_EQ(page->software_icon_path_input->text(), QStringLiteral("/nowhere/icon.png"));
-    EXPECT_EQ(page->software_icon_preview->text(), QStringLiteral("No icon"));
+    page->branding_tab().load_branding_settings();
+    EXPECT_EQ(page->branding_tab().logo_alignment_combo->currentText(), QStringLiteral("Left"));
+    EXPECT_EQ(page->branding_tab().name_alignment_combo->currentText(), QStringLiteral("Right"));
+    EXPECT_EQ(page->branding_tab().top_padding_spin->value(), 12);
+    EXPECT_EQ(page->branding_tab().logo_name_spacing_spin->value(), 9);
+    EXPECT_EQ(page->branding_tab().software_icon_size_spin->value(), 32);
+    EXPECT_EQ(page->branding_tab().app_title_input->text(), QStringLiteral("Corvella App"));
+    EXPECT_TRUE(page->branding_tab().logo_path_input->text().isEmpty());
+    EXPECT_EQ(page->branding_tab().software_icon_path_input->text(), QStringLiteral("/nowhere/icon.png"));
+    EXPECT_EQ(page->branding_tab().software_icon_preview->text(), QStringLiteral("No icon"));
     EXPECT_TRUE(setting_writes(*live).isEmpty()) << setting_writes(*live).join(", ").toStdString();
 }
 
 TEST_F(BrandingTabTest, IconSizeAndLayoutChangesAreWrittenAtOnce)
 {
     log_setting_writes(*live);
-    page->software_icon_size_spin->setValue(39);
+    page->branding_tab().software_icon_size_spin->setValue(39);
     live->execute("DELETE FROM setting_writes");
-    page->software_icon_size_spin->setFocus();
+    page->branding_tab().software_icon_size_spin->setFocus();
     for (int i = 0; i < 3; ++i)
-        QTest::keyClick(page->software_icon_size_spin, Qt::Key_Up);
+        QTest::keyClick(page->branding_tab().software_icon_size_spin, Qt::Key_Up);
     EXPECT_EQ(setting_writes(*live), QStringList({"software_icon_size", "software_icon_size", "software_icon_size"}));
     EXPECT_EQ(setting(*live, "software_icon_size"), QStringLiteral("42"));
 
     live->execute("DELETE FROM setting_writes");
-    page->name_alignment_combo->setCurrentText("Right");
+    page->branding_tab().name_alignment_combo->setCurrentText("Right");
     EXPECT_EQ(setting_writes(*live), QStringList({"software_logo_alignment", "software_name_alignment",
                                                   "software_top_padding", "software_logo_name_spacing",
                                                   "software_name_color"}));
@@ -210,10 +211,10 @@ TEST_F(BrandingTabTest, IconSizeAndLayoutChangesAreWrittenAtOnce)
     // A picked name colour is a layout change; a cancelled dialog changes nothing.
     live->execute("DELETE FROM setting_writes");
     ui.cancel_color_dialog();
-    page->pick_software_name_color();
+    page->branding_tab().pick_software_name_color();
     EXPECT_TRUE(setting_writes(*live).isEmpty());
     ui.choose_color("#102030");
-    page->pick_software_name_color();
+    page->branding_tab().pick_software_name_color();
     EXPECT_EQ(setting(*live, "software_name_color"), QStringLiteral("#102030"));
     EXPECT_EQ(setting(*demo, "software_name_color"), QStringLiteral("<missing>"));
 }
@@ -221,9 +222,9 @@ TEST_F(BrandingTabTest, IconSizeAndLayoutChangesAreWrittenAtOnce)
 TEST_F(BrandingTabTest, APngApplicationIconBecomesAnIcoFile)
 {
     ui.choose_open_path(write_png(pictures.filePath("App.PNG"), 300));
-    page->browse_app_icon();
+    page->branding_tab().browse_app_icon();
     const QString target = QDir(get_product_root_dir()).filePath("icons/app_icon.ico");
-    EXPECT_EQ(page->app_icon_path_input->text(), target);
+    EXPECT_EQ(page->branding_tab().app_icon_path_input->text(), target);
     EXPECT_TRUE(ui.saw(Kind::Information, "Icon Selected", "Application icon selected:\napp_icon.ico\n\n"));
     QImageReader reader(target, "ico");
     const QImage read_back = reader.read();
@@ -236,7 +237,7 @@ TEST_F(BrandingTabTest, APngApplicationIconBecomesAnIcoFile)
     jpeg.write("not really a jpeg");
     jpeg.close();
     ui.choose_open_path(jpeg.fileName());
-    page->browse_app_icon();
+    page->branding_tab().browse_app_icon();
     QFile copied(target);
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), QByteArray("not really a jpeg"));
@@ -244,12 +245,12 @@ TEST_F(BrandingTabTest, APngApplicationIconBecomesAnIcoFile)
 
 TEST_F(BrandingTabTest, WithoutAnIcoWriterThePngIsRefusedWithTheWaysOn)
 {
-    page->ico_writer_available = [] { return false; };
+    page->branding_tab().ico_writer_available = [] { return false; };
     ui.choose_open_path(write_png(pictures.filePath("app.png"), 32));
-    page->browse_app_icon();
+    page->branding_tab().browse_app_icon();
     EXPECT_TRUE(ui.saw(Kind::Warning, "PNG to ICO Conversion"));
     EXPECT_FALSE(ui.saw(Kind::Information, "Icon Selected"));
-    EXPECT_TRUE(page->app_icon_path_input->text().isEmpty());
+    EXPECT_TRUE(page->branding_tab().app_icon_path_input->text().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QDir(get_product_root_dir()).filePath("icons/app_icon.ico")));
 }
 

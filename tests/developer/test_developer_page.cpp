@@ -12,7 +12,15 @@
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "windows/banking/banking_page.h"
+#include "windows/developer/branding_tab.h"
+#include "windows/developer/data_audit_tab.h"
+#include "windows/developer/database_mode_tab.h"
+#include "windows/developer/demo_data_tab.h"
 #include "windows/developer/developer_page.h"
+#include "windows/developer/publication_tab.h"
+#include "windows/developer/system_info_tab.h"
+#include "windows/developer/ui_ux_audit_tab.h"
+#include "windows/developer/user_guide_tab.h"
 #include "windows/main_window.h"
 #include "windows/page_factory.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
@@ -104,7 +112,7 @@ TEST_F(DeveloperPageTest, TheTenTabsComeInOrder)
     EXPECT_EQ(texts, QStringList({"CoA Management", "Database Mode", "Publication", "Demo Data", "Data Audit",
                                   "Visual Check", "UI/UX Audit", "System Info", "Branding && Customization",
                                   "User Guide"}));
-    EXPECT_EQ(page->current_mode_label->text(), QStringLiteral("Current Mode: Unknown"));
+    EXPECT_EQ(page->database_mode_tab().current_mode_label->text(), QStringLiteral("Current Mode: Unknown"));
 }
 
 // The audit tables show their check names, areas and descriptions whole; only the details,
@@ -116,9 +124,9 @@ TEST_F(DeveloperPageTest, AuditTablesFitTheirNamesAndStretchTheDetails)
         QTableWidget* table;
         QVector<Mode> modes;
     } cases[] = {
-        {page->ui_critical_table, {Mode::ResizeToContents, Mode::ResizeToContents, Mode::Stretch}},
-        {page->ui_noncritical_table, {Mode::ResizeToContents, Mode::ResizeToContents, Mode::Stretch}},
-        {page->audit_table,
+        {page->ui_ux_audit_tab().ui_critical_table, {Mode::ResizeToContents, Mode::ResizeToContents, Mode::Stretch}},
+        {page->ui_ux_audit_tab().ui_noncritical_table, {Mode::ResizeToContents, Mode::ResizeToContents, Mode::Stretch}},
+        {page->data_audit_tab().audit_table,
          {Mode::ResizeToContents, Mode::ResizeToContents, Mode::ResizeToContents, Mode::Stretch}},
     };
     for (const auto& c : cases) {
@@ -131,30 +139,64 @@ TEST_F(DeveloperPageTest, AuditTablesFitTheirNamesAndStretchTheDetails)
     }
 }
 
+// The CoA tab's locks share their flow with the admin page's but set and lift the developer
+// lock too, and say so; the admin page's unlock keeps those locks and asks with a note on them.
+TEST_F(DeveloperPageTest, TheCoaLocksSetAndLiftTheDeveloperLockAndSaySo)
+{
+    demo->execute(QStringLiteral("UPDATE chart_of_accounts SET is_locked = 0, locked_by_dev = 0"));
+    const int accounts = column(*demo, QStringLiteral("SELECT COUNT(*) FROM chart_of_accounts")).value(0).toInt();
+    ASSERT_GT(accounts, 0);
+
+    ui.answer_yes();
+    click(page.get(), QStringLiteral("🔒 Lock All"));
+    EXPECT_EQ(ui.calls_of(Kind::Question).last().title, QStringLiteral("Lock All Accounts"));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
+                       QStringLiteral("All accounts have been locked.\n%1 account(s) updated.\n\nThese accounts cannot be "
+                                      "unlocked from Admin menu.")
+                           .arg(accounts)))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(column(*demo, QStringLiteral("SELECT COUNT(*) FROM chart_of_accounts WHERE locked_by_dev = 1")).value(0).toInt(),
+              accounts);
+
+    ui.clear();
+    ui.answer_yes();
+    click(page.get(), QStringLiteral("🔓 Unlock All"));
+    ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
+    EXPECT_EQ(ui.calls_of(Kind::Question).first().text,
+              QStringLiteral("This will unlock all accounts in the Chart of Accounts.\n\nUnlocked accounts can be modified and "
+                             "deleted.\n\nContinue?"));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
+                       QStringLiteral("All accounts have been unlocked.\n%1 account(s) updated.").arg(accounts)));
+    EXPECT_EQ(column(*demo, QStringLiteral("SELECT COUNT(*) FROM chart_of_accounts WHERE is_locked = 1 OR locked_by_dev = 1"))
+                  .value(0)
+                  .toInt(),
+              0);
+}
+
 TEST_F(DeveloperPageTest, TheStartupModeIsKeptInTheDemoDatabase)
 {
-    EXPECT_TRUE(page->default_demo_radio->isChecked());
-    EXPECT_FALSE(page->default_live_radio->isChecked());
+    EXPECT_TRUE(page->database_mode_tab().default_demo_radio->isChecked());
+    EXPECT_FALSE(page->database_mode_tab().default_live_radio->isChecked());
 
-    QTest::mouseClick(page->default_live_radio, Qt::LeftButton);
+    QTest::mouseClick(page->database_mode_tab().default_live_radio, Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Setting Saved"),
                        QStringLiteral("Default startup mode set to LIVE mode.\n\nThe app will open in LIVE mode")));
     EXPECT_EQ(get_app_setting_from_demo_db(QStringLiteral("default_startup_mode")), QStringLiteral("live"));
-    EXPECT_TRUE(page->default_live_radio->isChecked());
-    EXPECT_FALSE(page->default_demo_radio->isChecked());
+    EXPECT_TRUE(page->database_mode_tab().default_live_radio->isChecked());
+    EXPECT_FALSE(page->database_mode_tab().default_demo_radio->isChecked());
 
     // A page on the live database writes to the demo database all the same, and reads it back.
     const auto live = open_mode_database(QFileInfo(_get_live_db_path()).fileName(),
                                          QFileInfo(_get_live_db_path()).absolutePath());
     DeveloperPage live_page(live, nullptr);
-    EXPECT_TRUE(live_page.default_live_radio->isChecked());
-    QTest::mouseClick(live_page.default_demo_radio, Qt::LeftButton);
+    EXPECT_TRUE(live_page.database_mode_tab().default_live_radio->isChecked());
+    QTest::mouseClick(live_page.database_mode_tab().default_demo_radio, Qt::LeftButton);
     EXPECT_EQ(get_app_setting_from_demo_db(QStringLiteral("default_startup_mode")), QStringLiteral("demo"));
     EXPECT_EQ(live->get_app_setting(QStringLiteral("default_startup_mode")), QString());
 
     set_app_setting_to_demo_db(QStringLiteral("default_startup_mode"), QString());
     DeveloperPage empty_setting(demo, nullptr);
-    EXPECT_TRUE(empty_setting.default_demo_radio->isChecked());
+    EXPECT_TRUE(empty_setting.database_mode_tab().default_demo_radio->isChecked());
 }
 
 TEST_F(DeveloperPageTest, InitializingWithoutALiveFileCopiesTheDemoChartWithoutItsMarks)
@@ -250,10 +292,10 @@ TEST_F(DeveloperPageTest, TheAuditTableListsIssuesAndABankIssueOpensItsDetails)
                   {journal, bank_code});
 
     click(page.get(), QStringLiteral("Run Data Audit"));
-    ASSERT_EQ(page->audit_table->rowCount(), 2);
-    EXPECT_EQ(page->audit_status_label->text(), QStringLiteral("Found 2 issue(s)."));
-    EXPECT_EQ(page->audit_table->item(0, 0)->text(), QStringLiteral("Journals"));
-    EXPECT_EQ(page->audit_table->item(1, 0)->text(), QStringLiteral("Banking / GL"));
+    ASSERT_EQ(page->data_audit_tab().audit_table->rowCount(), 2);
+    EXPECT_EQ(page->data_audit_tab().audit_status_label->text(), QStringLiteral("Found 2 issue(s)."));
+    EXPECT_EQ(page->data_audit_tab().audit_table->item(0, 0)->text(), QStringLiteral("Journals"));
+    EXPECT_EQ(page->data_audit_tab().audit_table->item(1, 0)->text(), QStringLiteral("Banking / GL"));
 
     QString shown;
     testing_support::ModalDialogDriver<QDialog> driver([&shown](QDialog& dialog) {
@@ -261,16 +303,16 @@ TEST_F(DeveloperPageTest, TheAuditTableListsIssuesAndABankIssueOpensItsDetails)
         shown = dialog.findChild<QPlainTextEdit*>()->toPlainText();
         dialog.reject();
     });
-    page->show_audit_issue_details(1, 2);
+    page->data_audit_tab().show_audit_issue_details(1, 2);
     EXPECT_TRUE(driver.ran());
     EXPECT_TRUE(shown.contains(QStringLiteral("Difference (GL - transactions): £7.00")));
 
-    page->show_audit_issue_details(0, 3);
-    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Audit Issue Details"), page->audit_table->item(0, 2)->text()));
+    page->data_audit_tab().show_audit_issue_details(0, 3);
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Audit Issue Details"), page->data_audit_tab().audit_table->item(0, 2)->text()));
 
     click(page.get(), QStringLiteral("Reset"));
-    EXPECT_EQ(page->audit_table->rowCount(), 0);
-    EXPECT_EQ(page->audit_status_label->text(), QStringLiteral("Ready."));
+    EXPECT_EQ(page->data_audit_tab().audit_table->rowCount(), 0);
+    EXPECT_EQ(page->data_audit_tab().audit_status_label->text(), QStringLiteral("Ready."));
 }
 
 TEST_F(DeveloperPageTest, TheAuditRangeIsSavedAndLoadedOnlyWhenBothEndsAreStored)
@@ -278,21 +320,21 @@ TEST_F(DeveloperPageTest, TheAuditRangeIsSavedAndLoadedOnlyWhenBothEndsAreStored
     click(page.get(), QStringLiteral("Load Audit Range"));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("No Saved Audit Range")));
 
-    page->audit_from_date->setDate(QDate(2024, 4, 6));
-    page->audit_to_date->setDate(QDate(2025, 4, 5));
+    page->data_audit_tab().audit_from_date->setDate(QDate(2024, 4, 6));
+    page->data_audit_tab().audit_to_date->setDate(QDate(2025, 4, 5));
     click(page.get(), QStringLiteral("Save Audit Range"));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Audit Range Saved"),
                        QStringLiteral("Audit date range saved.\n\nFrom: 06/04/2024\nTo: 05/04/2025")));
     EXPECT_EQ(demo->get_app_setting(QStringLiteral("audit_start_date")), QStringLiteral("2024-04-06"));
 
-    page->audit_from_date->setDate(QDate(2020, 1, 1));
+    page->data_audit_tab().audit_from_date->setDate(QDate(2020, 1, 1));
     click(page.get(), QStringLiteral("Load Audit Range"));
-    EXPECT_EQ(page->audit_from_date->date(), QDate(2024, 4, 6));
+    EXPECT_EQ(page->data_audit_tab().audit_from_date->date(), QDate(2024, 4, 6));
 
     demo->set_app_setting(QStringLiteral("audit_end_date"), QStringLiteral("05/04/2025"));
     click(page.get(), QStringLiteral("Load Audit Range"));
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Failed to load audit date range:\n")));
-    EXPECT_EQ(page->audit_to_date->date(), QDate(2025, 4, 5));
+    EXPECT_EQ(page->data_audit_tab().audit_to_date->date(), QDate(2025, 4, 5));
 }
 
 namespace {
@@ -310,21 +352,21 @@ QStringList table_column(QTableWidget* table, int column_index)
 TEST_F(DeveloperPageTest, WithoutAMainWindowTheAuditFindsNoPagesButStillLooksAtTheTables)
 {
     click(page.get(), QStringLiteral("Run All Checks"));
-    EXPECT_EQ(page->ui_status_label->text(), QStringLiteral("Completed."));
-    EXPECT_EQ(table_column(page->ui_critical_table, 2).value(0),
+    EXPECT_EQ(page->ui_ux_audit_tab().ui_status_label->text(), QStringLiteral("Completed."));
+    EXPECT_EQ(table_column(page->ui_ux_audit_tab().ui_critical_table, 2).value(0),
               QStringLiteral("Missing pages: Dashboard, Banking, SalesLedger, PurchaseLedger, Journals, Reports"));
-    EXPECT_EQ(table_column(page->ui_critical_table, 1),
+    EXPECT_EQ(table_column(page->ui_ux_audit_tab().ui_critical_table, 1),
               QStringList({"FAIL", "FAIL", "FAIL", "FAIL", "FAIL", "FAIL"}));
-    EXPECT_EQ(table_column(page->ui_critical_table, 2).value(1), QStringLiteral("Banking page not found."));
-    EXPECT_FALSE(table_column(page->ui_critical_table, 2).value(5).contains(QStringLiteral("Missing database table")));
-    EXPECT_EQ(table_column(page->ui_noncritical_table, 2),
+    EXPECT_EQ(table_column(page->ui_ux_audit_tab().ui_critical_table, 2).value(1), QStringLiteral("Banking page not found."));
+    EXPECT_FALSE(table_column(page->ui_ux_audit_tab().ui_critical_table, 2).value(5).contains(QStringLiteral("Missing database table")));
+    EXPECT_EQ(table_column(page->ui_ux_audit_tab().ui_noncritical_table, 2),
               QStringList({"No invoices found – skipped.", "No bills found – skipped.",
                            "Missing: Banking search, Sales Ledger invoice search, Purchase Ledger bill search"}));
 
     demo->execute(QStringLiteral("DROP TABLE sales_receipts"));
     click(page.get(), QStringLiteral("Run Critical Checks"));
-    EXPECT_TRUE(table_column(page->ui_critical_table, 2).value(5).endsWith(QStringLiteral("; Missing database table: sales_receipts")));
-    EXPECT_EQ(page->ui_noncritical_table->rowCount(), 0);
+    EXPECT_TRUE(table_column(page->ui_ux_audit_tab().ui_critical_table, 2).value(5).endsWith(QStringLiteral("; Missing database table: sales_receipts")));
+    EXPECT_EQ(page->ui_ux_audit_tab().ui_noncritical_table->rowCount(), 0);
 }
 
 TEST(DeveloperUiAuditTest, OnAFullMainWindowEveryCriticalCheckPassesAndTheLedgersKeepTheirTabs)
@@ -346,17 +388,17 @@ TEST(DeveloperUiAuditTest, OnAFullMainWindowEveryCriticalCheckPassesAndTheLedger
     purchase->tabs->setCurrentIndex(3);
 
     click(page, QStringLiteral("Run Critical Checks"));
-    EXPECT_EQ(table_column(page->ui_critical_table, 1), QStringList({"OK", "OK", "OK", "OK", "OK", "OK"}))
-        << table_column(page->ui_critical_table, 2).join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(table_column(page->ui_critical_table, 2).value(1),
+    EXPECT_EQ(table_column(page->ui_ux_audit_tab().ui_critical_table, 1), QStringList({"OK", "OK", "OK", "OK", "OK", "OK"}))
+        << table_column(page->ui_ux_audit_tab().ui_critical_table, 2).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(table_column(page->ui_ux_audit_tab().ui_critical_table, 2).value(1),
               QStringLiteral("Loaded accounts and transactions for account ID 3."));
-    EXPECT_EQ(table_column(page->ui_critical_table, 2).value(5),
+    EXPECT_EQ(table_column(page->ui_ux_audit_tab().ui_critical_table, 2).value(5),
               QStringLiteral("All features available in both demo and live modes (Current mode: DEMO). "
                              "Same codebase and database structure."));
     EXPECT_EQ(window.pages.get<BankingPage>(QStringLiteral("banking"))->selected_account_id, std::optional<qint64>(3));
     EXPECT_EQ(sales->tabs->currentIndex(), 0);
     EXPECT_EQ(purchase->tabs->currentIndex(), 3);
-    EXPECT_EQ(page->ui_noncritical_table->rowCount(), 0);
+    EXPECT_EQ(page->ui_ux_audit_tab().ui_noncritical_table->rowCount(), 0);
 }
 
 TEST(DeveloperPageAccess, OnlyAnAdministratorSeesThePageAndAReadOnlyUserChangesNothingOnIt)
@@ -396,31 +438,31 @@ TEST(DeveloperPageAccess, OnlyAnAdministratorSeesThePageAndAReadOnlyUserChangesN
     const QString demo_choice = window.db->get_app_setting(publication::kDemoChoiceKey);
     QTemporaryDir folder;
     const std::pair<const char*, std::function<void()>> writes[] = {
-        {"Live Mode", [&] { click(page->default_live_radio); }},
-        {"Initialize Live Database", [&] { page->initialize_live_database(); }},
+        {"Live Mode", [&] { click(page->database_mode_tab().default_live_radio); }},
+        {"Initialize Live Database", [&] { page->database_mode_tab().initialize_live_database(); }},
         {"live choice",
-         [&] { page->exe_live_source_combo->setCurrentIndex(page->exe_live_source_combo->findData(QStringLiteral("current"))); }},
+         [&] { page->publication_tab().exe_live_source_combo->setCurrentIndex(page->publication_tab().exe_live_source_combo->findData(QStringLiteral("current"))); }},
         {"demo choice",
-         [&] { page->exe_demo_source_combo->setCurrentIndex(page->exe_demo_source_combo->findData(QStringLiteral("none"))); }},
+         [&] { page->publication_tab().exe_demo_source_combo->setCurrentIndex(page->publication_tab().exe_demo_source_combo->findData(QStringLiteral("none"))); }},
         {"maintainer",
          [&] {
-             page->package_maintainer_input->setText(QStringLiteral("Someone <someone@example.com>"));
-             page->_on_package_maintainer_changed();
+             page->publication_tab().package_maintainer_input->setText(QStringLiteral("Someone <someone@example.com>"));
+             page->publication_tab()._on_package_maintainer_changed();
          }},
-        {"Save EXE Settings", [&] { page->save_exe_settings(); }},
-        {"Build EXE File", [&] { page->build_exe_file(); }},
-        {"Build Installer", [&] { page->build_windows_installer(); }},
-        {"Portable ZIP", [&] { page->generate_portable_zip(); }},
-        {"Portable EXE + DBs ZIP", [&] { page->generate_portable_exe_with_dbs_zip(); }},
-        {"macOS GitHub Folder", [&] { page->generate_macos_github_folder(); }},
-        {"Save Current Live as Default", [&] { page->save_default_live_config(); }},
-        {"Save Branding", [&] { page->save_branding_settings(); }},
-        {"Browse software icon", [&] { page->browse_software_icon(); }},
-        {"Browse developer logo", [&] { page->browse_logo(); }},
-        {"Browse application icon", [&] { page->browse_app_icon(); }},
-        {"Save User Guide", [&] { page->save_user_guide(); }},
-        {"Save User Guide to File", [&] { page->save_user_guide_to_file(); }},
-        {"Save Date Range", [&] { page->save_date_range(); }},
+        {"Save EXE Settings", [&] { page->system_info_tab().save_exe_settings(); }},
+        {"Build EXE File", [&] { page->publication_tab().build_exe_file(); }},
+        {"Build Installer", [&] { page->publication_tab().build_windows_installer(); }},
+        {"Portable ZIP", [&] { page->publication_tab().generate_portable_zip(); }},
+        {"Portable EXE + DBs ZIP", [&] { page->publication_tab().generate_portable_exe_with_dbs_zip(); }},
+        {"macOS GitHub Folder", [&] { page->publication_tab().generate_macos_github_folder(); }},
+        {"Save Current Live as Default", [&] { page->demo_data_tab().save_default_live_config(); }},
+        {"Save Branding", [&] { page->branding_tab().save_branding_settings(); }},
+        {"Browse software icon", [&] { page->branding_tab().browse_software_icon(); }},
+        {"Browse developer logo", [&] { page->branding_tab().browse_logo(); }},
+        {"Browse application icon", [&] { page->branding_tab().browse_app_icon(); }},
+        {"Save User Guide", [&] { page->user_guide_tab().save_user_guide(); }},
+        {"Save User Guide to File", [&] { page->user_guide_tab().save_user_guide_to_file(); }},
+        {"Save Date Range", [&] { page->demo_data_tab().save_date_range(); }},
     };
     for (const auto& write : writes) {
         SCOPED_TRACE(write.first);
@@ -430,12 +472,12 @@ TEST(DeveloperPageAccess, OnlyAnAdministratorSeesThePageAndAReadOnlyUserChangesN
         EXPECT_TRUE(ui.saw(Kind::Warning, "Access Denied", "Your role is read-only.")) << ui.transcript().toStdString();
     }
     EXPECT_EQ(get_app_setting_from_demo_db(QStringLiteral("default_startup_mode"), QStringLiteral("demo")), QStringLiteral("demo"));
-    EXPECT_FALSE(page->default_live_radio->isChecked());
+    EXPECT_FALSE(page->database_mode_tab().default_live_radio->isChecked());
     EXPECT_EQ(publication::saved_live_choice(*window.db), live_choice);
-    EXPECT_EQ(page->exe_live_source_combo->currentData().toString(), live_choice);
+    EXPECT_EQ(page->publication_tab().exe_live_source_combo->currentData().toString(), live_choice);
     EXPECT_EQ(window.db->get_app_setting(publication::kDemoChoiceKey), demo_choice);
-    EXPECT_EQ(page->exe_demo_source_combo->currentData().toString(), demo_choice);
+    EXPECT_EQ(page->publication_tab().exe_demo_source_combo->currentData().toString(), demo_choice);
     EXPECT_TRUE(publication::saved_setting(*window.db, publication::kMaintainerKey).isEmpty());
-    EXPECT_TRUE(page->package_maintainer_input->text().isEmpty());
-    EXPECT_FALSE(page->_build_thread);
+    EXPECT_TRUE(page->publication_tab().package_maintainer_input->text().isEmpty());
+    EXPECT_FALSE(page->publication_tab()._build_thread);
 }

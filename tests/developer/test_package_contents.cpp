@@ -2,6 +2,7 @@
 // packaging script staging a stand-in program), for each live choice, with the makers' own live
 // books and habits in their data folder.
 #include "core/app_clock.h"
+#include "developer/publishing_fixtures.h"
 #include "installation/data_folders.h"
 #include "installation/database_opener.h"
 #include "installation/demo_database_settings.h"
@@ -14,8 +15,8 @@
 #include "storage/database.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
-#include "developer/publishing_fixtures.h"
 #include "windows/developer/developer_page.h"
+#include "windows/developer/publication_tab.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -83,8 +84,8 @@ protected:
         scope = std::make_unique<PackagerScope>(*packager);
         page = std::make_unique<DeveloperPage>(demo, nullptr);
         page->load_exe_settings();
-        page->installer_backend = std::make_unique<installer::DebianInstaller>();
-        page->build_timeout_ms = 60000;
+        page->publication_tab().installer_backend = std::make_unique<installer::DebianInstaller>();
+        page->publication_tab().build_timeout_ms = 60000;
         publication::store_setting(*demo, publication::kMaintainerKey,
                                    QStringLiteral("Quillon Brevan <packages@quillon.example>"));
     }
@@ -120,14 +121,14 @@ protected:
 
     void choose_live(const char* choice)
     {
-        page->exe_live_source_combo->setCurrentIndex(page->exe_live_source_combo->findData(QString::fromLatin1(choice)));
+        page->publication_tab().exe_live_source_combo->setCurrentIndex(page->publication_tab().exe_live_source_combo->findData(QString::fromLatin1(choice)));
         ASSERT_EQ(publication::saved_live_choice(*demo), QString::fromLatin1(choice));
     }
 
     void finish_packaging()
     {
-        ASSERT_TRUE(page->_build_thread) << ui.transcript().toStdString();
-        page->_build_thread->wait();
+        ASSERT_TRUE(page->publication_tab()._build_thread) << ui.transcript().toStdString();
+        page->publication_tab()._build_thread->wait();
         QCoreApplication::processEvents();
     }
 
@@ -137,7 +138,7 @@ protected:
         ui.answer_yes().choose_folder(folder).answer_yes();
         if (copies_books)
             ui.answer_yes();
-        page->build_windows_installer();
+        page->publication_tab().build_windows_installer();
         finish_packaging();
         const QStringList debs = QDir(folder).entryList({QStringLiteral("*.deb")});
         if (debs.size() != 1)
@@ -155,7 +156,7 @@ protected:
         if (copies_books)
             ui.answer_yes();
         ui.answer_yes().choose_folder(folder);
-        page->generate_portable_exe_with_dbs_zip();
+        page->publication_tab().generate_portable_exe_with_dbs_zip();
         finish_packaging();
         const QStringList zips = QDir(folder).entryList({QStringLiteral("*.zip")});
         if (zips.size() != 1)
@@ -170,7 +171,7 @@ protected:
         ui.choose_folder(folder).answer_yes();
         if (copies_books)
             ui.answer_yes();
-        page->generate_macos_github_folder();
+        page->publication_tab().generate_macos_github_folder();
         const QStringList made = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         return made.size() == 1 ? QDir(folder).filePath(made.first()) : QString();
     }
@@ -274,12 +275,12 @@ TEST_F(PackageContentsTest, AnsweringNoToTheLiveBooksQuestionPackagesNothing)
     const QString folder = output.path();
     // The installer: the checklist, the folder, the confirmation, then No.
     ui.answer_yes().choose_folder(folder).answer_yes().answer_no();
-    page->build_windows_installer();
+    page->publication_tab().build_windows_installer();
     // The macOS folder: the folder, the confirmation, then No.
     ui.choose_folder(folder).answer_yes().answer_no();
-    page->generate_macos_github_folder();
+    page->publication_tab().generate_macos_github_folder();
     EXPECT_EQ(packager->runs, 0);
-    EXPECT_FALSE(page->_build_thread);
+    EXPECT_FALSE(page->publication_tab()._build_thread);
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(project.file(QStringLiteral("publication/bookkeeping_live_default.db"))));
 
@@ -287,7 +288,7 @@ TEST_F(PackageContentsTest, AnsweringNoToTheLiveBooksQuestionPackagesNothing)
     QFile::remove(_get_live_db_path());
     ui.clear();
     ui.answer_yes().choose_folder(folder).answer_yes();
-    page->build_windows_installer();
+    page->publication_tab().build_windows_installer();
     EXPECT_TRUE(ui.saw(Kind::Critical, "Cannot Build – No Live DB", "No valid live database (>= 400 KB)"))
         << ui.transcript().toStdString();
     EXPECT_EQ(packager->runs, 0);

@@ -1,6 +1,7 @@
 // The packages themselves: the packaging script with a prebuilt stand-in, the installer
 // back-ends, the portable archives and the macOS build folder.
 #include "core/app_clock.h"
+#include "developer/publishing_fixtures.h"
 #include "installation/data_folders.h"
 #include "installation/database_opener.h"
 #include "installation/zip_archive.h"
@@ -13,8 +14,8 @@
 #include "support/fixtures.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
-#include "developer/publishing_fixtures.h"
 #include "windows/developer/developer_page.h"
+#include "windows/developer/publication_tab.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -430,18 +431,18 @@ TEST_F(PortableTest, CancellingADialogOrAnsweringNoCreatesNothing)
     auto demo = open_mode_database(QFileInfo(_get_demo_db_path()).fileName(), QFileInfo(_get_demo_db_path()).absolutePath());
     DeveloperPage page(demo, nullptr);
     ui.cancel_folder_dialog();
-    page.generate_portable_zip();
+    page.publication_tab().generate_portable_zip();
     ui.choose_folder(output.path()).answer_no();
-    page.generate_portable_zip();
+    page.publication_tab().generate_portable_zip();
     ui.cancel_folder_dialog();
-    page.generate_macos_github_folder();
+    page.publication_tab().generate_macos_github_folder();
     ui.choose_folder(output.path()).answer_no();
-    page.generate_macos_github_folder();
+    page.publication_tab().generate_macos_github_folder();
     EXPECT_TRUE(QDir(output.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.transcript().toStdString();
 
     ui.choose_folder(output.path()).answer_yes();
-    page.generate_portable_zip();
+    page.publication_tab().generate_portable_zip();
     EXPECT_TRUE(ui.saw(Kind::Information, "Portable ZIP Created", "Portable ZIP file created successfully!"))
         << ui.transcript().toStdString();
 }

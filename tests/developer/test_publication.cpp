@@ -1,6 +1,7 @@
 // The Publication and System Info tabs, and the program build driven from them with a packager
 // that stands in for the real one.
 #include "core/app_clock.h"
+#include "developer/publishing_fixtures.h"
 #include "installation/data_folders.h"
 #include "installation/database_opener.h"
 #include "installation/demo_database_settings.h"
@@ -14,8 +15,9 @@
 #include "support/fixtures.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
-#include "developer/publishing_fixtures.h"
 #include "windows/developer/developer_page.h"
+#include "windows/developer/publication_tab.h"
+#include "windows/developer/system_info_tab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,12 +73,12 @@ TEST_F(PublicationTabTest, AFreshDatabaseStoresCurrentAndDefaultOnceThePageIsBui
     auto demo = open_demo();
     DeveloperPage page(demo, nullptr);
     page.load_exe_settings();
-    EXPECT_EQ(page.exe_demo_source_combo->currentText(), QStringLiteral("Current demo database"));
-    EXPECT_EQ(page.exe_live_source_combo->currentText(), QStringLiteral("Default (bookkeeping_live_default.db)"));
+    EXPECT_EQ(page.publication_tab().exe_demo_source_combo->currentText(), QStringLiteral("Current demo database"));
+    EXPECT_EQ(page.publication_tab().exe_live_source_combo->currentText(), QStringLiteral("Default (bookkeeping_live_default.db)"));
     EXPECT_EQ(demo->get_app_setting(QStringLiteral("exe_publication_demo_choice")), QStringLiteral("current"));
     EXPECT_EQ(demo->get_app_setting(QStringLiteral("exe_publication_live_choice")), QStringLiteral("default"));
-    for (QCheckBox* box : {page.hide_company_settings_exe_checkbox, page.hide_email_settings_exe_checkbox,
-                           page.hide_backup_restore_exe_checkbox, page.allow_qb_supplier_edit_checkbox})
+    for (QCheckBox* box : {page.system_info_tab().hide_company_settings_exe_checkbox, page.system_info_tab().hide_email_settings_exe_checkbox,
+                           page.system_info_tab().hide_backup_restore_exe_checkbox, page.system_info_tab().allow_qb_supplier_edit_checkbox})
         EXPECT_FALSE(box->isChecked());
 }
 
@@ -87,10 +89,10 @@ TEST_F(PublicationTabTest, TheDemoDatabasesLiveChoiceWinsOverTheOpenDatabases)
     auto live = open_live();
     live->set_app_setting(QStringLiteral("exe_publication_live_choice"), QStringLiteral("none"));
     DeveloperPage page(live, nullptr);
-    EXPECT_EQ(page.exe_live_source_combo->currentData().toString(), QStringLiteral("current"));
+    EXPECT_EQ(page.publication_tab().exe_live_source_combo->currentData().toString(), QStringLiteral("current"));
 
     // Changing it writes both databases.
-    page.exe_live_source_combo->setCurrentIndex(page.exe_live_source_combo->findData(QStringLiteral("none")));
+    page.publication_tab().exe_live_source_combo->setCurrentIndex(page.publication_tab().exe_live_source_combo->findData(QStringLiteral("none")));
     EXPECT_EQ(live->get_app_setting(QStringLiteral("exe_publication_live_choice")), QStringLiteral("none"));
     EXPECT_EQ(get_app_setting_from_demo_db(QStringLiteral("exe_publication_live_choice")), QStringLiteral("none"));
 }
@@ -106,19 +108,19 @@ TEST_F(PublicationTabTest, ProfilesAreOfferedByNameAndAProfileNamedDefaultCannot
     demo->set_app_setting(QStringLiteral("exe_publication_demo_choice"), QStringLiteral("default"));
     DeveloperPage page(demo, nullptr);
     page.load_exe_settings();
-    EXPECT_EQ(combo_values(page.exe_demo_source_combo),
+    EXPECT_EQ(combo_values(page.publication_tab().exe_demo_source_combo),
               QStringList({"none", "current", "default", "Alpha", "Zeta", "default"}));
-    EXPECT_EQ(page.exe_demo_source_combo->currentIndex(), 2);
+    EXPECT_EQ(page.publication_tab().exe_demo_source_combo->currentIndex(), 2);
 
     // A saved profile that has gone is replaced by "default", in the box and the setting.
     demo->set_app_setting(QStringLiteral("exe_publication_demo_choice"), QStringLiteral("Gone"));
     page.load_exe_settings();
-    EXPECT_EQ(page.exe_demo_source_combo->currentIndex(), 2);
+    EXPECT_EQ(page.publication_tab().exe_demo_source_combo->currentIndex(), 2);
     EXPECT_EQ(demo->get_app_setting(QStringLiteral("exe_publication_demo_choice")), QStringLiteral("default"));
 
     demo->set_app_setting(QStringLiteral("demo_profiles"), QStringLiteral("{not json"));
-    page._refresh_exe_demo_source_combo();
-    EXPECT_EQ(combo_values(page.exe_demo_source_combo), QStringList({"none", "current", "default"}));
+    page.publication_tab()._refresh_exe_demo_source_combo();
+    EXPECT_EQ(combo_values(page.publication_tab().exe_demo_source_combo), QStringList({"none", "current", "default"}));
 }
 
 TEST_F(PublicationTabTest, SwitchesTickOnlyForTrueInAnyCaseAndSaveTogether)
@@ -130,12 +132,12 @@ TEST_F(PublicationTabTest, SwitchesTickOnlyForTrueInAnyCaseAndSaveTogether)
     demo->set_app_setting(QStringLiteral("allow_qb_supplier_edit"), QStringLiteral("1"));
     DeveloperPage page(demo, nullptr);
     page.load_exe_settings();
-    EXPECT_TRUE(page.hide_company_settings_exe_checkbox->isChecked());
-    EXPECT_TRUE(page.hide_email_settings_exe_checkbox->isChecked());
-    EXPECT_FALSE(page.hide_backup_restore_exe_checkbox->isChecked());
-    EXPECT_FALSE(page.allow_qb_supplier_edit_checkbox->isChecked());
+    EXPECT_TRUE(page.system_info_tab().hide_company_settings_exe_checkbox->isChecked());
+    EXPECT_TRUE(page.system_info_tab().hide_email_settings_exe_checkbox->isChecked());
+    EXPECT_FALSE(page.system_info_tab().hide_backup_restore_exe_checkbox->isChecked());
+    EXPECT_FALSE(page.system_info_tab().allow_qb_supplier_edit_checkbox->isChecked());
 
-    QTest::mouseClick(page.allow_qb_supplier_edit_checkbox, Qt::LeftButton);
+    QTest::mouseClick(page.system_info_tab().allow_qb_supplier_edit_checkbox, Qt::LeftButton);
     for (QPushButton* button : page.findChildren<QPushButton*>()) {
         if (button->text() == QStringLiteral("💾 Save EXE Settings"))
             QTest::mouseClick(button, Qt::LeftButton);
@@ -155,7 +157,7 @@ TEST_F(PublicationTabTest, ARefreshShowsTheOtherDatabasesSettingsAfterAModeSwitc
     live->set_app_setting(QStringLiteral("allow_qb_supplier_edit"), QStringLiteral("true"));
     page.set_database(live);
     page.refresh();
-    EXPECT_TRUE(page.allow_qb_supplier_edit_checkbox->isChecked());
+    EXPECT_TRUE(page.system_info_tab().allow_qb_supplier_edit_checkbox->isChecked());
 }
 
 TEST_F(PublicationTabTest, AFailedReconnectIsReportedAndNeverAsRefreshed)
@@ -164,12 +166,12 @@ TEST_F(PublicationTabTest, AFailedReconnectIsReportedAndNeverAsRefreshed)
     const QString db_folder = QDir(folder.path()).filePath(QStringLiteral("data"));
     auto db = open_mode_database(QStringLiteral("bookkeeping_demo.db"), db_folder);
     DeveloperPage page(db, nullptr);
-    page.refresh_database();
+    page.publication_tab().refresh_database();
     EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Database connection refreshed!"));
     ui.clear();
 
     ASSERT_TRUE(QDir().rename(db_folder, db_folder + QStringLiteral("_moved")));
-    page.refresh_database();
+    page.publication_tab().refresh_database();
     EXPECT_TRUE(ui.saw(Kind::Warning, "Error", "Failed to refresh database:")) << ui.transcript().toStdString();
     EXPECT_FALSE(ui.saw(Kind::Information, "Success"));
 }
@@ -228,9 +230,9 @@ protected:
         scope = std::make_unique<PackagerScope>(*packager);
         page = std::make_unique<DeveloperPage>(demo, nullptr);
         page->load_exe_settings();
-        page->build_timeout_ms = 60000;
+        page->publication_tab().build_timeout_ms = 60000;
         // These builds pack the live books in use, after the question that names them.
-        page->exe_live_source_combo->setCurrentIndex(page->exe_live_source_combo->findData(QStringLiteral("current")));
+        page->publication_tab().exe_live_source_combo->setCurrentIndex(page->publication_tab().exe_live_source_combo->findData(QStringLiteral("current")));
     }
     void TearDown() override { app_clock::set_now_function({}); }
 
@@ -244,9 +246,9 @@ protected:
         ui.answer_yes().choose_folder(output.path()).answer_yes();
         if (asks_live)
             ui.answer_yes();
-        page->build_exe_file();
-        if (page->_build_thread) {
-            page->_build_thread->wait();
+        page->publication_tab().build_exe_file();
+        if (page->publication_tab()._build_thread) {
+            page->publication_tab()._build_thread->wait();
             QCoreApplication::processEvents();
         }
     }
@@ -316,7 +318,7 @@ TEST_F(ProgramBuildTest, TheDefaultChoiceTakesTheSavedDatasetElseAssetsDbAndNeve
 {
     make_sized_database(live_path(), 450000, QStringLiteral("Books In Use"));
     make_sized_database(project.file("Assets/DB/bookkeeping_live_default.db"), 399999, QStringLiteral("Assets Live"));
-    page->exe_live_source_combo->setCurrentIndex(page->exe_live_source_combo->findData(QStringLiteral("default")));
+    page->publication_tab().exe_live_source_combo->setCurrentIndex(page->publication_tab().exe_live_source_combo->findData(QStringLiteral("default")));
     run_build(false);
     EXPECT_TRUE(ui.saw(Kind::Critical, "Cannot Build – No Live DB", "No valid live database (>= 400 KB)"))
         << ui.transcript().toStdString();
@@ -365,7 +367,7 @@ TEST_F(ProgramBuildTest, EachDemoChoiceGivesTheDemoTemplateItNames)
     for (const Case& c : {Case{"current", "Demo Books Ltd", 0}, Case{"default", "Saved Default Ltd", -1},
                           Case{"Shop", "Demo Books Ltd", 1}}) {
         SCOPED_TRACE(c.choice);
-        page->exe_demo_source_combo->setCurrentIndex(page->exe_demo_source_combo->findData(QString::fromLatin1(c.choice)));
+        page->publication_tab().exe_demo_source_combo->setCurrentIndex(page->publication_tab().exe_demo_source_combo->findData(QString::fromLatin1(c.choice)));
         ui.clear();
         run_build();
         const QString demo_template = publication("bookkeeping_demo_default.db");
@@ -471,7 +473,7 @@ TEST_F(ProgramBuildTest, ATimeOutEndsThePackagerAndWhatItStarted)
     make_sized_database(live_path(), 450000);
     const QString pid_file = QDir(tools.path()).filePath(QStringLiteral("child.pid"));
     packager->behaviour = QStringLiteral("hang:") + pid_file;
-    page->build_timeout_ms = 1500;
+    page->publication_tab().build_timeout_ms = 1500;
     run_build();
     EXPECT_TRUE(ui.saw(Kind::Critical, "Build Timeout")) << ui.transcript().toStdString();
     QFile file(pid_file);
@@ -491,7 +493,7 @@ TEST_F(PublicationTabTest, AFailedSaveNamesTheSettingAndIsNotReportedAsSaved)
     demo->execute(QStringLiteral("CREATE TRIGGER refuse_switch BEFORE INSERT ON app_settings"
                                  " WHEN NEW.setting_key = 'settings_hide_email_settings_in_demo_exe'"
                                  " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    page.save_exe_settings();
+    page.system_info_tab().save_exe_settings();
     EXPECT_TRUE(ui.saw(Kind::Warning, "Error", "Failed to save EXE settings:\n")) << ui.transcript().toStdString();
     EXPECT_TRUE(ui.calls().last().text.contains(QStringLiteral("settings_hide_email_settings_in_demo_exe")));
     EXPECT_FALSE(ui.saw(Kind::Information, "Settings Saved"));
@@ -508,9 +510,9 @@ TEST_F(ProgramBuildTest, WithoutBuildToolsTheBuildOffersToInstallThemAndStopsWhe
     MissingTools missing(tools.path());
     const PackagerScope missing_scope(missing);
     ui.answer_no();
-    page->build_exe_file();
+    page->publication_tab().build_exe_file();
     ui.answer_yes();
-    page->build_exe_file();
+    page->publication_tab().build_exe_file();
     EXPECT_TRUE(ui.saw(Kind::Critical, "Installation Failed", "sudo: a password is required")) << ui.transcript().toStdString();
     EXPECT_TRUE(missing.runs.isEmpty());
 }
@@ -521,9 +523,9 @@ TEST_F(ProgramBuildTest, APortableBuildOffersTheProgramArchiveWhenItEnds)
     // Build it? The checklist, the confirmation, the live books, then the archive's question and
     // its folder.
     ui.answer_yes().answer_yes().answer_yes().answer_yes().answer_yes().choose_folder(output.path());
-    page->generate_portable_exe_with_dbs_zip();
-    ASSERT_TRUE(page->_build_thread) << ui.transcript().toStdString();
-    page->_build_thread->wait();
+    page->publication_tab().generate_portable_exe_with_dbs_zip();
+    ASSERT_TRUE(page->publication_tab()._build_thread) << ui.transcript().toStdString();
+    page->publication_tab()._build_thread->wait();
     QCoreApplication::processEvents();
     EXPECT_EQ(packager->runs.value(0).output_dir, project.file("dist"));
     EXPECT_TRUE(ui.saw(Kind::Question, "Create Portable ZIP")) << ui.transcript().toStdString();
@@ -537,11 +539,11 @@ TEST_F(ProgramBuildTest, AnInstallerBuildHandsTheProgramFolderToTheInstaller)
     make_sized_database(live_path(), 450000);
     const QString compiler = QDir(tools.path()).filePath(QStringLiteral("ISCC.exe"));
     write_script(compiler, "#!/bin/sh\necho setup > CorvellaApp_Setup.exe\n");
-    page->installer_backend = std::make_unique<installer::InnoSetupInstaller>(compiler);
+    page->publication_tab().installer_backend = std::make_unique<installer::InnoSetupInstaller>(compiler);
     ui.answer_yes().choose_folder(output.path()).answer_yes().answer_yes();
-    page->build_windows_installer();
-    ASSERT_TRUE(page->_build_thread) << ui.transcript().toStdString();
-    page->_build_thread->wait();
+    page->publication_tab().build_windows_installer();
+    ASSERT_TRUE(page->publication_tab()._build_thread) << ui.transcript().toStdString();
+    page->publication_tab()._build_thread->wait();
     QCoreApplication::processEvents();
     EXPECT_TRUE(packager->runs.value(0).one_folder);
     EXPECT_TRUE(ui.saw(Kind::Information, "Installer Built Successfully", "ZIP created: Corvella_Setup_20261214_213005.zip"))
@@ -552,7 +554,7 @@ TEST_F(ProgramBuildTest, AnInstallerBuildHandsTheProgramFolderToTheInstaller)
     ui.clear();
     packager->runs.clear();
     QFile::remove(compiler);
-    page->build_windows_installer();
+    page->publication_tab().build_windows_installer();
     EXPECT_TRUE(ui.saw(Kind::Critical, "Inno Setup Not Found", "Inno Setup 6 is required"));
     EXPECT_TRUE(packager->runs.isEmpty());
 }

@@ -6,8 +6,10 @@
 #include "support/fixtures.h"
 #include "support/modal_dialogs.h"
 #include "support/scripted_user_interaction.h"
+#include "windows/developer/branding_tab.h"
 #include "windows/developer/developer_page.h"
 #include "windows/developer/guide_dialogs.h"
+#include "windows/developer/user_guide_tab.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -97,7 +99,7 @@ protected:
         // The deferred first loads run now, not in the middle of a dialog's event loop.
         page->branding_load_timer->stop();
         page->visual_period_timer->stop();
-        page->load_branding_settings();
+        page->branding_tab().load_branding_settings();
         for (int i = 0; i < page->tabs->count(); ++i) {
             if (page->tabs->tabText(i) == QLatin1String("User Guide"))
                 page->tabs->setCurrentIndex(i);
@@ -120,8 +122,8 @@ protected:
     void click(const QString& text) { QTest::mouseClick(button(text), Qt::LeftButton); }
     void retype_title(const QString& title)
     {
-        page->user_guide_title_input->clear();
-        QTest::keyClicks(page->user_guide_title_input, title);
+        page->user_guide_tab().user_guide_title_input->clear();
+        QTest::keyClicks(page->user_guide_tab().user_guide_title_input, title);
     }
 
     TempDatabase temp;
@@ -131,9 +133,9 @@ protected:
 
 TEST_F(UserGuideTabTest, NothingStoredShowsTheBuiltInGuideAndWritesNothing)
 {
-    EXPECT_EQ(page->user_guide_title_input->text(), QStringLiteral("User Guide"));
-    EXPECT_EQ(page->user_guide_html_input->toPlainText(), guide_editor::body_or_all(user_guide::built_in_html()));
-    EXPECT_TRUE(page->user_guide_content_input->toPlainText().startsWith("Corvella App - User Guide"));
+    EXPECT_EQ(page->user_guide_tab().user_guide_title_input->text(), QStringLiteral("User Guide"));
+    EXPECT_EQ(page->user_guide_tab().user_guide_html_input->toPlainText(), guide_editor::body_or_all(user_guide::built_in_html()));
+    EXPECT_TRUE(page->user_guide_tab().user_guide_content_input->toPlainText().startsWith("Corvella App - User Guide"));
     EXPECT_FALSE(has_key("user_guide_title"));
     EXPECT_FALSE(has_key("user_guide_content"));
 }
@@ -142,9 +144,9 @@ TEST_F(UserGuideTabTest, AStoredDocumentLoadsAsItsBodyAndSavesAsThatFragment)
 {
     temp.db().set_app_setting("user_guide_title", "Help");
     temp.db().set_app_setting("user_guide_content", "<html><head><title>t</title></head><BODY>\n<p>Stored</p>\n</body></html>");
-    page->load_user_guide();
-    EXPECT_EQ(page->user_guide_title_input->text(), QStringLiteral("Help"));
-    EXPECT_EQ(page->user_guide_html_input->toPlainText(), QStringLiteral("<p>Stored</p>"));
+    page->user_guide_tab().load_user_guide();
+    EXPECT_EQ(page->user_guide_tab().user_guide_title_input->text(), QStringLiteral("Help"));
+    EXPECT_EQ(page->user_guide_tab().user_guide_html_input->toPlainText(), QStringLiteral("<p>Stored</p>"));
 
     // Saved from the rich editor: its own markup of that body, never a whole document again.
     click(QStringLiteral("💾 Save User Guide"));
@@ -170,7 +172,7 @@ TEST_F(UserGuideTabTest, SaveRefusesBlanksAndPreviewStoresTheDefaultTitle)
 
     retype_title(QStringLiteral("Manual"));
     click(QStringLiteral("📝 Code Mode"));
-    page->user_guide_html_input->setPlainText("  \n ");
+    page->user_guide_tab().user_guide_html_input->setPlainText("  \n ");
     click(QStringLiteral("💾 Save User Guide"));
     EXPECT_TRUE(ui.saw(Kind::Warning, "Warning", "Please enter content for the user guide."));
     click(QStringLiteral("👁️ Preview"));
@@ -181,16 +183,16 @@ TEST_F(UserGuideTabTest, SaveRefusesBlanksAndPreviewStoresTheDefaultTitle)
 TEST_F(UserGuideTabTest, CodeModeDisablesFormattingAndInsertsHtmlAsText)
 {
     click(QStringLiteral("📝 Code Mode"));
-    EXPECT_EQ(page->code_mode_btn->text(), QStringLiteral("👁️ WYSIWYG Mode"));
+    EXPECT_EQ(page->user_guide_tab().code_mode_btn->text(), QStringLiteral("👁️ WYSIWYG Mode"));
     for (const char* text : {"B", "I", "U", "H1", "H2", "H3", "• List", "1. List"})
         EXPECT_FALSE(button(QString::fromUtf8(text))->isEnabled()) << text;
     EXPECT_TRUE(button("📊 Table")->isEnabled());
 
-    page->user_guide_html_input->setPlainText("<p>A</p>XX<p>B</p>");
-    QTextCursor cursor = page->user_guide_html_input->textCursor();
+    page->user_guide_tab().user_guide_html_input->setPlainText("<p>A</p>XX<p>B</p>");
+    QTextCursor cursor = page->user_guide_tab().user_guide_html_input->textCursor();
     cursor.setPosition(8);
     cursor.setPosition(10, QTextCursor::KeepAnchor);
-    page->user_guide_html_input->setTextCursor(cursor);
+    page->user_guide_tab().user_guide_html_input->setTextCursor(cursor);
     ModalDialogDriver<GuideTableDialog> table([](GuideTableDialog& dialog) {
         dialog.rows_spin->setValue(1);
         dialog.columns_spin->setValue(1);
@@ -199,25 +201,25 @@ TEST_F(UserGuideTabTest, CodeModeDisablesFormattingAndInsertsHtmlAsText)
     });
     click(QStringLiteral("📊 Table"));
     EXPECT_TRUE(table.ran());
-    EXPECT_EQ(page->user_guide_html_input->toPlainText(),
+    EXPECT_EQ(page->user_guide_tab().user_guide_html_input->toPlainText(),
               QStringLiteral("<p>A</p><table border=\"1\" style=\"border-collapse: collapse; width: 100%;\"><tbody><tr>"
                              "<td style=\"padding: 8px;\">Cell</td></tr></tbody></table><p>B</p>"));
 
     // A link with neither text nor selection shows the address as typed.
-    page->user_guide_html_input->setPlainText(QString());
+    page->user_guide_tab().user_guide_html_input->setPlainText(QString());
     ModalDialogDriver<GuideLinkDialog> link([](GuideLinkDialog& dialog) {
         QTest::keyClicks(dialog.url_input, "example.org");
         dialog.accept();
     });
     click(QStringLiteral("🔗 Link"));
-    EXPECT_EQ(page->user_guide_html_input->toPlainText(),
+    EXPECT_EQ(page->user_guide_tab().user_guide_html_input->toPlainText(),
               QStringLiteral("<a href=\"https://example.org\" style=\"font-size: inherit; font-weight: inherit;\">"
                              "example.org</a>"));
 
     click(QStringLiteral("👁️ WYSIWYG Mode"));
     EXPECT_TRUE(button("B")->isEnabled());
-    EXPECT_TRUE(page->user_guide_content_input->isVisibleTo(page.get()));
-    EXPECT_FALSE(page->user_guide_html_input->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->user_guide_tab().user_guide_content_input->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->user_guide_tab().user_guide_html_input->isVisibleTo(page.get()));
 }
 
 TEST_F(UserGuideTabTest, AnImageFileIsEmbeddedWithItsSize)
@@ -228,14 +230,14 @@ TEST_F(UserGuideTabTest, AnImageFileIsEmbeddedWithItsSize)
     image.write("jpegbytes");
     image.close();
     click(QStringLiteral("📝 Code Mode"));
-    page->user_guide_html_input->setPlainText(QString());
+    page->user_guide_tab().user_guide_html_input->setPlainText(QString());
     ModalDialogDriver<GuideImageDialog> driver([&](GuideImageDialog& dialog) {
         dialog.path_input->setText(image.fileName());
         dialog.width_spin->setValue(300);
         dialog.accept();
     });
     click(QStringLiteral("🖼️ Image"));
-    EXPECT_EQ(page->user_guide_html_input->toPlainText(),
+    EXPECT_EQ(page->user_guide_tab().user_guide_html_input->toPlainText(),
               QStringLiteral("<img src=\"data:image/jpeg;base64,%1\" alt=\"Image\" style=\"width: 300px; height: auto;\" />")
                   .arg(QString::fromLatin1(QByteArray("jpegbytes").toBase64())));
 
@@ -251,7 +253,7 @@ TEST_F(UserGuideTabTest, FilesAreExchangedAsTheVisibleEditorHoldsThem)
 {
     QTemporaryDir dir;
     click(QStringLiteral("📝 Code Mode"));
-    page->user_guide_html_input->setPlainText("  <p>Kept as typed</p>\n");
+    page->user_guide_tab().user_guide_html_input->setPlainText("  <p>Kept as typed</p>\n");
     const QString out = dir.filePath("guide.html");
     ui.choose_save_path(out);
     click(QStringLiteral("💾 Save to File"));
@@ -267,7 +269,7 @@ TEST_F(UserGuideTabTest, FilesAreExchangedAsTheVisibleEditorHoldsThem)
     source.close();
     ui.choose_open_path(in);
     click(QStringLiteral("📂 Load from File"));
-    EXPECT_EQ(page->user_guide_html_input->toPlainText(), QStringLiteral("<body><p>No end</p>"));
+    EXPECT_EQ(page->user_guide_tab().user_guide_html_input->toPlainText(), QStringLiteral("<body><p>No end</p>"));
     EXPECT_TRUE(ui.saw(Kind::Information, "Loaded", "Content loaded from:\nopen.html"));
     EXPECT_FALSE(temp.db().query("SELECT 1 FROM app_settings WHERE setting_key LIKE 'user_guide%'").size() > 0);
 }

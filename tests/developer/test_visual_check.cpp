@@ -10,6 +10,7 @@
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "windows/developer/developer_page.h"
+#include "windows/developer/visual_check_tab.h"
 
 #include <QDateEdit>
 #include <QFileInfo>
@@ -67,7 +68,7 @@ protected:
     }
     QString cell(const QString& metric, const QString& column) const
     {
-        QTableWidget* table = page->visual_table;
+        QTableWidget* table = page->visual_check_tab().visual_table;
         for (int row = 0; row < table->rowCount(); ++row) {
             if (table->item(row, 0)->text() != metric)
                 continue;
@@ -81,8 +82,8 @@ protected:
     }
     QString period() const
     {
-        return page->visual_from_date->date().toString("dd/MM/yyyy") + " to " +
-               page->visual_to_date->date().toString("dd/MM/yyyy");
+        return page->visual_check_tab().visual_from_date->date().toString("dd/MM/yyyy") + " to " +
+               page->visual_check_tab().visual_to_date->date().toString("dd/MM/yyyy");
     }
 
     LedgerBook book;
@@ -108,7 +109,7 @@ TEST_F(VisualCheckTest, PeriodFollowsTheCompanyYearEnd)
         set_year_end(book.db(), c.year_end);
         open_tab();
         EXPECT_EQ(period(), c.period) << c.year_end.toStdString();
-        EXPECT_EQ(page->visual_ye_button->text(), c.ye_button) << c.year_end.toStdString();
+        EXPECT_EQ(page->visual_check_tab().visual_ye_button->text(), c.ye_button) << c.year_end.toStdString();
     }
 }
 
@@ -121,7 +122,7 @@ TEST_F(VisualCheckTest, YearButtonsMoveThePeriodAndLeapDaysEndOnThe28th)
     QTest::mouseClick(button(page.get(), QStringLiteral("◀ Prev Year")), Qt::LeftButton);
     QTest::mouseClick(button(page.get(), QStringLiteral("◀ Prev Year")), Qt::LeftButton);
     EXPECT_EQ(period(), QStringLiteral("01/01/2024 to 31/03/2024"));
-    QTest::mouseClick(page->visual_ye_button, Qt::LeftButton);
+    QTest::mouseClick(page->visual_check_tab().visual_ye_button, Qt::LeftButton);
     EXPECT_EQ(period(), QStringLiteral("01/01/2025 to 31/03/2025"));
 
     set_year_end(book.db(), QStringLiteral("29/02/2024"));
@@ -197,7 +198,7 @@ TEST_F(VisualCheckTest, APennyOutOfBalanceIsFlaggedInEveryDrCrCell)
                       {id});
     set_year_end(book.db(), QStringLiteral("31/12/2025"));
     open_tab();
-    QTableWidget* table = page->visual_table;
+    QTableWidget* table = page->visual_check_tab().visual_table;
     const int row = table->rowCount() - 1;
     ASSERT_EQ(table->item(row, 0)->text(), QStringLiteral("Dr = Cr check"));
     for (int column = 1; column <= 8; ++column) {
@@ -223,7 +224,7 @@ TEST_F(VisualCheckTest, MissingControlAccountsAndForeignSymbolsLeaveNA)
         EXPECT_EQ(cell("Creditors", area), QStringLiteral("N/A"));
     }
     EXPECT_EQ(cell("Forex Gain/Loss", "GL"), QStringLiteral("Fr0.00"));
-    QTableWidget* table = page->visual_table;
+    QTableWidget* table = page->visual_check_tab().visual_table;
     for (int row = 0; row < table->rowCount(); ++row)
         EXPECT_EQ(table->item(row, 9)->text(), QStringLiteral("N/A")) << table->item(row, 0)->text().toStdString();
 }

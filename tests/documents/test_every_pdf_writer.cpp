@@ -22,6 +22,7 @@
 #include "services/sales/sales_documents.h"
 #include "storage/database.h"
 #include "windows/developer/developer_page.h"
+#include "windows/developer/visual_check_tab.h"
 
 #include "support/ledger_book.h"
 #include "support/pdf_printer_provider.h"
@@ -417,17 +418,17 @@ TEST_F(EveryPdfWriter, LongTextsBigAmountsAndManyRowsComeOutWholeUnderEveryPages
                               page.tabs->setCurrentIndex(i);
                       QStringList headers;
                       QVector<QStringList> rows;
-                      for (int c = 0; c < page.visual_table->columnCount(); ++c)
-                          headers << page.visual_table->horizontalHeaderItem(c)->text();
-                      for (int r = 0; r < page.visual_table->rowCount(); ++r) {
+                      for (int c = 0; c < page.visual_check_tab().visual_table->columnCount(); ++c)
+                          headers << page.visual_check_tab().visual_table->horizontalHeaderItem(c)->text();
+                      for (int r = 0; r < page.visual_check_tab().visual_table->rowCount(); ++r) {
                           QStringList row;
-                          for (int c = 0; c < page.visual_table->columnCount(); ++c)
-                              row << (page.visual_table->item(r, c) ? page.visual_table->item(r, c)->text().trimmed()
+                          for (int c = 0; c < page.visual_check_tab().visual_table->columnCount(); ++c)
+                              row << (page.visual_check_tab().visual_table->item(r, c) ? page.visual_check_tab().visual_table->item(r, c)->text().trimmed()
                                                                     : QString());
                           rows << row;
                       }
                       ui.choose_save_path(path("visual_check"));
-                      page.export_visual_check_pdf();
+                      page.visual_check_tab().export_visual_check_pdf();
                       return Printed{path("visual_check"), headers, rows, 1};
                   }});
 

@@ -1,6 +1,7 @@
 #include "windows/admin/chart_tools_tab.h"
 
 #include "windows/admin/admin_tab_parts.h"
+#include "windows/admin/chart_lock_tools.h"
 #include "windows/base_page.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
@@ -90,40 +91,21 @@ ChartToolsTab::ChartToolsTab(BasePage& page) : page(page)
 
 void ChartToolsTab::lock_all_accounts()
 {
-    if (!page.ensure_can_modify())
-        return;
-    if (!user_interaction().ask_yes_no(this, QStringLiteral("Lock All Accounts"),
-                                       QStringLiteral("This will lock all accounts in the Chart of Accounts.\n\nLocked "
-                                                      "accounts cannot be modified or deleted.\n\nContinue?")))
-        return;
-    try {
-        const int count = admin_chart_tools::lock_all_accounts(*page.db);
-        user_interaction().information(
-            this, QStringLiteral("Success"),
-            QStringLiteral("All accounts have been locked.\n%1 account(s) updated.").arg(count));
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to lock accounts:\n") + error_text(error));
-    }
+    run_chart_lock_action(this, page, chart_lock_all_action([](DatabaseService& db) -> QString {
+        return chart_locked_text(admin_chart_tools::lock_all_accounts(db));
+    }));
 }
 
 void ChartToolsTab::unlock_all_accounts()
 {
-    if (!page.ensure_can_modify())
-        return;
-    if (!user_interaction().ask_yes_no(
-            this, QStringLiteral("Unlock All Accounts"),
+    // The system and developer-locked accounts stay locked, and the message counts them.
+    run_chart_lock_action(
+        this, page,
+        chart_unlock_all_action(
             QStringLiteral("This will unlock all accounts in the Chart of Accounts.\n\nNote: System default accounts "
                            "(locked by developer) will remain locked.\n\nUnlocked accounts can be modified and "
-                           "deleted.\n\nContinue?")))
-        return;
-    try {
-        const admin_chart_tools::UnlockResult result = admin_chart_tools::unlock_all_accounts(*page.db);
-        user_interaction().information(this, QStringLiteral("Success"), admin_chart_tools::unlock_message(result));
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to unlock accounts:\n") + error_text(error));
-    }
+                           "deleted.\n\nContinue?"),
+            [](DatabaseService& db) -> QString { return admin_chart_tools::unlock_message(admin_chart_tools::unlock_all_accounts(db)); }));
 }
 
 void ChartToolsTab::track_ghost_coa() { ::track_ghost_coa(this, *page.db); }

@@ -5,8 +5,9 @@
 #include "documents/user_interaction.h"
 #include "services/developer/branding_settings.h"
 #include "storage/database.h"
+#include "windows/base_page.h"
 #include "windows/dashboard/dashboard_page.h"
-#include "windows/developer/developer_page.h"
+#include "windows/developer/branding_tab.h"
 #include "windows/main_window.h"
 
 #include <QCheckBox>
@@ -92,9 +93,10 @@ void draw_preview(QLabel* preview, const QString& path, const QSize& box, const 
 
 }  // namespace
 
-QWidget* DeveloperPage::_build_branding_tab()
+BrandingTab::BrandingTab(BasePage& page) : page(page)
 {
-    auto* scroll = new QScrollArea;
+    // The tab scrolls on its own, inside the page's scroll area.
+    QScrollArea* scroll = this;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget;
@@ -108,7 +110,7 @@ QWidget* DeveloperPage::_build_branding_tab()
     note->setWordWrap(true);
     layout->addWidget(note);
 
-    const auto colour_row = [this](QLineEdit*& field, const QString& placeholder, void (DeveloperPage::*pick)()) {
+    const auto colour_row = [this](QLineEdit*& field, const QString& placeholder, void (BrandingTab::*pick)()) {
         auto* row = new QHBoxLayout;
         field = read_only_field(placeholder);
         auto* button = new QPushButton(QStringLiteral("Pick"));
@@ -122,8 +124,8 @@ QWidget* DeveloperPage::_build_branding_tab()
         row->addWidget(swatch);
         return row;
     };
-    const auto picture_row = [this](QLineEdit*& field, const QString& placeholder, void (DeveloperPage::*browse)(),
-                                    void (DeveloperPage::*clear)(), const QString& browse_tip = QString(),
+    const auto picture_row = [this](QLineEdit*& field, const QString& placeholder, void (BrandingTab::*browse)(),
+                                    void (BrandingTab::*clear)(), const QString& browse_tip = QString(),
                                     const QString& clear_tip = QString()) {
         auto* row = new QHBoxLayout;
         field = read_only_field(placeholder);
@@ -152,16 +154,16 @@ QWidget* DeveloperPage::_build_branding_tab()
     software_form->addRow(QStringLiteral("Font Size:"), software_name_font_size_spin);
     software_form->addRow(QStringLiteral("Top Bar Background:"),
                           colour_row(software_top_bar_color_input, QStringLiteral("#2c3e50"),
-                                     &DeveloperPage::pick_software_top_bar_color));
+                                     &BrandingTab::pick_software_top_bar_color));
     software_form->addRow(QStringLiteral("Top Bar Text Color:"),
                           colour_row(software_top_bar_text_color_input, QStringLiteral("#ffffff"),
-                                     &DeveloperPage::pick_software_top_bar_text_color));
+                                     &BrandingTab::pick_software_top_bar_text_color));
     top_bar_border_checkbox = new QCheckBox(QStringLiteral("Show Border (Underline)"));
     top_bar_border_checkbox->setChecked(true);
     software_form->addRow(top_bar_border_checkbox);
     software_form->addRow(QStringLiteral("Software Icon:"),
                           picture_row(software_icon_path_input, QStringLiteral("No icon selected"),
-                                      &DeveloperPage::browse_software_icon, &DeveloperPage::clear_software_icon));
+                                      &BrandingTab::browse_software_icon, &BrandingTab::clear_software_icon));
     software_icon_preview = new QLabel(QStringLiteral("No icon"));
     software_icon_preview->setFixedSize(80, 80);
     software_icon_preview->setAlignment(Qt::AlignCenter);
@@ -175,7 +177,7 @@ QWidget* DeveloperPage::_build_branding_tab()
     software_form->addRow(separator);
     auto* app_icon_box = new QVBoxLayout;
     app_icon_box->addLayout(picture_row(app_icon_path_input, QStringLiteral("Select .ico file for executable icon"),
-                                        &DeveloperPage::browse_app_icon, &DeveloperPage::clear_app_icon,
+                                        &BrandingTab::browse_app_icon, &BrandingTab::clear_app_icon,
                                         QStringLiteral("Select .ico file for executable icon (shown in file explorer, taskbar, etc.)"),
                                         QStringLiteral("Clear application icon selection")));
     auto* app_icon_note = new QLabel(QStringLiteral(
@@ -198,7 +200,7 @@ QWidget* DeveloperPage::_build_branding_tab()
     software_form->addRow(QStringLiteral("Logo-Name Spacing:"), logo_name_spacing_spin);
     software_form->addRow(QStringLiteral("Name Font Color:"),
                           colour_row(software_name_color_input, QStringLiteral("#95a5a6"),
-                                     &DeveloperPage::pick_software_name_color));
+                                     &BrandingTab::pick_software_name_color));
     groups->addWidget(software, 1);
 
     auto* developer = new QGroupBox(QStringLiteral("Developer Branding (Footer/Dashboard)"));
@@ -210,44 +212,43 @@ QWidget* DeveloperPage::_build_branding_tab()
     website_url_input->setPlaceholderText(QStringLiteral("https://www.example.com"));
     developer_form->addRow(QStringLiteral("Website URL:"), website_url_input);
     developer_form->addRow(QStringLiteral("Logo:"), picture_row(logo_path_input, QStringLiteral("No logo selected"),
-                                                               &DeveloperPage::browse_logo, &DeveloperPage::clear_logo));
+                                                               &BrandingTab::browse_logo, &BrandingTab::clear_logo));
     logo_preview = new QLabel(QStringLiteral("No logo"));
     logo_preview->setFixedHeight(120);
     logo_preview->setAlignment(Qt::AlignCenter);
     developer_form->addRow(QStringLiteral("Preview:"), logo_preview);
     developer_form->addRow(QStringLiteral("Section Background:"),
                            colour_row(developer_branding_color_input, QStringLiteral("#1a252f"),
-                                      &DeveloperPage::pick_developer_branding_color));
+                                      &BrandingTab::pick_developer_branding_color));
     developer_form->addRow(QStringLiteral("Logo Background:"),
                            colour_row(developer_logo_bg_color_input, QStringLiteral("#34495e"),
-                                      &DeveloperPage::pick_developer_logo_bg_color));
+                                      &BrandingTab::pick_developer_logo_bg_color));
     groups->addWidget(developer, 1);
     layout->addLayout(groups);
 
     auto* save = new QPushButton(QStringLiteral("💾 Save Branding Settings"));
-    connect(save, &QPushButton::clicked, this, &DeveloperPage::save_branding_settings);
+    connect(save, &QPushButton::clicked, this, &BrandingTab::save_branding_settings);
     layout->addWidget(save);
     layout->addStretch();
 
     connect(software_icon_size_spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &DeveloperPage::on_software_icon_size_changed);
+            &BrandingTab::on_software_icon_size_changed);
     connect(logo_alignment_combo, &QComboBox::currentTextChanged, this, [this] { on_layout_changed(); });
     connect(name_alignment_combo, &QComboBox::currentTextChanged, this, [this] { on_layout_changed(); });
     connect(top_padding_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { on_layout_changed(); });
     connect(logo_name_spacing_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { on_layout_changed(); });
 
     scroll->setWidget(content);
-    return scroll;
 }
 
-void DeveloperPage::_set_colour_field(QLineEdit* field, const QString& colour)
+void BrandingTab::_set_colour_field(QLineEdit* field, const QString& colour)
 {
     field->setText(colour);
     if (QLabel* swatch = colour_swatches_.value(field))
         paint_swatch(swatch, colour);
 }
 
-void DeveloperPage::load_branding_settings()
+void BrandingTab::load_branding_settings()
 {
     if (!software_name_input)
         return;
@@ -258,7 +259,7 @@ void DeveloperPage::load_branding_settings()
     const QSignalBlocker block_padding(top_padding_spin);
     const QSignalBlocker block_spacing(logo_name_spacing_spin);
     try {
-        const branding_settings::LoadedBranding loaded = branding_settings::load_branding(*db);
+        const branding_settings::LoadedBranding loaded = branding_settings::load_branding(*page.db);
         if (loaded.software_name)
             software_name_input->setText(*loaded.software_name);
         app_title_input->setText(loaded.app_title);
@@ -298,12 +299,12 @@ void DeveloperPage::load_branding_settings()
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading branding settings: ") + error_text(error));
     }
-    load_user_guide();
+    emit branding_loaded();
 }
 
-void DeveloperPage::save_branding_settings()
+void BrandingTab::save_branding_settings()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     branding_settings::BrandingForm form;
     form.software_name = software_name_input->text();
@@ -328,7 +329,7 @@ void DeveloperPage::save_branding_settings()
 
     branding_settings::SaveOutcome outcome;
     try {
-        outcome = branding_settings::save_branding(*db, form);
+        outcome = branding_settings::save_branding(*page.db, form);
     } catch (const std::exception& error) {
         outcome.error = error_text(error);
     }
@@ -337,9 +338,9 @@ void DeveloperPage::save_branding_settings()
                                     QStringLiteral("Failed to save branding settings:\n") + outcome.error);
         return;
     }
-    if (parent_window) {
+    if (page.parent_window) {
         const QString title = form.app_title.trimmed();
-        parent_window->setWindowTitle(title.isEmpty() ? QStringLiteral("Corvella App") : title);
+        page.parent_window->setWindowTitle(title.isEmpty() ? QStringLiteral("Corvella App") : title);
     }
     user_interaction().information(
         this, QStringLiteral("Success"),
@@ -347,19 +348,19 @@ void DeveloperPage::save_branding_settings()
                        "immediately\n- Software name and font size\n- Top bar background color and text color\n- "
                        "Developer branding section background color\n- Developer logo background color\n- Software "
                        "icon\n\nNote: Some changes may require refreshing the application."));
-    if (!parent_window)
+    if (!page.parent_window)
         return;
-    if (auto* dashboard = parent_window->pages.built<DashboardPage>(QStringLiteral("dashboard")))
+    if (auto* dashboard = page.parent_window->pages.built<DashboardPage>(QStringLiteral("dashboard")))
         dashboard->refresh();
-    parent_window->load_software_branding();
-    parent_window->load_developer_branding();
+    page.parent_window->load_software_branding();
+    page.parent_window->load_developer_branding();
 }
 
-void DeveloperPage::_browse_picture(QLineEdit* field, const QString& title, const QString& filter,
+void BrandingTab::_browse_picture(QLineEdit* field, const QString& title, const QString& filter,
                                     branding_settings::PictureCopy (*copy_into_folder)(const QString&),
-                                    const QString& failure, void (DeveloperPage::*preview)(const QString&))
+                                    const QString& failure, void (BrandingTab::*preview)(const QString&))
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const QString path = user_interaction().ask_open_path(this, title, QString(), filter);
     if (path.isEmpty())
@@ -378,37 +379,37 @@ void DeveloperPage::_browse_picture(QLineEdit* field, const QString& title, cons
     (this->*preview)(shown);
 }
 
-void DeveloperPage::browse_software_icon()
+void BrandingTab::browse_software_icon()
 {
     _browse_picture(software_icon_path_input, QStringLiteral("Select Software Icon"),
                     QStringLiteral("Image Files (*.png *.jpg *.jpeg *.gif *.bmp *.svg *.ico);;All Files (*)"),
                     &branding_settings::copy_software_icon, QStringLiteral("Failed to set icon:\n"),
-                    &DeveloperPage::update_software_icon_preview);
+                    &BrandingTab::update_software_icon_preview);
 }
 
-void DeveloperPage::clear_software_icon()
+void BrandingTab::clear_software_icon()
 {
     software_icon_path_input->clear();
     update_software_icon_preview(QString());
 }
 
-void DeveloperPage::browse_logo()
+void BrandingTab::browse_logo()
 {
     _browse_picture(logo_path_input, QStringLiteral("Select Logo Image"),
                     QStringLiteral("Image Files (*.png *.jpg *.jpeg *.gif *.bmp *.svg);;All Files (*)"),
                     &branding_settings::copy_developer_logo, QStringLiteral("Failed to copy logo file:\n"),
-                    &DeveloperPage::update_logo_preview);
+                    &BrandingTab::update_logo_preview);
 }
 
-void DeveloperPage::clear_logo()
+void BrandingTab::clear_logo()
 {
     logo_path_input->clear();
     update_logo_preview(QString());
 }
 
-void DeveloperPage::browse_app_icon()
+void BrandingTab::browse_app_icon()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const QString path = user_interaction().ask_open_path(this, QStringLiteral("Select Application Icon (.ico or .png)"),
                                                           QString(),
@@ -444,36 +445,36 @@ void DeveloperPage::browse_app_icon()
             .arg(QFileInfo(result.path).fileName()));
 }
 
-void DeveloperPage::clear_app_icon() { app_icon_path_input->clear(); }
+void BrandingTab::clear_app_icon() { app_icon_path_input->clear(); }
 
-void DeveloperPage::update_software_icon_preview(const QString& icon_path)
+void BrandingTab::update_software_icon_preview(const QString& icon_path)
 {
     draw_preview(software_icon_preview, icon_path, QSize(64, 64), QStringLiteral("No icon"), QStringLiteral("Invalid image"));
 }
 
-void DeveloperPage::update_logo_preview(const QString& logo_path)
+void BrandingTab::update_logo_preview(const QString& logo_path)
 {
     draw_preview(logo_preview, logo_path, QSize(200, 150), QStringLiteral("No logo"), QStringLiteral("Invalid image file"));
 }
 
-void DeveloperPage::on_software_icon_size_changed(int value)
+void BrandingTab::on_software_icon_size_changed(int value)
 {
     // A read-only user changes nothing; the spin box just moves.
-    if (parent_window && !parent_window->can_modify())
+    if (page.parent_window && !page.parent_window->can_modify())
         return;
     try {
-        if (!db->set_app_setting(QStringLiteral("software_icon_size"), QString::number(value)))
+        if (!page.db->set_app_setting(QStringLiteral("software_icon_size"), QString::number(value)))
             throw std::runtime_error("the write did not take");
-        if (parent_window)
-            parent_window->load_software_branding();
+        if (page.parent_window)
+            page.parent_window->load_software_branding();
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error updating software icon size: ") + error_text(error));
     }
 }
 
-void DeveloperPage::on_layout_changed()
+void BrandingTab::on_layout_changed()
 {
-    if (parent_window && !parent_window->can_modify())
+    if (page.parent_window && !page.parent_window->can_modify())
         return;
     branding_settings::BrandingForm form;
     form.logo_alignment = logo_alignment_combo->currentText();
@@ -482,17 +483,17 @@ void DeveloperPage::on_layout_changed()
     form.logo_name_spacing = logo_name_spacing_spin->value();
     form.name_color = software_name_color_input->text();
     try {
-        const SettingsWriteResult written = db->set_app_settings(branding_settings::layout_settings(form));
+        const SettingsWriteResult written = page.db->set_app_settings(branding_settings::layout_settings(form));
         if (!written.success)
             throw std::runtime_error(written.error.toStdString());
-        if (parent_window)
-            parent_window->load_software_branding();
+        if (page.parent_window)
+            page.parent_window->load_software_branding();
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error updating layout: ") + error_text(error));
     }
 }
 
-bool DeveloperPage::_pick_colour(QLineEdit* field, const QString& title, const QString& fallback)
+bool BrandingTab::_pick_colour(QLineEdit* field, const QString& title, const QString& fallback)
 {
     try {
         const QString current = field->text().trimmed();
@@ -508,29 +509,29 @@ bool DeveloperPage::_pick_colour(QLineEdit* field, const QString& title, const Q
     }
 }
 
-void DeveloperPage::pick_software_top_bar_color()
+void BrandingTab::pick_software_top_bar_color()
 {
     _pick_colour(software_top_bar_color_input, QStringLiteral("Pick Top Bar Background Color"), QStringLiteral("#2c3e50"));
 }
 
-void DeveloperPage::pick_software_top_bar_text_color()
+void BrandingTab::pick_software_top_bar_text_color()
 {
     _pick_colour(software_top_bar_text_color_input, QStringLiteral("Pick Top Bar Text Color"), QStringLiteral("#ffffff"));
 }
 
-void DeveloperPage::pick_software_name_color()
+void BrandingTab::pick_software_name_color()
 {
     if (_pick_colour(software_name_color_input, QStringLiteral("Pick Software Name Color"), QStringLiteral("#95a5a6")))
         on_layout_changed();
 }
 
-void DeveloperPage::pick_developer_branding_color()
+void BrandingTab::pick_developer_branding_color()
 {
     _pick_colour(developer_branding_color_input, QStringLiteral("Pick Developer Branding Background Color"),
                  QStringLiteral("#34495e"));
 }
 
-void DeveloperPage::pick_developer_logo_bg_color()
+void BrandingTab::pick_developer_logo_bg_color()
 {
     _pick_colour(developer_logo_bg_color_input, QStringLiteral("Pick Developer Logo Background Color"),
                  QStringLiteral("#34495e"));

@@ -1,5 +1,5 @@
 // The "CoA Management" tab: the chart's categories and the bulk chart tools.
-#include "windows/developer/developer_page.h"
+#include "windows/developer/coa_management_tab.h"
 
 #include "core/console.h"
 #include "core/error_text.h"
@@ -7,9 +7,12 @@
 #include "documents/user_interaction.h"
 #include "services/developer/chart_maintenance.h"
 #include "storage/database.h"
+#include "windows/admin/chart_lock_tools.h"
 #include "windows/admin/ghost_accounts_dialog.h"
+#include "windows/base_page.h"
 #include "windows/chart_of_accounts/chart_of_accounts_page.h"
 #include "windows/developer/demo_dialogs.h"
+#include "windows/developer/developer_tab_parts.h"
 #include "windows/main_window.h"
 
 #include <QGroupBox>
@@ -22,28 +25,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-bool DeveloperPage::_is_demo_database() const { return db && is_demo_database_path(db->db_path()); }
-
-bool DeveloperPage::_ensure_database_mode(bool live)
+CoaManagementTab::CoaManagementTab(BasePage& page) : page(page)
 {
-    if (live != _is_demo_database())
-        return true;
-    if (live)
-        user_interaction().warning(this, QStringLiteral("Not Live Database"),
-                                   QStringLiteral("You are currently connected to the DEMO database.\n\nThis function "
-                                                  "only works on the live database.\n\nPlease switch to live mode first."));
-    else
-        user_interaction().warning(this, QStringLiteral("Not Demo Database"),
-                                   QStringLiteral("You are currently connected to the LIVE database.\n\nThis function "
-                                                  "only works on the demo database.\n\nPlease switch to demo mode first."));
-    return false;
-}
-
-QWidget* DeveloperPage::_build_coa_management_tab()
-{
-    auto* tab = new QWidget;
+    QWidget* tab = this;
     auto* layout = new QVBoxLayout(tab);
-    layout->addWidget(_plain_label(QStringLiteral("CoA Categories define code ranges for automatic account "
+    layout->addWidget(developer_plain_label(QStringLiteral("CoA Categories define code ranges for automatic account "
                                                   "classification. These are system defaults and should not be "
                                                   "modified by end users.")));
     auto* row = new QHBoxLayout;
@@ -65,40 +51,39 @@ QWidget* DeveloperPage::_build_coa_management_tab()
 
     auto* tools = new QGroupBox(QStringLiteral("Chart of Accounts Management"), tab);
     auto* tools_layout = new QVBoxLayout(tools);
-    const auto tool = [this, tools, tools_layout](const QString& text, const QString& tip, void (DeveloperPage::*slot)()) {
+    const auto tool = [this, tools, tools_layout](const QString& text, const QString& tip, void (CoaManagementTab::*slot)()) {
         auto* button = new QPushButton(text, tools);
         button->setToolTip(tip);
         connect(button, &QPushButton::clicked, this, slot);
         tools_layout->addWidget(button);
     };
     tool(QStringLiteral("🔒 Lock All"), QStringLiteral("Lock all accounts to prevent modifications"),
-         &DeveloperPage::lock_all_accounts);
+         &CoaManagementTab::lock_all_accounts);
     tool(QStringLiteral("🔓 Unlock All"), QStringLiteral("Unlock all accounts to allow modifications"),
-         &DeveloperPage::unlock_all_accounts);
+         &CoaManagementTab::unlock_all_accounts);
     tool(QStringLiteral("👻 Track Ghost CoA"),
          QStringLiteral("Find account codes referenced in transactions but not in Chart of Accounts"),
-         &DeveloperPage::track_ghost_coa);
+         &CoaManagementTab::track_ghost_coa);
     tool(QStringLiteral("🗑️ Delete All Chart of Accounts (Demo)"),
          QStringLiteral("Delete all accounts from Chart of Accounts in demo database (bookkeeping_demo.db)"),
-         &DeveloperPage::delete_all_coa_demo);
+         &CoaManagementTab::delete_all_coa_demo);
     tool(QStringLiteral("🗑️ Delete All Chart of Accounts (Live)"),
          QStringLiteral("Delete all accounts from Chart of Accounts in live database (bookkeeping.db)"),
-         &DeveloperPage::delete_all_coa_live);
+         &CoaManagementTab::delete_all_coa_live);
     tool(QStringLiteral("⭐ Mark Current CoA as System Default (Live Mode)"),
          QStringLiteral("Mark all current categories and CoA codes in LIVE MODE as system default (required for "
                         "restore validation)"),
-         &DeveloperPage::mark_current_coa_as_system_default);
+         &CoaManagementTab::mark_current_coa_as_system_default);
     layout->addWidget(tools);
-    return tab;
 }
 
-void DeveloperPage::load_categories()
+void CoaManagementTab::load_categories()
 {
     if (!categories_table)
         return;
     Records rows;
     try {
-        rows = developer_chart_tools::load_categories(*db);
+        rows = developer_chart_tools::load_categories(*page.db);
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading categories: ") + error_text(error));
     }
@@ -129,11 +114,11 @@ void DeveloperPage::load_categories()
     categories_table->setUpdatesEnabled(true);
 }
 
-void DeveloperPage::edit_category(const Record& category) { show_add_category_dialog(category); }
+void CoaManagementTab::edit_category(const Record& category) { show_add_category_dialog(category); }
 
-void DeveloperPage::show_add_category_dialog(const std::optional<Record>& category)
+void CoaManagementTab::show_add_category_dialog(const std::optional<Record>& category)
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     CategoryDialog dialog(category.has_value(), this);
     if (category) {
@@ -148,10 +133,10 @@ void DeveloperPage::show_add_category_dialog(const std::optional<Record>& catego
                                                  dialog.range_to_spin->value(), dialog.display_order_spin->value()};
     try {
         if (category) {
-            developer_chart_tools::update_category(*db, category->value(QStringLiteral("id")).toLongLong(), values);
+            developer_chart_tools::update_category(*page.db, category->value(QStringLiteral("id")).toLongLong(), values);
             user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Category updated!"));
         } else {
-            developer_chart_tools::add_category(*db, values);
+            developer_chart_tools::add_category(*page.db, values);
             user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Category added!"));
         }
     } catch (const std::exception& error) {
@@ -161,22 +146,22 @@ void DeveloperPage::show_add_category_dialog(const std::optional<Record>& catego
                                        error_text(error));
     }
     load_categories();
-    if (parent_window) {
-        if (auto* chart = parent_window->pages.built<ChartOfAccountsPage>(QStringLiteral("coa")))
+    if (page.parent_window) {
+        if (auto* chart = page.parent_window->pages.built<ChartOfAccountsPage>(QStringLiteral("coa")))
             chart->refresh();
     }
 }
 
-void DeveloperPage::delete_category(qint64 category_id)
+void CoaManagementTab::delete_category(qint64 category_id)
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Category"),
                                        QStringLiteral("Are you sure you want to delete this category?\n\nThis may "
                                                       "affect account classification.")))
         return;
     try {
-        developer_chart_tools::delete_category(*db, category_id);
+        developer_chart_tools::delete_category(*page.db, category_id);
         user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Category deleted!"));
         load_categories();
     } catch (const std::exception& error) {
@@ -184,63 +169,49 @@ void DeveloperPage::delete_category(qint64 category_id)
     }
 }
 
-void DeveloperPage::lock_all_accounts()
+void CoaManagementTab::lock_all_accounts()
 {
-    if (!ensure_can_modify())
-        return;
-    if (!user_interaction().ask_yes_no(this, QStringLiteral("Lock All Accounts"),
-                                       QStringLiteral("This will lock all accounts in the Chart of Accounts.\n\nLocked "
-                                                      "accounts cannot be modified or deleted.\n\nContinue?")))
-        return;
-    try {
-        const int count = developer_chart_tools::lock_all_accounts(*db);
-        user_interaction().information(this, QStringLiteral("Success"),
-                                       QStringLiteral("All accounts have been locked.\n%1 account(s) updated.\n\nThese "
-                                                      "accounts cannot be unlocked from Admin menu.")
-                                           .arg(count));
+    // The developer lock too: the admin page's unlock leaves these accounts locked.
+    if (run_chart_lock_action(this, page, chart_lock_all_action([](DatabaseService& db) -> QString {
+            return chart_locked_text(developer_chart_tools::lock_all_accounts(db))
+                   + QStringLiteral("\n\nThese accounts cannot be unlocked from Admin menu.");
+        })))
         load_categories();
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to lock accounts:\n") + error_text(error));
-    }
 }
 
-void DeveloperPage::unlock_all_accounts()
+void CoaManagementTab::unlock_all_accounts()
 {
-    if (!ensure_can_modify())
-        return;
-    if (!user_interaction().ask_yes_no(this, QStringLiteral("Unlock All Accounts"),
-                                       QStringLiteral("This will unlock all accounts in the Chart of Accounts.\n\n"
-                                                      "Unlocked accounts can be modified and deleted.\n\nContinue?")))
-        return;
-    try {
-        const int count = developer_chart_tools::unlock_all_accounts(*db);
-        user_interaction().information(
-            this, QStringLiteral("Success"),
-            QStringLiteral("All accounts have been unlocked.\n%1 account(s) updated.").arg(count));
+    // Every lock goes, the developer's and the system accounts' too.
+    if (run_chart_lock_action(
+            this, page,
+            chart_unlock_all_action(
+                QStringLiteral("This will unlock all accounts in the Chart of Accounts.\n\nUnlocked accounts can be "
+                               "modified and deleted.\n\nContinue?"),
+                [](DatabaseService& db) -> QString {
+                    return QStringLiteral("All accounts have been unlocked.\n%1 account(s) updated.")
+                        .arg(developer_chart_tools::unlock_all_accounts(db));
+                })))
         load_categories();
-    } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to unlock accounts:\n") + error_text(error));
-    }
 }
 
-void DeveloperPage::track_ghost_coa() { ::track_ghost_coa(this, *db); }
+void CoaManagementTab::track_ghost_coa() { ::track_ghost_coa(this, *page.db); }
 
-void DeveloperPage::delete_all_coa_demo()
+void CoaManagementTab::delete_all_coa_demo()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
-    if (!_confirm_twice(QStringLiteral("Delete All Chart of Accounts (Demo)"),
+    if (!confirm_twice(this, QStringLiteral("Delete All Chart of Accounts (Demo)"),
                         QStringLiteral("⚠️ WARNING: This will delete ALL accounts from Chart of Accounts in DEMO "
                                        "database.\n\nDatabase: bookkeeping_demo.db\n\nThis includes:\n- All account codes "
                                        "and names\n- All account types and categories\n- All account relationships\n\n"
                                        "This action CANNOT be undone!\n\nAre you absolutely sure?"),
                         QStringLiteral("This is your last chance. Delete ALL Chart of Accounts from DEMO database?")))
         return;
-    if (!_ensure_database_mode(false))
+    if (!ensure_database_mode(this, page, false))
         return;
     UserInteraction& ui = user_interaction();
     try {
-        const int count = developer_chart_tools::delete_all_accounts(*db);
+        const int count = developer_chart_tools::delete_all_accounts(*page.db);
         ui.information(this, QStringLiteral("Success"),
                        QStringLiteral("All Chart of Accounts have been deleted from demo database.\n%1 account(s) removed.")
                            .arg(count));
@@ -250,11 +221,11 @@ void DeveloperPage::delete_all_coa_demo()
     }
 }
 
-void DeveloperPage::delete_all_coa_live()
+void CoaManagementTab::delete_all_coa_live()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
-    if (!_confirm_twice(QStringLiteral("Delete All Chart of Accounts (Live)"),
+    if (!confirm_twice(this, QStringLiteral("Delete All Chart of Accounts (Live)"),
                         QStringLiteral("⚠️⚠️⚠️ CRITICAL WARNING ⚠️⚠️⚠️\n\nThis will delete ALL accounts from Chart of "
                                        "Accounts in LIVE database.\n\nDatabase: bookkeeping.db\n\nThis includes:\n- All "
                                        "account codes and names\n- All account types and categories\n- All account "
@@ -264,11 +235,11 @@ void DeveloperPage::delete_all_coa_live()
                                        "and names\n- All account types and categories\n- All account relationships\n\n"
                                        "Click YES to proceed with complete deletion.\nClick NO to cancel.")))
         return;
-    if (!_ensure_database_mode(true))
+    if (!ensure_database_mode(this, page, true))
         return;
     UserInteraction& ui = user_interaction();
     try {
-        const int count = developer_chart_tools::delete_all_accounts(*db);
+        const int count = developer_chart_tools::delete_all_accounts(*page.db);
         ui.information(this, QStringLiteral("Success"),
                        QStringLiteral("All Chart of Accounts have been deleted from live database.\n%1 account(s) removed.")
                            .arg(count));
@@ -278,16 +249,16 @@ void DeveloperPage::delete_all_coa_live()
     }
 }
 
-void DeveloperPage::mark_current_coa_as_system_default()
+void CoaManagementTab::mark_current_coa_as_system_default()
 {
     UserInteraction& ui = user_interaction();
-    if (_is_demo_database()) {
+    if (is_demo_page_database(page)) {
         ui.warning(this, QStringLiteral("Live Mode Required"),
                    QStringLiteral("This function only works in LIVE MODE.\n\nYou are currently connected to the DEMO "
                                   "database.\n\nPlease switch to Live Mode first."));
         return;
     }
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     if (!ui.ask_yes_no(this, QStringLiteral("Mark as System Default"),
                        QStringLiteral("This will mark ALL current categories and CoA codes in the LIVE database as "
@@ -298,7 +269,7 @@ void DeveloperPage::mark_current_coa_as_system_default()
                                       "Continue?")))
         return;
     try {
-        const auto counts = developer_chart_tools::mark_current_coa_as_system_default(*db);
+        const auto counts = developer_chart_tools::mark_current_coa_as_system_default(*page.db);
         ui.information(this, QStringLiteral("Success"),
                        QStringLiteral("Successfully marked current CoA as system default!\n\n• %1 category/categories "
                                       "marked as system default\n• %2 CoA code(s) marked as system default\n\nWhen "

@@ -3,8 +3,10 @@
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "storage/database.h"
-#include "windows/developer/developer_page.h"
 #include "widgets/column_fit.h"
+#include "windows/base_page.h"
+#include "windows/developer/data_audit_tab.h"
+#include "windows/developer/developer_tab_parts.h"
 
 #include <QDateEdit>
 #include <QDialog>
@@ -33,9 +35,9 @@ QDateEdit* date_field(const QDate& date)
 
 }  // namespace
 
-QWidget* DeveloperPage::_build_data_audit_tab()
+DataAuditTab::DataAuditTab(BasePage& page, const QString& default_currency) : page(page), default_currency(default_currency)
 {
-    auto* tab = new QWidget;
+    QWidget* tab = this;
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(15);
@@ -50,7 +52,7 @@ QWidget* DeveloperPage::_build_data_audit_tab()
     intro->setWordWrap(true);
     intro->setStyleSheet(QStringLiteral("background-color: #e8f5e9; padding: 10px; border-radius: 5px;"));
     layout->addWidget(intro);
-    layout->addWidget(_database_label());
+    layout->addWidget(developer_database_label(page));
 
     auto* range_group = new QGroupBox(QStringLiteral("Audit Date Range (optional)"));
     auto* range_layout = new QHBoxLayout(range_group);
@@ -63,10 +65,10 @@ QWidget* DeveloperPage::_build_data_audit_tab()
     range_layout->addWidget(audit_to_date);
     auto* save_range = new QPushButton(QStringLiteral("Save Audit Range"));
     save_range->setToolTip(QStringLiteral("Save current audit date range"));
-    connect(save_range, &QPushButton::clicked, this, &DeveloperPage::save_audit_date_range);
+    connect(save_range, &QPushButton::clicked, this, &DataAuditTab::save_audit_date_range);
     auto* load_range = new QPushButton(QStringLiteral("Load Audit Range"));
     load_range->setToolTip(QStringLiteral("Load previously saved audit date range"));
-    connect(load_range, &QPushButton::clicked, this, &DeveloperPage::load_audit_date_range);
+    connect(load_range, &QPushButton::clicked, this, &DataAuditTab::load_audit_date_range);
     range_layout->addWidget(save_range);
     range_layout->addWidget(load_range);
     range_layout->addStretch();
@@ -74,10 +76,10 @@ QWidget* DeveloperPage::_build_data_audit_tab()
 
     auto* run_row = new QHBoxLayout;
     auto* run = new QPushButton(QStringLiteral("Run Data Audit"));
-    connect(run, &QPushButton::clicked, this, &DeveloperPage::run_data_audit);
+    connect(run, &QPushButton::clicked, this, &DataAuditTab::run_data_audit);
     auto* reset = new QPushButton(QStringLiteral("Reset"));
     reset->setToolTip(QStringLiteral("Clear current audit results and status"));
-    connect(reset, &QPushButton::clicked, this, &DeveloperPage::reset_data_audit);
+    connect(reset, &QPushButton::clicked, this, &DataAuditTab::reset_data_audit);
     audit_status_label = new QLabel;
     audit_status_label->setTextFormat(Qt::PlainText);
     _set_audit_status(QStringLiteral("Ready."), QStringLiteral("#7f8c8d"));
@@ -93,23 +95,22 @@ QWidget* DeveloperPage::_build_data_audit_tab()
     fit_columns_with_stretch(audit_table->horizontalHeader(), 3);
     audit_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     audit_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    connect(audit_table, &QTableWidget::cellDoubleClicked, this, &DeveloperPage::show_audit_issue_details);
+    connect(audit_table, &QTableWidget::cellDoubleClicked, this, &DataAuditTab::show_audit_issue_details);
     layout->addWidget(audit_table, 1);
-    return tab;
 }
 
-void DeveloperPage::_set_audit_status(const QString& text, const QString& colour)
+void DataAuditTab::_set_audit_status(const QString& text, const QString& colour)
 {
     audit_status_label->setText(text);
     audit_status_label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
 }
 
-void DeveloperPage::run_data_audit()
+void DataAuditTab::run_data_audit()
 {
     _set_audit_status(QStringLiteral("Running audit..."), QStringLiteral("#7f8c8d"));
     const QString from = audit_from_date->date().toString(kIsoDate);
     const QString to = audit_to_date->date().toString(kIsoDate);
-    audit_issues_ = data_audit::run_data_audit(*db, from, to, default_currency);
+    audit_issues_ = data_audit::run_data_audit(*page.db, from, to, default_currency);
     try {
         audit_table->setRowCount(0);
         audit_table->setRowCount(audit_issues_.size());
@@ -134,7 +135,7 @@ void DeveloperPage::run_data_audit()
         _set_audit_status(QStringLiteral("Found %1 issue(s).").arg(audit_issues_.size()), QStringLiteral("#c0392b"));
 }
 
-void DeveloperPage::show_audit_issue_details(int row, int /*column*/)
+void DataAuditTab::show_audit_issue_details(int row, int /*column*/)
 {
     const QTableWidgetItem* first = audit_table->item(row, 0);
     if (!first)
@@ -147,7 +148,7 @@ void DeveloperPage::show_audit_issue_details(int row, int /*column*/)
         if (issue.area == QLatin1String("Banking / GL") && issue.bank_id) {
             const QString to = audit_to_date->date().toString(kIsoDate);
             const std::optional<QString> text = data_audit::bank_issue_details_text(
-                *db, *issue.bank_id, to, data_audit::home_currency(*db, default_currency));
+                *page.db, *issue.bank_id, to, data_audit::home_currency(*page.db, default_currency));
             if (!text) {
                 user_interaction().information(this, QStringLiteral("Bank Details"),
                                                QStringLiteral("Bank account not found for this issue."));
@@ -174,20 +175,20 @@ void DeveloperPage::show_audit_issue_details(int row, int /*column*/)
     }
 }
 
-void DeveloperPage::reset_data_audit()
+void DataAuditTab::reset_data_audit()
 {
     audit_table->setRowCount(0);
     audit_issues_.clear();
     _set_audit_status(QStringLiteral("Ready."), QStringLiteral("#7f8c8d"));
 }
 
-void DeveloperPage::save_audit_date_range()
+void DataAuditTab::save_audit_date_range()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const QDate from = audit_from_date->date();
     const QDate to = audit_to_date->date();
-    const SettingsWriteResult written = db->set_app_settings(
+    const SettingsWriteResult written = page.db->set_app_settings(
         {{QStringLiteral("audit_start_date"), from.toString(kIsoDate)},
          {QStringLiteral("audit_end_date"), to.toString(kIsoDate)}});
     if (!written.success) {
@@ -200,11 +201,11 @@ void DeveloperPage::save_audit_date_range()
                                        .arg(from.toString(kShownDate), to.toString(kShownDate)));
 }
 
-void DeveloperPage::load_audit_date_range()
+void DataAuditTab::load_audit_date_range()
 {
     try {
-        const QString start = db->get_app_setting(QStringLiteral("audit_start_date")).trimmed();
-        const QString end = db->get_app_setting(QStringLiteral("audit_end_date")).trimmed();
+        const QString start = page.db->get_app_setting(QStringLiteral("audit_start_date")).trimmed();
+        const QString end = page.db->get_app_setting(QStringLiteral("audit_end_date")).trimmed();
         if (start.isEmpty() || end.isEmpty()) {
             user_interaction().information(
                 this, QStringLiteral("No Saved Audit Range"),

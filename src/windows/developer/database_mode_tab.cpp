@@ -5,7 +5,9 @@
 #include "installation/data_folders.h"
 #include "installation/demo_database_settings.h"
 #include "services/developer/live_database_setup.h"
-#include "windows/developer/developer_page.h"
+#include "windows/base_page.h"
+#include "windows/developer/database_mode_tab.h"
+#include "windows/developer/developer_tab_parts.h"
 #include "windows/main_window.h"
 
 #include <QDateTime>
@@ -15,22 +17,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QLabel* DeveloperPage::_plain_label(const QString& text)
+DatabaseModeTab::DatabaseModeTab(BasePage& page) : page(page)
 {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-QWidget* DeveloperPage::_build_database_mode_tab()
-{
-    auto* tab = new QWidget;
+    QWidget* tab = this;
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(20);
 
-    auto* intro = _plain_label(QStringLiteral(
+    auto* intro = developer_plain_label(QStringLiteral(
         "Database Mode Selection\nSwitch between Demo and Live database modes.\n"
         "• Demo Mode: Uses bookkeeping_demo.db with demo data\n"
         "• Live Mode: Uses bookkeeping.db with no demo data (production ready)\n"
@@ -49,9 +43,9 @@ QWidget* DeveloperPage::_build_database_mode_tab()
 
     auto* startup_group = new QGroupBox(QStringLiteral("Default Startup Mode"));
     auto* startup_layout = new QVBoxLayout(startup_group);
-    startup_layout->addWidget(_plain_label(QStringLiteral("Set the default mode the app will open in when started.")));
-    startup_layout->addWidget(_plain_label(QStringLiteral("This setting is useful when building EXE files for end users.")));
-    startup_layout->addWidget(_plain_label(QStringLiteral("Set to 'Live' so users work with live data by default.")));
+    startup_layout->addWidget(developer_plain_label(QStringLiteral("Set the default mode the app will open in when started.")));
+    startup_layout->addWidget(developer_plain_label(QStringLiteral("This setting is useful when building EXE files for end users.")));
+    startup_layout->addWidget(developer_plain_label(QStringLiteral("Set to 'Live' so users work with live data by default.")));
     default_demo_radio = new QPushButton(QStringLiteral("Demo Mode"));
     default_live_radio = new QPushButton(QStringLiteral("Live Mode"));
     default_demo_radio->setCheckable(true);
@@ -72,9 +66,9 @@ QWidget* DeveloperPage::_build_database_mode_tab()
     auto* init_layout = new QVBoxLayout(init_group);
     auto* init_button = new QPushButton(QStringLiteral("🆕 Initialize Live Database"));
     init_button->setStyleSheet(QStringLiteral("background-color: #e67e22; color: white; font-weight: bold; padding: 8px;"));
-    connect(init_button, &QPushButton::clicked, this, &DeveloperPage::initialize_live_database);
+    connect(init_button, &QPushButton::clicked, this, &DatabaseModeTab::initialize_live_database);
     init_layout->addWidget(init_button);
-    init_layout->addWidget(_plain_label(QStringLiteral(
+    init_layout->addWidget(developer_plain_label(QStringLiteral(
         "Initialize a new Live database with the same structure as Demo but without any demo data.\n"
         "This is useful when starting fresh for production use.")));
     right->addWidget(init_group);
@@ -92,25 +86,24 @@ QWidget* DeveloperPage::_build_database_mode_tab()
     layout->addStretch();
 
     load_default_startup_mode();
-    return tab;
 }
 
-void DeveloperPage::update_mode_display()
+void DatabaseModeTab::update_mode_display()
 {
     if (!current_mode_label)
         return;
-    if (!parent_window) {
+    if (!page.parent_window) {
         current_mode_label->setText(QStringLiteral("Current Mode: Unknown"));
         return;
     }
-    const bool demo = parent_window->current_mode == QLatin1String("demo");
+    const bool demo = page.parent_window->current_mode == QLatin1String("demo");
     current_mode_label->setText(QStringLiteral("Current Mode: ") +
                                 (demo ? QStringLiteral("DEMO MODE") : QStringLiteral("LIVE MODE")));
     current_mode_label->setStyleSheet(demo ? QStringLiteral("background-color: #3498db; color: white; padding: 8px;")
                                            : QStringLiteral("background-color: #27ae60; color: white; padding: 8px;"));
 }
 
-void DeveloperPage::load_default_startup_mode()
+void DatabaseModeTab::load_default_startup_mode()
 {
     QString mode;
     try {
@@ -123,9 +116,9 @@ void DeveloperPage::load_default_startup_mode()
     default_demo_radio->setChecked(!live);
 }
 
-void DeveloperPage::set_default_startup_mode(const QString& mode)
+void DatabaseModeTab::set_default_startup_mode(const QString& mode)
 {
-    if (!ensure_can_modify()) {
+    if (!page.ensure_can_modify()) {
         // The buttons show what is stored.
         load_default_startup_mode();
         return;
@@ -156,9 +149,9 @@ void DeveloperPage::set_default_startup_mode(const QString& mode)
                                        .arg(shown));
 }
 
-void DeveloperPage::initialize_live_database()
+void DatabaseModeTab::initialize_live_database()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     if (!user_interaction().ask_yes_no(this, QStringLiteral("Initialize Live Database"),
                                        QStringLiteral("This will create a new Live database (bookkeeping.db) with:\n\n"

@@ -1,12 +1,15 @@
 // The "Demo Data" tab: the per-module generation panel, the date range and the bank maintenance.
-#include "windows/developer/developer_page.h"
+#include "windows/developer/demo_data_tab.h"
 
 #include "core/console.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "services/developer/demo_datasets.h"
+#include "services/developer/demo_module_generator.h"
 #include "services/developer/demo_settings.h"
 #include "storage/database.h"
+#include "windows/base_page.h"
+#include "windows/developer/developer_tab_parts.h"
 #include "windows/inventory_listing/inventory_listing_page.h"
 #include "windows/main_window.h"
 
@@ -43,15 +46,17 @@ QStringList selected_codes(const QListWidget* list)
 
 }  // namespace
 
-QWidget* DeveloperPage::_build_demo_data_tab()
+DemoDataTab::DemoDataTab(BasePage& page, const QString& default_currency) : page(page), default_currency(default_currency)
 {
-    auto* scroll = new QScrollArea;
+    generator_factory = demo_reset::make_demo_module_generator;
+    // The tab scrolls on its own, inside the page's scroll area.
+    QScrollArea* scroll = this;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
 
-    auto* intro = _plain_label(QStringLiteral(
+    auto* intro = developer_plain_label(QStringLiteral(
         "Advanced Demo Data Generator\n\nAll generated transactions fall within the date range below. Each module can "
         "be generated on its own, with its own quantity, and respects the multicurrency settings."));
     intro->setFrameShape(QFrame::StyledPanel);
@@ -67,7 +72,7 @@ QWidget* DeveloperPage::_build_demo_data_tab()
     range_layout->addWidget(start_date_input, 0, 1);
     range_layout->addWidget(new QLabel(QStringLiteral("End Date (dd/mm/yyyy):")), 1, 0);
     range_layout->addWidget(end_date_input, 1, 1);
-    range_layout->addWidget(_plain_label(QStringLiteral("All generated transactions will fall within this date range. "
+    range_layout->addWidget(developer_plain_label(QStringLiteral("All generated transactions will fall within this date range. "
                                                         "Start date must be before or equal to end date.")),
                             2, 0, 1, 3);
     auto* save_range = new QPushButton(QStringLiteral("💾 Save Date Range"));
@@ -77,15 +82,15 @@ QWidget* DeveloperPage::_build_demo_data_tab()
     range_layout->addWidget(save_range, 3, 0);
     range_layout->addWidget(load_range, 3, 1);
     range_layout->setColumnStretch(2, 1);
-    connect(start_date_input, &QDateEdit::dateChanged, this, &DeveloperPage::_validate_date_range);
-    connect(end_date_input, &QDateEdit::dateChanged, this, &DeveloperPage::_validate_date_range);
-    connect(save_range, &QPushButton::clicked, this, &DeveloperPage::save_date_range);
+    connect(start_date_input, &QDateEdit::dateChanged, this, &DemoDataTab::_validate_date_range);
+    connect(end_date_input, &QDateEdit::dateChanged, this, &DemoDataTab::_validate_date_range);
+    connect(save_range, &QPushButton::clicked, this, &DemoDataTab::save_date_range);
     connect(load_range, &QPushButton::clicked, this, [this] { load_date_range(false); });
     layout->addWidget(range);
 
     auto* inventory = new QGroupBox(QStringLiteral("Inventory"));
     auto* inventory_layout = new QVBoxLayout(inventory);
-    inventory_layout->addWidget(_plain_label(QStringLiteral(
+    inventory_layout->addWidget(developer_plain_label(QStringLiteral(
         "Generate Products and Services with standard cost and sell prices. Configure separately for each type.")));
     auto* kinds = new QHBoxLayout;
     const auto item_group = [this, kinds](const QString& title, const QString& count_label, const QString& stem) {
@@ -116,7 +121,7 @@ QWidget* DeveloperPage::_build_demo_data_tab()
     services_nominal_list = item_group(QStringLiteral("Services"), QStringLiteral("Number of Services:"), QStringLiteral("services"));
     inventory_layout->addLayout(kinds);
     auto* generate_items = new QPushButton(QStringLiteral("Generate Inventory"));
-    connect(generate_items, &QPushButton::clicked, this, &DeveloperPage::generate_inventory);
+    connect(generate_items, &QPushButton::clicked, this, &DemoDataTab::generate_inventory);
     inventory_layout->addWidget(generate_items, 0, Qt::AlignLeft);
     layout->addWidget(inventory);
 
@@ -129,32 +134,32 @@ QWidget* DeveloperPage::_build_demo_data_tab()
     };
     ledger(QStringLiteral("Sales Ledger"),
            {_create_module_group(QStringLiteral("Customers"), QStringLiteral("Multicurrency customers based on system settings"),
-                                 QStringLiteral("customers"), &DeveloperPage::generate_customers),
+                                 QStringLiteral("customers"), &DemoDataTab::generate_customers),
             _create_module_group(QStringLiteral("Sales Estimates"), QStringLiteral("Linked to customers with random inventory items, "),
-                                 QStringLiteral("estimates"), &DeveloperPage::generate_sales_estimates),
+                                 QStringLiteral("estimates"), &DemoDataTab::generate_sales_estimates),
             _create_module_group(QStringLiteral("Sales Invoices"), QStringLiteral("Linked to customers, , updates Debtors GL"),
-                                 QStringLiteral("invoices"), &DeveloperPage::generate_sales_invoices),
+                                 QStringLiteral("invoices"), &DemoDataTab::generate_sales_invoices),
             _create_module_group(QStringLiteral("Sales Receipts"), QStringLiteral("Generate receipts for existing invoices"),
-                                 QStringLiteral("receipts"), &DeveloperPage::generate_sales_receipts),
+                                 QStringLiteral("receipts"), &DemoDataTab::generate_sales_receipts),
             _create_module_group(QStringLiteral("Credit Notes"), QStringLiteral("Generate credit notes for existing invoices"),
-                                 QStringLiteral("credit_notes"), &DeveloperPage::generate_credit_notes)});
+                                 QStringLiteral("credit_notes"), &DemoDataTab::generate_credit_notes)});
     ledger(QStringLiteral("Purchase Ledger"),
            {_create_module_group(QStringLiteral("Suppliers"), QStringLiteral("Multicurrency suppliers based on system settings"),
-                                 QStringLiteral("suppliers"), &DeveloperPage::generate_suppliers),
+                                 QStringLiteral("suppliers"), &DemoDataTab::generate_suppliers),
             _create_module_group(QStringLiteral("Purchase Orders"), QStringLiteral("Linked to suppliers, "),
-                                 QStringLiteral("po"), &DeveloperPage::generate_purchase_orders),
+                                 QStringLiteral("po"), &DemoDataTab::generate_purchase_orders),
             _create_module_group(QStringLiteral("Bills"), QStringLiteral("Linked to suppliers, impacts Creditors GL, "),
-                                 QStringLiteral("bills"), &DeveloperPage::generate_bills),
+                                 QStringLiteral("bills"), &DemoDataTab::generate_bills),
             _create_module_group(QStringLiteral("Purchase Payments"), QStringLiteral("Generate payments for existing bills"),
-                                 QStringLiteral("payments"), &DeveloperPage::generate_purchase_payments),
+                                 QStringLiteral("payments"), &DemoDataTab::generate_purchase_payments),
             _create_module_group(QStringLiteral("Debit Notes"), QStringLiteral("Generate debit notes for existing bills"),
-                                 QStringLiteral("debit_notes"), &DeveloperPage::generate_debit_notes)});
+                                 QStringLiteral("debit_notes"), &DemoDataTab::generate_debit_notes)});
 
     auto* banking = new QGroupBox(QStringLiteral("Banking"));
     auto* banking_row = new QHBoxLayout(banking);
     auto* accounts = new QGroupBox(QStringLiteral("Bank Accounts"));
     auto* accounts_layout = new QVBoxLayout(accounts);
-    accounts_layout->addWidget(_plain_label(
+    accounts_layout->addWidget(developer_plain_label(
         QStringLiteral("Create bank accounts with auto-allocated CoA codes from Bank & Cash category (5000-5499)")));
     auto* currency_row = new QHBoxLayout;
     currency_row->addWidget(new QLabel(QStringLiteral("Currency:")));
@@ -168,14 +173,14 @@ QWidget* DeveloperPage::_build_demo_data_tab()
     currency_row->addWidget(bank_accounts_spin);
     accounts_layout->addLayout(currency_row);
     auto* generate_accounts = new QPushButton(QStringLiteral("Generate Bank Accounts"));
-    connect(generate_accounts, &QPushButton::clicked, this, &DeveloperPage::generate_bank_accounts);
+    connect(generate_accounts, &QPushButton::clicked, this, &DemoDataTab::generate_bank_accounts);
     accounts_layout->addWidget(generate_accounts, 0, Qt::AlignLeft);
     accounts_layout->addStretch(1);
     banking_row->addWidget(accounts);
 
     auto* transactions = new QGroupBox(QStringLiteral("Bank Transactions"));
     auto* transactions_layout = new QVBoxLayout(transactions);
-    transactions_layout->addWidget(_plain_label(QStringLiteral(
+    transactions_layout->addWidget(developer_plain_label(QStringLiteral(
         "Generate Money In/Out transactions. Select bank account, nominal code, and transaction type.")));
     auto* account_row = new QHBoxLayout;
     account_row->addWidget(new QLabel(QStringLiteral("Bank Account:")));
@@ -210,11 +215,11 @@ QWidget* DeveloperPage::_build_demo_data_tab()
     type_row->addStretch(1);
     transactions_layout->addLayout(type_row);
     auto* generate_lines = new QPushButton(QStringLiteral("Generate Bank Transactions"));
-    connect(generate_lines, &QPushButton::clicked, this, &DeveloperPage::generate_bank_transactions);
+    connect(generate_lines, &QPushButton::clicked, this, &DemoDataTab::generate_bank_transactions);
     auto* cleanup = new QPushButton(QStringLiteral("🧹 Cleanup Duplicate Journal Entries"));
     cleanup->setToolTip(
         QStringLiteral("Delete system-generated journal entries from bank transactions to fix duplication in reports"));
-    connect(cleanup, &QPushButton::clicked, this, &DeveloperPage::cleanup_system_journal_entries);
+    connect(cleanup, &QPushButton::clicked, this, &DemoDataTab::cleanup_system_journal_entries);
     auto* bank_buttons = new QHBoxLayout;
     bank_buttons->addWidget(generate_lines);
     bank_buttons->addWidget(cleanup);
@@ -227,7 +232,7 @@ QWidget* DeveloperPage::_build_demo_data_tab()
     auto* journals_layout = new QHBoxLayout(journals);
     journals_layout->addWidget(_create_module_group(QStringLiteral("Adjusting Journals"),
                                                     QStringLiteral("Balanced Debit/Credit entries across varied nominal codes"),
-                                                    QStringLiteral("journals"), &DeveloperPage::generate_adjusting_journals));
+                                                    QStringLiteral("journals"), &DemoDataTab::generate_adjusting_journals));
     journals_layout->addStretch(1);
     layout->addWidget(journals);
 
@@ -245,15 +250,14 @@ QWidget* DeveloperPage::_build_demo_data_tab()
 
     scroll->setWidget(content);
     load_date_range(true);
-    return scroll;
 }
 
-QGroupBox* DeveloperPage::_create_module_group(const QString& title, const QString& description, const QString& spin_stem,
+QGroupBox* DemoDataTab::_create_module_group(const QString& title, const QString& description, const QString& spin_stem,
                                                GenerationOperation operation)
 {
     auto* group = new QGroupBox(title);
     auto* layout = new QVBoxLayout(group);
-    layout->addWidget(_plain_label(description));
+    layout->addWidget(developer_plain_label(description));
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Number of Records:")));
     auto* spin = new QSpinBox;
@@ -272,7 +276,7 @@ QGroupBox* DeveloperPage::_create_module_group(const QString& title, const QStri
     return group;
 }
 
-void DeveloperPage::_load_demo_data_tab()
+void DemoDataTab::_load_demo_data_tab()
 {
     _load_inventory_nominal_codes();
     _load_currencies();
@@ -296,10 +300,10 @@ void fill_account_list(QListWidget* list, const Records& rows)
 
 }  // namespace
 
-void DeveloperPage::_load_inventory_nominal_codes()
+void DemoDataTab::_load_inventory_nominal_codes()
 {
     try {
-        const Records rows = db->query(QStringLiteral(
+        const Records rows = page.db->query(QStringLiteral(
             "SELECT code, name FROM chart_of_accounts WHERE category = 'Income' AND is_active = 1 ORDER BY code"));
         for (QListWidget* list : {products_nominal_list, services_nominal_list}) {
             fill_account_list(list, rows);
@@ -311,11 +315,11 @@ void DeveloperPage::_load_inventory_nominal_codes()
     }
 }
 
-void DeveloperPage::_load_currencies()
+void DemoDataTab::_load_currencies()
 {
     QStringList codes;
     try {
-        for (const Record& row : db->query(QStringLiteral("SELECT code FROM currencies ORDER BY code")))
+        for (const Record& row : page.db->query(QStringLiteral("SELECT code FROM currencies ORDER BY code")))
             codes << row.value(QStringLiteral("code")).toString();
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading currencies: ") + error_text(error));
@@ -329,12 +333,12 @@ void DeveloperPage::_load_currencies()
         bank_currency_combo->setCurrentIndex(home);
 }
 
-void DeveloperPage::_load_bank_accounts()
+void DemoDataTab::_load_bank_accounts()
 {
     bank_account_combo->clear();
     bank_account_combo->addItem(QStringLiteral("-- Select Bank Account --"), QVariant());
     try {
-        for (const Record& row : db->query(QStringLiteral("SELECT id, name FROM bank_accounts ORDER BY name")))
+        for (const Record& row : page.db->query(QStringLiteral("SELECT id, name FROM bank_accounts ORDER BY name")))
             bank_account_combo->addItem(row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("id")));
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading bank accounts: ") + error_text(error));
@@ -342,20 +346,20 @@ void DeveloperPage::_load_bank_accounts()
     bank_account_combo->setCurrentIndex(0);
 }
 
-void DeveloperPage::_load_nominal_codes()
+void DemoDataTab::_load_nominal_codes()
 {
     try {
-        fill_account_list(nominal_code_list, db->query(QStringLiteral(
+        fill_account_list(nominal_code_list, page.db->query(QStringLiteral(
                                                  "SELECT code, name FROM chart_of_accounts WHERE is_active = 1 ORDER BY code")));
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading nominal codes: ") + error_text(error));
     }
 }
 
-void DeveloperPage::_load_saved_quantities()
+void DemoDataTab::_load_saved_quantities()
 {
     try {
-        const QVector<std::optional<int>> values = demo_settings::load_saved_quantities(*db);
+        const QVector<std::optional<int>> values = demo_settings::load_saved_quantities(*page.db);
         const QVector<demo_settings::QuantityField>& fields = demo_settings::quantity_fields();
         for (int i = 0; i < fields.size(); ++i) {
             if (values.at(i))
@@ -366,7 +370,7 @@ void DeveloperPage::_load_saved_quantities()
     }
 }
 
-demo_settings::Quantities DeveloperPage::_panel_quantities() const
+demo_settings::Quantities DemoDataTab::_panel_quantities() const
 {
     demo_settings::Quantities values;
     for (const demo_settings::QuantityField& field : demo_settings::quantity_fields())
@@ -374,26 +378,26 @@ demo_settings::Quantities DeveloperPage::_panel_quantities() const
     return values;
 }
 
-void DeveloperPage::_set_panel_quantities(const demo_settings::Quantities& quantities)
+void DemoDataTab::_set_panel_quantities(const demo_settings::Quantities& quantities)
 {
     const QVector<demo_settings::QuantityField>& fields = demo_settings::quantity_fields();
     for (int i = 0; i < fields.size() && i < quantities.size(); ++i)
         quantity_spin(fields.at(i).stem)->setValue(quantities.at(i));
 }
 
-void DeveloperPage::_validate_date_range()
+void DemoDataTab::_validate_date_range()
 {
     if (start_date_input->date() > end_date_input->date())
         end_date_input->setDate(start_date_input->date());
 }
 
-void DeveloperPage::save_date_range()
+void DemoDataTab::save_date_range()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const QDate start = start_date_input->date();
     const QDate end = end_date_input->date();
-    const SettingsWriteResult written = demo_settings::save_date_range(*db, start, end);
+    const SettingsWriteResult written = demo_settings::save_date_range(*page.db, start, end);
     if (!written.success) {
         user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Failed to save date range:\n") + written.error);
         return;
@@ -405,11 +409,11 @@ void DeveloperPage::save_date_range()
             .arg(demo_settings::display_text(start), demo_settings::display_text(end)));
 }
 
-void DeveloperPage::load_date_range(bool silent)
+void DemoDataTab::load_date_range(bool silent)
 {
     demo_settings::SavedRange range;
     try {
-        range = demo_settings::load_date_range(*db);
+        range = demo_settings::load_date_range(*page.db);
     } catch (const std::exception& error) {
         if (!silent)
             user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Failed to load date range:\n") + error_text(error));
@@ -437,18 +441,18 @@ void DeveloperPage::load_date_range(bool silent)
                                                 demo_settings::display_text(end_date_input->date())));
 }
 
-QPair<QString, QString> DeveloperPage::_get_date_range() const
+QPair<QString, QString> DemoDataTab::_get_date_range() const
 {
     return {demo_settings::display_text(start_date_input->date()), demo_settings::display_text(end_date_input->date())};
 }
 
-void DeveloperPage::_select_all_items(QListWidget* list)
+void DemoDataTab::_select_all_items(QListWidget* list)
 {
     if (list)
         list->selectAll();
 }
 
-void DeveloperPage::_select_all_coa(bool select)
+void DemoDataTab::_select_all_coa(bool select)
 {
     if (select)
         nominal_code_list->selectAll();
@@ -456,7 +460,7 @@ void DeveloperPage::_select_all_coa(bool select)
         nominal_code_list->clearSelection();
 }
 
-void DeveloperPage::_update_status(const QString& message, bool is_error)
+void DemoDataTab::_update_status(const QString& message, bool is_error)
 {
     demo_status_label->setTextFormat(Qt::RichText);
     demo_status_label->setText(QStringLiteral("<span style=\"color: %1;\">%2</span>")
@@ -464,12 +468,12 @@ void DeveloperPage::_update_status(const QString& message, bool is_error)
                                         message.toHtmlEscaped()));
 }
 
-void DeveloperPage::_refresh_inventory_page()
+void DemoDataTab::_refresh_inventory_page()
 {
-    if (!parent_window)
+    if (!page.parent_window)
         return;
     try {
-        if (auto* inventory = parent_window->pages.built<InventoryListingPage>(QStringLiteral("inventory"))) {
+        if (auto* inventory = page.parent_window->pages.built<InventoryListingPage>(QStringLiteral("inventory"))) {
             inventory->load_products();
             inventory->load_services();
         }
@@ -478,7 +482,7 @@ void DeveloperPage::_refresh_inventory_page()
     }
 }
 
-void DeveloperPage::_generate(const QString& what,
+void DemoDataTab::_generate(const QString& what,
                               const std::function<demo_reset::GenerationResult(demo_reset::ModuleGenerator&)>& call,
                               const std::function<void()>& after, bool after_before_status)
 {
@@ -487,7 +491,7 @@ void DeveloperPage::_generate(const QString& what,
         const QPair<QString, QString> range = _get_date_range();
         if (!generator_factory)
             throw DatabaseError(QStringLiteral("The demo data generator is not part of this build."));
-        const std::unique_ptr<demo_reset::ModuleGenerator> generator = generator_factory(*db);
+        const std::unique_ptr<demo_reset::ModuleGenerator> generator = generator_factory(*page.db);
         generator->initialize(range.first, range.second);
         const demo_reset::GenerationResult result = call(*generator);
         if (!result.success) {
@@ -508,9 +512,9 @@ void DeveloperPage::_generate(const QString& what,
     }
 }
 
-void DeveloperPage::generate_inventory()
+void DemoDataTab::generate_inventory()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const int products = quantity_spin(QStringLiteral("products"))->value();
     const int services = quantity_spin(QStringLiteral("services"))->value();
@@ -532,73 +536,73 @@ void DeveloperPage::generate_inventory()
               [this] { _refresh_inventory_page(); });
 }
 
-void DeveloperPage::_generate_records(const QString& stem, const QString& what, RecordsOperation operation)
+void DemoDataTab::_generate_records(const QString& stem, const QString& what, RecordsOperation operation)
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const int n = quantity_spin(stem)->value();
     _generate(what, [n, operation](demo_reset::ModuleGenerator& g) { return (g.*operation)(n); });
 }
 
-void DeveloperPage::generate_customers()
+void DemoDataTab::generate_customers()
 {
     _generate_records(QStringLiteral("customers"), QStringLiteral("customers"), &demo_reset::ModuleGenerator::generate_customers);
 }
 
-void DeveloperPage::generate_sales_estimates()
+void DemoDataTab::generate_sales_estimates()
 {
     _generate_records(QStringLiteral("estimates"), QStringLiteral("sales estimates"), &demo_reset::ModuleGenerator::generate_sales_estimates);
 }
 
-void DeveloperPage::generate_sales_invoices()
+void DemoDataTab::generate_sales_invoices()
 {
     _generate_records(QStringLiteral("invoices"), QStringLiteral("sales invoices"), &demo_reset::ModuleGenerator::generate_sales_invoices);
 }
 
-void DeveloperPage::generate_sales_receipts()
+void DemoDataTab::generate_sales_receipts()
 {
     _generate_records(QStringLiteral("receipts"), QStringLiteral("sales receipts"), &demo_reset::ModuleGenerator::generate_sales_receipts);
 }
 
-void DeveloperPage::generate_credit_notes()
+void DemoDataTab::generate_credit_notes()
 {
     _generate_records(QStringLiteral("credit_notes"), QStringLiteral("credit notes"), &demo_reset::ModuleGenerator::generate_credit_notes);
 }
 
-void DeveloperPage::generate_suppliers()
+void DemoDataTab::generate_suppliers()
 {
     _generate_records(QStringLiteral("suppliers"), QStringLiteral("suppliers"), &demo_reset::ModuleGenerator::generate_suppliers);
 }
 
-void DeveloperPage::generate_purchase_orders()
+void DemoDataTab::generate_purchase_orders()
 {
     _generate_records(QStringLiteral("po"), QStringLiteral("purchase orders"), &demo_reset::ModuleGenerator::generate_purchase_orders);
 }
 
-void DeveloperPage::generate_bills()
+void DemoDataTab::generate_bills()
 {
     _generate_records(QStringLiteral("bills"), QStringLiteral("bills"), &demo_reset::ModuleGenerator::generate_bills);
 }
 
-void DeveloperPage::generate_purchase_payments()
+void DemoDataTab::generate_purchase_payments()
 {
     _generate_records(QStringLiteral("payments"), QStringLiteral("purchase payments"), &demo_reset::ModuleGenerator::generate_purchase_payments);
 }
 
-void DeveloperPage::generate_debit_notes()
+void DemoDataTab::generate_debit_notes()
 {
     _generate_records(QStringLiteral("debit_notes"), QStringLiteral("debit notes"), &demo_reset::ModuleGenerator::generate_debit_notes);
 }
 
-void DeveloperPage::generate_adjusting_journals()
+void DemoDataTab::generate_adjusting_journals()
 {
     _generate_records(QStringLiteral("journals"), QStringLiteral("adjusting journals"), &demo_reset::ModuleGenerator::generate_adjusting_journals);
 }
 
 
-void DeveloperPage::generate_bank_accounts()
+void DemoDataTab::generate_bank_accounts()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     if (bank_currency_combo->currentText().isEmpty())
         _load_currencies();
@@ -613,9 +617,9 @@ void DeveloperPage::generate_bank_accounts()
               [this] { _load_bank_accounts(); });
 }
 
-void DeveloperPage::generate_bank_transactions()
+void DemoDataTab::generate_bank_transactions()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     if (bank_account_combo->count() <= 1)
         _load_bank_accounts();
@@ -640,26 +644,26 @@ void DeveloperPage::generate_bank_transactions()
               [this] { _recalculate_all_bank_balances(); }, true);
 }
 
-void DeveloperPage::_recalculate_all_bank_balances()
+void DemoDataTab::_recalculate_all_bank_balances()
 {
     try {
-        demo_datasets::recalculate_all_bank_balances(*db);
+        demo_datasets::recalculate_all_bank_balances(*page.db);
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error recalculating all bank balances: ") + error_text(error));
     }
 }
 
-void DeveloperPage::cleanup_system_journal_entries()
+void DemoDataTab::cleanup_system_journal_entries()
 {
     UserInteraction& ui = user_interaction();
     try {
-        const int count = demo_datasets::count_bank_journals(*db);
+        const int count = demo_datasets::count_bank_journals(*page.db);
         if (count == 0) {
             ui.information(this, QStringLiteral("No Entries Found"),
                            QStringLiteral("No system-generated journal entries found.\n\nYour database is already clean!"));
             return;
         }
-        if (!ensure_can_modify())
+        if (!page.ensure_can_modify())
             return;
         if (!ui.ask_yes_no(this, QStringLiteral("Cleanup System Journal Entries"),
                            QStringLiteral("This will delete %1 system-generated journal entry/entries that were created "
@@ -668,7 +672,7 @@ void DeveloperPage::cleanup_system_journal_entries()
                                           "cannot be undone. Continue?")
                                .arg(count)))
             return;
-        const int deleted = demo_datasets::delete_bank_journals(*db);
+        const int deleted = demo_datasets::delete_bank_journals(*page.db);
         ui.information(this, QStringLiteral("Cleanup Complete"),
                        QStringLiteral("Successfully deleted %1 system-generated journal entry/entries.\n\nThis should fix "
                                       "the duplication issue in your reports.\n\nPlease refresh your reports to see the "

@@ -1,13 +1,18 @@
 #include "windows/developer/developer_page.h"
 
-#include "core/file_paths.h"
-#include "installation/data_folders.h"
-#include "services/developer/demo_module_generator.h"
 #include "storage/database.h"
-#include "widgets/busy_notice.h"
+#include "windows/developer/branding_tab.h"
+#include "windows/developer/coa_management_tab.h"
+#include "windows/developer/data_audit_tab.h"
+#include "windows/developer/database_mode_tab.h"
+#include "windows/developer/demo_data_tab.h"
+#include "windows/developer/publication_tab.h"
+#include "windows/developer/system_info_tab.h"
+#include "windows/developer/ui_ux_audit_tab.h"
+#include "windows/developer/user_guide_tab.h"
+#include "windows/developer/visual_check_tab.h"
 #include "windows/page_factory.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTabBar>
@@ -15,11 +20,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 DeveloperPage::DeveloperPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : BasePage(std::move(db_service), parent_window)
 {
-    generator_factory = demo_reset::make_demo_module_generator;
-    init_ui();
+    // Read before the tabs are built: the audits and the demo data panel take it.
     try {
         if (const auto settings = db->get_company_settings()) {
             const QString code = settings->value(QStringLiteral("default_currency")).toString().trimmed();
@@ -29,18 +35,19 @@ DeveloperPage::DeveloperPage(std::shared_ptr<DatabaseService> db_service, MainWi
     } catch (const std::exception&) {
         // "GBP" stands.
     }
-    update_mode_display();
-    _define_ui_checks();
-    const auto first_load = [this](int delay_ms, void (DeveloperPage::*load)()) {
+    init_ui();
+    _connect_tabs();
+    database_mode->update_mode_display();
+    const auto first_load = [this](int delay_ms, const std::function<void()>& load) {
         auto* timer = new QTimer(this);
         timer->setSingleShot(true);
         connect(timer, &QTimer::timeout, this, load);
         timer->start(delay_ms);
         return timer;
     };
-    categories_load_timer = first_load(50, &DeveloperPage::load_categories);
-    branding_load_timer = first_load(100, &DeveloperPage::load_branding_settings);
-    visual_period_timer = first_load(150, &DeveloperPage::_setup_visual_year_period);
+    categories_load_timer = first_load(50, [this] { load_categories(); });
+    branding_load_timer = first_load(100, [this] { branding->load_branding_settings(); });
+    visual_period_timer = first_load(150, [this] { _setup_visual_year_period(); });
 }
 
 void DeveloperPage::init_ui()
@@ -78,17 +85,18 @@ void DeveloperPage::init_ui()
         area->setWidget(page);
         tabs->addTab(area, title);
     };
-    add_tab(_build_coa_management_tab(), QStringLiteral("CoA Management"));
-    add_tab(_build_database_mode_tab(), QStringLiteral("Database Mode"));
-    add_tab(_build_publication_tab(), QStringLiteral("Publication"));
-    add_tab(_build_demo_data_tab(), QStringLiteral("Demo Data"));
-    add_tab(_build_data_audit_tab(), QStringLiteral("Data Audit"));
-    add_tab(_build_visual_check_tab(), QStringLiteral("Visual Check"));
-    add_tab(_build_ui_ux_audit_tab(), QStringLiteral("UI/UX Audit"));
-    add_tab(_build_system_info_tab(), QStringLiteral("System Info"));
+    add_tab(coa_management = new CoaManagementTab(*this), QStringLiteral("CoA Management"));
+    add_tab(database_mode = new DatabaseModeTab(*this), QStringLiteral("Database Mode"));
+    add_tab(publication = new PublicationTab(*this), QStringLiteral("Publication"));
+    add_tab(demo_data = new DemoDataTab(*this, default_currency), QStringLiteral("Demo Data"));
+    add_tab(data_audit = new DataAuditTab(*this, default_currency), QStringLiteral("Data Audit"));
+    add_tab(visual_check = new VisualCheckTab(*this, default_currency), QStringLiteral("Visual Check"));
+    add_tab(ui_ux_audit = new UiUxAuditTab(*this), QStringLiteral("UI/UX Audit"));
+    add_tab(system_info = new SystemInfoTab(*this), QStringLiteral("System Info"));
+    QTimer::singleShot(100, this, &DeveloperPage::load_exe_settings);
     // "&&" shows one "&"; a single one would underline the "C" as a shortcut and hide the "&".
-    add_tab(_build_branding_tab(), QStringLiteral("Branding && Customization"));
-    add_tab(_build_user_guide_tab(), QStringLiteral("User Guide"));
+    add_tab(branding = new BrandingTab(*this), QStringLiteral("Branding && Customization"));
+    add_tab(user_guide = new UserGuideTab(*this), QStringLiteral("User Guide"));
     connect(tabs, &QTabWidget::currentChanged, this, &DeveloperPage::on_tab_changed);
 
     auto* scroll = new QScrollArea(this);
@@ -100,42 +108,47 @@ void DeveloperPage::init_ui()
     layout->addWidget(scroll, 1);
 }
 
+void DeveloperPage::_connect_tabs()
+{
+    // The guide is loaded with the branding.
+    connect(branding, &BrandingTab::branding_loaded, user_guide, &UserGuideTab::load_user_guide);
+}
+
 void DeveloperPage::on_tab_changed(int index)
 {
     const QString title = tabs->tabText(index);
     if (title == QLatin1String("CoA Management")) {
-        load_categories();
+        coa_management->load_categories();
     } else if (title == QLatin1String("Demo Data")) {
-        _load_demo_data_tab();
+        demo_data->_load_demo_data_tab();
     } else if (title == QLatin1String("Visual Check")) {
-        _setup_visual_year_period();
-        update_visual_check();
+        visual_check->_setup_visual_year_period();
+        visual_check->update_visual_check();
     } else if (title == QLatin1String("User Guide")) {
-        load_user_guide();
+        user_guide->load_user_guide();
     }
 }
 
 void DeveloperPage::refresh()
 {
     // A mode switch hands the page the other database: show what that one holds.
-    if (dev_demo_db_path_label) {
-        dev_demo_db_path_label->setText(_get_demo_db_path());
-        dev_live_db_path_label->setText(_get_live_db_path());
-    }
-    _load_exe_live_source_choice();
+    publication->show_database_paths();
+    publication->_load_exe_live_source_choice();
     load_exe_settings();
-    load_branding_settings();
+    branding->load_branding_settings();
 }
 
-QLabel* DeveloperPage::_database_label()
+void DeveloperPage::load_exe_settings()
 {
-    const QString path = db ? db->db_path() : QString();
-    const QString mode = is_demo_database_path(path) ? QStringLiteral("Demo") : QStringLiteral("Live");
-    auto* label = new QLabel(QStringLiteral("📊 Database: <b>%1</b> (%2)")
-                                 .arg(mode, QFileInfo(path).fileName().toHtmlEscaped()));
-    label->setTextFormat(Qt::RichText);
-    return label;
+    if (system_info->load_exe_settings())
+        publication->load_exe_demo_source_choice();
 }
+
+void DeveloperPage::load_categories() { coa_management->load_categories(); }
+
+void DeveloperPage::_load_visual_year_end() { visual_check->_load_visual_year_end(); }
+
+void DeveloperPage::_setup_visual_year_period() { visual_check->_setup_visual_year_period(); }
 
 namespace {
 

@@ -1,10 +1,15 @@
 // The "Publication" tab: where the two databases lie, the reconnection, the choice of the demo
 // and live data a build packs, and the publishing buttons.
+#include "core/console.h"
+#include "documents/user_interaction.h"
 #include "installation/data_folders.h"
 #include "installation/demo_database_settings.h"
 #include "services/developer/publication_settings.h"
 #include "storage/database.h"
-#include "windows/developer/developer_page.h"
+#include "widgets/busy_notice.h"
+#include "windows/base_page.h"
+#include "windows/developer/developer_tab_parts.h"
+#include "windows/developer/publication_tab.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -24,7 +29,7 @@ namespace {
 
 QLabel* path_label(const QString& text)
 {
-    QLabel* label = DeveloperPage::_plain_label(text);
+    QLabel* label = developer_plain_label(text);
     label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -32,12 +37,12 @@ QLabel* path_label(const QString& text)
 
 }  // namespace
 
-QWidget* DeveloperPage::_build_publication_tab()
+PublicationTab::PublicationTab(BasePage& page) : page(page)
 {
-    auto* tab = new QWidget;
+    QWidget* tab = this;
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(20, 20, 20, 20);
-    layout->addWidget(_plain_label(QStringLiteral("Database management tools")));
+    layout->addWidget(developer_plain_label(QStringLiteral("Database management tools")));
 
     auto* columns = new QHBoxLayout;
     auto* left_widget = new QWidget;
@@ -55,7 +60,7 @@ QWidget* DeveloperPage::_build_publication_tab()
     auto* actions_group = new QGroupBox(QStringLiteral("Database Actions"));
     auto* actions = new QVBoxLayout(actions_group);
     auto* refresh_button = new QPushButton(QStringLiteral("🔄 Refresh Database Connection"));
-    connect(refresh_button, &QPushButton::clicked, this, &DeveloperPage::refresh_database);
+    connect(refresh_button, &QPushButton::clicked, this, &PublicationTab::refresh_database);
     actions->addWidget(refresh_button);
     left->addWidget(actions_group);
     left->addStretch();
@@ -68,11 +73,11 @@ QWidget* DeveloperPage::_build_publication_tab()
     scroll->setMaximumWidth(400);
     auto* build_group = new QGroupBox(QStringLiteral("EXE Build"));
     auto* build = new QVBoxLayout(build_group);
-    build->addWidget(_plain_label(QStringLiteral("Build standalone executable file for distribution.\n\nFeatures:\n"
+    build->addWidget(developer_plain_label(QStringLiteral("Build standalone executable file for distribution.\n\nFeatures:\n"
                                          "• Standalone program (no installation required)\n"
                                          "• Developer menu automatically removed from the build\n"
                                          "• Runs on Debian 12 with its runtime packages installed")));
-    build->addWidget(_plain_label(QStringLiteral("Demo data to include in EXE:")));
+    build->addWidget(developer_plain_label(QStringLiteral("Demo data to include in EXE:")));
     exe_demo_source_combo = new QComboBox;
     exe_demo_source_combo->setMinimumWidth(280);
     exe_demo_source_combo->setToolTip(QStringLiteral(
@@ -80,11 +85,11 @@ QWidget* DeveloperPage::_build_publication_tab()
         "(from your data path).\n• Default = bookkeeping_demo_default.db (saved via Save as default in Demo Data).\n• A "
         "profile = demo data from that saved Demo Data profile."));
     connect(exe_demo_source_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &DeveloperPage::_on_exe_demo_source_changed);
+            &PublicationTab::_on_exe_demo_source_changed);
     _refresh_exe_demo_source_combo();
     build->addWidget(exe_demo_source_combo);
 
-    build->addWidget(_plain_label(QStringLiteral("Live data to include in EXE:")));
+    build->addWidget(developer_plain_label(QStringLiteral("Live data to include in EXE:")));
     exe_live_source_combo = new QComboBox;
     exe_live_source_combo->setMinimumWidth(280);
     exe_live_source_combo->setToolTip(QStringLiteral(
@@ -97,16 +102,16 @@ QWidget* DeveloperPage::_build_publication_tab()
     exe_live_source_combo->addItem(QStringLiteral("Current live database"), QStringLiteral("current"));
     exe_live_source_combo->addItem(QStringLiteral("Default (bookkeeping_live_default.db)"), QStringLiteral("default"));
     connect(exe_live_source_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &DeveloperPage::_on_exe_live_source_changed);
+            &PublicationTab::_on_exe_live_source_changed);
     _load_exe_live_source_choice();
     build->addWidget(exe_live_source_combo);
 
-    build->addWidget(_plain_label(QStringLiteral("Package maintainer (.deb):")));
-    package_maintainer_input = new QLineEdit(publication::saved_setting(*db, publication::kMaintainerKey));
+    build->addWidget(developer_plain_label(QStringLiteral("Package maintainer (.deb):")));
+    package_maintainer_input = new QLineEdit(publication::saved_setting(*page.db, publication::kMaintainerKey));
     package_maintainer_input->setPlaceholderText(QStringLiteral("Name <address@example.com>"));
     package_maintainer_input->setToolTip(
         QStringLiteral("The name and e-mail address the Debian package names as its maintainer."));
-    connect(package_maintainer_input, &QLineEdit::editingFinished, this, &DeveloperPage::_on_package_maintainer_changed);
+    connect(package_maintainer_input, &QLineEdit::editingFinished, this, &PublicationTab::_on_package_maintainer_changed);
     build->addWidget(package_maintainer_input);
 
     const auto add_button = [&](const QString& text, const QString& tooltip, const std::function<void()>& slot) {
@@ -133,10 +138,9 @@ QWidget* DeveloperPage::_build_publication_tab()
     columns->addWidget(scroll);
     columns->addStretch();
     layout->addLayout(columns, 1);
-    return tab;
 }
 
-void DeveloperPage::_refresh_exe_demo_source_combo()
+void PublicationTab::_refresh_exe_demo_source_combo()
 {
     if (!exe_demo_source_combo)
         return;
@@ -145,71 +149,98 @@ void DeveloperPage::_refresh_exe_demo_source_combo()
     exe_demo_source_combo->addItem(QStringLiteral("No demo data"), QStringLiteral("none"));
     exe_demo_source_combo->addItem(QStringLiteral("Current demo database"), QStringLiteral("current"));
     exe_demo_source_combo->addItem(QStringLiteral("Default (bookkeeping_demo_default.db)"), QStringLiteral("default"));
-    for (const QString& name : publication::demo_profile_names(*db))
+    for (const QString& name : publication::demo_profile_names(*page.db))
         exe_demo_source_combo->addItem(name, name);
 }
 
-void DeveloperPage::_on_exe_demo_source_changed()
+void PublicationTab::load_exe_demo_source_choice()
+{
+    try {
+        if (!exe_demo_source_combo)
+            return;
+        const QString saved = page.db->get_app_setting(publication::kDemoChoiceKey, QStringLiteral("current"));
+        const QScopedValueRollback<bool> loading(loading_publication_choices_, true);
+        _refresh_exe_demo_source_combo();
+        const int index = exe_demo_source_combo->findData(saved);
+        if (index >= 0) {
+            exe_demo_source_combo->setCurrentIndex(index);
+        } else {
+            exe_demo_source_combo->setCurrentIndex(exe_demo_source_combo->findData(QStringLiteral("default")));
+            if (page.can_modify())
+                page.db->set_app_setting(publication::kDemoChoiceKey, QStringLiteral("default"));
+        }
+    } catch (const std::exception& e) {
+        console::print(QStringLiteral("Error loading EXE settings: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void PublicationTab::show_database_paths()
+{
+    dev_demo_db_path_label->setText(_get_demo_db_path());
+    dev_live_db_path_label->setText(_get_live_db_path());
+}
+
+void PublicationTab::_on_exe_demo_source_changed()
 {
     if (!exe_demo_source_combo || exe_demo_source_combo->currentIndex() < 0)
         return;
     // The page's own selection of the saved choice stores it again, for a user who may write; a
     // user's change needs the right to make changes, and a refused one shows the stored choice again.
-    if (loading_publication_choices_ && !can_modify())
+    if (loading_publication_choices_ && !page.can_modify())
         return;
-    if (!loading_publication_choices_ && !ensure_can_modify()) {
+    if (!loading_publication_choices_ && !page.ensure_can_modify()) {
         const QSignalBlocker blocker(exe_demo_source_combo);
         try {
             exe_demo_source_combo->setCurrentIndex(exe_demo_source_combo->findData(
-                db->get_app_setting(publication::kDemoChoiceKey, QStringLiteral("current"))));
+                page.db->get_app_setting(publication::kDemoChoiceKey, QStringLiteral("current"))));
         } catch (const std::exception&) {
         }
         return;
     }
     try {
-        db->set_app_setting(publication::kDemoChoiceKey, exe_demo_source_combo->currentData().toString());
+        page.db->set_app_setting(publication::kDemoChoiceKey, exe_demo_source_combo->currentData().toString());
     } catch (const std::exception&) {
         // A choice that cannot be stored leaves the setting as it was.
     }
 }
 
-void DeveloperPage::_on_exe_live_source_changed()
+void PublicationTab::_on_exe_live_source_changed()
 {
     if (!exe_live_source_combo || exe_live_source_combo->currentIndex() < 0)
         return;
-    if (loading_publication_choices_ && !can_modify())
+    if (loading_publication_choices_ && !page.can_modify())
         return;
-    if (!loading_publication_choices_ && !ensure_can_modify()) {
+    if (!loading_publication_choices_ && !page.ensure_can_modify()) {
         const QSignalBlocker blocker(exe_live_source_combo);
-        exe_live_source_combo->setCurrentIndex(exe_live_source_combo->findData(publication::saved_live_choice(*db)));
+        exe_live_source_combo->setCurrentIndex(exe_live_source_combo->findData(publication::saved_live_choice(*page.db)));
         return;
     }
-    publication::store_setting(*db, publication::kLiveChoiceKey, exe_live_source_combo->currentData().toString());
+    publication::store_setting(*page.db, publication::kLiveChoiceKey, exe_live_source_combo->currentData().toString());
 }
 
-void DeveloperPage::_on_package_maintainer_changed()
+void PublicationTab::_on_package_maintainer_changed()
 {
     if (!package_maintainer_input)
         return;
-    const QString stored = publication::saved_setting(*db, publication::kMaintainerKey);
+    const QString stored = publication::saved_setting(*page.db, publication::kMaintainerKey);
     const QString typed = package_maintainer_input->text().trimmed();
     if (typed == stored)
         return;
-    if (!ensure_can_modify()) {
+    if (!page.ensure_can_modify()) {
         package_maintainer_input->setText(stored);
         return;
     }
-    publication::store_setting(*db, publication::kMaintainerKey, typed);
+    publication::store_setting(*page.db, publication::kMaintainerKey, typed);
 }
 
-void DeveloperPage::_load_exe_live_source_choice()
+void PublicationTab::_load_exe_live_source_choice()
 {
     if (!exe_live_source_combo)
         return;
     QString saved = get_app_setting_from_demo_db(publication::kLiveChoiceKey);
     if (saved.isEmpty()) {
         try {
-            saved = db->get_app_setting(publication::kLiveChoiceKey, QStringLiteral("default"));
+            saved = page.db->get_app_setting(publication::kLiveChoiceKey, QStringLiteral("default"));
         } catch (const std::exception&) {
             saved = QStringLiteral("default");
         }
@@ -221,15 +252,14 @@ void DeveloperPage::_load_exe_live_source_choice()
     exe_live_source_combo->setCurrentIndex(index);
 }
 
-void DeveloperPage::refresh_database()
+void PublicationTab::refresh_database()
 {
-    db->close();
-    if (!db->connect()) {
+    page.db->close();
+    if (!page.db->connect()) {
         user_interaction().warning(this, QStringLiteral("Error"),
-                                   QStringLiteral("Failed to refresh database:\nCould not open ") + db->db_path());
+                                   QStringLiteral("Failed to refresh database:\nCould not open ") + page.db->db_path());
         return;
     }
-    dev_demo_db_path_label->setText(_get_demo_db_path());
-    dev_live_db_path_label->setText(_get_live_db_path());
+    show_database_paths();
     user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Database connection refreshed!"));
 }

@@ -1,21 +1,21 @@
 // The "System Info" tab: the switches of a published demo build, and what the program runs on.
 #include "core/console.h"
 #include "core/file_paths.h"
+#include "documents/user_interaction.h"
 #include "installation/runtime_environment.h"
 #include "services/developer/publication_settings.h"
 #include "storage/database.h"
-#include "windows/developer/developer_page.h"
+#include "windows/base_page.h"
+#include "windows/developer/developer_tab_parts.h"
+#include "windows/developer/system_info_tab.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QSysInfo>
-#include <QTimer>
 #include <QVBoxLayout>
 
 
@@ -39,7 +39,7 @@ QString system_information(const QString& db_path)
 }
 
 struct SwitchRow {
-    QCheckBox* DeveloperPage::*field;
+    QCheckBox* SystemInfoTab::*field;
     const char* label;
     const char* tooltip;
     const QString* key;
@@ -47,30 +47,30 @@ struct SwitchRow {
 
 }  // namespace
 
-QWidget* DeveloperPage::_build_system_info_tab()
+SystemInfoTab::SystemInfoTab(BasePage& page) : page(page)
 {
-    auto* tab = new QWidget;
+    QWidget* tab = this;
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(20, 20, 20, 20);
 
     auto* settings_group = new QGroupBox(QStringLiteral("EXE Settings (Published Files Only)"));
     auto* settings = new QVBoxLayout(settings_group);
-    auto* intro = _plain_label(QStringLiteral(
+    auto* intro = developer_plain_label(QStringLiteral(
         "Control which Settings tabs are visible in Demo Mode when the app is published as an EXE file.\n\nThese "
         "settings only apply to published EXE files running in Demo Mode.\nThey have no effect in development mode or "
         "Live Mode."));
     settings->addWidget(intro);
     const SwitchRow rows[] = {
-        {&DeveloperPage::hide_company_settings_exe_checkbox, "Hide 'Company Settings' tab in Demo Mode (EXE only)",
+        {&SystemInfoTab::hide_company_settings_exe_checkbox, "Hide 'Company Settings' tab in Demo Mode (EXE only)",
          "When checked, the Company Settings tab will be hidden in published EXE files when running in Demo Mode",
          &publication::kHideCompanyKey},
-        {&DeveloperPage::hide_email_settings_exe_checkbox, "Hide 'Email Settings' tab in Demo Mode (EXE only)",
+        {&SystemInfoTab::hide_email_settings_exe_checkbox, "Hide 'Email Settings' tab in Demo Mode (EXE only)",
          "When checked, the Email Settings tab will be hidden in published EXE files when running in Demo Mode",
          &publication::kHideEmailKey},
-        {&DeveloperPage::hide_backup_restore_exe_checkbox, "Hide 'Backup/Restore' tab in Demo Mode (EXE only)",
+        {&SystemInfoTab::hide_backup_restore_exe_checkbox, "Hide 'Backup/Restore' tab in Demo Mode (EXE only)",
          "When checked, the Backup/Restore tab will be hidden in published EXE files when running in Demo Mode",
          &publication::kHideBackupKey},
-        {&DeveloperPage::allow_qb_supplier_edit_checkbox, "Allow edit/delete of accountant supplier (QB)",
+        {&SystemInfoTab::allow_qb_supplier_edit_checkbox, "Allow edit/delete of accountant supplier (QB)",
          "When checked, the supplier with code QB can be edited and deleted. When unchecked, Edit and Delete buttons "
          "are greyed out for that supplier.",
          &publication::kAllowQbEditKey}};
@@ -81,7 +81,7 @@ QWidget* DeveloperPage::_build_system_info_tab()
         settings->addWidget(box);
     }
     auto* save = new QPushButton(QStringLiteral("💾 Save EXE Settings"));
-    connect(save, &QPushButton::clicked, this, &DeveloperPage::save_exe_settings);
+    connect(save, &QPushButton::clicked, this, &SystemInfoTab::save_exe_settings);
     settings->addWidget(save);
     layout->addWidget(settings_group);
 
@@ -90,15 +90,12 @@ QWidget* DeveloperPage::_build_system_info_tab()
     system_info_text = new QPlainTextEdit;
     system_info_text->setReadOnly(true);
     system_info_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    system_info_text->setPlainText(system_information(db ? db->db_path() : QString()));
+    system_info_text->setPlainText(system_information(page.db ? page.db->db_path() : QString()));
     info->addWidget(system_info_text);
     layout->addWidget(info_group, 1);
-
-    QTimer::singleShot(100, this, &DeveloperPage::load_exe_settings);
-    return tab;
 }
 
-void DeveloperPage::load_exe_settings()
+bool SystemInfoTab::load_exe_settings()
 {
     try {
         const QVector<QPair<QCheckBox*, QString>> boxes = {
@@ -108,34 +105,23 @@ void DeveloperPage::load_exe_settings()
             {allow_qb_supplier_edit_checkbox, publication::kAllowQbEditKey}};
         for (const auto& box : boxes) {
             if (box.first)
-                box.first->setChecked(publication::is_switch_on(db->get_app_setting(box.second, QStringLiteral("false"))));
-        }
-        if (!exe_demo_source_combo)
-            return;
-        const QString saved = db->get_app_setting(publication::kDemoChoiceKey, QStringLiteral("current"));
-        const QScopedValueRollback<bool> loading(loading_publication_choices_, true);
-        _refresh_exe_demo_source_combo();
-        const int index = exe_demo_source_combo->findData(saved);
-        if (index >= 0) {
-            exe_demo_source_combo->setCurrentIndex(index);
-        } else {
-            exe_demo_source_combo->setCurrentIndex(exe_demo_source_combo->findData(QStringLiteral("default")));
-            if (can_modify())
-                db->set_app_setting(publication::kDemoChoiceKey, QStringLiteral("default"));
+                box.first->setChecked(publication::is_switch_on(page.db->get_app_setting(box.second, QStringLiteral("false"))));
         }
     } catch (const std::exception& e) {
         console::print(QStringLiteral("Error loading EXE settings: ") + QString::fromUtf8(e.what()));
+        return false;
     }
+    return true;
 }
 
-void DeveloperPage::save_exe_settings()
+void SystemInfoTab::save_exe_settings()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const auto value = [](QCheckBox* box) {
         return box && box->isChecked() ? QStringLiteral("true") : QStringLiteral("false");
     };
-    const SettingsWriteResult result = db->set_app_settings({
+    const SettingsWriteResult result = page.db->set_app_settings({
         {publication::kHideCompanyKey, value(hide_company_settings_exe_checkbox)},
         {publication::kHideEmailKey, value(hide_email_settings_exe_checkbox)},
         {publication::kHideBackupKey, value(hide_backup_restore_exe_checkbox)},

@@ -3,10 +3,12 @@
 // a page class has is offered by construction.
 #include "core/error_text.h"
 #include "storage/database.h"
+#include "widgets/column_fit.h"
 #include "windows/banking/banking_page.h"
+#include "windows/base_page.h"
 #include "windows/chart_of_accounts/chart_of_accounts_page.h"
 #include "windows/dashboard/dashboard_page.h"
-#include "windows/developer/developer_page.h"
+#include "windows/developer/ui_ux_audit_tab.h"
 #include "windows/inventory_listing/inventory_listing_page.h"
 #include "windows/journals/journals_page.h"
 #include "windows/main_window.h"
@@ -16,7 +18,6 @@
 #include "windows/sales_ledger/invoices_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 #include "windows/settings/settings_page.h"
-#include "widgets/column_fit.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -30,7 +31,7 @@
 
 namespace {
 
-using CheckResult = DeveloperPage::UiCheckResult;
+using CheckResult = UiUxAuditTab::UiCheckResult;
 
 QTableWidget* result_table()
 {
@@ -46,9 +47,9 @@ QString error_of(const std::exception& error) { return error_text(error); }
 
 }  // namespace
 
-QWidget* DeveloperPage::_build_ui_ux_audit_tab()
+UiUxAuditTab::UiUxAuditTab(BasePage& page) : page(page)
 {
-    auto* tab = new QWidget;
+    QWidget* tab = this;
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
@@ -89,23 +90,23 @@ QWidget* DeveloperPage::_build_ui_ux_audit_tab()
     ui_noncritical_table = result_table();
     other_layout->addWidget(ui_noncritical_table);
     layout->addWidget(other_group, 1);
-    return tab;
+    _define_ui_checks();
 }
 
 template <typename Page>
-Page* DeveloperPage::_get_page_by_class() const
+Page* UiUxAuditTab::_get_page_by_class() const
 {
-    if (!parent_window)
+    if (!page.parent_window)
         return nullptr;
     // The audit looks at the pages themselves: one not visited yet is built for it.
-    for (const QString& page_id : parent_window->pages.ids()) {
-        if (auto* page = qobject_cast<Page*>(parent_window->pages.ensure(page_id)))
-            return page;
+    for (const QString& page_id : page.parent_window->pages.ids()) {
+        if (auto* found = qobject_cast<Page*>(page.parent_window->pages.ensure(page_id)))
+            return found;
     }
     return nullptr;
 }
 
-void DeveloperPage::_ui_add_row(QTableWidget* table, const QString& check_name, bool passed, const QString& details)
+void UiUxAuditTab::_ui_add_row(QTableWidget* table, const QString& check_name, bool passed, const QString& details)
 {
     if (!table)
         return;
@@ -118,7 +119,7 @@ void DeveloperPage::_ui_add_row(QTableWidget* table, const QString& check_name, 
     table->setItem(row, 2, new QTableWidgetItem(details));
 }
 
-void DeveloperPage::run_ui_ux_audit(bool critical_only)
+void UiUxAuditTab::run_ui_ux_audit(bool critical_only)
 {
     if (!ui_critical_table || !ui_noncritical_table)
         return;
@@ -147,7 +148,7 @@ void DeveloperPage::run_ui_ux_audit(bool critical_only)
     ui_status_label->setStyleSheet(QStringLiteral("color: #2c3e50;"));
 }
 
-void DeveloperPage::_define_ui_checks()
+void UiUxAuditTab::_define_ui_checks()
 {
     ui_critical_checks = {
         {QStringLiteral("Open core pages"), [this] { return _check_core_pages(); }},
@@ -165,7 +166,7 @@ void DeveloperPage::_define_ui_checks()
     };
 }
 
-CheckResult DeveloperPage::_check_core_pages()
+CheckResult UiUxAuditTab::_check_core_pages()
 {
     auto* dashboard = _get_page_by_class<DashboardPage>();
     auto* banking = _get_page_by_class<BankingPage>();
@@ -208,14 +209,14 @@ CheckResult DeveloperPage::_check_core_pages()
     return {true, QStringLiteral("Core pages loaded and refreshed without errors.")};
 }
 
-CheckResult DeveloperPage::_check_banking()
+CheckResult UiUxAuditTab::_check_banking()
 {
     auto* banking = _get_page_by_class<BankingPage>();
     if (!banking)
         return {false, QStringLiteral("Banking page not found.")};
     try {
         banking->load_accounts();
-        const Records rows = db->query(QStringLiteral("SELECT MIN(id) AS id FROM bank_accounts"));
+        const Records rows = page.db->query(QStringLiteral("SELECT MIN(id) AS id FROM bank_accounts"));
         if (rows.isEmpty() || rows.first().value(QStringLiteral("id")).isNull())
             return {true, QStringLiteral("No bank accounts defined – skipped transaction load.")};
         const qint64 id = rows.first().value(QStringLiteral("id")).toLongLong();
@@ -255,21 +256,21 @@ CheckResult check_ledger(Ledger* page, const QString& name, void (Ledger::*docum
 
 }  // namespace
 
-CheckResult DeveloperPage::_check_sales()
+CheckResult UiUxAuditTab::_check_sales()
 {
     return check_ledger(_get_page_by_class<SalesLedgerPage>(), QStringLiteral("Sales Ledger"),
                         &SalesLedgerPage::load_invoices, &SalesLedgerPage::load_receipts,
                         QStringLiteral("Invoices and receipts loaded."));
 }
 
-CheckResult DeveloperPage::_check_purchase()
+CheckResult UiUxAuditTab::_check_purchase()
 {
     return check_ledger(_get_page_by_class<PurchaseLedgerPage>(), QStringLiteral("Purchase Ledger"),
                         &PurchaseLedgerPage::load_bills, &PurchaseLedgerPage::load_payments,
                         QStringLiteral("Bills and payments loaded."));
 }
 
-CheckResult DeveloperPage::_check_reports()
+CheckResult UiUxAuditTab::_check_reports()
 {
     auto* reports = _get_page_by_class<ReportsPage>();
     if (!reports)
@@ -282,7 +283,7 @@ CheckResult DeveloperPage::_check_reports()
     }
 }
 
-CheckResult DeveloperPage::_check_parity()
+CheckResult UiUxAuditTab::_check_parity()
 {
     QStringList issues;
     const struct {
@@ -334,7 +335,7 @@ CheckResult DeveloperPage::_check_parity()
 
     try {
         QStringList tables;
-        for (const Record& row : db->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        for (const Record& row : page.db->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
             tables << row.value(QStringLiteral("name")).toString();
         for (const char* table : {"bank_accounts", "bank_transactions", "sales_invoices", "sales_receipts",
                                   "purchase_bills", "purchase_payments", "journal_entries", "journal_entry_lines",
@@ -349,19 +350,19 @@ CheckResult DeveloperPage::_check_parity()
     if (!issues.isEmpty())
         return {false, issues.join(QStringLiteral("; "))};
     QString mode_info;
-    if (parent_window && !parent_window->current_mode.isEmpty())
-        mode_info = QStringLiteral(" (Current mode: %1)").arg(parent_window->current_mode.toUpper());
+    if (page.parent_window && !page.parent_window->current_mode.isEmpty())
+        mode_info = QStringLiteral(" (Current mode: %1)").arg(page.parent_window->current_mode.toUpper());
     return {true, QStringLiteral("All features available in both demo and live modes%1. Same codebase and database "
                                  "structure.")
                       .arg(mode_info)};
 }
 
-CheckResult DeveloperPage::_check_activity_log(const QString& document_type)
+CheckResult UiUxAuditTab::_check_activity_log(const QString& document_type)
 {
     const bool invoice = document_type == QLatin1String("invoice");
     const QString noun = invoice ? QStringLiteral("invoice") : QStringLiteral("bill");
     try {
-        const Records latest = db->query(invoice ? QStringLiteral("SELECT MAX(id) AS id FROM sales_invoices")
+        const Records latest = page.db->query(invoice ? QStringLiteral("SELECT MAX(id) AS id FROM sales_invoices")
                                                  : QStringLiteral("SELECT MAX(id) AS id FROM purchase_bills"));
         if (latest.isEmpty() || latest.first().value(QStringLiteral("id")).isNull())
             return {true, invoice ? QStringLiteral("No invoices found – skipped.")
@@ -375,7 +376,7 @@ CheckResult DeveloperPage::_check_activity_log(const QString& document_type)
         } else if (!invoice && purchase) {
             entries = purchase->get_document_activity_log(document_type, id);
         } else {
-            entries = db->query(QStringLiteral("SELECT activity_type, activity_description FROM document_activity_log"
+            entries = page.db->query(QStringLiteral("SELECT activity_type, activity_description FROM document_activity_log"
                                                " WHERE document_type = ? AND document_id = ?"
                                                " ORDER BY created_at DESC LIMIT 5"),
                                 {document_type, id});
@@ -386,7 +387,7 @@ CheckResult DeveloperPage::_check_activity_log(const QString& document_type)
     }
 }
 
-CheckResult DeveloperPage::_check_search_fields()
+CheckResult UiUxAuditTab::_check_search_fields()
 {
     auto* banking = _get_page_by_class<BankingPage>();
     auto* sales = _get_page_by_class<SalesLedgerPage>();

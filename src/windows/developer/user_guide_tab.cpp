@@ -6,8 +6,9 @@
 #include "services/developer/guide_editor.h"
 #include "services/shell/user_guide.h"
 #include "storage/database.h"
-#include "windows/developer/developer_page.h"
+#include "windows/base_page.h"
 #include "windows/developer/guide_dialogs.h"
+#include "windows/developer/user_guide_tab.h"
 #include "windows/main_window.h"
 
 #include <QCheckBox>
@@ -41,9 +42,9 @@ QPushButton* tool_button(const QString& text, const QString& tooltip)
 
 }  // namespace
 
-QWidget* DeveloperPage::_build_user_guide_tab()
+UserGuideTab::UserGuideTab(BasePage& page) : page(page)
 {
-    auto* tab = new QWidget;
+    QWidget* tab = this;
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(10);
@@ -69,10 +70,10 @@ QWidget* DeveloperPage::_build_user_guide_tab()
     code_mode_btn = tool_button(QStringLiteral("📝 Code Mode"),
                                 QStringLiteral("Switch to HTML code view (for tables, complex links)"));
     code_mode_btn->setCheckable(true);
-    connect(code_mode_btn, &QPushButton::toggled, this, &DeveloperPage::toggle_code_mode);
+    connect(code_mode_btn, &QPushButton::toggled, this, &UserGuideTab::toggle_code_mode);
     auto* preview = tool_button(QStringLiteral("👁️ Preview"),
                                 QStringLiteral("Preview how the User Guide will look (saves temporarily)"));
-    connect(preview, &QPushButton::clicked, this, &DeveloperPage::do_preview);
+    connect(preview, &QPushButton::clicked, this, &UserGuideTab::do_preview);
     toolbar->addWidget(code_mode_btn);
     toolbar->addWidget(preview);
     toolbar->addSpacing(12);
@@ -95,16 +96,16 @@ QWidget* DeveloperPage::_build_user_guide_tab()
     rich_button(QStringLiteral("• List"), QStringLiteral("Bullet List"), [this] { insert_bullet_list(); });
     rich_button(QStringLiteral("1. List"), QStringLiteral("Numbered List"), [this] { insert_number_list(); });
     toolbar->addSpacing(12);
-    const auto insert_button = [this, toolbar](const QString& text, const QString& tooltip, void (DeveloperPage::*handler)()) {
+    const auto insert_button = [this, toolbar](const QString& text, const QString& tooltip, void (UserGuideTab::*handler)()) {
         QPushButton* button = tool_button(text, tooltip);
         connect(button, &QPushButton::clicked, this, handler);
         toolbar->addWidget(button);
     };
-    insert_button(QStringLiteral("🔗 Link"), QStringLiteral("Insert Link"), &DeveloperPage::insert_link);
+    insert_button(QStringLiteral("🔗 Link"), QStringLiteral("Insert Link"), &UserGuideTab::insert_link);
     insert_button(QStringLiteral("H1 Link"), QStringLiteral("Insert heading with link (preserves format)"),
-                  &DeveloperPage::insert_heading_link);
-    insert_button(QStringLiteral("🖼️ Image"), QStringLiteral("Insert Image (file or URL)"), &DeveloperPage::insert_image);
-    insert_button(QStringLiteral("📊 Table"), QStringLiteral("Insert Table"), &DeveloperPage::insert_table);
+                  &UserGuideTab::insert_heading_link);
+    insert_button(QStringLiteral("🖼️ Image"), QStringLiteral("Insert Image (file or URL)"), &UserGuideTab::insert_image);
+    insert_button(QStringLiteral("📊 Table"), QStringLiteral("Insert Table"), &UserGuideTab::insert_table);
     toolbar->addStretch();
     group_layout->addLayout(toolbar);
 
@@ -128,10 +129,10 @@ QWidget* DeveloperPage::_build_user_guide_tab()
     auto* file_row = new QHBoxLayout;
     auto* load_file = tool_button(QStringLiteral("📂 Load from File"),
                                   QStringLiteral("Load HTML from a file (edit in VS Code, Notepad++, etc.)"));
-    connect(load_file, &QPushButton::clicked, this, &DeveloperPage::load_user_guide_from_file);
+    connect(load_file, &QPushButton::clicked, this, &UserGuideTab::load_user_guide_from_file);
     auto* save_file = tool_button(QStringLiteral("💾 Save to File"),
                                   QStringLiteral("Save current content to HTML file for editing elsewhere"));
-    connect(save_file, &QPushButton::clicked, this, &DeveloperPage::save_user_guide_to_file);
+    connect(save_file, &QPushButton::clicked, this, &UserGuideTab::save_user_guide_to_file);
     file_row->addWidget(load_file);
     file_row->addWidget(save_file);
     file_row->addStretch();
@@ -141,12 +142,11 @@ QWidget* DeveloperPage::_build_user_guide_tab()
     note->setTextFormat(Qt::PlainText);
     layout->addWidget(note);
     auto* save = new QPushButton(QStringLiteral("💾 Save User Guide"));
-    connect(save, &QPushButton::clicked, this, &DeveloperPage::save_user_guide);
+    connect(save, &QPushButton::clicked, this, &UserGuideTab::save_user_guide);
     layout->addWidget(save);
-    return tab;
 }
 
-QString DeveloperPage::_current_guide_content(bool trim_code_mode) const
+QString UserGuideTab::_current_guide_content(bool trim_code_mode) const
 {
     if (code_mode_btn->isChecked()) {
         const QString text = user_guide_html_input->toPlainText();
@@ -155,7 +155,7 @@ QString DeveloperPage::_current_guide_content(bool trim_code_mode) const
     return guide_editor::body_or_all(user_guide_content_input->toHtml());
 }
 
-QString DeveloperPage::_guide_selection() const
+QString UserGuideTab::_guide_selection() const
 {
     QTextEdit* editor = code_mode_btn->isChecked() ? user_guide_html_input : user_guide_content_input;
     QString selection = editor->textCursor().selectedText().trimmed();
@@ -163,7 +163,7 @@ QString DeveloperPage::_guide_selection() const
     return selection;
 }
 
-void DeveloperPage::_insert_guide_html(const QString& html)
+void UserGuideTab::_insert_guide_html(const QString& html)
 {
     const bool code_mode = code_mode_btn->isChecked();
     QTextEdit* editor = code_mode ? user_guide_html_input : user_guide_content_input;
@@ -176,16 +176,16 @@ void DeveloperPage::_insert_guide_html(const QString& html)
     editor->setFocus();
 }
 
-void DeveloperPage::load_user_guide()
+void UserGuideTab::load_user_guide()
 {
     if (!user_guide_title_input || !user_guide_content_input || !user_guide_html_input) {
         console::print(QStringLiteral("User guide fields are not built yet; nothing to load."));
         return;
     }
     try {
-        const QString title = db->get_app_setting(QStringLiteral("user_guide_title"));
+        const QString title = page.db->get_app_setting(QStringLiteral("user_guide_title"));
         user_guide_title_input->setText(title.isEmpty() ? QStringLiteral("User Guide") : title);
-        const QString stored = db->get_app_setting(QStringLiteral("user_guide_content"));
+        const QString stored = page.db->get_app_setting(QStringLiteral("user_guide_content"));
         QString content;
         if (!stored.isEmpty()) {
             content = stored;
@@ -195,8 +195,8 @@ void DeveloperPage::load_user_guide()
         } else {
             console::print(QStringLiteral("No user guide stored; showing the built-in guide."));
             try {
-                const QString page = parent_window ? parent_window->get_user_guide_html() : user_guide::built_in_html();
-                content = guide_editor::body_or_all(page);
+                const QString guide = page.parent_window ? page.parent_window->get_user_guide_html() : user_guide::built_in_html();
+                content = guide_editor::body_or_all(guide);
             } catch (const std::exception& error) {
                 console::print(QStringLiteral("Error loading the built-in user guide: ") + error_text(error));
                 content = QStringLiteral("<h1>User Guide</h1><p>Welcome to the User Guide.</p>");
@@ -209,7 +209,7 @@ void DeveloperPage::load_user_guide()
     }
 }
 
-void DeveloperPage::save_user_guide()
+void UserGuideTab::save_user_guide()
 {
     const QString title = user_guide_title_input->text().trimmed();
     const QString content = _current_guide_content(true);
@@ -223,9 +223,9 @@ void DeveloperPage::save_user_guide()
                                    QStringLiteral("Please enter content for the user guide."));
         return;
     }
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
-    const SettingsWriteResult written = db->set_app_settings(
+    const SettingsWriteResult written = page.db->set_app_settings(
         {{QStringLiteral("user_guide_title"), title}, {QStringLiteral("user_guide_content"), content}});
     if (!written.success) {
         user_interaction().critical(this, QStringLiteral("Error"),
@@ -238,29 +238,29 @@ void DeveloperPage::save_user_guide()
                        "'User Guide' in the menu bar."));
 }
 
-void DeveloperPage::do_preview()
+void UserGuideTab::do_preview()
 {
     const QString content = _current_guide_content(true);
     if (content.isEmpty()) {
         user_interaction().warning(this, QStringLiteral("Preview"), QStringLiteral("Add some content first."));
         return;
     }
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     QString title = user_guide_title_input->text().trimmed();
     if (title.isEmpty())
         title = QStringLiteral("User Guide");
-    const SettingsWriteResult written = db->set_app_settings(
+    const SettingsWriteResult written = page.db->set_app_settings(
         {{QStringLiteral("user_guide_title"), title}, {QStringLiteral("user_guide_content"), content}});
     if (!written.success) {
         user_interaction().critical(this, QStringLiteral("Preview Error"), written.error);
         return;
     }
-    if (parent_window)
-        parent_window->show_user_guide();
+    if (page.parent_window)
+        page.parent_window->show_user_guide();
 }
 
-void DeveloperPage::toggle_code_mode(bool checked)
+void UserGuideTab::toggle_code_mode(bool checked)
 {
     if (checked) {
         user_guide_html_input->setPlainText(guide_editor::body_or_all(user_guide_content_input->toHtml()));
@@ -277,7 +277,7 @@ void DeveloperPage::toggle_code_mode(bool checked)
         button->setEnabled(!checked);
 }
 
-void DeveloperPage::toggle_bold()
+void UserGuideTab::toggle_bold()
 {
     QTextCharFormat format;
     format.setFontWeight(user_guide_content_input->textCursor().charFormat().fontWeight() == QFont::Bold ? QFont::Normal
@@ -286,7 +286,7 @@ void DeveloperPage::toggle_bold()
     user_guide_content_input->setFocus();
 }
 
-void DeveloperPage::toggle_italic()
+void UserGuideTab::toggle_italic()
 {
     QTextCharFormat format;
     format.setFontItalic(!user_guide_content_input->textCursor().charFormat().fontItalic());
@@ -294,7 +294,7 @@ void DeveloperPage::toggle_italic()
     user_guide_content_input->setFocus();
 }
 
-void DeveloperPage::toggle_underline()
+void UserGuideTab::toggle_underline()
 {
     QTextCharFormat format;
     format.setFontUnderline(!user_guide_content_input->textCursor().charFormat().fontUnderline());
@@ -302,16 +302,16 @@ void DeveloperPage::toggle_underline()
     user_guide_content_input->setFocus();
 }
 
-void DeveloperPage::insert_heading(int level)
+void UserGuideTab::insert_heading(int level)
 {
     _insert_guide_html(QStringLiteral("<h%1></h%1>").arg(level));
 }
 
-void DeveloperPage::insert_bullet_list() { _insert_guide_html(QStringLiteral("<ul><li></li></ul>")); }
+void UserGuideTab::insert_bullet_list() { _insert_guide_html(QStringLiteral("<ul><li></li></ul>")); }
 
-void DeveloperPage::insert_number_list() { _insert_guide_html(QStringLiteral("<ol><li></li></ol>")); }
+void UserGuideTab::insert_number_list() { _insert_guide_html(QStringLiteral("<ol><li></li></ol>")); }
 
-void DeveloperPage::insert_link()
+void UserGuideTab::insert_link()
 {
     const QString selection = _guide_selection();
     GuideLinkDialog dialog(selection, this);
@@ -326,7 +326,7 @@ void DeveloperPage::insert_link()
     _insert_guide_html(guide_editor::link_html(url, text));
 }
 
-void DeveloperPage::insert_heading_link()
+void UserGuideTab::insert_heading_link()
 {
     GuideHeadingLinkDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)
@@ -337,7 +337,7 @@ void DeveloperPage::insert_heading_link()
     _insert_guide_html(guide_editor::heading_link_html(url, dialog.text_input->text().trimmed()));
 }
 
-void DeveloperPage::insert_image()
+void UserGuideTab::insert_image()
 {
     GuideImageDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)
@@ -369,7 +369,7 @@ void DeveloperPage::insert_image()
                                                 dialog.height_spin->value(), link));
 }
 
-void DeveloperPage::insert_table()
+void UserGuideTab::insert_table()
 {
     GuideTableDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)
@@ -378,7 +378,7 @@ void DeveloperPage::insert_table()
                                                 dialog.header_check->isChecked()));
 }
 
-void DeveloperPage::load_user_guide_from_file()
+void UserGuideTab::load_user_guide_from_file()
 {
     const QString path =
         user_interaction().ask_open_path(this, QStringLiteral("Load User Guide from File"), QString(), kHtmlFilter);
@@ -399,10 +399,10 @@ void DeveloperPage::load_user_guide_from_file()
                                    QStringLiteral("Content loaded from:\n") + QFileInfo(path).fileName());
 }
 
-void DeveloperPage::save_user_guide_to_file()
+void UserGuideTab::save_user_guide_to_file()
 {
     // The guide file in the source tree is what the packages ship.
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const QString path = user_interaction().ask_save_path(this, QStringLiteral("Save User Guide to File"),
                                                           QStringLiteral("user_guide.html"), kHtmlFilter);

@@ -6,10 +6,13 @@
 #include "core/file_paths.h"
 #include "documents/import_export.h"
 #include "documents/user_interaction.h"
+#include "services/developer/data_audit.h"
 #include "services/developer/visual_check.h"
 #include "storage/database.h"
 #include "storage/money.h"
-#include "windows/developer/developer_page.h"
+#include "windows/base_page.h"
+#include "windows/developer/developer_tab_parts.h"
+#include "windows/developer/visual_check_tab.h"
 
 #include <QBrush>
 #include <QColor>
@@ -37,9 +40,9 @@ QTableWidgetItem* not_available()
 
 }  // namespace
 
-QWidget* DeveloperPage::_build_visual_check_tab()
+VisualCheckTab::VisualCheckTab(BasePage& page, const QString& default_currency) : page(page), default_currency(default_currency)
 {
-    auto* tab = new QWidget;
+    QWidget* tab = this;
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(10);
@@ -52,18 +55,18 @@ QWidget* DeveloperPage::_build_visual_check_tab()
     intro->setTextFormat(Qt::PlainText);
     intro->setWordWrap(true);
     layout->addWidget(intro);
-    layout->addWidget(_database_label());
+    layout->addWidget(developer_database_label(page));
 
     auto* buttons = new QHBoxLayout;
     auto* previous = new QPushButton(QStringLiteral("◀ Prev Year"));
     connect(previous, &QPushButton::clicked, this, [this] { _shift_visual_year(-1); });
     visual_ye_button = new QPushButton(QStringLiteral("YE"));
-    connect(visual_ye_button, &QPushButton::clicked, this, &DeveloperPage::_navigate_visual_to_year_end);
+    connect(visual_ye_button, &QPushButton::clicked, this, &VisualCheckTab::_navigate_visual_to_year_end);
     auto* next = new QPushButton(QStringLiteral("Next Year ▶"));
     connect(next, &QPushButton::clicked, this, [this] { _shift_visual_year(1); });
     auto* export_pdf = new QPushButton(QStringLiteral("Export PDF"));
     export_pdf->setToolTip(QStringLiteral("Export Visual Check grid to PDF"));
-    connect(export_pdf, &QPushButton::clicked, this, &DeveloperPage::export_visual_check_pdf);
+    connect(export_pdf, &QPushButton::clicked, this, &VisualCheckTab::export_visual_check_pdf);
     buttons->addWidget(previous);
     buttons->addWidget(visual_ye_button);
     buttons->addWidget(next);
@@ -116,17 +119,16 @@ QWidget* DeveloperPage::_build_visual_check_tab()
             visual_table->setItem(row, column, not_available());
     }
     layout->addWidget(visual_table, 1);
-    return tab;
 }
 
-void DeveloperPage::_load_visual_year_end()
+void VisualCheckTab::_load_visual_year_end()
 {
     try {
-        if (!db->is_open())
-            db->connect();
-        visual_current_year_end = visual_check::load_year_end(*db, QDate::currentDate());
+        if (!page.db->is_open())
+            page.db->connect();
+        visual_current_year_end = visual_check::load_year_end(*page.db, QDate::currentDate());
         console::print(QStringLiteral("Visual Check: Loaded year-end date from %1 database: %2")
-                           .arg(is_demo_database_path(db->db_path()) ? QStringLiteral("Demo") : QStringLiteral("Live"),
+                           .arg(is_demo_database_path(page.db->db_path()) ? QStringLiteral("Demo") : QStringLiteral("Live"),
                                 visual_current_year_end->toString(kShownDate)));
     } catch (const std::exception& error) {
         visual_current_year_end = QDate(QDate::currentDate().year(), 12, 31);
@@ -134,7 +136,7 @@ void DeveloperPage::_load_visual_year_end()
     }
 }
 
-void DeveloperPage::_setup_visual_year_period()
+void VisualCheckTab::_setup_visual_year_period()
 {
     if (!visual_from_date || !visual_to_date)
         return;
@@ -143,7 +145,7 @@ void DeveloperPage::_setup_visual_year_period()
     _update_visual_year_period();
 }
 
-void DeveloperPage::_update_visual_year_period()
+void VisualCheckTab::_update_visual_year_period()
 {
     if (!visual_current_year_end)
         return;
@@ -155,7 +157,7 @@ void DeveloperPage::_update_visual_year_period()
     visual_ye_button->setText(QStringLiteral("YE ") + period.to.toString(kShownDate));
 }
 
-void DeveloperPage::_shift_visual_year(int delta_years)
+void VisualCheckTab::_shift_visual_year(int delta_years)
 {
     if (!visual_current_year_end)
         _load_visual_year_end();
@@ -166,7 +168,7 @@ void DeveloperPage::_shift_visual_year(int delta_years)
     update_visual_check();
 }
 
-void DeveloperPage::_navigate_visual_to_year_end()
+void VisualCheckTab::_navigate_visual_to_year_end()
 {
     if (!visual_current_year_end)
         _load_visual_year_end();
@@ -175,21 +177,21 @@ void DeveloperPage::_navigate_visual_to_year_end()
     update_visual_check();
 }
 
-void DeveloperPage::update_visual_check()
+void VisualCheckTab::update_visual_check()
 {
     if (!visual_table || !visual_from_date || !visual_to_date)
         return;
-    const QString home = data_audit::home_currency(*db, default_currency);
+    const QString home = data_audit::home_currency(*page.db, default_currency);
     QString symbol = home;
     try {
-        symbol = currency_symbol(*db, home);
+        symbol = currency_symbol(*page.db, home);
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error reading the currency symbol: ") + error_text(error));
     }
     const QString from = visual_from_date->date().toString(kIsoDate);
     const QString to = visual_to_date->date().toString(kIsoDate);
     console::print(QStringLiteral("Visual Check: period %1 to %2").arg(from, to));
-    const visual_check::Figures figures = visual_check::compute_figures(*db, from, to);
+    const visual_check::Figures figures = visual_check::compute_figures(*page.db, from, to);
     const QVector<visual_check::Row> rows = visual_check::place_figures(figures);
 
     visual_table->setUpdatesEnabled(false);
@@ -225,7 +227,7 @@ void DeveloperPage::update_visual_check()
     visual_table->setUpdatesEnabled(true);
 }
 
-void DeveloperPage::export_visual_check_pdf()
+void VisualCheckTab::export_visual_check_pdf()
 {
     if (!visual_table) {
         user_interaction().warning(this, QStringLiteral("Export"), QStringLiteral("Visual Check table not available."));
@@ -251,11 +253,11 @@ void DeveloperPage::export_visual_check_pdf()
         rows << cells;
     }
     try {
-        const QString home = data_audit::home_currency(*db, default_currency);
+        const QString home = data_audit::home_currency(*page.db, default_currency);
         const QString title =
             QStringLiteral("Visual Check - %1 (Amounts in %2)\nPeriod: %3 to %4")
-                .arg(is_demo_database_path(db->db_path()) ? QStringLiteral("Demo") : QStringLiteral("Live"),
-                     currency_symbol(*db, home), visual_from_date->date().toString(kShownDate),
+                .arg(is_demo_database_path(page.db->db_path()) ? QStringLiteral("Demo") : QStringLiteral("Live"),
+                     currency_symbol(*page.db, home), visual_from_date->date().toString(kShownDate),
                      visual_to_date->date().toString(kShownDate));
         ImportExportHelper::export_to_pdf(rows, headers, title, QString(), this);
     } catch (const std::exception& error) {

@@ -1,5 +1,5 @@
-// Publishing from the developer page: the program build with its packager run, the installer,
-// the portable archives and the macOS build folder.
+// Publishing from the developer page's "Publication" tab: the program build with its packager
+// run, the installer, the portable archives and the macOS build folder.
 #include "core/console.h"
 #include "services/developer/build_thread.h"
 #include "services/developer/packager.h"
@@ -7,7 +7,8 @@
 #include "services/developer/publication_settings.h"
 #include "storage/database.h"
 #include "widgets/busy_notice.h"
-#include "windows/developer/developer_page.h"
+#include "windows/base_page.h"
+#include "windows/developer/publication_tab.h"
 #include "windows/main_window.h"
 
 #include <QComboBox>
@@ -15,7 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-DeveloperPage::~DeveloperPage()
+PublicationTab::~PublicationTab()
 {
     if (_build_thread) {
         _build_thread->disconnect(this);
@@ -23,30 +24,28 @@ DeveloperPage::~DeveloperPage()
     }
 }
 
-installer::InstallerBackend& DeveloperPage::_installer()
+installer::InstallerBackend& PublicationTab::_installer()
 {
     if (!installer_backend)
         installer_backend = installer::platform_installer();
     return *installer_backend;
 }
 
-void DeveloperPage::_show_busy(const QString& overlay_text, const QString& box_title, const QString& box_text)
+void PublicationTab::_show_busy(const QString& overlay_text, const QString& box_title, const QString& box_text)
 {
-    if (parent_window && parent_window->loading_overlay) {
-        parent_window->show_loading(overlay_text);
-        _build_using_overlay = true;
+    if (page.parent_window && page.parent_window->loading_overlay) {
+        page.parent_window->show_loading(overlay_text);
     } else if (!box_title.isEmpty()) {
         busy_notice_ = std::make_unique<BusyNotice>(this, box_title, box_text);
-        _build_using_overlay = false;
     }
     QCoreApplication::processEvents();
 }
 
-void DeveloperPage::_hide_busy()
+void PublicationTab::_hide_busy()
 {
     try {
-        if (parent_window && parent_window->loading_overlay)
-            parent_window->hide_loading();
+        if (page.parent_window && page.parent_window->loading_overlay)
+            page.parent_window->hide_loading();
         busy_notice_.reset();
     } catch (...) {
         // Nothing to hide.
@@ -66,10 +65,10 @@ QString software_name_of(DatabaseService& db)
 
 }  // namespace
 
-std::optional<package_files::LiveTemplatePlan> DeveloperPage::_agreed_live_template(qint64 min_size)
+std::optional<package_files::LiveTemplatePlan> PublicationTab::_agreed_live_template(qint64 min_size)
 {
     const package_files::LiveTemplatePlan plan =
-        package_files::plan_live_template(publication::saved_live_choice(*db), program_build::project_root(), min_size);
+        package_files::plan_live_template(publication::saved_live_choice(*page.db), program_build::project_root(), min_size);
     if (plan.refusal) {
         show_user_message(this, *plan.refusal);
         return std::nullopt;
@@ -81,9 +80,9 @@ std::optional<package_files::LiveTemplatePlan> DeveloperPage::_agreed_live_templ
     return plan;
 }
 
-void DeveloperPage::build_exe_file(bool build_installer, bool for_portable_zip)
+void PublicationTab::build_exe_file(bool build_installer, bool for_portable_zip)
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     using program_build::BuildMode;
     const BuildMode mode = build_installer ? BuildMode::Installer
@@ -135,7 +134,7 @@ void DeveloperPage::build_exe_file(bool build_installer, bool for_portable_zip)
 
         try {
             const program_build::Checklist checklist = program_build::build_checklist(
-                package_files::plan_live_template(publication::saved_live_choice(*db), root), root);
+                package_files::plan_live_template(publication::saved_live_choice(*page.db), root), root);
             if (ui.ask_question(this, QStringLiteral("Build Checklist"), checklist.text,
                                 checklist.all_found ? UserInteraction::Answer::Yes : UserInteraction::Answer::No)
                 != UserInteraction::Answer::Yes)
@@ -190,11 +189,11 @@ void DeveloperPage::build_exe_file(bool build_installer, bool for_portable_zip)
         if (exe_demo_source_combo && exe_demo_source_combo->currentIndex() >= 0)
             request.demo_choice = exe_demo_source_combo->currentData().toString();
         else
-            request.demo_choice = db->get_app_setting(publication::kDemoChoiceKey, QStringLiteral("current"));
+            request.demo_choice = page.db->get_app_setting(publication::kDemoChoiceKey, QStringLiteral("current"));
 
         std::unique_ptr<BusyNotice> packaging;
         const program_build::Preparation preparation =
-            program_build::prepare_build(*db, request, [&](const QString& stage) {
+            program_build::prepare_build(*page.db, request, [&](const QString& stage) {
                 packaging.reset();
                 if (!stage.isEmpty())
                     packaging = std::make_unique<BusyNotice>(this, QStringLiteral("Packaging for publication"), stage);
@@ -213,7 +212,7 @@ void DeveloperPage::build_exe_file(bool build_installer, bool for_portable_zip)
 
         auto* thread = new BuildThread(packager.command(preparation.inputs), root, this);
         thread->set_timeout_ms(build_timeout_ms);
-        connect(thread, &BuildThread::finished_signal, this, &DeveloperPage::on_build_finished);
+        connect(thread, &BuildThread::finished_signal, this, &PublicationTab::on_build_finished);
         connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         _build_thread = thread;
         thread->start();
@@ -224,23 +223,23 @@ void DeveloperPage::build_exe_file(bool build_installer, bool for_portable_zip)
     }
 }
 
-void DeveloperPage::build_windows_installer()
+void PublicationTab::build_windows_installer()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     if (_installer().find_tool().isEmpty()) {
         show_user_message(this, _installer().tool_missing_message());
         return;
     }
     if (const std::optional<UserMessage> refusal =
-            _installer().refusal_before_build(publication::saved_setting(*db, publication::kMaintainerKey))) {
+            _installer().refusal_before_build(publication::saved_setting(*page.db, publication::kMaintainerKey))) {
         show_user_message(this, *refusal);
         return;
     }
     build_exe_file(true);
 }
 
-void DeveloperPage::on_build_finished(int returncode, const QString& stdout_text, const QString& stderr_text)
+void PublicationTab::on_build_finished(int returncode, const QString& stdout_text, const QString& stderr_text)
 {
     _hide_busy();
     try {
@@ -252,7 +251,7 @@ void DeveloperPage::on_build_finished(int returncode, const QString& stdout_text
         case program_build::BuildMode::Installer: {
             const installer::Outcome outcome =
                 _installer().make({build_context_.output_dir, build_context_.project_root, build_context_.icon,
-                                   publication::saved_setting(*db, publication::kMaintainerKey)});
+                                   publication::saved_setting(*page.db, publication::kMaintainerKey)});
             for (const UserMessage& message : outcome.messages)
                 show_user_message(this, message);
             break;
@@ -270,9 +269,9 @@ void DeveloperPage::on_build_finished(int returncode, const QString& stdout_text
     }
 }
 
-void DeveloperPage::generate_portable_zip()
+void PublicationTab::generate_portable_zip()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const QString root = program_build::project_root();
     UserInteraction& ui = user_interaction();
@@ -280,7 +279,7 @@ void DeveloperPage::generate_portable_zip()
     if (folder.isEmpty())
         return;
     try {
-        const QString software_name = software_name_of(*db);
+        const QString software_name = software_name_of(*page.db);
         const QString name = portable_packages::source_archive_name(software_name);
         const QString text =
             QStringLiteral("Create portable ZIP file?\n\nFile: %1\nLocation: %2\n\nThe archive will hold:\n• The program's "
@@ -302,9 +301,9 @@ void DeveloperPage::generate_portable_zip()
     }
 }
 
-void DeveloperPage::generate_portable_exe_with_dbs_zip()
+void PublicationTab::generate_portable_exe_with_dbs_zip()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const QString root = program_build::project_root();
     UserInteraction& ui = user_interaction();
@@ -343,7 +342,7 @@ void DeveloperPage::generate_portable_exe_with_dbs_zip()
     }
 }
 
-void DeveloperPage::_create_portable_zip_after_build(const QString& output_dir, const QString& project_root)
+void PublicationTab::_create_portable_zip_after_build(const QString& output_dir, const QString& project_root)
 {
     UserInteraction& ui = user_interaction();
     const QString program = QDir(output_dir).filePath(program_build::program_file_name());
@@ -370,10 +369,10 @@ void DeveloperPage::_create_portable_zip_after_build(const QString& output_dir, 
     _do_create_portable_zip(program, project_root, folder, build_context_.live);
 }
 
-void DeveloperPage::_do_create_portable_zip(const QString& program, const QString& project_root, const QString& output_dir,
+void PublicationTab::_do_create_portable_zip(const QString& program, const QString& project_root, const QString& output_dir,
                                             const package_files::LiveTemplatePlan& live)
 {
-    if (parent_window && parent_window->loading_overlay)
+    if (page.parent_window && page.parent_window->loading_overlay)
         _show_busy(QStringLiteral("Creating portable EXE + DBs ZIP..."), QString(), QString());
     const portable_packages::ProgramArchive archive =
         portable_packages::write_program_archive(program, project_root, output_dir, live);
@@ -381,9 +380,9 @@ void DeveloperPage::_do_create_portable_zip(const QString& program, const QStrin
     show_user_message(this, archive.message);
 }
 
-void DeveloperPage::generate_macos_github_folder()
+void PublicationTab::generate_macos_github_folder()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const QString root = program_build::project_root();
     UserInteraction& ui = user_interaction();
@@ -391,7 +390,7 @@ void DeveloperPage::generate_macos_github_folder()
     if (parent.isEmpty())
         return;
     try {
-        const QString software_name = software_name_of(*db);
+        const QString software_name = software_name_of(*page.db);
         const QString name = portable_packages::macos_folder_name(software_name);
         const QString text =
             QStringLiteral("Create the macOS GitHub folder?\n\nFolder: %1\nLocation: %2\n\nIt will hold:\n"
@@ -409,7 +408,7 @@ void DeveloperPage::generate_macos_github_folder()
                    QStringLiteral("Generating macOS GitHub Folder"),
                    QStringLiteral("Generating macOS GitHub Actions folder...\n\nPlease wait..."));
         const portable_packages::MacFolder folder =
-            portable_packages::write_macos_folder(db->db_path(), root, QDir(parent).filePath(name), software_name, *live);
+            portable_packages::write_macos_folder(page.db->db_path(), root, QDir(parent).filePath(name), software_name, *live);
         _hide_busy();
         show_user_message(this, portable_packages::macos_folder_message(folder));
     } catch (const std::exception& e) {

@@ -1,6 +1,6 @@
 // The lower groups of the "Demo Data" tab: default datasets, profiles and resets, the wipes and
 // the normalisation of document numbers, and the Deleted Items switch.
-#include "windows/developer/developer_page.h"
+#include "windows/developer/demo_data_tab.h"
 
 #include "core/console.h"
 #include "core/error_text.h"
@@ -12,7 +12,9 @@
 #include "services/developer/demo_settings.h"
 #include "storage/database.h"
 #include "widgets/busy_notice.h"
+#include "windows/base_page.h"
 #include "windows/developer/demo_dialogs.h"
+#include "windows/developer/developer_tab_parts.h"
 #include "windows/inventory_listing/inventory_listing_page.h"
 #include "windows/journals/journals_page.h"
 #include "windows/main_window.h"
@@ -58,40 +60,40 @@ const QString replace_warning = QStringLiteral(
 
 }  // namespace
 
-QWidget* DeveloperPage::_build_demo_configuration_group()
+QWidget* DemoDataTab::_build_demo_configuration_group()
 {
     auto* group = new QGroupBox(QStringLiteral("Demo Data Configuration"));
     auto* layout = new QVBoxLayout(group);
-    layout->addWidget(_plain_label(QStringLiteral("Save current demo data settings as default, or reset to original defaults.")));
+    layout->addWidget(developer_plain_label(QStringLiteral("Save current demo data settings as default, or reset to original defaults.")));
     auto* row = new QHBoxLayout;
-    const auto add = [this, row](QPushButton* button, void (DeveloperPage::*slot)()) {
+    const auto add = [this, row](QPushButton* button, void (DemoDataTab::*slot)()) {
         connect(button, &QPushButton::clicked, this, slot);
         row->addWidget(button);
     };
     add(action_button(QStringLiteral("💾 Save Current Dataset as Default Demo"),
                       QStringLiteral("Save current date range and quantity settings as default for future use")),
-        &DeveloperPage::save_default_demo_config);
+        &DemoDataTab::save_default_demo_config);
     add(action_button(QStringLiteral("📁 Save as Profile"),
                       QStringLiteral("Save current demo data settings as a named profile with timestamp")),
-        &DeveloperPage::save_demo_profile);
+        &DemoDataTab::save_demo_profile);
     add(action_button(QStringLiteral("⚙️ Manage Profiles"), QStringLiteral("View, rename, or delete saved demo profiles")),
-        &DeveloperPage::manage_demo_profiles);
+        &DemoDataTab::manage_demo_profiles);
     add(action_button(QStringLiteral("🔄 Reset Demo Options"),
                       QStringLiteral("Reset demo data settings to a saved profile or original defaults")),
-        &DeveloperPage::reset_demo_options);
+        &DemoDataTab::reset_demo_options);
     add(action_button(QStringLiteral("💾 Save Current Live Dataset as Default"),
                       QStringLiteral("Save current live DB as default for EXE and Windows installer builds. Run in Live "
                                      "mode first.")),
-        &DeveloperPage::save_default_live_config);
+        &DemoDataTab::save_default_live_config);
     layout->addLayout(row);
     return group;
 }
 
-QWidget* DeveloperPage::_build_financial_data_group()
+QWidget* DemoDataTab::_build_financial_data_group()
 {
     auto* group = new QGroupBox(QStringLiteral("Financial Data Management"));
     auto* layout = new QVBoxLayout(group);
-    const auto add = [this, layout](QPushButton* button, void (DeveloperPage::*slot)()) {
+    const auto add = [this, layout](QPushButton* button, void (DemoDataTab::*slot)()) {
         connect(button, &QPushButton::clicked, this, slot);
         layout->addWidget(button);
     };
@@ -99,17 +101,17 @@ QWidget* DeveloperPage::_build_financial_data_group()
                       QStringLiteral("Wipe out EVERYTHING from demo database: inventory, customers, suppliers, bank "
                                      "accounts, transactions, invoices, bills, journals, etc."),
                       QStringLiteral("#c0392b")),
-        &DeveloperPage::clear_all_demo_data);
+        &DemoDataTab::clear_all_demo_data);
     add(action_button(QStringLiteral("🔥 Clear All Live Data"),
                       QStringLiteral("Wipe out EVERYTHING from LIVE database: inventory, customers, suppliers, bank "
                                      "accounts, transactions, invoices, bills, journals, etc."),
                       QStringLiteral("#c0392b")),
-        &DeveloperPage::clear_all_live_data);
+        &DemoDataTab::clear_all_live_data);
     add(action_button(QStringLiteral("📋 Normalize Document Numbers"),
                       QStringLiteral("Fix inconsistent document numbers (INV-00013 vs INV-0013) to consistent format: "
                                      "INV-00001, BILL000001, etc."),
                       QStringLiteral("#2980b9")),
-        &DeveloperPage::normalize_document_numbers);
+        &DemoDataTab::normalize_document_numbers);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -118,33 +120,33 @@ QWidget* DeveloperPage::_build_financial_data_group()
                       QStringLiteral("Delete all transactions, journal entries, invoices, bills, and receipts from demo "
                                      "database (bookkeeping_demo.db)"),
                       QStringLiteral("#e67e22")),
-        &DeveloperPage::delete_all_financial_data);
+        &DemoDataTab::delete_all_financial_data);
     add(action_button(QStringLiteral("🗑️ Delete All Live Financial Data"),
                       QStringLiteral("Delete all transactions, journal entries, invoices, bills, and receipts from live "
                                      "database (bookkeeping.db)"),
                       QStringLiteral("#e67e22")),
-        &DeveloperPage::delete_all_live_financial_data);
+        &DemoDataTab::delete_all_live_financial_data);
     return group;
 }
 
-QWidget* DeveloperPage::_build_deleted_items_group()
+QWidget* DemoDataTab::_build_deleted_items_group()
 {
     auto* group = new QGroupBox(QStringLiteral("Delete Deleted Items"));
     auto* layout = new QVBoxLayout(group);
-    layout->addWidget(_plain_label(QStringLiteral(
+    layout->addWidget(developer_plain_label(QStringLiteral(
         "Enable individual delete buttons on deleted items in Sales and Purchase Ledgers.\nWhen enabled, delete buttons "
         "will appear on each line item in the Deleted Items tabs,\nallowing you to selectively delete items instead of "
         "removing everything at once.")));
     delete_buttons_toggle_btn = new QPushButton;
     delete_buttons_toggle_btn->setToolTip(QStringLiteral("Toggle individual delete buttons on deleted items"));
-    connect(delete_buttons_toggle_btn, &QPushButton::clicked, this, &DeveloperPage::toggle_deleted_items_delete_buttons);
+    connect(delete_buttons_toggle_btn, &QPushButton::clicked, this, &DemoDataTab::toggle_deleted_items_delete_buttons);
     layout->addWidget(delete_buttons_toggle_btn, 0, Qt::AlignLeft);
     delete_buttons_status_label = new QLabel;
     delete_buttons_status_label->setTextFormat(Qt::RichText);
     layout->addWidget(delete_buttons_status_label);
     bool enabled = false;
     try {
-        enabled = demo_datasets::delete_buttons_enabled(*db);
+        enabled = demo_datasets::delete_buttons_enabled(*page.db);
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error reading the delete buttons setting: ") + error_text(error));
     }
@@ -152,7 +154,7 @@ QWidget* DeveloperPage::_build_deleted_items_group()
     return group;
 }
 
-void DeveloperPage::_show_delete_buttons_state(bool enabled)
+void DemoDataTab::_show_delete_buttons_state(bool enabled)
 {
     const QString colour = enabled ? QStringLiteral("#27ae60") : QStringLiteral("#e74c3c");
     const QString hover = enabled ? QStringLiteral("#229954") : QStringLiteral("#c0392b");
@@ -166,23 +168,23 @@ void DeveloperPage::_show_delete_buttons_state(bool enabled)
                                              .arg(colour, enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled")));
 }
 
-void DeveloperPage::toggle_deleted_items_delete_buttons()
+void DemoDataTab::toggle_deleted_items_delete_buttons()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     bool enabled = false;
     try {
-        enabled = demo_datasets::toggle_delete_buttons(*db);
+        enabled = demo_datasets::toggle_delete_buttons(*page.db);
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Failed to toggle setting: ") + error_text(error));
         user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to toggle setting:\n") + error_text(error));
         return;
     }
     _show_delete_buttons_state(enabled);
-    if (parent_window) {
-        if (auto* sales = parent_window->pages.built<SalesLedgerPage>(QStringLiteral("sales")))
+    if (page.parent_window) {
+        if (auto* sales = page.parent_window->pages.built<SalesLedgerPage>(QStringLiteral("sales")))
             try_page_reload([sales] { sales->load_deleted_items(); });
-        if (auto* purchase = parent_window->pages.built<PurchaseLedgerPage>(QStringLiteral("purchase")))
+        if (auto* purchase = page.parent_window->pages.built<PurchaseLedgerPage>(QStringLiteral("purchase")))
             try_page_reload([purchase] { purchase->load_deleted_items(); });
     }
     user_interaction().information(
@@ -192,13 +194,13 @@ void DeveloperPage::toggle_deleted_items_delete_buttons()
             .arg(enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
 }
 
-void DeveloperPage::save_default_demo_config()
+void DemoDataTab::save_default_demo_config()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     try {
         const demo_datasets::DefaultDemoSaved saved =
-            demo_datasets::save_default_demo_config(*db, start_date_input->date(), end_date_input->date());
+            demo_datasets::save_default_demo_config(*page.db, start_date_input->date(), end_date_input->date());
         user_interaction().information(this, QStringLiteral("Default Demo Dataset Saved"),
                                        demo_datasets::default_demo_saved_text(saved));
     } catch (const std::exception& error) {
@@ -208,12 +210,12 @@ void DeveloperPage::save_default_demo_config()
     }
 }
 
-void DeveloperPage::save_default_live_config()
+void DemoDataTab::save_default_live_config()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     try {
-        const demo_datasets::DefaultLiveSaved saved = demo_datasets::save_default_live_config(*db);
+        const demo_datasets::DefaultLiveSaved saved = demo_datasets::save_default_live_config(*page.db);
         if (!saved.refusal.isEmpty()) {
             user_interaction().warning(this, QStringLiteral("Live Mode Required"), saved.refusal);
             return;
@@ -227,9 +229,9 @@ void DeveloperPage::save_default_live_config()
     }
 }
 
-void DeveloperPage::save_demo_profile()
+void DemoDataTab::save_demo_profile()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     UserInteraction& ui = user_interaction();
     const std::optional<QString> typed =
@@ -239,7 +241,7 @@ void DeveloperPage::save_demo_profile()
         return;
     const QString name = typed->trimmed();
     try {
-        const QJsonObject snapshot = demo_snapshot::export_demo_data(*db);
+        const QJsonObject snapshot = demo_snapshot::export_demo_data(*page.db);
         const auto [start, end] = demo_profiles::profile_date_range(snapshot, start_date_input->date(), end_date_input->date());
         const demo_settings::Quantities quantities = demo_settings::count_dataset(snapshot);
         console::print(QStringLiteral("Profile '%1' quantities:\n").arg(name) + demo_settings::quantity_lines(quantities));
@@ -247,9 +249,9 @@ void DeveloperPage::save_demo_profile()
                            demo_profiles::confirmation_text(name, start, end, quantities)))
             return;
         const QDateTime now = QDateTime::currentDateTime();
-        QJsonObject profiles = demo_profiles::load_profiles(*db);
+        QJsonObject profiles = demo_profiles::load_profiles(*page.db);
         profiles.insert(name, demo_profiles::make_record(name, now, start, end, quantities, snapshot));
-        const SettingsWriteResult written = demo_profiles::store_profiles(*db, profiles);
+        const SettingsWriteResult written = demo_profiles::store_profiles(*page.db, profiles);
         if (!written.success)
             throw DatabaseError(written.error);
         ui.information(this, QStringLiteral("Profile Saved"), demo_profiles::saved_text(name, start, end, quantities, now));
@@ -258,11 +260,11 @@ void DeveloperPage::save_demo_profile()
     }
 }
 
-void DeveloperPage::manage_demo_profiles()
+void DemoDataTab::manage_demo_profiles()
 {
     QJsonObject profiles;
     try {
-        profiles = demo_profiles::load_profiles(*db);
+        profiles = demo_profiles::load_profiles(*page.db);
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Failed to manage profiles: ") + error_text(error));
         user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to manage profiles:\n") + error_text(error));
@@ -282,7 +284,7 @@ void DeveloperPage::manage_demo_profiles()
     dialog.exec();
 }
 
-void DeveloperPage::_view_profile_details(QJsonObject& profiles, ManageProfilesDialog& dialog)
+void DemoDataTab::_view_profile_details(QJsonObject& profiles, ManageProfilesDialog& dialog)
 {
     UserInteraction& ui = user_interaction();
     const QString name = dialog.selected_name();
@@ -297,7 +299,7 @@ void DeveloperPage::_view_profile_details(QJsonObject& profiles, ManageProfilesD
     ui.information(&dialog, QStringLiteral("Profile Details"), demo_profiles::details_text(name, profiles.value(name).toObject()));
 }
 
-void DeveloperPage::_rename_profile(QJsonObject& profiles, ManageProfilesDialog& dialog)
+void DemoDataTab::_rename_profile(QJsonObject& profiles, ManageProfilesDialog& dialog)
 {
     UserInteraction& ui = user_interaction();
     const QString old_name = dialog.selected_name();
@@ -309,7 +311,7 @@ void DeveloperPage::_rename_profile(QJsonObject& profiles, ManageProfilesDialog&
         ui.warning(&dialog, QStringLiteral("Error"), QStringLiteral("Profile not found."));
         return;
     }
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const std::optional<QString> typed = ui.ask_text(&dialog, QStringLiteral("Rename Profile"),
                                                      QStringLiteral("Enter new name for '%1':").arg(old_name), old_name);
@@ -331,7 +333,7 @@ void DeveloperPage::_rename_profile(QJsonObject& profiles, ManageProfilesDialog&
         case demo_profiles::RenameOutcome::Renamed:
             break;
         }
-        const SettingsWriteResult written = demo_profiles::store_profiles(*db, renamed);
+        const SettingsWriteResult written = demo_profiles::store_profiles(*page.db, renamed);
         if (!written.success)
             throw DatabaseError(written.error);
         profiles = renamed;
@@ -343,7 +345,7 @@ void DeveloperPage::_rename_profile(QJsonObject& profiles, ManageProfilesDialog&
     }
 }
 
-void DeveloperPage::_delete_profile(QJsonObject& profiles, ManageProfilesDialog& dialog)
+void DemoDataTab::_delete_profile(QJsonObject& profiles, ManageProfilesDialog& dialog)
 {
     UserInteraction& ui = user_interaction();
     const QString name = dialog.selected_name();
@@ -351,7 +353,7 @@ void DeveloperPage::_delete_profile(QJsonObject& profiles, ManageProfilesDialog&
         ui.warning(&dialog, QStringLiteral("No Selection"), QStringLiteral("Please select a profile to delete."));
         return;
     }
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     if (!ui.ask_yes_no(&dialog, QStringLiteral("Delete Profile"),
                        QStringLiteral("Are you sure you want to delete profile '%1'?\n\nThis action cannot be undone.").arg(name)))
@@ -363,7 +365,7 @@ void DeveloperPage::_delete_profile(QJsonObject& profiles, ManageProfilesDialog&
     try {
         QJsonObject remaining = profiles;
         remaining.remove(name);
-        const SettingsWriteResult written = demo_profiles::store_profiles(*db, remaining);
+        const SettingsWriteResult written = demo_profiles::store_profiles(*page.db, remaining);
         if (!written.success)
             throw DatabaseError(written.error);
         profiles = remaining;
@@ -379,17 +381,17 @@ void DeveloperPage::_delete_profile(QJsonObject& profiles, ManageProfilesDialog&
     }
 }
 
-void DeveloperPage::reset_demo_options()
+void DemoDataTab::reset_demo_options()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     try {
-        QJsonObject profiles = demo_profiles::load_profiles(*db);
+        QJsonObject profiles = demo_profiles::load_profiles(*page.db);
         const QStringList rewritten = demo_profiles::normalise_profile_dates(profiles);
         if (!rewritten.isEmpty()) {
             for (const QString& name : rewritten)
                 console::print(QStringLiteral("Converted dates of profile '%1' to dd/mm/yyyy").arg(name));
-            const SettingsWriteResult written = demo_profiles::store_profiles(*db, profiles);
+            const SettingsWriteResult written = demo_profiles::store_profiles(*page.db, profiles);
             if (!written.success)
                 throw DatabaseError(written.error);
         }
@@ -405,7 +407,7 @@ void DeveloperPage::reset_demo_options()
             _restore_profile(chosen, profiles.value(chosen).toObject());
             return;
         }
-        const QString saved = db->get_app_setting(demo_datasets::default_data_key);
+        const QString saved = page.db->get_app_setting(demo_datasets::default_data_key);
         if (!saved.isEmpty())
             _reset_to_saved_default(saved);
         else
@@ -416,16 +418,16 @@ void DeveloperPage::reset_demo_options()
     }
 }
 
-void DeveloperPage::_reload_after_restore(bool profile_data)
+void DemoDataTab::_reload_after_restore(bool profile_data)
 {
-    if (!parent_window)
+    if (!page.parent_window)
         return;
-    reload_company_pages(*parent_window);
+    reload_company_pages(*page.parent_window);
     if (profile_data)
-        reload_account_pages(*parent_window);
+        reload_account_pages(*page.parent_window);
 }
 
-void DeveloperPage::_reset_to_saved_default(const QString& saved)
+void DemoDataTab::_reset_to_saved_default(const QString& saved)
 {
     UserInteraction& ui = user_interaction();
     if (!ui.ask_yes_no(this, QStringLiteral("Reset to Saved Default"),
@@ -444,9 +446,9 @@ void DeveloperPage::_reset_to_saved_default(const QString& saved)
         const std::optional<QJsonObject> snapshot = demo_snapshot::parse_snapshot(saved, &parse_error);
         if (!snapshot)
             throw DatabaseError(QStringLiteral("The saved default dataset cannot be read: ") + parse_error);
-        imported = demo_snapshot::import_demo_data(*db, *snapshot, repaint_now);
+        imported = demo_snapshot::import_demo_data(*page.db, *snapshot, repaint_now);
         _reload_after_restore(false);
-        const demo_reset::SettingsPanel panel = demo_reset::panel_from_settings(*db);
+        const demo_reset::SettingsPanel panel = demo_reset::panel_from_settings(*page.db);
         if (panel.start)
             start_date_input->setDate(*panel.start);
         if (panel.end)
@@ -457,7 +459,7 @@ void DeveloperPage::_reset_to_saved_default(const QString& saved)
                    QStringLiteral("Failed to restore default dataset:\n") + error_text(error) + QStringLiteral("\n\n"));
         return;
     }
-    const demo_snapshot::RestoreCheck check = demo_snapshot::check_restore(*db, imported);
+    const demo_snapshot::RestoreCheck check = demo_snapshot::check_restore(*page.db, imported);
     if (check.settings_restored && check.not_restored.isEmpty()) {
         ui.information(this, QStringLiteral("Default Dataset Restored"),
                        QStringLiteral("Saved default dataset has been successfully restored.\n\nAll saved data, "
@@ -472,7 +474,7 @@ void DeveloperPage::_reset_to_saved_default(const QString& saved)
     }
 }
 
-void DeveloperPage::_reset_to_original_defaults()
+void DemoDataTab::_reset_to_original_defaults()
 {
     UserInteraction& ui = user_interaction();
     if (!ui.ask_yes_no(this, QStringLiteral("Reset to Original Defaults"),
@@ -484,12 +486,12 @@ void DeveloperPage::_reset_to_original_defaults()
     start_date_input->setDate(demo_settings::default_start(today));
     end_date_input->setDate(today);
     _set_panel_quantities(demo_settings::default_quantities());
-    demo_settings::remove_generation_settings(*db);
+    demo_settings::remove_generation_settings(*page.db);
     ui.information(this, QStringLiteral("Demo Options Reset"),
                    QStringLiteral("All demo data options have been reset to their original default values."));
 }
 
-void DeveloperPage::_restore_profile(const QString& name, const QJsonObject& record)
+void DemoDataTab::_restore_profile(const QString& name, const QJsonObject& record)
 {
     UserInteraction& ui = user_interaction();
     QJsonObject shown_record = record;
@@ -514,7 +516,7 @@ void DeveloperPage::_restore_profile(const QString& name, const QJsonObject& rec
     if (!panel.date_error.isEmpty())
         ui.warning(this, QStringLiteral("Date Error"), panel.date_error);
     _set_panel_quantities(panel.shown);
-    const SettingsWriteResult written = db->set_app_settings(demo_reset::profile_settings(record, _panel_quantities()));
+    const SettingsWriteResult written = page.db->set_app_settings(demo_reset::profile_settings(record, _panel_quantities()));
     if (!written.success)
         ui.warning(this, QStringLiteral("Save Warning"),
                    QStringLiteral("Warning: Failed to save restored profile settings to database: ") + written.error);
@@ -533,7 +535,7 @@ void DeveloperPage::_restore_profile(const QString& name, const QJsonObject& rec
             const BusyNotice notice(this, QStringLiteral("Restoring Profile Data"),
                                     QStringLiteral("Restoring saved data from profile...\n\nThis may take a moment."));
             repaint_now();
-            imported = demo_snapshot::import_demo_data(*db, data, repaint_now);
+            imported = demo_snapshot::import_demo_data(*page.db, data, repaint_now);
             _reload_after_restore(true);
         } catch (const std::exception& error) {
             ui.warning(this, QStringLiteral("Restore Error"),
@@ -542,7 +544,7 @@ void DeveloperPage::_restore_profile(const QString& name, const QJsonObject& rec
                            .arg(error_text(error)));
             return;
         }
-        const demo_snapshot::RestoreCheck check = demo_snapshot::check_restore(*db, imported);
+        const demo_snapshot::RestoreCheck check = demo_snapshot::check_restore(*page.db, imported);
         if (check.settings_restored && check.not_restored.isEmpty()) {
             ui.information(this, QStringLiteral("Profile Data Restored"),
                            QStringLiteral("Profile '%1' data has been successfully restored.\n\nAll saved data "
@@ -578,7 +580,7 @@ void DeveloperPage::_restore_profile(const QString& name, const QJsonObject& rec
     _generate_from_profile(record);
 }
 
-void DeveloperPage::_generate_from_profile(const QJsonObject& record)
+void DemoDataTab::_generate_from_profile(const QJsonObject& record)
 {
     UserInteraction& ui = user_interaction();
     std::unique_ptr<demo_reset::ModuleGenerator> generator;
@@ -590,7 +592,7 @@ void DeveloperPage::_generate_from_profile(const QJsonObject& record)
                                               QStringLiteral("Generating demo data using restored profile settings...\n\n"
                                                              "This may take a moment."));
         repaint_now();
-        generator = generator_factory(*db);
+        generator = generator_factory(*page.db);
         demo_reset::initialize_generator(*generator, record.value(QStringLiteral("start_date")).toString(),
                                          record.value(QStringLiteral("end_date")).toString());
     } catch (const std::exception& error) {
@@ -603,7 +605,7 @@ void DeveloperPage::_generate_from_profile(const QJsonObject& record)
     }
     QStringList lines;
     try {
-        lines = demo_reset::generate_from_settings(*db, *generator, _panel_quantities(), repaint_now);
+        lines = demo_reset::generate_from_settings(*page.db, *generator, _panel_quantities(), repaint_now);
     } catch (const std::exception& error) {
         notice.reset();
         console::print(QStringLiteral("Generation error: ") + error_text(error));
@@ -618,22 +620,16 @@ void DeveloperPage::_generate_from_profile(const QJsonObject& record)
                    QStringLiteral("Demo data generated successfully using restored profile settings!\n\nGenerated:\n") +
                        lines.join(QLatin1Char('\n')));
     _update_status(QStringLiteral("Demo data generated successfully using restored profile settings."));
-    if (parent_window)
-        try_page_reload([this] { parent_window->refresh_current_page(); });
+    if (page.parent_window)
+        try_page_reload([this] { page.parent_window->refresh_current_page(); });
 }
 
-bool DeveloperPage::_confirm_twice(const QString& title, const QString& text, const QString& final_text)
-{
-    UserInteraction& ui = user_interaction();
-    return ui.ask_yes_no(this, title, text) && ui.ask_yes_no(this, QStringLiteral("Final Confirmation"), final_text);
-}
+void DemoDataTab::clear_all_demo_data() { _clear_all_data(false); }
+void DemoDataTab::clear_all_live_data() { _clear_all_data(true); }
 
-void DeveloperPage::clear_all_demo_data() { _clear_all_data(false); }
-void DeveloperPage::clear_all_live_data() { _clear_all_data(true); }
-
-void DeveloperPage::_clear_all_data(bool live)
+void DemoDataTab::_clear_all_data(bool live)
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const QString which = live ? QStringLiteral("LIVE") : QStringLiteral("DEMO");
     const QString file = live ? QStringLiteral("bookkeeping.db") : QStringLiteral("bookkeeping_demo.db");
@@ -654,15 +650,15 @@ void DeveloperPage::_clear_all_data(bool live)
                        "(will be reset to default system accounts)\n\nClick YES to proceed with complete deletion.\n"
                        "Click NO to cancel.")
             .arg(live ? QStringLiteral("LIVE database") : QStringLiteral("demo database"));
-    if (!_confirm_twice(live ? QStringLiteral("Clear All Live Data") : QStringLiteral("Clear All Demo Data"), question,
+    if (!confirm_twice(this, live ? QStringLiteral("Clear All Live Data") : QStringLiteral("Clear All Demo Data"), question,
                         final_text))
         return;
-    if (!_ensure_database_mode(live))
+    if (!ensure_database_mode(this, page, live))
         return;
     UserInteraction& ui = user_interaction();
     QVector<data_maintenance::WipeEntry> entries;
     try {
-        entries = data_maintenance::clear_all_data(*db);
+        entries = data_maintenance::clear_all_data(*page.db);
     } catch (const std::exception& error) {
         ui.critical(this, QStringLiteral("Error"),
                     (live ? QStringLiteral("Failed to clear all live data:\n") : QStringLiteral("Failed to clear all demo data:\n")) +
@@ -682,22 +678,22 @@ void DeveloperPage::_clear_all_data(bool live)
     _refresh_inventory_page();
 }
 
-void DeveloperPage::delete_all_financial_data()
+void DemoDataTab::delete_all_financial_data()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
-    if (!_confirm_twice(QStringLiteral("Delete All Demo Financial Data"),
+    if (!confirm_twice(this, QStringLiteral("Delete All Demo Financial Data"),
                         QStringLiteral("⚠️ WARNING: This will delete ALL financial data from DEMO database:\n\n- All bank "
                                        "transactions\n- All journal entries\n- All sales invoices and receipts\n- All "
                                        "purchase bills and payments\n\nDatabase: bookkeeping_demo.db\n\nThis action CANNOT "
                                        "be undone!\n\nAre you absolutely sure?"),
                         QStringLiteral("This is your last chance. Delete ALL demo financial data?")))
         return;
-    if (!_ensure_database_mode(false))
+    if (!ensure_database_mode(this, page, false))
         return;
     UserInteraction& ui = user_interaction();
     try {
-        data_maintenance::delete_financial_data(*db);
+        data_maintenance::delete_financial_data(*page.db);
     } catch (const std::exception& error) {
         ui.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to delete demo financial data:\n") + error_text(error));
         return;
@@ -705,11 +701,11 @@ void DeveloperPage::delete_all_financial_data()
     ui.information(this, QStringLiteral("Success"), QStringLiteral("All demo financial data has been deleted successfully."));
 }
 
-void DeveloperPage::delete_all_live_financial_data()
+void DemoDataTab::delete_all_live_financial_data()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
-    if (!_confirm_twice(QStringLiteral("Delete All Live Financial Data"),
+    if (!confirm_twice(this, QStringLiteral("Delete All Live Financial Data"),
                         QStringLiteral("⚠️ WARNING: This will delete ALL financial data from LIVE database:\n\n- All bank "
                                        "transactions\n- All journal entries\n- All sales invoices and receipts\n- All "
                                        "purchase bills and payments\n\nDatabase: bookkeeping.db\n\nThis action CANNOT be "
@@ -727,9 +723,9 @@ void DeveloperPage::delete_all_live_financial_data()
     ui.information(this, QStringLiteral("Success"), QStringLiteral("All live financial data has been deleted successfully."));
 }
 
-void DeveloperPage::normalize_document_numbers()
+void DemoDataTab::normalize_document_numbers()
 {
-    if (!ensure_can_modify())
+    if (!page.ensure_can_modify())
         return;
     UserInteraction& ui = user_interaction();
     if (!ui.ask_yes_no(this, QStringLiteral("Normalize Document Numbers"),
@@ -742,15 +738,15 @@ void DeveloperPage::normalize_document_numbers()
         return;
     data_maintenance::NormalizeReport report;
     try {
-        report = data_maintenance::normalize_report(data_maintenance::normalize_document_numbers(*db));
+        report = data_maintenance::normalize_report(data_maintenance::normalize_document_numbers(*page.db));
     } catch (const std::exception& error) {
         ui.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to normalize:\n") + error_text(error) + QStringLiteral("\n\n"));
         return;
     }
     show_user_message(this, report.message);
-    if (!report.reload_pages || !parent_window)
+    if (!report.reload_pages || !page.parent_window)
         return;
-    const PageMap& pages = parent_window->pages;
+    const PageMap& pages = page.parent_window->pages;
     if (auto* sales = pages.built<SalesLedgerPage>(QStringLiteral("sales")))
         try_page_reload([sales] { sales->load_invoices(); });
     if (auto* purchase = pages.built<PurchaseLedgerPage>(QStringLiteral("purchase")))

@@ -1,0 +1,50 @@
+#include "windows/developer/developer_tab_parts.h"
+
+#include "core/file_paths.h"
+#include "documents/user_interaction.h"
+#include "storage/database.h"
+#include "windows/base_page.h"
+
+#include <QFileInfo>
+#include <QLabel>
+
+QLabel* developer_plain_label(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* developer_database_label(const BasePage& page)
+{
+    const QString path = page.db ? page.db->db_path() : QString();
+    const QString mode = is_demo_database_path(path) ? QStringLiteral("Demo") : QStringLiteral("Live");
+    auto* label = new QLabel(QStringLiteral("📊 Database: <b>%1</b> (%2)")
+                                 .arg(mode, QFileInfo(path).fileName().toHtmlEscaped()));
+    label->setTextFormat(Qt::RichText);
+    return label;
+}
+
+bool is_demo_page_database(const BasePage& page) { return page.db && is_demo_database_path(page.db->db_path()); }
+
+bool ensure_database_mode(QWidget* parent, const BasePage& page, bool live)
+{
+    if (live != is_demo_page_database(page))
+        return true;
+    if (live)
+        user_interaction().warning(parent, QStringLiteral("Not Live Database"),
+                                   QStringLiteral("You are currently connected to the DEMO database.\n\nThis function "
+                                                  "only works on the live database.\n\nPlease switch to live mode first."));
+    else
+        user_interaction().warning(parent, QStringLiteral("Not Demo Database"),
+                                   QStringLiteral("You are currently connected to the LIVE database.\n\nThis function "
+                                                  "only works on the demo database.\n\nPlease switch to demo mode first."));
+    return false;
+}
+
+bool confirm_twice(QWidget* parent, const QString& title, const QString& text, const QString& final_text)
+{
+    UserInteraction& ui = user_interaction();
+    return ui.ask_yes_no(parent, title, text) && ui.ask_yes_no(parent, QStringLiteral("Final Confirmation"), final_text);
+}
