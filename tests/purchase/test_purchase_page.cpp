@@ -28,13 +28,14 @@
 #include "windows/purchase_ledger/purchase_tab_parts.h"
 #include "windows/trade_ledgers/line_grid.h"
 #include "windows/purchase_ledger/purchase_spin_box.h"
-#include "windows/purchase_ledger/supplier_dialog.h"
+#include "windows/trade_ledgers/party_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTemporaryDir>
 #include <QHeaderView>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,7 +190,7 @@ TEST_F(PurchasePageTest, TheReservedSupplierIsListedInCodeOrderAndLockedUntilThe
     page->load_suppliers();
     EXPECT_TRUE(buttons(1).at(2)->isEnabled());
     ui.clear();
-    when_dialog_opens<SupplierDialog>([](SupplierDialog& dialog) {
+    when_dialog_opens<PartyDialog>([](PartyDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Supplier"));
         dialog.reject();
     });
@@ -220,7 +221,7 @@ TEST_F(PurchasePageTest, SearchingFindsPhoneAndContactAndNoMatchDisablesTheExpor
 TEST_F(PurchasePageTest, ANewSupplierIsStoredUpperCaseInTheHomeCurrencyAndADuplicateIsRefused)
 {
     auto add = [&](const QString& code, const QString& name) {
-        when_dialog_opens<SupplierDialog>([code, name](SupplierDialog& dialog) {
+        when_dialog_opens<PartyDialog>([code, name](PartyDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Supplier"));
             EXPECT_EQ(dialog.currency_combo->currentData().toString(), QStringLiteral("GBP"));
             EXPECT_NE(dialog.currency_combo->currentIndex(), 0) << "the home currency, not the first entry";
@@ -245,9 +246,26 @@ TEST_F(PurchasePageTest, ANewSupplierIsStoredUpperCaseInTheHomeCurrencyAndADupli
     EXPECT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 3);
 }
 
+TEST_F(PurchasePageTest, TheSupplierFormHasNoCreditLimitRow)
+{
+    bool ran = false;
+    when_dialog_opens<PartyDialog>([&ran](PartyDialog& dialog) {
+        ran = true;
+        EXPECT_EQ(dialog.credit_limit_input, nullptr);
+        QStringList labels;
+        auto* form = dialog.findChild<QFormLayout*>();
+        for (int row = 0; row < form->rowCount(); ++row)
+            labels << qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget())->text();
+        EXPECT_EQ(labels, QStringList({"Code:", "Name:", "Contact Name:", "Email:", "Phone:", "Address:", "Currency:"}));
+        dialog.reject();
+    });
+    page->suppliers_tab().show_add_supplier_dialog();
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(PurchasePageTest, EditingASupplierKeepsItsCodeAndCurrency)
 {
-    when_dialog_opens<SupplierDialog>([](SupplierDialog& dialog) {
+    when_dialog_opens<PartyDialog>([](PartyDialog& dialog) {
         EXPECT_TRUE(dialog.code_input->isReadOnly());
         EXPECT_FALSE(dialog.currency_combo->isEnabled());
         EXPECT_EQ(dialog.currency_combo->currentData().toString(), QStringLiteral("USD"));

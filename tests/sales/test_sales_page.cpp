@@ -18,7 +18,7 @@
 #include "widgets/action_buttons_delegate.h"
 #include "windows/main_window.h"
 #include "windows/sales_ledger/bulk_receipt_dialog.h"
-#include "windows/sales_ledger/customer_dialog.h"
+#include "windows/trade_ledgers/party_dialog.h"
 #include "windows/sales_ledger/invoice_dialog.h"
 #include "windows/sales_ledger/invoice_list_model.h"
 #include "windows/sales_ledger/receipt_dialogs.h"
@@ -37,6 +37,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -235,7 +236,7 @@ TEST_F(SalesPageTest, SearchingFindsContactNamesAndAnEmptyResultDisablesTheExpor
 TEST_F(SalesPageTest, ANewCustomerIsStoredUpperCaseInTheHomeCurrencyAndADuplicateIsRefused)
 {
     auto add = [&](const QString& code, const QString& name) {
-        when_dialog_opens<CustomerDialog>([code, name](CustomerDialog& dialog) {
+        when_dialog_opens<PartyDialog>([code, name](PartyDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Customer"));
             EXPECT_EQ(dialog.currency_combo->currentData().toString(), QStringLiteral("GBP"));
             EXPECT_EQ(dialog.credit_limit_input->text(), QStringLiteral("£ 0.00"));
@@ -265,7 +266,7 @@ TEST_F(SalesPageTest, ANewCustomerIsStoredUpperCaseInTheHomeCurrencyAndADuplicat
 TEST_F(SalesPageTest, EditingACustomerShowsCodeAndCurrencyReadOnly)
 {
     const Record customer = db().query(QStringLiteral("SELECT * FROM customers WHERE id = ?"), {usd}).first();
-    when_dialog_opens<CustomerDialog>([](CustomerDialog& dialog) {
+    when_dialog_opens<PartyDialog>([](PartyDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Customer"));
         EXPECT_TRUE(dialog.code_input->isReadOnly());
         EXPECT_FALSE(dialog.currency_combo->isEnabled());
@@ -283,6 +284,23 @@ TEST_F(SalesPageTest, EditingACustomerShowsCodeAndCurrencyReadOnly)
     EXPECT_EQ(stored.value(QStringLiteral("address")).toString(), QStringLiteral("1 Main St\nBoston"));
     EXPECT_EQ(stored.value(QStringLiteral("code")).toString(), QStringLiteral("US1"));
     EXPECT_EQ(stored.value(QStringLiteral("currency")).toString(), QStringLiteral("USD"));
+}
+
+TEST_F(SalesPageTest, TheCustomerFormHasItsCreditLimitBeforeTheCurrency)
+{
+    bool ran = false;
+    when_dialog_opens<PartyDialog>([&ran](PartyDialog& dialog) {
+        ran = true;
+        QStringList labels;
+        auto* form = dialog.findChild<QFormLayout*>();
+        for (int row = 0; row < form->rowCount(); ++row)
+            labels << qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget())->text();
+        EXPECT_EQ(labels, QStringList({"Code:", "Name:", "Contact Name:", "Email:", "Phone:", "Address:",
+                                       "Credit Limit:", "Currency:"}));
+        dialog.reject();
+    });
+    page->customers_tab().show_add_customer_dialog();
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(SalesPageTest, DeletingACustomerIsRefusedWithDocumentsAndAskedOtherwise)

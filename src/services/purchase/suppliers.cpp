@@ -1,7 +1,6 @@
 #include "services/purchase/suppliers.h"
 
 #include "core/console.h"
-#include "services/sales/customers.h"
 #include "storage/database.h"
 #include "core/error_text.h"
 
@@ -9,7 +8,20 @@ namespace purchase {
 
 namespace {
 
-Records read_suppliers(DatabaseService& db) { return db.query(QStringLiteral("SELECT * FROM suppliers ORDER BY code")); }
+Records read_suppliers(DatabaseService& db) { return trade::load_parties(db, trade::purchase_party_register()); }
+
+trade::PartyInput party_input(const SupplierInput& input)
+{
+    trade::PartyInput party;
+    party.code = input.code;
+    party.name = input.name;
+    party.contact_name = input.contact_name;
+    party.email = input.email;
+    party.phone = input.phone;
+    party.address = input.address;
+    party.currency = input.currency;
+    return party;
+}
 
 QString code_of(const Record& supplier) { return supplier.value(QStringLiteral("code")).toString(); }
 
@@ -70,39 +82,12 @@ Records load_suppliers(DatabaseService& db)
 
 SupplierWriteResult add_supplier(DatabaseService& db, const SupplierInput& input)
 {
-    SupplierWriteResult result;
-    result.refusal = sales::party_refusal(input.code, input.name);
-    if (result.refusal)
-        return result;
-    try {
-        result.supplier_id = db.execute_return_id(
-            QStringLiteral("INSERT INTO suppliers (code, name, contact_name, email, phone, address, currency) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {input.code.toUpper(), input.name, input.contact_name, input.email, input.phone, input.address,
-             input.currency});
-        result.ok = true;
-    } catch (const std::exception& error) {
-        result.error = error_text(error);
-    }
-    return result;
+    return trade::add_party(db, trade::purchase_party_register(), party_input(input));
 }
 
 SupplierWriteResult update_supplier(DatabaseService& db, qint64 supplier_id, const SupplierInput& input)
 {
-    SupplierWriteResult result;
-    result.supplier_id = supplier_id;
-    result.refusal = sales::party_refusal(input.code, input.name);
-    if (result.refusal)
-        return result;
-    try {
-        db.execute(QStringLiteral("UPDATE suppliers SET name = ?, contact_name = ?, email = ?, phone = ?, address = ?, "
-                                  "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-                   {input.name, input.contact_name, input.email, input.phone, input.address, supplier_id});
-        result.ok = true;
-    } catch (const std::exception& error) {
-        result.error = error_text(error);
-    }
-    return result;
+    return trade::update_party(db, trade::purchase_party_register(), supplier_id, party_input(input));
 }
 
 QString supplier_deletion_refusal(DatabaseService& db, qint64 supplier_id)
@@ -110,22 +95,12 @@ QString supplier_deletion_refusal(DatabaseService& db, qint64 supplier_id)
     const Records rows = db.query(QStringLiteral("SELECT code FROM suppliers WHERE id = ?"), {supplier_id});
     if (!rows.isEmpty() && is_reserved_supplier_code(code_of(rows.first())) && !reserved_supplier_edit_allowed(db))
         return reserved_supplier_locked_text;
-    auto has_rows = [&](const char* table) {
-        return !db.query(QStringLiteral("SELECT 1 FROM ") + QLatin1String(table) +
-                             QStringLiteral(" WHERE supplier_id = ? LIMIT 1"),
-                         {supplier_id})
-                    .isEmpty();
-    };
-    if (has_rows("purchase_bills"))
-        return QStringLiteral("Supplier has bills and cannot be deleted.");
-    if (has_rows("purchase_orders") || has_rows("purchase_payments") || has_rows("purchase_debit_notes"))
-        return QStringLiteral("Supplier has purchase orders, payments or debit notes and cannot be deleted.");
-    return QString();
+    return trade::party_deletion_refusal(db, trade::purchase_party_register(), supplier_id);
 }
 
 void delete_supplier(DatabaseService& db, qint64 supplier_id)
 {
-    db.execute(QStringLiteral("DELETE FROM suppliers WHERE id = ?"), {supplier_id});
+    trade::delete_party(db, trade::purchase_party_register(), supplier_id);
 }
 
 }  // namespace purchase

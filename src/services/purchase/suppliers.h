@@ -1,7 +1,6 @@
 #pragma once
 
-#include "documents/user_interaction.h"
-#include "storage/sqlite_connection.h"
+#include "services/trade_ledgers/party_register.h"
 
 #include <QString>
 
@@ -9,8 +8,10 @@
 
 class DatabaseService;
 
-// The supplier register, with its reserved accountant supplier: the supplier coded "QB" (letter
-// case ignored), whose editing and deletion stay locked until the developer tools allow them.
+// The supplier register: the purchase ledger's names over the shared party register
+// (services/trade_ledgers/party_register.h), with the ledger's own reserved accountant supplier,
+// the supplier coded "QB" (letter case ignored), whose editing and deletion stay locked until the
+// developer tools allow them.
 namespace purchase {
 
 bool is_reserved_supplier_code(const QString& code);
@@ -25,6 +26,7 @@ inline const QString reserved_supplier_locked_text =
 // coded "QB"; a failed rename is printed and the list read as it is.
 Records load_suppliers(DatabaseService& db);
 
+// A supplier's fields: a customer's but the credit limit.
 struct SupplierInput {
     QString code;
     QString name;
@@ -35,14 +37,9 @@ struct SupplierInput {
     QString currency;
 };
 
-struct SupplierWriteResult {
-    bool ok = false;
-    qint64 supplier_id = 0;
-    // "Code and Name are required!" when either is empty; nothing is stored then.
-    std::optional<UserMessage> refusal;
-    // The database's error text when it refused.
-    QString error;
-};
+// "Code and Name are required!" when either is empty (nothing is stored then), else the
+// database's error text when it refused.
+using SupplierWriteResult = trade::PartyWriteResult;
 
 // A new supplier; the code is stored in upper case, the other fields as typed. A code in use, or
 // any other refusal of the database, stores nothing and gives its error text.

@@ -1,43 +1,23 @@
 #pragma once
 
-#include "storage/sqlite_connection.h"
+#include "windows/trade_ledgers/party_tab.h"
 
-#include <QWidget>
-
-#include <optional>
-
-class BasePage;
-class QLineEdit;
-class QTableWidget;
-
-// The purchase page's "Suppliers" tab: the supplier register with its search, and adding,
-// editing and deleting a supplier, the reserved accountant supplier locked. A row's "Statement"
-// and "Payment" go to the page, which owns the statement and the payments.
-class SuppliersTab : public QWidget {
+// The purchase page's "Suppliers" tab: the shared party tab (windows/trade_ledgers/party_tab.h)
+// on the supplier register, the reserved accountant supplier locked, under the purchase page's
+// names. A row's "Statement" and "Payment" go to the page, which owns the statement and the
+// payments.
+class SuppliersTab : public PartyTab {
     Q_OBJECT
 public:
-    explicit SuppliersTab(BasePage& page);
+    explicit SuppliersTab(BasePage& page) : PartyTab(page, purchase_party_tab()) {}
 
-    void load_suppliers();
-    void filter_suppliers();
-    // Add (no record) or edit (a supplier record).
-    void show_add_supplier_dialog(const std::optional<Record>& supplier = std::nullopt);
-    void edit_supplier(const Record& supplier);
-    void delete_supplier(qint64 supplier_id);
+    void load_suppliers() { load(); }
+    void filter_suppliers() { filter(); }
+    void show_add_supplier_dialog(const std::optional<Record>& supplier = std::nullopt) { show_party_dialog(supplier); }
+    void edit_supplier(const Record& supplier) { edit_party(supplier); }
+    void delete_supplier(qint64 supplier_id) { delete_party(supplier_id); }
 
-    Records all_suppliers;
-    QLineEdit* supplier_search_input = nullptr;
-    QTableWidget* suppliers_table = nullptr;
-
-signals:
-    void statement_requested(const Record& supplier);
-    void payment_requested(const Record& supplier);
-    // After each fill: whether any supplier shows (the page's exports need one).
-    void rows_shown(bool any);
-
-private:
-    // The actions cell of one supplier row.
-    QWidget* _supplier_actions(const Record& supplier, bool locked);
-
-    BasePage& page;
+    Records& all_suppliers = all_parties;
+    QLineEdit*& supplier_search_input = search_input;
+    QTableWidget*& suppliers_table = table;
 };

@@ -1,43 +1,22 @@
 #pragma once
 
-#include "storage/sqlite_connection.h"
+#include "windows/trade_ledgers/party_tab.h"
 
-#include <QWidget>
-
-#include <optional>
-
-class BasePage;
-class QLineEdit;
-class QTableWidget;
-
-// The sales page's "Customers" tab: the customer register with its search, and adding, editing
-// and deleting a customer. A row's "Statement" and "Payment" go to the page, which owns the
-// statement and the receipts.
-class CustomersTab : public QWidget {
+// The sales page's "Customers" tab: the shared party tab (windows/trade_ledgers/party_tab.h) on
+// the customer register, under the sales page's names. A row's "Statement" and "Payment" go to
+// the page, which owns the statement and the receipts.
+class CustomersTab : public PartyTab {
     Q_OBJECT
 public:
-    explicit CustomersTab(BasePage& page);
+    explicit CustomersTab(BasePage& page) : PartyTab(page, sales_party_tab()) {}
 
-    void load_customers();
-    void filter_customers();
-    // Add (no record) or edit (a customer record).
-    void show_add_customer_dialog(const std::optional<Record>& customer = std::nullopt);
-    void edit_customer(const Record& customer);
-    void delete_customer(qint64 customer_id);
+    void load_customers() { load(); }
+    void filter_customers() { filter(); }
+    void show_add_customer_dialog(const std::optional<Record>& customer = std::nullopt) { show_party_dialog(customer); }
+    void edit_customer(const Record& customer) { edit_party(customer); }
+    void delete_customer(qint64 customer_id) { delete_party(customer_id); }
 
-    Records all_customers;
-    QTableWidget* customers_table = nullptr;
-    QLineEdit* customer_search_input = nullptr;
-
-signals:
-    void statement_requested(const Record& customer);
-    void payment_requested(const Record& customer);
-    // After each fill: whether any customer shows (the page's exports need one).
-    void rows_shown(bool any);
-
-private:
-    // The actions cell of one customer row.
-    QWidget* _customer_actions(const Record& customer);
-
-    BasePage& page;
+    Records& all_customers = all_parties;
+    QTableWidget*& customers_table = table;
+    QLineEdit*& customer_search_input = search_input;
 };
