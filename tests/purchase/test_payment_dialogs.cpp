@@ -14,6 +14,7 @@
 #include "windows/purchase_ledger/suppliers_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 #include "windows/purchase_ledger/purchase_spin_box.h"
+#include "windows/sales_ledger/receipt_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -275,3 +276,47 @@ TEST_F(PaymentBankingRefreshTest, TheBankingPageReloadsItsCardsAndTheRegisterOfT
 }
 
 }  // namespace
+
+// A receipt of an invoice and a payment of a bill share one dialog; these are where the two
+// ledgers' dialogs differ.
+TEST(SettlementDialogDifferences, AmountLimitMissingNamesEmailBoxAndReference)
+{
+    const QVector<sales::ReceiptBankAccount> banks = {{1, QStringLiteral("Current"), QString(), QString(),
+                                                       QStringLiteral("GBP")}};
+    const auto shows = [](QDialog& dialog, const QString& text) {
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->text() == text)
+                return true;
+        }
+        return false;
+    };
+    sales::InvoiceReceiptForm invoice;
+    invoice.invoice_id = 1;
+    invoice.currency = invoice.home_currency = QStringLiteral("GBP");
+    invoice.symbol = QStringLiteral("£");
+    invoice.total = 120.0;
+    invoice.outstanding = 100.0;
+    InvoiceReceiptDialog receipt(invoice, banks, {});
+    purchase::BillPaymentContext bill;
+    bill.bill_id = 1;
+    bill.currency = bill.home_currency = QStringLiteral("GBP");
+    bill.symbol = QStringLiteral("£");
+    bill.total = 120.0;
+    bill.outstanding = 100.0;
+    BillPaymentDialog payment(bill, banks, {});
+
+    EXPECT_EQ(receipt.windowTitle(), QStringLiteral("Record Receipt for Invoice "));
+    EXPECT_EQ(payment.windowTitle(), QStringLiteral("Record Payment for Bill N/A"));
+    EXPECT_TRUE(shows(receipt, QStringLiteral("Customer: ")));
+    EXPECT_TRUE(shows(payment, QStringLiteral("Supplier: Unknown supplier")));
+    EXPECT_TRUE(shows(payment, QStringLiteral("Bill: N/A - £120.00")));
+    EXPECT_DOUBLE_EQ(receipt.amount_input->maximum(), 100.0) << "a receipt takes no more than is outstanding";
+    EXPECT_DOUBLE_EQ(payment.amount_input->maximum(), 999999999.99);
+    EXPECT_TRUE(receipt.findChildren<QCheckBox*>().isEmpty());
+    EXPECT_EQ(payment.email_checkbox->text(), QStringLiteral("Email receipt to supplier"));
+
+    QTest::keyClicks(receipt.reference_input, QStringLiteral(" BACS 42 "));
+    QTest::keyClicks(payment.reference_input, QStringLiteral(" BACS 42 "));
+    EXPECT_EQ(receipt.input().reference, QStringLiteral(" BACS 42 "));
+    EXPECT_EQ(payment.input().reference, QStringLiteral("BACS 42"));
+}

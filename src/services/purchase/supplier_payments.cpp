@@ -5,15 +5,11 @@
 #include "core/error_text.h"
 #include "ledger/account_lookups.h"
 #include "ledger/document_clearing.h"
-#include "ledger/journal_lines.h"
 #include "ledger/numbering.h"
-#include "ledger/receipt_payment_links.h"
-#include "net/exchange_rate_service.h"
-#include "services/banking/bank_balances.h"
 #include "services/purchase/bill_activity.h"
 #include "services/purchase/bill_journal.h"
 #include "services/purchase/bill_status.h"
-#include "services/sales/customer_receipts.h"
+#include "services/trade_ledgers/settlement.h"
 #include "storage/database.h"
 #include "storage/money.h"
 
@@ -90,82 +86,25 @@ std::optional<UserMessage> bank_and_date_refusal(DatabaseService& db, const std:
     return std::nullopt;
 }
 
-// The amount leaving the bank, in the bank account's own currency (step rules of the payment's
-// bank line): face value when the bank holds the document's currency, else the home-currency
-// amount, over the bank currency's rate on the date when that is foreign.
-double bank_amount(DatabaseService& db, const PaymentBank& bank, const QString& document_currency, double amount,
-                   double home_amount, const QString& date)
+void insert_payment_bank_line(DatabaseService& db, const PaymentBank& bank, const QString& date,
+                              const QString& description, double amount_out, const QString& creditors)
 {
-    if (bank.currency.compare(document_currency, Qt::CaseInsensitive) == 0)
-        return round_money(amount);
-    if (!is_home_currency(db, bank.currency)) {
-        double bank_rate = db.get_exchange_rate_to_default(bank.currency, date).value_or(1.0);
-        if (!(bank_rate > 0.0))
-            bank_rate = 1.0;
-        return round_money(home_amount / bank_rate);
-    }
-    return round_money(home_amount);
+    trade::insert_settlement_bank_line(db, trade::purchase_settlement(), bank.id, date, description, amount_out,
+                                       creditors);
 }
-
-struct PaymentRow {
-    QString number;
-    QVariant bill_id;
-    qint64 supplier_id = 0;
-    QString date;
-    double amount = 0.0;
-    QString method;
-    QString reference;
-    QString currency;
-    qint64 bank_account_id = 0;
-    double exchange_rate = 1.0;
-    QVariant notes;
-};
 
 // Thrown when the payment row itself cannot be stored: the page names that failure apart.
 struct PaymentRowError : DatabaseError {
     using DatabaseError::DatabaseError;
 };
 
-qint64 insert_payment_row(DatabaseService& db, const PaymentRow& row)
+qint64 insert_payment_row(DatabaseService& db, const trade::SettlementRow& row)
 {
     try {
-        return db.execute_return_id(
-            QStringLiteral("INSERT INTO purchase_payments (payment_number, bill_id, supplier_id, payment_date, amount, "
-                           "payment_method, reference, currency, bank_account_id, exchange_rate, notes) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {row.number, row.bill_id, row.supplier_id, row.date, row.amount, row.method, row.reference, row.currency,
-             row.bank_account_id, row.exchange_rate, row.notes});
+        return trade::insert_settlement_row(db, trade::purchase_settlement(), row);
     } catch (const std::exception& error) {
         throw PaymentRowError(error_text(error));
     }
-}
-
-// The payment journal "PAY-{number}": its lines balanced by the ledger's one rule, the creditors
-// and bank lines keeping their figures.
-void insert_payment_journal(DatabaseService& db, const QString& date, const QString& payment_number,
-                            const QString& description, const QVector<JournalLine>& lines)
-{
-    write_journal(db, {date, QStringLiteral("PAY-") + payment_number, description, true}, lines);
-}
-
-void insert_payment_bank_line(DatabaseService& db, const PaymentBank& bank, const QString& date,
-                              const QString& description, double amount_out, const QString& creditors)
-{
-    const double balance = round_money(sales::bank_line_starting_balance(db, bank.id) - amount_out);
-    db.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
-                              "balance, nominal_code) VALUES (?, ?, ?, ?, ?, ?)"),
-               {bank.id, date, description, -amount_out, balance,
-                creditors.isEmpty() ? QVariant() : QVariant(creditors)});
-    // A payment dated before the account's latest line moves the balances after it.
-    banking::_recalculate_balances_for_account(db, bank.id);
-}
-
-QString difference_tag(double difference)
-{
-    if (difference == 0.0)
-        return QString();
-    return (difference > 0.0 ? QStringLiteral(" [FX Gain: ") : QStringLiteral(" [FX Loss: ")) +
-           format_amount(std::fabs(difference)) + QLatin1Char(']');
 }
 
 }  // namespace
@@ -187,15 +126,12 @@ BillPaymentContext load_bill_payment_context(DatabaseService& db, qint64 bill_id
     bill.supplier_id = row.value(QStringLiteral("supplier_id")).toLongLong();
     bill.supplier_name = row.value(QStringLiteral("supplier_name")).toString();
     bill.bill_date = row.value(QStringLiteral("bill_date")).toString();
-    const QString stored_currency = row.value(QStringLiteral("currency")).toString();
-    bill.currency = stored_currency;
-    if (bill.currency.isEmpty())
-        bill.currency = row.value(QStringLiteral("supplier_currency")).toString();
-    if (bill.currency.isEmpty())
-        bill.currency = QStringLiteral("GBP");
-    bill.symbol = currency_symbol(db, bill.currency);
-    bill.home_currency = home_currency(db);
-    bill.foreign = !is_home_currency(bill.currency, bill.home_currency);
+    QString currency = row.value(QStringLiteral("currency")).toString();
+    if (currency.isEmpty())
+        currency = row.value(QStringLiteral("supplier_currency")).toString();
+    if (currency.isEmpty())
+        currency = QStringLiteral("GBP");
+    trade::set_settlement_currency(db, bill, currency);
     const BillSettlement figures = load_bill_settlement(db, bill_id);
     bill.total = figures.total;
     bill.open_balance = figures.balance();
@@ -218,24 +154,14 @@ double proposed_payment_rate(DatabaseService& db, ExchangeRateService* rate_serv
 {
     if (!bill.foreign)
         return 1.0;
-    if (const std::optional<double> stored = db.get_exchange_rate_to_default(bill.currency, date_to_text(date)))
-        return *stored;
-    if (rate_service) {
-        if (const std::optional<double> fetched = rate_service->get_rate_for_transaction(bill.currency, date, true))
-            return *fetched;
-    }
-    return bill.bill_rate;
+    return trade::proposed_settlement_rate(db, rate_service, bill.currency, bill.bill_rate, date);
 }
 
 double payment_rate_from_text(const BillPaymentContext& bill, const QString& rate_text)
 {
     if (!bill.foreign)
         return bill.bill_rate;
-    QString plain = rate_text.trimmed();
-    plain.remove(QLatin1Char(','));
-    bool ok = false;
-    const double rate = plain.toDouble(&ok);
-    return ok && std::isfinite(rate) && rate > 0.0 ? rate : bill.bill_rate;
+    return trade::read_typed_rate(rate_text).value_or(bill.bill_rate);
 }
 
 PaymentFigures payment_figures(const BillPaymentContext& bill, double amount, double payment_rate)
@@ -289,28 +215,20 @@ PaymentOutcome record_bill_payment(DatabaseService& db, const BillPaymentInput& 
                  bill.currency, bank->id, figures.payment_rate, QVariant()});
 
         if (!creditors.isEmpty()) {
-            QVector<JournalLine> lines = {
-                {creditors, figures.creditors_amount, 0.0, QStringLiteral("Payment against Bill ") + bill.bill_number,
-                 true},
-                {bank->coa_code, 0.0, figures.bank_home_amount, QStringLiteral("Payment ") + number, true}};
-            if (figures.difference > 0.0)
-                lines.append({exchange_account, 0.0, figures.difference, QStringLiteral("FX Gain on Payment ") + number});
-            else if (figures.difference < 0.0)
-                lines.append(
-                    {exchange_account, -figures.difference, 0.0, QStringLiteral("FX Loss on Payment ") + number});
-            insert_payment_journal(db, date, number,
-                                   QStringLiteral("Payment ") + number + QStringLiteral(" - Bill ") + bill.bill_number,
-                                   lines);
+            trade::write_settlement_journal(db, trade::purchase_settlement(),
+                                            {date, number, bill.bill_number, bank->coa_code, creditors,
+                                             exchange_account, figures.bank_home_amount, figures.creditors_amount});
             outcome.journal_written = true;
         }
 
         QString description = QStringLiteral("Payment ") + number + QStringLiteral(" - Bill ") + bill.bill_number;
         if (!input.reference.trimmed().isEmpty())
             description += QStringLiteral(" (Ref: ") + input.reference + QLatin1Char(')');
-        description += difference_tag(figures.difference);
-        insert_payment_bank_line(db, *bank, date, description,
-                                 bank_amount(db, *bank, bill.currency, input.amount, figures.bank_home_amount, date),
-                                 creditors);
+        description += trade::exchange_difference_tag(figures.difference);
+        insert_payment_bank_line(
+            db, *bank, date, description,
+            trade::settlement_bank_amount(db, bank->currency, bill.currency, input.amount, figures.bank_home_amount, date),
+            creditors);
 
         const QString amount_text = format_money(input.amount, bill.symbol);
         log_bill_activity(db, bill.bill_id, QStringLiteral("Payment Recorded"),
@@ -329,11 +247,7 @@ PaymentOutcome record_bill_payment(DatabaseService& db, const BillPaymentInput& 
 
         outcome.ok = true;
         outcome.success_text =
-            QStringLiteral("Payment ") + number + QStringLiteral(" recorded!\nBank transaction created.");
-        if (figures.difference != 0.0)
-            outcome.success_text += (figures.difference > 0.0 ? QStringLiteral("\n\nFX Gain: ")
-                                                               : QStringLiteral("\n\nFX Loss: ")) +
-                                    format_money(std::fabs(figures.difference), home_currency_symbol(db));
+            trade::settlement_success_text(db, trade::purchase_settlement(), number, figures.difference);
         return outcome;
     } catch (const PaymentRowError& error) {
         return refused(UserMessage::critical(QStringLiteral("Database Error"),
@@ -367,16 +281,11 @@ PaymentOutcome record_prepayment(DatabaseService& db, ExchangeRateService* rate_
 
     try {
         const SupplierCurrency currency = supplier_payment_currency(db, input.supplier_id);
-        double rate = 1.0;
-        if (!is_home_currency(db, currency.currency)) {
-            const QDate day = QDate::fromString(date, Qt::ISODate);
-            if (const std::optional<double> stored = db.get_exchange_rate_to_default(currency.currency, date))
-                rate = *stored;
-            else if (const std::optional<double> fetched =
-                         rate_service ? rate_service->get_rate_for_transaction(currency.currency, day, true)
-                                      : std::nullopt)
-                rate = *fetched;
-        }
+        // Stored, else fetched, else taken at par.
+        const double rate = is_home_currency(db, currency.currency)
+                                ? 1.0
+                                : trade::proposed_settlement_rate(db, rate_service, currency.currency, 1.0,
+                                                                  QDate::fromString(date, Qt::ISODate));
         const double home_amount = round_money(input.amount * rate);
         const QString creditors = find_creditors_account(db);
 
@@ -396,16 +305,18 @@ PaymentOutcome record_prepayment(DatabaseService& db, ExchangeRateService* rate_
                  input.notes.trimmed().isEmpty() ? QVariant() : QVariant(input.notes)});
         const QString description = QStringLiteral("Payment ") + number + QStringLiteral(" - On Account");
         if (!creditors.isEmpty()) {
-            insert_payment_journal(db, date, number, description,
-                                   {{creditors, home_amount, 0.0, description, true},
-                                    {bank->coa_code, 0.0, home_amount, QStringLiteral("Payment ") + number, true}});
+            trade::write_settlement_journal(db, trade::purchase_settlement(),
+                                            {date, number, QString(), bank->coa_code, creditors, QString(), home_amount,
+                                             home_amount});
             outcome.journal_written = true;
         }
         QString bank_description = description;
         if (!input.reference.trimmed().isEmpty())
             bank_description += QStringLiteral(" (Ref: ") + input.reference + QLatin1Char(')');
-        insert_payment_bank_line(db, *bank, date, bank_description,
-                                 bank_amount(db, *bank, currency.currency, input.amount, home_amount, date), creditors);
+        insert_payment_bank_line(
+            db, *bank, date, bank_description,
+            trade::settlement_bank_amount(db, bank->currency, currency.currency, input.amount, home_amount, date),
+            creditors);
         scope.commit();
 
         outcome.ok = true;
@@ -419,23 +330,10 @@ PaymentOutcome record_prepayment(DatabaseService& db, ExchangeRateService* rate_
 
 void delete_payment(DatabaseService& db, qint64 payment_id)
 {
-    const Records rows =
-        db.query(QStringLiteral("SELECT payment_number, bill_id FROM purchase_payments WHERE id = ?"), {payment_id});
-    if (rows.isEmpty())
-        return;
-    const QString number = rows.first().value(QStringLiteral("payment_number")).toString();
-    const QVariant bill = rows.first().value(QStringLiteral("bill_id"));
-    TransactionScope scope(db);
-    delete_receipt_payment_journals(db, DocumentNumberKind::Payment, number);
-    const QSet<qint64> bank_accounts = delete_bank_lines_naming(db, number);
-    db.execute(QStringLiteral("DELETE FROM purchase_payments WHERE id = ?"), {payment_id});
-    for (const qint64 account : bank_accounts)
-        banking::_recalculate_balances_for_account(db, account);
-    if (!bill.isNull() && !db.query(QStringLiteral("SELECT 1 FROM purchase_bills WHERE id = ?"), {bill}).isEmpty()) {
-        update_bill_status(db, bill.toLongLong(), BillStatusRule::Full);
-        align_bill_clearings(db, bill.toLongLong());
-    }
-    scope.commit();
+    trade::delete_settlement(db, trade::purchase_settlement(), payment_id, [&db](qint64 bill_id) {
+        update_bill_status(db, bill_id, BillStatusRule::Full);
+        align_bill_clearings(db, bill_id);
+    });
 }
 
 }  // namespace purchase

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/user_interaction.h"
+#include "services/trade_ledgers/settlement.h"
 
 #include <QDate>
 #include <QString>
@@ -23,27 +24,16 @@ inline const QString payment_period_locked_text = QStringLiteral(
     "Transactions dated on or before the year-end closing date cannot be created.\n"
     "Only Accountant YE Journal entries are allowed in locked periods.");
 
-// The methods a bill payment offers; a payment on account offers the first four.
-inline const QStringList bill_payment_methods = {QStringLiteral("Bank Transfer"), QStringLiteral("Cash"),
-                                                 QStringLiteral("Cheque"), QStringLiteral("Card"),
-                                                 QStringLiteral("Other")};
-
 // What the payment dialog shows of a bill. Amounts in the bill's currency.
-struct BillPaymentContext {
+// The currency is the bill's, else the supplier's, else "GBP".
+struct BillPaymentContext : trade::SettlementDocument {
     qint64 bill_id = 0;
     QString bill_number;
     qint64 supplier_id = 0;  // 0 when the bill names none
     QString supplier_name;
     QString bill_date;
-    // The bill's currency, else the supplier's, else "GBP", and its sign.
-    QString currency;
-    QString symbol;
-    QString home_currency;
-    bool foreign = false;
-    double total = 0.0;
-    // Total less payments and counted debit notes, rounded; and the same never below 0.
+    // Total less payments and counted debit notes, rounded; `outstanding` is the same never below 0.
     double open_balance = 0.0;
-    double outstanding = 0.0;
     // The rate the bill journal posted at: what a payment clears the creditors account at.
     double bill_rate = 1.0;
 };
@@ -75,14 +65,9 @@ struct PaymentFigures {
 };
 PaymentFigures payment_figures(const BillPaymentContext& bill, double amount, double payment_rate);
 
-struct BillPaymentInput {
+// `rate_text` is ignored for a home-currency bill.
+struct BillPaymentInput : trade::SettlementEntry {
     qint64 bill_id = 0;
-    QString date_text;  // dd/mm/yyyy
-    double amount = 0.0;
-    QString method;
-    std::optional<qint64> bank_account_id;
-    QString reference;
-    QString rate_text;  // the dialog's rate field; ignored for a home-currency bill
     QString user_name;  // who the activity log names
 };
 

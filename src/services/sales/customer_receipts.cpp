@@ -1,18 +1,15 @@
 #include "services/sales/customer_receipts.h"
 
-#include "services/banking/bank_balances.h"
 #include "services/sales/invoice_entry.h"
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_status.h"
 #include "ledger/account_lookups.h"
 #include "ledger/document_clearing.h"
-#include "ledger/journal_lines.h"
 #include "storage/database.h"
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "storage/money.h"
 #include "ledger/numbering.h"
-#include "ledger/receipt_payment_links.h"
 
 #include <QRegularExpression>
 
@@ -46,11 +43,9 @@ qint64 insert_receipt(DatabaseService& db, const QString& number, const QVariant
                       const QString& date, double amount, const QString& method, const QString& reference,
                       const QString& currency, qint64 bank_account_id, const QVariant& notes)
 {
-    return db.execute_return_id(
-        QStringLiteral("INSERT INTO sales_receipts (receipt_number, invoice_id, customer_id, receipt_date, amount, "
-                       "payment_method, reference, currency, bank_account_id, notes) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {number, invoice_id, customer_id, date, amount, method, reference, currency, bank_account_id, notes});
+    return trade::insert_settlement_row(db, trade::sales_settlement(),
+                                        {number, invoice_id, customer_id, date, amount, method, reference, currency,
+                                         bank_account_id, std::nullopt, notes});
 }
 
 // One invoice of a bulk receipt, in the caller's transaction; throws with the reason. Each share
@@ -78,11 +73,10 @@ void record_one_receipt(DatabaseService& db, const QString& receipt_date, const 
     const double receipt_rate =
         foreign ? db.get_exchange_rate_to_default(currency, receipt_date).value_or(posting_rate) : 1.0;
     const QString receipt_number = NumberingHelper::generate_next_number(db, QStringLiteral("receipt"));
-    db.execute(QStringLiteral("INSERT INTO sales_receipts (receipt_number, invoice_id, customer_id, receipt_date, amount, "
-                              "payment_method, currency, bank_account_id, exchange_rate) "
-                              "VALUES (?, ?, ?, ?, ?, 'Bank Transfer', ?, ?, ?)"),
-               {receipt_number, invoice_id, invoice.value(QStringLiteral("customer_id")), receipt_date, amount,
-                currency, bank.id, receipt_rate});
+    trade::insert_settlement_row(db, trade::sales_settlement(),
+                                 {receipt_number, invoice_id, invoice.value(QStringLiteral("customer_id")),
+                                  receipt_date, amount, QStringLiteral("Bank Transfer"), QVariant(), currency, bank.id,
+                                  receipt_rate, QVariant()});
     if (!debtors.isEmpty() && !bank_code.isEmpty()) {
         const double bank_home = round_money(amount * receipt_rate);
         const double cleared = clearing_amount(load_invoice_settlement(db, invoice_id).balance() + amount, amount,
@@ -93,53 +87,18 @@ void record_one_receipt(DatabaseService& db, const QString& receipt_date, const 
             if (exchange.isEmpty())
                 throw PostingError(QStringLiteral("Account 2044 is missing from the chart of accounts."));
         }
-        write_receipt_journal(db, {receipt_date, receipt_number, number, bank_code, debtors, exchange, bank_home,
-                                   cleared});
+        trade::write_settlement_journal(db, trade::sales_settlement(),
+                                        {receipt_date, receipt_number, number, bank_code, debtors, exchange, bank_home,
+                                         cleared});
     }
-    db.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
-                              "balance, nominal_code) VALUES (?, ?, ?, ?, ?, ?)"),
-               {bank.id, receipt_date,
-                QString(QStringLiteral("Receipt ") + receipt_number + QStringLiteral(" - Invoice ") + number), amount,
-                bank_line_starting_balance(db, bank.id) + amount, debtors.isEmpty() ? QVariant() : QVariant(debtors)});
-    // A receipt dated before the account's latest line moves the balances after it.
-    banking::_recalculate_balances_for_account(db, bank.id);
+    trade::insert_settlement_bank_line(db, trade::sales_settlement(), bank.id, receipt_date,
+                                       QStringLiteral("Receipt ") + receipt_number + QStringLiteral(" - Invoice ") + number,
+                                       amount, debtors);
     update_invoice_status(db, invoice_id, InvoiceStatusRule::Full, receipt_date);
     align_invoice_clearings(db, invoice_id);
 }
 
 }  // namespace
-
-qint64 write_receipt_journal(DatabaseService& db, const ReceiptJournal& journal)
-{
-    const QString& number = journal.receipt_number;
-    const bool on_account = journal.invoice_number.isEmpty();
-    const QString description = QStringLiteral("Receipt ") + number +
-                                (on_account ? QStringLiteral(" - On Account")
-                                            : QStringLiteral(" - Invoice ") + journal.invoice_number);
-    QVector<JournalLine> lines;
-    lines.append({journal.bank_code, journal.bank_home_amount, 0.0, QStringLiteral("Receipt ") + number, true});
-    lines.append({journal.debtors, 0.0, journal.debtors_amount,
-                  on_account ? description : QStringLiteral("Receipt against Invoice ") + journal.invoice_number, true});
-    const double difference = round_money(journal.bank_home_amount - journal.debtors_amount);
-    if (difference > 0.0)
-        lines.append({journal.exchange_account, 0.0, difference, QStringLiteral("FX Gain on Receipt ") + number});
-    else if (difference < 0.0)
-        lines.append({journal.exchange_account, -difference, 0.0, QStringLiteral("FX Loss on Receipt ") + number});
-    return write_journal(db, {journal.date, QStringLiteral("RCP-") + number, description}, lines);
-}
-
-double receipt_bank_amount(DatabaseService& db, const QString& bank_currency, const QString& document_currency,
-                           double amount, double home_amount, const QString& date)
-{
-    if (bank_currency.compare(document_currency, Qt::CaseInsensitive) == 0)
-        return round_money(amount);
-    if (is_home_currency(db, bank_currency))
-        return round_money(home_amount);
-    double rate = db.get_exchange_rate_to_default(bank_currency, date).value_or(1.0);
-    if (!(rate > 0.0))
-        rate = 1.0;
-    return round_money(home_amount / rate);
-}
 
 std::optional<UserMessage> receipt_before_invoice_refusal(DatabaseService& db, qint64 invoice_id,
                                                           const QString& receipt_date)
@@ -156,33 +115,6 @@ std::optional<UserMessage> receipt_before_invoice_refusal(DatabaseService& db, q
                                 QStringLiteral("The receipt date cannot be before the date of invoice ") +
                                     rows.first().value(QStringLiteral("invoice_number")).toString() +
                                     QStringLiteral(" (") + format_date_for_display(invoice_date) + QStringLiteral(")."));
-}
-
-QVector<ReceiptBankAccount> load_receipt_bank_accounts(DatabaseService& db)
-{
-    QVector<ReceiptBankAccount> accounts;
-    const QString home = home_currency(db);
-    for (const Record& row : db.query(QStringLiteral(
-             "SELECT id, name, account_number, bank_name, currency FROM bank_accounts ORDER BY name, id"))) {
-        const QString currency = row.value(QStringLiteral("currency")).toString().trimmed();
-        accounts.append({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("name")).toString(),
-                         row.value(QStringLiteral("account_number")).toString(),
-                         row.value(QStringLiteral("bank_name")).toString(), currency.isEmpty() ? home : currency});
-    }
-    return accounts;
-}
-
-double bank_line_starting_balance(DatabaseService& db, qint64 bank_account_id)
-{
-    const Records latest = db.query(QStringLiteral("SELECT balance FROM bank_transactions WHERE bank_account_id = ? "
-                                                   "ORDER BY transaction_date DESC, id DESC LIMIT 1"),
-                                    {bank_account_id});
-    if (!latest.isEmpty() && !latest.first().value(QStringLiteral("balance")).isNull())
-        return latest.first().value(QStringLiteral("balance")).toDouble();
-    const Records account =
-        db.query(QStringLiteral("SELECT IFNULL(opening_balance, 0) AS opening FROM bank_accounts WHERE id = ?"),
-                 {bank_account_id});
-    return account.isEmpty() ? 0.0 : account.first().value(QStringLiteral("opening")).toDouble();
 }
 
 QVector<OutstandingInvoice> outstanding_invoices(DatabaseService& db, const QVector<qint64>& invoice_ids)
@@ -351,17 +283,14 @@ ReceiptWriteResult record_payment_on_account(DatabaseService& db, const PaymentO
                                        input.reference, home, input.bank_account_id, input.notes);
     const double home_amount = round_money(amount);
     if (!debtors.isEmpty())
-        write_receipt_journal(db, {date, number, QString(), bank_code, debtors, QString(), home_amount, home_amount});
+        trade::write_settlement_journal(db, trade::sales_settlement(),
+                                        {date, number, QString(), bank_code, debtors, QString(), home_amount, home_amount});
     QString description = QStringLiteral("Receipt ") + number + QStringLiteral(" - On Account");
     if (!input.reference.trimmed().isEmpty())
         description += QStringLiteral(" (Ref: ") + input.reference + QLatin1Char(')');
-    const double bank_amount = receipt_bank_amount(db, bank_currency, home, amount, home_amount, date);
-    db.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
-                              "balance, nominal_code) VALUES (?, ?, ?, ?, ?, ?)"),
-               {input.bank_account_id, date, description, bank_amount,
-                round_money(bank_line_starting_balance(db, input.bank_account_id) + bank_amount),
-                debtors.isEmpty() ? QVariant() : QVariant(debtors)});
-    banking::_recalculate_balances_for_account(db, input.bank_account_id);
+    trade::insert_settlement_bank_line(db, trade::sales_settlement(), input.bank_account_id, date, description,
+                                       trade::settlement_bank_amount(db, bank_currency, home, amount, home_amount, date),
+                                       debtors);
     scope.commit();
     result.ok = true;
     result.amount = amount;
@@ -426,23 +355,12 @@ ReceiptDeletion delete_receipt(DatabaseService& db, qint64 receipt_id)
     if (rows.isEmpty())
         return deletion;
     const Record& receipt = rows.first();
-    const QString number = receipt.value(QStringLiteral("receipt_number")).toString();
-
-    TransactionScope scope(db);
-    delete_receipt_payment_journals(db, DocumentNumberKind::Receipt, number);
-    const QSet<qint64> bank_accounts = delete_bank_lines_naming(db, number);
-    db.execute(QStringLiteral("DELETE FROM sales_receipts WHERE id = ?"), {receipt_id});
-    for (const qint64 account : bank_accounts)
-        banking::_recalculate_balances_for_account(db, account);
-    if (!receipt.value(QStringLiteral("invoice_id")).isNull()) {
-        const qint64 invoice_id = receipt.value(QStringLiteral("invoice_id")).toLongLong();
-        if (!db.query(QStringLiteral("SELECT 1 FROM sales_invoices WHERE id = ?"), {invoice_id}).isEmpty()) {
+    const trade::SettlementDeletion deleted =
+        trade::delete_settlement(db, trade::sales_settlement(), receipt_id, [&db](qint64 invoice_id) {
             update_invoice_status(db, invoice_id, InvoiceStatusRule::Full);
             align_invoice_clearings(db, invoice_id);
-            deletion.invoice_id = invoice_id;
-        }
-    }
-    scope.commit();
+        });
+    deletion.invoice_id = deleted.document_id;
     deletion.deleted = true;
 
     QString currency = receipt.value(QStringLiteral("currency")).toString().trimmed();

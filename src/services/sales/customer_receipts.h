@@ -2,6 +2,7 @@
 
 #include "storage/sqlite_connection.h"
 #include "documents/user_interaction.h"
+#include "services/trade_ledgers/settlement.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,46 +23,13 @@ inline const QString receipt_period_locked_text = QStringLiteral(
     "Transactions dated on or before the year-end closing date cannot be created or modified.\n"
     "Use Accountant YE Journal for adjustments in closed periods.");
 
-inline const QString payment_methods[] = {QStringLiteral("Bank Transfer"), QStringLiteral("Cash"),
-                                          QStringLiteral("Cheque"), QStringLiteral("Card"), QStringLiteral("Other")};
-
-struct ReceiptBankAccount {
-    qint64 id = 0;
-    QString name;
-    QString account_number;
-    QString bank_name;
-    QString currency;
-};
-
-// Every bank account, ordered by name.
-QVector<ReceiptBankAccount> load_receipt_bank_accounts(DatabaseService& db);
-
-// The running balance a new line of the bank account starts from: the stored balance of its
-// latest line (latest date, then highest id) when there is one, else its opening balance.
-double bank_line_starting_balance(DatabaseService& db, qint64 bank_account_id);
-
-// The receipt journal "RCP-{receipt number}" (system flag 0): Dr the bank's chart code what came
-// in, in the home currency; Cr debtors what it clears; the difference to the exchange account
-// ("FX Gain on Receipt {number}" / "FX Loss on Receipt {number}"). Described "Receipt {number} -
-// Invoice {invoice number}", or "Receipt {number} - On Account" without an invoice. Writes in the
-// caller's transaction and returns the journal's id.
-struct ReceiptJournal {
-    QString date;  // "YYYY-MM-DD"
-    QString receipt_number;
-    QString invoice_number;  // empty for money on account
-    QString bank_code;
-    QString debtors;
-    QString exchange_account;  // needed only when the two amounts differ
-    double bank_home_amount = 0.0;
-    double debtors_amount = 0.0;
-};
-qint64 write_receipt_journal(DatabaseService& db, const ReceiptJournal& journal);
-
-// What a receipt's bank line holds, in the bank account's currency, rounded to pennies: the
-// amount itself when the bank keeps the document's currency, the home amount in a home-currency
-// bank, else the home amount at the bank currency's rate on the date.
-double receipt_bank_amount(DatabaseService& db, const QString& bank_currency, const QString& document_currency,
-                           double amount, double home_amount, const QString& date);
+// The bank accounts a receipt may go to, every one ordered by name.
+using ReceiptBankAccount = trade::SettlementBankAccount;
+inline QVector<ReceiptBankAccount> load_receipt_bank_accounts(DatabaseService& db)
+{
+    return trade::load_settlement_bank_accounts(db);
+}
+using trade::bank_line_starting_balance;
 
 // Why a receipt may not be dated `receipt_date` ("YYYY-MM-DD") against the invoice: before the
 // invoice's own date. None when it may.
@@ -125,7 +93,7 @@ struct BulkReceiptResult {
 // Records a receipt for each allocation with an amount above 0, each in one transaction: posts a
 // draft or unposted invoice first (with a debtors account; a draft becomes "Invoiced"), then the
 // receipt ("Bank Transfer", the invoice's currency, the stored rate of the receipt date), its
-// journal as a single receipt writes it (`write_receipt_journal`: Dr the bank at that rate, Cr
+// journal as a single receipt writes it (`trade::write_settlement_journal`: Dr the bank at that rate, Cr
 // debtors at the invoice's posting rate, the difference to the exchange account), its bank line
 // ("Receipt {receipt number} - Invoice {invoice number}", nominal code the debtors account) with
 // the account's running balances recomputed, and the invoice's status by the full status rule.

@@ -6,9 +6,8 @@
 #include "ledger/account_lookups.h"
 #include "ledger/document_clearing.h"
 #include "ledger/numbering.h"
-#include "net/exchange_rate_service.h"
-#include "services/banking/bank_balances.h"
 #include "services/sales/customer_receipts.h"
+#include "services/trade_ledgers/settlement.h"
 #include "services/sales/invoice_entry.h"
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_status.h"
@@ -30,17 +29,6 @@ InvoiceReceiptResult refused(const QString& title, const QString& text)
 
 QString rate_text(double rate) { return QString::number(rate, 'f', 4); }
 
-// The receipt rate typed in the field; none when empty or unreadable.
-std::optional<double> typed_rate(QString text)
-{
-    text.remove(QLatin1Char(','));
-    bool ok = false;
-    const double rate = text.trimmed().toDouble(&ok);
-    if (!ok || !(rate > 0.0) || !std::isfinite(rate))
-        return std::nullopt;
-    return rate;
-}
-
 }  // namespace
 
 InvoiceReceiptForm load_invoice_receipt_form(DatabaseService& db, qint64 invoice_id)
@@ -57,10 +45,7 @@ InvoiceReceiptForm load_invoice_receipt_form(DatabaseService& db, qint64 invoice
     form.invoice_id = invoice_id;
     form.invoice_number = row.value(QStringLiteral("invoice_number")).toString();
     form.customer_name = row.value(QStringLiteral("customer_name")).toString();
-    form.currency = row.value(QStringLiteral("currency")).toString();
-    form.symbol = currency_symbol(db, form.currency);
-    form.home_currency = home_currency(db);
-    form.foreign = !is_home_currency(form.currency, form.home_currency);
+    trade::set_settlement_currency(db, form, row.value(QStringLiteral("currency")).toString());
     form.invoice_date = row.value(QStringLiteral("invoice_date")).toString();
     if (form.invoice_date.isEmpty())
         form.invoice_date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -76,14 +61,7 @@ InvoiceReceiptForm load_invoice_receipt_form(DatabaseService& db, qint64 invoice
 double proposed_receipt_rate(DatabaseService& db, ExchangeRateService* rate_service, const InvoiceReceiptForm& form,
                              const QDate& receipt_date)
 {
-    if (const std::optional<double> stored =
-            db.get_exchange_rate_to_default(form.currency, receipt_date.toString(QStringLiteral("yyyy-MM-dd"))))
-        return *stored;
-    if (rate_service) {
-        if (const std::optional<double> fetched = rate_service->get_rate_for_transaction(form.currency, receipt_date))
-            return *fetched;
-    }
-    return form.invoice_rate;
+    return trade::proposed_settlement_rate(db, rate_service, form.currency, form.invoice_rate, receipt_date);
 }
 
 InvoiceReceiptResult record_invoice_receipt(DatabaseService& db, const InvoiceReceiptInput& input)
@@ -130,7 +108,7 @@ InvoiceReceiptResult record_invoice_receipt(DatabaseService& db, const InvoiceRe
         bank_currency = form.home_currency;
 
     const double amount = input.amount;
-    const double receipt_rate = form.foreign ? typed_rate(input.rate_text).value_or(form.invoice_rate) : 1.0;
+    const double receipt_rate = form.foreign ? trade::read_typed_rate(input.rate_text).value_or(form.invoice_rate) : 1.0;
     // The bank takes the money at the receipt's rate; debtors give up what it takes off the
     // invoice's balance at the posting rate; the exchange account the difference.
     const double home_amount = round_money(form.foreign ? amount * receipt_rate : amount);
@@ -147,6 +125,7 @@ InvoiceReceiptResult record_invoice_receipt(DatabaseService& db, const InvoiceRe
     }
 
     InvoiceReceiptResult result;
+    result.difference = has_difference ? difference : 0.0;
     TransactionScope scope(db);
 
     // The invoice is in the ledger before the money that clears it.
@@ -159,35 +138,27 @@ InvoiceReceiptResult record_invoice_receipt(DatabaseService& db, const InvoiceRe
 
     result.receipt_number = NumberingHelper::generate_next_number(db, QStringLiteral("receipt"));
     const QString& number = result.receipt_number;
-    result.receipt_id = db.execute_return_id(
-        QStringLiteral("INSERT INTO sales_receipts (receipt_number, invoice_id, customer_id, receipt_date, amount, "
-                       "payment_method, reference, currency, bank_account_id, exchange_rate) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+    result.receipt_id = trade::insert_settlement_row(
+        db, trade::sales_settlement(),
         {number, input.invoice_id, invoice.value(QStringLiteral("customer_id")), *receipt_date, amount, input.method,
-         input.reference, form.currency, *input.bank_account_id, receipt_rate});
+         input.reference, form.currency, *input.bank_account_id, receipt_rate, QVariant()});
 
     if (!debtors.isEmpty())
-        write_receipt_journal(db, {*receipt_date, number, form.invoice_number, bank_code, debtors, exchange_account,
-                                   home_amount, debtors_amount});
+        trade::write_settlement_journal(db, trade::sales_settlement(),
+                                        {*receipt_date, number, form.invoice_number, bank_code, debtors,
+                                         exchange_account, home_amount, debtors_amount});
 
     // The bank line, in the bank account's own currency.
-    const double bank_amount = receipt_bank_amount(db, bank_currency, form.currency, amount, home_amount, *receipt_date);
-    const QString label = difference > 0 ? QStringLiteral("Gain") : QStringLiteral("Loss");
+    const double bank_amount =
+        trade::settlement_bank_amount(db, bank_currency, form.currency, amount, home_amount, *receipt_date);
     QString description = QStringLiteral("Receipt ") + number + QStringLiteral(" - Invoice ") + form.invoice_number;
     if (!input.reference.isEmpty())
         description += QStringLiteral(" (Ref: ") + input.reference + QLatin1Char(')');
-    if (has_difference)
-        description += QStringLiteral(" [FX ") + label + QStringLiteral(": ") + format_amount(std::abs(difference)) +
-                       QLatin1Char(']');
+    description += trade::exchange_difference_tag(result.difference);
     if (form.foreign)
         description += QStringLiteral(" [Rate: ") + rate_text(receipt_rate) + QLatin1Char(']');
-    db.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
-                              "balance, nominal_code) VALUES (?, ?, ?, ?, ?, ?)"),
-               {*input.bank_account_id, *receipt_date, description, bank_amount,
-                round_money(bank_line_starting_balance(db, *input.bank_account_id) + bank_amount),
-                debtors.isEmpty() ? QVariant() : QVariant(debtors)});
-    // A receipt dated before the account's latest line moves the balances after it.
-    banking::_recalculate_balances_for_account(db, *input.bank_account_id);
+    trade::insert_settlement_bank_line(db, trade::sales_settlement(), *input.bank_account_id, *receipt_date, description,
+                                       bank_amount, debtors);
 
     update_invoice_status(db, input.invoice_id, InvoiceStatusRule::Full, *receipt_date);
     align_invoice_clearings(db, input.invoice_id);
@@ -195,11 +166,7 @@ InvoiceReceiptResult record_invoice_receipt(DatabaseService& db, const InvoiceRe
 
     result.ok = true;
     result.bank_account_id = *input.bank_account_id;
-    result.difference = has_difference ? difference : 0.0;
-    result.success_text = QStringLiteral("Receipt ") + number + QStringLiteral(" recorded!\nBank transaction created.");
-    if (has_difference)
-        result.success_text += QStringLiteral("\n\nFX ") + label + QStringLiteral(": ") +
-                               format_money(std::abs(difference), home_currency_symbol(db));
+    result.success_text = trade::settlement_success_text(db, trade::sales_settlement(), number, result.difference);
     QString bank_shown = bank_name;
     if (!bank.value(QStringLiteral("account_number")).toString().isEmpty())
         bank_shown += QStringLiteral(" (") + bank.value(QStringLiteral("account_number")).toString() + QLatin1Char(')');

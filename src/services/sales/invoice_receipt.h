@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/user_interaction.h"
+#include "services/trade_ledgers/settlement.h"
 #include "storage/sqlite_connection.h"
 
 #include <QDate>
@@ -16,18 +17,12 @@ class ExchangeRateService;
 // status, all in one transaction.
 namespace sales {
 
-// What the receipt dialog shows of the invoice. Amounts in the invoice's currency as stored.
-struct InvoiceReceiptForm {
+// What the receipt dialog shows of the invoice, in its currency as stored: `outstanding` is the
+// total less receipts and counted credit notes.
+struct InvoiceReceiptForm : trade::SettlementDocument {
     qint64 invoice_id = 0;
     QString invoice_number;
     QString customer_name;
-    QString currency;
-    QString symbol;
-    QString home_currency;
-    bool foreign = false;
-    double total = 0.0;
-    // Total less receipts and counted credit notes; never below 0.
-    double outstanding = 0.0;
     // The rate the invoice is (or will be) posted at; what the receipt clears its debtors at.
     double invoice_rate = 1.0;
     QString invoice_date;  // "YYYY-MM-DD", today when the invoice has none
@@ -41,16 +36,9 @@ InvoiceReceiptForm load_invoice_receipt_form(DatabaseService& db, qint64 invoice
 double proposed_receipt_rate(DatabaseService& db, ExchangeRateService* rate_service, const InvoiceReceiptForm& form,
                              const QDate& receipt_date);
 
-struct InvoiceReceiptInput {
+// `rate_text` empty or unreadable gives the invoice's rate.
+struct InvoiceReceiptInput : trade::SettlementEntry {
     qint64 invoice_id = 0;
-    std::optional<qint64> bank_account_id;
-    QString date_text;  // dd/mm/yyyy
-    double amount = 0.0;
-    QString method;
-    QString reference;
-    // The rate field's text for an invoice outside the home currency; empty or unreadable gives
-    // the invoice's rate.
-    QString rate_text;
 };
 
 struct InvoiceReceiptResult {

@@ -11,6 +11,7 @@
 #include "storage/database.h"
 #include "windows/banking/banking_page.h"
 #include "windows/purchase_ledger/payment_dialogs.h"
+#include "windows/trade_ledgers/settlement_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,18 +92,16 @@ void PurchaseLedgerPage::record_prepayment_for_supplier(const Record& supplier)
     if (!ensure_can_modify())
         return;
     try {
-        const QVector<sales::ReceiptBankAccount> accounts = sales::load_receipt_bank_accounts(*db);
-        if (accounts.isEmpty()) {
-            user_interaction().warning(this, QStringLiteral("No Bank Accounts"),
-                                       QStringLiteral("Please add a bank account first in Settings"));
+        const std::optional<QVector<sales::ReceiptBankAccount>> accounts =
+            bank_accounts_for_settlement(this, *db, purchase_settlement_dialog());
+        if (!accounts)
             return;
-        }
         const qint64 supplier_id = supplier.value(QStringLiteral("id")).toLongLong();
         const purchase::SupplierCurrency currency = purchase::supplier_payment_currency(*db, supplier_id);
         std::optional<qint64> written_account;
         PrepaymentDialog* shown = nullptr;
         PrepaymentDialog dialog(
-            supplier_id, supplier.value(QStringLiteral("name")).toString(), currency.symbol, accounts,
+            supplier_id, supplier.value(QStringLiteral("name")).toString(), currency.symbol, *accounts,
             [&](const purchase::PrepaymentInput& input) {
                 const purchase::PaymentOutcome outcome =
                     purchase::record_prepayment(*db, exchange_rate_service.get(), input);

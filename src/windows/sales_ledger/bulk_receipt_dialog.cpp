@@ -2,7 +2,7 @@
 
 #include "storage/money.h"
 #include "widgets/prefixed_amount_input.h"
-#include "widgets/readable_combo.h"
+#include "windows/trade_ledgers/settlement_dialog.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -49,15 +49,10 @@ BulkReceiptDialog::BulkReceiptDialog(const QVector<sales::OutstandingInvoice>& i
     total_amount_input->setValue(round_money(sum));
     form->addRow(QStringLiteral("Total Amount:"), total_amount_input);
 
-    bank_account_combo = new QComboBox;
-    apply_readable_combo_stylesheet(bank_account_combo);
-    bank_account_combo->addItem(QStringLiteral("-- Select Bank Account --"));
-    for (const sales::ReceiptBankAccount& account : bank_accounts) {
-        QString text = account.name;
-        if (!account.bank_name.isEmpty())
-            text += QStringLiteral(" (") + account.bank_name + QLatin1Char(')');
-        bank_account_combo->addItem(text, account.id);
-    }
+    bank_account_combo = settlement_bank_choice(bank_accounts, [](const sales::ReceiptBankAccount& account) {
+        return account.bank_name.isEmpty() ? account.name
+                                           : account.name + QStringLiteral(" (") + account.bank_name + QLatin1Char(')');
+    });
     form->addRow(QStringLiteral("Bank Account:"), bank_account_combo);
     layout->addLayout(form);
 

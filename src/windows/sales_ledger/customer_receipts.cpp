@@ -14,6 +14,7 @@
 #include "windows/sales_ledger/bulk_receipt_dialog.h"
 #include "windows/sales_ledger/invoices_tab.h"
 #include "windows/sales_ledger/receipt_dialogs.h"
+#include "windows/trade_ledgers/settlement_dialog.h"
 
 #include <QComboBox>
 
@@ -83,14 +84,12 @@ void SalesLedgerPage::record_customer_payment(const Record& customer)
     if (!ensure_can_modify())
         return;
     try {
-        const QVector<sales::ReceiptBankAccount> accounts = sales::load_receipt_bank_accounts(*db);
-        if (accounts.isEmpty()) {
-            user_interaction().warning(this, QStringLiteral("No Bank Accounts"),
-                                       QStringLiteral("Please create a bank account first in the Banking module."));
+        const std::optional<QVector<sales::ReceiptBankAccount>> accounts =
+            bank_accounts_for_settlement(this, *db, sales_settlement_dialog());
+        if (!accounts)
             return;
-        }
         const QString home_sign = home_currency_symbol(*db);
-        PaymentOnAccountDialog dialog(customer.value(QStringLiteral("name")).toString(), accounts, home_sign, this);
+        PaymentOnAccountDialog dialog(customer.value(QStringLiteral("name")).toString(), *accounts, home_sign, this);
         if (dialog.exec() != QDialog::Accepted)
             return;
         const sales::ReceiptWriteResult result =

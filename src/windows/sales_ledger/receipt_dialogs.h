@@ -3,6 +3,7 @@
 #include "services/sales/customer_receipts.h"
 #include "services/sales/invoice_entry.h"
 #include "services/sales/invoice_receipt.h"
+#include "windows/trade_ledgers/settlement_dialog.h"
 
 #include <QDialog>
 
@@ -14,11 +15,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTextEdit;
-class QTimer;
-
-// The bank accounts as "{name} ({account number})", "{name} (No A/C)" without one; each
-// entry's data is the account's id.
-QComboBox* bank_account_choice(const QVector<sales::ReceiptBankAccount>& bank_accounts);
 
 // "Record Payment - {customer}": money a customer paid on account, tied to no invoice. It only
 // collects; the page checks and records after it closed.
@@ -63,30 +59,15 @@ private:
     QString home_sign_;
 };
 
-// "Record Receipt for Invoice {number}": money received against one invoice. For an invoice
-// outside the home currency it asks the receipt day's rate, proposed by `propose_rate` for the
-// typed date. It only collects; the page records after it closed.
-class InvoiceReceiptDialog : public QDialog {
+// "Record Receipt for Invoice {number}": the settlement dialog of an invoice.
+class InvoiceReceiptDialog : public SettlementDialog {
     Q_OBJECT
 public:
     InvoiceReceiptDialog(const sales::InvoiceReceiptForm& form, const QVector<sales::ReceiptBankAccount>& bank_accounts,
                          std::function<double(const QDate&)> propose_rate, QWidget* parent = nullptr);
 
     sales::InvoiceReceiptInput input() const;
-    // Fills the rate field with the proposal for a complete date; a failure leaves it as it is.
-    void update_exchange_rate();
-
-    QLabel* rate_note = nullptr;     // foreign invoices only
-    QLineEdit* rate_input = nullptr;  // foreign invoices only
-    // Fires once, just after the dialog is built, to propose the first rate.
-    QTimer* rate_timer = nullptr;
-    QLineEdit* date_input = nullptr;
-    PrefixedAmountInput* amount_input = nullptr;
-    QComboBox* method_combo = nullptr;
-    QComboBox* bank_account_combo = nullptr;
-    QLineEdit* reference_input = nullptr;
 
 private:
-    sales::InvoiceReceiptForm form_;
-    std::function<double(const QDate&)> propose_rate_;
+    qint64 invoice_id_ = 0;
 };
