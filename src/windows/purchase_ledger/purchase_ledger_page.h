@@ -8,7 +8,7 @@
 #include "services/purchase/purchase_email.h"
 #include "services/purchase/purchase_orders.h"
 #include "storage/sqlite_connection.h"
-#include "windows/base_page.h"
+#include "windows/trade_ledgers/trade_ledger_page.h"
 
 #include <QDialog>
 #include <QString>
@@ -49,7 +49,7 @@ public:
 // in one file per concern beside this one, and the tabs ask for it through their signals. A tab
 // never reaches into another: a change to another tab's list reloads it through the page's
 // loaders below. The rules live in services/purchase.
-class PurchaseLedgerPage : public BasePage {
+class PurchaseLedgerPage : public TradeLedgerPage {
     Q_OBJECT
 public:
     PurchaseLedgerPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
@@ -122,12 +122,6 @@ public:
     void _record_payment_for_bill_impl(const Record& bill);
     // A payment on account: the Suppliers tab's Payment.
     void record_prepayment_for_supplier(const Record& supplier);
-
-    // The document activity log, in the signed-in user's name unless one is given
-    // (activity_log.cpp).
-    void log_document_activity(const QString& document_type, qint64 document_id, const QString& activity_type,
-                               const QString& description, const QString& user_name = QString());
-    Records get_document_activity_log(const QString& document_type, qint64 document_id);
 
     // The order and note previews (a record with `id`), and the documents' PDFs: asked for a file
     // name, or with `save_only_folder` written there under the document's name without a word

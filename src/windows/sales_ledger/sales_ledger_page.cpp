@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 
 SalesLedgerPage::SalesLedgerPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
-    : BasePage(std::move(db_service), parent_window)
+    : TradeLedgerPage(std::move(db_service), parent_window)
 {
     email_service = std::make_unique<EmailService>(*db);
     exchange_rate_service = std::make_unique<ExchangeRateService>(db);

@@ -5,7 +5,7 @@
 #include "services/sales/sales_archives.h"
 #include "services/sales/sales_documents.h"
 #include "storage/sqlite_connection.h"
-#include "windows/base_page.h"
+#include "windows/trade_ledgers/trade_ledger_page.h"
 
 #include <QString>
 
@@ -37,7 +37,7 @@ class StatementDialog;
 // page's, in one file per concern beside this one, and the tabs ask for it through their
 // signals. A tab never reaches into another: a change to another tab's list reloads it through
 // the page's loaders below. The rules live in services/sales.
-class SalesLedgerPage : public BasePage {
+class SalesLedgerPage : public TradeLedgerPage {
     Q_OBJECT
 public:
     SalesLedgerPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
@@ -78,12 +78,6 @@ public:
     void _apply_mark_as_sent(const Record& invoice);
     void mark_invoice_as_sent(const Record& invoice);
     void bulk_mark_as_sent();
-
-    // The document activity log, in the signed-in user's name unless one is given
-    // (activity_log.cpp).
-    void log_document_activity(const QString& document_type, qint64 document_id, const QString& activity_type,
-                               const QString& description, const QString& user_name = QString());
-    Records get_document_activity_log(const QString& document_type, qint64 document_id);
 
     // Deleting and copying invoices (invoice_deletion.cpp).
     void bulk_delete_invoices();

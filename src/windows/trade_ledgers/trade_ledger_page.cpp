@@ -1,9 +1,8 @@
-// The page's door to the document activity log.
-#include "windows/sales_ledger/sales_ledger_page.h"
+#include "windows/trade_ledgers/trade_ledger_page.h"
 
 #include "ledger/document_activity_log.h"
 
-void SalesLedgerPage::log_document_activity(const QString& document_type, qint64 document_id,
+void TradeLedgerPage::log_document_activity(const QString& document_type, qint64 document_id,
                                             const QString& activity_type, const QString& description,
                                             const QString& user_name)
 {
@@ -11,7 +10,7 @@ void SalesLedgerPage::log_document_activity(const QString& document_type, qint64
                             user_name.isEmpty() ? current_user_name() : user_name);
 }
 
-Records SalesLedgerPage::get_document_activity_log(const QString& document_type, qint64 document_id)
+Records TradeLedgerPage::get_document_activity_log(const QString& document_type, qint64 document_id)
 {
     return ::get_document_activity_log(*db, document_type, document_id);
 }
