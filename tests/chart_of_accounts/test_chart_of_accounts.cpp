@@ -311,3 +311,34 @@ TEST_F(ChartOfAccounts, DeletionIsRefusedForBalancesLocksAndLinesThatNameTheAcco
     EXPECT_EQ(deleted.message.text, QStringLiteral("Account deleted!"));
     EXPECT_FALSE(account(LedgerBook::corporation_tax()));
 }
+
+// The page reads every balance and every code in use in one go; each figure is the one asked
+// for alone, to the last bit, and every table that names a code counts.
+TEST_F(ChartOfAccounts, ThePagesFiguresAreEachAccountsOwnToTheLastBit)
+{
+    // Sums whose rounding depends on the order of their lines, the lines of two accounts interleaved.
+    book.add_journal(QStringLiteral("2024-01-01"), {{LedgerBook::rent(), 0.1, 0.0}, {LedgerBook::creditors(), 0.0, 0.1}});
+    book.add_journal(QStringLiteral("2024-01-02"), {{LedgerBook::rent(), 1e16, 0.0}, {LedgerBook::creditors(), 0.0, 0.7}});
+    book.add_journal(QStringLiteral("2024-01-03"), {{LedgerBook::rent(), 0.0, 1e16}, {LedgerBook::creditors(), 0.0, 0.2}});
+    book.add_journal(QStringLiteral("2024-01-04"), {{LedgerBook::rent(), 0.3, 0.0}, {LedgerBook::purchases(), 0.0, 0.3}});
+    const qint64 bank = book.add_bank_account(QStringLiteral("Current"), LedgerBook::current_account());
+    // A bank line naming an account with no journal lines, and one that nets it to nothing.
+    book.add_bank_line(bank, QStringLiteral("2024-01-05"), 12.5, LedgerBook::other_income());
+    book.add_bank_line(bank, QStringLiteral("2024-01-06"), -12.5, LedgerBook::other_income());
+    // A sub-account names its parent, which has no lines at all.
+    book.add_account(QStringLiteral("2101"), QStringLiteral("Office rent"), QStringLiteral("Admin Expenses"));
+    db().execute(QStringLiteral("UPDATE chart_of_accounts SET parent_code = ? WHERE code = '2101'"),
+                 {LedgerBook::bank_charges()});
+
+    const ChartFigures figures = chart_figures(db());
+    for (const Account& account : load_accounts(db())) {
+        const QString& code = account.code;
+        EXPECT_EQ(figures.balances.value(code, 0.0), calculate_account_balance(db(), code)) << code.toStdString();
+        EXPECT_EQ(figures.in_use.contains(code), !account_uses(db(), code).isEmpty()) << code.toStdString();
+    }
+    EXPECT_TRUE(figures.in_use.contains(LedgerBook::other_income()));
+    EXPECT_TRUE(figures.in_use.contains(LedgerBook::bank_charges()));
+    EXPECT_FALSE(figures.in_use.contains(LedgerBook::sales()));
+    EXPECT_EQ(figures.balances, account_balances(db()));
+    EXPECT_EQ(figures.in_use, codes_in_use(db()));
+}

@@ -7,11 +7,13 @@
 #include "core/error_text.h"
 #include "storage/money.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace chart_of_accounts {
 
@@ -43,28 +45,71 @@ const QString kAccountSelect = QStringLiteral(
     "COALESCE(a.locked_by_dev, 0) AS locked_by_dev, p.name AS parent_name "
     "FROM chart_of_accounts a LEFT JOIN chart_of_accounts p ON p.code = a.parent_code");
 
-// Journal lines and bank lines of every account, or of one when `code` is given.
-QHash<QString, double> _balances(DatabaseService& db, const std::optional<QString>& code)
+// Bank lines naming a nominal account, each converted at its own date's rate. Money in (positive)
+// is a credit to the nominal account. Lines with an empty code name no account; `in_use` takes
+// every code a line stores, those included.
+void _add_bank_lines(DatabaseService& db, const QString& filter, const QVariantList& params,
+                     QHash<QString, double>& balances, QSet<QString>* in_use)
 {
-    QHash<QString, double> balances;
     CurrencyConverter converter(db);
-    const QString bank_filter = code ? QStringLiteral("bt.nominal_code = ?")
-                                     : QStringLiteral("bt.nominal_code IS NOT NULL AND bt.nominal_code <> ''");
-    const QVariantList params = code ? QVariantList{*code} : QVariantList{};
     db.query_each(QStringLiteral("SELECT bt.nominal_code, bt.amount, bt.transaction_date, ba.currency "
                                  "FROM bank_transactions bt LEFT JOIN bank_accounts ba ON ba.id = bt.bank_account_id "
                                  "WHERE ")
-                      + bank_filter,
+                      + filter,
                   params, [&](const RowView& row) {
-                      // Money in (positive) is a credit to the nominal account.
-                      balances[row.text(0)] -= converter.convert(row.real(1), row.text(3), row.text(2));
+                      const QString code = row.text(0);
+                      if (in_use)
+                          in_use->insert(code);
+                      if (!code.isEmpty())
+                          balances[code] -= converter.convert(row.real(1), row.text(3), row.text(2));
                   });
-    const QString journal_filter = code ? QStringLiteral(" WHERE account_code = ?") : QString();
-    db.query_each(QStringLiteral("SELECT account_code, SUM(CASE WHEN COALESCE(debit, 0) > 0 THEN debit "
-                                 "ELSE -COALESCE(credit, 0) END) FROM journal_entry_lines")
-                      + journal_filter + QStringLiteral(" GROUP BY account_code"),
-                  params, [&](const RowView& row) { balances[row.text(0)] += row.real(1); });
+}
+
+// A journal line counts its debit when that is positive, else minus its credit.
+const QString kLineAmount =
+    QStringLiteral("CASE WHEN COALESCE(debit, 0) > 0 THEN debit ELSE -COALESCE(credit, 0) END");
+
+QHash<QString, double> _balances_of(DatabaseService& db, const QString& code)
+{
+    QHash<QString, double> balances;
+    _add_bank_lines(db, QStringLiteral("bt.nominal_code = ?"), {code}, balances, nullptr);
+    db.query_each(QStringLiteral("SELECT SUM(") + kLineAmount +
+                      QStringLiteral(") FROM journal_entry_lines WHERE account_code = ?"),
+                  {code}, [&](const RowView& row) {
+                      if (!row.is_null(0))
+                          balances[code] += row.real(0);
+                  });
     return balances;
+}
+
+// Every account's journal sum in one read of the lines in stored order. Summed per account in
+// that order, each sum is the one a query grouped by the code's index gives, to the last bit;
+// reaching each line through that index instead takes several times as long on a big book.
+void _add_journal_sums(DatabaseService& db, QHash<QString, double>& balances, QSet<QString>& in_use)
+{
+    QHash<QByteArray, double> sums;
+    std::optional<double> without_code;
+    db.query_each(QStringLiteral("SELECT account_code, ") + kLineAmount + QStringLiteral(" FROM journal_entry_lines"),
+                  {}, [&](const RowView& row) {
+                      if (row.is_null(0)) {
+                          without_code = without_code.value_or(0.0) + row.real(1);
+                          return;
+                      }
+                      const std::string_view code = row.utf8(0);
+                      const int size = static_cast<int>(code.size());
+                      auto sum = sums.find(QByteArray::fromRawData(code.data(), size));
+                      if (sum == sums.end())
+                          sum = sums.insert(QByteArray(code.data(), size), 0.0);
+                      *sum += row.real(1);
+                  });
+    // Lines without a code come first, as NULL sorts first in a grouped query.
+    if (without_code)
+        balances[QString()] += *without_code;
+    for (auto sum = sums.cbegin(); sum != sums.cend(); ++sum) {
+        const QString code = QString::fromUtf8(sum.key());
+        balances[code] += sum.value();
+        in_use.insert(code);
+    }
 }
 
 QString _balance_text(DatabaseService& db, double balance)
@@ -92,11 +137,11 @@ std::optional<Account> find_account(DatabaseService& db, const QString& code)
     return _account_from(rows.first());
 }
 
-QHash<QString, double> account_balances(DatabaseService& db) { return _balances(db, std::nullopt); }
+QHash<QString, double> account_balances(DatabaseService& db) { return chart_figures(db).balances; }
 
 double calculate_account_balance(DatabaseService& db, const QString& code)
 {
-    return _balances(db, code).value(code, 0.0);
+    return _balances_of(db, code).value(code, 0.0);
 }
 
 bool is_zero_balance(double balance) { return std::fabs(balance) < 0.01; }
@@ -396,15 +441,23 @@ QString account_uses(DatabaseService& db, const QString& code)
     return uses.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
-QSet<QString> codes_in_use(DatabaseService& db)
+QSet<QString> codes_in_use(DatabaseService& db) { return chart_figures(db).in_use; }
+
+ChartFigures chart_figures(DatabaseService& db)
 {
-    QSet<QString> codes;
+    ChartFigures figures;
+    _add_bank_lines(db, QStringLiteral("bt.nominal_code IS NOT NULL"), {}, figures.balances, &figures.in_use);
+    _add_journal_sums(db, figures.balances, figures.in_use);
     for (const ChartReference& reference : _chart_references(db)) {
+        // The two passes above have read these.
+        if ((reference.table == QLatin1String("journal_entry_lines") && reference.column == QLatin1String("account_code")) ||
+            (reference.table == QLatin1String("bank_transactions") && reference.column == QLatin1String("nominal_code")))
+            continue;
         db.query_each(QStringLiteral("SELECT DISTINCT \"%2\" FROM \"%1\" WHERE \"%2\" IS NOT NULL")
                           .arg(reference.table, reference.column),
-                      {}, [&codes](const RowView& row) { codes.insert(row.text(0)); });
+                      {}, [&figures](const RowView& row) { figures.in_use.insert(row.text(0)); });
     }
-    return codes;
+    return figures;
 }
 
 CategoryLock::CategoryLock(DatabaseService& db, const QString& only_code)

@@ -118,6 +118,14 @@ QString account_uses(DatabaseService& db, const QString& code);
 // refers to the chart.
 QSet<QString> codes_in_use(DatabaseService& db);
 
+// The page's figures of every account: the balances of `account_balances` and the codes of
+// `codes_in_use`, with the journal and bank lines read once for both.
+struct ChartFigures {
+    QHash<QString, double> balances;
+    QSet<QString> in_use;
+};
+ChartFigures chart_figures(DatabaseService& db);
+
 // The period lock's hold on categories: the profit and loss and the balance sheet of a closed year
 // read its accounts by category, so an account with postings dated in a closed period keeps its
 // category. Reads the closed-period postings once, of one account or of all.

@@ -198,8 +198,9 @@ void ChartOfAccountsPage::refresh() { load_accounts(); }
 void ChartOfAccountsPage::load_accounts()
 {
     all_accounts = chart_of_accounts::load_accounts(*db);
-    account_balances = chart_of_accounts::account_balances(*db);
-    accounts_in_use = chart_of_accounts::codes_in_use(*db);
+    chart_of_accounts::ChartFigures figures = chart_of_accounts::chart_figures(*db);
+    account_balances = std::move(figures.balances);
+    accounts_in_use = std::move(figures.in_use);
     currency_symbol = home_currency_symbol(*db);
     load_categories();
     filter_accounts();
