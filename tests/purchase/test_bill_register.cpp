@@ -161,6 +161,36 @@ TEST_F(BillRegisterTest, AnUnbalancedBillJournalIsRebuiltAndOneMatchingNoBillIsL
     EXPECT_EQ(book.journal_text(QStringLiteral("BILL999999")).last(), QStringLiteral("6000 0.0 25.0 "));
 }
 
+// The short and the unbalanced repairs share one read of the journals: the second must see what
+// the first rewrote, and take "bill" references in any case as before.
+TEST_F(BillRegisterTest, TheUnbalancedRepairSeesWhatTheShortRepairRewrote)
+{
+    bill(QStringLiteral("bill000002"), QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 1, 30.0}});
+    book.add_journal(QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 30, 0}, {PurchaseBook::creditors(), 0, 25}},
+                     QStringLiteral("bill000002"));
+    // Unbalanced, its debits the bill's, but not a "BILL" reference: left alone.
+    bill(QStringLiteral("XB000003"), QStringLiteral("2025-03-03"), {{PurchaseBook::rent(), 1, 30.0}});
+    book.add_journal(QStringLiteral("2025-03-03"), {{PurchaseBook::rent(), 30, 0}, {PurchaseBook::creditors(), 0, 25}},
+                     QStringLiteral("XB000003"));
+    purchase::BillRepairReport report = purchase::repair_bill_postings(db());
+    EXPECT_EQ(report.rebuilt_short, 0);
+    EXPECT_EQ(report.rebuilt_unbalanced, 1);
+    EXPECT_EQ(book.journal_text(QStringLiteral("bill000002")),
+              QStringList({"2000 30.0 0.0 Expense: bill000002", "6000 0.0 30.0 Creditor: bill000002"}));
+    EXPECT_EQ(book.journal_text(QStringLiteral("XB000003")).last(), QStringLiteral("6000 0.0 25.0 "));
+
+    // Short and unbalanced at once: the short repair mends it, and the unbalanced one finds
+    // nothing left to do.
+    bill(QStringLiteral("BILL000001"), QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 1, 50.0}});
+    book.add_journal(QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 20, 0}, {PurchaseBook::creditors(), 0, 10}},
+                     QStringLiteral("BILL000001"));
+    report = purchase::repair_bill_postings(db());
+    EXPECT_EQ(report.rebuilt_short, 1);
+    EXPECT_EQ(report.rebuilt_unbalanced, 0);
+    EXPECT_EQ(book.journal_text(QStringLiteral("BILL000001")),
+              QStringList({"2000 50.0 0.0 Expense: BILL000001", "6000 0.0 50.0 Creditor: BILL000001"}));
+}
+
 TEST_F(BillRegisterTest, RepairsLeaveClosedPeriodsAloneAndSayHowMany)
 {
     book.close_year(QStringLiteral("2024-12-31"));

@@ -12,10 +12,14 @@
 #include "storage/opening_state.h"
 #include "storage/money.h"
 
+#include <QByteArray>
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace purchase {
@@ -127,27 +131,134 @@ struct JournalToMend {
     QString second_date;
 };
 
-int rebuild_short_journals(DatabaseService& db, const ClosedPeriod& closed, int limit)
+// A journal whose rounded debits and credits differ by more than a penny.
+bool is_unbalanced(double debits, double credits)
+{
+    return std::abs(round_money(debits) - round_money(credits)) > 0.01 + 1e-9;
+}
+
+// A reference the unbalanced repair takes as a bill's: "BILL" at its start, in any case of ASCII.
+bool is_bill_reference(std::string_view reference)
+{
+    static constexpr char kBill[] = "BILL";
+    if (reference.size() < 4)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        char c = reference[static_cast<size_t>(i)];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != kBill[i])
+            return false;
+    }
+    return true;
+}
+
+// What the short and the unbalanced repairs look for. Bill numbers are unique: a bill's group is
+// its number's journals, found through their reference, without summing every other journal of
+// the book.
+struct BillJournalScan {
+    QVector<JournalToMend> short_ones;  // by bill id
+    QVector<JournalToMend> unbalanced;  // by journal id
+};
+
+// Both searches in one read of the bills' journal lines, each line once, in the order of its
+// bill, journal and id: the order each sum had when each repair read the lines for itself, so
+// every sum is the same to the last bit. Most bills need nothing.
+BillJournalScan scan_bill_journals(DatabaseService& db)
 {
     ExpectedDebits expected(db);
-    // Bill numbers are unique: a bill's group is its number's journals, found through their
-    // reference, without summing every other journal of the book. Rows are read as they come:
-    // most bills need nothing.
-    QVector<JournalToMend> short_ones;
+    BillJournalScan scan;
+    struct Bill {
+        qint64 id = 0;
+        QString number;
+        QString date;
+        QString currency;
+        double total = 0.0;
+        double stored_rate = 0.0;
+        qint64 first_journal = 0;
+        std::optional<QByteArray> latest_entry;
+        double debits = 0.0;
+    };
+    struct Journal {
+        qint64 id = 0;
+        QString date;
+        bool of_bill_kind = false;
+        double debits = 0.0;
+        double credits = 0.0;
+    };
+    std::optional<Bill> bill;
+    std::optional<Journal> journal;
+    const auto close_journal = [&] {
+        if (journal && journal->of_bill_kind && is_unbalanced(journal->debits, journal->credits))
+            scan.unbalanced.append({bill->id, bill->number, journal->id, journal->date, bill->date});
+        journal.reset();
+    };
+    const auto close_bill = [&] {
+        close_journal();
+        if (bill && !expected.matches(bill->id, bill->currency, bill->stored_rate, bill->date, bill->total, bill->debits))
+            scan.short_ones.append({bill->id, bill->number, bill->first_journal, bill->date,
+                                    bill->latest_entry ? QString::fromUtf8(*bill->latest_entry) : QString()});
+        bill.reset();
+    };
     db.query_each(QStringLiteral(
                       "SELECT b.id, b.bill_number, b.bill_date, b.currency, b.total, IFNULL(b.exchange_rate, 0), "
-                      "MIN(e.id), MAX(e.entry_date), SUM(CASE WHEN l.debit > 0 THEN l.debit ELSE 0 END) "
+                      "e.id, e.entry_date, e.reference, CASE WHEN l.debit > 0 THEN l.debit ELSE 0 END, l.debit, l.credit "
                       "FROM purchase_bills b JOIN journal_entries e ON e.reference = b.bill_number "
-                      "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = e.id GROUP BY b.id ORDER BY b.id"),
+                      "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = e.id ORDER BY b.id, e.id, l.id"),
                   {}, [&](const RowView& row) {
-                      const qint64 id = row.integer(0);
-                      const QString date = row.text(2);
-                      if (!expected.matches(id, row.text(3), row.real(5), date, row.real(4), row.real(8)))
-                          short_ones.append({id, row.text(1), row.integer(6), date, row.text(7)});
+                      const qint64 bill_id = row.integer(0);
+                      if (!bill || bill->id != bill_id) {
+                          close_bill();
+                          bill = Bill{bill_id,       row.text(1),      row.text(2), row.text(3), row.real(4),
+                                      row.real(5),   row.integer(6),   std::nullopt, 0.0};
+                      }
+                      const qint64 journal_id = row.integer(6);
+                      if (!journal || journal->id != journal_id) {
+                          close_journal();
+                          journal = Journal{journal_id, row.text(7), is_bill_reference(row.utf8(8)), 0.0, 0.0};
+                          if (!row.is_null(7)) {
+                              const std::string_view entry = row.utf8(7);
+                              const QByteArray date(entry.data(), static_cast<int>(entry.size()));
+                              if (!bill->latest_entry || date > *bill->latest_entry)
+                                  bill->latest_entry = date;
+                          }
+                      }
+                      bill->debits += row.real(9);
+                      if (!row.is_null(10))
+                          journal->debits += row.real(10);
+                      if (!row.is_null(11))
+                          journal->credits += row.real(11);
                   });
+    close_bill();
+    std::sort(scan.unbalanced.begin(), scan.unbalanced.end(),
+              [](const JournalToMend& a, const JournalToMend& b) { return a.journal_id < b.journal_id; });
+    return scan;
+}
+
+// The unbalanced repair's own search, for when the short repair has rewritten journals since the scan.
+QVector<JournalToMend> find_unbalanced_journals(DatabaseService& db)
+{
+    // Only a journal of a bill is mended: found from the bills, by their numbers.
+    QVector<JournalToMend> unbalanced;
+    db.query_each(QStringLiteral("SELECT j.id, j.entry_date, b.id, b.bill_number, b.bill_date, "
+                                 "IFNULL(SUM(l.debit), 0), IFNULL(SUM(l.credit), 0) FROM purchase_bills b "
+                                 "JOIN journal_entries j ON j.reference = b.bill_number "
+                                 "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = j.id "
+                                 "WHERE UPPER(j.reference) LIKE 'BILL%' GROUP BY j.id ORDER BY j.id"),
+                  {}, [&](const RowView& row) {
+                      if (!is_unbalanced(row.real(5), row.real(6)) || row.is_null(2))
+                          return;
+                      unbalanced.append({row.integer(2), row.text(3), row.integer(0), row.text(1), row.text(4)});
+                  });
+    return unbalanced;
+}
+
+int rebuild_short_journals(DatabaseService& db, const ClosedPeriod& closed, int limit,
+                           const QVector<JournalToMend>& short_ones)
+{
     int rebuilt = 0;
     int skipped = 0;
-    for (const JournalToMend& bill : qAsConst(short_ones)) {
+    for (const JournalToMend& bill : short_ones) {
         if (closed.holds(bill.first_date) || closed.holds(bill.second_date)) {
             ++skipped;
             continue;
@@ -164,24 +275,12 @@ int rebuild_short_journals(DatabaseService& db, const ClosedPeriod& closed, int 
     return rebuilt;
 }
 
-int rebuild_unbalanced_journals(DatabaseService& db, const ClosedPeriod& closed)
+int rebuild_unbalanced_journals(DatabaseService& db, const ClosedPeriod& closed,
+                                const QVector<JournalToMend>& unbalanced)
 {
-    // Only a journal of a bill is mended: found from the bills, by their numbers.
-    QVector<JournalToMend> unbalanced;
-    db.query_each(QStringLiteral("SELECT j.id, j.entry_date, b.id, b.bill_number, b.bill_date, "
-                                 "IFNULL(SUM(l.debit), 0), IFNULL(SUM(l.credit), 0) FROM purchase_bills b "
-                                 "JOIN journal_entries j ON j.reference = b.bill_number "
-                                 "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = j.id "
-                                 "WHERE UPPER(j.reference) LIKE 'BILL%' GROUP BY j.id ORDER BY j.id"),
-                  {}, [&](const RowView& row) {
-                      const double difference = round_money(row.real(5)) - round_money(row.real(6));
-                      if (std::abs(difference) <= 0.01 + 1e-9 || row.is_null(2))
-                          return;
-                      unbalanced.append({row.integer(2), row.text(3), row.integer(0), row.text(1), row.text(4)});
-                  });
     int rebuilt = 0;
     int skipped = 0;
-    for (const JournalToMend& journal : qAsConst(unbalanced)) {
+    for (const JournalToMend& journal : unbalanced) {
         if (closed.holds(journal.first_date) || closed.holds(journal.second_date)) {
             ++skipped;
             continue;
@@ -229,10 +328,19 @@ BillRepairReport repair_bill_postings(DatabaseService& db, int limit)
         report.notes_moved = guarded(QStringLiteral("Error auto-fixing debit note journals: "),
                                      [&] { return move_note_debits_off_2000(db, closed, creditors); });
     }
-    report.rebuilt_short = guarded(QStringLiteral("Error fixing incomplete bill journals: "),
-                                   [&] { return rebuild_short_journals(db, closed, limit); });
-    report.rebuilt_unbalanced = guarded(QStringLiteral("Error fixing unbalanced bill journals: "),
-                                        [&] { return rebuild_unbalanced_journals(db, closed); });
+    // The last two repairs look at the same journals: one read serves both, unless the first
+    // wrote in between.
+    std::optional<BillJournalScan> scan;
+    DataVersion scanned;
+    report.rebuilt_short = guarded(QStringLiteral("Error fixing incomplete bill journals: "), [&] {
+        scan = scan_bill_journals(db);
+        scanned = data_version(db);
+        return rebuild_short_journals(db, closed, limit, scan->short_ones);
+    });
+    report.rebuilt_unbalanced = guarded(QStringLiteral("Error fixing unbalanced bill journals: "), [&] {
+        const bool still = scan && data_version(db) == scanned;
+        return rebuild_unbalanced_journals(db, closed, still ? scan->unbalanced : find_unbalanced_journals(db));
+    });
     return report;
 }
 
