@@ -93,6 +93,23 @@ TEST_F(VerificationTest, AnEmptyBookIsGoodAndOffersNoRepair)
     EXPECT_TRUE(reports::verification_repairs(record).isEmpty());
 }
 
+TEST_F(VerificationTest, EveryLineOfAJournalThatIsGoneCountsAsOrphaned)
+{
+    book.add_journal("2025-03-01", {{PurchaseBook::rent(), 30.0, 0.0}, {PurchaseBook::creditors(), 0.0, 30.0}}, "J1");
+    book.add_journal("2025-03-02",
+                     {{PurchaseBook::rent(), 10.0, 0.0}, {PurchaseBook::rent(), 5.0, 0.0}, {PurchaseBook::creditors(), 0.0, 15.0}},
+                     "J2");
+    book.add_journal("2025-03-03", {{PurchaseBook::rent(), 7.0, 0.0}, {PurchaseBook::creditors(), 0.0, 7.0}}, "J3");
+    // An older file's deletes left lines behind; the store now refuses that.
+    book.db().execute("PRAGMA foreign_keys = OFF");
+    book.db().execute("DELETE FROM journal_entries WHERE reference IN ('J1', 'J2')");
+    book.db().execute("PRAGMA foreign_keys = ON");
+
+    const reports::VerificationRecord record = verify();
+    EXPECT_EQ(record.orphaned_journal_lines, 5);
+    EXPECT_TRUE(reports::verification_report_text(record).contains("   ⚠ 5 orphaned journal entry lines found!"));
+}
+
 TEST_F(VerificationTest, AReceiptWithoutItsJournalIsCountedAndWrittenAgain)
 {
     const qint64 invoice = posted_invoice("INV-00001", "2025-02-01", 500.0);

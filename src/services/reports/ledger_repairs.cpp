@@ -21,6 +21,8 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
+#include <string>
 
 namespace reports {
 
@@ -448,20 +450,34 @@ RepairSearch find_double_counted_bank_lines(DatabaseService& db)
     ReceiptPaymentExclusion exclusion;
     const DocumentNumberFinder finder(numbers);
     QSet<QString> posted;  // number (lower case), prefix and chart code
+    struct JournalReference {
+        std::string reference;
+        int number = 0;  // in the exclusion
+        QString prefix;
+        QStringList numbers;  // the candidates' document numbers it names
+    };
+    std::optional<JournalReference> journal;
+    // The journals first, each one's lines through their index: left to itself the planner reads
+    // every line of the book and looks up its journal.
     db.query_each(QStringLiteral("SELECT e.entry_date, e.reference, l.account_code FROM journal_entries e "
-                                 "JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
+                                 "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
                                  "WHERE e.reference LIKE 'RCP%' OR e.reference LIKE 'PAY%'"),
                   {}, [&](const RowView& row) {
+                      // A journal's lines come together: its reference is read once for all of them.
                       const std::string_view reference = row.utf8(1);
-                      exclusion.add_journal_line(days.key(row.utf8(0)), codes.number(row.utf8(2)),
-                                                 exclusion.add_reference(reference));
-                      const QString text = row.text(1);
-                      const QString prefix = text.left(4).toUpper();
-                      if (prefix != QLatin1String("RCP-") && prefix != QLatin1String("PAY-"))
+                      if (!journal || journal->reference != reference) {
+                          const QString text = row.text(1);
+                          const QString prefix = text.left(4).toUpper();
+                          const bool settles = prefix == QLatin1String("RCP-") || prefix == QLatin1String("PAY-");
+                          journal = JournalReference{std::string(reference), exclusion.add_reference(reference), prefix,
+                                                     settles ? finder.numbers_in(text) : QStringList()};
+                      }
+                      exclusion.add_journal_line(days.key(row.utf8(0)), codes.number(row.utf8(2)), journal->number);
+                      if (journal->numbers.isEmpty())
                           return;
-                      for (const QString& number : finder.numbers_in(text))
-                          posted.insert(number + QLatin1Char('\x1f') + prefix + QLatin1Char('\x1f') +
-                                        row.text(2).trimmed());
+                      const QString code = row.text(2).trimmed();
+                      for (const QString& number : qAsConst(journal->numbers))
+                          posted.insert(number + QLatin1Char('\x1f') + journal->prefix + QLatin1Char('\x1f') + code);
                   });
 
     // How many lines each bank has of each receipt and payment: one of them is what the bank

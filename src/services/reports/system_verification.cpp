@@ -176,8 +176,10 @@ VerificationRecord verify_system(DatabaseService& db, const QString& from_date, 
     }
 
     record.orphaned_journal_lines =
-        db.query(QStringLiteral("SELECT COUNT(*) AS n FROM journal_entry_lines l WHERE NOT EXISTS "
-                                "(SELECT 1 FROM journal_entries e WHERE e.id = l.journal_entry_id)"))
+        // Counted per journal id, so each id is looked up once rather than once per line.
+        db.query(QStringLiteral("SELECT IFNULL(SUM(n), 0) AS n FROM (SELECT journal_entry_id AS id, COUNT(*) AS n "
+                                "FROM journal_entry_lines GROUP BY journal_entry_id) l WHERE NOT EXISTS "
+                                "(SELECT 1 FROM journal_entries e WHERE e.id = l.id)"))
             .first()
             .value(QStringLiteral("n"))
             .toLongLong();
