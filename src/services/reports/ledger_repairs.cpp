@@ -428,7 +428,8 @@ RepairSearch find_double_counted_bank_lines(DatabaseService& db)
                                  "AND (t.description LIKE '%Invoice%' OR t.description LIKE '%Bill%') "
                                  "AND t.nominal_code IS NOT NULL AND t.nominal_code <> '5001' "
                                  "AND b.coa_code IS NOT NULL AND TRIM(b.coa_code) <> '' "
-                                 "ORDER BY t.transaction_date, t.id"),
+                                 // Sorted after the filter: walking the date index would look up every line.
+                                 "ORDER BY +t.transaction_date, t.id"),
                   {}, [&](const RowView& row) {
                       const QString description = row.text(2);
                       const QString number = receipt_payment_document_number(description);
