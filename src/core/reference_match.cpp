@@ -79,3 +79,15 @@ QString ReferenceRewriter::rewrite(const QString& text) const
     result += text.midRef(copied);
     return result;
 }
+
+bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view lower_prefix)
+{
+    if (text.size() < lower_prefix.size())
+        return false;
+    for (size_t i = 0; i < lower_prefix.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower_prefix[i])
+            return false;
+    }
+    return true;
+}

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 // Matching of document references inside other texts, letter case ignored. A reference only
 // matches where the next character is not a digit, so BT-1 never matches BT-12 and RCP-00007
 // never matches RCP-000070.
@@ -11,6 +13,10 @@ bool starts_with_reference(const QString& text, const QString& reference);
 
 // `text` contains `reference` somewhere.
 bool contains_reference(const QString& text, const QString& reference);
+
+// UTF-8 `text` begins with the lower-case ASCII `lower_prefix`, ASCII letter case ignored: the
+// rule of SQL's LIKE 'prefix%', for readers of many rows.
+bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view lower_prefix);
 
 #include <QHash>
 #include <QSet>

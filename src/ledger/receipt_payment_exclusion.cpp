@@ -16,17 +16,6 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view lower_prefix)
-{
-    if (text.size() < lower_prefix.size())
-        return false;
-    for (size_t i = 0; i < lower_prefix.size(); ++i) {
-        if (lower(text[i]) != lower_prefix[i])
-            return false;
-    }
-    return true;
-}
-
 bool ends_with_ignoring_case(std::string_view text, std::string_view suffix)
 {
     if (text.size() < suffix.size())
@@ -65,7 +54,8 @@ namespace receipt_payment_utf8 {
 
 bool is_description(std::string_view description)
 {
-    return starts_with_ignoring_case(description, "receipt ") || starts_with_ignoring_case(description, "payment ");
+    return starts_with_ignoring_ascii_case(description, "receipt ") ||
+           starts_with_ignoring_ascii_case(description, "payment ");
 }
 
 std::string_view document_number(std::string_view description)
@@ -93,7 +83,7 @@ std::string_view document_number(std::string_view description)
 
 bool is_journal_reference(std::string_view reference)
 {
-    return starts_with_ignoring_case(reference, "rcp") || starts_with_ignoring_case(reference, "pay");
+    return starts_with_ignoring_ascii_case(reference, "rcp") || starts_with_ignoring_ascii_case(reference, "pay");
 }
 
 }  // namespace receipt_payment_utf8

@@ -317,10 +317,12 @@ TEST_F(ChartOfAccounts, DeletionIsRefusedForBalancesLocksAndLinesThatNameTheAcco
 TEST_F(ChartOfAccounts, ThePagesFiguresAreEachAccountsOwnToTheLastBit)
 {
     // Sums whose rounding depends on the order of their lines, the lines of two accounts interleaved.
-    book.add_journal(QStringLiteral("2024-01-01"), {{LedgerBook::rent(), 0.1, 0.0}, {LedgerBook::creditors(), 0.0, 0.1}});
-    book.add_journal(QStringLiteral("2024-01-02"), {{LedgerBook::rent(), 1e16, 0.0}, {LedgerBook::creditors(), 0.0, 0.7}});
-    book.add_journal(QStringLiteral("2024-01-03"), {{LedgerBook::rent(), 0.0, 1e16}, {LedgerBook::creditors(), 0.0, 0.2}});
-    book.add_journal(QStringLiteral("2024-01-04"), {{LedgerBook::rent(), 0.3, 0.0}, {LedgerBook::purchases(), 0.0, 0.3}});
+    const QString rent = LedgerBook::rent();
+    const QString creditors = LedgerBook::creditors();
+    book.add_journal(QStringLiteral("2024-01-01"), {{rent, 0.1, 0.0}, {creditors, 0.0, 0.1}});
+    book.add_journal(QStringLiteral("2024-01-02"), {{rent, 1e16, 0.0}, {creditors, 0.0, 0.7}});
+    book.add_journal(QStringLiteral("2024-01-03"), {{rent, 0.0, 1e16}, {creditors, 0.0, 0.2}});
+    book.add_journal(QStringLiteral("2024-01-04"), {{rent, 0.3, 0.0}, {LedgerBook::purchases(), 0.0, 0.3}});
     const qint64 bank = book.add_bank_account(QStringLiteral("Current"), LedgerBook::current_account());
     // A bank line naming an account with no journal lines, and one that nets it to nothing.
     book.add_bank_line(bank, QStringLiteral("2024-01-05"), 12.5, LedgerBook::other_income());

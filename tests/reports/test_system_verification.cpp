@@ -97,7 +97,9 @@ TEST_F(VerificationTest, EveryLineOfAJournalThatIsGoneCountsAsOrphaned)
 {
     book.add_journal("2025-03-01", {{PurchaseBook::rent(), 30.0, 0.0}, {PurchaseBook::creditors(), 0.0, 30.0}}, "J1");
     book.add_journal("2025-03-02",
-                     {{PurchaseBook::rent(), 10.0, 0.0}, {PurchaseBook::rent(), 5.0, 0.0}, {PurchaseBook::creditors(), 0.0, 15.0}},
+                     {{PurchaseBook::rent(), 10.0, 0.0},
+                      {PurchaseBook::rent(), 5.0, 0.0},
+                      {PurchaseBook::creditors(), 0.0, 15.0}},
                      "J2");
     book.add_journal("2025-03-03", {{PurchaseBook::rent(), 7.0, 0.0}, {PurchaseBook::creditors(), 0.0, 7.0}}, "J3");
     // An older file's deletes left lines behind; the store now refuses that.

@@ -450,8 +450,10 @@ ChartFigures chart_figures(DatabaseService& db)
     _add_journal_sums(db, figures.balances, figures.in_use);
     for (const ChartReference& reference : _chart_references(db)) {
         // The two passes above have read these.
-        if ((reference.table == QLatin1String("journal_entry_lines") && reference.column == QLatin1String("account_code")) ||
-            (reference.table == QLatin1String("bank_transactions") && reference.column == QLatin1String("nominal_code")))
+        const auto is = [&reference](const char* table, const char* column) {
+            return reference.table == QLatin1String(table) && reference.column == QLatin1String(column);
+        };
+        if (is("journal_entry_lines", "account_code") || is("bank_transactions", "nominal_code"))
             continue;
         db.query_each(QStringLiteral("SELECT DISTINCT \"%2\" FROM \"%1\" WHERE \"%2\" IS NOT NULL")
                           .arg(reference.table, reference.column),

@@ -3,6 +3,7 @@
 #include "core/amount_text.h"
 #include "core/console.h"
 #include "core/error_text.h"
+#include "core/reference_match.h"
 #include "ledger/account_lookups.h"
 #include "ledger/currency_converter.h"
 #include "services/purchase/bill_journal.h"
@@ -137,22 +138,6 @@ bool is_unbalanced(double debits, double credits)
     return std::abs(round_money(debits) - round_money(credits)) > 0.01 + 1e-9;
 }
 
-// A reference the unbalanced repair takes as a bill's: "BILL" at its start, in any case of ASCII.
-bool is_bill_reference(std::string_view reference)
-{
-    static constexpr char kBill[] = "BILL";
-    if (reference.size() < 4)
-        return false;
-    for (int i = 0; i < 4; ++i) {
-        char c = reference[static_cast<size_t>(i)];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != kBill[i])
-            return false;
-    }
-    return true;
-}
-
 // What the short and the unbalanced repairs look for. Bill numbers are unique: a bill's group is
 // its number's journals, found through their reference, without summing every other journal of
 // the book.
@@ -195,27 +180,30 @@ BillJournalScan scan_bill_journals(DatabaseService& db)
     };
     const auto close_bill = [&] {
         close_journal();
-        if (bill && !expected.matches(bill->id, bill->currency, bill->stored_rate, bill->date, bill->total, bill->debits))
+        if (bill &&
+            !expected.matches(bill->id, bill->currency, bill->stored_rate, bill->date, bill->total, bill->debits))
             scan.short_ones.append({bill->id, bill->number, bill->first_journal, bill->date,
                                     bill->latest_entry ? QString::fromUtf8(*bill->latest_entry) : QString()});
         bill.reset();
     };
     db.query_each(QStringLiteral(
                       "SELECT b.id, b.bill_number, b.bill_date, b.currency, b.total, IFNULL(b.exchange_rate, 0), "
-                      "e.id, e.entry_date, e.reference, CASE WHEN l.debit > 0 THEN l.debit ELSE 0 END, l.debit, l.credit "
+                      "e.id, e.entry_date, e.reference, CASE WHEN l.debit > 0 THEN l.debit ELSE 0 END, "
+                      "l.debit, l.credit "
                       "FROM purchase_bills b JOIN journal_entries e ON e.reference = b.bill_number "
                       "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = e.id ORDER BY b.id, e.id, l.id"),
                   {}, [&](const RowView& row) {
                       const qint64 bill_id = row.integer(0);
                       if (!bill || bill->id != bill_id) {
                           close_bill();
-                          bill = Bill{bill_id,       row.text(1),      row.text(2), row.text(3), row.real(4),
-                                      row.real(5),   row.integer(6),   std::nullopt, 0.0};
+                          bill = Bill{bill_id,     row.text(1),    row.text(2),  row.text(3), row.real(4),
+                                      row.real(5), row.integer(6), std::nullopt, 0.0};
                       }
                       const qint64 journal_id = row.integer(6);
                       if (!journal || journal->id != journal_id) {
                           close_journal();
-                          journal = Journal{journal_id, row.text(7), is_bill_reference(row.utf8(8)), 0.0, 0.0};
+                          const bool of_bill_kind = starts_with_ignoring_ascii_case(row.utf8(8), "bill");
+                          journal = Journal{journal_id, row.text(7), of_bill_kind, 0.0, 0.0};
                           if (!row.is_null(7)) {
                               const std::string_view entry = row.utf8(7);
                               const QByteArray date(entry.data(), static_cast<int>(entry.size()));
