@@ -88,6 +88,9 @@ int run(int argc, char** argv, bool documents)
         database = &db;
         const testing_support::GeneratedBookCounts counts = testing_support::generate_book(db, shape);
         describe(counts, timer.elapsed());
+        // Opened again, as the program opens a book that is there: the connection made on the
+        // empty file had the smallest page cache.
+        db.close();
     });
 }
 
