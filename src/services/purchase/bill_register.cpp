@@ -154,13 +154,11 @@ BillJournalScan scan_bill_journals(DatabaseService& db)
     ExpectedDebits expected(db);
     BillJournalScan scan;
     struct Bill {
-        qint64 id = 0;
-        QString number;
-        QString date;
+        // The bill, its first journal and its date; the latest journal date is added if it is short.
+        JournalToMend mend;
         QString currency;
         double total = 0.0;
         double stored_rate = 0.0;
-        qint64 first_journal = 0;
         std::optional<QByteArray> latest_entry;
         double debits = 0.0;
     };
@@ -175,15 +173,18 @@ BillJournalScan scan_bill_journals(DatabaseService& db)
     std::optional<Journal> journal;
     const auto close_journal = [&] {
         if (journal && journal->of_bill_kind && is_unbalanced(journal->debits, journal->credits))
-            scan.unbalanced.append({bill->id, bill->number, journal->id, journal->date, bill->date});
+            scan.unbalanced.append(
+                {bill->mend.bill_id, bill->mend.bill_number, journal->id, journal->date, bill->mend.first_date});
         journal.reset();
     };
     const auto close_bill = [&] {
         close_journal();
-        if (bill &&
-            !expected.matches(bill->id, bill->currency, bill->stored_rate, bill->date, bill->total, bill->debits))
-            scan.short_ones.append({bill->id, bill->number, bill->first_journal, bill->date,
-                                    bill->latest_entry ? QString::fromUtf8(*bill->latest_entry) : QString()});
+        if (bill && !expected.matches(bill->mend.bill_id, bill->currency, bill->stored_rate, bill->mend.first_date,
+                                      bill->total, bill->debits)) {
+            if (bill->latest_entry)
+                bill->mend.second_date = QString::fromUtf8(*bill->latest_entry);
+            scan.short_ones.append(bill->mend);
+        }
         bill.reset();
     };
     db.query_each(QStringLiteral(
@@ -194,10 +195,14 @@ BillJournalScan scan_bill_journals(DatabaseService& db)
                       "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = e.id ORDER BY b.id, e.id, l.id"),
                   {}, [&](const RowView& row) {
                       const qint64 bill_id = row.integer(0);
-                      if (!bill || bill->id != bill_id) {
+                      if (!bill || bill->mend.bill_id != bill_id) {
                           close_bill();
-                          bill = Bill{bill_id,     row.text(1),    row.text(2),  row.text(3), row.real(4),
-                                      row.real(5), row.integer(6), std::nullopt, 0.0};
+                          bill = Bill{{bill_id, row.text(1), row.integer(6), row.text(2), QString()},
+                                      row.text(3),
+                                      row.real(4),
+                                      row.real(5),
+                                      std::nullopt,
+                                      0.0};
                       }
                       const qint64 journal_id = row.integer(6);
                       if (!journal || journal->id != journal_id) {
