@@ -84,6 +84,8 @@ DatabaseService& book()
     static bool extended = false;
     if (!extended) {
         add_settlements(bench_book::book(), 10000, 10000, 2000);
+        // Opened again on the larger file, so its page cache is sized to it as the program's would be.
+        bench_book::book().close();
         extended = true;
     }
     return bench_book::book();
