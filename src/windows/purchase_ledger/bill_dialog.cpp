@@ -67,8 +67,7 @@ void BillDialog::_update_rate_notice()
 void BillDialog::_build_form()
 {
     QFormLayout* form = form_;
-    supplier_combo = create_party_combo(QStringLiteral("Supplier"), suppliers_);
-    form->addRow(QStringLiteral("Supplier:"), supplier_combo);
+    supplier_combo = _add_party_row(QStringLiteral("Supplier"), suppliers_);
 
     bill_number_input = new QLineEdit;
     if (bill_id_) {
@@ -78,13 +77,11 @@ void BillDialog::_build_form()
     }
     form->addRow(QStringLiteral("Bill Number:"), bill_number_input);
 
-    const QDate today = QDate::currentDate();
-    bill_date_input = create_date_input(today);
-    form->addRow(QStringLiteral("Bill Date:"), bill_date_input);
-    due_date_input = create_date_input(today.addDays(30));
-    form->addRow(QStringLiteral("Due Date:"), due_date_input);
-    reference_input = new QLineEdit;
-    form->addRow(QStringLiteral("Reference:"), reference_input);
+    const DatedRows dated =
+        _add_dated_rows(QStringLiteral("Bill Date"), QStringLiteral("Due Date"), QDate::currentDate().addDays(30));
+    bill_date_input = dated.date;
+    due_date_input = dated.following;
+    reference_input = dated.reference;
 
     attachment = _add_attachment_row();
     attachment_input = attachment->path_input;

@@ -55,20 +55,17 @@ PurchaseOrderDialog::PurchaseOrderDialog(DatabaseService& db, const std::optiona
 void PurchaseOrderDialog::_build_form()
 {
     QFormLayout* form = form_;
-    supplier_combo = create_party_combo(QStringLiteral("Supplier"), suppliers_);
-    form->addRow(QStringLiteral("Supplier:"), supplier_combo);
+    supplier_combo = _add_party_row(QStringLiteral("Supplier"), suppliers_);
 
     po_number_input = new QLineEdit;
     po_number_input->setEnabled(!po_id_);
     form->addRow(QStringLiteral("PO Number:"), po_number_input);
 
-    const QDate today = QDate::currentDate();
-    po_date_input = create_date_input(today);
-    form->addRow(QStringLiteral("PO Date:"), po_date_input);
-    expected_date_input = create_date_input(purchase::proposed_expected_date(today));
-    form->addRow(QStringLiteral("Expected Date:"), expected_date_input);
-    reference_input = new QLineEdit;
-    form->addRow(QStringLiteral("Reference:"), reference_input);
+    const DatedRows dated = _add_dated_rows(QStringLiteral("PO Date"), QStringLiteral("Expected Date"),
+                                            purchase::proposed_expected_date(QDate::currentDate()));
+    po_date_input = dated.date;
+    expected_date_input = dated.following;
+    reference_input = dated.reference;
     attachment = _add_attachment_row();
 
     _add_lines(create_purchase_line_grid(db_, [this] { return current_currency(); }, po_date_input));

@@ -40,8 +40,7 @@ EstimateDialog::EstimateDialog(DatabaseService& db, const std::optional<Record>&
     const QVector<sales::CustomerChoice> customers = sales::load_invoice_customers(db_);
     for (const sales::CustomerChoice& customer : customers)
         customer_currencies_.insert(customer.id, customer.currency);
-    customer_combo = create_party_combo(QStringLiteral("Customer"), customers);
-    form->addRow(QStringLiteral("Customer:"), customer_combo);
+    customer_combo = _add_party_row(QStringLiteral("Customer"), customers);
 
     estimate_number_input = _number_input(QStringLiteral("estimate"));
     if (estimate_id_)
@@ -49,12 +48,11 @@ EstimateDialog::EstimateDialog(DatabaseService& db, const std::optional<Record>&
     form->addRow(QStringLiteral("Estimate Number:"), estimate_number_input);
 
     const QDate today = QDate::currentDate();
-    estimate_date_input = create_date_input(today);
-    form->addRow(QStringLiteral("Estimate Date:"), estimate_date_input);
-    expiry_date_input = create_date_input(sales::estimate_expiry_for(today));
-    form->addRow(QStringLiteral("Expiry Date:"), expiry_date_input);
-    reference_input = new QLineEdit;
-    form->addRow(QStringLiteral("Reference:"), reference_input);
+    const DatedRows dated =
+        _add_dated_rows(QStringLiteral("Estimate Date"), QStringLiteral("Expiry Date"), sales::estimate_expiry_for(today));
+    estimate_date_input = dated.date;
+    expiry_date_input = dated.following;
+    reference_input = dated.reference;
 
     attachment = _add_attachment_row();
     attachment_input = attachment->path_input;

@@ -92,9 +92,8 @@ void InvoiceDialog::_fit_width()
 
 void InvoiceDialog::_build_form(const std::optional<Record>& invoice)
 {
-    customer_combo = create_party_combo(QStringLiteral("Customer"), customers_);
+    customer_combo = _add_party_row(QStringLiteral("Customer"), customers_);
     connect(customer_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { _on_customer_changed(); });
-    form_->addRow(QStringLiteral("Customer:"), customer_combo);
 
     invoice_number_input = _number_input(QStringLiteral("invoice"));
     if (editing_) {
@@ -108,13 +107,11 @@ void InvoiceDialog::_build_form(const std::optional<Record>& invoice)
     }
     form_->addRow(QStringLiteral("Invoice Number:"), invoice_number_input);
 
-    const QDate today = QDate::currentDate();
-    invoice_date_input = create_date_input(today);
-    form_->addRow(QStringLiteral("Invoice Date:"), invoice_date_input);
-    due_date_input = create_date_input(today.addDays(30));
-    form_->addRow(QStringLiteral("Due Date:"), due_date_input);
-    reference_input = new QLineEdit;
-    form_->addRow(QStringLiteral("Reference:"), reference_input);
+    const DatedRows dated = _add_dated_rows(QStringLiteral("Invoice Date"), QStringLiteral("Due Date"),
+                                            QDate::currentDate().addDays(30));
+    invoice_date_input = dated.date;
+    due_date_input = dated.following;
+    reference_input = dated.reference;
 
     auto* currency_row = new QHBoxLayout;
     currency_label = new QLabel(QStringLiteral("Currency: ") + home_);

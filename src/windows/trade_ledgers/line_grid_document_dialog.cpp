@@ -5,10 +5,12 @@
 #include "documents/user_interaction.h"
 #include "ledger/numbering.h"
 #include "widgets/entry_fields.h"
+#include "widgets/readable_combo.h"
 #include "windows/trade_ledgers/attachment_field.h"
 #include "windows/trade_ledgers/line_grid.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -71,11 +73,54 @@ QLineEdit* LineGridDocumentDialog::_number_input(const QString& numbering)
     return number;
 }
 
+QComboBox* LineGridDocumentDialog::_add_party_row(const QString& party_noun, const QVector<trade::PartyChoice>& parties)
+{
+    QComboBox* combo = create_party_combo(party_noun, parties);
+    form_->addRow(party_noun + QLatin1Char(':'), combo);
+    return combo;
+}
+
 AttachmentField* LineGridDocumentDialog::_add_attachment_row()
 {
     auto* attachment = new AttachmentField;
     form_->addRow(QStringLiteral("Attachment:"), attachment);
     return attachment;
+}
+
+LineGridDocumentDialog::DatedRows LineGridDocumentDialog::_add_dated_rows(const QString& date_title,
+                                                                          const QString& following_title,
+                                                                          const QDate& following)
+{
+    DatedRows rows;
+    rows.date = create_date_input(QDate::currentDate());
+    form_->addRow(date_title + QLatin1Char(':'), rows.date);
+    rows.following = create_date_input(following);
+    form_->addRow(following_title + QLatin1Char(':'), rows.following);
+    rows.reference = new QLineEdit;
+    form_->addRow(QStringLiteral("Reference:"), rows.reference);
+    return rows;
+}
+
+LineGridDocumentDialog::NoteRows LineGridDocumentDialog::_add_note_rows(const QString& party_noun,
+                                                                        const QVector<trade::PartyChoice>& parties,
+                                                                        const QString& document_noun,
+                                                                        bool readable_documents,
+                                                                        const QString& numbering)
+{
+    NoteRows rows;
+    rows.party = _add_party_row(party_noun, parties);
+    rows.document = new QComboBox;
+    rows.document->addItem(QStringLiteral("-- None --"));
+    if (readable_documents)
+        apply_readable_combo_stylesheet(rows.document);
+    form_->addRow(document_noun + QStringLiteral(" (Optional):"), rows.document);
+    rows.number = _number_input(numbering);
+    form_->addRow(rules_.noun + QStringLiteral(" Number:"), rows.number);
+    rows.date = create_date_input(QDate::currentDate());
+    form_->addRow(QStringLiteral("Date:"), rows.date);
+    rows.reason = new QLineEdit;
+    form_->addRow(QStringLiteral("Reason:"), rows.reason);
+    return rows;
 }
 
 QString LineGridDocumentDialog::_total_text(double total, const QString& symbol)

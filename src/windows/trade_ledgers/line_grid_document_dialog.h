@@ -7,6 +7,7 @@
 #include <optional>
 
 class AttachmentField;
+class QDate;
 class DatabaseService;
 class LineGrid;
 class QComboBox;
@@ -59,8 +60,33 @@ protected:
     // The number field: a stored document's disabled; a new one's the next free number of the
     // `numbering` kind, read-only and greyed.
     QLineEdit* _number_input(const QString& numbering);
+    // Adds the "{party_noun}:" row, a party combo (create_party_combo).
+    QComboBox* _add_party_row(const QString& party_noun, const QVector<trade::PartyChoice>& parties);
     // Adds the "Attachment:" row to the form.
     AttachmentField* _add_attachment_row();
+
+    // The document's date (today), the date that follows from it, and "Reference:".
+    struct DatedRows {
+        QLineEdit* date = nullptr;
+        QLineEdit* following = nullptr;
+        QLineEdit* reference = nullptr;
+    };
+    // "{date_title}:" and "{following_title}:" rows, then "Reference:".
+    DatedRows _add_dated_rows(const QString& date_title, const QString& following_title, const QDate& following);
+
+    // The rows of a credit or debit note: the party, the document it may be linked to ("-- None --"
+    // first), "{noun} Number:", "Date:" (today) and "Reason:".
+    struct NoteRows {
+        QComboBox* party = nullptr;
+        QComboBox* document = nullptr;
+        QLineEdit* number = nullptr;
+        QLineEdit* date = nullptr;
+        QLineEdit* reason = nullptr;
+    };
+    // `document_noun` "Invoice" gives "Invoice (Optional):"; `readable_documents` gives the
+    // document list the readable combo style.
+    NoteRows _add_note_rows(const QString& party_noun, const QVector<trade::PartyChoice>& parties,
+                            const QString& document_noun, bool readable_documents, const QString& numbering);
     // "Total: {amount}" and "Subtotal: {amount} | Total: {amount}".
     static QString _total_text(double total, const QString& symbol);
     static QString _subtotal_and_total_text(double total, const QString& symbol);
