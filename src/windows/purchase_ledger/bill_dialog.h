@@ -32,11 +32,6 @@ public:
     QLineEdit* bill_number_input = nullptr;
     QLineEdit* bill_date_input = nullptr;
     QLineEdit* due_date_input = nullptr;
-    QLineEdit* reference_input = nullptr;
-    AttachmentField* attachment = nullptr;
-    QLineEdit* attachment_input = nullptr;
-    QPushButton* browse_button = nullptr;
-    QPushButton* clear_attachment_button = nullptr;
     // Says which stored rate is used while rates cannot be fetched; hidden otherwise.
     QLabel* rate_notice_label = nullptr;
 

@@ -65,8 +65,7 @@ void PurchaseOrderDialog::_build_form()
                                             purchase::proposed_expected_date(QDate::currentDate()));
     po_date_input = dated.date;
     expected_date_input = dated.following;
-    reference_input = dated.reference;
-    attachment = _add_attachment_row();
+    _add_attachment_row();
 
     _add_lines(create_purchase_line_grid(db_, [this] { return current_currency(); }, po_date_input));
     lines_table->set_symbol(currency_symbol(db_, home_));
@@ -83,9 +82,8 @@ void PurchaseOrderDialog::_load_order(qint64 po_id)
         supplier_combo->setCurrentIndex(supplier_index);
     lines_table->set_symbol(currency_symbol(db_, current_currency()));
     po_number_input->setText(po.value(QStringLiteral("po_number")).toString());
-    const QString po_date = format_date_for_display(po.value(QStringLiteral("po_date")));
-    if (!po_date.isEmpty())
-        po_date_input->setText(po_date);
+    _show_stored_date(po_date_input, po.value(QStringLiteral("po_date")));
+    // The expected date shows as stored, even when none was.
     expected_date_input->setText(format_date_for_display(po.value(QStringLiteral("expected_date"))));
     reference_input->setText(po.value(QStringLiteral("reference")).toString());
     attachment->set_path(po.value(QStringLiteral("attachment_path")).toString());

@@ -31,8 +31,6 @@ public:
     QLineEdit* po_number_input = nullptr;
     QLineEdit* po_date_input = nullptr;
     QLineEdit* expected_date_input = nullptr;
-    QLineEdit* reference_input = nullptr;
-    AttachmentField* attachment = nullptr;
 
     // What the save came to, once the dialog was accepted.
     purchase::PurchaseOrderSave saved;

@@ -52,12 +52,7 @@ EstimateDialog::EstimateDialog(DatabaseService& db, const std::optional<Record>&
         _add_dated_rows(QStringLiteral("Estimate Date"), QStringLiteral("Expiry Date"), sales::estimate_expiry_for(today));
     estimate_date_input = dated.date;
     expiry_date_input = dated.following;
-    reference_input = dated.reference;
-
-    attachment = _add_attachment_row();
-    attachment_input = attachment->path_input;
-    browse_button = attachment->browse_button;
-    clear_attachment_button = attachment->clear_button;
+    _add_attachment_row();
 
     _add_lines(new LineGrid(sales_line_grid_rules(), sales::load_income_accounts(db_), sales::load_line_items(db_),
                             home_currency_symbol(db_)));
@@ -73,9 +68,7 @@ EstimateDialog::EstimateDialog(DatabaseService& db, const std::optional<Record>&
         const int index = customer_combo->findData(QVariant(estimate->value(QStringLiteral("customer_id")).toLongLong()));
         if (index > 0)
             customer_combo->setCurrentIndex(index);
-        const QString date = format_date_for_display(estimate->value(QStringLiteral("estimate_date")));
-        if (!date.isEmpty())
-            estimate_date_input->setText(date);
+        _show_stored_date(estimate_date_input, estimate->value(QStringLiteral("estimate_date")));
         const QString expiry = format_date_for_display(estimate->value(QStringLiteral("expiry_date")));
         expiry_date_input->setText(!expiry.isEmpty() ? expiry
                                                       : date_to_display_text(sales::estimate_expiry_for(today)));

@@ -26,11 +26,6 @@ public:
     QLineEdit* estimate_number_input = nullptr;
     QLineEdit* estimate_date_input = nullptr;
     QLineEdit* expiry_date_input = nullptr;
-    QLineEdit* reference_input = nullptr;
-    AttachmentField* attachment = nullptr;
-    QLineEdit* attachment_input = nullptr;
-    QPushButton* browse_button = nullptr;
-    QPushButton* clear_attachment_button = nullptr;
 
     // What the save came to, once the dialog was accepted.
     sales::EstimateSaveResult saved;

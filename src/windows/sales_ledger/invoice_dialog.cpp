@@ -111,7 +111,6 @@ void InvoiceDialog::_build_form(const std::optional<Record>& invoice)
                                             QDate::currentDate().addDays(30));
     invoice_date_input = dated.date;
     due_date_input = dated.following;
-    reference_input = dated.reference;
 
     auto* currency_row = new QHBoxLayout;
     currency_label = new QLabel(QStringLiteral("Currency: ") + home_);
@@ -137,12 +136,8 @@ void InvoiceDialog::_load_record(const Record& invoice)
         customer_combo->findData(QVariant(invoice.value(QStringLiteral("customer_id")).toLongLong()));
     if (customer_index > 0)
         customer_combo->setCurrentIndex(customer_index);
-    const QString invoice_date = format_date_for_display(invoice.value(QStringLiteral("invoice_date")));
-    if (!invoice_date.isEmpty())
-        invoice_date_input->setText(invoice_date);
-    const QString due_date = format_date_for_display(invoice.value(QStringLiteral("due_date")));
-    if (!due_date.isEmpty())
-        due_date_input->setText(due_date);
+    _show_stored_date(invoice_date_input, invoice.value(QStringLiteral("invoice_date")));
+    _show_stored_date(due_date_input, invoice.value(QStringLiteral("due_date")));
     reference_input->setText(invoice.value(QStringLiteral("reference")).toString());
     _update_exchange_rate_label();
     total_label->setText(_subtotal_and_total_text(0.0, _symbol()));

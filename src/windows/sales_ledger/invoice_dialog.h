@@ -48,7 +48,6 @@ public:
     QLineEdit* invoice_number_input = nullptr;
     QLineEdit* invoice_date_input = nullptr;
     QLineEdit* due_date_input = nullptr;
-    QLineEdit* reference_input = nullptr;
     QLabel* currency_label = nullptr;
     QLabel* exchange_rate_label = nullptr;
     // Says which stored rate is used while rates cannot be fetched; hidden otherwise.

@@ -1,6 +1,7 @@
 #include "windows/trade_ledgers/line_grid_document_dialog.h"
 
 #include "core/amount_text.h"
+#include "core/dates.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "ledger/numbering.h"
@@ -80,11 +81,13 @@ QComboBox* LineGridDocumentDialog::_add_party_row(const QString& party_noun, con
     return combo;
 }
 
-AttachmentField* LineGridDocumentDialog::_add_attachment_row()
+void LineGridDocumentDialog::_add_attachment_row()
 {
-    auto* attachment = new AttachmentField;
+    attachment = new AttachmentField;
+    attachment_input = attachment->path_input;
+    browse_button = attachment->browse_button;
+    clear_attachment_button = attachment->clear_button;
     form_->addRow(QStringLiteral("Attachment:"), attachment);
-    return attachment;
 }
 
 LineGridDocumentDialog::DatedRows LineGridDocumentDialog::_add_dated_rows(const QString& date_title,
@@ -96,9 +99,16 @@ LineGridDocumentDialog::DatedRows LineGridDocumentDialog::_add_dated_rows(const 
     form_->addRow(date_title + QLatin1Char(':'), rows.date);
     rows.following = create_date_input(following);
     form_->addRow(following_title + QLatin1Char(':'), rows.following);
-    rows.reference = new QLineEdit;
-    form_->addRow(QStringLiteral("Reference:"), rows.reference);
+    reference_input = new QLineEdit;
+    form_->addRow(QStringLiteral("Reference:"), reference_input);
     return rows;
+}
+
+void LineGridDocumentDialog::_show_stored_date(QLineEdit* input, const QVariant& stored)
+{
+    const QString shown = format_date_for_display(stored);
+    if (!shown.isEmpty())
+        input->setText(shown);
 }
 
 LineGridDocumentDialog::NoteRows LineGridDocumentDialog::_add_note_rows(const QString& party_noun,

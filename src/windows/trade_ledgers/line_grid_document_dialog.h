@@ -46,6 +46,12 @@ public:
     QPushButton* add_line_btn = nullptr;
     QLabel* total_label = nullptr;
     QPushButton* ok_button = nullptr;
+    // The "Reference:" and "Attachment:" rows, where the form has them.
+    QLineEdit* reference_input = nullptr;
+    AttachmentField* attachment = nullptr;
+    QLineEdit* attachment_input = nullptr;
+    QPushButton* browse_button = nullptr;
+    QPushButton* clear_attachment_button = nullptr;
 
 public slots:
     void accept() override;
@@ -63,16 +69,17 @@ protected:
     // Adds the "{party_noun}:" row, a party combo (create_party_combo).
     QComboBox* _add_party_row(const QString& party_noun, const QVector<trade::PartyChoice>& parties);
     // Adds the "Attachment:" row to the form.
-    AttachmentField* _add_attachment_row();
+    void _add_attachment_row();
 
-    // The document's date (today), the date that follows from it, and "Reference:".
+    // The document's date (today) and the date that follows from it.
     struct DatedRows {
         QLineEdit* date = nullptr;
         QLineEdit* following = nullptr;
-        QLineEdit* reference = nullptr;
     };
     // "{date_title}:" and "{following_title}:" rows, then "Reference:".
     DatedRows _add_dated_rows(const QString& date_title, const QString& following_title, const QDate& following);
+    // A stored date shows in `input`; an empty one leaves the date it has.
+    static void _show_stored_date(QLineEdit* input, const QVariant& stored);
 
     // The rows of a credit or debit note: the party, the document it may be linked to ("-- None --"
     // first), "{noun} Number:", "Date:" (today) and "Reason:".
