@@ -180,14 +180,7 @@ QComboBox* InvoiceDialog::item_combo(int row) const { return lines_table->item_c
 
 std::optional<sales::CustomerChoice> InvoiceDialog::_current_customer() const
 {
-    if (customer_combo->currentIndex() <= 0)
-        return std::nullopt;
-    const qint64 id = customer_combo->currentData().toLongLong();
-    for (const sales::CustomerChoice& customer : customers_) {
-        if (customer.id == id)
-            return customer;
-    }
-    return std::nullopt;
+    return picked_party(customer_combo, customers_);
 }
 
 QString InvoiceDialog::_current_currency() const { return picked_party_currency(customer_combo, customers_, home_); }

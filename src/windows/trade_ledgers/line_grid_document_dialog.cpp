@@ -26,17 +26,23 @@ QComboBox* create_party_combo(const QString& party_noun, const QVector<trade::Pa
     return combo;
 }
 
-QString picked_party_currency(const QComboBox* combo, const QVector<trade::PartyChoice>& parties,
-                              const QString& fallback)
+std::optional<trade::PartyChoice> picked_party(const QComboBox* combo, const QVector<trade::PartyChoice>& parties)
 {
     if (combo->currentIndex() <= 0)
-        return fallback;
+        return std::nullopt;
     const qint64 id = combo->currentData().toLongLong();
     for (const trade::PartyChoice& party : parties) {
         if (party.id == id)
-            return party.currency;
+            return party;
     }
-    return fallback;
+    return std::nullopt;
+}
+
+QString picked_party_currency(const QComboBox* combo, const QVector<trade::PartyChoice>& parties,
+                              const QString& fallback)
+{
+    const std::optional<trade::PartyChoice> party = picked_party(combo, parties);
+    return party ? party->currency : fallback;
 }
 
 LineGridDocumentDialog::LineGridDocumentDialog(DatabaseService& db, const DocumentDialogRules& rules, bool editing,

@@ -20,6 +20,8 @@ class QVBoxLayout;
 // "-- Select {party} --", then the parties shown "{code} - {name}" carrying their id, with
 // type-ahead.
 QComboBox* create_party_combo(const QString& party_noun, const QVector<trade::PartyChoice>& parties);
+// The picked party; none while the prompt is shown.
+std::optional<trade::PartyChoice> picked_party(const QComboBox* combo, const QVector<trade::PartyChoice>& parties);
 // The picked party's currency; `fallback` while none is picked.
 QString picked_party_currency(const QComboBox* combo, const QVector<trade::PartyChoice>& parties,
                               const QString& fallback);
