@@ -7,11 +7,9 @@
 #include <optional>
 
 class DatabaseService;
-class AttachmentField;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // The bill dialog: "Add Bill" for a new bill or a copy (a record without `id`, with the lines to
 // copy), "Edit Bill" for a stored one (a record with `id`). Its own rules: the due date follows

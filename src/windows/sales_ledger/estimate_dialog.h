@@ -7,11 +7,9 @@
 
 #include <optional>
 
-class AttachmentField;
 class DatabaseService;
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 
 // The estimate dialog: "Add Estimate" for a new estimate, "Edit Estimate" for a stored one. Its
 // own rules: the expiry date follows the estimate date, and a file may be attached.
