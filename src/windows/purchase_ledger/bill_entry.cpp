@@ -45,12 +45,8 @@ void PurchaseLedgerPage::delete_bill_from_preview(qint64 bill_id, QDialog* previ
     if (!ensure_can_modify())
         return;
     try {
-        if (const std::optional<UserMessage> refusal = purchase::bill_deletion_refusal(*db, bill_id)) {
-            show_user_message(this, *refusal);
-            return;
-        }
-        if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Bill"),
-                                           purchase::bill_deletion_question(*db, bill_id)))
+        if (!_confirm_deletion(purchase::bill_deletion_refusal(*db, bill_id), QStringLiteral("Delete Bill"),
+                               [&] { return purchase::bill_deletion_question(*db, bill_id); }))
             return;
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"),

@@ -135,12 +135,8 @@ void SalesLedgerPage::delete_receipt(qint64 receipt_id)
     if (!ensure_can_modify())
         return;
     try {
-        if (const std::optional<UserMessage> refusal = sales::receipt_deletion_refusal(*db, receipt_id)) {
-            show_user_message(this, *refusal);
-            return;
-        }
-        if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Receipt"),
-                                           QStringLiteral("Are you sure you want to delete this receipt?")))
+        if (!_confirm_deletion(sales::receipt_deletion_refusal(*db, receipt_id), QStringLiteral("Delete Receipt"),
+                               QStringLiteral("Are you sure you want to delete this receipt?")))
             return;
         const sales::ReceiptDeletion deletion = sales::delete_receipt(*db, receipt_id);
         if (deletion.invoice_id)

@@ -23,12 +23,8 @@ void SalesLedgerPage::bulk_delete_invoices()
     const int count = selected_invoices.size();
     int deleted = 0;
     try {
-        if (const std::optional<UserMessage> refusal = sales::invoice_deletion_refusal(*db, ids)) {
-            show_user_message(this, *refusal);
-            return;
-        }
-        if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Invoices"),
-                                           sales::invoice_deletion_question(*db, ids)))
+        if (!_confirm_deletion(sales::invoice_deletion_refusal(*db, ids), QStringLiteral("Delete Invoices"),
+                               [&] { return sales::invoice_deletion_question(*db, ids); }))
             return;
         for (const qint64 id : ids) {
             sales::delete_invoice_with_dependants(*db, id);
@@ -53,12 +49,8 @@ void SalesLedgerPage::delete_invoice_from_preview(qint64 invoice_id, QDialog* di
     if (!ensure_can_modify())
         return;
     try {
-        if (const std::optional<UserMessage> refusal = sales::invoice_deletion_refusal(*db, {invoice_id})) {
-            show_user_message(this, *refusal);
-            return;
-        }
-        if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Invoice"),
-                                           sales::invoice_deletion_question(*db, {invoice_id})))
+        if (!_confirm_deletion(sales::invoice_deletion_refusal(*db, {invoice_id}), QStringLiteral("Delete Invoice"),
+                               [&] { return sales::invoice_deletion_question(*db, {invoice_id}); }))
             return;
         sales::delete_invoice_with_dependants(*db, invoice_id);
     } catch (const std::exception& error) {

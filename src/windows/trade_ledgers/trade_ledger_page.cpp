@@ -153,6 +153,22 @@ void TradeLedgerPage::on_tab_changed(int index)
     }
 }
 
+bool TradeLedgerPage::_confirm_deletion(const std::optional<UserMessage>& refusal, const QString& title,
+                                        const std::function<QString()>& question)
+{
+    if (refusal) {
+        show_user_message(this, *refusal);
+        return false;
+    }
+    return user_interaction().ask_yes_no(this, title, question());
+}
+
+bool TradeLedgerPage::_confirm_deletion(const std::optional<UserMessage>& refusal, const QString& title,
+                                        const QString& question)
+{
+    return _confirm_deletion(refusal, title, [&question] { return question; });
+}
+
 void TradeLedgerPage::load_archives() { archives->load_archives(); }
 
 void TradeLedgerPage::load_deleted_items() { deleted_items->load_deleted_items(); }

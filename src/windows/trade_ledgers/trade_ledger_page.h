@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/user_interaction.h"
 #include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
 
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ArchivesTab;
 class DeletedItemsTab;
@@ -93,6 +95,12 @@ protected:
     void _load_party_list(const std::function<void()>& load);
     // What showing the tab loads; errors reach the caller.
     virtual void _load_tab(int index) = 0;
+    // The two steps before a user-started deletion: false when `refusal` says why not (shown
+    // here) or the user answers no to `question` under `title`. The question is asked for only
+    // once nothing refuses; errors reach the caller, which says what failed.
+    bool _confirm_deletion(const std::optional<UserMessage>& refusal, const QString& title,
+                           const std::function<QString()>& question);
+    bool _confirm_deletion(const std::optional<UserMessage>& refusal, const QString& title, const QString& question);
 
     const TradeLedgerPageDescription& description;
     ArchivesTab* archives = nullptr;
