@@ -26,8 +26,7 @@ void PurchaseLedgerPage::show_add_bill_dialog(const std::optional<Record>& bill,
         user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Bill saved!"));
         load_bills();
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to save bill:\n") + error_text(error));
+        _show_failure(QStringLiteral("save bill"), error);
     }
 }
 
@@ -49,8 +48,7 @@ void PurchaseLedgerPage::delete_bill_from_preview(qint64 bill_id, QDialog* previ
                                [&] { return purchase::bill_deletion_question(*db, bill_id); }))
             return;
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to delete bill:\n") + error_text(error));
+        _show_failure(QStringLiteral("delete bill"), error);
         return;
     }
     const ActionOutcome outcome = purchase::delete_bill(*db, bill_id, current_user_name());
@@ -62,8 +60,7 @@ void PurchaseLedgerPage::delete_bill_from_preview(qint64 bill_id, QDialog* previ
     try {
         load_bills();
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to load Bills:\n") + error_text(error));
+        _show_failure(QStringLiteral("load Bills"), error);
     }
 }
 

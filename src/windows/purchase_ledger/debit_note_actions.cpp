@@ -41,8 +41,7 @@ void PurchaseLedgerPage::reverse_debit_note(const Record& debit_note)
         if (!result.ok)
             return;
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to reverse debit note:\n") + error_text(error));
+        _show_failure(QStringLiteral("reverse debit note"), error);
         return;
     }
     load_debit_notes();
@@ -60,8 +59,7 @@ void PurchaseLedgerPage::delete_debit_note(qint64 debit_note_id)
             return;
         purchase::soft_delete_debit_note(*db, debit_note_id);
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to delete debit note:\n") + error_text(error));
+        _show_failure(QStringLiteral("delete debit note"), error);
         return;
     }
     load_debit_notes();

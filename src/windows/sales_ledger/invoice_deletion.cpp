@@ -31,8 +31,7 @@ void SalesLedgerPage::bulk_delete_invoices()
             ++deleted;
         }
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to delete invoices:\n") + error_text(error));
+        _show_failure(QStringLiteral("delete invoices"), error);
         // The invoices deleted before the failure are gone: the list must not offer them.
         if (deleted > 0)
             load_invoices();
@@ -54,8 +53,7 @@ void SalesLedgerPage::delete_invoice_from_preview(qint64 invoice_id, QDialog* di
             return;
         sales::delete_invoice_with_dependants(*db, invoice_id);
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to delete invoice:\n") + error_text(error));
+        _show_failure(QStringLiteral("delete invoice"), error);
         return;
     }
     invoices_tab().selected_invoices.remove(invoice_id);
@@ -73,8 +71,7 @@ void SalesLedgerPage::copy_invoice(const Record& invoice)
     try {
         copy = sales::invoice_copy_record(*db, invoice, QDate::currentDate());
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to copy invoice:\n") + error_text(error));
+        _show_failure(QStringLiteral("copy invoice"), error);
         return;
     }
     show_add_invoice_dialog(copy);

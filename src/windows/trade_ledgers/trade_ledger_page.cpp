@@ -169,6 +169,12 @@ bool TradeLedgerPage::_confirm_deletion(const std::optional<UserMessage>& refusa
     return _confirm_deletion(refusal, title, [&question] { return question; });
 }
 
+void TradeLedgerPage::_show_failure(const QString& action, const std::exception& error)
+{
+    user_interaction().critical(this, QStringLiteral("Error"),
+                                QStringLiteral("Failed to ") + action + QStringLiteral(":\n") + error_text(error));
+}
+
 void TradeLedgerPage::load_archives() { archives->load_archives(); }
 
 void TradeLedgerPage::load_deleted_items() { deleted_items->load_deleted_items(); }

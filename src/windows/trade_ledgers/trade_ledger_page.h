@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,6 +102,8 @@ protected:
     bool _confirm_deletion(const std::optional<UserMessage>& refusal, const QString& title,
                            const std::function<QString()>& question);
     bool _confirm_deletion(const std::optional<UserMessage>& refusal, const QString& title, const QString& question);
+    // A user action's error: "Failed to {action}:" and the error, under "Error".
+    void _show_failure(const QString& action, const std::exception& error);
 
     const TradeLedgerPageDescription& description;
     ArchivesTab* archives = nullptr;
