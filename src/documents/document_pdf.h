@@ -34,6 +34,9 @@ namespace document_pdf {
 
 // A length in points or millimetres as the rich text's pixels, which the layout scales to the
 // writer.
+// Stored text as the documents' rich text shows it.
+inline QString escaped(const QString& value) { return value.toHtmlEscaped(); }
+
 QString pt(double points);
 QString mm(double millimetres);
 // Vertical space of that many millimetres.

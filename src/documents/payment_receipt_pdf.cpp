@@ -13,6 +13,7 @@
 
 namespace {
 
+using document_pdf::escaped;
 using document_pdf::mm;
 using document_pdf::paragraph;
 using document_pdf::pt;
@@ -21,8 +22,6 @@ using document_pdf::spacer;
 const QString kLogoResource = QStringLiteral("receipt-logo");
 
 QString or_na(const QString& value) { return value.trimmed().isEmpty() ? QStringLiteral("N/A") : value; }
-
-QString escaped(const QString& value) { return value.toHtmlEscaped(); }
 
 QString right(const QString& style, const QString& content)
 {

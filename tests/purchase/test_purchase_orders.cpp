@@ -142,6 +142,15 @@ TEST_F(PurchaseOrderTest, AnOrderWithATotalAndNoLinesDebitsSuspenseAndNoExpected
                            QStringLiteral("6000 0.0 42.5 Creditor: BILL000001")}));
 }
 
+// Unlike an estimate, a converted order records when it changed.
+TEST_F(PurchaseOrderTest, ConvertingStampsTheOrdersUpdateTime)
+{
+    const qint64 id = book.add_purchase_order(QStringLiteral("PO000009"), gbp, QStringLiteral("2025-03-01"));
+    db().execute(QStringLiteral("UPDATE purchase_orders SET updated_at = '2025-03-01 09:00:00' WHERE id = ?"), {id});
+    ASSERT_TRUE(purchase::convert_po_to_bill(db(), id, QStringLiteral("15/03/2025"), QString()).ok);
+    EXPECT_NE(po(id).value(QStringLiteral("updated_at")).toString(), QStringLiteral("2025-03-01 09:00:00"));
+}
+
 TEST_F(PurchaseOrderTest, ARefusedOrFailedConversionLeavesTheBookAndTheDraftOrder)
 {
     book.close_year(QStringLiteral("2025-03-31"));

@@ -159,6 +159,25 @@ TEST_F(PurchasePageTest, ThePageHasItsHeaderAndSevenTabsAndLoadsOnlyTheSuppliers
     EXPECT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 4);
 }
 
+// The purchase page's refresh leaves the Archives tab as it was shown (the sales page's reloads
+// it); handing the page another database forgets the ticked bills.
+TEST_F(PurchasePageTest, TheRefreshLeavesTheArchivesAsShownAndANewDatabaseForgetsTheTicks)
+{
+    const qint64 bill = book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-02-10"),
+                                      {{PurchaseBook::rent(), 1, 10}});
+    page->tabs->setCurrentIndex(page->tabs->indexOf(&page->archives_tab()));
+    ASSERT_EQ(page->archives_tab().archives_table->rowCount(), 0);
+    db().execute(QStringLiteral("UPDATE purchase_bills SET status = 'Archived' WHERE id = ?"), {bill});
+    page->refresh();
+    EXPECT_EQ(page->archives_tab().archives_table->rowCount(), 0);
+    page->on_tab_changed(page->tabs->currentIndex());
+    EXPECT_EQ(page->archives_tab().archives_table->rowCount(), 1);
+
+    page->bills_tab().selected_bills = {bill};
+    page->set_database(book.shared());
+    EXPECT_TRUE(page->bills_tab().selected_bills.isEmpty());
+}
+
 // ---- Suppliers -------------------------------------------------------------------------------
 
 TEST_F(PurchasePageTest, TheReservedSupplierIsListedInCodeOrderAndLockedUntilTheSettingSaysTrue)

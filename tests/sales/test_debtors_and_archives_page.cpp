@@ -351,6 +351,18 @@ TEST_F(DebtorsAndArchivesPageTest, ArchivesListAndUnarchiveWithTheStatusOfTheBoo
     EXPECT_EQ(book.journal_count(QStringLiteral("INV-00001")), 1);
 }
 
+// The sales page's refresh reloads whichever tab shows, the archives too (the purchase page's
+// leaves them as shown).
+TEST_F(DebtorsAndArchivesPageTest, TheRefreshReloadsTheArchivesWhenTheyShow)
+{
+    show_tab(QStringLiteral("Archives"));
+    ASSERT_EQ(page->archives_tab().archives_table->rowCount(), 0);
+    book.add_invoice(QStringLiteral("INV-00001"), acme, QStringLiteral("2025-02-01"),
+                     {Line{SalesBook::sales(), 1.0, 100.0}}, QStringLiteral("GBP"), 1.0, QStringLiteral("Archived"));
+    page->refresh();
+    EXPECT_EQ(page->archives_tab().archives_table->rowCount(), 1);
+}
+
 TEST_F(DebtorsAndArchivesPageTest, DeletedItemsRestoreAndDeleteForGood)
 {
     const qint64 kept = estimate(QStringLiteral("EST-00001"), true);

@@ -195,6 +195,50 @@ TEST_F(SalesPageTest, TheInvoiceGridShowsAccountsAndTotalsWhole)
     }
 }
 
+// The invoice keeps a grid of its own: the item list last as "From Item" with its own prompts,
+// Tab moving through a line from left to right, the line amounts shown and summed unrounded,
+// "Add Line" leaving the opening totals line, and Return on a focused "Delete" taking its line.
+TEST_F(SalesPageTest, TheInvoiceGridKeepsItsOwnShape)
+{
+    InvoiceDialog dialog(db(), nullptr, std::nullopt, QStringLiteral("admin"));
+    QStringList headers;
+    for (int column = 0; column < dialog.lines_table->columnCount(); ++column)
+        headers << dialog.lines_table->horizontalHeaderItem(column)->text();
+    EXPECT_EQ(headers, QStringList({"N/C", "Description", "Qty", "Unit Price", "Total", "Actions", "From Item"}));
+    EXPECT_EQ(dialog.item_combo(0)->itemText(0), QStringLiteral("-- Or Select Item --"));
+    EXPECT_EQ(dialog.description_input(0)->placeholderText(), QStringLiteral("Type description..."));
+
+    click(dialog.add_line_btn);
+    click(dialog.add_line_btn);
+    EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: £0.00 | Total: £0.00"));
+
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    const QVector<QWidget*> chain = {dialog.description_input(1), dialog.quantity_input(1), dialog.unit_price_input(1),
+                                     dialog.delete_button(1), dialog.item_combo(1)};
+    chain.first()->setFocus();
+    QVector<QWidget*> reached = {chain.first()};
+    while (reached.size() < chain.size()) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // The table itself takes a stop of its own between the cells.
+        if (QApplication::focusWidget() != dialog.lines_table)
+            reached.append(QApplication::focusWidget());
+    }
+    EXPECT_EQ(reached, chain);
+
+    for (int row = 0; row < 3; ++row) {
+        retype(dialog.quantity_input(row), QStringLiteral("0.5"));
+        retype(dialog.unit_price_input(row), QStringLiteral("0.01"));
+    }
+    EXPECT_EQ(dialog.line_total_label(0)->text(), QStringLiteral("£0.01"));
+    EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £0.01"));
+
+    dialog.delete_button(2)->setFocus();
+    QTest::keyClick(dialog.delete_button(2), Qt::Key_Return);
+    EXPECT_EQ(dialog.lines_table->rowCount(), 2);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
 TEST_F(SalesPageTest, ShowingTheCustomersTabReloadsThem)
 {
     page->tabs->setCurrentIndex(1);

@@ -2,6 +2,7 @@
 
 #include "services/banking/bank_balances.h"
 #include "services/purchase/bill_activity.h"
+#include "services/trade_ledgers/document_deletion.h"
 #include "storage/database.h"
 #include "storage/money.h"
 #include "core/amount_text.h"
@@ -22,17 +23,6 @@ Record load_bill(DatabaseService& db, qint64 bill_id)
     if (rows.isEmpty())
         throw DatabaseError(QStringLiteral("Bill ") + QString::number(bill_id) + QStringLiteral(" not found."));
     return rows.first();
-}
-
-void delete_debit_notes(DatabaseService& db, qint64 bill_id)
-{
-    for (const Record& note : db.query(
-             QStringLiteral("SELECT id, debit_note_number FROM purchase_debit_notes WHERE bill_id = ?"), {bill_id})) {
-        db.delete_journals_for_reference(note.value(QStringLiteral("debit_note_number")).toString());
-        db.execute(QStringLiteral("DELETE FROM purchase_debit_note_lines WHERE debit_note_id = ?"),
-                   {note.value(QStringLiteral("id"))});
-    }
-    db.execute(QStringLiteral("DELETE FROM purchase_debit_notes WHERE bill_id = ?"), {bill_id});
 }
 
 Records bill_payments(DatabaseService& db, qint64 bill_id)
@@ -145,7 +135,7 @@ ActionOutcome delete_bill(DatabaseService& db, qint64 bill_id, const QString& us
         db.execute(QStringLiteral("UPDATE purchase_orders SET converted_to_bill_id = NULL, "
                                   "updated_at = CURRENT_TIMESTAMP WHERE converted_to_bill_id = ?"),
                    {bill_id});
-        delete_debit_notes(db, bill_id);
+        trade::delete_document_notes(db, trade::purchase_ledger(), bill_id);
         const QSet<qint64> accounts = delete_payments(db, bill_id);
         db.execute(QStringLiteral("DELETE FROM purchase_bill_lines WHERE bill_id = ?"), {bill_id});
         db.execute(QStringLiteral("DELETE FROM purchase_bills WHERE id = ?"), {bill_id});

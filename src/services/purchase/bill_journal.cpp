@@ -1,12 +1,11 @@
 #include "services/purchase/bill_journal.h"
 
 #include "services/purchase/purchase_lines.h"
+#include "services/trade_ledgers/document_clearings.h"
 #include "ledger/account_lookups.h"
-#include "ledger/counted_notes.h"
 #include "ledger/currency_converter.h"
 #include "ledger/document_clearing.h"
 #include "ledger/journal_lines.h"
-#include "ledger/receipt_payment_links.h"
 #include "storage/database.h"
 #include "core/dates.h"
 #include "storage/money.h"
@@ -150,52 +149,9 @@ bool rewrite_bill_journal_lines(DatabaseService& db, qint64 bill_id, qint64 jour
 
 void align_bill_clearings(DatabaseService& db, qint64 bill_id)
 {
-    const Records rows = db.query(
-        QStringLiteral("SELECT bill_number, bill_date, total, currency, exchange_rate FROM purchase_bills WHERE id = ?"),
-        {bill_id});
-    if (rows.isEmpty())
-        return;
-    const Record& bill = rows.first();
-    ClearedDocument document;
-    document.reference = bill.value(QStringLiteral("bill_number")).toString();
-    document.control_account = find_creditors_account(db);
-    document.document_debits = false;
-    document.total = bill.value(QStringLiteral("total")).toDouble();
-    document.rate = rate_of(db, bill);
-    const QString currency = bill.value(QStringLiteral("currency")).toString();
-
-    QVector<ClearingItem> items;
-    CurrencyConverter rates(db);
-    for (const Record& payment :
-         db.query(QStringLiteral("SELECT id, payment_number, payment_date, amount FROM purchase_payments WHERE bill_id = ?"),
-                  {bill_id})) {
-        ClearingItem item;
-        item.date = payment.value(QStringLiteral("payment_date")).toString();
-        item.id = payment.value(QStringLiteral("id")).toLongLong();
-        const QString number = payment.value(QStringLiteral("payment_number")).toString();
-        item.amount = payment.value(QStringLiteral("amount")).toDouble();
-        item.journal_ids = receipt_payment_journal_ids(db, DocumentNumberKind::Payment, number);
-        item.bank_line_clearing = rates.convert(item.amount, currency, item.date);
-        item.name = QStringLiteral("Payment ") + number;
-        items.append(item);
-    }
-    for (const Record& note : db.query(QStringLiteral("SELECT dn.id, dn.debit_note_number, dn.debit_note_date, dn.total "
-                                                      "FROM purchase_debit_notes dn WHERE dn.bill_id = ? AND ") +
-                                           counted_note_condition(QStringLiteral("dn")),
-                                       {bill_id})) {
-        ClearingItem item;
-        item.date = note.value(QStringLiteral("debit_note_date")).toString();
-        item.id = note.value(QStringLiteral("id")).toLongLong();
-        const QString number = note.value(QStringLiteral("debit_note_number")).toString();
-        item.amount = note.value(QStringLiteral("total")).toDouble();
-        for (const Record& journal :
-             db.query(QStringLiteral("SELECT id FROM journal_entries WHERE reference = ? ORDER BY id"), {number}))
-            item.journal_ids.append(journal.value(QStringLiteral("id")).toLongLong());
-        item.settlement = false;
-        item.name = QStringLiteral("Debit Note ") + number;
-        items.append(item);
-    }
-    align_clearing_journals(db, document, items);
+    trade::align_document_clearings(
+        db, trade::purchase_ledger(), bill_id, [&] { return find_creditors_account(db); },
+        [&](const Record& bill) { return rate_of(db, bill); });
 }
 
 }  // namespace purchase

@@ -13,6 +13,7 @@
 #include "services/sales/invoice_document.h"
 #include "storage/database.h"
 #include "storage/money.h"
+#include "storage/record_text.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -23,13 +24,12 @@ namespace purchase {
 
 namespace {
 
+using document_pdf::escaped;
 using document_pdf::mm;
 using document_pdf::paragraph;
 using document_pdf::pt;
 using document_pdf::spacer;
 
-QString text(const Record& record, const char* key) { return record.value(QString::fromLatin1(key)).toString(); }
-QString escaped(const QString& value) { return value.toHtmlEscaped(); }
 QString or_na(const QString& value) { return value.trimmed().isEmpty() ? QStringLiteral("N/A") : value; }
 
 // What tells the three documents apart, as data.
@@ -88,8 +88,8 @@ QVector<QPair<QString, QString>> detail_rows(const PurchaseDocument& d, bool for
     const Record& h = d.header;
     QVector<QPair<QString, QString>> rows;
     const auto reference = [&] {
-        if (!text(h, "reference").trimmed().isEmpty())
-            rows.append({QStringLiteral("Reference:"), text(h, "reference")});
+        if (!field_text(h, "reference").trimmed().isEmpty())
+            rows.append({QStringLiteral("Reference:"), field_text(h, "reference")});
     };
     switch (d.kind) {
     case DocumentKind::Bill:
@@ -99,7 +99,7 @@ QVector<QPair<QString, QString>> detail_rows(const PurchaseDocument& d, bool for
         reference();
         if (!d.exchange_rate_text.isEmpty())
             rows.append({QStringLiteral("Exchange Rate:"), d.exchange_rate_text});
-        rows.append({QStringLiteral("Status:"), or_na(text(h, "status"))});
+        rows.append({QStringLiteral("Status:"), or_na(field_text(h, "status"))});
         break;
     case DocumentKind::PurchaseOrder:
         rows.append({QStringLiteral("PO #:"), or_na(d.number)});
@@ -107,7 +107,7 @@ QVector<QPair<QString, QString>> detail_rows(const PurchaseDocument& d, bool for
         rows.append({QStringLiteral("Expected Date:"), date_text(h, "expected_date")});
         if (!for_pdf) {
             reference();
-            rows.append({QStringLiteral("Status:"), or_na(text(h, "status"))});
+            rows.append({QStringLiteral("Status:"), or_na(field_text(h, "status"))});
         }
         break;
     case DocumentKind::DebitNote:
@@ -115,7 +115,7 @@ QVector<QPair<QString, QString>> detail_rows(const PurchaseDocument& d, bool for
         rows.append({QStringLiteral("Date:"), date_text(h, "debit_note_date")});
         if (!for_pdf) {
             reference();
-            rows.append({QStringLiteral("Status:"), or_na(text(h, "status"))});
+            rows.append({QStringLiteral("Status:"), or_na(field_text(h, "status"))});
         }
         break;
     }
@@ -127,12 +127,12 @@ QStringList supplier_detail_lines(const PurchaseDocument& d)
     QStringList lines;
     if (!layout_of(d.kind).supplier_details)
         return lines;
-    if (!text(d.header, "contact_name").trimmed().isEmpty())
-        lines.append(text(d.header, "contact_name").trimmed());
-    lines += document_pdf::non_blank_lines(text(d.header, "address"));
+    if (!field_text(d.header, "contact_name").trimmed().isEmpty())
+        lines.append(field_text(d.header, "contact_name").trimmed());
+    lines += document_pdf::non_blank_lines(field_text(d.header, "address"));
     for (const char* key : {"email", "phone"}) {
-        if (!text(d.header, key).trimmed().isEmpty())
-            lines.append(text(d.header, key).trimmed());
+        if (!field_text(d.header, key).trimmed().isEmpty())
+            lines.append(field_text(d.header, key).trimmed());
     }
     return lines;
 }
@@ -141,7 +141,7 @@ QString bill_exchange_rate_text(DatabaseService& db, const PurchaseDocument& d)
 {
     if (is_home_currency(d.currency, d.home_currency))
         return QString();
-    QString date = text(d.header, "bill_date").trimmed();
+    QString date = field_text(d.header, "bill_date").trimmed();
     if (date.isEmpty())
         date = date_to_text(QDate::currentDate());
     // The rate the bill was posted at, which its payments and notes clear at.
@@ -209,7 +209,7 @@ std::optional<PurchaseDocument> load_purchase_document(DatabaseService& db, Docu
     d.kind = kind;
     d.header = rows.first();
     d.lines = db.query(lines_sql, {id});
-    d.number = text(d.header, layout_of(kind).number_column);
+    d.number = field_text(d.header, layout_of(kind).number_column);
     d.total = d.header.value(QStringLiteral("total")).toDouble();
 
     const sales::DocumentCompany company = sales::load_document_company(db, d.logo_width, d.logo_height);
@@ -223,9 +223,9 @@ std::optional<PurchaseDocument> load_purchase_document(DatabaseService& db, Docu
     if (company.logo_height > 0)
         d.logo_height = company.logo_height;
     d.home_currency = home_currency(db);
-    d.currency = text(d.header, "currency").trimmed();
+    d.currency = field_text(d.header, "currency").trimmed();
     if (d.currency.isEmpty())
-        d.currency = text(d.header, "supplier_currency").trimmed();
+        d.currency = field_text(d.header, "supplier_currency").trimmed();
     if (d.currency.isEmpty())
         d.currency = d.home_currency;
     d.symbol = currency_symbol(db, d.currency);
@@ -321,7 +321,7 @@ QString purchase_document_html(const PurchaseDocument& d)
                                                         "margin-bottom: 5px;");
     QString supplier = QStringLiteral("<p style=\"%1\">%2</p>").arg(heading_style, QString::fromLatin1(layout.html_supplier_heading));
     supplier += QStringLiteral("<p style=\"margin: 0; font-size: 13px; color: #34495e;\"><b>%1</b></p>")
-                    .arg(escaped(or_na(text(d.header, "supplier_name"))));
+                    .arg(escaped(or_na(field_text(d.header, "supplier_name"))));
     const QStringList details = supplier_detail_lines(d);
     for (const QString& line : details)
         supplier += QStringLiteral("<p style=\"margin: 0;\">%1</p>").arg(escaped(line));
@@ -424,7 +424,7 @@ void write_purchase_document_pdf(const PurchaseDocument& d, QIODevice& device)
     // Supplier and details.
     QString supplier = paragraph(small + QStringLiteral(" font-weight: bold;"),
                                  QString::fromLatin1(layout.pdf_supplier_label)) +
-                       paragraph(body, escaped(or_na(text(d.header, "supplier_name"))));
+                       paragraph(body, escaped(or_na(field_text(d.header, "supplier_name"))));
     QString details = QStringLiteral("<p align=\"right\" style=\"margin-top: 0; %1 font-weight: bold;\">%2</p>")
                           .arg(small, QString::fromLatin1(layout.pdf_details_label));
     for (const auto& row : detail_rows(d, true)) {
@@ -456,14 +456,14 @@ bool offers_record_payment(const PurchaseDocument& bill) { return round_money(bi
 
 bool offers_conversion(const PurchaseDocument& order)
 {
-    return text(order.header, "status").compare(QLatin1String("converted"), Qt::CaseInsensitive) != 0 &&
-           text(order.header, "bill_number").isEmpty() &&
+    return field_text(order.header, "status").compare(QLatin1String("converted"), Qt::CaseInsensitive) != 0 &&
+           field_text(order.header, "bill_number").isEmpty() &&
            !is_converted_order(QString(), order.header.value(QStringLiteral("converted_to_bill_id")));
 }
 
 bool offers_application(const PurchaseDocument& note)
 {
-    const QString status = text(note.header, "status");
+    const QString status = field_text(note.header, "status");
     return !note.header.value(QStringLiteral("bill_id")).isNull() &&
            status.compare(QLatin1String("applied"), Qt::CaseInsensitive) != 0 &&
            status.compare(QLatin1String("debit note applied"), Qt::CaseInsensitive) != 0;
@@ -472,7 +472,7 @@ bool offers_application(const PurchaseDocument& note)
 bool sending_applies(const PurchaseDocument& note)
 {
     return !note.header.value(QStringLiteral("bill_id")).isNull() &&
-           text(note.header, "status").compare(QLatin1String("draft"), Qt::CaseInsensitive) == 0;
+           field_text(note.header, "status").compare(QLatin1String("draft"), Qt::CaseInsensitive) == 0;
 }
 
 QVector<ActivityRow> bill_activity_rows(DatabaseService& db, qint64 bill_id)
@@ -481,14 +481,14 @@ QVector<ActivityRow> bill_activity_rows(DatabaseService& db, qint64 bill_id)
     QVector<ActivityRow> rows;
     for (const Record& entry : get_document_activity_log(db, QStringLiteral("bill"), bill_id)) {
         ActivityRow row;
-        row.when = text(entry, "created_at");
+        row.when = field_text(entry, "created_at");
         const QRegularExpressionMatch match = stamp.match(row.when);
         if (match.hasMatch())
             row.when = match.captured(3) + QLatin1Char('/') + match.captured(2) + QLatin1Char('/') + match.captured(1) +
                        QLatin1Char(' ') + match.captured(4);
-        row.type = or_na(text(entry, "activity_type"));
-        row.description = or_na(text(entry, "activity_description"));
-        row.user = text(entry, "user_name").trimmed().isEmpty() ? QStringLiteral("System") : text(entry, "user_name");
+        row.type = or_na(field_text(entry, "activity_type"));
+        row.description = or_na(field_text(entry, "activity_description"));
+        row.user = field_text(entry, "user_name").trimmed().isEmpty() ? QStringLiteral("System") : field_text(entry, "user_name");
         if (row.type.contains(QLatin1String("Payment")))
             row.colour = QStringLiteral("#008000");
         else if (row.type.contains(QLatin1String("Created")) || row.type.contains(QLatin1String("Updated")))

@@ -8,6 +8,7 @@
 #include "services/sales/invoice_document.h"
 #include "storage/database.h"
 #include "storage/money.h"
+#include "storage/record_text.h"
 
 #include <QStringList>
 
@@ -15,7 +16,6 @@ namespace purchase {
 
 namespace {
 
-QString text(const Record& record, const char* key) { return record.value(QString::fromLatin1(key)).toString(); }
 QString or_na(const QString& value) { return value.trimmed().isEmpty() ? QStringLiteral("N/A") : value; }
 
 // A stored date with "-" as dd/mm/yyyy; anything else as stored; nothing as "N/A".
@@ -30,9 +30,9 @@ std::optional<SupplierAddress> supplier_address(DatabaseService& db, const QVari
     const Records rows =
         db.query(QStringLiteral("SELECT IFNULL(email, '') AS email, IFNULL(name, '') AS name FROM suppliers WHERE id = ?"),
                  {supplier_id});
-    if (rows.isEmpty() || text(rows.first(), "email").trimmed().isEmpty())
+    if (rows.isEmpty() || field_text(rows.first(), "email").trimmed().isEmpty())
         return std::nullopt;
-    return SupplierAddress{text(rows.first(), "email").trimmed(), text(rows.first(), "name")};
+    return SupplierAddress{field_text(rows.first(), "email").trimmed(), field_text(rows.first(), "name")};
 }
 
 DocumentEmail purchase_order_email(const PurchaseDocument& po, const SupplierAddress& to, const QString& company_name)
@@ -61,7 +61,7 @@ DocumentEmail debit_note_email(const PurchaseDocument& note, const SupplierAddre
 {
     const QString date = email_date(note.header, "debit_note_date");
     const QString total = format_money(note.total, note.symbol);
-    const QString bill_number = text(note.header, "bill_number");
+    const QString bill_number = field_text(note.header, "bill_number");
     DocumentEmail email;
     email.to = to.email;
     email.template_type = QStringLiteral("debit_note");
@@ -86,24 +86,24 @@ DocumentEmail debit_note_email(const PurchaseDocument& note, const SupplierAddre
 PaymentReceipt load_payment_receipt(DatabaseService& db, const Record& payment, const Record& bill)
 {
     PaymentReceipt receipt;
-    receipt.payment_number = text(payment, "payment_number");
-    receipt.bill_number = text(payment, "bill_number");
+    receipt.payment_number = field_text(payment, "payment_number");
+    receipt.bill_number = field_text(payment, "bill_number");
     receipt.amount = payment.value(QStringLiteral("amount")).toDouble();
     receipt.payment_date = sales::document_date(payment.value(QStringLiteral("payment_date")));
-    receipt.payment_method = text(payment, "payment_method");
-    receipt.reference = text(payment, "reference");
+    receipt.payment_method = field_text(payment, "payment_method");
+    receipt.reference = field_text(payment, "reference");
     const Records supplier =
         db.query(QStringLiteral("SELECT name FROM suppliers WHERE id = ?"), {payment.value(QStringLiteral("supplier_id"))});
     if (!supplier.isEmpty())
-        receipt.supplier_name = text(supplier.first(), "name");
+        receipt.supplier_name = field_text(supplier.first(), "name");
     if (!payment.value(QStringLiteral("bank_account_id")).isNull()) {
         const Records bank = db.query(QStringLiteral("SELECT name, IFNULL(account_number, '') AS account_number "
                                                      "FROM bank_accounts WHERE id = ?"),
                                       {payment.value(QStringLiteral("bank_account_id"))});
         if (!bank.isEmpty()) {
-            receipt.bank_account = text(bank.first(), "name");
-            if (!text(bank.first(), "account_number").trimmed().isEmpty())
-                receipt.bank_account += QStringLiteral(" (") + text(bank.first(), "account_number").trimmed() +
+            receipt.bank_account = field_text(bank.first(), "name");
+            if (!field_text(bank.first(), "account_number").trimmed().isEmpty())
+                receipt.bank_account += QStringLiteral(" (") + field_text(bank.first(), "account_number").trimmed() +
                                         QLatin1Char(')');
         }
     }
@@ -114,7 +114,7 @@ PaymentReceipt load_payment_receipt(DatabaseService& db, const Record& payment, 
                            "FROM purchase_bills b LEFT JOIN suppliers s ON s.id = b.supplier_id WHERE b.id = ?"),
             {bill.value(QStringLiteral("id"))});
         if (!rows.isEmpty())
-            currency = text(rows.first(), "currency");
+            currency = field_text(rows.first(), "currency");
     }
     receipt.symbol = currency_symbol(db, currency.isEmpty() ? home_currency(db) : currency);
     const sales::DocumentCompany company = sales::load_document_company(db, 0, 0);

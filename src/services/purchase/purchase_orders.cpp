@@ -4,9 +4,9 @@
 #include "core/console.h"
 #include "core/dates.h"
 #include "core/error_text.h"
-#include "ledger/numbering.h"
 #include "services/purchase/bill_activity.h"
 #include "services/purchase/bill_journal.h"
+#include "services/trade_ledgers/order_conversion.h"
 #include "services/trade_ledgers/order_entry.h"
 #include "storage/database.h"
 #include "storage/money.h"
@@ -83,86 +83,48 @@ PurchaseOrderSave save_purchase_order(DatabaseService& db, const PurchaseOrderIn
 
 bool is_converted_order(const QString& status, const QVariant& converted_to_bill_id)
 {
-    return status == QLatin1String("Converted") ||
-           (!converted_to_bill_id.isNull() && !converted_to_bill_id.toString().isEmpty());
+    return trade::is_converted_order(status, converted_to_bill_id);
 }
 
 PurchaseOrderConversion convert_po_to_bill(DatabaseService& db, qint64 po_id, const QString& bill_date_text,
                                            const QString& user_name, const QDate& today)
 {
-    PurchaseOrderConversion result;
-    const std::optional<QString> bill_date = parse_date_input(bill_date_text);
-    if (!bill_date) {
-        result.message = UserMessage::warning(QStringLiteral("Invalid Date"),
-                                              QStringLiteral("Please enter a valid date in dd/mm/yyyy format."));
-        return result;
-    }
-    if (db.is_period_locked(*bill_date)) {
-        result.message = UserMessage::warning(
-            QStringLiteral("Period Locked"),
-            QStringLiteral("The selected bill date (") + *bill_date +
-                QStringLiteral(") falls in a locked period.\n\nTransactions dated on or before the year-end closing "
-                               "date cannot be created.\nPlease choose a date after the year-end closing."));
-        return result;
-    }
-    try {
-        const Records orders = db.query(
-            QStringLiteral("SELECT o.po_number, o.supplier_id, o.expected_date, o.reference, o.subtotal, o.total, "
-                           "o.currency, o.status, o.converted_to_bill_id, s.name AS supplier_name "
-                           "FROM purchase_orders o LEFT JOIN suppliers s ON s.id = o.supplier_id WHERE o.id = ?"),
-            {po_id});
-        if (orders.isEmpty())
-            throw DatabaseError(QStringLiteral("Purchase order not found."));
-        const Record& order = orders.first();
-        // A second conversion would make a second bill of the same order.
-        if (is_converted_order(order.value(QStringLiteral("status")).toString(),
-                               order.value(QStringLiteral("converted_to_bill_id"))))
-            throw DatabaseError(QStringLiteral("The purchase order has already been converted to a bill."));
-        const QString po_number = order.value(QStringLiteral("po_number")).toString();
-        QString due_date = order.value(QStringLiteral("expected_date")).toString().trimmed();
-        if (due_date.isEmpty())
-            due_date = date_to_text(today.addDays(30));
-
-        TransactionScope scope(db);
-        result.bill_number = NumberingHelper::generate_next_number(db, QStringLiteral("bill"));
-        result.bill_id = db.execute_return_id(
-            QStringLiteral("INSERT INTO purchase_bills (bill_number, supplier_id, bill_date, due_date, reference, "
-                           "subtotal, total, currency, status, converted_from_po_id) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Outstanding', ?)"),
-            {result.bill_number, order.value(QStringLiteral("supplier_id")), *bill_date, due_date,
-             order.value(QStringLiteral("reference")), order.value(QStringLiteral("subtotal")),
-             order.value(QStringLiteral("total")), order.value(QStringLiteral("currency")), po_id});
+    trade::ConversionPosting posting;
+    posting.post = [&](const Record& order, const Records&, const trade::ConvertedOrder& bill,
+                       std::optional<double>) -> std::optional<UserMessage> {
         db.execute(QStringLiteral("INSERT INTO purchase_bill_lines (bill_id, inventory_item_id, description, quantity, "
                                   "unit_price, total, account_code) "
                                   "SELECT ?, inventory_item_id, description, quantity, unit_price, total, "
                                   "COALESCE(NULLIF(TRIM(account_code), ''), ?) FROM purchase_order_lines "
                                   "WHERE po_id = ? ORDER BY id"),
-                   {result.bill_id, suspense_account, po_id});
+                   {bill.document_id, suspense_account, po_id});
         BillJournalOptions options;
         options.zero_debit_description =
-            QStringLiteral("Expense: ") + result.bill_number + QStringLiteral(" [Suspense - No account code]");
-        write_bill_journal(db, result.bill_id, options);
-        db.execute(QStringLiteral("UPDATE purchase_orders SET status = 'Converted', converted_to_bill_id = ?, "
-                                  "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-                   {result.bill_id, po_id});
-        QString supplier = order.value(QStringLiteral("supplier_name")).toString();
+            QStringLiteral("Expense: ") + bill.document_number + QStringLiteral(" [Suspense - No account code]");
+        write_bill_journal(db, bill.document_id, options);
+        QString supplier = order.value(QStringLiteral("party_name")).toString();
         if (supplier.isEmpty())
             supplier = QStringLiteral("Unknown");
-        log_bill_activity(db, result.bill_id, QStringLiteral("Bill Created from PO"),
-                          QStringLiteral("Bill ") + result.bill_number + QStringLiteral(" created from Purchase Order ") +
-                              po_number + QStringLiteral(" - Amount: ") +
+        log_bill_activity(db, bill.document_id, QStringLiteral("Bill Created from PO"),
+                          QStringLiteral("Bill ") + bill.document_number +
+                              QStringLiteral(" created from Purchase Order ") +
+                              order.value(QStringLiteral("po_number")).toString() + QStringLiteral(" - Amount: ") +
                               format_money(order.value(QStringLiteral("total")).toDouble(), QStringLiteral("£")) +
                               QStringLiteral(", Supplier: ") + supplier,
                           user_name);
-        scope.commit();
-        result.ok = true;
+        return std::nullopt;
+    };
+    const trade::ConvertedOrder converted =
+        trade::convert_order(db, trade::purchase_order_conversion(), po_id, bill_date_text, today, posting);
+    PurchaseOrderConversion result;
+    result.ok = converted.ok;
+    result.message = converted.message;
+    result.bill_id = converted.document_id;
+    result.bill_number = converted.document_number;
+    if (result.ok)
         result.message = UserMessage::information(
             QStringLiteral("Success"), QStringLiteral("Purchase Order converted to Bill ") + result.bill_number +
                                            QLatin1Char('!'));
-    } catch (const std::exception& failure) {
-        result = PurchaseOrderConversion();
-        result.message = error_box(QStringLiteral("Failed to convert purchase order:\n") + error_text(failure));
-    }
     return result;
 }
 

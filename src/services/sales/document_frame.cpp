@@ -3,6 +3,7 @@
 #include "core/amount_text.h"
 #include "documents/document_pdf.h"
 #include "documents/table_layout.h"
+#include "storage/record_text.h"
 
 #include <algorithm>
 
@@ -10,15 +11,12 @@ namespace sales::frame {
 
 namespace {
 
+using document_pdf::escaped;
 using document_pdf::mm;
 using document_pdf::non_blank_lines;
 using document_pdf::paragraph;
 using document_pdf::pt;
 using document_pdf::spacer;
-
-QString text(const Record& record, const char* key) { return record.value(QString::fromLatin1(key)).toString(); }
-
-QString escaped(const QString& value) { return value.toHtmlEscaped(); }
 
 }  // namespace
 
@@ -69,18 +67,18 @@ QString pdf_bill_to(const Record& document, const QString& details_title,
     const QString label_style =
         QStringLiteral("font-size: 9pt; font-weight: bold; color: %1; margin-bottom: %2px;").arg(title_colour, pt(3));
     const QString body_style = QStringLiteral("font-size: 9pt; margin-bottom: %1px;").arg(pt(2));
-    const QString customer_name = text(document, "customer_name");
+    const QString customer_name = field_text(document, "customer_name");
     QString bill_to = paragraph(label_style, QStringLiteral("BILL TO")) +
                       paragraph(body_style, QStringLiteral("<b>") +
                                                 (customer_name.isEmpty() ? QStringLiteral("N/A") : escaped(customer_name)) +
                                                 QStringLiteral("</b>"));
     QStringList customer_lines;
-    if (!text(document, "contact_name").isEmpty())
-        customer_lines.append(text(document, "contact_name"));
-    customer_lines += non_blank_lines(text(document, "address"));
+    if (!field_text(document, "contact_name").isEmpty())
+        customer_lines.append(field_text(document, "contact_name"));
+    customer_lines += non_blank_lines(field_text(document, "address"));
     for (const char* key : {"email", "phone"}) {
-        if (!text(document, key).isEmpty())
-            customer_lines.append(text(document, key));
+        if (!field_text(document, key).isEmpty())
+            customer_lines.append(field_text(document, key));
     }
     for (const QString& line : customer_lines)
         bill_to += paragraph(body_style, escaped(line));

@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/dates.h"
 #include "services/sales/credit_note_application.h"
+#include "services/trade_ledgers/order_conversion.h"
 #include "storage/database.h"
 
 #include <array>
@@ -204,9 +205,7 @@ QVector<int> filter_estimate_list(const QVector<EstimateListEntry>& entries, con
 
 bool is_converted_estimate(const QString& status, const QVariant& converted_to_invoice_id)
 {
-    const bool linked = converted_to_invoice_id.isValid() && !converted_to_invoice_id.isNull() &&
-                        !converted_to_invoice_id.toString().isEmpty();
-    return status == QLatin1String("Converted") || linked;
+    return trade::is_converted_order(status, converted_to_invoice_id);
 }
 
 bool is_converted_estimate(const EstimateListEntry& entry)

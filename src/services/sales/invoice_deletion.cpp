@@ -1,6 +1,7 @@
 #include "services/sales/invoice_deletion.h"
 
 #include "services/banking/bank_balances.h"
+#include "services/trade_ledgers/document_deletion.h"
 #include "storage/database.h"
 #include "storage/money.h"
 #include "core/amount_text.h"
@@ -128,13 +129,7 @@ void delete_invoice_with_dependants(DatabaseService& db, qint64 invoice_id)
     if (!invoice.isEmpty())
         db.delete_journals_for_reference(invoice.first().value(QStringLiteral("invoice_number")).toString());
 
-    for (const Record& note : db.query(
-             QStringLiteral("SELECT id, credit_note_number FROM sales_credit_notes WHERE invoice_id = ?"), {invoice_id})) {
-        db.delete_journals_for_reference(note.value(QStringLiteral("credit_note_number")).toString());
-        db.execute(QStringLiteral("DELETE FROM sales_credit_note_lines WHERE credit_note_id = ?"),
-                   {note.value(QStringLiteral("id"))});
-    }
-    db.execute(QStringLiteral("DELETE FROM sales_credit_notes WHERE invoice_id = ?"), {invoice_id});
+    trade::delete_document_notes(db, trade::sales_ledger(), invoice_id);
 
     QSet<qint64> bank_accounts;
     for (const Record& receipt :

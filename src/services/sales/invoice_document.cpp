@@ -5,9 +5,11 @@
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "core/rounding.h"
+#include "documents/document_pdf.h"
 #include "services/sales/invoice_status.h"
 #include "storage/database.h"
 #include "storage/money.h"
+#include "storage/record_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,12 +23,10 @@ namespace sales {
 
 namespace {
 
+using document_pdf::escaped;
+
 const QString kHeaderColour = QStringLiteral("#3498db");
 const QString kTitleColour = QStringLiteral("#2c3e50");
-
-QString text(const Record& record, const char* key) { return record.value(QString::fromLatin1(key)).toString(); }
-
-QString escaped(const QString& value) { return value.toHtmlEscaped(); }
 
 // Line breaks of a stored address kept, everything else escaped.
 QString escaped_lines(const QString& value) { return escaped(value).replace(QLatin1Char('\n'), QStringLiteral("<br>")); }
@@ -70,7 +70,7 @@ QString document_date(const QVariant& stored)
 
 QString exchange_rate_text(const InvoiceDocument& document)
 {
-    const QString currency = text(document.invoice, "currency");
+    const QString currency = field_text(document.invoice, "currency");
     if (is_home_currency(currency, document.home_currency))
         return QString();
     const QVariant stored_rate = document.invoice.value(QStringLiteral("exchange_rate"));
@@ -82,13 +82,13 @@ QString exchange_rate_text(const InvoiceDocument& document)
 QString receipt_destination_html(const Record& receipt)
 {
     QString destination;
-    if (!text(receipt, "bank_name").isEmpty()) {
-        destination += QStringLiteral(" to ") + escaped(text(receipt, "bank_name"));
-        if (!text(receipt, "bank_account_number").isEmpty())
-            destination += QStringLiteral(" (") + escaped(text(receipt, "bank_account_number")) + QLatin1Char(')');
+    if (!field_text(receipt, "bank_name").isEmpty()) {
+        destination += QStringLiteral(" to ") + escaped(field_text(receipt, "bank_name"));
+        if (!field_text(receipt, "bank_account_number").isEmpty())
+            destination += QStringLiteral(" (") + escaped(field_text(receipt, "bank_account_number")) + QLatin1Char(')');
     }
-    if (!text(receipt, "reference").isEmpty())
-        destination += QStringLiteral(" (Ref: ") + escaped(text(receipt, "reference")) + QLatin1Char(')');
+    if (!field_text(receipt, "reference").isEmpty())
+        destination += QStringLiteral(" (Ref: ") + escaped(field_text(receipt, "reference")) + QLatin1Char(')');
     return destination;
 }
 
@@ -123,12 +123,12 @@ DocumentCompany load_document_company(DatabaseService& db, int default_width, in
 {
     DocumentCompany company;
     if (const std::optional<Record> settings = db.get_company_settings()) {
-        company.company_name = text(*settings, "business_name");
-        company.company_address = text(*settings, "company_address");
-        company.company_email = text(*settings, "company_email");
-        company.company_website = text(*settings, "company_website");
+        company.company_name = field_text(*settings, "business_name");
+        company.company_address = field_text(*settings, "company_address");
+        company.company_email = field_text(*settings, "company_email");
+        company.company_website = field_text(*settings, "company_website");
         company.logo_data = settings->value(QStringLiteral("logo_data")).toByteArray();
-        company.logo_path = text(*settings, "logo_path");
+        company.logo_path = field_text(*settings, "logo_path");
         company.logo_width = settings->value(QStringLiteral("invoice_logo_width"), default_width).toInt();
         company.logo_height = settings->value(QStringLiteral("invoice_logo_height"), default_height).toInt();
     }
@@ -164,7 +164,7 @@ std::optional<InvoiceDocument> load_invoice_document(DatabaseService& db, qint64
     static_cast<DocumentCompany&>(document) = load_document_company(db, 150, 50);
     document.home_currency = home_currency(db);
 
-    document.draft = text(document.invoice, "status").compare(QLatin1String("draft"), Qt::CaseInsensitive) == 0;
+    document.draft = field_text(document.invoice, "status").compare(QLatin1String("draft"), Qt::CaseInsensitive) == 0;
     document.show_logo = !document.draft || setting(db, QStringLiteral("invoice_show_logo"), QStringLiteral("1")) ==
                                                 QLatin1String("1");
     document.header_colour =
@@ -176,7 +176,7 @@ std::optional<InvoiceDocument> load_invoice_document(DatabaseService& db, qint64
     if (document.draft)
         document.header_text = db.get_app_setting(QStringLiteral("invoice_header_text"));
 
-    document.symbol = currency_symbol(db, text(document.invoice, "currency"));
+    document.symbol = currency_symbol(db, field_text(document.invoice, "currency"));
     document.total = document.invoice.value(QStringLiteral("total")).toDouble();
     for (const Record& receipt : document.receipts)
         document.paid += receipt.value(QStringLiteral("amount")).toDouble();
@@ -212,7 +212,7 @@ int copy_estimate_lines_if_missing(DatabaseService& db, qint64 invoice_id)
     for (const Record& line : lines)
         db.execute(QStringLiteral("INSERT INTO sales_invoice_lines (invoice_id, description, quantity, unit_price, "
                                   "total, account_code) VALUES (?, ?, ?, ?, ?, ?)"),
-                   {invoice_id, text(line, "description"), line.value(QStringLiteral("quantity")),
+                   {invoice_id, field_text(line, "description"), line.value(QStringLiteral("quantity")),
                     line.value(QStringLiteral("unit_price"), 0.0), line.value(QStringLiteral("total"), 0.0),
                     line.value(QStringLiteral("account_code"))});
     scope.commit();
@@ -262,12 +262,12 @@ QString generate_invoice_html(const InvoiceDocument& d)
     const QString section = QStringLiteral("font-size: 14px; font-weight: bold; text-transform: uppercase; "
                                            "letter-spacing: 1px; color: %1;")
                                 .arg(title);
-    const QString customer_name = text(invoice, "customer_name");
+    const QString customer_name = field_text(invoice, "customer_name");
     QStringList customer = {QStringLiteral("<b>") + (customer_name.isEmpty() ? QStringLiteral("N/A") : escaped(customer_name)) +
                             QStringLiteral("</b>")};
     for (const char* key : {"contact_name", "address", "email", "phone"}) {
-        if (!text(invoice, key).isEmpty())
-            customer.append(escaped_lines(text(invoice, key)));
+        if (!field_text(invoice, key).isEmpty())
+            customer.append(escaped_lines(field_text(invoice, key)));
     }
     html += QStringLiteral("<table width=\"100%\" style=\"margin-bottom: 30px;\"><tr><td width=\"50%\" valign=\"top\">"
                            "<div style=\"%1\">Bill To</div><div style=\"font-size: 13px; color: #34495e; "
@@ -279,15 +279,15 @@ QString generate_invoice_html(const InvoiceDocument& d)
         html += QStringLiteral("<tr><td style=\"font-weight: 600; color: %1;\">%2</td><td align=\"right\">%3</td></tr>")
                     .arg(title, label, value);
     };
-    detail(QStringLiteral("Invoice Number:"), escaped(text(invoice, "invoice_number")));
+    detail(QStringLiteral("Invoice Number:"), escaped(field_text(invoice, "invoice_number")));
     detail(QStringLiteral("Invoice Date:"), document_date(invoice.value(QStringLiteral("invoice_date"))));
     detail(QStringLiteral("Due Date:"), document_date(invoice.value(QStringLiteral("due_date"))));
-    if (!text(invoice, "reference").isEmpty())
-        detail(QStringLiteral("Reference:"), escaped(text(invoice, "reference")));
+    if (!field_text(invoice, "reference").isEmpty())
+        detail(QStringLiteral("Reference:"), escaped(field_text(invoice, "reference")));
     const QString rate = exchange_rate_text(d);
     if (!rate.isEmpty())
         detail(QStringLiteral("Exchange Rate:"), escaped(rate));
-    const QString status = text(invoice, "status");
+    const QString status = field_text(invoice, "status");
     detail(QStringLiteral("Status:"), QStringLiteral("<b>") + (status.isEmpty() ? QStringLiteral("N/A") : escaped(status)) +
                                           QStringLiteral("</b>"));
     html += QStringLiteral("</table></td></tr></table>");
@@ -309,7 +309,7 @@ QString generate_invoice_html(const InvoiceDocument& d)
                                "#e0e0e0;\">%3</td><td align=\"right\" style=\"border-bottom: 1px solid #e0e0e0;\">%4"
                                "</td><td align=\"right\" style=\"border-bottom: 1px solid #e0e0e0;\">%5</td>"
                                "<td align=\"right\" style=\"border-bottom: 1px solid #e0e0e0;\">%6</td></tr>")
-                    .arg(title, escaped(text(line, "account_code")), escaped(text(line, "description")),
+                    .arg(title, escaped(field_text(line, "account_code")), escaped(field_text(line, "description")),
                          format_amount(line.value(QStringLiteral("quantity")).toDouble()),
                          money(line.value(QStringLiteral("unit_price")).toDouble()),
                          money(line.value(QStringLiteral("total")).toDouble()));
@@ -339,13 +339,13 @@ QString generate_invoice_html(const InvoiceDocument& d)
         // A receipt is stored in the invoice's currency, whatever the bank it went into.
         for (const Record& receipt : d.receipts) {
             QString item = QStringLiteral("• Payment of ") + money(receipt.value(QStringLiteral("amount")).toDouble()) +
-                           QStringLiteral(" (") + escaped(text(d.invoice, "currency")) + QStringLiteral(") on ") +
+                           QStringLiteral(" (") + escaped(field_text(d.invoice, "currency")) + QStringLiteral(") on ") +
                            document_date(receipt.value(QStringLiteral("receipt_date"))) +
-                           QStringLiteral(" via ") + escaped(text(receipt, "payment_method"));
+                           QStringLiteral(" via ") + escaped(field_text(receipt, "payment_method"));
             items.append(item + receipt_destination_html(receipt));
         }
         for (const Record& note : d.credit_notes)
-            items.append(QStringLiteral("• Credit Note ") + escaped(text(note, "credit_note_number")) +
+            items.append(QStringLiteral("• Credit Note ") + escaped(field_text(note, "credit_note_number")) +
                          QStringLiteral(" for ") + money(note.value(QStringLiteral("total")).toDouble()) +
                          QStringLiteral(" on ") + document_date(note.value(QStringLiteral("credit_note_date"))));
         html += items.join(QStringLiteral("<br>")) + QStringLiteral("</div></div>");

@@ -1,9 +1,7 @@
 #include "services/sales/invoice_journal.h"
 
 #include "ledger/account_lookups.h"
-#include "ledger/counted_notes.h"
 #include "ledger/document_clearing.h"
-#include "ledger/receipt_payment_links.h"
 #include "ledger/currency_converter.h"
 #include "ledger/journal_lines.h"
 #include "core/console.h"
@@ -11,6 +9,7 @@
 #include "core/dates.h"
 #include "net/exchange_rate_service.h"
 #include "services/sales/invoice_entry.h"
+#include "services/trade_ledgers/document_clearings.h"
 #include "storage/money.h"
 
 namespace sales {
@@ -164,51 +163,9 @@ double posted_invoice_rate(DatabaseService& db, const Record& invoice)
 
 void align_invoice_clearings(DatabaseService& db, qint64 invoice_id)
 {
-    const Records rows = db.query(QStringLiteral("SELECT * FROM sales_invoices WHERE id = ?"), {invoice_id});
-    if (rows.isEmpty())
-        return;
-    const Record& invoice = rows.first();
-    ClearedDocument document;
-    document.reference = invoice.value(QStringLiteral("invoice_number")).toString();
-    document.control_account = find_debtors_account(db);
-    document.document_debits = true;
-    document.total = invoice.value(QStringLiteral("total")).toDouble();
-    document.rate = posted_invoice_rate(db, invoice);
-    const QString currency = invoice.value(QStringLiteral("currency")).toString();
-
-    QVector<ClearingItem> items;
-    CurrencyConverter rates(db);
-    for (const Record& receipt :
-         db.query(QStringLiteral("SELECT id, receipt_number, receipt_date, amount FROM sales_receipts WHERE invoice_id = ?"),
-                  {invoice_id})) {
-        ClearingItem item;
-        item.date = receipt.value(QStringLiteral("receipt_date")).toString();
-        item.id = receipt.value(QStringLiteral("id")).toLongLong();
-        const QString number = receipt.value(QStringLiteral("receipt_number")).toString();
-        item.amount = receipt.value(QStringLiteral("amount")).toDouble();
-        item.journal_ids = receipt_payment_journal_ids(db, DocumentNumberKind::Receipt, number);
-        // A bank line alone (a bulk receipt in the home currency) posts at its day's rate.
-        item.bank_line_clearing = rates.convert(item.amount, currency, item.date);
-        item.name = QStringLiteral("Receipt ") + number;
-        items.append(item);
-    }
-    for (const Record& note : db.query(QStringLiteral("SELECT cn.id, cn.credit_note_number, cn.credit_note_date, "
-                                                      "cn.total FROM sales_credit_notes cn WHERE cn.invoice_id = ? AND ") +
-                                           counted_note_condition(QStringLiteral("cn")),
-                                       {invoice_id})) {
-        ClearingItem item;
-        item.date = note.value(QStringLiteral("credit_note_date")).toString();
-        item.id = note.value(QStringLiteral("id")).toLongLong();
-        const QString number = note.value(QStringLiteral("credit_note_number")).toString();
-        item.amount = note.value(QStringLiteral("total")).toDouble();
-        for (const Record& journal :
-             db.query(QStringLiteral("SELECT id FROM journal_entries WHERE reference = ? ORDER BY id"), {number}))
-            item.journal_ids.append(journal.value(QStringLiteral("id")).toLongLong());
-        item.settlement = false;
-        item.name = QStringLiteral("Credit Note ") + number;
-        items.append(item);
-    }
-    align_clearing_journals(db, document, items);
+    trade::align_document_clearings(
+        db, trade::sales_ledger(), invoice_id, [&] { return find_debtors_account(db); },
+        [&](const Record& invoice) { return posted_invoice_rate(db, invoice); });
 }
 
 }  // namespace sales

@@ -6,6 +6,7 @@
 #include "documents/document_pdf.h"
 #include "services/sales/document_frame.h"
 #include "services/sales/invoice_document.h"
+#include "storage/record_text.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -20,10 +21,7 @@ namespace {
 
 const QString kLogoResource = QStringLiteral("invoice-logo");
 
-QString text(const Record& record, const char* key) { return record.value(QString::fromLatin1(key)).toString(); }
-
-QString escaped(const QString& value) { return value.toHtmlEscaped(); }
-
+using document_pdf::escaped;
 using document_pdf::mm;
 using document_pdf::paragraph;
 using document_pdf::pt;
@@ -66,7 +64,7 @@ QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
     const QString header = d.header_colour;
     const QString symbol = escaped(d.symbol);
     const auto money = [&](double amount) -> QString { return format_money(amount, symbol); };
-    const QString status = text(invoice, "status");
+    const QString status = field_text(invoice, "status");
 
     QString html = frame::pdf_page_start(d.draft ? escaped(d.header_text) : QString(), 9);
     frame::PdfHeader top;
@@ -84,11 +82,11 @@ QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
     html += frame::pdf_header(top);
 
     QVector<QPair<QString, QString>> details = {
-        {QStringLiteral("Invoice #:"), text(invoice, "invoice_number")},
+        {QStringLiteral("Invoice #:"), field_text(invoice, "invoice_number")},
         {QStringLiteral("Date:"), document_date(invoice.value(QStringLiteral("invoice_date")))},
         {QStringLiteral("Due Date:"), document_date(invoice.value(QStringLiteral("due_date")))}};
-    if (!text(invoice, "reference").isEmpty())
-        details.append({QStringLiteral("Reference:"), text(invoice, "reference")});
+    if (!field_text(invoice, "reference").isEmpty())
+        details.append({QStringLiteral("Reference:"), field_text(invoice, "reference")});
     const QString rate = exchange_rate_text(d);
     if (!rate.isEmpty())
         details.append({QStringLiteral("Exchange Rate:"), rate});
@@ -144,12 +142,12 @@ QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
                 QString item = QStringLiteral("• Payment of ") +
                                money(receipt.value(QStringLiteral("amount")).toDouble()) + QStringLiteral(" on ") +
                                escaped(document_date(receipt.value(QStringLiteral("receipt_date")))) +
-                               QStringLiteral(" via ") + escaped(text(receipt, "payment_method")) +
+                               QStringLiteral(" via ") + escaped(field_text(receipt, "payment_method")) +
                                receipt_destination_html(receipt);
                 box += paragraph(body_style, item);
             }
             for (const Record& note : d.credit_notes)
-                box += paragraph(body_style, QStringLiteral("• Credit Note ") + escaped(text(note, "credit_note_number")) +
+                box += paragraph(body_style, QStringLiteral("• Credit Note ") + escaped(field_text(note, "credit_note_number")) +
                                                  QStringLiteral(" for ") +
                                                  money(note.value(QStringLiteral("total")).toDouble()) +
                                                  QStringLiteral(" on ") +
@@ -173,7 +171,7 @@ QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
 void write_invoice_pdf(const InvoiceDocument& d, QIODevice& device)
 {
     const auto page = invoice_page(d);
-    document_pdf::write_html_pdf(page.first, QStringLiteral("Invoice ") + text(d.invoice, "invoice_number"), page.second,
+    document_pdf::write_html_pdf(page.first, QStringLiteral("Invoice ") + field_text(d.invoice, "invoice_number"), page.second,
                                  device);
 }
 

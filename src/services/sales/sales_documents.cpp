@@ -8,6 +8,7 @@
 #include "services/sales/invoice_document.h"
 #include "storage/database.h"
 #include "storage/money.h"
+#include "storage/record_text.h"
 
 #include <QHash>
 #include <QImage>
@@ -20,6 +21,7 @@ namespace sales {
 
 namespace {
 
+using document_pdf::escaped;
 using document_pdf::mm;
 using document_pdf::non_blank_lines;
 using document_pdf::paragraph;
@@ -69,10 +71,6 @@ const Layout& layout_of(SalesDocumentKind kind)
                                     5};
     return kind == SalesDocumentKind::Estimate ? estimate : credit_note;
 }
-
-QString text(const Record& record, const char* key) { return record.value(QString::fromLatin1(key)).toString(); }
-
-QString escaped(const QString& value) { return value.toHtmlEscaped(); }
 
 QString or_na(const QString& value) { return value.isEmpty() ? QStringLiteral("N/A") : value; }
 
@@ -126,7 +124,7 @@ std::optional<SalesDocument> load_sales_document(DatabaseService& db, SalesDocum
     document.header_colour = document_colour(setting(db, key + QStringLiteral("_header_color"), kHeaderColour), kHeaderColour);
     document.title_colour = document_colour(setting(db, key + QStringLiteral("_title_color"), kTitleColour), kTitleColour);
     if (kind == SalesDocumentKind::Estimate) {
-        document.draft = text(document.header, "status").compare(QLatin1String("draft"), Qt::CaseInsensitive) == 0;
+        document.draft = field_text(document.header, "status").compare(QLatin1String("draft"), Qt::CaseInsensitive) == 0;
         if (document.draft) {
             document.show_logo = setting(db, QStringLiteral("estimate_show_logo"), QStringLiteral("1")) == QLatin1String("1");
             document.header_text = db.get_app_setting(QStringLiteral("estimate_header_text"));
@@ -134,7 +132,7 @@ std::optional<SalesDocument> load_sales_document(DatabaseService& db, SalesDocum
             document.footer_text = db.get_app_setting(QStringLiteral("estimate_footer_text"));
         }
     }
-    document.symbol = currency_symbol(db, text(document.header, "currency").trimmed());
+    document.symbol = currency_symbol(db, field_text(document.header, "currency").trimmed());
     document.total = document.header.value(QStringLiteral("total")).toDouble();
     return document;
 }
@@ -219,10 +217,10 @@ QString sales_document_html(const SalesDocument& d)
     const QString section = QStringLiteral("font-size: 14px; font-weight: bold; text-transform: uppercase; "
                                            "letter-spacing: 1px; color: %1; margin-bottom: 10px;")
                                 .arg(title);
-    QStringList customer = {QStringLiteral("<b>") + escaped(or_na(text(h, "customer_name"))) + QStringLiteral("</b>")};
+    QStringList customer = {QStringLiteral("<b>") + escaped(or_na(field_text(h, "customer_name"))) + QStringLiteral("</b>")};
     for (const char* key : {"contact_name", "address", "email", "phone"}) {
-        if (!text(h, key).isEmpty())
-            customer.append(escaped(text(h, key)).replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+        if (!field_text(h, key).isEmpty())
+            customer.append(escaped(field_text(h, key)).replace(QLatin1Char('\n'), QStringLiteral("<br>")));
     }
     html += QStringLiteral("<table width=\"100%\" style=\"margin-bottom: 30px;\"><tr><td width=\"50%\" valign=\"top\">"
                            "<div style=\"%1\">%2</div><div style=\"font-size: 13px; color: #34495e; "
@@ -243,13 +241,13 @@ QString sales_document_html(const SalesDocument& d)
         detail(QStringLiteral("Expiry Date:"), document_date(h.value(QStringLiteral("expiry_date"))));
     } else {
         detail(QStringLiteral("Credit Note Number:"), escaped(or_na(number_of(d))));
-        if (!text(h, "invoice_number").isEmpty())
-            detail(QStringLiteral("Against Invoice:"), escaped(text(h, "invoice_number")));
-        detail(QStringLiteral("Date:"), escaped(or_na(text(h, "credit_note_date"))));
+        if (!field_text(h, "invoice_number").isEmpty())
+            detail(QStringLiteral("Against Invoice:"), escaped(field_text(h, "invoice_number")));
+        detail(QStringLiteral("Date:"), escaped(or_na(field_text(h, "credit_note_date"))));
     }
-    if (!text(h, "reference").isEmpty())
-        detail(QStringLiteral("Reference:"), escaped(text(h, "reference")));
-    detail(QStringLiteral("Status:"), QStringLiteral("<b>") + escaped(or_na(text(h, "status"))) + QStringLiteral("</b>"));
+    if (!field_text(h, "reference").isEmpty())
+        detail(QStringLiteral("Reference:"), escaped(field_text(h, "reference")));
+    detail(QStringLiteral("Status:"), QStringLiteral("<b>") + escaped(or_na(field_text(h, "status"))) + QStringLiteral("</b>"));
     html += QStringLiteral("</table></td></tr></table>");
 
     // Lines and the total.
@@ -269,8 +267,8 @@ QString sales_document_html(const SalesDocument& d)
                                         "%2\">%3</td>");
     for (const Record& line : d.lines) {
         html += QStringLiteral("<tr style=\"background: white; font-size: 13px; color: %1;\">").arg(title) +
-                cell.arg(QStringLiteral("left"), QStringLiteral(" white-space: nowrap;"), escaped(text(line, "account_code"))) +
-                cell.arg(QStringLiteral("left"), QString(), escaped(text(line, "description"))) +
+                cell.arg(QStringLiteral("left"), QStringLiteral(" white-space: nowrap;"), escaped(field_text(line, "account_code"))) +
+                cell.arg(QStringLiteral("left"), QString(), escaped(field_text(line, "description"))) +
                 cell.arg(QStringLiteral("right"), QString(),
                          format_amount(line.value(QStringLiteral("quantity")).toDouble())) +
                 cell.arg(QStringLiteral("right"), QString(), money(d, line.value(QStringLiteral("unit_price")).toDouble())) +
@@ -327,32 +325,32 @@ void write_sales_document_pdf(const SalesDocument& d, QIODevice& device)
 
     // The information block.
     if (estimate) {
-        const QString status = text(h, "status");
+        const QString status = field_text(h, "status");
         QVector<QPair<QString, QString>> details = {
             {QStringLiteral("Estimate #:"), or_na(number_of(d))},
             {QStringLiteral("Date:"), document_date(h.value(QStringLiteral("estimate_date")))},
             {QStringLiteral("Expiry Date:"), document_date(h.value(QStringLiteral("expiry_date")))},
             {QStringLiteral("Status:"), status.isEmpty() ? QStringLiteral("Draft") : status}};
-        if (!text(h, "reference").isEmpty())
-            details.append({QStringLiteral("Reference:"), text(h, "reference")});
+        if (!field_text(h, "reference").isEmpty())
+            details.append({QStringLiteral("Reference:"), field_text(h, "reference")});
         html += frame::pdf_bill_to(h, QStringLiteral("ESTIMATE DETAILS"), details, title);
     } else {
         const QString grey = QStringLiteral("font-size: 10pt; font-weight: bold; color: #7f8c8d;");
         const QString body = QStringLiteral("font-size: 10pt;");
         QString right = paragraph(grey, QStringLiteral("Credit Note Details")) +
                         paragraph(body, QStringLiteral("Credit Note #: ") + escaped(or_na(number_of(d))));
-        if (!text(h, "invoice_number").isEmpty())
-            right += paragraph(body, QStringLiteral("Against Invoice: ") + escaped(text(h, "invoice_number")));
-        right += paragraph(body, QStringLiteral("Date: ") + escaped(pdf_note_date(text(h, "credit_note_date"))));
-        if (!text(h, "reference").isEmpty())
-            right += paragraph(body, QStringLiteral("Reference: ") + escaped(text(h, "reference")));
-        right += paragraph(body, QStringLiteral("Status: <b>") + escaped(text(h, "status")) + QStringLiteral("</b>"));
+        if (!field_text(h, "invoice_number").isEmpty())
+            right += paragraph(body, QStringLiteral("Against Invoice: ") + escaped(field_text(h, "invoice_number")));
+        right += paragraph(body, QStringLiteral("Date: ") + escaped(pdf_note_date(field_text(h, "credit_note_date"))));
+        if (!field_text(h, "reference").isEmpty())
+            right += paragraph(body, QStringLiteral("Reference: ") + escaped(field_text(h, "reference")));
+        right += paragraph(body, QStringLiteral("Status: <b>") + escaped(field_text(h, "status")) + QStringLiteral("</b>"));
         html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
                                "<td width=\"%2\" valign=\"top\">%4</td>"
                                "<td width=\"%3\" valign=\"top\" align=\"right\">%5</td></tr></table>")
                     .arg(mm(180), mm(95), mm(85),
                          paragraph(grey, QStringLiteral("Bill To")) +
-                             paragraph(body, escaped(or_na(text(h, "customer_name")))),
+                             paragraph(body, escaped(or_na(field_text(h, "customer_name")))),
                          right);
     }
     html += spacer(layout.after_details);
@@ -381,15 +379,15 @@ PaymentReceiptPdf load_receipt_document(DatabaseService& db, const Record& recei
 {
     PaymentReceiptPdf pdf;
     pdf.party_label = QStringLiteral("Payment From");
-    pdf.party_name = text(customer, "name");
-    pdf.receipt_number = text(receipt, "receipt_number");
-    const QString date = text(receipt, "receipt_date");
+    pdf.party_name = field_text(customer, "name");
+    pdf.receipt_number = field_text(receipt, "receipt_number");
+    const QString date = field_text(receipt, "receipt_date");
     pdf.payment_date = date.contains(QLatin1Char('-')) ? pdf_note_date(date) : date;
     pdf.document_label = QStringLiteral("Invoice Number");
     if (invoice)
-        pdf.document_number = text(*invoice, "invoice_number");
-    pdf.payment_method = text(receipt, "payment_method");
-    QString currency = text(receipt, "currency").trimmed();
+        pdf.document_number = field_text(*invoice, "invoice_number");
+    pdf.payment_method = field_text(receipt, "payment_method");
+    QString currency = field_text(receipt, "currency").trimmed();
     if (currency.isEmpty())
         currency = home_currency(db);
     pdf.amount = format_money(receipt.value(QStringLiteral("amount")).toDouble(), currency_symbol(db, currency));
@@ -397,19 +395,19 @@ PaymentReceiptPdf load_receipt_document(DatabaseService& db, const Record& recei
     if (!bank_id.isNull() && !bank_id.toString().isEmpty()) {
         const Records bank = db.query(QStringLiteral("SELECT name, account_number FROM bank_accounts WHERE id = ?"), {bank_id});
         if (!bank.isEmpty()) {
-            pdf.bank_account = text(bank.first(), "name");
-            const QString number = text(bank.first(), "account_number").trimmed();
+            pdf.bank_account = field_text(bank.first(), "name");
+            const QString number = field_text(bank.first(), "account_number").trimmed();
             if (!number.isEmpty())
                 pdf.bank_account += QStringLiteral(" (") + number + QLatin1Char(')');
         }
     }
-    pdf.reference = text(receipt, "reference");
+    pdf.reference = field_text(receipt, "reference");
     pdf.company_name = company_name;
     if (const std::optional<Record> company = db.get_company_settings()) {
-        pdf.company_address = text(*company, "company_address");
-        pdf.company_email = text(*company, "company_email");
+        pdf.company_address = field_text(*company, "company_address");
+        pdf.company_email = field_text(*company, "company_email");
         pdf.logo = document_pdf::load_logo(company->value(QStringLiteral("logo_data")).toByteArray(),
-                                           text(*company, "logo_path"));
+                                           field_text(*company, "logo_path"));
     }
     return pdf;
 }

@@ -15,6 +15,7 @@
 #include "services/sales/sales_documents.h"
 #include "storage/database.h"
 #include "storage/money.h"
+#include "storage/record_text.h"
 
 #include <QDate>
 #include <QDir>
@@ -31,8 +32,6 @@ namespace {
 
 const QString kError = QStringLiteral("Error");
 const QString kNoAddress = QStringLiteral("Customer email address not found.");
-
-QString text(const Record& record, const char* key) { return record.value(QString::fromLatin1(key)).toString(); }
 
 bool is_empty(const QVariant& value) { return value.isNull() || value.toString().trimmed().isEmpty(); }
 
@@ -76,9 +75,9 @@ std::optional<Customer> customer_of(DatabaseService& db, const QVariant& custome
     if (is_empty(customer_id))
         return std::nullopt;
     const Records rows = db.query(QStringLiteral("SELECT * FROM customers WHERE id = ?"), {customer_id});
-    if (rows.isEmpty() || text(rows.first(), "email").trimmed().isEmpty())
+    if (rows.isEmpty() || field_text(rows.first(), "email").trimmed().isEmpty())
         return std::nullopt;
-    return Customer{text(rows.first(), "email").trimmed(), text(rows.first(), "name"), rows.first()};
+    return Customer{field_text(rows.first(), "email").trimmed(), field_text(rows.first(), "name"), rows.first()};
 }
 
 QString company_name_of(DatabaseService& db) { return load_document_company(db, 120, 40).company_name; }
@@ -142,7 +141,7 @@ void mark_estimate_sent(const SalesEmailContext& context, qint64 id, const QStri
 
 bool is_draft_for_sending(const Record& invoice)
 {
-    const QString status = text(invoice, "status");
+    const QString status = field_text(invoice, "status");
     return status == QLatin1String("Draft") || status == QLatin1String("Draft/Unposted");
 }
 
@@ -152,20 +151,20 @@ bool estimate_send_changes_status(DatabaseService& db, const Record& estimate)
                                   {estimate.value(QStringLiteral("id"))});
     if (rows.isEmpty())
         return true;
-    return !is_converted_estimate(text(rows.first(), "status"), rows.first().value(QStringLiteral("converted_to_invoice_id")));
+    return !is_converted_estimate(field_text(rows.first(), "status"), rows.first().value(QStringLiteral("converted_to_invoice_id")));
 }
 
 SalesEmailOutcome send_invoice_email(const SalesEmailContext& context, const Record& invoice, const Records& lines,
                                      const QString& company_name)
 {
-    const QString to = text(invoice, "email").trimmed();
+    const QString to = field_text(invoice, "email").trimmed();
     if (to.isEmpty())
         return refused(kError, kNoAddress);
     announce(context, QStringLiteral("invoice"), to);
 
     DatabaseService& db = context.db;
     const qint64 id = invoice.value(QStringLiteral("id")).toLongLong();
-    const QString number = text(invoice, "invoice_number");
+    const QString number = field_text(invoice, "invoice_number");
     const double total = invoice.value(QStringLiteral("total")).toDouble();
     QVector<UserMessage> pdf_messages;
     QString symbol;
@@ -176,7 +175,7 @@ SalesEmailOutcome send_invoice_email(const SalesEmailContext& context, const Rec
         email.template_type = QStringLiteral("invoice");
         // What is owed is what the PDF shows after "BALANCE OUTSTANDING:".
         double outstanding = total;
-        symbol = currency_symbol(db, text(invoice, "currency"));
+        symbol = currency_symbol(db, field_text(invoice, "currency"));
         try {
             const InvoiceDocument document = invoice_document_as_given(db, invoice, lines, company_name);
             symbol = document.symbol;
@@ -189,11 +188,11 @@ SalesEmailOutcome send_invoice_email(const SalesEmailContext& context, const Rec
         } catch (const std::exception& error) {
             pdf_messages.append(UserMessage::warning(kError, QStringLiteral("PDF failed:\n") + error_text(error)));
         }
-        email.placeholders = {{QStringLiteral("customer_name"), text(invoice, "customer_name")},
+        email.placeholders = {{QStringLiteral("customer_name"), field_text(invoice, "customer_name")},
                               {QStringLiteral("company_name"), company_name},
                               {QStringLiteral("invoice_number"), number},
-                              {QStringLiteral("invoice_date"), text(invoice, "invoice_date")},
-                              {QStringLiteral("due_date"), text(invoice, "due_date")},
+                              {QStringLiteral("invoice_date"), field_text(invoice, "invoice_date")},
+                              {QStringLiteral("due_date"), field_text(invoice, "due_date")},
                               {QStringLiteral("total_amount"), money(symbol, total)},
                               {QStringLiteral("outstanding_amount"), money(symbol, outstanding)}};
         send_document_email(context.email, email);
@@ -208,7 +207,7 @@ SalesEmailOutcome send_invoice_email(const SalesEmailContext& context, const Rec
     if (!is_draft_for_sending(invoice))
         return outcome;
     try {
-        if (is_invoice_date_locked(db, text(invoice, "invoice_date"))) {
+        if (is_invoice_date_locked(db, field_text(invoice, "invoice_date"))) {
             outcome.messages.insert(
                 outcome.messages.size() - 1,
                 UserMessage::warning(
@@ -223,7 +222,7 @@ SalesEmailOutcome send_invoice_email(const SalesEmailContext& context, const Rec
         outcome.document_changed = true;
         log_document_activity(db, QStringLiteral("invoice"), id, QStringLiteral("Invoice Sent to Customer"),
                               QStringLiteral("Invoice sent via email to ") + to + QStringLiteral(" - Amount: ") +
-                                  money(symbol, total) + QStringLiteral(", Status: ") + text(invoice, "status") +
+                                  money(symbol, total) + QStringLiteral(", Status: ") + field_text(invoice, "status") +
                                   QStringLiteral(" → Invoiced"),
                               context.user_name);
     } catch (const std::exception& error) {
@@ -262,8 +261,8 @@ SalesEmailOutcome send_estimate_email(const SalesEmailContext& context, const Re
     email.template_type = QStringLiteral("estimate");
     email.placeholders = {{QStringLiteral("customer_name"), customer->name},
                           {QStringLiteral("company_name"), document->company_name},
-                          {QStringLiteral("estimate_number"), text(estimate, "estimate_number")},
-                          {QStringLiteral("estimate_date"), text(estimate, "estimate_date")},
+                          {QStringLiteral("estimate_number"), field_text(estimate, "estimate_number")},
+                          {QStringLiteral("estimate_date"), field_text(estimate, "estimate_date")},
                           {QStringLiteral("total_amount"), amount}};
     AttachmentFolder folder;
     const SalesDocument& pdf = *document;
@@ -283,7 +282,7 @@ SalesEmailOutcome send_estimate_email(const SalesEmailContext& context, const Re
     SalesEmailOutcome outcome =
         succeeded(QStringLiteral("Estimate sent successfully to ") + customer->email + QLatin1Char('!'));
     try {
-        const QString before = text(document->header, "status");
+        const QString before = field_text(document->header, "status");
         mark_estimate_sent(context, id, customer->email, amount, before,
                            is_converted_estimate(before, document->header.value(QStringLiteral("converted_to_invoice_id"))));
         outcome.document_changed = true;
@@ -304,7 +303,7 @@ SalesEmailOutcome send_credit_note_email(const SalesEmailContext& context, const
         if (!customer)
             return refused(kError, kNoAddress);
         const QString company_name = company_name_of(db);
-        QString symbol = currency_symbol(db, text(credit_note, "currency").trimmed());
+        QString symbol = currency_symbol(db, field_text(credit_note, "currency").trimmed());
         AttachmentFolder folder;
         QStringList attachments;
         try {
@@ -324,8 +323,8 @@ SalesEmailOutcome send_credit_note_email(const SalesEmailContext& context, const
         email.template_type = QStringLiteral("credit_note");
         email.placeholders = {{QStringLiteral("customer_name"), customer->name},
                               {QStringLiteral("company_name"), company_name},
-                              {QStringLiteral("credit_note_number"), text(credit_note, "credit_note_number")},
-                              {QStringLiteral("credit_note_date"), text(credit_note, "credit_note_date")},
+                              {QStringLiteral("credit_note_number"), field_text(credit_note, "credit_note_number")},
+                              {QStringLiteral("credit_note_date"), field_text(credit_note, "credit_note_date")},
                               {QStringLiteral("total_amount"), amount}};
         email.attachments = attachments;
         send_document_email(context.email, email);
@@ -343,14 +342,14 @@ SalesEmailOutcome send_statement_email(const SalesEmailContext& context, const R
                                        const QVector<statement::StatementRow>& rows, const QString& sign,
                                        const std::function<void(const QString& path)>& write_pdf)
 {
-    const QString to = text(customer, "email").trimmed();
+    const QString to = field_text(customer, "email").trimmed();
     if (to.isEmpty())
         return refused(kError, kNoAddress);
     if (rows.isEmpty())
         return refused(kError, QStringLiteral("No statement data. Open a customer statement first, then click Email."));
 
     try {
-        const QString name = text(customer, "name");
+        const QString name = field_text(customer, "name");
         const QString company_name = company_name_of(context.db);
         const QString balance = statement::statement_money(sign, rows.last().balance);
         const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
@@ -408,10 +407,10 @@ SalesEmailOutcome send_receipt_email(const SalesEmailContext& context, const Rec
         }
         const QString company_name = company_name_of(db);
         const PaymentReceiptPdf pdf = load_receipt_document(db, receipt, customer->row, invoice, company_name);
-        const QString number = text(receipt, "receipt_number");
-        const QString date = text(receipt, "receipt_date");
+        const QString number = field_text(receipt, "receipt_number");
+        const QString date = field_text(receipt, "receipt_date");
         const QString reference =
-            text(receipt, "reference").trimmed().isEmpty() ? QStringLiteral("N/A") : text(receipt, "reference");
+            field_text(receipt, "reference").trimmed().isEmpty() ? QStringLiteral("N/A") : field_text(receipt, "reference");
 
         DocumentEmail email;
         email.to = customer->email;
@@ -429,7 +428,7 @@ SalesEmailOutcome send_receipt_email(const SalesEmailContext& context, const Rec
                                  QStringLiteral("Receipt Number: ") + number,
                                  QStringLiteral("Payment Amount: ") + pdf.amount,
                                  QStringLiteral("Payment Date: ") + date,
-                                 QStringLiteral("Payment Method: ") + text(receipt, "payment_method"),
+                                 QStringLiteral("Payment Method: ") + field_text(receipt, "payment_method"),
                                  QStringLiteral("Reference: ") + reference,
                                  QString(),
                                  QStringLiteral("Please find attached payment receipt."),

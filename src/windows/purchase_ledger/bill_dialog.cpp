@@ -67,8 +67,7 @@ void BillDialog::_update_rate_notice()
 void BillDialog::_build_form()
 {
     QFormLayout* form = form_;
-    supplier_combo = create_party_combo(QStringLiteral("Supplier"), suppliers_);
-    form->addRow(QStringLiteral("Supplier:"), supplier_combo);
+    supplier_combo = _add_party_row(QStringLiteral("Supplier"), suppliers_);
 
     bill_number_input = new QLineEdit;
     if (bill_id_) {
@@ -78,18 +77,11 @@ void BillDialog::_build_form()
     }
     form->addRow(QStringLiteral("Bill Number:"), bill_number_input);
 
-    const QDate today = QDate::currentDate();
-    bill_date_input = create_date_input(today);
-    form->addRow(QStringLiteral("Bill Date:"), bill_date_input);
-    due_date_input = create_date_input(today.addDays(30));
-    form->addRow(QStringLiteral("Due Date:"), due_date_input);
-    reference_input = new QLineEdit;
-    form->addRow(QStringLiteral("Reference:"), reference_input);
-
-    attachment = _add_attachment_row();
-    attachment_input = attachment->path_input;
-    browse_button = attachment->browse_button;
-    clear_attachment_button = attachment->clear_button;
+    const DatedRows dated =
+        _add_dated_rows(QStringLiteral("Bill Date"), QStringLiteral("Due Date"), QDate::currentDate().addDays(30));
+    bill_date_input = dated.date;
+    due_date_input = dated.following;
+    _add_attachment_row();
     rate_notice_label = make_rate_notice_label();
     form->addRow(rate_notice_label);
 
@@ -108,12 +100,8 @@ void BillDialog::_load_record(const Record& bill, const Records& lines)
     lines_table->set_symbol(currency_symbol(db_, current_currency()));
     if (bill_id_)
         bill_number_input->setText(bill.value(QStringLiteral("bill_number")).toString());
-    const QString bill_date = format_date_for_display(bill.value(QStringLiteral("bill_date")));
-    if (!bill_date.isEmpty())
-        bill_date_input->setText(bill_date);
-    const QString due_date = format_date_for_display(bill.value(QStringLiteral("due_date")));
-    if (!due_date.isEmpty())
-        due_date_input->setText(due_date);
+    _show_stored_date(bill_date_input, bill.value(QStringLiteral("bill_date")));
+    _show_stored_date(due_date_input, bill.value(QStringLiteral("due_date")));
     reference_input->setText(bill.value(QStringLiteral("reference")).toString());
     attachment->set_path(bill.value(QStringLiteral("attachment_path")).toString());
     for (const Record& line : lines)

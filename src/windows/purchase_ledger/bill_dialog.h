@@ -7,11 +7,9 @@
 #include <optional>
 
 class DatabaseService;
-class AttachmentField;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // The bill dialog: "Add Bill" for a new bill or a copy (a record without `id`, with the lines to
 // copy), "Edit Bill" for a stored one (a record with `id`). Its own rules: the due date follows
@@ -32,11 +30,6 @@ public:
     QLineEdit* bill_number_input = nullptr;
     QLineEdit* bill_date_input = nullptr;
     QLineEdit* due_date_input = nullptr;
-    QLineEdit* reference_input = nullptr;
-    AttachmentField* attachment = nullptr;
-    QLineEdit* attachment_input = nullptr;
-    QPushButton* browse_button = nullptr;
-    QPushButton* clear_attachment_button = nullptr;
     // Says which stored rate is used while rates cannot be fetched; hidden otherwise.
     QLabel* rate_notice_label = nullptr;
 

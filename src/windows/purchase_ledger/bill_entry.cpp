@@ -26,8 +26,7 @@ void PurchaseLedgerPage::show_add_bill_dialog(const std::optional<Record>& bill,
         user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Bill saved!"));
         load_bills();
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to save bill:\n") + error_text(error));
+        _show_failure(QStringLiteral("save bill"), error);
     }
 }
 
@@ -45,16 +44,11 @@ void PurchaseLedgerPage::delete_bill_from_preview(qint64 bill_id, QDialog* previ
     if (!ensure_can_modify())
         return;
     try {
-        if (const std::optional<UserMessage> refusal = purchase::bill_deletion_refusal(*db, bill_id)) {
-            show_user_message(this, *refusal);
-            return;
-        }
-        if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Bill"),
-                                           purchase::bill_deletion_question(*db, bill_id)))
+        if (!_confirm_deletion(purchase::bill_deletion_refusal(*db, bill_id), QStringLiteral("Delete Bill"),
+                               [&] { return purchase::bill_deletion_question(*db, bill_id); }))
             return;
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to delete bill:\n") + error_text(error));
+        _show_failure(QStringLiteral("delete bill"), error);
         return;
     }
     const ActionOutcome outcome = purchase::delete_bill(*db, bill_id, current_user_name());
@@ -66,8 +60,7 @@ void PurchaseLedgerPage::delete_bill_from_preview(qint64 bill_id, QDialog* previ
     try {
         load_bills();
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to load Bills:\n") + error_text(error));
+        _show_failure(QStringLiteral("load Bills"), error);
     }
 }
 

@@ -41,8 +41,7 @@ void PurchaseLedgerPage::reverse_debit_note(const Record& debit_note)
         if (!result.ok)
             return;
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to reverse debit note:\n") + error_text(error));
+        _show_failure(QStringLiteral("reverse debit note"), error);
         return;
     }
     load_debit_notes();
@@ -54,17 +53,13 @@ void PurchaseLedgerPage::delete_debit_note(qint64 debit_note_id)
     if (!ensure_can_modify())
         return;
     try {
-        if (const std::optional<UserMessage> refusal = purchase::debit_note_deletion_refusal(*db, debit_note_id)) {
-            show_user_message(this, *refusal);
-            return;
-        }
-        if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Debit Note"),
-                                           QStringLiteral("Are you sure you want to delete this debit note?")))
+        if (!_confirm_deletion(purchase::debit_note_deletion_refusal(*db, debit_note_id),
+                               QStringLiteral("Delete Debit Note"),
+                               QStringLiteral("Are you sure you want to delete this debit note?")))
             return;
         purchase::soft_delete_debit_note(*db, debit_note_id);
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to delete debit note:\n") + error_text(error));
+        _show_failure(QStringLiteral("delete debit note"), error);
         return;
     }
     load_debit_notes();

@@ -9,7 +9,6 @@
 #include "windows/trade_ledgers/line_grid.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,21 +74,14 @@ DebitNoteDialog::DebitNoteDialog(DatabaseService& db, const std::optional<Record
 
 void DebitNoteDialog::_build_form()
 {
-    QFormLayout* form = form_;
-    supplier_combo = create_party_combo(QStringLiteral("Supplier"), suppliers_);
-    form->addRow(QStringLiteral("Supplier:"), supplier_combo);
-
-    bill_combo = new QComboBox;
-    bill_combo->addItem(QStringLiteral("-- None --"));
-    form->addRow(QStringLiteral("Bill (Optional):"), bill_combo);
-
-    debit_note_number_input = _number_input(QStringLiteral("debit_note"));
-    form->addRow(QStringLiteral("Debit Note Number:"), debit_note_number_input);
-
-    date_input = create_date_input(QDate::currentDate());
-    form->addRow(QStringLiteral("Date:"), date_input);
-    reason_input = new QLineEdit;
-    form->addRow(QStringLiteral("Reason:"), reason_input);
+    // Unlike the credit note's invoice list, the bill list keeps the plain combo style.
+    const NoteRows rows =
+        _add_note_rows(QStringLiteral("Supplier"), suppliers_, QStringLiteral("Bill"), false, QStringLiteral("debit_note"));
+    supplier_combo = rows.party;
+    bill_combo = rows.document;
+    debit_note_number_input = rows.number;
+    date_input = rows.date;
+    reason_input = rows.reason;
 
     _add_lines(create_purchase_line_grid(db_, [this] { return current_currency(); }, date_input));
     lines_table->set_symbol(currency_symbol(db_, home_currency(db_)));

@@ -9,9 +9,7 @@
 
 class DatabaseService;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // The debit note dialog: "Add Debit Note" (alone, or from a bill whose lines it copies as they
 // are), or "Edit Debit Note" for a stored note (a record with `id`). Its own rules: the bill it

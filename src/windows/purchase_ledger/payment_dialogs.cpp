@@ -4,8 +4,6 @@
 #include "windows/purchase_ledger/purchase_spin_box.h"
 
 #include <QComboBox>
-#include <QDate>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,32 +32,15 @@ purchase::BillPaymentInput BillPaymentDialog::input() const
 
 PrepaymentDialog::PrepaymentDialog(qint64 supplier_id, const QString& supplier_name, const QString& currency_symbol,
                                    const QVector<sales::ReceiptBankAccount>& bank_accounts, Save save, QWidget* parent)
-    : QDialog(parent), supplier_id_(supplier_id), save_(std::move(save))
+    : OnAccountDialog(purchase_on_account_dialog(), supplier_name, parent),
+      supplier_id_(supplier_id),
+      save_(std::move(save))
 {
-    setWindowTitle(QStringLiteral("Record Payment - ") + supplier_name);
-    setModal(true);
-    resize(400, 350);
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-
-    bank_account_combo = bank_account_choice(bank_accounts);
-    form->addRow(QStringLiteral("Bank Account:"), bank_account_combo);
-    date_input = create_date_input(QDate::currentDate());
-    form->addRow(QStringLiteral("Payment Date:"), date_input);
     amount_input = new PurchaseSpinBox;
     amount_input->setRange(0.0, 999999999.99);
     amount_input->setDecimals(2);
     amount_input->setPrefix(currency_symbol);
-    form->addRow(QStringLiteral("Amount:"), amount_input);
-    reference_input = new QLineEdit;
-    form->addRow(QStringLiteral("Reference:"), reference_input);
-    method_combo = settlement_method_choice(4);
-    form->addRow(QStringLiteral("Payment Method:"), method_combo);
-    notes_input = new QTextEdit;
-    notes_input->setAcceptRichText(false);
-    notes_input->setMaximumHeight(60);
-    form->addRow(QStringLiteral("Notes:"), notes_input);
-    layout->addLayout(form);
+    _add_form(bank_accounts, QStringLiteral("Amount:"), amount_input);
 
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -67,7 +48,7 @@ PrepaymentDialog::PrepaymentDialog(qint64 supplier_id, const QString& supplier_n
     auto* cancel_button = new QPushButton(QStringLiteral("Cancel"));
     row->addWidget(save_button);
     row->addWidget(cancel_button);
-    layout->addLayout(row);
+    layout_->addLayout(row);
     connect(save_button, &QPushButton::clicked, this, [this] {
         if (save_ && save_(input()))
             accept();

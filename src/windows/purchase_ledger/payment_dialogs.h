@@ -2,6 +2,7 @@
 
 #include "services/purchase/supplier_payments.h"
 #include "services/sales/customer_receipts.h"
+#include "windows/trade_ledgers/on_account_dialog.h"
 #include "windows/trade_ledgers/settlement_dialog.h"
 
 #include <QDialog>
@@ -34,7 +35,7 @@ private:
 
 // "Record Payment - {supplier}": a payment on account. Save hands the input to `save`, which
 // records it and says whether it succeeded; a refusal keeps the dialog open.
-class PrepaymentDialog : public QDialog {
+class PrepaymentDialog : public OnAccountDialog {
     Q_OBJECT
 public:
     using Save = std::function<bool(const purchase::PrepaymentInput&)>;
@@ -44,12 +45,7 @@ public:
 
     purchase::PrepaymentInput input() const;
 
-    QComboBox* bank_account_combo = nullptr;
-    QLineEdit* date_input = nullptr;
     PurchaseSpinBox* amount_input = nullptr;
-    QLineEdit* reference_input = nullptr;
-    QComboBox* method_combo = nullptr;
-    QTextEdit* notes_input = nullptr;
 
 private:
     qint64 supplier_id_ = 0;

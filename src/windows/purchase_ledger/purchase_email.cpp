@@ -12,14 +12,12 @@
 #include "services/purchase/purchase_documents.h"
 #include "services/purchase/purchase_email.h"
 #include "storage/database.h"
+#include "windows/trade_ledgers/sending_email_window.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProgressDialog>
 #include <QTemporaryDir>
 
-#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -36,7 +34,7 @@ void PurchaseLedgerPage::send_po_email(const purchase::PurchaseDocument& po)
         user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Supplier email address not found."));
         return;
     }
-    std::unique_ptr<QProgressDialog> progress;
+    SendingEmailWindow progress(this);
     try {
         DocumentEmail email = purchase::purchase_order_email(po, *to, po.company_name);
         const QString stored = po.header.value(QStringLiteral("attachment_path")).toString().trimmed();
@@ -75,24 +73,14 @@ void PurchaseLedgerPage::send_po_email(const purchase::PurchaseDocument& po)
             }
         }
 
-        progress = std::make_unique<QProgressDialog>(QStringLiteral("Sending purchase order to ") + to->email +
-                                                         QStringLiteral("...\n\nPlease wait..."),
-                                                     QString(), 0, 0, this);
-        progress->setWindowTitle(QStringLiteral("Sending Email"));
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setCancelButton(nullptr);
-        progress->setMinimumDuration(0);
-        progress->show();
-        QApplication::processEvents();
-
+        progress.show(QStringLiteral("Sending purchase order to ") + to->email +
+                      QStringLiteral("...\n\nPlease wait..."));
         send_document_email(*email_service, email);
-        progress.reset();
-        QApplication::processEvents();
+        progress.close();
         user_interaction().information(this, QStringLiteral("Success"),
                                        QStringLiteral("Purchase order sent to ") + to->email + QLatin1Char('!'));
     } catch (const std::exception& error) {
-        progress.reset();
-        QApplication::processEvents();
+        progress.close();
         user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Failed to send email:\n") + error_text(error));
     }
 }

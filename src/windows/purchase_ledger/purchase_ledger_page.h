@@ -16,18 +16,12 @@
 #include <memory>
 #include <optional>
 
-class ArchivesTab;
 class BillsTab;
 class CreditorsReportsTab;
 class DebitNotesTab;
-class DeletedItemsTab;
-class EmailService;
-class ExchangeRateService;
 class PurchaseOrdersTab;
 class QDialog;
 class QLineEdit;
-class QPushButton;
-class QTabWidget;
 class QWidget;
 class StatementDialog;
 class SuppliersTab;
@@ -44,7 +38,8 @@ public:
 // "Suppliers", "Bills", "Purchase Orders", "Debit Notes", "Archives", "Deleted Items" and
 // "Reports", each a class of its own in the file named after it (suppliers_tab.h, bills_tab.h,
 // purchase_orders_tab.h, debit_notes_tab.h, creditors_reports_tab.h; the Archives and Deleted
-// Items tabs are the ones both ledgers share, in windows/trade_ledgers/). A tab owns its widgets and list; the
+// Items tabs are the ones both ledgers share, in windows/trade_ledgers/). The header, the tab
+// widget and the services are `TradeLedgerPage`'s (windows/trade_ledgers/). A tab owns its widgets and list; the
 // work on documents (dialogs, previews, PDFs, e-mails, payments, the statement) is the page's,
 // in one file per concern beside this one, and the tabs ask for it through their signals. A tab
 // never reaches into another: a change to another tab's list reloads it through the page's
@@ -57,12 +52,10 @@ public:
 
     // The page (purchase_ledger_page.cpp).
     void init_ui();
-    // Loads what the tab of that index shows, chosen by its title.
-    void on_tab_changed(int index);
     // Reloads the Suppliers, Bills, Purchase Orders or Debit Notes tab when it is the current
     // one; errors are printed and swallowed.
     void refresh() override;
-    // Makes the e-mail and exchange-rate services anew on the new database.
+    // Forgets the ticked bills, then makes the services anew on the new database.
     void set_database(std::shared_ptr<DatabaseService> new_db) override;
     // The page keeps no list of payments; the shell's refresh of the third tab calls this.
     virtual void load_payments();
@@ -71,8 +64,6 @@ public:
     BillsTab& bills_tab() const { return *bills; }
     PurchaseOrdersTab& purchase_orders_tab() const { return *purchase_orders; }
     DebitNotesTab& debit_notes_tab() const { return *debit_notes; }
-    ArchivesTab& archives_tab() const { return *archives; }
-    DeletedItemsTab& deleted_items_tab() const { return *deleted_items; }
     CreditorsReportsTab& reports_tab() const { return *reports; }
 
     // The tabs' reloads, the way other tabs and pages ask for them. Virtual so that tests can
@@ -81,8 +72,6 @@ public:
     virtual void load_bills();
     void load_purchase_orders();
     void load_debit_notes();
-    virtual void load_archives();
-    void load_deleted_items();
 
     // Bill entry and deletion (bill_entry.cpp).
     // New (no record), edit (a record with `id`) or copy (a record without `id`, with its lines).
@@ -142,10 +131,10 @@ public:
     std::optional<QString> export_payment_receipt_pdf(const purchase::PaymentReceipt& receipt, const QString& folder);
 
     // CSV exchange and list export of the header (csv_exchange.cpp).
-    void import_csv();
-    void export_csv();
-    void export_pdf();
-    void download_sample_csv();
+    void import_csv() override;
+    void export_csv() override;
+    void export_pdf() override;
+    void download_sample_csv() override;
 
     // The supplier statement (supplier_statement.cpp): a modal dialog of one supplier's bills,
     // payments and debit notes with a running balance in the supplier's currency.
@@ -163,19 +152,6 @@ public:
     void _build_supplier_statement_pdf_to_path(const Record& supplier, const QString& path);
     void send_supplier_statement_email(const Record& supplier);
 
-    // The page's e-mail service, on the page's database.
-    std::unique_ptr<EmailService> email_service;
-    // The payment dialog's rates, on the page's database.
-    std::unique_ptr<ExchangeRateService> exchange_rate_service;
-
-    QTabWidget* tabs = nullptr;
-
-    // Header.
-    QPushButton* import_btn = nullptr;
-    QPushButton* export_btn = nullptr;
-    QPushButton* export_pdf_btn = nullptr;
-    QPushButton* sample_btn = nullptr;
-
     // The open statement (null when none), its rows and the sign its figures are written with.
     StatementDialog* supplier_statement = nullptr;
     QVector<statement::StatementRow> supplier_statement_rows;
@@ -183,8 +159,8 @@ public:
     QString supplier_statement_sign;
 
 private:
-    // What showing the tab loads; errors reach the caller.
-    void _load_tab(int index);
+    // Chosen by the tab's title.
+    void _load_tab(int index) override;
     // Connects what the tabs ask for to what the page does.
     void _connect_tabs();
     void _preview_document(purchase::DocumentKind kind, qint64 id);
@@ -195,7 +171,5 @@ private:
     BillsTab* bills = nullptr;
     PurchaseOrdersTab* purchase_orders = nullptr;
     DebitNotesTab* debit_notes = nullptr;
-    ArchivesTab* archives = nullptr;
-    DeletedItemsTab* deleted_items = nullptr;
     CreditorsReportsTab* reports = nullptr;
 };

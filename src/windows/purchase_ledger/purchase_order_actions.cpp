@@ -62,8 +62,7 @@ void PurchaseLedgerPage::delete_po(qint64 po_id)
     try {
         purchase::soft_delete_purchase_order(*db, po_id);
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to delete purchase order:\n") + error_text(error));
+        _show_failure(QStringLiteral("delete purchase order"), error);
         return;
     }
     load_purchase_orders();

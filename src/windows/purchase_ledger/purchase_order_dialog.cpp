@@ -55,21 +55,17 @@ PurchaseOrderDialog::PurchaseOrderDialog(DatabaseService& db, const std::optiona
 void PurchaseOrderDialog::_build_form()
 {
     QFormLayout* form = form_;
-    supplier_combo = create_party_combo(QStringLiteral("Supplier"), suppliers_);
-    form->addRow(QStringLiteral("Supplier:"), supplier_combo);
+    supplier_combo = _add_party_row(QStringLiteral("Supplier"), suppliers_);
 
     po_number_input = new QLineEdit;
     po_number_input->setEnabled(!po_id_);
     form->addRow(QStringLiteral("PO Number:"), po_number_input);
 
-    const QDate today = QDate::currentDate();
-    po_date_input = create_date_input(today);
-    form->addRow(QStringLiteral("PO Date:"), po_date_input);
-    expected_date_input = create_date_input(purchase::proposed_expected_date(today));
-    form->addRow(QStringLiteral("Expected Date:"), expected_date_input);
-    reference_input = new QLineEdit;
-    form->addRow(QStringLiteral("Reference:"), reference_input);
-    attachment = _add_attachment_row();
+    const DatedRows dated = _add_dated_rows(QStringLiteral("PO Date"), QStringLiteral("Expected Date"),
+                                            purchase::proposed_expected_date(QDate::currentDate()));
+    po_date_input = dated.date;
+    expected_date_input = dated.following;
+    _add_attachment_row();
 
     _add_lines(create_purchase_line_grid(db_, [this] { return current_currency(); }, po_date_input));
     lines_table->set_symbol(currency_symbol(db_, home_));
@@ -86,9 +82,8 @@ void PurchaseOrderDialog::_load_order(qint64 po_id)
         supplier_combo->setCurrentIndex(supplier_index);
     lines_table->set_symbol(currency_symbol(db_, current_currency()));
     po_number_input->setText(po.value(QStringLiteral("po_number")).toString());
-    const QString po_date = format_date_for_display(po.value(QStringLiteral("po_date")));
-    if (!po_date.isEmpty())
-        po_date_input->setText(po_date);
+    _show_stored_date(po_date_input, po.value(QStringLiteral("po_date")));
+    // The expected date shows as stored, even when none was.
     expected_date_input->setText(format_date_for_display(po.value(QStringLiteral("expected_date"))));
     reference_input->setText(po.value(QStringLiteral("reference")).toString());
     attachment->set_path(po.value(QStringLiteral("attachment_path")).toString());

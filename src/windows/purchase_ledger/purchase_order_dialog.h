@@ -7,12 +7,9 @@
 
 #include <optional>
 
-class AttachmentField;
 class DatabaseService;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // The purchase order dialog: "Add Purchase Order", or "Edit Purchase Order" for a stored order
 // (a record with `id`). Its own rules: the number is typed or left to the save, the expected
@@ -31,8 +28,6 @@ public:
     QLineEdit* po_number_input = nullptr;
     QLineEdit* po_date_input = nullptr;
     QLineEdit* expected_date_input = nullptr;
-    QLineEdit* reference_input = nullptr;
-    AttachmentField* attachment = nullptr;
 
     // What the save came to, once the dialog was accepted.
     purchase::PurchaseOrderSave saved;

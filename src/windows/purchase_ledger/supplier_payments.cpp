@@ -122,7 +122,6 @@ void PurchaseLedgerPage::record_prepayment_for_supplier(const Record& supplier)
             return;
         refresh_banking_page(parent_window, written_account);
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to record payment:\n") + error_text(error));
+        _show_failure(QStringLiteral("record payment"), error);
     }
 }

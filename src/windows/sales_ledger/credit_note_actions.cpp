@@ -36,8 +36,7 @@ void SalesLedgerPage::apply_credit_note_to_invoice(const Record& credit_note)
         _last_cn_journal_error = outcome.journal_error;
         _show_credit_note_outcome(outcome);
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to apply credit note:\n") + error_text(error));
+        _show_failure(QStringLiteral("apply credit note"), error);
     }
 }
 
@@ -60,8 +59,7 @@ void SalesLedgerPage::reverse_credit_note(const Record& credit_note)
             sales::reverse_credit_note(*db, credit_note.value(QStringLiteral("id")).toLongLong(), invoice_id);
         _show_credit_note_outcome(outcome);
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to reverse credit note:\n") + error_text(error));
+        _show_failure(QStringLiteral("reverse credit note"), error);
     }
 }
 
@@ -80,8 +78,7 @@ void SalesLedgerPage::show_add_credit_note_dialog(const std::optional<Record>& c
         load_credit_notes();
         load_invoices();
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to save credit note:\n") + error_text(error));
+        _show_failure(QStringLiteral("save credit note"), error);
     }
 }
 

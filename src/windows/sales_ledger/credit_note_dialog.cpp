@@ -5,11 +5,9 @@
 #include "storage/database.h"
 #include "storage/money.h"
 #include "widgets/entry_fields.h"
-#include "widgets/readable_combo.h"
 #include "windows/trade_ledgers/line_grid.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,24 +41,15 @@ CreditNoteDialog::CreditNoteDialog(DatabaseService& db, const std::optional<Reco
     if (invoice)
         opened_from_invoice_id_ = id_in(*invoice, QStringLiteral("id"));
 
-    QFormLayout* form = form_;
-    customer_combo = create_party_combo(QStringLiteral("Customer"), sales::load_invoice_customers(db_));
-    form->addRow(QStringLiteral("Customer:"), customer_combo);
-
-    invoice_combo = new QComboBox;
-    invoice_combo->addItem(QStringLiteral("-- None --"));
-    apply_readable_combo_stylesheet(invoice_combo);
-    form->addRow(QStringLiteral("Invoice (Optional):"), invoice_combo);
-
-    credit_note_number_input = _number_input(QStringLiteral("credit_note"));
+    const NoteRows rows = _add_note_rows(QStringLiteral("Customer"), sales::load_invoice_customers(db_),
+                                         QStringLiteral("Invoice"), true, QStringLiteral("credit_note"));
+    customer_combo = rows.party;
+    invoice_combo = rows.document;
+    credit_note_number_input = rows.number;
     if (credit_note_id_)
         credit_note_number_input->setText(credit_note->value(QStringLiteral("credit_note_number")).toString());
-    form->addRow(QStringLiteral("Credit Note Number:"), credit_note_number_input);
-
-    date_input = create_date_input(QDate::currentDate());
-    form->addRow(QStringLiteral("Date:"), date_input);
-    reason_input = new QLineEdit;
-    form->addRow(QStringLiteral("Reason:"), reason_input);
+    date_input = rows.date;
+    reason_input = rows.reason;
 
     _add_lines(new LineGrid(sales_line_grid_rules(), sales::load_income_accounts(db_), sales::load_line_items(db_),
                             home_currency_symbol(db_)));

@@ -8,9 +8,7 @@
 
 class DatabaseService;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // The credit-note dialog: "Add Credit Note" for a new note (from nothing, or from an invoice
 // whose lines it copies), "Edit Credit Note" for a stored one. Its own rules: the invoice it is

@@ -74,8 +74,7 @@ void SalesLedgerPage::bulk_record_receipt()
         refresh_banking_page(parent_window, *input.bank_account_id);
         load_invoices();
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to record receipts:\n") + error_text(error));
+        _show_failure(QStringLiteral("record receipts"), error);
     }
 }
 
@@ -104,8 +103,7 @@ void SalesLedgerPage::record_customer_payment(const Record& customer)
                                            QStringLiteral("\nBank: ") + dialog.bank_account_combo->currentText());
         load_invoices();
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to record payment:\n") + error_text(error));
+        _show_failure(QStringLiteral("record payment"), error);
     }
 }
 
@@ -125,8 +123,7 @@ void SalesLedgerPage::show_add_receipt_dialog(const std::optional<Record>&)
         user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Receipt added!"));
         load_invoices();
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to add receipt:\n") + error_text(error));
+        _show_failure(QStringLiteral("add receipt"), error);
     }
 }
 
@@ -135,20 +132,15 @@ void SalesLedgerPage::delete_receipt(qint64 receipt_id)
     if (!ensure_can_modify())
         return;
     try {
-        if (const std::optional<UserMessage> refusal = sales::receipt_deletion_refusal(*db, receipt_id)) {
-            show_user_message(this, *refusal);
-            return;
-        }
-        if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Receipt"),
-                                           QStringLiteral("Are you sure you want to delete this receipt?")))
+        if (!_confirm_deletion(sales::receipt_deletion_refusal(*db, receipt_id), QStringLiteral("Delete Receipt"),
+                               QStringLiteral("Are you sure you want to delete this receipt?")))
             return;
         const sales::ReceiptDeletion deletion = sales::delete_receipt(*db, receipt_id);
         if (deletion.invoice_id)
             log_document_activity(QStringLiteral("invoice"), *deletion.invoice_id, QStringLiteral("Receipt Deleted"),
                                   deletion.activity_description);
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to delete receipt:\n") + error_text(error));
+        _show_failure(QStringLiteral("delete receipt"), error);
         return;
     }
     user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Receipt deleted!"));

@@ -40,8 +40,7 @@ EstimateDialog::EstimateDialog(DatabaseService& db, const std::optional<Record>&
     const QVector<sales::CustomerChoice> customers = sales::load_invoice_customers(db_);
     for (const sales::CustomerChoice& customer : customers)
         customer_currencies_.insert(customer.id, customer.currency);
-    customer_combo = create_party_combo(QStringLiteral("Customer"), customers);
-    form->addRow(QStringLiteral("Customer:"), customer_combo);
+    customer_combo = _add_party_row(QStringLiteral("Customer"), customers);
 
     estimate_number_input = _number_input(QStringLiteral("estimate"));
     if (estimate_id_)
@@ -49,17 +48,11 @@ EstimateDialog::EstimateDialog(DatabaseService& db, const std::optional<Record>&
     form->addRow(QStringLiteral("Estimate Number:"), estimate_number_input);
 
     const QDate today = QDate::currentDate();
-    estimate_date_input = create_date_input(today);
-    form->addRow(QStringLiteral("Estimate Date:"), estimate_date_input);
-    expiry_date_input = create_date_input(sales::estimate_expiry_for(today));
-    form->addRow(QStringLiteral("Expiry Date:"), expiry_date_input);
-    reference_input = new QLineEdit;
-    form->addRow(QStringLiteral("Reference:"), reference_input);
-
-    attachment = _add_attachment_row();
-    attachment_input = attachment->path_input;
-    browse_button = attachment->browse_button;
-    clear_attachment_button = attachment->clear_button;
+    const DatedRows dated =
+        _add_dated_rows(QStringLiteral("Estimate Date"), QStringLiteral("Expiry Date"), sales::estimate_expiry_for(today));
+    estimate_date_input = dated.date;
+    expiry_date_input = dated.following;
+    _add_attachment_row();
 
     _add_lines(new LineGrid(sales_line_grid_rules(), sales::load_income_accounts(db_), sales::load_line_items(db_),
                             home_currency_symbol(db_)));
@@ -75,9 +68,7 @@ EstimateDialog::EstimateDialog(DatabaseService& db, const std::optional<Record>&
         const int index = customer_combo->findData(QVariant(estimate->value(QStringLiteral("customer_id")).toLongLong()));
         if (index > 0)
             customer_combo->setCurrentIndex(index);
-        const QString date = format_date_for_display(estimate->value(QStringLiteral("estimate_date")));
-        if (!date.isEmpty())
-            estimate_date_input->setText(date);
+        _show_stored_date(estimate_date_input, estimate->value(QStringLiteral("estimate_date")));
         const QString expiry = format_date_for_display(estimate->value(QStringLiteral("expiry_date")));
         expiry_date_input->setText(!expiry.isEmpty() ? expiry
                                                       : date_to_display_text(sales::estimate_expiry_for(today)));

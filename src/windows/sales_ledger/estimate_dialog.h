@@ -7,11 +7,9 @@
 
 #include <optional>
 
-class AttachmentField;
 class DatabaseService;
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 
 // The estimate dialog: "Add Estimate" for a new estimate, "Edit Estimate" for a stored one. Its
 // own rules: the expiry date follows the estimate date, and a file may be attached.
@@ -26,11 +24,6 @@ public:
     QLineEdit* estimate_number_input = nullptr;
     QLineEdit* estimate_date_input = nullptr;
     QLineEdit* expiry_date_input = nullptr;
-    QLineEdit* reference_input = nullptr;
-    AttachmentField* attachment = nullptr;
-    QLineEdit* attachment_input = nullptr;
-    QPushButton* browse_button = nullptr;
-    QPushButton* clear_attachment_button = nullptr;
 
     // What the save came to, once the dialog was accepted.
     sales::EstimateSaveResult saved;

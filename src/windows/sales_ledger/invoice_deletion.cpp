@@ -23,20 +23,15 @@ void SalesLedgerPage::bulk_delete_invoices()
     const int count = selected_invoices.size();
     int deleted = 0;
     try {
-        if (const std::optional<UserMessage> refusal = sales::invoice_deletion_refusal(*db, ids)) {
-            show_user_message(this, *refusal);
-            return;
-        }
-        if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Invoices"),
-                                           sales::invoice_deletion_question(*db, ids)))
+        if (!_confirm_deletion(sales::invoice_deletion_refusal(*db, ids), QStringLiteral("Delete Invoices"),
+                               [&] { return sales::invoice_deletion_question(*db, ids); }))
             return;
         for (const qint64 id : ids) {
             sales::delete_invoice_with_dependants(*db, id);
             ++deleted;
         }
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to delete invoices:\n") + error_text(error));
+        _show_failure(QStringLiteral("delete invoices"), error);
         // The invoices deleted before the failure are gone: the list must not offer them.
         if (deleted > 0)
             load_invoices();
@@ -53,17 +48,12 @@ void SalesLedgerPage::delete_invoice_from_preview(qint64 invoice_id, QDialog* di
     if (!ensure_can_modify())
         return;
     try {
-        if (const std::optional<UserMessage> refusal = sales::invoice_deletion_refusal(*db, {invoice_id})) {
-            show_user_message(this, *refusal);
-            return;
-        }
-        if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Invoice"),
-                                           sales::invoice_deletion_question(*db, {invoice_id})))
+        if (!_confirm_deletion(sales::invoice_deletion_refusal(*db, {invoice_id}), QStringLiteral("Delete Invoice"),
+                               [&] { return sales::invoice_deletion_question(*db, {invoice_id}); }))
             return;
         sales::delete_invoice_with_dependants(*db, invoice_id);
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to delete invoice:\n") + error_text(error));
+        _show_failure(QStringLiteral("delete invoice"), error);
         return;
     }
     invoices_tab().selected_invoices.remove(invoice_id);
@@ -81,8 +71,7 @@ void SalesLedgerPage::copy_invoice(const Record& invoice)
     try {
         copy = sales::invoice_copy_record(*db, invoice, QDate::currentDate());
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to copy invoice:\n") + error_text(error));
+        _show_failure(QStringLiteral("copy invoice"), error);
         return;
     }
     show_add_invoice_dialog(copy);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "services/inventory/items.h"
 #include "services/sales/invoice_entry.h"
+#include "windows/trade_ledgers/line_grid.h"
+#include "windows/trade_ledgers/line_grid_document_dialog.h"
 
-#include <QDialog>
 #include <QHash>
 
 #include <optional>
@@ -15,16 +15,16 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 
 // The sales invoice dialog: "Add Invoice" for a new invoice, "Edit Invoice" for a stored one (a
-// record with `id`) or a copy (a record without `id`, its lines under `_copied_lines`). OK checks
-// the input and saves it while the dialog is still open, so a refused or failed save keeps
-// everything typed; the dialog closes only on a successful save.
-class InvoiceDialog : public QDialog {
+// record with `id`) or a copy (a record without `id`, its lines under `_copied_lines`). Its own
+// rules: the due date follows the invoice date, prices follow the customer's currency at the
+// rate of the invoice date (an edited invoice keeps its own), a notice tells which stored rate
+// is used while rates cannot be fetched, and the invoice's own grid (invoice_line_grid_rules).
+class InvoiceDialog : public LineGridDocumentDialog {
     Q_OBJECT
 public:
-    // Grid columns.
+    // Grid columns, as the invoice's grid places them.
     enum Column { NominalCode, Description, Quantity, UnitPrice, LineTotal, Actions, FromItem, ColumnCount };
 
     InvoiceDialog(DatabaseService& db, ExchangeRateService* rate_service, const std::optional<Record>& invoice,
@@ -48,40 +48,21 @@ public:
     QLineEdit* invoice_number_input = nullptr;
     QLineEdit* invoice_date_input = nullptr;
     QLineEdit* due_date_input = nullptr;
-    QLineEdit* reference_input = nullptr;
     QLabel* currency_label = nullptr;
     QLabel* exchange_rate_label = nullptr;
     // Says which stored rate is used while rates cannot be fetched; hidden otherwise.
     QLabel* rate_notice_label = nullptr;
-    QTableWidget* lines_table = nullptr;
-    QPushButton* add_line_btn = nullptr;
-    QLabel* total_label = nullptr;
-    QPushButton* ok_button = nullptr;
 
     // What the save came to, once the dialog was accepted.
     sales::InvoiceSaveResult saved;
 
-public slots:
-    void accept() override;
-
 protected:
     void showEvent(QShowEvent* event) override;
+    bool _check_and_save() override;
 
 private:
-    // A catalogue item of the "From Item" lists and its kind, "product" or "service".
-    struct Item {
-        QString kind;
-        inventory::Item item;
-    };
-    template <typename Widget>
-    Widget* _cell(int row, Column column) const
-    {
-        return qobject_cast<Widget*>(lines_table->cellWidget(row, column));
-    }
-
     void _build_form(const std::optional<Record>& invoice);
     void _load_record(const Record& invoice);
-    void _put_line(const Record& line);
     std::optional<sales::CustomerChoice> _current_customer() const;
     QString _current_currency() const;
     // The date prices are converted at: the invoice date, today while the field is incomplete;
@@ -91,24 +72,20 @@ private:
     // not answer is not asked again at every keystroke.
     double _rate(const QString& currency, const QDate& date);
     double _rate_for_rows();
+    // A picked item's price: converted only for a foreign customer with a readable date.
+    double _item_price(double home_price);
     QString _symbol() const;
     void _on_customer_changed();
     void _on_invoice_date_changed();
     void _update_exchange_rate_label();
-    void _on_item_picked(int row);
-    void _update_line_total(int row);
     void _update_total();
     void _fit_width();
 
-    DatabaseService& db_;
     ExchangeRateService* rate_service_;
     QString user_name_;
     std::optional<qint64> invoice_id_;
     QString home_;
     QVector<sales::CustomerChoice> customers_;
-    QVector<sales::AccountChoice> accounts_;
-    QHash<qint64, Item> items_;
-    QVector<qint64> item_order_;
     QHash<QString, double> rate_cache_;
     // The rate an edited invoice keeps in its own currency (sales::kept_invoice_rate).
     std::optional<double> kept_rate_;

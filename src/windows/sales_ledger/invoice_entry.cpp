@@ -31,8 +31,7 @@ void SalesLedgerPage::show_add_invoice_dialog(const std::optional<Record>& invoi
         user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Invoice saved!"));
         load_invoices();
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to save invoice:\n") +
-                                                                      error_text(error));
+        _show_failure(QStringLiteral("save invoice"), error);
     }
 }
 
@@ -69,8 +68,7 @@ void SalesLedgerPage::mark_invoice_as_sent(const Record& invoice)
                                        QStringLiteral("Invoice ") + number + QStringLiteral(" marked as sent!"));
         load_invoices();
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to mark invoice as sent:\n") + error_text(error));
+        _show_failure(QStringLiteral("mark invoice as sent"), error);
     }
 }
 
@@ -131,8 +129,7 @@ void SalesLedgerPage::bulk_mark_as_sent()
                                        QString::number(marked) + QStringLiteral(" invoice(s) marked as sent."));
         load_invoices();
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"),
-                                    QStringLiteral("Failed to mark invoices as sent:\n") + error_text(error));
+        _show_failure(QStringLiteral("mark invoices as sent"), error);
     }
     reset_selector();
 }

@@ -37,33 +37,12 @@ std::optional<qint64> chosen_id(const QComboBox* combo)
 PaymentOnAccountDialog::PaymentOnAccountDialog(const QString& customer_name,
                                                const QVector<sales::ReceiptBankAccount>& bank_accounts,
                                                const QString& home_sign, QWidget* parent)
-    : QDialog(parent)
+    : OnAccountDialog(sales_on_account_dialog(), customer_name, parent)
 {
-    setWindowTitle(QStringLiteral("Record Payment - ") + customer_name);
-    setModal(true);
-    resize(450, 350);
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-
-    bank_account_combo = bank_account_choice(bank_accounts);
-    form->addRow(QStringLiteral("Bank Account:"), bank_account_combo);
-    date_input = create_date_input(QDate::currentDate());
-    form->addRow(QStringLiteral("Date:"), date_input);
     amount_input = new QLineEdit(QStringLiteral("0.00"));
     amount_input->setPlaceholderText(QStringLiteral("0.00"));
-    form->addRow(QStringLiteral("Amount (") + home_sign.trimmed() + QStringLiteral("):"), amount_input);
-    reference_input = new QLineEdit;
-    reference_input->setPlaceholderText(QStringLiteral("e.g., Bank Transfer Ref"));
-    form->addRow(QStringLiteral("Reference:"), reference_input);
-    method_combo = settlement_method_choice();
-    form->addRow(QStringLiteral("Method:"), method_combo);
-    notes_input = new QTextEdit;
-    notes_input->setAcceptRichText(false);
-    notes_input->setMaximumHeight(60);
-    notes_input->setPlaceholderText(QStringLiteral("Optional notes..."));
-    form->addRow(QStringLiteral("Notes:"), notes_input);
-    layout->addLayout(form);
-    add_ok_cancel(this, layout);
+    _add_form(bank_accounts, QStringLiteral("Amount (") + home_sign.trimmed() + QStringLiteral("):"), amount_input);
+    add_ok_cancel(this, layout_);
 }
 
 sales::PaymentOnAccountInput PaymentOnAccountDialog::input(qint64 customer_id) const

@@ -3,6 +3,7 @@
 #include "services/sales/customer_receipts.h"
 #include "services/sales/invoice_entry.h"
 #include "services/sales/invoice_receipt.h"
+#include "windows/trade_ledgers/on_account_dialog.h"
 #include "windows/trade_ledgers/settlement_dialog.h"
 
 #include <QDialog>
@@ -16,9 +17,10 @@ class QLabel;
 class QLineEdit;
 class QTextEdit;
 
-// "Record Payment - {customer}": money a customer paid on account, tied to no invoice. It only
-// collects; the page checks and records after it closed.
-class PaymentOnAccountDialog : public QDialog {
+// "Record Payment - {customer}": money a customer paid on account, tied to no invoice, the
+// amount typed in the home currency. It only collects; the page checks and records after it
+// closed.
+class PaymentOnAccountDialog : public OnAccountDialog {
     Q_OBJECT
 public:
     // `home_sign` labels the amount, which is in the home currency.
@@ -28,12 +30,7 @@ public:
     // What the dialog holds, for `customer_id`.
     sales::PaymentOnAccountInput input(qint64 customer_id) const;
 
-    QComboBox* bank_account_combo = nullptr;
-    QLineEdit* date_input = nullptr;
     QLineEdit* amount_input = nullptr;
-    QLineEdit* reference_input = nullptr;
-    QComboBox* method_combo = nullptr;
-    QTextEdit* notes_input = nullptr;
 };
 
 // "Add Receipt": a receipt of a customer, for one of its unpaid invoices or none.

@@ -7,48 +7,14 @@
 #include "net/email_service.h"
 #include "services/sales/sales_email.h"
 #include "services/shell/access_control.h"
-
-#include <QApplication>
-#include <QProgressDialog>
+#include "windows/trade_ledgers/sending_email_window.h"
 
 #include <cxxabi.h>
 
 #include <cstdlib>
-#include <memory>
 #include <typeinfo>
 
 namespace {
-
-// "Sending Email": no cancel button, no range, painted before the exchange blocks the window.
-class BusyWindow {
-public:
-    explicit BusyWindow(QWidget* page) : page_(page) {}
-    ~BusyWindow() { close(); }
-
-    void show(const QString& text)
-    {
-        dialog_ = std::make_unique<QProgressDialog>(text, QString(), 0, 0, page_);
-        dialog_->setObjectName(QStringLiteral("sending_email"));
-        dialog_->setWindowTitle(QStringLiteral("Sending Email"));
-        dialog_->setWindowModality(Qt::WindowModal);
-        dialog_->setCancelButton(nullptr);
-        dialog_->setMinimumDuration(0);
-        dialog_->show();
-        QApplication::processEvents();
-    }
-
-    void close()
-    {
-        if (!dialog_)
-            return;
-        dialog_.reset();
-        QApplication::processEvents();
-    }
-
-private:
-    QWidget* page_;
-    std::unique_ptr<QProgressDialog> dialog_;
-};
 
 void show_messages(QWidget* page, const sales::SalesEmailOutcome& outcome)
 {
@@ -78,7 +44,7 @@ bool SalesLedgerPage::send_invoice_email(const Record& invoice, const Records& l
             *reason = access_control::read_only_text;
         return false;
     }
-    BusyWindow busy(this);
+    SendingEmailWindow busy(this);
     const sales::SalesEmailOutcome outcome =
         sales::send_invoice_email({*db, *email_service, current_user_name(), [&](const QString& text) { busy.show(text); }},
                                   invoice, lines, company_name);
@@ -110,7 +76,7 @@ void SalesLedgerPage::send_estimate_email(const Record& estimate)
     // Sending makes the estimate "Sent".
     if (sales::estimate_send_changes_status(*db, estimate) && !ensure_can_modify())
         return;
-    BusyWindow busy(this);
+    SendingEmailWindow busy(this);
     const sales::SalesEmailOutcome outcome = sales::send_estimate_email(
         {*db, *email_service, current_user_name(), [&](const QString& text) { busy.show(text); }}, estimate);
     busy.close();

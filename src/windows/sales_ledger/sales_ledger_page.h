@@ -12,18 +12,12 @@
 #include <memory>
 #include <optional>
 
-class ArchivesTab;
 class CreditNotesTab;
 class CustomersTab;
 class DebtorsReportsTab;
-class DeletedItemsTab;
-class EmailService;
 class EstimatesTab;
 class InvoicesTab;
-class ExchangeRateService;
 class QDialog;
-class QPushButton;
-class QTabWidget;
 class QTemporaryDir;
 class QWidget;
 class StatementDialog;
@@ -31,7 +25,8 @@ class StatementDialog;
 // The sales ledger's page (page id "sales"): a toolbar and seven tabs, "Customers",
 // "Invoices", "Estimates", "Credit Notes", "Archives", "Deleted Items" and "Reports", each a
 // class of its own in the file named after it (customers_tab.h, invoices_tab.h, ...; the Archives
-// and Deleted Items tabs are the ones both ledgers share, in windows/trade_ledgers/). A tab owns
+// and Deleted Items tabs are the ones both ledgers share, in windows/trade_ledgers/). The header,
+// the tab widget and the services are `TradeLedgerPage`'s (windows/trade_ledgers/). A tab owns
 // its widgets and list and what changes only that list; the work that reaches further (the
 // invoice and credit-note dialogs, previews, PDFs, e-mails, receipts, the statement) is the
 // page's, in one file per concern beside this one, and the tabs ask for it through their
@@ -45,18 +40,13 @@ public:
 
     // The page (sales_ledger_page.cpp).
     void init_ui();
-    void on_tab_changed(int index);
     // Reloads the visible tab as showing it does.
     void refresh() override;
-    // Makes the e-mail and exchange-rate services anew on the new database.
-    void set_database(std::shared_ptr<DatabaseService> new_db) override;
 
     CustomersTab& customers_tab() const { return *customers; }
     InvoicesTab& invoices_tab() const { return *invoices; }
     EstimatesTab& estimates_tab() const { return *estimates; }
     CreditNotesTab& credit_notes_tab() const { return *credit_notes; }
-    ArchivesTab& archives_tab() const { return *archives; }
-    DeletedItemsTab& deleted_items_tab() const { return *deleted_items; }
     DebtorsReportsTab& reports_tab() const { return *reports; }
 
     // The tabs' reloads, the way other tabs and pages ask for them. Virtual so that tests can
@@ -65,8 +55,6 @@ public:
     virtual void load_invoices();
     virtual void load_estimates();
     virtual void load_credit_notes();
-    virtual void load_archives();
-    void load_deleted_items();
     // The page keeps no list of receipts; the developer tools' screen audit calls this.
     void load_receipts() {}
 
@@ -100,10 +88,10 @@ public:
     void preview_invoice_by_id(qint64 invoice_id);
     void preview_invoice(const Record& invoice);
 
-    void import_csv();
-    void export_csv();
-    void export_pdf();
-    void download_sample_csv();
+    void import_csv() override;
+    void export_csv() override;
+    void export_pdf() override;
+    void download_sample_csv() override;
     void print_data();
 
     // The invoice's PDF and printing (invoice_pdf.cpp). The PDF goes to a file the user chooses,
@@ -180,20 +168,9 @@ public:
     void delete_estimate(qint64 estimate_id);
     void delete_credit_note(qint64 credit_note_id);
 
-    // The page's services, on the page's database.
-    std::unique_ptr<EmailService> email_service;
-    std::unique_ptr<ExchangeRateService> exchange_rate_service;
     // A private folder (0700) holding the last PDF written to attach; replaced by the next one and
     // removed with it, so documents do not pile up in the shared temporary folder.
     std::unique_ptr<QTemporaryDir> temporary_pdf_folder;
-
-    QTabWidget* tabs = nullptr;
-
-    // Toolbar.
-    QPushButton* import_btn = nullptr;
-    QPushButton* export_btn = nullptr;
-    QPushButton* export_pdf_btn = nullptr;
-    QPushButton* sample_btn = nullptr;
 
     // The open customer statement (null when none); its rows stay after it closes, for the
     // e-mail. Figures are in the home currency, written with `statement_sign`.
@@ -211,8 +188,7 @@ private:
                                                       const QString& company_name, bool save_only);
     // The outcome's box; both lists reloaded when the note changed.
     void _show_credit_note_outcome(const sales::CreditNoteOutcome& outcome);
-    // What showing the tab loads; errors reach the caller.
-    void _load_tab(int index);
+    void _load_tab(int index) override;
     // Connects what the tabs ask for to what the page does.
     void _connect_tabs();
 
@@ -220,7 +196,5 @@ private:
     InvoicesTab* invoices = nullptr;
     EstimatesTab* estimates = nullptr;
     CreditNotesTab* credit_notes = nullptr;
-    ArchivesTab* archives = nullptr;
-    DeletedItemsTab* deleted_items = nullptr;
     DebtorsReportsTab* reports = nullptr;
 };

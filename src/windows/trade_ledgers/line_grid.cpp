@@ -2,6 +2,7 @@
 
 #include "core/amount_text.h"
 #include "core/rounding.h"
+#include "widgets/column_fit.h"
 #include "widgets/entry_fields.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/readable_combo.h"
@@ -17,10 +18,11 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSelectNominalCode = QStringLiteral("-- Select N/C --");
-const QString kSelectItem = QStringLiteral("-- Select Item --");
 
 LineGridRules make_sales_rules()
 {
@@ -46,6 +48,24 @@ LineGridRules make_purchase_rules()
     return rules;
 }
 
+LineGridRules make_invoice_rules()
+{
+    LineGridRules rules = make_sales_rules();
+    rules.typed_codes_as_typed = false;
+    rules.show_codes_from_start = false;
+    rules.reshow_prices_on_new_sign = true;
+    rules.item_header = QStringLiteral("From Item");
+    rules.item_column_last = true;
+    rules.item_prompt = QStringLiteral("-- Or Select Item --");
+    rules.description_placeholder = QStringLiteral("Type description...");
+    rules.columns_fit_contents = true;
+    rules.round_line_amounts = false;
+    rules.buttons_take_return = true;
+    rules.tell_added_lines = false;
+    rules.unlisted_codes_show_item_account = false;
+    return rules;
+}
+
 // A long "{code} - {name}" shows from its code, not scrolled to its end.
 void show_from_start(QComboBox* combo)
 {
@@ -67,6 +87,12 @@ const LineGridRules& purchase_line_grid_rules()
     return rules;
 }
 
+const LineGridRules& invoice_line_grid_rules()
+{
+    static const LineGridRules rules = make_invoice_rules();
+    return rules;
+}
+
 LineGrid::LineGrid(const LineGridRules& rules, QVector<trade::AccountChoice> accounts, QVector<trade::LineItem> items,
                    const QString& home_sign, QWidget* parent)
     : QTableWidget(0, ColumnCount, parent),
@@ -75,17 +101,33 @@ LineGrid::LineGrid(const LineGridRules& rules, QVector<trade::AccountChoice> acc
       items_(std::move(items)),
       home_sign_(home_sign)
 {
-    setHorizontalHeaderLabels({rules_.nominal_header, QStringLiteral("Item"), QStringLiteral("Description"),
-                               rules_.quantity_header, QStringLiteral("Unit Price"), QStringLiteral("Total"),
-                               QStringLiteral("Actions")});
-    // The description takes what the fixed-width columns leave.
-    QHeaderView* header = horizontalHeader();
-    const int widths[ColumnCount] = {rules_.nominal_width, 130, 0, 55, 90, 75, 55};
-    for (int column = 0; column < ColumnCount; ++column) {
-        if (widths[column] > 0)
-            header->resizeSection(column, widths[column]);
+    for (int logical = 0; logical < ColumnCount; ++logical)
+        columns_[logical] = logical;
+    if (rules_.item_column_last) {
+        for (int logical = Item + 1; logical < ColumnCount; ++logical)
+            columns_[logical] = logical - 1;
+        columns_[Item] = ColumnCount - 1;
     }
-    header->setSectionResizeMode(Description, QHeaderView::Stretch);
+    const QString titles[ColumnCount] = {rules_.nominal_header, rules_.item_header, QStringLiteral("Description"),
+                                         rules_.quantity_header, QStringLiteral("Unit Price"), QStringLiteral("Total"),
+                                         QStringLiteral("Actions")};
+    QStringList labels;
+    for (int at = 0; at < ColumnCount; ++at)
+        labels << titles[std::find(columns_, columns_ + ColumnCount, at) - columns_];
+    setHorizontalHeaderLabels(labels);
+    // The description takes what the other columns leave.
+    QHeaderView* header = horizontalHeader();
+    if (rules_.columns_fit_contents) {
+        // Account names, prices and seven-digit totals whole.
+        fit_columns_with_stretch(header, columns_[Description]);
+    } else {
+        const int widths[ColumnCount] = {rules_.nominal_width, 130, 0, 55, 90, 75, 55};
+        for (int logical = 0; logical < ColumnCount; ++logical) {
+            if (widths[logical] > 0)
+                header->resizeSection(columns_[logical], widths[logical]);
+        }
+        header->setSectionResizeMode(columns_[Description], QHeaderView::Stretch);
+    }
     verticalHeader()->setDefaultSectionSize(36);
 }
 
@@ -127,41 +169,53 @@ int LineGrid::add_line()
 {
     const int row = rowCount();
     insertRow(row);
+    QWidget* cells[ColumnCount] = {};
 
     auto* nominal = new QComboBox;
     nominal->addItem(kSelectNominalCode);
     for (const trade::AccountChoice& account : accounts_)
         nominal->addItem(account.code + QStringLiteral(" - ") + account.name, account.code);
     make_searchable_combo(nominal);
-    setCellWidget(row, NominalCode, nominal);
+    cells[NominalCode] = nominal;
 
     auto* items = new QComboBox;
-    items->addItem(kSelectItem);
+    items->addItem(rules_.item_prompt);
     for (const trade::LineItem& item : items_)
         items->addItem(trade::line_item_text(item, home_sign_), QVariant(item.id));
     apply_readable_combo_stylesheet(items);
-    setCellWidget(row, Item, items);
+    if (rules_.columns_fit_contents) {
+        // Wide enough for its prompt, not for the longest item name: the list that opens shows
+        // the names whole, and the picked item's texts fill the line's own fields.
+        items->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        items->setMinimumContentsLength(rules_.item_prompt.size());
+    }
+    cells[Item] = items;
 
     auto* description = new QLineEdit;
-    description->setPlaceholderText(QStringLiteral("Description (auto-filled from item)"));
-    setCellWidget(row, Description, description);
+    description->setPlaceholderText(rules_.description_placeholder);
+    cells[Description] = description;
 
-    setCellWidget(row, Quantity, _make_quantity());
+    cells[Quantity] = _make_quantity();
 
     PrefixedAmountInput* price = create_amount_input(QStringLiteral("0.00"), QStringLiteral("0.00"), 0.0,
                                                      AmountInput::kDefaultMaximum, 2, symbol_ + QLatin1Char(' '));
-    setCellWidget(row, UnitPrice, price);
+    cells[UnitPrice] = price;
 
     auto* total = new QLabel(symbol_ + QStringLiteral("0.00"));
     total->setTextFormat(Qt::PlainText);
-    setCellWidget(row, LineTotal, total);
+    cells[LineTotal] = total;
 
     auto* remove = new QPushButton(QStringLiteral("Delete"));
-    remove->setAutoDefault(false);
+    if (!rules_.buttons_take_return)
+        remove->setAutoDefault(false);
     remove->setStyleSheet(QStringLiteral("QPushButton { font-size: 10px; padding: 2px 8px; background-color: #e74c3c; "
                                          "color: %1; }")
                               .arg(rules_.delete_text_colour));
-    setCellWidget(row, Actions, remove);
+    cells[Actions] = remove;
+
+    // Put in from left to right, which is also the order Tab moves through them.
+    for (int at = 0; at < ColumnCount; ++at)
+        setCellWidget(row, at, cells[std::find(columns_, columns_ + ColumnCount, at) - columns_]);
 
     // Each handler finds its row anew: deleting a line above moves it.
     connect(price, &QLineEdit::textChanged, this, [this, price] { _update_line_total(row_of_cell_widget(this, price)); });
@@ -173,7 +227,8 @@ int LineGrid::add_line()
             removeRow(at);
         emit lines_changed();
     });
-    emit lines_changed();
+    if (rules_.tell_added_lines)
+        emit lines_changed();
     return row;
 }
 
@@ -198,7 +253,7 @@ void LineGrid::put_line(const StoredLine& line)
             nominal->setProperty("kept_account_text", line.account_label);
         }
     } else {
-        if (code.isEmpty() || nominal->findData(code) <= 0) {
+        if (code.isEmpty() || (nominal->findData(code) <= 0 && rules_.unlisted_codes_show_item_account)) {
             const std::optional<trade::LineItem> item = picked_item(row);
             code = item ? item->account_code : QString();
         }
@@ -226,8 +281,8 @@ double LineGrid::total() const
 {
     double sum = 0.0;
     for (int row = 0; row < rowCount(); ++row)
-        sum += round_money(quantity(row) * unit_price_input(row)->value());
-    return round_money(sum);
+        sum += _line_amount(row);
+    return rules_.round_line_amounts ? round_money(sum) : sum;
 }
 
 QVector<trade::DocumentLineInput> LineGrid::lines() const
@@ -288,7 +343,7 @@ void LineGrid::_set_quantity(int row, double quantity)
 QComboBox* LineGrid::nominal_code_combo(int row) const { return _cell<QComboBox>(row, NominalCode); }
 QComboBox* LineGrid::item_combo(int row) const { return _cell<QComboBox>(row, Item); }
 QLineEdit* LineGrid::description_input(int row) const { return _cell<QLineEdit>(row, Description); }
-QWidget* LineGrid::quantity_cell(int row) const { return cellWidget(row, Quantity); }
+QWidget* LineGrid::quantity_cell(int row) const { return cellWidget(row, columns_[Quantity]); }
 PrefixedAmountInput* LineGrid::unit_price_input(int row) const { return _cell<PrefixedAmountInput>(row, UnitPrice); }
 QLabel* LineGrid::line_total_label(int row) const { return _cell<QLabel>(row, LineTotal); }
 QPushButton* LineGrid::delete_button(int row) const { return _cell<QPushButton>(row, Actions); }
@@ -328,8 +383,17 @@ void LineGrid::_update_line_total(int row)
     QLabel* label = line_total_label(row);
     if (!label)
         return;
-    label->setText(format_money(round_money(quantity(row) * unit_price_input(row)->value()), symbol_));
+    label->setText(format_money(_line_amount(row), symbol_));
+    // The column follows a longer total at once.
+    if (rules_.columns_fit_contents)
+        resizeColumnToContents(columns_[LineTotal]);
     emit lines_changed();
+}
+
+double LineGrid::_line_amount(int row) const
+{
+    const double amount = quantity(row) * unit_price_input(row)->value();
+    return rules_.round_line_amounts ? round_money(amount) : amount;
 }
 
 LineGridSection add_line_grid_section(QDialog* dialog, QVBoxLayout* layout, const QString& title, LineGrid* grid)
@@ -340,7 +404,8 @@ LineGridSection add_line_grid_section(QDialog* dialog, QVBoxLayout* layout, cons
     layout->addWidget(heading);
     layout->addWidget(grid);
     section.add_line = new QPushButton(QStringLiteral("Add Line"));
-    section.add_line->setAutoDefault(false);
+    if (!grid->rules().buttons_take_return)
+        section.add_line->setAutoDefault(false);
     QObject::connect(section.add_line, &QPushButton::clicked, grid, [grid] { grid->add_line(); });
     layout->addWidget(section.add_line, 0, Qt::AlignLeft);
     section.totals = new QLabel;

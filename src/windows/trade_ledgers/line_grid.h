@@ -30,12 +30,29 @@ struct LineGridRules {
     bool typed_codes_as_typed = false;
     // A long "{code} - {name}" shows from its code once filled in (sales).
     bool show_codes_from_start = false;
+    // The invoice's own grid: the item list stands last as "From Item", the columns follow their
+    // contents with the description taking what is left, and the line amounts are not rounded
+    // before they are shown and summed.
+    QString item_header = QStringLiteral("Item");
+    bool item_column_last = false;
+    QString item_prompt = QStringLiteral("-- Select Item --");
+    QString description_placeholder = QStringLiteral("Description (auto-filled from item)");
+    bool columns_fit_contents = false;
+    bool round_line_amounts = true;
+    // "Add Line" and "Delete" take Return while focused, as a dialog's buttons do by default; else
+    // Return goes to OK.
+    bool buttons_take_return = false;
+    // Appending an empty line is told through lines_changed.
+    bool tell_added_lines = true;
+    // A stored line whose code the list lacks shows its item's account; else none.
+    bool unlisted_codes_show_item_account = true;
 };
 const LineGridRules& sales_line_grid_rules();
 const LineGridRules& purchase_line_grid_rules();
+const LineGridRules& invoice_line_grid_rules();
 
 // The line grid of the trade documents: one row a line, the nominal code, "Item", "Description",
-// the quantity, "Unit Price", "Total", "Actions". Picking an item fills the line from the
+// the quantity, "Unit Price", "Total", "Actions" (the item list last where the rules say so). Picking an item fills the line from the
 // catalogue at the price `item_price` gives for the item's home price; "Delete" removes the line
 // it stands in at the time of the click. Every change of the lines is told through lines_changed.
 class LineGrid : public QTableWidget {
@@ -71,7 +88,7 @@ public:
     // The lines with an item take its price anew (a new currency or rate).
     void reprice_items();
 
-    // The line amounts rounded to pennies, summed, as the totals show them.
+    // The line amounts (rounded to pennies where the rules say so), summed, as the totals show them.
     double total() const;
     QVector<trade::DocumentLineInput> lines() const;
     const QVector<trade::LineItem>& items() const { return items_; }
@@ -93,6 +110,10 @@ public:
     // The catalogue item a row has picked, or none.
     std::optional<trade::LineItem> picked_item(int row) const;
 
+    const LineGridRules& rules() const { return rules_; }
+    // Where a column stands in this grid.
+    int column(Column column) const { return columns_[column]; }
+
 signals:
     void lines_changed();
 
@@ -100,14 +121,16 @@ private:
     template <typename Widget>
     Widget* _cell(int row, Column column) const
     {
-        return qobject_cast<Widget*>(cellWidget(row, column));
+        return qobject_cast<Widget*>(cellWidget(row, columns_[column]));
     }
     QWidget* _make_quantity();
     void _set_quantity(int row, double quantity);
     void _on_item_picked(int row);
     void _update_line_total(int row);
+    double _line_amount(int row) const;
 
     const LineGridRules& rules_;
+    int columns_[ColumnCount];
     QVector<trade::AccountChoice> accounts_;
     QVector<trade::LineItem> items_;
     QString home_sign_;

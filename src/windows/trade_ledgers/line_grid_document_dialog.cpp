@@ -1,14 +1,17 @@
 #include "windows/trade_ledgers/line_grid_document_dialog.h"
 
 #include "core/amount_text.h"
+#include "core/dates.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "ledger/numbering.h"
 #include "widgets/entry_fields.h"
+#include "widgets/readable_combo.h"
 #include "windows/trade_ledgers/attachment_field.h"
 #include "windows/trade_ledgers/line_grid.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -23,17 +26,23 @@ QComboBox* create_party_combo(const QString& party_noun, const QVector<trade::Pa
     return combo;
 }
 
-QString picked_party_currency(const QComboBox* combo, const QVector<trade::PartyChoice>& parties,
-                              const QString& fallback)
+std::optional<trade::PartyChoice> picked_party(const QComboBox* combo, const QVector<trade::PartyChoice>& parties)
 {
     if (combo->currentIndex() <= 0)
-        return fallback;
+        return std::nullopt;
     const qint64 id = combo->currentData().toLongLong();
     for (const trade::PartyChoice& party : parties) {
         if (party.id == id)
-            return party.currency;
+            return party;
     }
-    return fallback;
+    return std::nullopt;
+}
+
+QString picked_party_currency(const QComboBox* combo, const QVector<trade::PartyChoice>& parties,
+                              const QString& fallback)
+{
+    const std::optional<trade::PartyChoice> party = picked_party(combo, parties);
+    return party ? party->currency : fallback;
 }
 
 LineGridDocumentDialog::LineGridDocumentDialog(DatabaseService& db, const DocumentDialogRules& rules, bool editing,
@@ -71,11 +80,63 @@ QLineEdit* LineGridDocumentDialog::_number_input(const QString& numbering)
     return number;
 }
 
-AttachmentField* LineGridDocumentDialog::_add_attachment_row()
+QComboBox* LineGridDocumentDialog::_add_party_row(const QString& party_noun, const QVector<trade::PartyChoice>& parties)
 {
-    auto* attachment = new AttachmentField;
+    QComboBox* combo = create_party_combo(party_noun, parties);
+    form_->addRow(party_noun + QLatin1Char(':'), combo);
+    return combo;
+}
+
+void LineGridDocumentDialog::_add_attachment_row()
+{
+    attachment = new AttachmentField;
+    attachment_input = attachment->path_input;
+    browse_button = attachment->browse_button;
+    clear_attachment_button = attachment->clear_button;
     form_->addRow(QStringLiteral("Attachment:"), attachment);
-    return attachment;
+}
+
+LineGridDocumentDialog::DatedRows LineGridDocumentDialog::_add_dated_rows(const QString& date_title,
+                                                                          const QString& following_title,
+                                                                          const QDate& following)
+{
+    DatedRows rows;
+    rows.date = create_date_input(QDate::currentDate());
+    form_->addRow(date_title + QLatin1Char(':'), rows.date);
+    rows.following = create_date_input(following);
+    form_->addRow(following_title + QLatin1Char(':'), rows.following);
+    reference_input = new QLineEdit;
+    form_->addRow(QStringLiteral("Reference:"), reference_input);
+    return rows;
+}
+
+void LineGridDocumentDialog::_show_stored_date(QLineEdit* input, const QVariant& stored)
+{
+    const QString shown = format_date_for_display(stored);
+    if (!shown.isEmpty())
+        input->setText(shown);
+}
+
+LineGridDocumentDialog::NoteRows LineGridDocumentDialog::_add_note_rows(const QString& party_noun,
+                                                                        const QVector<trade::PartyChoice>& parties,
+                                                                        const QString& document_noun,
+                                                                        bool readable_documents,
+                                                                        const QString& numbering)
+{
+    NoteRows rows;
+    rows.party = _add_party_row(party_noun, parties);
+    rows.document = new QComboBox;
+    rows.document->addItem(QStringLiteral("-- None --"));
+    if (readable_documents)
+        apply_readable_combo_stylesheet(rows.document);
+    form_->addRow(document_noun + QStringLiteral(" (Optional):"), rows.document);
+    rows.number = _number_input(numbering);
+    form_->addRow(rules_.noun + QStringLiteral(" Number:"), rows.number);
+    rows.date = create_date_input(QDate::currentDate());
+    form_->addRow(QStringLiteral("Date:"), rows.date);
+    rows.reason = new QLineEdit;
+    form_->addRow(QStringLiteral("Reason:"), rows.reason);
+    return rows;
 }
 
 QString LineGridDocumentDialog::_total_text(double total, const QString& symbol)

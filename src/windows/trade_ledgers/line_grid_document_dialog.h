@@ -7,6 +7,7 @@
 #include <optional>
 
 class AttachmentField;
+class QDate;
 class DatabaseService;
 class LineGrid;
 class QComboBox;
@@ -19,6 +20,8 @@ class QVBoxLayout;
 // "-- Select {party} --", then the parties shown "{code} - {name}" carrying their id, with
 // type-ahead.
 QComboBox* create_party_combo(const QString& party_noun, const QVector<trade::PartyChoice>& parties);
+// The picked party; none while the prompt is shown.
+std::optional<trade::PartyChoice> picked_party(const QComboBox* combo, const QVector<trade::PartyChoice>& parties);
 // The picked party's currency; `fallback` while none is picked.
 QString picked_party_currency(const QComboBox* combo, const QVector<trade::PartyChoice>& parties,
                               const QString& fallback);
@@ -45,6 +48,12 @@ public:
     QPushButton* add_line_btn = nullptr;
     QLabel* total_label = nullptr;
     QPushButton* ok_button = nullptr;
+    // The "Reference:" and "Attachment:" rows, where the form has them.
+    QLineEdit* reference_input = nullptr;
+    AttachmentField* attachment = nullptr;
+    QLineEdit* attachment_input = nullptr;
+    QPushButton* browse_button = nullptr;
+    QPushButton* clear_attachment_button = nullptr;
 
 public slots:
     void accept() override;
@@ -59,8 +68,34 @@ protected:
     // The number field: a stored document's disabled; a new one's the next free number of the
     // `numbering` kind, read-only and greyed.
     QLineEdit* _number_input(const QString& numbering);
+    // Adds the "{party_noun}:" row, a party combo (create_party_combo).
+    QComboBox* _add_party_row(const QString& party_noun, const QVector<trade::PartyChoice>& parties);
     // Adds the "Attachment:" row to the form.
-    AttachmentField* _add_attachment_row();
+    void _add_attachment_row();
+
+    // The document's date (today) and the date that follows from it.
+    struct DatedRows {
+        QLineEdit* date = nullptr;
+        QLineEdit* following = nullptr;
+    };
+    // "{date_title}:" and "{following_title}:" rows, then "Reference:".
+    DatedRows _add_dated_rows(const QString& date_title, const QString& following_title, const QDate& following);
+    // A stored date shows in `input`; an empty one leaves the date it has.
+    static void _show_stored_date(QLineEdit* input, const QVariant& stored);
+
+    // The rows of a credit or debit note: the party, the document it may be linked to ("-- None --"
+    // first), "{noun} Number:", "Date:" (today) and "Reason:".
+    struct NoteRows {
+        QComboBox* party = nullptr;
+        QComboBox* document = nullptr;
+        QLineEdit* number = nullptr;
+        QLineEdit* date = nullptr;
+        QLineEdit* reason = nullptr;
+    };
+    // `document_noun` "Invoice" gives "Invoice (Optional):"; `readable_documents` gives the
+    // document list the readable combo style.
+    NoteRows _add_note_rows(const QString& party_noun, const QVector<trade::PartyChoice>& parties,
+                            const QString& document_noun, bool readable_documents, const QString& numbering);
     // "Total: {amount}" and "Subtotal: {amount} | Total: {amount}".
     static QString _total_text(double total, const QString& symbol);
     static QString _subtotal_and_total_text(double total, const QString& symbol);

@@ -1,0 +1,83 @@
+#include "windows/trade_ledgers/on_account_dialog.h"
+
+#include "widgets/entry_fields.h"
+#include "windows/trade_ledgers/settlement_dialog.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+OnAccountDialogRules make_sales_rules()
+{
+    OnAccountDialogRules rules;
+    rules.date_title = QStringLiteral("Date");
+    rules.method_title = QStringLiteral("Method");
+    rules.methods = 5;
+    rules.width = 450;
+    rules.reference_placeholder = QStringLiteral("e.g., Bank Transfer Ref");
+    rules.notes_placeholder = QStringLiteral("Optional notes...");
+    return rules;
+}
+
+OnAccountDialogRules make_purchase_rules()
+{
+    OnAccountDialogRules rules;
+    rules.date_title = QStringLiteral("Payment Date");
+    rules.method_title = QStringLiteral("Payment Method");
+    rules.methods = 4;
+    rules.width = 400;
+    return rules;
+}
+
+}  // namespace
+
+const OnAccountDialogRules& sales_on_account_dialog()
+{
+    static const OnAccountDialogRules rules = make_sales_rules();
+    return rules;
+}
+
+const OnAccountDialogRules& purchase_on_account_dialog()
+{
+    static const OnAccountDialogRules rules = make_purchase_rules();
+    return rules;
+}
+
+OnAccountDialog::OnAccountDialog(const OnAccountDialogRules& rules, const QString& party_name, QWidget* parent)
+    : QDialog(parent), rules_(rules)
+{
+    setWindowTitle(QStringLiteral("Record Payment - ") + party_name);
+    setModal(true);
+    resize(rules_.width, 350);
+    layout_ = new QVBoxLayout(this);
+}
+
+void OnAccountDialog::_add_form(const QVector<sales::ReceiptBankAccount>& bank_accounts, const QString& amount_title,
+                                QWidget* amount)
+{
+    auto* form = new QFormLayout;
+    bank_account_combo = bank_account_choice(bank_accounts);
+    form->addRow(QStringLiteral("Bank Account:"), bank_account_combo);
+    date_input = create_date_input(QDate::currentDate());
+    form->addRow(rules_.date_title + QLatin1Char(':'), date_input);
+    form->addRow(amount_title, amount);
+    reference_input = new QLineEdit;
+    if (!rules_.reference_placeholder.isEmpty())
+        reference_input->setPlaceholderText(rules_.reference_placeholder);
+    form->addRow(QStringLiteral("Reference:"), reference_input);
+    method_combo = settlement_method_choice(rules_.methods);
+    form->addRow(rules_.method_title + QLatin1Char(':'), method_combo);
+    notes_input = new QTextEdit;
+    notes_input->setAcceptRichText(false);
+    notes_input->setMaximumHeight(60);
+    if (!rules_.notes_placeholder.isEmpty())
+        notes_input->setPlaceholderText(rules_.notes_placeholder);
+    form->addRow(QStringLiteral("Notes:"), notes_input);
+    // Added once filled: the fields take Tab in the order of the rows.
+    layout_->addLayout(form);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "services/sales/customer_receipts.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QTextEdit;
+class QVBoxLayout;
+
+// How the two ledgers' payment-on-account forms differ.
+struct OnAccountDialogRules {
+    QString date_title;    // "Date", "Payment Date"
+    QString method_title;  // "Method", "Payment Method"
+    // How many of the settlement methods are offered.
+    int methods = 5;
+    int width = 450;
+    QString reference_placeholder;
+    QString notes_placeholder;
+};
+const OnAccountDialogRules& sales_on_account_dialog();
+const OnAccountDialogRules& purchase_on_account_dialog();
+
+// "Record Payment - {party}": money paid on account, tied to no document. The form: "Bank
+// Account:", the date (today), the amount in the dialog's own kind of field, "Reference:", the
+// method and "Notes:"; each ledger's dialog adds its buttons below.
+class OnAccountDialog : public QDialog {
+    Q_OBJECT
+public:
+    QComboBox* bank_account_combo = nullptr;
+    QLineEdit* date_input = nullptr;
+    QLineEdit* reference_input = nullptr;
+    QComboBox* method_combo = nullptr;
+    QTextEdit* notes_input = nullptr;
+
+protected:
+    OnAccountDialog(const OnAccountDialogRules& rules, const QString& party_name, QWidget* parent);
+
+    // Builds the form around `amount` and puts it into the dialog.
+    void _add_form(const QVector<sales::ReceiptBankAccount>& bank_accounts, const QString& amount_title,
+                   QWidget* amount);
+
+    QVBoxLayout* layout_ = nullptr;
+
+private:
+    const OnAccountDialogRules& rules_;
+};
