@@ -97,7 +97,7 @@ TEST_F(ChartOfAccounts, BalancesComeFromJournalLinesAndBankLinesInTheHomeCurrenc
         {LedgerBook::rent(), 100.0},         {LedgerBook::creditors(), -100.0}, {LedgerBook::bank_charges(), 50.0},
         {LedgerBook::other_income(), -80.0}, {LedgerBook::purchases(), 0.0},    {LedgerBook::sales(), 0.0},
     };
-    const QHash<QString, double> all = account_balances(db());
+    const QHash<QString, double> all = chart_figures(db()).balances;
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(calculate_account_balance(db(), c.code), c.balance) << c.code.toStdString();
         EXPECT_DOUBLE_EQ(all.value(c.code, 0.0), c.balance) << c.code.toStdString();
@@ -294,8 +294,9 @@ TEST_F(ChartOfAccounts, DeletionIsRefusedForBalancesLocksAndLinesThatNameTheAcco
     book.add_bank_line(bank, QStringLiteral("2024-03-03"), 5.0, LedgerBook::sales(), QStringLiteral("Takings"));
     EXPECT_EQ(account_uses(db(), LedgerBook::current_account()), QStringLiteral("a bank account"));
     EXPECT_EQ(account_uses(db(), LedgerBook::sales()), QStringLiteral("bank transactions"));
-    EXPECT_TRUE(codes_in_use(db()).contains(LedgerBook::purchases()));
-    EXPECT_FALSE(codes_in_use(db()).contains(LedgerBook::corporation_tax()));
+    const QSet<QString> used = chart_figures(db()).in_use;
+    EXPECT_TRUE(used.contains(LedgerBook::purchases()));
+    EXPECT_FALSE(used.contains(LedgerBook::corporation_tax()));
     // Called all the same, the database keeps it.
     const ActionOutcome failed = delete_account(db(), LedgerBook::purchases());
     EXPECT_FALSE(failed.written);
@@ -341,6 +342,4 @@ TEST_F(ChartOfAccounts, ThePagesFiguresAreEachAccountsOwnToTheLastBit)
     EXPECT_TRUE(figures.in_use.contains(LedgerBook::other_income()));
     EXPECT_TRUE(figures.in_use.contains(LedgerBook::bank_charges()));
     EXPECT_FALSE(figures.in_use.contains(LedgerBook::sales()));
-    EXPECT_EQ(figures.balances, account_balances(db()));
-    EXPECT_EQ(figures.in_use, codes_in_use(db()));
 }

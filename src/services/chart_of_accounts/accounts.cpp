@@ -137,8 +137,6 @@ std::optional<Account> find_account(DatabaseService& db, const QString& code)
     return _account_from(rows.first());
 }
 
-QHash<QString, double> account_balances(DatabaseService& db) { return chart_figures(db).balances; }
-
 double calculate_account_balance(DatabaseService& db, const QString& code)
 {
     return _balances_of(db, code).value(code, 0.0);
@@ -440,8 +438,6 @@ QString account_uses(DatabaseService& db, const QString& code)
     const QString last = uses.takeLast();
     return uses.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
-
-QSet<QString> codes_in_use(DatabaseService& db) { return chart_figures(db).in_use; }
 
 ChartFigures chart_figures(DatabaseService& db)
 {

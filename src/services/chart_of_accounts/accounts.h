@@ -38,13 +38,7 @@ QVector<Account> load_accounts(DatabaseService& db);
 // The account of the code, read afresh; nothing when there is none.
 std::optional<Account> find_account(DatabaseService& db, const QString& code);
 
-// Balances in the home currency, debit positive, of every account that has journal lines or
-// bank lines naming it as nominal code (two queries whatever the size of the chart). A journal
-// line counts its debit when that is positive, else minus its credit; a bank line, converted at
-// its own date's rate, counts minus its amount, money into the bank being a credit to the
-// nominal account. An account without either is absent (balance 0).
-QHash<QString, double> account_balances(DatabaseService& db);
-// The same balance for one account.
+// The balance of one account, as `chart_figures` gives it for every account.
 double calculate_account_balance(DatabaseService& db, const QString& code);
 // Balances under a penny count as nothing: such an account may be deleted.
 bool is_zero_balance(double balance);
@@ -114,12 +108,14 @@ std::optional<UserMessage> delete_refusal(DatabaseService& db, const QString& co
 // What still names the account, as a phrase ("journal lines and bank transactions"); empty when
 // nothing does. The store refuses to delete an account that anything names.
 QString account_uses(DatabaseService& db, const QString& code);
-// The codes that anything names, for the page's Delete buttons: one query per table that
-// refers to the chart.
-QSet<QString> codes_in_use(DatabaseService& db);
 
-// The page's figures of every account: the balances of `account_balances` and the codes of
-// `codes_in_use`, with the journal and bank lines read once for both.
+// The page's figures of every account, with the journal and bank lines read once for both.
+// `balances`: in the home currency, debit positive, of every account that has journal lines or
+// bank lines naming it as nominal code. A journal line counts its debit when that is positive,
+// else minus its credit; a bank line, converted at its own date's rate, counts minus its amount,
+// money into the bank being a credit to the nominal account. An account without either is absent
+// (balance 0).
+// `in_use`: the codes that anything names, for the page's Delete buttons.
 struct ChartFigures {
     QHash<QString, double> balances;
     QSet<QString> in_use;
