@@ -3,7 +3,6 @@
 
 #include "core/console.h"
 #include "core/error_text.h"
-#include "core/file_paths.h"
 #include "documents/user_interaction.h"
 #include "services/developer/chart_maintenance.h"
 #include "storage/database.h"

@@ -1,6 +1,5 @@
 #include "windows/developer/developer_tab_parts.h"
 
-#include "core/file_paths.h"
 #include "documents/user_interaction.h"
 #include "storage/database.h"
 #include "windows/base_page.h"
@@ -19,14 +18,14 @@ QLabel* developer_plain_label(const QString& text)
 QLabel* developer_database_label(const BasePage& page)
 {
     const QString path = page.db ? page.db->db_path() : QString();
-    const QString mode = is_demo_database_path(path) ? QStringLiteral("Demo") : QStringLiteral("Live");
+    const QString mode = is_demo_page_database(page) ? QStringLiteral("Demo") : QStringLiteral("Live");
     auto* label = new QLabel(QStringLiteral("📊 Database: <b>%1</b> (%2)")
                                  .arg(mode, QFileInfo(path).fileName().toHtmlEscaped()));
     label->setTextFormat(Qt::RichText);
     return label;
 }
 
-bool is_demo_page_database(const BasePage& page) { return page.db && is_demo_database_path(page.db->db_path()); }
+bool is_demo_page_database(const BasePage& page) { return page.db && page.db->is_demo(); }
 
 bool ensure_database_mode(QWidget* parent, const BasePage& page, bool live)
 {
