@@ -25,11 +25,6 @@ BillSettlement load_bill_settlement(DatabaseService& db, qint64 bill_id)
     return {figures.total, figures.settled, figures.noted};
 }
 
-std::optional<QString> settled_bill_status_for(double paid, double debited, double balance)
-{
-    return trade::settled_document_status_for(trade::purchase_status_rule(), paid, debited, balance);
-}
-
 std::optional<QString> bill_status_for(double paid, double debited, double balance)
 {
     return trade::document_status_for(trade::purchase_status_rule(), paid, debited, balance);

@@ -51,8 +51,6 @@ BillSettlement load_bill_settlement(DatabaseService& db, qint64 bill_id);
 
 // The rule's status for the figures; none when the balance is open and nothing is against it.
 std::optional<QString> bill_status_for(double paid, double debited, double balance);
-// The first three rows only: a status once the balance is settled, none while it is open.
-std::optional<QString> settled_bill_status_for(double paid, double debited, double balance);
 
 // One of the six statuses the rule gives.
 bool is_bill_settlement_status(const QString& status);

@@ -4,11 +4,6 @@ namespace sales {
 
 Records load_customers(DatabaseService& db) { return trade::load_parties(db, trade::sales_party_register()); }
 
-std::optional<UserMessage> customer_refusal(const CustomerInput& input)
-{
-    return trade::party_input_refusal(trade::sales_party_register(), input);
-}
-
 CustomerWriteResult add_customer(DatabaseService& db, const CustomerInput& input)
 {
     return trade::add_party(db, trade::sales_party_register(), input);

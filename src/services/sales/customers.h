@@ -21,9 +21,6 @@ using CustomerWriteResult = trade::PartyWriteResult;
 // Every customer, ordered by code.
 Records load_customers(DatabaseService& db);
 
-// The party's refusal, then "Error" / "Credit Limit cannot be negative.".
-std::optional<UserMessage> customer_refusal(const CustomerInput& input);
-
 CustomerWriteResult add_customer(DatabaseService& db, const CustomerInput& input);
 CustomerWriteResult update_customer(DatabaseService& db, qint64 customer_id, const CustomerInput& input);
 
