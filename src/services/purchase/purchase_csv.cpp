@@ -5,7 +5,7 @@
 #include "services/purchase/bill_status.h"
 #include "services/purchase/debit_notes.h"
 #include "services/purchase/purchase_lines.h"
-#include "services/sales/customers.h"
+#include "services/trade_ledgers/party_register.h"
 #include "storage/database.h"
 #include "storage/money.h"
 
@@ -260,7 +260,7 @@ trade::CsvImportResult import_suppliers(DatabaseService& db, const QVector<QStri
 {
     trade::PartyCsvLayout layout{trade::purchase_ledger()};
     layout.empty_currency = home_currency(db);
-    layout.refusal = sales::party_refusal;
+    layout.refusal = trade::party_refusal;
     return trade::import_parties(db, layout, rows);
 }
 

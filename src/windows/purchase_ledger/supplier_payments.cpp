@@ -7,7 +7,7 @@
 #include "documents/user_interaction.h"
 #include "net/exchange_rate_service.h"
 #include "services/purchase/supplier_payments.h"
-#include "services/sales/customer_receipts.h"
+#include "services/trade_ledgers/settlement.h"
 #include "storage/database.h"
 #include "windows/banking/banking_page.h"
 #include "windows/purchase_ledger/payment_dialogs.h"
@@ -51,7 +51,7 @@ void PurchaseLedgerPage::_record_payment_for_bill_impl(const Record& bill)
     }
 
     BillPaymentDialog dialog(
-        context, sales::load_receipt_bank_accounts(*db),
+        context, trade::load_settlement_bank_accounts(*db),
         [this, &context](const QDate& date) {
             return purchase::proposed_payment_rate(*db, exchange_rate_service.get(), context, date);
         },
@@ -92,7 +92,7 @@ void PurchaseLedgerPage::record_prepayment_for_supplier(const Record& supplier)
     if (!ensure_can_modify())
         return;
     try {
-        const std::optional<QVector<sales::ReceiptBankAccount>> accounts =
+        const std::optional<QVector<trade::SettlementBankAccount>> accounts =
             bank_accounts_for_settlement(this, *db, purchase_settlement_dialog());
         if (!accounts)
             return;

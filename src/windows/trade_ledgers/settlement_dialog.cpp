@@ -25,7 +25,7 @@
 std::optional<QVector<sales::ReceiptBankAccount>> bank_accounts_for_settlement(
     QWidget* parent, DatabaseService& db, const SettlementDialogDescription& description)
 {
-    const QVector<sales::ReceiptBankAccount> accounts = sales::load_receipt_bank_accounts(db);
+    const QVector<sales::ReceiptBankAccount> accounts = trade::load_settlement_bank_accounts(db);
     if (accounts.isEmpty()) {
         user_interaction().warning(parent, QStringLiteral("No Bank Accounts"), description.no_bank_accounts_text);
         return std::nullopt;
