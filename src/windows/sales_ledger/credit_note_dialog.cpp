@@ -70,9 +70,7 @@ CreditNoteDialog::CreditNoteDialog(DatabaseService& db, const std::optional<Reco
     if (credit_note_id_) {
         customer_id = id_in(*credit_note, QStringLiteral("customer_id"));
         linked_invoice = id_in(*credit_note, QStringLiteral("invoice_id"));
-        const QString date = format_date_for_display(credit_note->value(QStringLiteral("credit_note_date")));
-        if (!date.isEmpty())
-            date_input->setText(date);
+        _show_stored_date(date_input, credit_note->value(QStringLiteral("credit_note_date")));
         reason_input->setText(credit_note->value(QStringLiteral("reference")).toString());
     } else if (invoice) {
         customer_id = id_in(*invoice, QStringLiteral("customer_id"));

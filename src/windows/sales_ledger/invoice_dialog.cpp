@@ -84,7 +84,8 @@ void InvoiceDialog::_fit_width()
     // fonts and styles the cells are drawn with.
     const QMargins margins = layout()->contentsMargins();
     const int description = QLineEdit().sizeHint().width();
-    int wanted = table_width_for_contents(lines_table, Description, description) + margins.left() + margins.right();
+    const int description_column = lines_table->column(LineGrid::Description);
+    int wanted = table_width_for_contents(lines_table, description_column, description) + margins.left() + margins.right();
     if (const QScreen* shown_on = screen())
         wanted = std::min(wanted, shown_on->availableGeometry().width());
     resize(std::max(width(), wanted), height());
