@@ -32,11 +32,11 @@ class QPagedPaintDevice;
 // The same HTML pieces are not meant for the on-screen previews, whose pages use pixel sizes.
 namespace document_pdf {
 
-// A length in points or millimetres as the rich text's pixels, which the layout scales to the
-// writer.
 // Stored text as the documents' rich text shows it.
 inline QString escaped(const QString& value) { return value.toHtmlEscaped(); }
 
+// A length in points or millimetres as the rich text's pixels, which the layout scales to the
+// writer.
 QString pt(double points);
 QString mm(double millimetres);
 // Vertical space of that many millimetres.
