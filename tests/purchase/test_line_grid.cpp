@@ -1,5 +1,7 @@
 #include "storage/database.h"
+#include "support/dialog_driver.h"
 #include "support/purchase_book.h"
+#include "widgets/prefixed_amount_input.h"
 #include "windows/purchase_ledger/debit_note_dialog.h"
 #include "windows/sales_ledger/credit_note_dialog.h"
 #include "windows/trade_ledgers/line_grid.h"
@@ -53,6 +55,18 @@ TEST(LineGridTest, EachLedgerKeepsItsOwnGrid)
 
         grid->nominal_code_combo(0)->setEditText(QStringLiteral("9999"));
         EXPECT_EQ(grid->lines().value(0).account_code, QString::fromUtf8(c.typed_unlisted_code));
+
+        // Both ledgers' notes round each line to pennies before summing, as their saves do.
+        while (grid->rowCount() < 3)
+            grid->add_line();
+        for (int row = 0; row < 3; ++row) {
+            if (auto* spin = qobject_cast<QDoubleSpinBox*>(grid->quantity_cell(row)))
+                spin->setValue(0.5);
+            else
+                testing_support::retype(qobject_cast<QLineEdit*>(grid->quantity_cell(row)), QStringLiteral("0.5"));
+            testing_support::retype(grid->unit_price_input(row), QStringLiteral("0.01"));
+        }
+        EXPECT_DOUBLE_EQ(grid->total(), 0.03);
     }
 }
 
