@@ -17,6 +17,12 @@ namespace {
 constexpr qint64 kMinPageCacheKib = 2 * 1024;
 constexpr qint64 kMaxPageCacheKib = 64 * 1024;
 
+// Beyond the cache, SQLite reads the file through a read-only memory map: pages come straight
+// from the system's file cache, with no copy and no read call, so a book larger than the page
+// cache is not read a second time per pass. SQLite maps no more than the file, so a small book
+// maps little; writes still go through the file calls.
+constexpr qint64 kMaxMappedBytes = qint64(1) << 30;
+
 qint64 page_cache_kib(const QString& db_path)
 {
     const qint64 bytes = QFileInfo(db_path).size() + QFileInfo(db_path + QStringLiteral("-wal")).size();
@@ -68,6 +74,7 @@ bool DatabaseService::connect()
         const std::shared_ptr<void> window = hooks_.open_window ? hooks_.open_window(db_path_) : nullptr;
         auto connection = std::make_unique<SqliteConnection>(db_path_);
         connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(page_cache_kib(db_path_)));
+        connection->query(QStringLiteral("PRAGMA mmap_size = %1").arg(kMaxMappedBytes));
         // SQLite gives its log files the database's permissions when it creates them: create
         // them while a protected file is writable.
         if (window)

@@ -118,6 +118,9 @@ TEST_F(DatabaseServiceTest, EachConnectionSizesItsPageCacheToTheFile)
     const qint64 file_kib = QFileInfo(db().db_path()).size() / 1024;
     EXPECT_GE(cache_kib(), file_kib);
     EXPECT_LE(cache_kib(), 64 * 1024);
+    // Past the cache a large book is read through a map of the file, not copied in again.
+    const qint64 mapped = db().query(QStringLiteral("PRAGMA mmap_size")).first().first().toLongLong();
+    EXPECT_GE(mapped, qint64(512) * 1024 * 1024);
 }
 
 TEST_F(DatabaseServiceTest, TheDataVersionMovesOnWithEveryWriteOfAnyConnectionAndNotWithReads)
