@@ -122,6 +122,24 @@ TEST_F(BillRegisterTest, ADebitNoteDebitOn2000MovesToCreditorsOnce)
     EXPECT_EQ(purchase::repair_bill_postings(db()).notes_moved, 0);
 }
 
+TEST_F(BillRegisterTest, ADebitNoteIsKnownByItsReferenceBeginningDnInAnyLetterCase)
+{
+    const struct {
+        const char* reference;
+        bool debit_note;
+    } cases[] = {{"DN-1", true},  {"Dn-2", true},   {"dN-3", true}, {"DN-", true},
+                 {"DNX-4", false}, {"XDN-5", false}, {"DN", false},  {"DN.6", false}};
+    for (const auto& c : cases)
+        book.add_journal(QStringLiteral("2025-03-05"), {{QStringLiteral("2000"), 12, 0}, {PurchaseBook::purchases(), 0, 12}},
+                         QString::fromLatin1(c.reference));
+    ConsoleCapture console;
+    purchase::repair_bill_postings(db());
+    for (const auto& c : cases) {
+        const QString first_line = book.journal_text(QString::fromLatin1(c.reference)).value(0);
+        EXPECT_EQ(first_line.startsWith(QLatin1String("6000 ")), c.debit_note) << c.reference << ": " << first_line.toStdString();
+    }
+}
+
 TEST_F(BillRegisterTest, AShortJournalIsRebuiltAndACorrectForeignOneIsLeftAlone)
 {
     book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-01-01"), 0.8);
@@ -144,6 +162,26 @@ TEST_F(BillRegisterTest, AShortJournalIsRebuiltAndACorrectForeignOneIsLeftAlone)
     EXPECT_EQ(purchase::repair_bill_postings(db()).rebuilt_short, 1);
     EXPECT_EQ(book.journal_text(QStringLiteral("BILL000002")),
               QStringList({"2000 50.0 0.0 Expense: BILL000002", "6000 0.0 50.0 Creditor: BILL000002"}));
+}
+
+// Journals of the older rule rounded each account's group on its own: up to half a penny a
+// group away from the bill's total, and still whole.
+TEST_F(BillRegisterTest, AJournalOffByHalfAPennyAGroupIsWholeAndOneFurtherOffIsShort)
+{
+    const auto two_groups = [this](const char* number, double rent_debit) {
+        const QString reference = QString::fromLatin1(number);
+        bill(reference, QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 1, 10.0}, {PurchaseBook::purchases(), 1, 10.0}});
+        book.add_journal(QStringLiteral("2025-03-01"),
+                         {{PurchaseBook::rent(), rent_debit, 0},
+                          {PurchaseBook::purchases(), 10.0, 0},
+                          {PurchaseBook::creditors(), 0, rent_debit + 10.0}},
+                         reference, QStringLiteral("[System] Purchase Bill ") + reference);
+    };
+    two_groups("BILL000001", 10.01);
+    EXPECT_EQ(purchase::repair_bill_postings(db()).rebuilt_short, 0) << "a penny off, two groups";
+    two_groups("BILL000002", 10.02);
+    EXPECT_EQ(purchase::repair_bill_postings(db()).rebuilt_short, 1) << "two pennies off, two groups";
+    EXPECT_EQ(book.journal_text(QStringLiteral("BILL000001")).value(0), QStringLiteral("2000 10.01 0.0 "));
 }
 
 TEST_F(BillRegisterTest, AnUnbalancedBillJournalIsRebuiltAndOneMatchingNoBillIsLeft)

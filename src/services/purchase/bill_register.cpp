@@ -74,11 +74,17 @@ int post_missing_journals(DatabaseService& db, const ClosedPeriod& closed, int l
 
 int move_note_debits_off_2000(DatabaseService& db, const ClosedPeriod& closed, const QString& creditors)
 {
-    // Journals first: an expense account's lines far outnumber the debit notes' journals.
+    // Journals first: an expense account's lines far outnumber the debit notes' journals. A
+    // reference beginning "DN-" in any letter case is one of four ranges of the reference index,
+    // where UPPER(reference) LIKE 'DN-%' would read every journal.
     const Records journals = db.query(
         QStringLiteral("SELECT DISTINCT j.id, j.reference, j.entry_date FROM journal_entries j "
                        "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = j.id "
-                       "WHERE UPPER(j.reference) LIKE 'DN-%' AND l.account_code = '2000' AND l.debit > 0 ORDER BY j.id"));
+                       "WHERE j.id IN (SELECT id FROM journal_entries WHERE reference >= 'DN-' AND reference < 'DN.' "
+                       "UNION ALL SELECT id FROM journal_entries WHERE reference >= 'Dn-' AND reference < 'Dn.' "
+                       "UNION ALL SELECT id FROM journal_entries WHERE reference >= 'dN-' AND reference < 'dN.' "
+                       "UNION ALL SELECT id FROM journal_entries WHERE reference >= 'dn-' AND reference < 'dn.') "
+                       "AND l.account_code = '2000' AND l.debit > 0 ORDER BY j.id"));
     int moved = 0;
     int skipped = 0;
     for (const Record& journal : journals) {
@@ -103,24 +109,36 @@ int move_note_debits_off_2000(DatabaseService& db, const ClosedPeriod& closed, c
 // of the groups each rounded, may differ from it by half a penny a group and count as whole.
 class ExpectedDebits {
 public:
-    explicit ExpectedDebits(DatabaseService& db) : converter_(db)
-    {
-        db.query_each(QStringLiteral("SELECT bill_id, COUNT(DISTINCT IFNULL(account_code, '')) FROM purchase_bill_lines "
-                                     "GROUP BY bill_id"),
-                      {}, [this](const RowView& row) { groups_.insert(row.integer(0), static_cast<int>(row.integer(1))); });
-    }
+    explicit ExpectedDebits(DatabaseService& db) : db_(db), converter_(db) {}
 
     bool matches(qint64 bill_id, const QString& currency, double stored_rate, const QString& bill_date, double total,
                  double debits)
     {
         const double rate = bill_posting_rate(converter_, currency, stored_rate, bill_date);
         const double want = round_money(total * rate);
-        return std::abs(debits - want) < 0.005 * (groups_.value(bill_id) + 1) + 1e-9;
+        const double gap = std::abs(debits - want);
+        // Within half a penny whatever the groups: the groups are read only for a bill that is not.
+        if (gap < 0.005 + 1e-9)
+            return true;
+        return gap < 0.005 * (_groups(bill_id) + 1) + 1e-9;
     }
 
 private:
+    int _groups(qint64 bill_id)
+    {
+        if (!groups_) {
+            groups_.emplace();
+            db_.query_each(
+                QStringLiteral("SELECT bill_id, COUNT(DISTINCT IFNULL(account_code, '')) FROM purchase_bill_lines "
+                               "GROUP BY bill_id"),
+                {}, [this](const RowView& row) { groups_->insert(row.integer(0), static_cast<int>(row.integer(1))); });
+        }
+        return groups_->value(bill_id);
+    }
+
+    DatabaseService& db_;
     CurrencyConverter converter_;
-    QHash<qint64, int> groups_;
+    std::optional<QHash<qint64, int>> groups_;
 };
 
 // A bill journal the repairs below rewrite.

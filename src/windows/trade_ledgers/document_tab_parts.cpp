@@ -54,8 +54,10 @@ SelectAllBox::SelectAllBox(QTableView* table, Placement placement)
 {
     setFixedSize(kSelectAllSize, kSelectAllSize);
     QHeaderView* header = table->horizontalHeader();
-    connect(header, &QHeaderView::geometriesChanged, this, &SelectAllBox::place);
-    connect(header, &QHeaderView::sectionResized, this, &SelectAllBox::place);
+    // Placed once the header has settled: asking where a column is while a list is refitting
+    // column after column makes the header measure its fitted columns again for each one.
+    connect(header, &QHeaderView::geometriesChanged, this, &SelectAllBox::place, Qt::QueuedConnection);
+    connect(header, &QHeaderView::sectionResized, this, &SelectAllBox::place, Qt::QueuedConnection);
 }
 
 void SelectAllBox::place()
