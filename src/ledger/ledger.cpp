@@ -164,7 +164,8 @@ public:
         }
     }
 
-    std::vector<LedgerPosting> take()
+    // The journal postings, then the bank ones.
+    void deliver(const std::function<void(const LedgerPosting&)>& sink)
     {
         // Lines come by line id, and rows entered out of date order after the others; a journal
         // whose lines were written again later is put back in its place among the journals.
@@ -174,10 +175,10 @@ public:
             std::stable_sort(bank_lines_.begin(), bank_lines_.end(),
                              [](const LedgerPosting& a, const LedgerPosting& b) { return a.source_id < b.source_id; });
         }
-        std::vector<LedgerPosting> postings = std::move(journal_lines_);
-        postings.insert(postings.end(), std::make_move_iterator(bank_lines_.begin()),
-                        std::make_move_iterator(bank_lines_.end()));
-        return postings;
+        for (const LedgerPosting& posting : journal_lines_)
+            sink(posting);
+        for (const LedgerPosting& posting : bank_lines_)
+            sink(posting);
     }
 
 private:
@@ -505,8 +506,7 @@ void LedgerEngine::for_each_posting(const QString& from_date, const QString& to_
         accounts = scan.set_account(options.account_code);
     PostingList list(scan, codes, accounts);
     scan.run({{from_date, to_date, options.exclude_year_end_closing}}, list);
-    for (const LedgerPosting& posting : list.take())
-        sink(posting);
+    list.deliver(sink);
 }
 
 std::vector<TrialBalance> LedgerEngine::get_trial_balances(const std::vector<TrialBalanceWindow>& windows,

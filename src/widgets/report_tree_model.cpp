@@ -15,6 +15,21 @@ using reports::ReportCell;
 using reports::ReportRow;
 using reports::ReportTree;
 
+namespace {
+
+// The rows made so far, at any depth: a year's general ledger made whole has some 150,000.
+size_t made_rows(const std::vector<ReportRow>& rows)
+{
+    size_t count = rows.size();
+    for (const ReportRow& row : rows) {
+        if (!row.make_children)
+            count += made_rows(row.children);
+    }
+    return count;
+}
+
+}  // namespace
+
 ReportTreeModel::ReportTreeModel(const QStringList& headers, QObject* parent) : QAbstractItemModel(parent)
 {
     tree_.headers = headers;
@@ -25,6 +40,7 @@ void ReportTreeModel::set_tree(ReportTree tree)
     beginResetModel();
     tree_ = std::move(tree);
     nodes_.clear();
+    nodes_.reserve(made_rows(tree_.rows));
     top_level_.clear();
     _add_nodes(tree_.rows, -1, top_level_);
     QSet<int> amounts;
