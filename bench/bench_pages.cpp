@@ -58,11 +58,15 @@ std::unique_ptr<MainWindow> open_window()
     return window;
 }
 
-// Passes of the event loop until `done`.
-void settle_until(const std::function<bool()>& done)
+// Passes of the event loop until `done`; false when it never came.
+bool settle_until(const std::function<bool()>& done)
 {
-    for (int pass = 0; pass < 10000 && !done(); ++pass)
+    for (int pass = 0; pass < 10000; ++pass) {
+        if (done())
+            return true;
         QCoreApplication::processEvents();
+    }
+    return done();
 }
 
 bool on_screen(MainWindow& window) { return window.windowHandle() && window.windowHandle()->isExposed(); }
@@ -73,35 +77,33 @@ bool dashboard_filled(MainWindow& window)
     return dashboard && dashboard->summary_label->text() != QLatin1String("Loading...");
 }
 
-// Until the window is on screen: what the user waits for before the program answers.
-void BM_StartUp(benchmark::State& state)
+// A fresh window each iteration, timed from its making until `ready`.
+void time_start_up(benchmark::State& state, const std::function<bool(MainWindow&)>& ready)
 {
     place_book_as_demo_database();
     for (auto _ : state) {
         auto window = std::make_unique<MainWindow>();
         window->show();
-        settle_until([&window] { return on_screen(*window); });
+        const bool reached = settle_until([&] { return ready(*window); });
         state.PauseTiming();
         window.reset();
         settle();
         state.ResumeTiming();
+        if (!reached) {
+            state.SkipWithError("the window never got ready");
+            break;
+        }
     }
 }
+
+// Until the window is on screen: what the user waits for before the program answers.
+void BM_StartUp(benchmark::State& state) { time_start_up(state, on_screen); }
 BENCHMARK(BM_StartUp)->Apply(timed)->Iterations(1);
 
 // Until the dashboard's cards hold the book's figures as well.
 void BM_StartUpDashboardFilled(benchmark::State& state)
 {
-    place_book_as_demo_database();
-    for (auto _ : state) {
-        auto window = std::make_unique<MainWindow>();
-        window->show();
-        settle_until([&window] { return on_screen(*window) && dashboard_filled(*window); });
-        state.PauseTiming();
-        window.reset();
-        settle();
-        state.ResumeTiming();
-    }
+    time_start_up(state, [](MainWindow& window) { return on_screen(window) && dashboard_filled(window); });
 }
 BENCHMARK(BM_StartUpDashboardFilled)->Apply(timed)->Iterations(1);
 

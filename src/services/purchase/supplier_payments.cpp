@@ -33,39 +33,18 @@ PaymentOutcome failed(const QString& text)
     return refused(UserMessage::critical(QStringLiteral("Error"), text));
 }
 
-struct PaymentBank {
-    qint64 id = 0;
-    QString name;
-    QString coa_code;
-    QString currency;
-};
-
-std::optional<PaymentBank> load_payment_bank(DatabaseService& db, qint64 bank_account_id)
-{
-    const Records rows = db.query(
-        QStringLiteral("SELECT id, name, IFNULL(TRIM(coa_code), '') AS coa_code, IFNULL(TRIM(currency), '') AS currency "
-                       "FROM bank_accounts WHERE id = ?"),
-        {bank_account_id});
-    if (rows.isEmpty())
-        return std::nullopt;
-    const Record& row = rows.first();
-    QString currency = row.value(QStringLiteral("currency")).toString();
-    if (currency.isEmpty())
-        currency = home_currency(db);
-    return PaymentBank{bank_account_id, row.value(QStringLiteral("name")).toString(),
-                       row.value(QStringLiteral("coa_code")).toString(), currency};
-}
+using trade::SettlementBank;
 
 // The refusals every payment shares once the amount is known: the bank account, the date and
 // the bank's chart code. Sets the date as "YYYY-MM-DD" and the bank on success.
 std::optional<UserMessage> bank_and_date_refusal(DatabaseService& db, const std::optional<qint64>& bank_account_id,
                                                  const QString& date_text, bool bank_first, QString& date,
-                                                 std::optional<PaymentBank>& bank)
+                                                 std::optional<SettlementBank>& bank)
 {
     const UserMessage no_bank =
         UserMessage::warning(QStringLiteral("Error"), QStringLiteral("Please select a bank account."));
     if (bank_first) {
-        if (!bank_account_id || !(bank = load_payment_bank(db, *bank_account_id)))
+        if (!bank_account_id || !(bank = trade::load_settlement_bank(db, *bank_account_id)))
             return no_bank;
     }
     const std::optional<QString> parsed = parse_date_input(date_text);
@@ -74,7 +53,7 @@ std::optional<UserMessage> bank_and_date_refusal(DatabaseService& db, const std:
     if (db.is_period_locked(*parsed))
         return UserMessage::warning(QStringLiteral("Period Locked"), payment_period_locked_text);
     if (!bank_first) {
-        if (!bank_account_id || !(bank = load_payment_bank(db, *bank_account_id)))
+        if (!bank_account_id || !(bank = trade::load_settlement_bank(db, *bank_account_id)))
             return no_bank;
     }
     // Without its chart code the payment would post to the ledger from one side only.
@@ -86,7 +65,7 @@ std::optional<UserMessage> bank_and_date_refusal(DatabaseService& db, const std:
     return std::nullopt;
 }
 
-void insert_payment_bank_line(DatabaseService& db, const PaymentBank& bank, const QString& date,
+void insert_payment_bank_line(DatabaseService& db, const SettlementBank& bank, const QString& date,
                               const QString& description, double amount_out, const QString& creditors)
 {
     trade::insert_settlement_bank_line(db, trade::purchase_settlement(), bank.id, date, description, amount_out,
@@ -183,7 +162,7 @@ PaymentOutcome record_bill_payment(DatabaseService& db, const BillPaymentInput& 
         return refused(UserMessage::warning(QStringLiteral("Error"),
                                             QStringLiteral("Payment amount must be greater than 0.")));
     QString date;
-    std::optional<PaymentBank> bank;
+    std::optional<SettlementBank> bank;
     if (const std::optional<UserMessage> refusal =
             bank_and_date_refusal(db, input.bank_account_id, input.date_text, true, date, bank))
         return refused(*refusal);
@@ -274,7 +253,7 @@ PaymentOutcome record_prepayment(DatabaseService& db, ExchangeRateService* rate_
     if (!(input.amount > 0.0))
         return refused(UserMessage::warning(QStringLiteral("Error"), QStringLiteral("Amount must be greater than 0")));
     QString date;
-    std::optional<PaymentBank> bank;
+    std::optional<SettlementBank> bank;
     if (const std::optional<UserMessage> refusal =
             bank_and_date_refusal(db, input.bank_account_id, input.date_text, false, date, bank))
         return refused(*refusal);

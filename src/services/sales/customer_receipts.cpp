@@ -256,22 +256,17 @@ ReceiptWriteResult record_payment_on_account(DatabaseService& db, const PaymentO
     if (const std::optional<UserMessage> refusal = receipt_date_refusal(db, input.date_text, date))
         return refused(refusal->title, refusal->text);
 
-    const Records banks = db.query(QStringLiteral("SELECT name, IFNULL(TRIM(coa_code), '') AS coa_code, "
-                                                  "IFNULL(TRIM(currency), '') AS currency FROM bank_accounts WHERE id = ?"),
-                                   {input.bank_account_id});
-    if (banks.isEmpty())
+    const std::optional<trade::SettlementBank> bank = trade::load_settlement_bank(db, input.bank_account_id);
+    if (!bank)
         return refused(QStringLiteral("Error"), QStringLiteral("Please select a bank account."));
-    const QString bank_code = banks.first().value(QStringLiteral("coa_code")).toString();
+    const QString& bank_code = bank->coa_code;
     // Without its chart code the money would reach the ledger from one side only.
     if (bank_code.isEmpty())
-        return refused(QStringLiteral("Error"), QStringLiteral("Bank account ") +
-                                                    banks.first().value(QStringLiteral("name")).toString() +
+        return refused(QStringLiteral("Error"), QStringLiteral("Bank account ") + bank->name +
                                                     QStringLiteral(" has no chart-of-accounts code, so the payment "
                                                                    "cannot be posted."));
     const QString home = home_currency(db);
-    QString bank_currency = banks.first().value(QStringLiteral("currency")).toString();
-    if (bank_currency.isEmpty())
-        bank_currency = home;
+    const QString& bank_currency = bank->currency;
     const QString debtors = find_debtors_account(db);
 
     // Money on account, in the home currency: the bank line and its journal (Dr bank, Cr debtors).

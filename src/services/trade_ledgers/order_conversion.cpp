@@ -5,6 +5,7 @@
 #include "ledger/numbering.h"
 #include "storage/database.h"
 #include "storage/money.h"
+#include "storage/sql_marks.h"
 
 namespace trade {
 
@@ -123,11 +124,9 @@ ConvertedOrder convert_order(DatabaseService& db, const OrderConversion& convers
             columns += QStringLiteral(", exchange_rate");
             values.append(*rate);
         }
-        QString placeholders = QStringLiteral("?");
-        for (int i = 1; i < values.size(); ++i)
-            placeholders += QStringLiteral(", ?");
         result.document_id = db.execute_return_id(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(document_table.table, columns, placeholders), values);
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(document_table.table, columns, sql_marks(values.size())),
+            values);
 
         if (const std::optional<UserMessage> refusal = posting.post(order, lines, result, rate)) {
             ConvertedOrder refused_result;

@@ -2,6 +2,7 @@
 
 #include "core/error_text.h"
 #include "storage/database.h"
+#include "storage/sql_marks.h"
 
 namespace trade {
 
@@ -102,11 +103,10 @@ PartyWriteResult add_party(DatabaseService& db, const PartyRegister& reg, const 
         values << input.credit_limit;
     }
     values << input.currency;
-    const QString places = QStringLiteral("?, ").repeated(values.size() - 1) + QStringLiteral("?");
     try {
         result.party_id = db.execute_return_id(QStringLiteral("INSERT INTO ") + reg.ledger.party_table +
                                                    QStringLiteral(" (") + columns + QStringLiteral(", currency) VALUES (") +
-                                                   places + QStringLiteral(")"),
+                                                   sql_marks(values.size()) + QStringLiteral(")"),
                                                values);
         result.ok = true;
     } catch (const std::exception& error) {

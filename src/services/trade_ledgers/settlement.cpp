@@ -7,6 +7,7 @@
 #include "services/banking/bank_balances.h"
 #include "storage/database.h"
 #include "storage/money.h"
+#include "storage/sql_marks.h"
 
 #include <cmath>
 
@@ -68,6 +69,22 @@ QVector<SettlementBankAccount> load_settlement_bank_accounts(DatabaseService& db
                          row.value(QStringLiteral("bank_name")).toString(), currency.isEmpty() ? home : currency});
     }
     return accounts;
+}
+
+std::optional<SettlementBank> load_settlement_bank(DatabaseService& db, qint64 bank_account_id)
+{
+    const Records rows = db.query(
+        QStringLiteral("SELECT name, IFNULL(TRIM(coa_code), '') AS coa_code, IFNULL(TRIM(currency), '') AS currency "
+                       "FROM bank_accounts WHERE id = ?"),
+        {bank_account_id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const Record& row = rows.first();
+    QString currency = row.value(QStringLiteral("currency")).toString();
+    if (currency.isEmpty())
+        currency = home_currency(db);
+    return SettlementBank{bank_account_id, row.value(QStringLiteral("name")).toString(),
+                          row.value(QStringLiteral("coa_code")).toString(), currency};
 }
 
 double bank_line_starting_balance(DatabaseService& db, qint64 bank_account_id)
@@ -204,11 +221,8 @@ qint64 insert_settlement_row(DatabaseService& db, const Settlement& settlement, 
         columns += QStringLiteral(", exchange_rate");
         values.append(*row.exchange_rate);
     }
-    QString marks = QStringLiteral("?");
-    for (int i = 1; i < values.size(); ++i)
-        marks += QStringLiteral(", ?");
     return db.execute_return_id(QStringLiteral("INSERT INTO ") + ledger.settlement.table + QStringLiteral(" (") +
-                                    columns + QStringLiteral(") VALUES (") + marks + QLatin1Char(')'),
+                                    columns + QStringLiteral(") VALUES (") + sql_marks(values.size()) + QLatin1Char(')'),
                                 values);
 }
 
