@@ -5,8 +5,11 @@
 #include "installation/demo_database_settings.h"
 #include "storage/database.h"
 #include "storage/opening_state.h"
+#include "storage/prefix_ranges.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -545,3 +548,37 @@ TEST(DataFolders, EmailSettingsOfAnotherFile)
 }
 
 }  // namespace
+
+// The ranges must find exactly what LIKE finds, and through the index.
+TEST_F(DatabaseServiceTest, IdsBeginningWithAPrefixAreLikesRowsReadThroughTheIndex)
+{
+    db().execute(QStringLiteral("CREATE TABLE refs (id INTEGER PRIMARY KEY, reference TEXT)"));
+    db().execute(QStringLiteral("CREATE INDEX idx_refs_reference ON refs(reference)"));
+    const QStringList references = {"RCP-1", "rcp-2", "Rcp",  "RC",    "RCQ",  "xRCP", "RCP",  "RCP\u00e9",
+                                    "\u0158CP",   "PAY-1", "rcP-", "TRF-9", "trf-", "TRF",  "TRF.1", "DN-1",
+                                    "dN-2",  "DN",    "DNX-3", "",     "R'CP", "it's", "IT'S-1"};
+    for (const QString& reference : references)
+        db().execute(QStringLiteral("INSERT INTO refs (reference) VALUES (?)"), {reference});
+    db().execute(QStringLiteral("INSERT INTO refs (reference) VALUES (NULL)"));
+    const auto ids = [this](const QString& sql) {
+        QList<qint64> found;
+        for (const Record& row : db().query(sql))
+            found << row.value(QStringLiteral("id")).toLongLong();
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    for (const QString prefix : {"RCP", "PAY", "TRF-", "DN-", "It's"}) {
+        const QString ranges = ids_beginning_with(QStringLiteral("refs"), QStringLiteral("reference"), prefix);
+        QString like = prefix;
+        like.replace(QLatin1Char('\''), QLatin1String("''"));
+        const QList<qint64> expected =
+            ids(QStringLiteral("SELECT id FROM refs WHERE reference LIKE '") + like + QStringLiteral("%'"));
+        EXPECT_FALSE(expected.isEmpty()) << prefix.toStdString();
+        EXPECT_EQ(ids(QStringLiteral("SELECT id FROM refs WHERE id IN (") + ranges + QLatin1Char(')')), expected)
+            << prefix.toStdString();
+        QString plan;
+        for (const Record& row : db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + ranges))
+            plan += row.value(QStringLiteral("detail")).toString() + QLatin1Char('\n');
+        EXPECT_FALSE(plan.contains(QLatin1String("SCAN"))) << plan.toStdString();
+    }
+}

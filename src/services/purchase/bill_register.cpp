@@ -12,6 +12,7 @@
 #include "storage/database.h"
 #include "storage/opening_state.h"
 #include "storage/money.h"
+#include "storage/prefix_ranges.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -74,17 +75,13 @@ int post_missing_journals(DatabaseService& db, const ClosedPeriod& closed, int l
 
 int move_note_debits_off_2000(DatabaseService& db, const ClosedPeriod& closed, const QString& creditors)
 {
-    // Journals first: an expense account's lines far outnumber the debit notes' journals. A
-    // reference beginning "DN-" in any letter case is one of four ranges of the reference index,
-    // where UPPER(reference) LIKE 'DN-%' would read every journal.
+    // Journals first, through the reference index: an expense account's lines far outnumber the
+    // debit notes' journals.
     const Records journals = db.query(
         QStringLiteral("SELECT DISTINCT j.id, j.reference, j.entry_date FROM journal_entries j "
-                       "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = j.id "
-                       "WHERE j.id IN (SELECT id FROM journal_entries WHERE reference >= 'DN-' AND reference < 'DN.' "
-                       "UNION ALL SELECT id FROM journal_entries WHERE reference >= 'Dn-' AND reference < 'Dn.' "
-                       "UNION ALL SELECT id FROM journal_entries WHERE reference >= 'dN-' AND reference < 'dN.' "
-                       "UNION ALL SELECT id FROM journal_entries WHERE reference >= 'dn-' AND reference < 'dn.') "
-                       "AND l.account_code = '2000' AND l.debit > 0 ORDER BY j.id"));
+                       "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = j.id WHERE j.id IN (") +
+        ids_beginning_with(QStringLiteral("journal_entries"), QStringLiteral("reference"), QStringLiteral("DN-")) +
+        QStringLiteral(") AND l.account_code = '2000' AND l.debit > 0 ORDER BY j.id"));
     int moved = 0;
     int skipped = 0;
     for (const Record& journal : journals) {

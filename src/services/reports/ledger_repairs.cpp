@@ -14,6 +14,7 @@
 #include "services/sales/invoice_journal.h"
 #include "storage/database.h"
 #include "storage/money.h"
+#include "storage/prefix_ranges.h"
 
 #include <QDate>
 #include <QHash>
@@ -254,13 +255,16 @@ RepairOutcome fix_missing_bank_nominal_codes(DatabaseService& db)
 
 RepairSearch find_orphan_interbank_journals(DatabaseService& db)
 {
+    const QString transfer_journals =
+        ids_beginning_with(QStringLiteral("journal_entries"), QStringLiteral("reference"), QStringLiteral("TRF-"));
     // The inter-bank lines of the days that have transfer journals.
     QSet<QString> lines;
     db.query_each(QStringLiteral("SELECT b.coa_code, t.transaction_date, t.description, t.amount "
                                  "FROM bank_transactions t JOIN bank_accounts b ON b.id = t.bank_account_id "
                                  "WHERE (t.nominal_code IS NULL OR TRIM(t.nominal_code) IN ('', '5001')) "
                                  "AND b.coa_code IS NOT NULL AND t.transaction_date IN "
-                                 "(SELECT entry_date FROM journal_entries WHERE reference LIKE 'TRF-%')"),
+                                 "(SELECT entry_date FROM journal_entries WHERE id IN (") +
+                      transfer_journals + QStringLiteral("))"),
                   {}, [&](const RowView& row) {
                       if (row.real(3) != 0.0)
                           lines.insert(leg_key(row.text(0), row.text(1), row.text(2), row.real(3) > 0));
@@ -294,9 +298,11 @@ RepairSearch find_orphan_interbank_journals(DatabaseService& db)
     db.query_each(QStringLiteral("SELECT e.id, e.entry_date, e.description, l.account_code, "
                                  "IFNULL(l.debit, 0) - IFNULL(l.credit, 0), e.reference "
                                  "FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
-                                 "WHERE e.reference LIKE 'TRF-%' AND TRIM(l.account_code) IN "
-                                 "(SELECT TRIM(coa_code) FROM bank_accounts WHERE coa_code IS NOT NULL) "
-                                 "ORDER BY e.id, l.id"),
+                                 "WHERE e.id IN (") +
+                      transfer_journals +
+                      QStringLiteral(") AND TRIM(l.account_code) IN "
+                                     "(SELECT TRIM(coa_code) FROM bank_accounts WHERE coa_code IS NOT NULL) "
+                                     "ORDER BY e.id, l.id"),
                   {}, [&](const RowView& row) {
                       if (row.integer(0) != journal.id) {
                           finish();
@@ -459,7 +465,8 @@ RepairSearch find_double_counted_bank_lines(DatabaseService& db)
     };
     std::optional<JournalReference> journal;
     // The journals first, each one's lines through their index: left to itself the planner reads
-    // every line of the book and looks up its journal.
+    // every line of the book and looks up its journal. (A quarter of a book's journals are
+    // receipts and payments: scanning them all is as quick as the reference index here.)
     db.query_each(QStringLiteral("SELECT e.entry_date, e.reference, l.account_code FROM journal_entries e "
                                  "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
                                  "WHERE e.reference LIKE 'RCP%' OR e.reference LIKE 'PAY%'"),
