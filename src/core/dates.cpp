@@ -38,6 +38,17 @@ QDate date_from_display_text(const QString& text)
 
 QString date_to_display_text(const QDate& date) { return date.isValid() ? date.toString(kDisplayDateFormat) : QString(); }
 
+QString shown_stored_date(const QString& stored)
+{
+    const QDate date = date_from_text(stored);
+    if (!date.isValid())
+        return stored;
+    // The stored form turned round by its parts: formatting through QDate reads the format each time.
+    if (stored.size() == 10)
+        return stored.mid(8, 2) + QLatin1Char('/') + stored.mid(5, 2) + QLatin1Char('/') + stored.left(4);
+    return date_to_display_text(date);
+}
+
 std::optional<QString> parse_date_input(const QString& text)
 {
     const QDate date = date_from_display_text(text);

@@ -24,6 +24,10 @@ QDate date_from_display_text(const QString& text);
 // "dd/mm/yyyy" as dates are shown; empty for an invalid date.
 QString date_to_display_text(const QDate& date);
 
+// A stored "YYYY-MM-DD" date as it is shown, "dd/mm/yyyy"; text that is no such date comes back
+// as it is. Quick enough for lists of many thousand rows.
+QString shown_stored_date(const QString& stored);
+
 // The date typed as day/month/year ("d/m/yyyy" to "dd/mm/yyyy", blanks around it ignored) as
 // "YYYY-MM-DD"; absent for empty text, the bare separators of an empty masked field, or a day
 // that does not exist.

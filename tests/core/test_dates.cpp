@@ -20,6 +20,20 @@ TEST(Dates, TypedDayMonthYearDatesMustBeRealWithAFourDigitYear)
     EXPECT_TRUE(date_to_display_text(QDate()).isEmpty());
 }
 
+TEST(Dates, AStoredDateIsShownDayFirstAndAnythingElseAsItIs)
+{
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"2025-02-01", "01/02/2025"}, {"2024-02-29", "29/02/2024"}, {"2025-02-29", "2025-02-29"},
+        {"2025-13-01", "2025-13-01"}, {"31/12/2024", "31/12/2024"}, {"2025-12-31 10:00:00", "2025-12-31 10:00:00"},
+        {"", ""},                     {"soon", "soon"},             {"2025/02/01", "2025/02/01"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shown_stored_date(QString::fromLatin1(c.stored)), QString::fromLatin1(c.shown)) << c.stored;
+}
+
 TEST(DateInput, TypedDayMonthYearBecomesDatabaseText)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #include "services/reports/ledger_repairs.h"
 
+#include "core/dates.h"
 #include "core/error_text.h"
 #include "core/rounding.h"
 #include "ledger/account_lookups.h"
@@ -16,7 +17,6 @@
 #include "storage/money.h"
 #include "storage/prefix_ranges.h"
 
-#include <QDate>
 #include <QHash>
 #include <QSet>
 
@@ -112,12 +112,6 @@ QSet<QString> transfer_journal_legs(DatabaseService& db)
                           legs.insert(leg_key(row.text(0), row.text(1), row.text(2), row.real(3) > 0));
                   });
     return legs;
-}
-
-QString shown_date(const QString& stored)
-{
-    const QDate date = QDate::fromString(stored, QStringLiteral("yyyy-MM-dd"));
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : stored;
 }
 
 QString refused_block(const QStringList& refused)
@@ -286,7 +280,7 @@ RepairSearch find_orphan_interbank_journals(DatabaseService& db)
             ++found.closed;
         } else if (!journal.remaining.isEmpty()) {
             // Its journal is the only posting of the leg that is left.
-            found.refused << journal.reference + QStringLiteral(" (") + shown_date(journal.date) +
+            found.refused << journal.reference + QStringLiteral(" (") + shown_stored_date(journal.date) +
                                  QStringLiteral("): the bank transaction of its line on ") +
                                  journal.remaining.join(QStringLiteral(", ")) +
                                  QStringLiteral(" still exists, and deleting the journal would take it out of the "
@@ -525,7 +519,7 @@ RepairSearch find_double_counted_bank_lines(DatabaseService& db)
         }
         int& left = lines_of_settlement[line_key(line.bank_account, line.receipt, line.number)];
         if (left <= 1) {
-            found.refused << line.description + QStringLiteral(" (") + shown_date(line.date) +
+            found.refused << line.description + QStringLiteral(" (") + shown_stored_date(line.date) +
                                  QStringLiteral("): the only bank line of its ") +
                                  (line.receipt ? QStringLiteral("receipt") : QStringLiteral("payment")) +
                                  QStringLiteral(" in that bank; deleting it would leave the bank short of what "

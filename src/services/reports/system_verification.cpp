@@ -1,6 +1,7 @@
 #include "services/reports/system_verification.h"
 
 #include "core/amount_text.h"
+#include "core/dates.h"
 #include "core/error_text.h"
 #include "core/rounding.h"
 #include "ledger/account_lookups.h"
@@ -13,7 +14,6 @@
 #include "services/sales/invoice_status.h"
 #include "storage/database.h"
 
-#include <QDate>
 #include <QLocale>
 
 #include <cmath>
@@ -112,11 +112,7 @@ void check_banking(DatabaseService& db, const QHash<QString, double>& balances, 
     }
 }
 
-QString shown_date(const QString& stored)
-{
-    const QDate date = QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : stored.left(10);
-}
+QString shown_date(const QString& stored) { return shown_stored_date(stored.left(10)); }
 
 }  // namespace
 

@@ -15,12 +15,6 @@ namespace {
 const QColor kMoneyInColour(0x1e, 0x84, 0x49);
 const QColor kRedColour(0xe7, 0x4c, 0x3c);
 
-QString shown_date(const QString& stored)
-{
-    const QDate date = date_from_text(stored);
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : stored;
-}
-
 // A money cell's number; none for an empty cell, which sorts before every number.
 std::optional<double> money_key(const RegisterLine& line, int column)
 {
@@ -65,7 +59,7 @@ QVariant BankRegisterModel::data(const QModelIndex& index, int role) const
         break;
     case Date:
         if (role == Qt::DisplayRole)
-            return shown_date(line.date);
+            return shown_stored_date(line.date);
         break;
     case Description:
         if (role == Qt::DisplayRole)

@@ -18,12 +18,6 @@ const QColor kRedColour(0xe7, 0x4c, 0x3c);
 const QColor kUnpostedColour(0x1f, 0x4e, 0xc8);
 const QColor kUnpostedRowColour(0xff, 0xf9, 0xc4);
 
-QString shown_date(const QString& stored)
-{
-    const QDate date = date_from_text(stored);
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : stored;
-}
-
 QString party_text(const trade::DocumentListRow& row) { return row.party_code + QStringLiteral(" - ") + row.party_name; }
 
 }  // namespace
@@ -134,11 +128,11 @@ QVariant DocumentListModel::data(const QModelIndex& index, int role) const
         break;
     case Date:
         if (role == Qt::DisplayRole)
-            return shown_date(row.date);
+            return shown_stored_date(row.date);
         break;
     case DueDate:
         if (role == Qt::DisplayRole)
-            return shown_date(row.due_date);
+            return shown_stored_date(row.due_date);
         break;
     case Total:
         if (role == Qt::DisplayRole)
