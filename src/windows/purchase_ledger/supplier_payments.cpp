@@ -93,7 +93,7 @@ void PurchaseLedgerPage::record_prepayment_for_supplier(const Record& supplier)
         return;
     try {
         const std::optional<QVector<trade::SettlementBankAccount>> accounts =
-            bank_accounts_for_settlement(this, *db, purchase_settlement_dialog());
+            on_account_bank_accounts(this, *db, purchase_on_account_dialog());
         if (!accounts)
             return;
         const qint64 supplier_id = supplier.value(QStringLiteral("id")).toLongLong();

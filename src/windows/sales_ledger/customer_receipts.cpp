@@ -84,7 +84,7 @@ void SalesLedgerPage::record_customer_payment(const Record& customer)
         return;
     try {
         const std::optional<QVector<sales::ReceiptBankAccount>> accounts =
-            bank_accounts_for_settlement(this, *db, sales_settlement_dialog());
+            on_account_bank_accounts(this, *db, sales_on_account_dialog());
         if (!accounts)
             return;
         const QString home_sign = home_currency_symbol(*db);

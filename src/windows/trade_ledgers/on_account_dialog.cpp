@@ -1,6 +1,9 @@
 #include "windows/trade_ledgers/on_account_dialog.h"
 
+#include "documents/user_interaction.h"
+#include "services/trade_ledgers/settlement.h"
 #include "widgets/entry_fields.h"
+#include "widgets/readable_combo.h"
 #include "windows/trade_ledgers/settlement_dialog.h"
 
 #include <QComboBox>
@@ -21,6 +24,7 @@ OnAccountDialogRules make_sales_rules()
     rules.width = 450;
     rules.reference_placeholder = QStringLiteral("e.g., Bank Transfer Ref");
     rules.notes_placeholder = QStringLiteral("Optional notes...");
+    rules.no_bank_accounts_text = QStringLiteral("Please create a bank account first in the Banking module.");
     return rules;
 }
 
@@ -31,7 +35,21 @@ OnAccountDialogRules make_purchase_rules()
     rules.method_title = QStringLiteral("Payment Method");
     rules.methods = 4;
     rules.width = 400;
+    rules.no_bank_accounts_text = QStringLiteral("Please add a bank account first in Settings");
     return rules;
+}
+
+// The bank accounts as "{name} ({account number})", "{name} (No A/C)" without one; each
+// entry's data is the account's id.
+QComboBox* bank_account_choice(const QVector<sales::ReceiptBankAccount>& bank_accounts)
+{
+    auto* combo = new QComboBox;
+    apply_readable_combo_stylesheet(combo);
+    for (const sales::ReceiptBankAccount& account : bank_accounts) {
+        const QString number = account.account_number.isEmpty() ? QStringLiteral("No A/C") : account.account_number;
+        combo->addItem(account.name + QStringLiteral(" (") + number + QLatin1Char(')'), account.id);
+    }
+    return combo;
 }
 
 }  // namespace
@@ -46,6 +64,17 @@ const OnAccountDialogRules& purchase_on_account_dialog()
 {
     static const OnAccountDialogRules rules = make_purchase_rules();
     return rules;
+}
+
+std::optional<QVector<sales::ReceiptBankAccount>> on_account_bank_accounts(QWidget* parent, DatabaseService& db,
+                                                                           const OnAccountDialogRules& rules)
+{
+    const QVector<sales::ReceiptBankAccount> accounts = trade::load_settlement_bank_accounts(db);
+    if (accounts.isEmpty()) {
+        user_interaction().warning(parent, QStringLiteral("No Bank Accounts"), rules.no_bank_accounts_text);
+        return std::nullopt;
+    }
+    return accounts;
 }
 
 OnAccountDialog::OnAccountDialog(const OnAccountDialogRules& rules, const QString& party_name, QWidget* parent)

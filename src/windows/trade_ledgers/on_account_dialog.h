@@ -4,6 +4,9 @@
 
 #include <QDialog>
 
+#include <optional>
+
+class DatabaseService;
 class QComboBox;
 class QLineEdit;
 class QTextEdit;
@@ -18,9 +21,16 @@ struct OnAccountDialogRules {
     int width = 450;
     QString reference_placeholder;
     QString notes_placeholder;
+    // The warning that no bank account exists, before money on account is taken.
+    QString no_bank_accounts_text;
 };
 const OnAccountDialogRules& sales_on_account_dialog();
 const OnAccountDialogRules& purchase_on_account_dialog();
+
+// The bank accounts money on account may use; none, after the ledger's "No Bank Accounts"
+// warning, when there is no bank account.
+std::optional<QVector<sales::ReceiptBankAccount>> on_account_bank_accounts(QWidget* parent, DatabaseService& db,
+                                                                           const OnAccountDialogRules& rules);
 
 // "Record Payment - {party}": money paid on account, tied to no document. The form: "Bank
 // Account:", the date (today), the amount in the dialog's own kind of field, "Reference:", the

@@ -22,17 +22,6 @@
 
 #include <algorithm>
 
-std::optional<QVector<sales::ReceiptBankAccount>> bank_accounts_for_settlement(
-    QWidget* parent, DatabaseService& db, const SettlementDialogDescription& description)
-{
-    const QVector<sales::ReceiptBankAccount> accounts = trade::load_settlement_bank_accounts(db);
-    if (accounts.isEmpty()) {
-        user_interaction().warning(parent, QStringLiteral("No Bank Accounts"), description.no_bank_accounts_text);
-        return std::nullopt;
-    }
-    return accounts;
-}
-
 QComboBox* settlement_method_choice(int count)
 {
     auto* combo = new QComboBox;
@@ -63,24 +52,12 @@ QString settlement_bank_text(const sales::ReceiptBankAccount& account)
     return text;
 }
 
-QComboBox* bank_account_choice(const QVector<sales::ReceiptBankAccount>& bank_accounts)
-{
-    auto* combo = new QComboBox;
-    apply_readable_combo_stylesheet(combo);
-    for (const sales::ReceiptBankAccount& account : bank_accounts) {
-        const QString number = account.account_number.isEmpty() ? QStringLiteral("No A/C") : account.account_number;
-        combo->addItem(account.name + QStringLiteral(" (") + number + QLatin1Char(')'), account.id);
-    }
-    return combo;
-}
-
 namespace {
 
 SettlementDialogDescription make_sales()
 {
     SettlementDialogDescription d(trade::sales_ledger());
     d.amount_capped_at_outstanding = true;
-    d.no_bank_accounts_text = QStringLiteral("Please create a bank account first in the Banking module.");
     return d;
 }
 
@@ -92,7 +69,6 @@ SettlementDialogDescription make_purchase()
     d.amount_capped_at_outstanding = false;
     d.email_choice = QStringLiteral("Email receipt to supplier");
     d.trim_reference = true;
-    d.no_bank_accounts_text = QStringLiteral("Please add a bank account first in Settings");
     return d;
 }
 

@@ -24,10 +24,6 @@ QComboBox* settlement_bank_choice(const QVector<sales::ReceiptBankAccount>& bank
 // "{name} ({account number}) - {currency}", each part in brackets only when there is one.
 QString settlement_bank_text(const sales::ReceiptBankAccount& account);
 
-// The bank accounts as "{name} ({account number})", "{name} (No A/C)" without one; each
-// entry's data is the account's id.
-QComboBox* bank_account_choice(const QVector<sales::ReceiptBankAccount>& bank_accounts);
-
 // What differs between a receipt of one invoice and a payment of one bill, as the dialog sees it.
 // The titles and labels come from the ledger's nouns ("Record Receipt for Invoice ...",
 // "Customer: ...", "Invoice date rate: ...").
@@ -45,16 +41,9 @@ struct SettlementDialogDescription {
     // The text of a box asking to e-mail the party; empty gives no box.
     QString email_choice;
     bool trim_reference = false;
-    // The warning that no bank account exists, before money on account is taken.
-    QString no_bank_accounts_text;
 };
 const SettlementDialogDescription& sales_settlement_dialog();
 const SettlementDialogDescription& purchase_settlement_dialog();
-
-// The bank accounts money on account may use; none, after the ledger's "No Bank Accounts"
-// warning, when there is no bank account.
-std::optional<QVector<sales::ReceiptBankAccount>> bank_accounts_for_settlement(
-    QWidget* parent, DatabaseService& db, const SettlementDialogDescription& description);
 
 // Money received or paid against one document. For a document outside the home currency it asks
 // the day's rate, proposed by `propose_rate` for the typed date. It only collects; the page
