@@ -33,13 +33,13 @@ PaymentOutcome failed(const QString& text)
     return refused(UserMessage::critical(QStringLiteral("Error"), text));
 }
 
-using trade::SettlementBank;
+using trade::SettlementBankAccount;
 
 // The refusals every payment shares once the amount is known: the bank account, the date and
 // the bank's chart code. Sets the date as "YYYY-MM-DD" and the bank on success.
 std::optional<UserMessage> bank_and_date_refusal(DatabaseService& db, const std::optional<qint64>& bank_account_id,
                                                  const QString& date_text, bool bank_first, QString& date,
-                                                 std::optional<SettlementBank>& bank)
+                                                 std::optional<SettlementBankAccount>& bank)
 {
     const UserMessage no_bank =
         UserMessage::warning(QStringLiteral("Error"), QStringLiteral("Please select a bank account."));
@@ -65,7 +65,7 @@ std::optional<UserMessage> bank_and_date_refusal(DatabaseService& db, const std:
     return std::nullopt;
 }
 
-void insert_payment_bank_line(DatabaseService& db, const SettlementBank& bank, const QString& date,
+void insert_payment_bank_line(DatabaseService& db, const SettlementBankAccount& bank, const QString& date,
                               const QString& description, double amount_out, const QString& creditors)
 {
     trade::insert_settlement_bank_line(db, trade::purchase_settlement(), bank.id, date, description, amount_out,
@@ -162,7 +162,7 @@ PaymentOutcome record_bill_payment(DatabaseService& db, const BillPaymentInput& 
         return refused(UserMessage::warning(QStringLiteral("Error"),
                                             QStringLiteral("Payment amount must be greater than 0.")));
     QString date;
-    std::optional<SettlementBank> bank;
+    std::optional<SettlementBankAccount> bank;
     if (const std::optional<UserMessage> refusal =
             bank_and_date_refusal(db, input.bank_account_id, input.date_text, true, date, bank))
         return refused(*refusal);
@@ -253,7 +253,7 @@ PaymentOutcome record_prepayment(DatabaseService& db, ExchangeRateService* rate_
     if (!(input.amount > 0.0))
         return refused(UserMessage::warning(QStringLiteral("Error"), QStringLiteral("Amount must be greater than 0")));
     QString date;
-    std::optional<SettlementBank> bank;
+    std::optional<SettlementBankAccount> bank;
     if (const std::optional<UserMessage> refusal =
             bank_and_date_refusal(db, input.bank_account_id, input.date_text, false, date, bank))
         return refused(*refusal);

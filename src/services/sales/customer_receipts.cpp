@@ -53,8 +53,9 @@ qint64 insert_receipt(DatabaseService& db, const QString& number, const QVariant
 // what it takes off the invoice's balance and books the difference, whatever rate is typed later
 // for its day; its bank line is then the receipt's own, which the ledger does not count twice.
 void record_one_receipt(DatabaseService& db, const QString& receipt_date, const ReceiptBankAccount& bank,
-                        const QString& bank_code, const QString& debtors, qint64 invoice_id, double amount)
+                        const QString& debtors, qint64 invoice_id, double amount)
 {
+    const QString& bank_code = bank.coa_code;
     const Record invoice = load_invoice_row(db, invoice_id);
     const QString number = invoice.value(QStringLiteral("invoice_number")).toString();
     QString currency = invoice.value(QStringLiteral("currency")).toString().trimmed();
@@ -203,18 +204,11 @@ BulkReceiptResult record_bulk_receipt(DatabaseService& db, const QString& receip
                                       const QVector<ReceiptAllocation>& allocations)
 {
     BulkReceiptResult result;
-    std::optional<ReceiptBankAccount> bank;
-    for (const ReceiptBankAccount& account : load_receipt_bank_accounts(db)) {
-        if (account.id == bank_account_id)
-            bank = account;
-    }
+    const std::optional<ReceiptBankAccount> bank = trade::load_settlement_bank(db, bank_account_id);
     if (!bank)
         throw DatabaseError(QStringLiteral("Bank account ") + QString::number(bank_account_id) +
                             QStringLiteral(" not found."));
     const QString debtors = find_debtors_account(db);
-    const Records codes =
-        db.query(QStringLiteral("SELECT IFNULL(TRIM(coa_code), '') AS code FROM bank_accounts WHERE id = ?"), {bank->id});
-    const QString bank_code = codes.isEmpty() ? QString() : codes.first().value(QStringLiteral("code")).toString();
 
     for (const ReceiptAllocation& allocation : allocations) {
         const std::optional<double> amount = read_receipt_amount(allocation.amount_text);
@@ -225,7 +219,7 @@ BulkReceiptResult record_bulk_receipt(DatabaseService& db, const QString& receip
                 throw PostingError(QStringLiteral("The amount \"") + allocation.amount_text +
                                    QStringLiteral("\" is not a number."));
             TransactionScope scope(db);
-            record_one_receipt(db, receipt_date, *bank, bank_code, debtors, allocation.invoice_id, *amount);
+            record_one_receipt(db, receipt_date, *bank, debtors, allocation.invoice_id, *amount);
             scope.commit();
             ++result.recorded;
         } catch (const std::exception& error) {
@@ -256,7 +250,7 @@ ReceiptWriteResult record_payment_on_account(DatabaseService& db, const PaymentO
     if (const std::optional<UserMessage> refusal = receipt_date_refusal(db, input.date_text, date))
         return refused(refusal->title, refusal->text);
 
-    const std::optional<trade::SettlementBank> bank = trade::load_settlement_bank(db, input.bank_account_id);
+    const std::optional<trade::SettlementBankAccount> bank = trade::load_settlement_bank(db, input.bank_account_id);
     if (!bank)
         return refused(QStringLiteral("Error"), QStringLiteral("Please select a bank account."));
     const QString& bank_code = bank->coa_code;

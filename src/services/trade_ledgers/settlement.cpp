@@ -57,34 +57,39 @@ void set_settlement_currency(DatabaseService& db, SettlementDocument& document, 
     document.foreign = !is_home_currency(currency, document.home_currency);
 }
 
-QVector<SettlementBankAccount> load_settlement_bank_accounts(DatabaseService& db)
+namespace {
+
+const QString kBankAccountColumns = QStringLiteral("SELECT id, name, account_number, bank_name, currency, coa_code "
+                                                   "FROM bank_accounts ");
+
+QVector<SettlementBankAccount> bank_accounts_of(DatabaseService& db, const QString& where_and_order,
+                                               const QVariantList& params)
 {
     QVector<SettlementBankAccount> accounts;
     const QString home = home_currency(db);
-    for (const Record& row : db.query(QStringLiteral(
-             "SELECT id, name, account_number, bank_name, currency FROM bank_accounts ORDER BY name, id"))) {
+    for (const Record& row : db.query(kBankAccountColumns + where_and_order, params)) {
         const QString currency = row.value(QStringLiteral("currency")).toString().trimmed();
         accounts.append({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("name")).toString(),
                          row.value(QStringLiteral("account_number")).toString(),
-                         row.value(QStringLiteral("bank_name")).toString(), currency.isEmpty() ? home : currency});
+                         row.value(QStringLiteral("bank_name")).toString(), currency.isEmpty() ? home : currency,
+                         row.value(QStringLiteral("coa_code")).toString().trimmed()});
     }
     return accounts;
 }
 
-std::optional<SettlementBank> load_settlement_bank(DatabaseService& db, qint64 bank_account_id)
+}  // namespace
+
+QVector<SettlementBankAccount> load_settlement_bank_accounts(DatabaseService& db)
 {
-    const Records rows = db.query(
-        QStringLiteral("SELECT name, IFNULL(TRIM(coa_code), '') AS coa_code, IFNULL(TRIM(currency), '') AS currency "
-                       "FROM bank_accounts WHERE id = ?"),
-        {bank_account_id});
-    if (rows.isEmpty())
+    return bank_accounts_of(db, QStringLiteral("ORDER BY name, id"), {});
+}
+
+std::optional<SettlementBankAccount> load_settlement_bank(DatabaseService& db, qint64 bank_account_id)
+{
+    const QVector<SettlementBankAccount> accounts = bank_accounts_of(db, QStringLiteral("WHERE id = ?"), {bank_account_id});
+    if (accounts.isEmpty())
         return std::nullopt;
-    const Record& row = rows.first();
-    QString currency = row.value(QStringLiteral("currency")).toString();
-    if (currency.isEmpty())
-        currency = home_currency(db);
-    return SettlementBank{bank_account_id, row.value(QStringLiteral("name")).toString(),
-                          row.value(QStringLiteral("coa_code")).toString(), currency};
+    return accounts.first();
 }
 
 double bank_line_starting_balance(DatabaseService& db, qint64 bank_account_id)

@@ -67,29 +67,21 @@ struct SettlementEntry {
 };
 
 // A bank account money may be received into or paid from; `currency` the home currency when the
-// account names none.
+// account names none, `coa_code` trimmed and empty when it has none.
 struct SettlementBankAccount {
     qint64 id = 0;
     QString name;
     QString account_number;
     QString bank_name;
     QString currency;
+    QString coa_code;
 };
 
 // Every bank account, ordered by name.
 QVector<SettlementBankAccount> load_settlement_bank_accounts(DatabaseService& db);
 
-// The bank account a settlement posts through: `coa_code` trimmed, empty when it has none, and
-// `currency` the home currency when the account names none.
-struct SettlementBank {
-    qint64 id = 0;
-    QString name;
-    QString coa_code;
-    QString currency;
-};
-
-// None when there is no such account.
-std::optional<SettlementBank> load_settlement_bank(DatabaseService& db, qint64 bank_account_id);
+// The bank account a settlement posts through; none when there is no such account.
+std::optional<SettlementBankAccount> load_settlement_bank(DatabaseService& db, qint64 bank_account_id);
 
 // The running balance a new line of the bank account starts from: the stored balance of its
 // latest line (latest date, then highest id) when there is one, else its opening balance.
