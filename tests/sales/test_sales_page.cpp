@@ -195,6 +195,48 @@ TEST_F(SalesPageTest, TheInvoiceGridShowsAccountsAndTotalsWhole)
     }
 }
 
+// The N/C box completes against the chart by code or name and takes no text that names no
+// account: keys typed onto the prompt replace it rather than join it ("-- Select N/C --1000"),
+// a key that would leave text no account contains is refused, and the typing, ended, picks the
+// account it names when it names one.
+TEST_F(SalesPageTest, TheNominalBoxCompletesAgainstTheChartAndRefusesWhatNamesNoAccount)
+{
+    const struct {
+        const char* keys;
+        const char* shown;  // the box's text once the typing ended
+        QString saved_code;
+    } cases[] = {
+        {"1000", "1000 - Sales", SalesBook::sales()},
+        {"other", "1100 - Other Income", SalesBook::other_income()},
+        {"SALES", "1000 - Sales", SalesBook::sales()},
+        // Both accounts hold "1": the text stays, naming none.
+        {"1", "1", QString()},
+        // "z" names no account: refused, the prompt stays.
+        {"zz", "-- Select N/C --", QString()},
+        // What follows a refused key still counts.
+        {"o9ther", "1100 - Other Income", SalesBook::other_income()},
+    };
+    ASSERT_EQ(SalesBook::other_income(), QStringLiteral("1100"));
+    InvoiceDialog dialog(db(), nullptr, std::nullopt, QStringLiteral("admin"));
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    const QString prompt = QStringLiteral("-- Select N/C --");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        QComboBox* nominal = dialog.nominal_code_combo(0);
+        nominal->setCurrentIndex(0);
+        QLineEdit* typed = nominal->lineEdit();
+        typed->setFocus();
+        typed->end(false);
+        QTest::keyClicks(typed, QString::fromLatin1(c.keys));
+        EXPECT_TRUE(typed->text() == prompt || !typed->text().contains(prompt)) << typed->text().toStdString();
+        // The typing ends as the focus moves on.
+        dialog.description_input(0)->setFocus();
+        EXPECT_EQ(nominal->currentText(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(dialog.lines_table->resolved_nominal_code(0), c.saved_code);
+    }
+}
+
 // The invoice keeps a grid of its own: the item list last as "From Item" with its own prompts,
 // Tab moving through a line from left to right, the line amounts shown and summed unrounded,
 // "Add Line" leaving the opening totals line, and Return on a focused "Delete" taking its line.
