@@ -65,7 +65,7 @@ int post_missing_journals(DatabaseService& db, const ClosedPeriod& closed, int l
             break;
         const QString number = bill.value(QStringLiteral("bill_number")).toString();
         BillJournalOptions options;
-        options.zero_debit_description = QStringLiteral("Expense: ") + number + QStringLiteral(" [Suspense - No account code]");
+        options.zero_lines_description = QStringLiteral("Expense: ") + number + QStringLiteral(" [Suspense - No account code]");
         if (write_bill_journal(db, bill.value(QStringLiteral("id")).toLongLong(), options).written)
             ++posted;
     }
@@ -274,7 +274,7 @@ int rebuild_short_journals(DatabaseService& db, const ClosedPeriod& closed, int 
         if (rebuilt >= limit)
             break;
         BillJournalOptions options;
-        options.zero_debit_description =
+        options.zero_lines_description =
             QStringLiteral("Expense: ") + bill.bill_number + QStringLiteral(" [Suspense - No lines]");
         rewrite_bill_journal_lines(db, bill.bill_id, bill.journal_id, options);
         ++rebuilt;
@@ -294,7 +294,7 @@ int rebuild_unbalanced_journals(DatabaseService& db, const ClosedPeriod& closed,
             continue;
         }
         BillJournalOptions options;
-        options.zero_debit_description =
+        options.zero_lines_description =
             QStringLiteral("Expense: ") + journal.bill_number + QStringLiteral(" [Suspense]");
         rewrite_bill_journal_lines(db, journal.bill_id, journal.journal_id, options);
         ++rebuilt;
