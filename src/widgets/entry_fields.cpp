@@ -5,6 +5,7 @@
 #include "widgets/fitted_line_edit.h"
 #include "widgets/readable_combo.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFocusEvent>
@@ -62,7 +63,7 @@ int named_entry(const QComboBox* combo, const QString& typed)
     const int whole = combo->findText(text, Qt::MatchFixedString);
     if (whole >= 0)
         return whole;
-    const int coded = combo->findData(text.section(QStringLiteral(" - "), 0, 0).trimmed());
+    const int coded = combo->findData(typed.section(QStringLiteral(" - "), 0, 0).trimmed());
     if (coded > 0)
         return coded;
     int found = -1;
@@ -81,24 +82,29 @@ class SearchableComboTyping : public QObject {
 public:
     explicit SearchableComboTyping(QComboBox* combo) : QObject(combo), combo_(combo)
     {
+        // The list holds the focus for its field and hands keys on without passing them through
+        // the field's filters: watched on both.
+        combo->installEventFilter(this);
         combo->lineEdit()->installEventFilter(this);
+        // The completer's list coming and going sends the focus events out of order: the focus
+        // leaving is told by the application instead.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (_holds(old) && !_holds(now))
+                _pick_named_entry();
+        });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         QLineEdit* edit = combo_->lineEdit();
-        if (watched != edit)
+        if (watched != edit && watched != combo_)
             return false;
         switch (event->type()) {
         case QEvent::FocusIn:
             // After the click that gave the focus has placed the cursor.
             if (combo_->currentIndex() == 0 && edit->text() == combo_->itemText(0))
                 QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
-            break;
-        case QEvent::FocusOut:
-            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-                _pick_named_entry();
             break;
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();
@@ -113,6 +119,15 @@ protected:
     }
 
 private:
+    // The list, its field or the completer's drop-down.
+    bool _holds(const QWidget* widget) const
+    {
+        if (!widget)
+            return false;
+        const QCompleter* completer = combo_->completer();
+        return widget == combo_ || widget == combo_->lineEdit() || (completer && widget == completer->popup());
+    }
+
     void _pick_named_entry()
     {
         const int entry = named_entry(combo_, combo_->currentText());
@@ -248,7 +263,8 @@ QString picked_or_typed_code(const QComboBox* combo)
         return combo->currentData().toString();
     if (typed.isEmpty())
         return QString();
-    const QString code = typed.section(QStringLiteral(" - "), 0, 0).trimmed();
+    // Cut before trimming: "3000 - " is code 3000 as well.
+    const QString code = combo->currentText().section(QStringLiteral(" - "), 0, 0).trimmed();
     return combo->findData(code) > 0 ? code : QString();
 }
 
@@ -259,7 +275,7 @@ QString picked_or_typed_any_code(const QComboBox* combo)
         return combo->currentData().toString();
     if (typed.isEmpty() || (combo->count() > 0 && typed == combo->itemText(0)))
         return QString();
-    return typed.section(QStringLiteral(" - "), 0, 0).trimmed();
+    return combo->currentText().section(QStringLiteral(" - "), 0, 0).trimmed();
 }
 
 void pick_listed_code(QComboBox* combo, const QString& code)
