@@ -46,12 +46,15 @@ public:
     // The PDF and the print lay the table out with the one print layout (table_layout.h): columns
     // sized from their content, amounts right, the header row on every page, pages numbered;
     // a table too wide for portrait turns the pages to landscape. A column with neither title nor
-    // value is left out.
+    // value is left out. A line feed in the title begins a new line. No page ends above a row
+    // of `kept_with_above` (indices into `data`): it stays with the row above it.
     static bool export_to_pdf(const TableRows& data, const QStringList& headers,
                               const QString& title, const QString& filename = QString(),
-                              QObject* parent = nullptr, const QString& company_name = QString());
+                              QObject* parent = nullptr, const QString& company_name = QString(),
+                              const QVector<int>& kept_with_above = {});
     static bool print_data(const TableRows& data, const QStringList& headers,
-                           const QString& title, QObject* parent = nullptr);
+                           const QString& title, QObject* parent = nullptr,
+                           const QVector<int>& kept_with_above = {});
     // `filename` is the suggested name, such as "customers_sample.csv".
     static bool create_sample_csv(const QStringList& headers, const TableRows& sample_data,
                                   const QString& filename, QObject* parent = nullptr);
@@ -65,7 +68,7 @@ private:
                                const QString& filename, QObject* parent);
     static bool _export_to_pdf(const TableRows& data, const QStringList& headers,
                                const QString& title, const QString& filename, QObject* parent,
-                               const QString& company_name);
+                               const QString& company_name, const QVector<int>& kept_with_above);
     static bool _print_data(const TableRows& data, const QStringList& headers,
-                            const QString& title, QObject* parent);
+                            const QString& title, QObject* parent, const QVector<int>& kept_with_above);
 };

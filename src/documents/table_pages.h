@@ -17,6 +17,10 @@ double layout_pixels_per_point();
 // The last table at the top level of the document, or null.
 QTextTable* last_table(QTextDocument& doc);
 
+// Keeps `row` of a data table (counted from its first row, header rows included) on the page of
+// the row above it: no page ends between the two.
+void keep_with_row_above(QTextTable& table, int row);
+
 struct PageOptions {
     // Resources the HTML's <img> elements name; null images are left out.
     QHash<QString, QImage> images;

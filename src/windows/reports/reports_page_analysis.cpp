@@ -100,7 +100,7 @@ void ReportsPage::export_pdf()
     const auto tab = static_cast<reports::ReportTab>(tabs->currentIndex());
     ImportExportHelper::export_to_pdf(table_rows(table->rows), table->headers,
                                       reports::report_document_title(tab, get_company_name(), from_date->date(), to_date->date()),
-                                      QString(), this);
+                                      QString(), this, QString(), table->kept_with_above);
 }
 
 void ReportsPage::print_data()
@@ -113,5 +113,5 @@ void ReportsPage::print_data()
     const auto tab = static_cast<reports::ReportTab>(tabs->currentIndex());
     ImportExportHelper::print_data(table_rows(table->rows), table->headers,
                                    reports::report_document_title(tab, get_company_name(), from_date->date(), to_date->date()),
-                                   this);
+                                   this, table->kept_with_above);
 }
