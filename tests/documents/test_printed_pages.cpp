@@ -210,11 +210,14 @@ TEST_F(PrintedPages, EveryDocumentAndReceiptKindIsPaintedWholeInsideItsMargins)
         printed.append({kind.name, saved(kind.name, [&](QIODevice& file) { purchase::write_purchase_document_pdf(d, file); })});
     }
 
-    // Receipts of both ledgers, in the signs a currency may print with: a symbol or a code.
+    // Receipts of both ledgers, in the signs a currency may print with: a symbol or a code. An
+    // e-mail address too long for its column widens the page's tables past the margin.
+    const QString long_email = QStringLiteral("accounts-receivable-and-payments@quillon-trading-international.co.uk");
     const struct {
         const char* sign;
         bool sales;
-    } receipts[] = {{"£", true}, {"€", true}, {"$", false}, {"CHF ", false}};
+        bool long_email;
+    } receipts[] = {{"£", true, false}, {"€", true, true}, {"$", false, false}, {"CHF ", false, true}};
     for (const auto& receipt : receipts) {
         const QString sign = QString::fromUtf8(receipt.sign);
         const QString name = (receipt.sales ? QStringLiteral("sales_receipt ") : QStringLiteral("supplier_receipt ")) +
@@ -233,7 +236,7 @@ TEST_F(PrintedPages, EveryDocumentAndReceiptKindIsPaintedWholeInsideItsMargins)
             r.reference = QStringLiteral("Albion March");
             r.company_name = kCompany;
             r.company_address = kAddress;
-            r.company_email = kEmail;
+            r.company_email = receipt.long_email ? long_email : kEmail;
             printed.append({name, saved(name, [&](QIODevice& file) { write_payment_receipt_pdf(r, file); })});
             continue;
         }
@@ -249,7 +252,7 @@ TEST_F(PrintedPages, EveryDocumentAndReceiptKindIsPaintedWholeInsideItsMargins)
         p.symbol = sign;
         p.company_name = kCompany;
         p.company_address = kAddress;
-        p.company_email = kEmail;
+        p.company_email = receipt.long_email ? long_email : kEmail;
         printed.append({name, saved(name, [&](QIODevice& file) { purchase::write_payment_receipt_pdf(p, file); })});
     }
 
