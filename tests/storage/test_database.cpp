@@ -126,8 +126,8 @@ TEST_F(DatabaseServiceTest, EachConnectionSizesItsPageCacheToTheFile)
     EXPECT_GE(mapped(), 2 * QFileInfo(db().db_path()).size());
     // A large one is not: mapped pages count in the program's memory, so it is read through the
     // cache alone, which keeps its size.
-    for (int i = 0; i < 60; ++i)
-        db().execute(QStringLiteral("INSERT INTO bulk VALUES (zeroblob(1024 * 1024))"));
+    db().execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+                                "INSERT INTO bulk SELECT zeroblob(1024 * 1024) FROM n"));
     db().close();
     ASSERT_GT(QFileInfo(db().db_path()).size(), qint64(64) * 1024 * 1024);
     EXPECT_EQ(mapped(), 0);
