@@ -51,15 +51,14 @@ bool _starts_with_any_ascii_folded(const QString& text, const QStringList& prefi
     return false;
 }
 
-// The hide switch's test as an SQL condition that keeps the journals failing it.
+// The hide switch's test as an SQL condition that keeps the journals failing it. SQLite's LIKE
+// folds ASCII letters only, as the test does, and is several times quicker than lowering the
+// texts: the count reads every journal. No prefix holds LIKE's wildcards.
 QString _not_hidden_condition()
 {
     QStringList tests;
     const auto add = [&tests](const QString& column, const QString& prefix) {
-        tests.append(QStringLiteral("substr(lower(coalesce(je.%1, '')), 1, %2) = '%3'")
-                         .arg(column)
-                         .arg(prefix.size())
-                         .arg(_ascii_lower(prefix)));
+        tests.append(QStringLiteral("coalesce(je.%1, '') LIKE '%2%'").arg(column, _ascii_lower(prefix)));
     };
     for (const QString& prefix : kSystemDescriptionPrefixes)
         add(QStringLiteral("description"), prefix);
