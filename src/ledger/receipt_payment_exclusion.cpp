@@ -136,12 +136,13 @@ quint64 hash_of(quint64 day_account, std::string_view number)
     return hash;
 }
 
-// Every number an ASCII reference names by the rule of contains_ascii_reference: a number is
-// letters, an optional hyphen and digits, so where it matches, its digits are a whole digit run
-// of the reference (the character before them is its hyphen or a letter, the one after is no
-// digit) and its letters the end of the run of letters before them.
+// The digit runs under which an ASCII reference is filed: those a number can name by the rule of
+// contains_ascii_reference. A number is letters, an optional hyphen and digits, so where it
+// matches, its digits are a whole digit run of the reference with a letter before it, or a hyphen
+// and a letter. A question asks under its number's digits, and the few lines filed there are
+// checked against the whole number.
 template <typename Fn>
-void for_each_named_number(std::string_view reference, Fn&& fn)
+void for_each_named_digit_run(std::string_view reference, Fn&& fn)
 {
     size_t digits = 0;
     while (digits < reference.size()) {
@@ -152,17 +153,20 @@ void for_each_named_number(std::string_view reference, Fn&& fn)
         size_t end = digits;
         while (end < reference.size() && is_digit(reference[end]))
             ++end;
-        if (digits > 0) {
-            const bool hyphen = reference[digits - 1] == '-';
-            const size_t letters_end = hyphen ? digits - 1 : digits;
-            size_t letters = letters_end;
-            while (letters > 0 && is_letter(reference[letters - 1]))
-                --letters;
-            for (size_t from = letters; from < letters_end; ++from)
-                fn(reference.substr(from, end - from));
-        }
+        const size_t letter = digits > 0 && reference[digits - 1] == '-' ? digits - 1 : digits;
+        if (letter > 0 && is_letter(reference[letter - 1]))
+            fn(reference.substr(digits, end - digits));
         digits = end;
     }
+}
+
+// A number's digits: the run that ends it.
+std::string_view digits_of(std::string_view number)
+{
+    size_t from = number.size();
+    while (from > 0 && is_digit(number[from - 1]))
+        --from;
+    return number.substr(from);
 }
 
 }  // namespace
@@ -177,21 +181,25 @@ bool ReceiptPaymentExclusion::_answers(int line, quint64 day_account, std::strin
            (references_[static_cast<size_t>(reference)].ascii && contains_ascii_reference(_text(reference), number));
 }
 
-void ReceiptPaymentExclusion::_file(quint64 day_account, std::string_view number, int line) const
+void ReceiptPaymentExclusion::_file(quint64 day_account, std::string_view digits, int line) const
 {
-    const quint64 hash = hash_of(day_account, number);
+    const quint64 hash = hash_of(day_account, digits);
     const quint32 tag = static_cast<quint32>(hash);
     const size_t mask = slots_.size() - 1;
+    const int reference = lines_[static_cast<size_t>(line)].second;
     for (size_t slot = static_cast<size_t>(hash >> shift_);; slot = (slot + 1) & mask) {
         Slot& s = slots_[slot];
         if (s.line < 0) {
             s = {tag, line};
             return;
         }
-        // A line already filed that answers the same question: a day's journals often name
-        // the same number, and repeats would only lengthen the search.
-        if (s.tag == tag && _answers(s.line, day_account, number))
-            return;
+        // The same day, account and reference filed already answers the same questions: a
+        // day's journals often repeat, and repeats would only lengthen the search.
+        if (s.tag == tag) {
+            const auto& [key, filed_reference] = lines_[static_cast<size_t>(s.line)];
+            if (key == day_account && (digits.empty() || _text(filed_reference) == _text(reference)))
+                return;
+        }
     }
 }
 
@@ -202,7 +210,7 @@ void ReceiptPaymentExclusion::_build() const
     for (const auto& [key, reference] : lines_) {
         ++entries;
         if (references_[static_cast<size_t>(reference)].ascii)
-            for_each_named_number(_text(reference), [&entries](std::string_view) { ++entries; });
+            for_each_named_digit_run(_text(reference), [&entries](std::string_view) { ++entries; });
     }
     size_t size = 16;
     int bits = 4;
@@ -218,7 +226,7 @@ void ReceiptPaymentExclusion::_build() const
         const int line = static_cast<int>(i);
         _file(key, std::string_view(), line);
         if (references_[static_cast<size_t>(reference)].ascii)
-            for_each_named_number(_text(reference), [&](std::string_view number) { _file(key, number, line); });
+            for_each_named_digit_run(_text(reference), [&](std::string_view digits) { _file(key, digits, line); });
         else
             wide_lines_.push_back(lines_[i]);
     }
@@ -234,7 +242,7 @@ bool ReceiptPaymentExclusion::is_covered(int day_key, int account, std::string_v
         _build();
     const quint64 day_account = _key(day_key, account);
     const std::string_view number = receipt_payment_utf8::document_number(description);
-    const quint64 hash = hash_of(day_account, number);
+    const quint64 hash = hash_of(day_account, digits_of(number));
     const quint32 tag = static_cast<quint32>(hash);
     const size_t mask = slots_.size() - 1;
     for (size_t slot = static_cast<size_t>(hash >> shift_); slots_[slot].line >= 0; slot = (slot + 1) & mask) {

@@ -49,7 +49,7 @@ private:
         return std::string_view(texts_).substr(r.offset, r.size);
     }
     void _build() const;
-    void _file(quint64 day_account, std::string_view number, int line) const;
+    void _file(quint64 day_account, std::string_view digits, int line) const;
     // Whether filed line `line` answers the question: its day and account, and a reference that
     // names the number (any reference for an empty number).
     bool _answers(int line, quint64 day_account, std::string_view number) const;
@@ -67,9 +67,9 @@ private:
     std::vector<std::pair<quint64, int>> lines_;
 
     // Filed before the first question (again when lines came after it). An open-addressing
-    // table of (hash of day, account and number; line): every line under an empty number, an
-    // ASCII reference's lines also under each number it names (a digit run with the letters
-    // before it, a hyphen between or not: RCP-00007 names P-00007, CP-00007 and RCP-00007).
+    // table of (hash of day, account and digits; line): every line under no digits, an ASCII
+    // reference's lines also under each digit run a number can end in (one with a letter before
+    // it, a hyphen between or not: RCP-00007 under 00007, which P-00007 and RCP-00007 ask).
     struct Slot {
         quint32 tag = 0;
         qint32 line = -1;  // -1: empty
