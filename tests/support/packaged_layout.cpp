@@ -1,6 +1,7 @@
 #include "support/packaged_layout.h"
 
 #include "core/app_clock.h"
+#include "storage/database_schema.h"
 #include "storage/sqlite_connection.h"
 
 #include <QDir>
@@ -81,6 +82,16 @@ void make_chart_database(const QString& path, int accounts, const QString& label
     if (min_size > 0) {
         connection.execute_script(QStringLiteral("CREATE TABLE IF NOT EXISTS padding (b BLOB)"));
         connection.execute(QStringLiteral("INSERT INTO padding VALUES (zeroblob(?))"), {min_size});
+    }
+}
+
+void make_backup_database(const QString& path, int accounts, const QString& label, bool with_company_settings)
+{
+    make_chart_database(path, accounts, label, 0, with_company_settings);
+    SqliteConnection connection(path);
+    for (const schema::Table& table : schema::tables()) {
+        if (with_company_settings || QLatin1String(table.name) != QLatin1String("company_settings"))
+            connection.execute_script(schema::create_table_sql(table, true));
     }
 }
 
