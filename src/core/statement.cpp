@@ -1,6 +1,7 @@
 #include "core/statement.h"
 
 #include "core/amount_text.h"
+#include "core/rounding.h"
 
 #include <QRegularExpression>
 
@@ -46,15 +47,18 @@ QVector<StatementRow> statement_rows(const QVector<StatementEntry>& entries)
         row.date = entry.date;
         row.type = entry.type;
         row.number = entry.number;
-        if (entry.amount > 0)
-            row.debit = entry.amount;
+        // Each figure to pennies, as shown, so the balance runs over the figures shown.
+        const double amount = round_money(entry.amount);
+        const double payment = round_money(entry.payment);
+        if (amount > 0)
+            row.debit = amount;
         else
-            row.credit = -entry.amount;
+            row.credit = -amount;
         row.note = entry.amount < 0;
-        balance += entry.amount;
-        if (entry.payment > 0) {
-            row.credit += entry.payment;
-            balance -= entry.payment;
+        balance = round_money(balance + amount);
+        if (payment > 0) {
+            row.credit += payment;
+            balance = round_money(balance - payment);
         }
         row.balance = balance;
         rows.append(row);

@@ -36,7 +36,8 @@ struct StatementEntry {
 // then notes, as the ledgers gather them).
 void sort_statement_entries(QVector<StatementEntry>& entries);
 
-// One line of the statement as shown, with the running balance after it (from 0.00).
+// One line of the statement as shown, each figure to pennies, with the running balance of the
+// figures shown after it (from 0.00).
 struct StatementRow {
     int row = 0;
     QString date;  // "YYYY-MM-DD"

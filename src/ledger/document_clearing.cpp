@@ -44,7 +44,8 @@ void rewrite_item(DatabaseService& db, const ClearedDocument& document, const Cl
     if (largest < 0)
         return;
     JournalLine& control = lines[largest];
-    const bool on_credit = document.document_debits ? control.debit == 0.0 : control.debit != 0.0;
+    // The change goes on the side the line stands on, never as a negative amount on the other.
+    const bool on_credit = control.debit == 0.0;
     const double signed_change = document.document_debits ? change : -change;
     if (on_credit)
         control.credit = round_money(control.credit + signed_change);

@@ -61,4 +61,17 @@ TEST(StatementRows, RunningBalanceKeepsTheDayOrderOfDocumentsPaymentsAndNotes)
         EXPECT_EQ(statement::statement_row_matches(rows.at(3), QString::fromUtf8(s.search)), s.matches_b2) << s.search;
 }
 
+TEST(StatementRows, TheBalanceRunsOverTheFiguresShown)
+{
+    // Foreign documents converted at their rates: half pennies that round up one by one.
+    const QVector<StatementEntry> entries = {{"Invoice", "INV-1", "2024-03-01", 10.005, 0},
+                                             {"Invoice", "INV-2", "2024-03-02", 10.005, 0},
+                                             {"Receipt", "RCP-1", "2024-03-03", 0, 0.125},
+                                             {"Credit Note", "CN-1", "2024-03-04", -0.015, 0}};
+    QStringList shown;
+    for (const StatementRow& row : statement::statement_rows(entries))
+        shown << statement::statement_export_cells(row, QStringLiteral("£")).mid(3).join(QLatin1Char('|'));
+    EXPECT_EQ(shown, QStringList({"£10.01||£10.01", "£10.01||£20.02", "|£0.12|£19.90", "|£0.01|£19.89"}));
+}
+
 }  // namespace

@@ -426,6 +426,16 @@ TEST_F(BillRegisterTest, TheRunningTotalConvertsBillsAndTheirNotesAtEachBillsPos
     EXPECT_EQ(purchase::bill_selection_text(totals, purchase::home_sign_for_totals(db())),
               QStringLiteral("Selected: 3 bill(s) | Total: £260.00 | Paid: £30.00 | Debit Notes: £16.00 | "
                              "Balance: £214.00"));
+
+    // Each bill counts as the pounds it shows: three of $100.01 at 0.5 are £50.01 each.
+    book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-04-01"), 0.5);
+    QSet<qint64> halves;
+    for (int i = 1; i <= 3; ++i)
+        halves.insert(bill(QStringLiteral("BILL00001%1").arg(i), QStringLiteral("2025-04-01"),
+                           {{PurchaseBook::rent(), 1, 100.01}}, usd, QStringLiteral("USD")));
+    EXPECT_EQ(purchase::bill_selection_text(purchase::bill_selection_totals(db(), halves), QStringLiteral("£")),
+              QStringLiteral("Selected: 3 bill(s) | Total: £150.03 | Paid: £0.00 | Debit Notes: £0.00 | "
+                             "Balance: £150.03"));
 }
 
 }  // namespace

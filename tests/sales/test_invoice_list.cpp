@@ -403,6 +403,17 @@ TEST_F(InvoiceListTest, TheRunningTotalConvertsAtTheInvoiceRateAndNamesTheLedger
     EXPECT_EQ(sales::invoice_selection_text(next_year, QStringLiteral("£"), QStringLiteral("GBP")),
               QStringLiteral("Selected 1 invoice(s) | Total: £40.00 | Balance: £40.00 (converted to GBP)\n"
                              "--- Reference: Total Debtors (ALL, from GL/TB): £70.00"));
+
+    // Each invoice counts as the pounds it shows: three of €100.01 at 0.5 are £50.01 each.
+    QSet<qint64> halves;
+    for (int i = 1; i <= 3; ++i)
+        halves.insert(invoice(QStringLiteral("INV-0001%1").arg(i), 100.01, QStringLiteral("Draft"), "2026-03-01", eur,
+                              QStringLiteral("EUR"), 0.5));
+    const sales::InvoiceSelectionTotals shown =
+        sales::invoice_selection_totals(db(), halves, {QStringLiteral("2027-01-01"), QStringLiteral("2027-12-31")});
+    EXPECT_NEAR(shown.gross, 150.03, 1e-9);
+    EXPECT_NEAR(shown.balance, 150.03, 1e-9);
+    EXPECT_NEAR(shown.draft, 150.03, 1e-9);
 }
 
 TEST_F(InvoiceListTest, CreditNoteAndEstimateTotalsAreInTheHomeCurrency)

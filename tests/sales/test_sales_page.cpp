@@ -196,7 +196,7 @@ TEST_F(SalesPageTest, TheInvoiceGridShowsAccountsAndTotalsWhole)
 }
 
 // The invoice keeps a grid of its own: the item list last as "From Item" with its own prompts,
-// Tab moving through a line from left to right, the line amounts shown and summed unrounded,
+// Tab moving through a line from left to right, the line amounts each to pennies and summed so,
 // "Add Line" leaving the opening totals line, and Return on a focused "Delete" taking its line.
 TEST_F(SalesPageTest, TheInvoiceGridKeepsItsOwnShape)
 {
@@ -231,7 +231,7 @@ TEST_F(SalesPageTest, TheInvoiceGridKeepsItsOwnShape)
         retype(dialog.unit_price_input(row), QStringLiteral("0.01"));
     }
     EXPECT_EQ(dialog.line_total_label(0)->text(), QStringLiteral("£0.01"));
-    EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £0.01"));
+    EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £0.03")) << "the sum of the lines shown";
 
     dialog.delete_button(2)->setFocus();
     QTest::keyClick(dialog.delete_button(2), Qt::Key_Return);

@@ -3,6 +3,7 @@
 #include "core/app_clock.h"
 #include "core/console.h"
 #include "core/dates.h"
+#include "core/document_totals.h"
 #include "core/error_text.h"
 #include "core/rounding.h"
 #include "ledger/account_lookups.h"
@@ -657,10 +658,12 @@ void DemoDataGenerator::generate_bank_transactions()
             if (!word || sought_accounts.contains(text(out.description)))
                 continue;
             const QString pattern = QLatin1Char('%') + text(word) + QLatin1Char('%');
+            // An account named exactly the word comes first: "Insurance" before "Employer's
+            // National Insurance".
             for (const Record& found : db.query(
                      QStringLiteral("SELECT code FROM chart_of_accounts WHERE is_active = 1 AND type IN ('Expense', 'COS') "
-                                    "AND (name LIKE ? OR category LIKE ?) ORDER BY rowid"),
-                     {pattern, pattern})) {
+                                    "AND (name LIKE ? OR category LIKE ?) ORDER BY TRIM(name) = ? COLLATE NOCASE DESC, rowid"),
+                     {pattern, pattern, text(word)})) {
                 const QString code = found.value(QStringLiteral("code")).toString();
                 if (!demo_draws::is_sample_journal_account(db, code, QString()))
                     continue;
@@ -776,15 +779,16 @@ void DemoDataGenerator::generate_sales_invoices()
             const QDate due = date.addDays(30);
             const double subtotal = round_money(demo_draws::amount(random_, 500, 5000));
             const bool paid = demo_draws::chance(random_) > 0.3;
+            const QVector<SplitLine> lines =
+                demo_draws::split_subtotal(random_, subtotal, demo_draws::whole(random_, 1, 5), 50, 0.5, 10);
+            const double total = document_total(lines);
             // Posted and open; the receipt step settles the ones drawn as paid, and the status
             // follows from what stands against each.
             const qint64 invoice_id = db.execute_return_id(
                 QStringLiteral("INSERT INTO sales_invoices (invoice_number, customer_id, invoice_date, due_date, subtotal, "
                                "total, currency, status) VALUES (?, ?, ?, ?, ?, ?, ?, 'Outstanding')"),
-                {number, customer.value(QStringLiteral("id")), date_to_text(date), date_to_text(due), subtotal,
-                 subtotal, currency});
-            const QVector<SplitLine> lines =
-                demo_draws::split_subtotal(random_, subtotal, demo_draws::whole(random_, 1, 5), 50, 0.5, 10);
+                {number, customer.value(QStringLiteral("id")), date_to_text(date), date_to_text(due), total, total,
+                 currency});
             QStringList descriptions;
             for (int k = 1; k <= lines.size(); ++k)
                 descriptions.append(QStringLiteral("Product/Service %1").arg(k));
@@ -866,13 +870,14 @@ void DemoDataGenerator::generate_purchase_bills()
             const QDate due = date.addDays(30);
             const double subtotal = round_money(demo_draws::amount(random_, 100, 2000));
             const bool paid = demo_draws::chance(random_) > 0.4;
+            const QVector<SplitLine> lines =
+                demo_draws::split_subtotal(random_, subtotal, demo_draws::whole(random_, 1, 3), 20, 0.6, 5);
+            const double total = document_total(lines);
             const qint64 bill_id = db.execute_return_id(
                 QStringLiteral("INSERT INTO purchase_bills (bill_number, supplier_id, bill_date, due_date, subtotal, "
                                "total, currency, status) VALUES (?, ?, ?, ?, ?, ?, ?, 'Outstanding')"),
-                {number, supplier.value(QStringLiteral("id")), date_to_text(date), date_to_text(due), subtotal,
-                 subtotal, currency});
-            const QVector<SplitLine> lines =
-                demo_draws::split_subtotal(random_, subtotal, demo_draws::whole(random_, 1, 3), 20, 0.6, 5);
+                {number, supplier.value(QStringLiteral("id")), date_to_text(date), date_to_text(due), total, total,
+                 currency});
             QStringList descriptions;
             QStringList accounts;
             for (int k = 1; k <= lines.size(); ++k) {
@@ -928,13 +933,15 @@ void DemoDataGenerator::generate_sales_estimates()
             const QString number = NumberingHelper::generate_next_number(db, QStringLiteral("estimate"));
             const QDate date = _random_day();
             const double subtotal = round_money(demo_draws::amount(random_, 500, 3000));
+            const QString status = demo_draws::pick(random_, statuses);
+            const QVector<SplitLine> lines =
+                demo_draws::split_subtotal(random_, subtotal, demo_draws::whole(random_, 1, 4), 50, 0.5, 5);
+            const double total = document_total(lines);
             const qint64 estimate_id = db.execute_return_id(
                 QStringLiteral("INSERT INTO sales_estimates (estimate_number, customer_id, estimate_date, expiry_date, "
                                "subtotal, total, currency, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 {number, customer.value(QStringLiteral("id")), date_to_text(date), date_to_text(date.addDays(30)),
-                 subtotal, subtotal, party_currency(customer, home), demo_draws::pick(random_, statuses)});
-            const QVector<SplitLine> lines =
-                demo_draws::split_subtotal(random_, subtotal, demo_draws::whole(random_, 1, 4), 50, 0.5, 5);
+                 total, total, party_currency(customer, home), status});
             QStringList descriptions;
             QStringList accounts;
             for (int k = 1; k <= lines.size(); ++k) {
@@ -1028,13 +1035,15 @@ void DemoDataGenerator::generate_purchase_orders()
             const QString number = NumberingHelper::generate_next_number(db, QStringLiteral("purchase_order"));
             const QDate date = _random_day();
             const double subtotal = round_money(demo_draws::amount(random_, 200, 1500));
+            const QString status = demo_draws::pick(random_, statuses);
+            const QVector<SplitLine> lines =
+                demo_draws::split_subtotal(random_, subtotal, demo_draws::whole(random_, 1, 3), 20, 0.6, 5);
+            const double total = document_total(lines);
             const qint64 order_id = db.execute_return_id(
                 QStringLiteral("INSERT INTO purchase_orders (po_number, supplier_id, po_date, expected_date, subtotal, "
                                "total, currency, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 {number, supplier.value(QStringLiteral("id")), date_to_text(date), date_to_text(date.addDays(14)),
-                 subtotal, subtotal, party_currency(supplier, home), demo_draws::pick(random_, statuses)});
-            const QVector<SplitLine> lines =
-                demo_draws::split_subtotal(random_, subtotal, demo_draws::whole(random_, 1, 3), 20, 0.6, 5);
+                 total, total, party_currency(supplier, home), status});
             QStringList descriptions;
             QStringList accounts;
             QVector<QVariant> item_ids;

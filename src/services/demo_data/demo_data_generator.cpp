@@ -3,6 +3,7 @@
 #include "core/app_clock.h"
 #include "core/console.h"
 #include "core/dates.h"
+#include "core/document_totals.h"
 #include "core/error_text.h"
 #include "core/rounding.h"
 #include "ledger/account_lookups.h"
@@ -362,7 +363,7 @@ Result AdvancedDemoDataGenerator::_generate_documents(DocumentKind kind, int cou
                                         : QStringList{QStringLiteral("1503"), QStringLiteral("1500")};
             }
             const int line_count = demo_draws::whole(random_, 1, 5);
-            double subtotal = 0.0;
+            DocumentTotal figures;
             for (int k = 0; k < line_count; ++k) {
                 const Record& item = demo_draws::pick(random_, items);
                 const int quantity = demo_draws::whole(random_, 1, shape.max_quantity);
@@ -373,8 +374,7 @@ Result AdvancedDemoDataGenerator::_generate_documents(DocumentKind kind, int cou
                 else if (purchase)
                     base = round_money(0.7 * unit_price_stored);
                 const double unit_price = foreign && rate != 1.0 ? round_money(base / rate) : base;
-                const double total = round_money(quantity * unit_price);
-                subtotal += total;
+                const double total = figures.add_line(quantity, unit_price);
                 const QString item_account = item.value(QStringLiteral("account_code")).toString();
                 QString account;
                 switch (kind) {
@@ -401,8 +401,7 @@ Result AdvancedDemoDataGenerator::_generate_documents(DocumentKind kind, int cou
                                                   "VALUES (?, ?, ?, ?, ?, ?)"),
                                {id, name, quantity, unit_price, total, account});
             }
-            const double header_total =
-                kind == DocumentKind::Invoice || kind == DocumentKind::Bill ? round_money(subtotal) : subtotal;
+            const double header_total = figures.total();
             db.execute(QStringLiteral("UPDATE ") + header_table +
                            QStringLiteral(" SET subtotal = ?, total = ? WHERE id = ?"),
                        {header_total, header_total, id});
@@ -616,21 +615,20 @@ Result generate_notes(DatabaseService& db, QRandomGenerator& random,
                 QVariant account;
             };
             QVector<NoteLine> note_lines;
-            double subtotal = 0.0;
+            DocumentTotal figures;
             for (const Record& line : lines) {
                 const int quantity = std::max(1, static_cast<int>(std::floor(line.value(QStringLiteral("quantity")).toDouble() / 2)));
                 const double unit_price = line.value(QStringLiteral("unit_price")).toDouble();
-                const double total = round_money(quantity * unit_price);
-                subtotal += total;
-                note_lines.append({line.value(QStringLiteral("description")), quantity, unit_price, total,
-                                   line.value(QStringLiteral("account_code"))});
+                note_lines.append({line.value(QStringLiteral("description")), quantity, unit_price,
+                                   figures.add_line(quantity, unit_price), line.value(QStringLiteral("account_code"))});
             }
-            if (round_money(subtotal) > open + 1e-9) {
+            double total = figures.total();
+            if (total > open + 1e-9) {
                 const double half = std::max(0.01, round_money(open / 2));
-                note_lines = {{note_lines.first().description, 1, half, half, note_lines.first().account}};
-                subtotal = half;
+                // One line, so its total is the note's.
+                total = document_line_total(1, half);
+                note_lines = {{note_lines.first().description, 1, half, total, note_lines.first().account}};
             }
-            const double total = round_money(subtotal);
             TransactionScope scope(db);
             const QString number = NumberingHelper::generate_next_number(db, QString::fromLatin1(side.number_type));
             const qint64 note_id = db.execute_return_id(
@@ -644,7 +642,7 @@ Result generate_notes(DatabaseService& db, QRandomGenerator& random,
                                QStringLiteral(", description, quantity, unit_price, total, account_code) "
                                               "VALUES (?, ?, ?, ?, ?, ?)"),
                            {note_id, line.description, line.quantity, line.unit_price, line.total, line.account});
-            db.execute(QString::fromLatin1(side.totals_sql), {subtotal, total, note_id});
+            db.execute(QString::fromLatin1(side.totals_sql), {total, total, note_id});
             const QString refusal = ledger.apply(note_id, document_id);
             if (!refusal.isEmpty())
                 throw std::runtime_error(refusal.toStdString());

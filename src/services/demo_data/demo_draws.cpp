@@ -1,6 +1,7 @@
 #include "services/demo_data/demo_draws.h"
 
 #include "core/coa_categories.h"
+#include "core/document_totals.h"
 #include "core/rounding.h"
 #include "ledger/account_lookups.h"
 #include "storage/database.h"
@@ -98,7 +99,7 @@ QVector<SplitLine> split_subtotal(QRandomGenerator& random, double subtotal, int
         SplitLine line;
         line.quantity = whole(random, 1, max_quantity);
         line.unit_price = round_money(line_amount / line.quantity);
-        line.total = line_amount;
+        line.total = document_line_total(line.quantity, line.unit_price);
         lines.append(line);
     }
     return lines;

@@ -93,10 +93,12 @@ struct SplitLine {
     double total = 0.0;
 };
 
-// A subtotal split into `count` lines that add up to it: each line but the last takes an amount
-// from `lower` to the remaining amount times `share`, to pennies, the last what remains. When
-// the share of what remains falls below `lower` it caps the draw, so no line is ever negative.
-// Quantities from 1 to `max_quantity`; the unit price is the line amount over the quantity.
+// A subtotal split into `count` lines: each line but the last takes an amount from `lower` to the
+// remaining amount times `share`, to pennies, the last what remains. When the share of what
+// remains falls below `lower` it caps the draw, so no line is ever negative. Quantities from 1 to
+// `max_quantity`; the unit price is the line amount over the quantity, to pennies, and the line's
+// total quantity times that price, so the lines add up to the subtotal give or take the pennies
+// of the prices' rounding. The document's total is the sum of its lines' totals.
 QVector<SplitLine> split_subtotal(QRandomGenerator& random, double subtotal, int count, double lower, double share,
                                   int max_quantity);
 

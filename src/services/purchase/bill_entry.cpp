@@ -31,7 +31,8 @@ void insert_lines(DatabaseService& db, qint64 bill_id, const QVector<LineInput>&
         "account_code) VALUES (?, ?, ?, ?, ?, ?, ?)");
     for (const LineInput& line : lines) {
         db.execute(insert, {bill_id, line.inventory_item_id ? QVariant(*line.inventory_item_id) : QVariant(),
-                            line.description, line.quantity, line.unit_price, line_total(line),
+                            line.description, line.quantity, line.unit_price,
+                            document_line_total(line.quantity, line.unit_price),
                             resolve_line_account(db, line)});
     }
 }
@@ -102,14 +103,6 @@ std::optional<UserMessage> validate_bill(DatabaseService& db, const BillInput& i
     return std::nullopt;
 }
 
-double bill_total(const QVector<LineInput>& lines)
-{
-    double total = 0.0;
-    for (const LineInput& line : lines)
-        total += line_total(line);
-    return round_money(total);
-}
-
 BillSaveResult save_bill(DatabaseService& db, const BillInput& input, const QString& user_name)
 {
     BillSaveResult result;
@@ -121,7 +114,7 @@ BillSaveResult save_bill(DatabaseService& db, const BillInput& input, const QStr
         const QString bill_date = *parse_date_input(input.bill_date);
         const QString due_date = *parse_date_input(input.due_date);
         const QString currency = supplier_currency(db, *input.supplier_id);
-        const double total = bill_total(input.lines);
+        const double total = document_total(input.lines);
         const QVariant attachment =
             input.attachment_path.isEmpty() ? QVariant() : QVariant(input.attachment_path);
 

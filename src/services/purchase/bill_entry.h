@@ -45,9 +45,6 @@ std::optional<UserMessage> bill_edit_refusal(DatabaseService& db, qint64 bill_id
 // code are not refused: the dialog asks (`nominal_code_required_text`).
 std::optional<UserMessage> validate_bill(DatabaseService& db, const BillInput& input);
 
-// The total stored as `subtotal` and `total`: the lines' rounded totals added, rounded.
-double bill_total(const QVector<LineInput>& lines);
-
 struct BillSaveResult {
     bool ok = false;
     qint64 bill_id = 0;

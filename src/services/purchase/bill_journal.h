@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ledger/journal_lines.h"
+#include "services/trade_ledgers/document_journal.h"
 
 #include <QString>
 #include <QVariant>
@@ -9,28 +9,25 @@
 class CurrencyConverter;
 class DatabaseService;
 
-// The bill journal: the one system journal that posts a supplier bill to the general ledger.
-// Every writer of bill journals (the bill's save, the bill register's repairs, the conversion of
-// a purchase order, imports) writes it through this rule, so a bill always posts the same way:
-//   Dr each account group of the bill's lines: the group's total times the rate, rounded to
-//      pennies ("Expense: {number}"; lines without a code go to 2045 "Expense: {number}
-//      [Suspense]"), in the order the codes first appear;
-//   Cr the creditors account: the bill's total times the rate, rounded ("Creditor: {number}"),
-// the largest debit taking what rounding the groups leaves (ledger/journal_lines.h), so the
+// The bill journal: the trade document journal (trade_ledgers/document_journal.h) of the purchase
+// ledger. Every writer of bill journals (the bill's save, the bill register's repairs, the
+// conversion of a purchase order, imports) writes it through this rule:
+//   Dr each account group of the bill's lines: the group's total times the rate ("Expense:
+//      {number}"; lines without a code go to 2045 "Expense: {number} [Suspense]"), in the order
+//      the codes first appear;
+//   Cr the creditors account: the bill's total times the rate ("Creditor: {number}"),
+// each rounded to pennies, the largest debit taking what rounding the groups leaves, so the
 // journal balances to the penny and creditors hold exactly what payments and notes clear. The
 // rate is the bill's posting rate, stored with it when the journal is written. Without a
 // creditors account no journal is written and the bill stays unposted.
 namespace purchase {
 
 using BillJournalLine = JournalLine;
-
-struct BillJournalOptions {
-    // When set and the debits add up to 0 (a bill without lines, or with zero lines only), one
-    // more debit on 2045 of the bill's converted total, with this description, goes before the
-    // credit, which is then that figure. The register's repairs and the order conversion set it;
-    // a save posts the lines as they are.
-    QString zero_debit_description;
-};
+// `zero_lines_description`: when set and the debits add up to 0 (a bill without lines, or with
+// zero lines only), one more debit on 2045 of the bill's converted total, with this description,
+// goes before the credit, which is then that figure. The register's repairs and the order
+// conversion set it; a save posts the lines as they are.
+using BillJournalOptions = trade::DocumentJournalOptions;
 
 // The rate a bill of `currency` dated `bill_date` posts at when it keeps none of its own:
 // home-currency units per unit of its currency, the stored rate on or before the date (1.0 for
@@ -59,16 +56,13 @@ void align_bill_clearings(DatabaseService& db, qint64 bill_id);
 QVector<BillJournalLine> bill_journal_lines(DatabaseService& db, qint64 bill_id,
                                             const BillJournalOptions& options = {});
 
-struct BillJournalResult {
-    // False when the book has no creditors account.
-    bool written = false;
-    qint64 journal_id = 0;
-};
+using BillJournalResult = trade::DocumentJournalResult;
 
 // Replaces the bill's journal in one transaction: every journal carrying the bill number goes,
 // and with a creditors account a new one is written, dated on the bill date (today when it has
-// none), "[System] Purchase Bill {number}", system flag set, and its rate stored with the bill. Database errors throw and leave
-// everything as it was (a line on an account the chart lacks, 2045 among them, is refused).
+// none), "[System] Purchase Bill {number}", system flag set, and its rate stored with the bill.
+// A refusal (PostingError when 2045 is needed and missing) or a database error leaves everything
+// as it was.
 BillJournalResult write_bill_journal(DatabaseService& db, qint64 bill_id, const BillJournalOptions& options = {});
 
 // Writes the bill's lines into a journal that exists, in place of the lines it has; its date,

@@ -65,7 +65,7 @@ int post_missing_journals(DatabaseService& db, const ClosedPeriod& closed, int l
             break;
         const QString number = bill.value(QStringLiteral("bill_number")).toString();
         BillJournalOptions options;
-        options.zero_debit_description = QStringLiteral("Expense: ") + number + QStringLiteral(" [Suspense - No account code]");
+        options.zero_lines_description = QStringLiteral("Expense: ") + number + QStringLiteral(" [Suspense - No account code]");
         if (write_bill_journal(db, bill.value(QStringLiteral("id")).toLongLong(), options).written)
             ++posted;
     }
@@ -274,7 +274,7 @@ int rebuild_short_journals(DatabaseService& db, const ClosedPeriod& closed, int 
         if (rebuilt >= limit)
             break;
         BillJournalOptions options;
-        options.zero_debit_description =
+        options.zero_lines_description =
             QStringLiteral("Expense: ") + bill.bill_number + QStringLiteral(" [Suspense - No lines]");
         rewrite_bill_journal_lines(db, bill.bill_id, bill.journal_id, options);
         ++rebuilt;
@@ -294,7 +294,7 @@ int rebuild_unbalanced_journals(DatabaseService& db, const ClosedPeriod& closed,
             continue;
         }
         BillJournalOptions options;
-        options.zero_debit_description =
+        options.zero_lines_description =
             QStringLiteral("Expense: ") + journal.bill_number + QStringLiteral(" [Suspense]");
         rewrite_bill_journal_lines(db, journal.bill_id, journal.journal_id, options);
         ++rebuilt;
@@ -478,12 +478,15 @@ BillSelectionTotals bill_selection_totals(DatabaseService& db, const QSet<qint64
                   {}, [&](const RowView& row) {
                       const double rate = bill_posting_rate(converter, row.text(1), row.real(5), row.text(2));
                       bill_rate.insert(row.integer(0), rate);
-                      totals.total += row.real(3) * rate;
-                      totals.paid += row.real(4) * rate;
+                      // Each bill's figures to pennies, as shown, so the totals add up what is shown.
+                      totals.total += round_money(row.real(3) * rate);
+                      totals.paid += round_money(row.real(4) * rate);
                   });
     db.query_each(QStringLiteral("SELECT d.bill_id, d.total FROM purchase_debit_notes d WHERE d.bill_id IN ") + in_list +
                       QStringLiteral(" AND ") + counted_debit_note_condition(QStringLiteral("d")),
-                  {}, [&](const RowView& row) { totals.debit_notes += row.real(1) * bill_rate.value(row.integer(0), 1.0); });
+                  {}, [&](const RowView& row) {
+                      totals.debit_notes += round_money(row.real(1) * bill_rate.value(row.integer(0), 1.0));
+                  });
     return totals;
 }
 

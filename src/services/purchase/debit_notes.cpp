@@ -334,9 +334,7 @@ DebitNoteSave save_debit_note(DatabaseService& db, const DebitNoteInput& input)
         return result;
     }
     try {
-        double total = 0.0;
-        for (const LineInput& line : input.lines)
-            total += line.quantity * line.unit_price;
+        const double total = document_total(input.lines);
         const QString currency = debit_note_currency(db, input.supplier_id, input.bill_id);
         const QVariant bill = input.bill_id ? QVariant(*input.bill_id) : QVariant();
         const QVariant supplier = input.supplier_id ? QVariant(*input.supplier_id) : QVariant();
@@ -370,7 +368,8 @@ DebitNoteSave save_debit_note(DatabaseService& db, const DebitNoteInput& input)
                                       "description, quantity, unit_price, total, account_code) "
                                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                        {result.debit_note_id, line.inventory_item_id ? QVariant(*line.inventory_item_id) : QVariant(),
-                        line.description, line.quantity, line.unit_price, line_total(line),
+                        line.description, line.quantity, line.unit_price,
+                        document_line_total(line.quantity, line.unit_price),
                         resolve_line_account(db, line)});
 
         result.message = UserMessage::information(QStringLiteral("Success"), QStringLiteral("Debit note saved!"));

@@ -61,8 +61,6 @@ double pricing_rate(DatabaseService& db, const QString& currency, const QString&
     return rate && *rate > 0.0 ? *rate : 1.0;
 }
 
-double line_total(const LineInput& line) { return round_money(line.quantity * line.unit_price); }
-
 bool is_purchase_line_account(DatabaseService& db, const QString& code)
 {
     if (code.trimmed().isEmpty())

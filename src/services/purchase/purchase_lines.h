@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/trade_ledgers/document_entry.h"
+#include "services/trade_ledgers/document_journal.h"
 
 #include <QString>
 #include <QVector>
@@ -15,7 +16,7 @@ class DatabaseService;
 namespace purchase {
 
 // The account lines without an account code are posted to.
-inline const QString suspense_account = QStringLiteral("2045");
+using trade::suspense_account;
 
 using trade::AccountChoice;
 
@@ -49,9 +50,6 @@ struct LineInput {
     double quantity = 1.0;
     double unit_price = 0.0;
 };
-
-// A line's total: quantity times unit price, rounded to pennies.
-double line_total(const LineInput& line);
 
 // Whether a purchase line may post to the account: an active account of one of the categories
 // of load_expense_accounts. An income account never is: a purchase would reduce sales.

@@ -50,10 +50,7 @@ PurchaseOrderSave save_purchase_order(DatabaseService& db, const PurchaseOrderIn
         return result;
     }
     try {
-        double total = 0.0;
-        for (const LineInput& line : input.lines)
-            total += line_total(line);
-        total = round_money(total);
+        const double total = document_total(input.lines);
         const QString po_date = *parse_date_input(input.po_date_text);
         const QString expected = *parse_date_input(input.expected_date_text);
         const QString currency = supplier_currency(db, input.supplier_id);
@@ -69,7 +66,8 @@ PurchaseOrderSave save_purchase_order(DatabaseService& db, const PurchaseOrderIn
             db.execute(QStringLiteral("INSERT INTO purchase_order_lines (po_id, inventory_item_id, description, quantity, "
                                       "unit_price, total, account_code) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                        {result.po_id, line.inventory_item_id ? QVariant(*line.inventory_item_id) : QVariant(),
-                        line.description, line.quantity, line.unit_price, line_total(line),
+                        line.description, line.quantity, line.unit_price,
+                        document_line_total(line.quantity, line.unit_price),
                         resolve_line_account(db, line)});
         scope.commit();
         result.ok = true;
@@ -90,16 +88,19 @@ PurchaseOrderConversion convert_po_to_bill(DatabaseService& db, qint64 po_id, co
                                            const QString& user_name, const QDate& today)
 {
     trade::ConversionPosting posting;
-    posting.post = [&](const Record& order, const Records&, const trade::ConvertedOrder& bill,
+    posting.post = [&](const Record& order, const Records& lines, const trade::ConvertedOrder& bill,
                        std::optional<double>) -> std::optional<UserMessage> {
-        db.execute(QStringLiteral("INSERT INTO purchase_bill_lines (bill_id, inventory_item_id, description, quantity, "
-                                  "unit_price, total, account_code) "
-                                  "SELECT ?, inventory_item_id, description, quantity, unit_price, total, "
-                                  "COALESCE(NULLIF(TRIM(account_code), ''), ?) FROM purchase_order_lines "
-                                  "WHERE po_id = ? ORDER BY id"),
-                   {bill.document_id, suspense_account, po_id});
+        for (const Record& line : lines) {
+            const QString account = line.value(QStringLiteral("account_code")).toString().trimmed();
+            db.execute(QStringLiteral("INSERT INTO purchase_bill_lines (bill_id, inventory_item_id, description, "
+                                      "quantity, unit_price, total, account_code) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                       {bill.document_id, line.value(QStringLiteral("inventory_item_id")),
+                        line.value(QStringLiteral("description")), line.value(QStringLiteral("quantity")),
+                        line.value(QStringLiteral("unit_price")), line.value(QStringLiteral("total")),
+                        account.isEmpty() ? suspense_account : account});
+        }
         BillJournalOptions options;
-        options.zero_debit_description =
+        options.zero_lines_description =
             QStringLiteral("Expense: ") + bill.document_number + QStringLiteral(" [Suspense - No account code]");
         write_bill_journal(db, bill.document_id, options);
         QString supplier = order.value(QStringLiteral("party_name")).toString();

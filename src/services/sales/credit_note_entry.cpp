@@ -157,7 +157,7 @@ QString credit_note_excess_question(DatabaseService& db, const CreditNoteInput& 
         return QString();
     // The edited note is a draft and does not count yet.
     const double outstanding = std::max(0.0, load_invoice_settlement(db, *input.invoice_id).balance());
-    const double total = round_money(document_lines_total(input.lines));
+    const double total = document_total(input.lines);
     if (total <= outstanding + 0.01)
         return QString();
     const QString sign = currency_symbol(db, or_home(db, rows.first().value(QStringLiteral("currency")).toString()));
@@ -206,7 +206,7 @@ CreditNoteSaveResult save_credit_note(DatabaseService& db, const CreditNoteInput
         return result;
     }
     const QString date = *parse_date_input(input.credit_note_date);
-    const double total = document_lines_total(input.lines);
+    const double total = document_total(input.lines);
     AppliedNote applied;
     QString currency;
     try {

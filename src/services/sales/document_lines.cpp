@@ -59,14 +59,6 @@ QString account_label(DatabaseService& db, const QString& code)
     return rows.isEmpty() ? code : code + QStringLiteral(" - ") + rows.first().value(QStringLiteral("name")).toString();
 }
 
-double document_lines_total(const QVector<DocumentLineInput>& lines)
-{
-    double total = 0.0;
-    for (const DocumentLineInput& line : lines)
-        total += round_money(line.total());
-    return round_money(total);
-}
-
 EntryCheck check_document_lines(DatabaseService& db, const QVector<DocumentLineInput>& lines)
 {
     for (int row = 0; row < lines.size(); ++row) {

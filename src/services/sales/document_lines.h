@@ -46,9 +46,6 @@ QString account_label(DatabaseService& db, const QString& code);
 
 using trade::DocumentLineInput;
 
-// The document's total: each line's amount to two decimals, as the grid shows it, summed.
-double document_lines_total(const QVector<DocumentLineInput>& lines);
-
 // The line checks both dialogs make, after their own: a blank description ("Missing
 // Description"), then an account that is not in the chart ("Invalid Nominal Code"), each
 // naming the first line at fault (from 1).

@@ -69,7 +69,7 @@ EstimateSaveResult save_estimate(DatabaseService& db, const EstimateInput& input
     const QString date = *parse_date_input(input.estimate_date);
     const QString expiry =
         parse_date_input(input.expiry_date).value_or(date_to_text(estimate_expiry_for(today)));
-    const double total = document_lines_total(input.lines);
+    const double total = document_total(input.lines);
     try {
         const Records customers =
             db.query(QStringLiteral("SELECT currency FROM customers WHERE id = ?"), {*input.customer_id});

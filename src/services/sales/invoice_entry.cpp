@@ -5,6 +5,7 @@
 #include "services/sales/invoice_status.h"
 #include "services/trade_ledgers/trade_ledger.h"
 #include "core/console.h"
+#include "core/document_totals.h"
 #include "storage/database.h"
 #include "core/dates.h"
 #include "ledger/document_activity_log.h"
@@ -37,14 +38,6 @@ QString customer_currency(DatabaseService& db, qint64 customer_id)
     const QString currency =
         customers.isEmpty() ? QString() : customers.first().value(QStringLiteral("currency")).toString().trimmed();
     return currency.isEmpty() ? home_currency(db) : currency;
-}
-
-double invoice_total(const InvoiceInput& input)
-{
-    double total = 0.0;
-    for (const InvoiceLineInput& line : input.lines)
-        total += line.quantity * line.unit_price;
-    return total;
 }
 
 // The rate stored with a saved invoice.
@@ -80,7 +73,8 @@ void insert_lines(DatabaseService& db, qint64 invoice_id, const InvoiceInput& in
         try {
             db.execute(insert, {invoice_id,
                                 line.inventory_item_id ? QVariant(*line.inventory_item_id) : QVariant(),
-                                line.description, line.quantity, line.unit_price, line.quantity * line.unit_price,
+                                line.description, line.quantity, line.unit_price,
+                                document_line_total(line.quantity, line.unit_price),
                                 account_code.isEmpty() ? QVariant() : QVariant(account_code)});
         } catch (const DatabaseError& error) {
             result.error_title = QStringLiteral("Error");
@@ -234,7 +228,7 @@ InvoiceSaveResult save_invoice(DatabaseService& db, const InvoiceInput& input, E
         const QString currency = customer_currency(db, *input.customer_id);
         const QString invoice_date = *parse_date_input(input.invoice_date);
         const QString due_date = *parse_date_input(input.due_date);
-        const double total = invoice_total(input);
+        const double total = document_total(input.lines);
         // A posted invoice, or one anything clears, keeps the rate it was posted at: what cleared
         // it cleared at that rate. Otherwise the rate of its date.
         std::optional<double> rate = input.invoice_id ? kept_invoice_rate(db, *input.invoice_id) : std::nullopt;

@@ -14,15 +14,6 @@
 
 namespace sales {
 
-namespace {
-
-bool account_exists(DatabaseService& db, const QString& code)
-{
-    return !db.query(QStringLiteral("SELECT 1 FROM chart_of_accounts WHERE code = ?"), {code}).isEmpty();
-}
-
-}  // namespace
-
 Record load_invoice_row(DatabaseService& db, qint64 invoice_id)
 {
     const Records rows = db.query(QStringLiteral("SELECT * FROM sales_invoices WHERE id = ?"), {invoice_id});
@@ -43,96 +34,28 @@ double invoice_posting_rate(DatabaseService& db, const QString& currency, const 
                             const QString& invoice_date, ExchangeRateService* rate_service,
                             const QString& fetch_warning)
 {
-    if (currency.trimmed().isEmpty() || is_home_currency(db, currency))
-        return 1.0;
-    double rate = stored_rate.toDouble();
-    if (rate == 0.0)
-        rate = 1.0;
-    if (rate != 1.0)
-        return rate;
-    if (const std::optional<double> stored = db.get_exchange_rate_to_default(currency, invoice_date))
-        return *stored;
     const QDate date = date_from_text(invoice_date);
-    if (rate_service && date.isValid()) {
-        if (const std::optional<double> fetched = rate_service->get_rate_for_transaction(currency, date, true))
-            return *fetched;
-        if (!fetch_warning.isEmpty())
-            console::print(fetch_warning + rate_service->last_error());
-    }
-    return 1.0;
+    return trade::posting_rate(db, trade::sales_ledger(), currency, stored_rate, invoice_date,
+                               [&]() -> std::optional<double> {
+                                   if (!rate_service || !date.isValid())
+                                       return std::nullopt;
+                                   const std::optional<double> fetched =
+                                       rate_service->get_rate_for_transaction(currency, date, true);
+                                   if (!fetched && !fetch_warning.isEmpty())
+                                       console::print(fetch_warning + rate_service->last_error());
+                                   return fetched;
+                               });
 }
 
 double invoice_posting_rate(CurrencyConverter& rates, const QString& currency, double stored_rate,
                             const QString& invoice_date)
 {
-    if (rates.is_home(currency))
-        return 1.0;
-    const double rate = stored_rate == 0.0 ? 1.0 : stored_rate;
-    if (rate != 1.0 || invoice_date.isEmpty())
-        return rate;
-    return rates.rate(currency, invoice_date).value_or(1.0);
+    return trade::posting_rate(rates, trade::sales_ledger(), currency, stored_rate, invoice_date);
 }
 
 InvoiceJournalResult write_invoice_journal(DatabaseService& db, qint64 invoice_id, double rate)
 {
-    TransactionScope scope(db);
-    const Record invoice = load_invoice_row(db, invoice_id);
-    const QString number = invoice.value(QStringLiteral("invoice_number")).toString();
-    db.delete_journals_for_reference(number);
-
-    InvoiceJournalResult result;
-    result.rate = rate;
-    const QString debtors = find_debtors_account(db);
-    if (debtors.isEmpty()) {
-        scope.commit();
-        return result;
-    }
-
-    // Lines by account code in the order the codes first appear; a null code and an empty one
-    // are two groups, both credited to suspense.
-    const Records groups = db.query(
-        QStringLiteral("SELECT account_code, SUM(total) AS group_total FROM sales_invoice_lines WHERE invoice_id = ? "
-                       "GROUP BY account_code ORDER BY MIN(id)"),
-        {invoice_id});
-    bool needs_suspense = false;
-    for (const Record& group : groups) {
-        if (group.value(QStringLiteral("account_code")).toString().isEmpty())
-            needs_suspense = true;
-    }
-    if (needs_suspense && !account_exists(db, suspense_account))
-        throw PostingError(QStringLiteral("Invoice ") + number +
-                           QStringLiteral(" has lines without a nominal code, which post to account 2045 "
-                                          "(Suspense), and account 2045 is missing from the chart of accounts."));
-
-    const QString currency = invoice.value(QStringLiteral("currency")).toString();
-    const double factor = (currency.trimmed().isEmpty() || is_home_currency(db, currency)) ? 1.0 : rate;
-    QString entry_date = invoice.value(QStringLiteral("invoice_date")).toString();
-    if (entry_date.isEmpty())
-        entry_date = date_to_text(QDate::currentDate());
-
-    // The debtors line is what receipts and notes clear, so it keeps the rounded total; the
-    // largest revenue line takes what rounding the groups leaves.
-    QVector<JournalLine> lines;
-    JournalLine debit{debtors, control_amount(invoice.value(QStringLiteral("total")).toDouble(), factor), 0.0,
-                      QStringLiteral("Debtor: ") + number};
-    debit.keep_amount = true;
-    lines.append(debit);
-    for (const Record& group : groups) {
-        const QString code = group.value(QStringLiteral("account_code")).toString();
-        const double amount = group.value(QStringLiteral("group_total")).toDouble() * factor;
-        if (code.isEmpty())
-            lines.append({suspense_account, 0.0, amount, QStringLiteral("Revenue: ") + number + QStringLiteral(" [Suspense]")});
-        else
-            lines.append({code, 0.0, amount, QStringLiteral("Revenue: ") + number});
-    }
-    const qint64 journal_id =
-        write_journal(db, {entry_date, number, QStringLiteral("[System] Sales Invoice ") + number, true}, lines);
-    db.execute(QStringLiteral("UPDATE sales_invoices SET exchange_rate = ? WHERE id = ?"), {rate, invoice_id});
-    scope.commit();
-
-    result.written = true;
-    result.journal_id = journal_id;
-    return result;
+    return trade::write_document_journal(db, trade::sales_ledger(), invoice_id, rate);
 }
 
 void post_invoice_before_clearing(DatabaseService& db, qint64 invoice_id)

@@ -299,12 +299,14 @@ InvoiceSelectionTotals invoice_selection_totals(DatabaseService& db, const QSet<
                 rates, currency, invoice.value(QStringLiteral("exchange_rate")).toDouble(), date,
                 invoice.value(QStringLiteral("total")).toDouble(), invoice.value(QStringLiteral("paid_amount")).toDouble(),
                 counted);
-            const double total = figures.total;
-            const double paid = figures.paid;
-            const double credited = figures.credited;
+            // Each invoice's figures to pennies, as shown, so the totals add up what is shown.
+            const double total = round_money(figures.total);
+            const double paid = round_money(figures.paid);
+            const double credited = round_money(figures.credited);
             double credited_posted = 0.0;
             for (const CreditNoteAmount& note : posted)
                 credited_posted += credit_note_in_home(rates, note, currency, figures.rate, date);
+            credited_posted = round_money(credited_posted);
             const double net = total - credited;
             totals.gross += total;
             totals.balance += net - paid;

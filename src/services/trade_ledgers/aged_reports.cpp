@@ -90,7 +90,8 @@ void for_each_open_document(DatabaseService& db, const AgedReportRules& rules, c
         const std::optional<double> outstanding = rules.outstanding(rates, document, paid.amount, notes.value(id));
         if (!outstanding)
             return;
-        use({{row.text(8), row.text(9), document.number, document.date, document.due_date, *outstanding},
+        // Each figure as the report shows it, so its totals are the sums of what it shows.
+        use({{row.text(8), row.text(9), document.number, document.date, document.due_date, round_money(*outstanding)},
              paid.last_date});
     });
 }
@@ -125,8 +126,7 @@ void for_each_money_on_account(DatabaseService& db, const AgedReportRules& rules
                                        ledger.document.lines_key),
                               QStringLiteral("s.") + ledger.settlement.date_column, as_of, params);
     db.query_each(sql + QStringLiteral(" ORDER BY s.id"), params, [&](const RowView& row) {
-        const double money = rules.on_account_at_own_rate ? round_money(row.real(4)) : row.real(4);
-        use({row.text(0), row.text(1), row.text(2), row.text(3), QString(), -money});
+        use({row.text(0), row.text(1), row.text(2), row.text(3), QString(), -round_money(row.real(4))});
     });
 }
 

@@ -42,7 +42,7 @@ struct AgedReportRules {
     // it; `settled` is the sum of its receipts or payments, `notes` its counted notes in id order.
     std::optional<double> (*outstanding)(CurrencyConverter& rates, const ReportedDocument& document, double settled,
                                          const QVector<ReportedNote>& notes) = nullptr;
-    // Money on account at the rate it was paid at, rounded (creditors); else as stored.
+    // Money on account at the rate it was paid at (creditors); else as stored.
     bool on_account_at_own_rate = false;
     // The aged report tells an unreadable due date on the console, as the historic one always does.
     bool aged_tells_unreadable_due_date = false;
@@ -56,13 +56,15 @@ struct AgedReportRules {
 // Every document whose party exists and whose outstanding amount the rule lists, aged today by its
 // due date (a due date that is no "YYYY-MM-DD" date leaves it out), with the money on account, and
 // grouped by party in the order first met, documents in id order. Every settlement and counted
-// note of any date counts.
+// note of any date counts. Each amount is rounded to pennies, as shown, so every sum of them
+// (a party's buckets and total, the report's totals) is the sum of the figures shown.
 QVector<aging::AgedParty> load_aged_report(DatabaseService& db, const AgedReportRules& rules, const QDate& today);
 
 // The documents dated on or before `as_of` ("YYYY-MM-DD") listed by the rule on what settled them
 // and their counted notes dated on or before it, the last payment the latest such settlement,
 // with the money on account of that date; newest document date first. A due date that is no
-// "YYYY-MM-DD" date is told on the console and leaves the document out.
+// "YYYY-MM-DD" date is told on the console and leaves the document out. Amounts to pennies, as
+// the aged report's.
 QVector<aging::HistoricDocument> load_historic_report(DatabaseService& db, const AgedReportRules& rules,
                                                       const QString& as_of);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/document_totals.h"
+
 #include <QString>
 #include <QVector>
 
@@ -75,8 +77,8 @@ struct DocumentLineInput {
 
     // The account the line is saved with.
     QString saved_account() const { return account_code.isEmpty() ? item_account_code : account_code; }
-    // Quantity times unit price, unrounded, as stored on the line.
-    double total() const { return quantity * unit_price; }
+    // The line's total as stored: quantity times unit price, to pennies.
+    double total() const { return document_line_total(quantity, unit_price); }
 };
 
 }  // namespace trade

@@ -1,6 +1,7 @@
 #include "services/trade_ledgers/order_conversion.h"
 
 #include "core/dates.h"
+#include "core/document_totals.h"
 #include "core/error_text.h"
 #include "ledger/numbering.h"
 #include "storage/database.h"
@@ -88,7 +89,7 @@ ConvertedOrder convert_order(DatabaseService& db, const OrderConversion& convers
         if (orders.isEmpty())
             return failed(conversion.not_found_error);
         const Record& order = orders.first();
-        const Records lines =
+        Records lines =
             db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY id").arg(order_table.lines_table, order_table.lines_key),
                      {order_id});
         if (lines.isEmpty() && !conversion.no_lines_error.isEmpty())
@@ -108,6 +109,17 @@ ConvertedOrder convert_order(DatabaseService& db, const OrderConversion& convers
         if (due_date.isEmpty())
             due_date = date_to_text(today.addDays(30));
 
+        // The document's lines and total follow the one rule, whatever an older order stored; an
+        // order without lines keeps its own total.
+        QVariant total = order.value(QStringLiteral("total"));
+        if (!lines.isEmpty()) {
+            DocumentTotal figures;
+            for (Record& line : lines)
+                line.insert(QStringLiteral("total"), figures.add_line(line.value(QStringLiteral("quantity")).toDouble(),
+                                                                      line.value(QStringLiteral("unit_price")).toDouble()));
+            total = figures.total();
+        }
+
         TransactionScope scope(db);
         ConvertedOrder result;
         result.document_number = NumberingHelper::generate_next_number(db, conversion.numbering);
@@ -115,8 +127,8 @@ ConvertedOrder convert_order(DatabaseService& db, const OrderConversion& convers
         if (posting.stored_rate)
             rate = posting.stored_rate(currency.toString(), *date);
         QVariantList values = {result.document_number, order.value(ledger.party_key), *date, due_date,
-                               order.value(QStringLiteral("reference")), order.value(QStringLiteral("subtotal")),
-                               order.value(QStringLiteral("total")), currency, conversion.status, order_id};
+                               order.value(QStringLiteral("reference")), total, total, currency, conversion.status,
+                               order_id};
         QString columns = QStringLiteral("%1, %2, %3, due_date, reference, subtotal, total, currency, status, %4")
                               .arg(document_table.number_column, ledger.party_key, document_table.date_column,
                                    conversion.converted_from_column);

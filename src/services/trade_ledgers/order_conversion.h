@@ -52,8 +52,9 @@ struct ConvertedOrder {
 struct ConversionPosting {
     // The rate stored on the new document; unset where the ledger stores none at conversion.
     std::function<double(const QString& currency, const QString& date)> stored_rate;
-    // Copies `lines` (the order's, id order) onto the document and posts it; `order` is the
-    // order's row with its party's `party_name`. A message refuses the conversion.
+    // Copies `lines` (the order's, id order, each `total` worked out anew from its quantity and
+    // unit price) onto the document and posts it; `order` is the order's row with its party's
+    // `party_name`. A message refuses the conversion.
     std::function<std::optional<UserMessage>(const Record& order, const Records& lines, const ConvertedOrder& document,
                                              std::optional<double> rate)>
         post;
@@ -62,7 +63,8 @@ struct ConversionPosting {
 // Refused, in this order, for a date (dd/mm/yyyy) that does not read ("Invalid Date"), one in a
 // closed period ("Period Locked"), a missing order, an order without lines (where the ledger
 // refuses it) and one already converted. Then, in one transaction: the next number; the document
-// with the order's party, reference, amounts and currency, due on the order's end date (else
+// with the order's party, reference and currency, its subtotal and total the sum of its lines'
+// totals (the order's stored total when it has no lines), due on the order's end date (else
 // `today` + 30 days); the ledger's posting; the order "Converted" and linked to the document.
 // Any failure leaves the book as it was.
 ConvertedOrder convert_order(DatabaseService& db, const OrderConversion& conversion, qint64 order_id,

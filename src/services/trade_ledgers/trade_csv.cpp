@@ -2,6 +2,7 @@
 
 #include "core/amount_cells.h"
 #include "core/dates.h"
+#include "core/document_totals.h"
 #include "core/error_text.h"
 #include "core/import_checks.h"
 #include "core/rounding.h"
@@ -190,7 +191,7 @@ void insert_imported_line(DatabaseService& db, const DocumentTable& table, qint6
     db.execute(QStringLiteral("INSERT INTO %1 (%2, description, quantity, unit_price, total, account_code) "
                               "VALUES (?, ?, 1, ?, ?, ?)")
                    .arg(table.lines_table, table.lines_key),
-               {document_id, QStringLiteral("Imported from CSV"), total, total, account_code});
+               {document_id, QStringLiteral("Imported from CSV"), total, document_line_total(1.0, total), account_code});
 }
 
 CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout, const QVector<QStringList>& rows,

@@ -1,5 +1,7 @@
 #include "services/trade_ledgers/trade_ledger.h"
 
+#include "ledger/account_lookups.h"
+
 namespace trade {
 
 namespace {
@@ -24,6 +26,13 @@ TradeLedger make_sales() {
     l.note = table("sales_credit_notes", "credit_note_number", "credit_note_date", "sales_credit_note_lines",
                    "credit_note_id", "Credit Note");
     l.settlement = table("sales_receipts", "receipt_number", "receipt_date", "", "", "Receipt");
+    l.posting.control_account = find_debtors_account;
+    l.posting.control_on_debit = true;
+    l.posting.journal_description = QStringLiteral("[System] Sales Invoice ");
+    l.posting.control_text = QStringLiteral("Debtor: ");
+    l.posting.line_text = QStringLiteral("Revenue: ");
+    l.posting.null_and_empty_codes_apart = true;
+    l.posting.stored_rate_one_is_none = true;
     return l;
 }
 
@@ -39,6 +48,12 @@ TradeLedger make_purchase() {
     l.note = table("purchase_debit_notes", "debit_note_number", "debit_note_date", "purchase_debit_note_lines",
                    "debit_note_id", "Debit Note");
     l.settlement = table("purchase_payments", "payment_number", "payment_date", "", "", "Payment");
+    l.posting.control_account = find_creditors_account;
+    l.posting.control_on_debit = false;
+    l.posting.journal_description = QStringLiteral("[System] Purchase Bill ");
+    l.posting.control_text = QStringLiteral("Creditor: ");
+    l.posting.line_text = QStringLiteral("Expense: ");
+    l.posting.control_follows_lines_apart = true;
     return l;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class DatabaseService;
+
 // The sales and purchase ledgers have one shape: a party (customer, supplier), its documents
 // (invoice, bill), the orders that turn into them (estimate, purchase order), the notes against
 // them (credit note, debit note) and what settles them (receipt, payment). Code that is the same
@@ -22,6 +24,27 @@ struct DocumentTable {
     QString noun;           // "Invoice", as the pages and messages name one
 };
 
+// How a ledger posts its documents (document_journal.h): the rest of the journal is the same.
+struct DocumentPosting {
+    // The control account, found by name (Trade Debtors, Trade Creditors); empty when the book has
+    // none, and then no document is posted.
+    QString (*control_account)(DatabaseService& db) = nullptr;
+    // The control account takes the debit and the lines the credits (sales); else the reverse.
+    bool control_on_debit = true;
+    QString journal_description;  // "[System] Sales Invoice ", before the number
+    QString control_text;         // "Debtor: ", before the number
+    QString line_text;            // "Revenue: ", before the number
+    // Lines with a null account code and lines with an empty one are two suspense groups (sales);
+    // else one.
+    bool null_and_empty_codes_apart = false;
+    // A stored rate of exactly 1.0 on a foreign document stands for none, so the rate of its date
+    // is taken (sales); else only a missing, zero or negative rate does.
+    bool stored_rate_one_is_none = false;
+    // The control account takes the lines' sum when the stored total is more than a penny away
+    // from it (purchase); else always the stored total.
+    bool control_follows_lines_apart = false;
+};
+
 struct TradeLedger {
     LedgerKind kind = LedgerKind::Sales;
     QString party_table;   // "customers"
@@ -32,6 +55,7 @@ struct TradeLedger {
     DocumentTable order;       // estimates, purchase orders
     DocumentTable note;        // credit notes, debit notes
     DocumentTable settlement;  // receipts, payments
+    DocumentPosting posting;   // of the documents
 };
 
 const TradeLedger& sales_ledger();

@@ -1,7 +1,7 @@
 #include "windows/trade_ledgers/line_grid.h"
 
 #include "core/amount_text.h"
-#include "core/rounding.h"
+#include "core/document_totals.h"
 #include "widgets/column_fit.h"
 #include "widgets/entry_fields.h"
 #include "widgets/prefixed_amount_input.h"
@@ -59,7 +59,6 @@ LineGridRules make_invoice_rules()
     rules.item_prompt = QStringLiteral("-- Or Select Item --");
     rules.description_placeholder = QStringLiteral("Type description...");
     rules.columns_fit_contents = true;
-    rules.round_line_amounts = false;
     rules.buttons_take_return = true;
     rules.tell_added_lines = false;
     rules.unlisted_codes_show_item_account = false;
@@ -279,10 +278,10 @@ void LineGrid::reprice_items()
 
 double LineGrid::total() const
 {
-    double sum = 0.0;
+    DocumentTotal total;
     for (int row = 0; row < rowCount(); ++row)
-        sum += _line_amount(row);
-    return rules_.round_line_amounts ? round_money(sum) : sum;
+        total.add_line(quantity(row), unit_price_input(row)->value());
+    return total.total();
 }
 
 QVector<trade::DocumentLineInput> LineGrid::lines() const
@@ -392,8 +391,7 @@ void LineGrid::_update_line_total(int row)
 
 double LineGrid::_line_amount(int row) const
 {
-    const double amount = quantity(row) * unit_price_input(row)->value();
-    return rules_.round_line_amounts ? round_money(amount) : amount;
+    return document_line_total(quantity(row), unit_price_input(row)->value());
 }
 
 LineGridSection add_line_grid_section(QDialog* dialog, QVBoxLayout* layout, const QString& title, LineGrid* grid)

@@ -31,14 +31,12 @@ struct LineGridRules {
     // A long "{code} - {name}" shows from its code once filled in (sales).
     bool show_codes_from_start = false;
     // The invoice's own grid: the item list stands last as "From Item", the columns follow their
-    // contents with the description taking what is left, and the line amounts are not rounded
-    // before they are shown and summed.
+    // contents with the description taking what is left.
     QString item_header = QStringLiteral("Item");
     bool item_column_last = false;
     QString item_prompt = QStringLiteral("-- Select Item --");
     QString description_placeholder = QStringLiteral("Description (auto-filled from item)");
     bool columns_fit_contents = false;
-    bool round_line_amounts = true;
     // "Add Line" and "Delete" take Return while focused, as a dialog's buttons do by default; else
     // Return goes to OK.
     bool buttons_take_return = false;
@@ -88,7 +86,7 @@ public:
     // The lines with an item take its price anew (a new currency or rate).
     void reprice_items();
 
-    // The line amounts (rounded to pennies where the rules say so), summed, as the totals show them.
+    // The document's total as the save stores it: the lines' totals, each to pennies, summed.
     double total() const;
     QVector<trade::DocumentLineInput> lines() const;
     const QVector<trade::LineItem>& items() const { return items_; }

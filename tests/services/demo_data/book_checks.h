@@ -3,6 +3,7 @@
 // What every generated sample book must hold, whichever generator or tool wrote it.
 
 #include "core/dates.h"
+#include "core/document_totals.h"
 #include "core/rounding.h"
 #include "ledger/document_number_trials.h"
 #include "services/developer/data_audit.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QHash>
 
 #include <cmath>
 #include <tuple>
@@ -221,6 +223,38 @@ inline void expect_believable_book(DatabaseService& db, const QDate& end)
     const QVector<data_audit::AuditIssue> issues = data_audit::run_data_audit(db, QStringLiteral("1900-01-01"), last_day, home);
     for (const data_audit::AuditIssue& issue : issues)
         ADD_FAILURE() << "Data Audit: " << issue.description.toStdString() << " - " << issue.details.toStdString();
+
+    // A bookkeeper checks a line by multiplying it out, and a document by adding its lines up.
+    const struct {
+        const char* table;
+        const char* lines_table;
+        const char* key;
+    } line_tables[] = {{"sales_invoices", "sales_invoice_lines", "invoice_id"},
+                       {"sales_estimates", "sales_estimate_lines", "estimate_id"},
+                       {"sales_credit_notes", "sales_credit_note_lines", "credit_note_id"},
+                       {"purchase_bills", "purchase_bill_lines", "bill_id"},
+                       {"purchase_orders", "purchase_order_lines", "po_id"},
+                       {"purchase_debit_notes", "purchase_debit_note_lines", "debit_note_id"}};
+    for (const auto& t : line_tables) {
+        QHash<qint64, DocumentTotal> documents;
+        int wrong_lines = 0;
+        for (const Record& line : db.query(QStringLiteral("SELECT %1 AS document, quantity, unit_price, total FROM %2")
+                                               .arg(QString::fromLatin1(t.key), QString::fromLatin1(t.lines_table)))) {
+            const double quantity = line.value(QStringLiteral("quantity")).toDouble();
+            const double price = line.value(QStringLiteral("unit_price")).toDouble();
+            const double total = documents[line.value(QStringLiteral("document")).toLongLong()].add_line(quantity, price);
+            if (line.value(QStringLiteral("total")).toDouble() != total)
+                ++wrong_lines;
+        }
+        EXPECT_EQ(wrong_lines, 0) << t.lines_table << ": lines whose total is not quantity times unit price";
+        EXPECT_FALSE(documents.isEmpty()) << t.lines_table;
+        for (const Record& document : db.query(QStringLiteral("SELECT id, total FROM %1").arg(QString::fromLatin1(t.table)))) {
+            const auto found = documents.constFind(document.value(QStringLiteral("id")).toLongLong());
+            if (found != documents.cend())
+                EXPECT_EQ(document.value(QStringLiteral("total")).toDouble(), found->total())
+                    << t.table << " " << document.value(QStringLiteral("id")).toLongLong();
+        }
+    }
 
     // Debit notes take back a cost, never a sale.
     EXPECT_TRUE(db.query(QStringLiteral("SELECT l.id FROM purchase_debit_note_lines l JOIN chart_of_accounts a "

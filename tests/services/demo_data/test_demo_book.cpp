@@ -2,6 +2,10 @@
 #include "services/demo_data/demo_book.h"
 #include "services/demo_data/demo_data.h"
 
+#include "services/purchase/creditors_report.h"
+#include "services/sales/debtors_report.h"
+#include "widgets/aged_report.h"
+
 #include "book_checks.h"
 #include "support/fixtures.h"
 
@@ -9,6 +13,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -18,6 +24,41 @@ namespace {
 const QDate end_date(2026, 6, 30);
 
 qint64 count(DatabaseService& db, const QString& sql) { return db.query(sql).size(); }
+
+// An amount as the table shows it ("-£1,234.50"), in pennies.
+qint64 shown_pennies(const QTableWidget& table, int row, int column)
+{
+    QString text = table.item(row, column)->text();
+    text.remove(QRegularExpression(QStringLiteral("[^-0-9]")));
+    return text.toLongLong();
+}
+
+// The aged report as the page paints it: every column of the TOTAL row is the sum of the rows
+// shown above it, and each row's Total the sum of its buckets.
+void expect_aged_table_adds_up(DatabaseService& db, const QVector<aging::AgedParty>& parties, const char* what)
+{
+    ASSERT_FALSE(parties.isEmpty()) << what;
+    QVector<int> shown;
+    for (int i = 0; i < parties.size(); ++i)
+        shown.append(i);
+    QTableWidget table;
+    fill_aged_table(&table, parties, shown, report_money(db), AgedReportTexts());
+    const int total_row = table.rowCount() - 1;
+    ASSERT_EQ(table.item(total_row, 0)->text(), QStringLiteral("TOTAL")) << what;
+    for (int column = 1; column < table.columnCount(); ++column) {
+        qint64 sum = 0;
+        for (int row = 0; row < total_row; ++row)
+            sum += shown_pennies(table, row, column);
+        EXPECT_EQ(shown_pennies(table, total_row, column), sum)
+            << what << ", column " << table.horizontalHeaderItem(column)->text().toStdString();
+    }
+    for (int row = 0; row <= total_row; ++row) {
+        qint64 buckets = 0;
+        for (int column = 1; column < table.columnCount() - 1; ++column)
+            buckets += shown_pennies(table, row, column);
+        EXPECT_EQ(shown_pennies(table, row, table.columnCount() - 1), buckets) << what << ", row " << row;
+    }
+}
 
 TEST(DemoBookTest, TheDefaultSeedsBookIsTheSampleCompanyWithTwoTransfers)
 {
@@ -55,8 +96,15 @@ TEST(DemoBookTest, TheDefaultSeedsBookIsTheSampleCompanyWithTwoTransfers)
     EXPECT_EQ(count(db, QStringLiteral("SELECT id FROM journal_entries WHERE reference LIKE 'TRF-DEMO-%'")), 2);
     EXPECT_EQ(count(db, QStringLiteral("SELECT id FROM bank_transactions WHERE nominal_code = '5001'")), 4);
     EXPECT_EQ(db.get_company_settings()->value(QStringLiteral("year_end")).toString(), QStringLiteral("30/06/2026"));
+    // Insurance is paid to the account of that name, not to employer's National Insurance.
+    EXPECT_GT(count(db, QStringLiteral("SELECT id FROM bank_transactions WHERE description = 'Insurance'")), 0);
+    EXPECT_EQ(count(db, QStringLiteral("SELECT id FROM bank_transactions WHERE description = 'Insurance' "
+                                       "AND nominal_code <> '2050'")),
+              0);
     demo_book_checks::expect_consistent_book(db);
     demo_book_checks::expect_believable_book(db, end_date);
+    expect_aged_table_adds_up(db, purchase::load_aging_creditors(db, end_date), "aged creditors");
+    expect_aged_table_adds_up(db, sales::load_aging_debtors(db, end_date), "aged debtors");
 }
 
 TEST(DemoBookTest, OneSeedGivesOneBookAndAnExistingFileIsRefused)
