@@ -2,6 +2,7 @@
 // each page's own import: every one gets its own message, and a refused one leaves the books as
 // they were, byte for byte.
 #include "services/banking/bank_accounts.h"
+#include "services/purchase/bill_register.h"
 #include "support/database_dump.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
@@ -53,6 +54,8 @@ protected:
         book.add_supplier(QStringLiteral("SUP1"), QStringLiteral("Supplier One"));
         book.add_bill(QStringLiteral("BILL-001"), 1, QStringLiteral("2026-03-01"), {{PurchaseBook::purchases(), 1, 50}});
         account = book.add_bank_account(QStringLiteral("Current"), PurchaseBook::current_account());
+        // The bill's journal as the Bills tab's repairs write it, so a reload after an import adds nothing.
+        purchase::repair_bill_postings(book.db());
         sales = std::make_unique<SalesLedgerPage>(book.shared(), nullptr);
         purchase = std::make_unique<PurchaseLedgerPage>(book.shared(), nullptr);
         banking = std::make_unique<BankingPage>(book.shared(), nullptr);

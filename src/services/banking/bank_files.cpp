@@ -365,7 +365,7 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
     // The account's lines by day and description, with their amounts: a row is a duplicate of one
     // of the same day and description within a penny, rows stored earlier in the file included.
     QHash<QString, QVector<double>> existing;
-    const auto line_key = [](const QString& date, const QString& description) {
+    const auto line_key = [](const QString& date, const QString& description) -> QString {
         return date + QChar(0x1f) + description;
     };
     QStringList errors;
@@ -376,7 +376,8 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
     ImportSteps steps(progress, rows.size());
     try {
         TransactionScope scope(db);
-        const QString control = get_or_create_control_account(db);
+        // Made only when a transfer needs it, so a file whose rows are all refused writes nothing.
+        QString control;
         const PeriodLock period_lock(db);
         db.query_each(QStringLiteral("SELECT transaction_date, IFNULL(description, ''), amount FROM bank_transactions "
                                      "WHERE bank_account_id = ?"),
@@ -466,6 +467,8 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
                 nominal = typed_code;
             if (nominal.isEmpty()) {
                 if (contains_any(lower_description, transfer_words)) {
+                    if (control.isEmpty())
+                        control = get_or_create_control_account(db);
                     nominal = control;
                     ++transfers;
                 } else {
