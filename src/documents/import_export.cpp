@@ -13,6 +13,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextDocument>
 #include <QTextTable>
@@ -94,6 +95,27 @@ constexpr double kPadTop = 3.0;
 constexpr double kPadBottomData = 3.0;
 constexpr double kPadBottomHeader = 12.0;
 
+// A title as rich text: its lines each on a line of their own, or one after the other.
+QString _title_html(const QString& title, bool title_lines)
+{
+    QStringList lines = title.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    for (QString& line : lines)
+        line = line.toHtmlEscaped();
+    return lines.join(title_lines ? QStringLiteral("<br>") : QStringLiteral(" "));
+}
+
+// The data table's rows given by their indices in the data stay on the page of the row above.
+void _keep_rows_with_above(QTextDocument& doc, const QVector<int>& kept_with_above)
+{
+    QTextTable* table = last_table(doc);
+    if (!table)
+        return;
+    const int header_rows = table->format().headerRowCount();
+    for (const int row : kept_with_above)
+        if (row >= 0 && header_rows + row < table->rows())
+            keep_with_row_above(*table, header_rows + row);
+}
+
 // The rows of a data table in HTML, its header row in <thead> so that every page repeats it;
 // columns of amounts stand right. `header_style` and `cell_style` are CSS of the cells.
 QString _table_html(const QVector<QStringList>& rows, const QStringList& headers, const QString& header_background,
@@ -135,7 +157,7 @@ void _drop_blank_columns(QVector<QStringList>& rows, QStringList& headers)
 }
 
 QString _pdf_html(const QVector<QStringList>& rows, const QStringList& headers,
-                  const QString& title, const QString& company_name)
+                  const QString& title, const QString& company_name, bool title_lines)
 {
     const double px_per_pt = layout_pixels_per_point();
     QString html = QStringLiteral("<html><body style=\"font-family:%1; font-size:10pt\">").arg(print_layout::font_css());
@@ -146,14 +168,10 @@ QString _pdf_html(const QVector<QStringList>& rows, const QStringList& headers,
                     .arg(qRound(0.1 * kInch * px_per_pt))
                     .arg(company.toHtmlEscaped());
     }
-    QString one_line_title = title;
-    one_line_title.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    one_line_title.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    one_line_title.replace(QLatin1Char('\r'), QLatin1Char(' '));
     html += QStringLiteral("<p align=\"center\" style=\"font-size:18pt; font-weight:bold; "
                            "margin-top:0; margin-bottom:%1px\">%2</p>")
                 .arg(qRound(0.2 * kInch * px_per_pt))
-                .arg(one_line_title.toHtmlEscaped());
+                .arg(_title_html(title, title_lines));
     // The space below this line is the table's top margin (_set_pdf_geometry): Qt drops a
     // paragraph's bottom margin before a table.
     html += QStringLiteral("<p style=\"font-size:10pt; margin:0\">Generated: %1</p>")
@@ -192,11 +210,11 @@ void _set_pdf_geometry(QTextDocument& doc)
 }
 
 QString _print_html(const QVector<QStringList>& rows, const QStringList& headers,
-                    const QString& title)
+                    const QString& title, bool title_lines)
 {
     QString html = QStringLiteral("<html><body style=\"font-family:%1\"><h2>%2</h2><p>Generated: %3</p>")
                        .arg(print_layout::font_css(),
-                            (title.isEmpty() ? QStringLiteral("Print") : title).toHtmlEscaped(),
+                            _title_html(title.isEmpty() ? QStringLiteral("Print") : title, title_lines),
                             _generated_stamp());
     html += _table_html(rows, headers, QStringLiteral("#f0f0f0"),
                         QStringLiteral("font-weight:bold; border:1px solid black; padding:8px"),
@@ -349,14 +367,17 @@ std::optional<CsvImport> ImportExportHelper::import_from_csv(const QString& file
 
 bool ImportExportHelper::export_to_pdf(const TableRows& data, const QStringList& headers,
                                        const QString& title, const QString& filename,
-                                       QObject* parent, const QString& company_name)
+                                       QObject* parent, const QString& company_name,
+                                       const TablePrintOptions& options)
 {
-    return safe_export(parent, [&] { return _export_to_pdf(data, headers, title, filename, parent, company_name); });
+    return safe_export(parent,
+                       [&] { return _export_to_pdf(data, headers, title, filename, parent, company_name, options); });
 }
 
 bool ImportExportHelper::_export_to_pdf(const TableRows& data, const QStringList& headers,
                                         const QString& title, const QString& filename,
-                                        QObject* parent, const QString& company_name)
+                                        QObject* parent, const QString& company_name,
+                                        const TablePrintOptions& options)
 {
     CleanedTable cleaned = _validate_and_clean_data(data, headers);
     if (!cleaned.rows) {
@@ -378,10 +399,13 @@ bool ImportExportHelper::_export_to_pdf(const TableRows& data, const QStringList
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(0.75 * kInch, kInch, 0.75 * kInch, kInch),
                                          QPageLayout::Point));
-        PageOptions options;
-        options.finish = _set_pdf_geometry;
-        options.may_turn = true;
-        paint_html_pages(writer, _pdf_html(*cleaned.rows, columns, title, company_name), options);
+        PageOptions pages;
+        pages.finish = [&](QTextDocument& doc) {
+            _set_pdf_geometry(doc);
+            _keep_rows_with_above(doc, options.kept_with_above);
+        };
+        pages.may_turn = true;
+        paint_html_pages(writer, _pdf_html(*cleaned.rows, columns, title, company_name, options.title_lines), pages);
     });
     user_interaction().information(parent, QStringLiteral("Success"),
                                    QStringLiteral("PDF exported successfully:\n") + path);
@@ -389,13 +413,13 @@ bool ImportExportHelper::_export_to_pdf(const TableRows& data, const QStringList
 }
 
 bool ImportExportHelper::print_data(const TableRows& data, const QStringList& headers,
-                                    const QString& title, QObject* parent)
+                                    const QString& title, QObject* parent, const TablePrintOptions& options)
 {
-    return safe_export(parent, [&] { return _print_data(data, headers, title, parent); });
+    return safe_export(parent, [&] { return _print_data(data, headers, title, parent, options); });
 }
 
 bool ImportExportHelper::_print_data(const TableRows& data, const QStringList& headers,
-                                     const QString& title, QObject* parent)
+                                     const QString& title, QObject* parent, const TablePrintOptions& options)
 {
     CleanedTable cleaned = _validate_and_clean_data(data, headers);
     if (!cleaned.rows) {
@@ -409,9 +433,10 @@ bool ImportExportHelper::_print_data(const TableRows& data, const QStringList& h
         return false;
     QStringList columns = headers;
     _drop_blank_columns(*cleaned.rows, columns);
-    PageOptions options;
-    options.may_turn = true;
-    paint_html_pages(printer, _print_html(*cleaned.rows, columns, title), options);
+    PageOptions pages;
+    pages.finish = [&](QTextDocument& doc) { _keep_rows_with_above(doc, options.kept_with_above); };
+    pages.may_turn = true;
+    paint_html_pages(printer, _print_html(*cleaned.rows, columns, title, options.title_lines), pages);
     return true;
 }
 

@@ -35,6 +35,15 @@ struct CsvImport {
     QVector<QStringList> rows;
 };
 
+// What a report asks of its PDF or print beyond what a list does.
+struct TablePrintOptions {
+    // A line feed in the title begins a new line (a report's period under its name); otherwise it
+    // shows as a blank.
+    bool title_lines = false;
+    // Rows no page ends above (indices into the data): each stays with the row above it.
+    QVector<int> kept_with_above;
+};
+
 // The table actions every list page offers: CSV export and import, PDF export and print. Each
 // operation asks for the file it needs, shows its own messages through user_interaction() and
 // reports failures in an "Export Error" box, so pages need no error handling of their own.
@@ -53,9 +62,11 @@ public:
     // value is left out.
     static bool export_to_pdf(const TableRows& data, const QStringList& headers,
                               const QString& title, const QString& filename = QString(),
-                              QObject* parent = nullptr, const QString& company_name = QString());
+                              QObject* parent = nullptr, const QString& company_name = QString(),
+                              const TablePrintOptions& options = {});
     static bool print_data(const TableRows& data, const QStringList& headers,
-                           const QString& title, QObject* parent = nullptr);
+                           const QString& title, QObject* parent = nullptr,
+                           const TablePrintOptions& options = {});
     // `filename` is the suggested name, such as "customers_sample.csv".
     static bool create_sample_csv(const QStringList& headers, const TableRows& sample_data,
                                   const QString& filename, QObject* parent = nullptr);
@@ -69,9 +80,9 @@ private:
                                const QString& filename, QObject* parent);
     static bool _export_to_pdf(const TableRows& data, const QStringList& headers,
                                const QString& title, const QString& filename, QObject* parent,
-                               const QString& company_name);
+                               const QString& company_name, const TablePrintOptions& options);
     static bool _print_data(const TableRows& data, const QStringList& headers,
-                            const QString& title, QObject* parent);
+                            const QString& title, QObject* parent, const TablePrintOptions& options);
 };
 
 // The window of an import while it runs ("Import CSV", how many rows are done, Cancel), modal to

@@ -26,6 +26,8 @@ namespace {
 // Lines of text that follow each other overlap by a rounding error of the layout (in device
 // pixels): a cut there is no cut through a line. Pages are clipped a little inside their cuts.
 constexpr double kTouching = 1.0;
+// The property of a row's first cell that keeps the row with the one above it.
+constexpr int kKeptWithAbove = QTextFormat::UserProperty + 1;
 // The band under each page's content that holds "Page n of m", in points.
 constexpr double kFooterPoints = 18.0;
 constexpr double kFooterFontPoints = 8.0;
@@ -107,8 +109,11 @@ public:
                     // Not before the first row under the header, nor before the last row.
                     const int header_rows = table->format().headerRowCount();
                     for (int r = header_rows + 1; r + 1 < table->rows(); ++r) {
-                        if (table->cellAt(r, 0).row() != r)
+                        const QTextTableCell first = table->cellAt(r, 0);
+                        if (first.row() != r)
                             continue;  // inside a cell spanning rows
+                        if (first.format().boolProperty(kKeptWithAbove))
+                            continue;
                         const Line line = line_above(table, r);
                         cuts << Cut{line.centre + line.half, line.centre + line.half, table};
                     }
@@ -240,9 +245,12 @@ QVector<Page> paginate(const Pager& pager, double doc_bottom, double page_height
     return pages;
 }
 
-void draw_span(QPainter& painter, QTextDocument& doc, double width, double top, double bottom, double at)
+// Paints the document from `top` to `bottom` at `at` on the page, all three in document pixels,
+// which the painter shrinks by `scale` onto the device.
+void draw_span(QPainter& painter, QTextDocument& doc, double scale, double width, double top, double bottom, double at)
 {
     painter.save();
+    painter.scale(scale, scale);
     painter.translate(0.0, at - top);
     const double inset = 2.0 * kTouching;
     doc.drawContents(&painter, QRectF(0.0, top + inset, width, bottom - top - 2.0 * inset));
@@ -252,6 +260,16 @@ void draw_span(QPainter& painter, QTextDocument& doc, double width, double top, 
 }  // namespace
 
 double layout_pixels_per_point() { return qt_defaultDpiY() / 72.0; }
+
+void keep_with_row_above(QTextTable& table, int row)
+{
+    QTextTableCell cell = table.cellAt(row, 0);
+    if (!cell.isValid())
+        return;
+    QTextCharFormat format = cell.format();
+    format.setProperty(kKeptWithAbove, true);
+    cell.setFormat(format);
+}
 
 QTextTable* last_table(QTextDocument& doc)
 {
@@ -296,11 +314,17 @@ void paint_html_pages(QPagedPaintDevice& device, const QString& html, const Page
     for (QTextTable* table : tables)
         print_layout::fit_columns(*table, device, device.width());
 
+    // Content wider than the device is shrunk onto it, never clipped: fixed widths (a document's
+    // 180 mm, in whole pixels of the screen) can come out wider than the printable width, which Qt
+    // rounds to whole points, and an unbreakable word widens its table.
+    const QSizeF content = doc.documentLayout()->documentSize();
+    const double width = std::max<double>(device.width(), content.width());
+    const double scale = device.width() / width;
+
     const double to_device = device.logicalDpiY() / static_cast<double>(qt_defaultDpiY());
     const double footer = kFooterPoints * device.logicalDpiY() / 72.0;
     const Pager pager(doc, to_device);
-    const QVector<Page> pages =
-        paginate(pager, doc.documentLayout()->documentSize().height(), device.height() - footer);
+    const QVector<Page> pages = paginate(pager, content.height(), (device.height() - footer) / scale);
 
     QPainter painter;
     if (!painter.begin(&device))
@@ -312,10 +336,10 @@ void paint_html_pages(QPagedPaintDevice& device, const QString& html, const Page
         double at = 0.0;
         if (page.header) {
             const Page header = pager.header_span(page.header);
-            draw_span(painter, doc, device.width(), header.top, header.bottom, 0.0);
+            draw_span(painter, doc, scale, width, header.top, header.bottom, 0.0);
             at = header.bottom - header.top;
         }
-        draw_span(painter, doc, device.width(), page.top, page.bottom, at);
+        draw_span(painter, doc, scale, width, page.top, page.bottom, at);
         painter.save();
         painter.setFont(print_layout::font(kFooterFontPoints));
         painter.setPen(QColor(0x7f, 0x8c, 0x8d));

@@ -17,6 +17,10 @@ double layout_pixels_per_point();
 // The last table at the top level of the document, or null.
 QTextTable* last_table(QTextDocument& doc);
 
+// Keeps `row` of a data table (counted from its first row, header rows included) on the page of
+// the row above it: no page ends between the two.
+void keep_with_row_above(QTextTable& table, int row);
+
 struct PageOptions {
     // Resources the HTML's <img> elements name; null images are left out.
     QHash<QString, QImage> images;
@@ -32,6 +36,7 @@ struct PageOptions {
 // a page (then between their lines of text), and whose last row (a total) never stands alone on
 // a page; between the lines of paragraphs; after other tables, which stay whole. A page that
 // carries on a data table begins with its header rows, and every page ends in "Page n of m".
+// Content wider than the printable width is shrunk onto it, never clipped.
 // (Qt's own pagination carries a row's last lines over to the next page, or stretches a row down
 // to the margin.) Throws std::runtime_error when the device cannot be painted on.
 void paint_html_pages(QPagedPaintDevice& device, const QString& html, const PageOptions& options = {});

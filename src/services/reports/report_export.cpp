@@ -69,14 +69,16 @@ bool balance_sheet_writes(const QString& text)
     return has_digit(text) && !trimmed.startsWith(QStringLiteral("Total ")) && !trimmed.startsWith(QStringLiteral("Net Assets"));
 }
 
-// Visits the rows the search left visible, depth first; a hidden row hides those below it.
-void visit_visible(const std::vector<ReportRow>& rows, const std::function<void(const ReportRow&)>& visit)
+// Visits the rows the search left visible, depth first, each with the row it stands under (null
+// at the top); a hidden row hides those below it.
+void visit_visible(const std::vector<ReportRow>& rows, const ReportRow* parent,
+                   const std::function<void(const ReportRow&, const ReportRow*)>& visit)
 {
     for (const ReportRow& row : rows) {
         if (row.hidden)
             continue;
-        visit(row);
-        visit_visible(row.children, visit);
+        visit(row, parent);
+        visit_visible(row.children, &row, visit);
     }
 }
 
@@ -152,10 +154,16 @@ std::optional<ExportTable> export_table(const ReportTree& tree, ReportTab tab, c
 
     double debit_sum = 0.0;
     double credit_sum = 0.0;
-    visit_visible(tree.rows, [&](const ReportRow& row) {
+    int lines_under = 0;
+    visit_visible(tree.rows, nullptr, [&](const ReportRow& row, const ReportRow* parent) {
         const QString account = row.text(column::kAccount);
         switch (tab) {
         case ReportTab::GeneralLedger:
+            // An account's heading stays on the page of its first two lines.
+            if (!parent)
+                lines_under = 0;
+            else if (lines_under++ < 2)
+                table.kept_with_above << table.rows.size();
             table.rows << cleaned_cells(row);
             break;
         case ReportTab::TrialBalance:

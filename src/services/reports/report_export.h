@@ -23,6 +23,9 @@ QString report_name(ReportTab tab);
 struct ExportTable {
     QStringList headers;
     QVector<QStringList> rows;
+    // Rows a printed page keeps with the row above them (indices into `rows`): the first two
+    // lines under a general ledger account, so that its heading never ends a page alone.
+    QVector<int> kept_with_above;
 };
 
 // A text holding a digit loses "£", "$", "€" and "," and is trimmed; the home currency's sign in

@@ -75,6 +75,15 @@ TableRows table_rows(const QVector<QStringList>& rows)
     return table;
 }
 
+// The period stands under the report's name, and an account heading with its first lines.
+TablePrintOptions print_options(const reports::ExportTable& table)
+{
+    TablePrintOptions options;
+    options.title_lines = true;
+    options.kept_with_above = table.kept_with_above;
+    return options;
+}
+
 }  // namespace
 
 void ReportsPage::export_csv()
@@ -100,7 +109,7 @@ void ReportsPage::export_pdf()
     const auto tab = static_cast<reports::ReportTab>(tabs->currentIndex());
     ImportExportHelper::export_to_pdf(table_rows(table->rows), table->headers,
                                       reports::report_document_title(tab, get_company_name(), from_date->date(), to_date->date()),
-                                      QString(), this);
+                                      QString(), this, QString(), print_options(*table));
 }
 
 void ReportsPage::print_data()
@@ -113,5 +122,5 @@ void ReportsPage::print_data()
     const auto tab = static_cast<reports::ReportTab>(tabs->currentIndex());
     ImportExportHelper::print_data(table_rows(table->rows), table->headers,
                                    reports::report_document_title(tab, get_company_name(), from_date->date(), to_date->date()),
-                                   this);
+                                   this, print_options(*table));
 }
