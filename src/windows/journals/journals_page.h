@@ -108,7 +108,8 @@ private:
     void _run_row_action(int row, int button);
     // Runs an import, shows its messages and reloads the list after it stored anything; an
     // unexpected failure is shown after `error_intro`.
-    void _run_import(const QString& error_intro, const std::function<journals::ImportOutcome()>& import);
+    void _run_import(const QString& error_intro,
+                     const std::function<journals::ImportOutcome(const ImportProgress&)>& import);
     QString _currency_sign();
 
     // What the rows show besides their records, read once per load; the search asks the
