@@ -212,8 +212,8 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) : path_(p
 SqliteConnection::~SqliteConnection()
 {
     forget_opening(this);
-    for (sqlite3_stmt* stmt : qAsConst(cache_))
-        sqlite3_finalize(stmt);
+    for (const CachedStatement& cached : qAsConst(cache_))
+        sqlite3_finalize(cached.stmt);
     cache_.clear();
     if (db_)
         sqlite3_close_v2(db_);
@@ -228,8 +228,12 @@ void SqliteConnection::fail(int code) const
 
 sqlite3_stmt* SqliteConnection::acquire(const QString& sql)
 {
-    if (sqlite3_stmt* cached = cache_.take(sql))
-        return cached;
+    const auto cached = cache_.find(sql);
+    if (cached != cache_.end()) {
+        sqlite3_stmt* stmt = cached->stmt;
+        cache_.erase(cached);
+        return stmt;
+    }
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
@@ -253,15 +257,20 @@ void SqliteConnection::release(const QString& sql, sqlite3_stmt* stmt)
         sqlite3_finalize(stmt);
         return;
     }
-    // A full cache makes room (any one entry goes). Refusing newcomers instead would leave every
-    // statement of the program's later work (after the start-up's many) to be prepared anew at
-    // each call, a loop of 50,000 updates included.
+    // A full cache makes room by letting go of the statement used longest ago. Refusing newcomers
+    // instead would leave every statement of the program's later work (after the start-up's many)
+    // to be prepared anew at each call; letting any one go could drop, on every row of a loop, a
+    // statement the loop uses next.
     if (cache_.size() >= kStatementCacheLimit) {
-        const auto evicted = cache_.begin();
-        sqlite3_finalize(evicted.value());
+        auto evicted = cache_.begin();
+        for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+            if (it->last_use < evicted->last_use)
+                evicted = it;
+        }
+        sqlite3_finalize(evicted->stmt);
         cache_.erase(evicted);
     }
-    cache_.insert(sql, stmt);
+    cache_.insert(sql, {stmt, ++uses_});
 }
 
 Records SqliteConnection::query(const QString& sql, const QVariantList& params)

@@ -90,6 +90,12 @@ private:
     QString path_;
     sqlite3* db_ = nullptr;
     // Prepared statements are kept for reuse; a statement in use by an outer loop is taken out
-    // of the cache, so a nested call with the same text prepares its own.
-    QHash<QString, sqlite3_stmt*> cache_;
+    // of the cache, so a nested call with the same text prepares its own. A full cache lets go of
+    // the statement used longest ago: statements of a loop stay, those of the start-up go.
+    struct CachedStatement {
+        sqlite3_stmt* stmt = nullptr;
+        quint64 last_use = 0;
+    };
+    QHash<QString, CachedStatement> cache_;
+    quint64 uses_ = 0;
 };
