@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr int kMargin = 4;
+constexpr int kMargin = 3;
 constexpr int kSpacing = 4;
-constexpr int kPadding = 8;
+constexpr int kPadding = 5;
 
 const QColor kDisabledFill(QStringLiteral("#cccccc"));
 const QColor kDisabledText(QStringLiteral("#666666"));

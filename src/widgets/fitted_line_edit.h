@@ -13,4 +13,9 @@ public:
 
     // The width that shows the whole placeholder: its text, QLineEdit's margins and the frame.
     int placeholder_width() const;
+    // The same for any text, such as the field's own.
+    int width_for(const QString& text) const;
 };
+
+// The outer width at which `edit` shows `text` whole: the text, QLineEdit's margins and the frame.
+int line_edit_width_for(const QLineEdit* edit, const QString& text);

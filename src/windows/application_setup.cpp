@@ -1,5 +1,6 @@
 #include "windows/application_setup.h"
 
+#include "widgets/screen_fit.h"
 #include "widgets/wheel_guard.h"
 
 #include <QApplication>
@@ -29,4 +30,5 @@ void configure_application(QApplication& app)
     QApplication::setStyle(QStringLiteral("Fusion"));
     app.setStyleSheet(menu_style_sheet());
     install_wheel_guard(app);
+    install_screen_fit(app);
 }

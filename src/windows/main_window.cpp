@@ -10,13 +10,12 @@
 #include "services/shell/user_accounts.h"
 #include "storage/database.h"
 #include "widgets/loading_overlay.h"
+#include "widgets/screen_fit.h"
 #include "windows/developer_page_hooks.h"
 #include "windows/reports/reports_page.h"
 #include "windows/window_manager.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -66,8 +65,8 @@ void MainWindow::init_ui()
     setWindowTitle(window_title_from_setting(app_title));
 
     setMinimumSize(minimum_window_size());
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect screen_rect = screen ? screen->geometry() : QRect(0, 0, 1280, 800);
+    // The room the screen offers a window, without the desktop's panels.
+    const QRect screen_rect = available_screen_area();
     metrics_ = chrome_metrics(screen_rect.width());
     resize(initial_window_size(screen_rect.size()));
     QTimer::singleShot(0, this, &MainWindow::center_window);
@@ -209,11 +208,8 @@ void MainWindow::_show_replaced_demo_notice(const std::optional<ReplacedDatabase
 
 void MainWindow::center_window()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
     QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
+    frame.moveCenter(available_screen_area(this).center());
     move(frame.topLeft());
 }
 

@@ -32,9 +32,9 @@ QPushButton* make_action_button(const QString& text, const QString& colour, cons
     auto* button = new QPushButton(text);
     QString style;
     if (colour.isEmpty()) {
-        style = QStringLiteral("QPushButton { font-size: 10px; padding: 2px 8px; }");
+        style = QStringLiteral("QPushButton { font-size: 10px; padding: 2px 4px; }");
     } else {
-        style = QStringLiteral("QPushButton { background-color: %1; color: white; font-size: 10px; padding: 2px 8px; "
+        style = QStringLiteral("QPushButton { background-color: %1; color: white; font-size: 10px; padding: 2px 4px; "
                                "border: none; border-radius: 3px; }"
                                "QPushButton:hover { background-color: %2; }")
                     .arg(colour, hover_colour.isEmpty() ? colour : hover_colour);
@@ -48,8 +48,8 @@ QWidget* action_cell(std::initializer_list<QPushButton*> buttons)
 {
     auto* cell = new QWidget;
     auto* layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(4);
+    layout->setContentsMargins(1, 2, 1, 2);
+    layout->setSpacing(3);
     for (QPushButton* button : buttons)
         layout->addWidget(button);
     layout->addStretch();
@@ -59,7 +59,8 @@ QWidget* action_cell(std::initializer_list<QPushButton*> buttons)
 QVBoxLayout* tab_layout(QWidget* tab)
 {
     auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(10, 10, 10, 10);
+    // The page keeps the side margins: a list is as wide as the tab bar above it.
+    layout->setContentsMargins(0, 10, 0, 10);
     layout->setSpacing(10);
     return layout;
 }

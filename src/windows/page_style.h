@@ -31,7 +31,8 @@ QPushButton* make_action_button(const QString& text, const QString& colour = QSt
 // A cell widget holding the buttons side by side.
 QWidget* action_cell(std::initializer_list<QPushButton*> buttons);
 
-// The layout of a ledger page's tab: margins and spacing of 10.
+// The layout of a ledger page's tab: spacing of 10, margins of 10 above and below, none at the
+// sides (the page has its own).
 QVBoxLayout* tab_layout(QWidget* tab);
 
 // A ledger tab's green "Add ..." button (black bold text) on the right of its own row.

@@ -2,6 +2,7 @@
 #include "support/recording_attachment_opener.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
+#include "support/table_cells.h"
 
 #include "core/app_clock.h"
 #include "windows/banking/bank_account_card.h"
@@ -175,6 +176,72 @@ TEST_F(BankingPageTest, TheGridFollowsThePageWidth)
     EXPECT_EQ(row, 2);
     EXPECT_EQ(column, 0);
     EXPECT_EQ(page->cards_grid->spacing(), 15);
+}
+
+// "87/65/4321" typed into the register's date filter is marked and refused as the dashboard
+// refuses a date, and gives the register no bound; a real date is kept and bounds it.
+TEST_F(BankingPageTest, ADateFilterThatIsNoDateIsMarkedAndRefused)
+{
+    book.add_bank_line(current, "2024-01-05", 10.0, QVariant(), "Early");
+    book.add_bank_line(current, "2024-03-05", 20.0, QVariant(), "Late");
+    ScriptedUserInteraction ui;
+    open_page();
+    page->select_account(current);
+    QApplication::setActiveWindow(page.get());
+    page->date_from->setFocus();
+    QTest::keyClicks(page->date_from, QStringLiteral("87654321"));
+    QTest::keyClick(page->date_from, Qt::Key_Return);
+    EXPECT_TRUE(ui.saw(Kind::Warning, "Invalid Date", "Please enter a valid date in dd/mm/yyyy format."))
+        << ui.transcript().toStdString();
+    EXPECT_TRUE(page->date_from->styleSheet().contains("#ffe6e6"));
+    EXPECT_EQ(page->register_model->rowCount(), 2);
+
+    ui.clear();
+    page->date_from->selectAll();
+    QTest::keyClicks(page->date_from, QStringLiteral("01022024"));
+    QTest::keyClick(page->date_from, Qt::Key_Return);
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.transcript().toStdString();
+    EXPECT_FALSE(page->date_from->styleSheet().contains("#ffe6e6"));
+    EXPECT_EQ(page->register_model->rowCount(), 1);
+}
+
+// The register sizes its columns by their contents: a long nominal name shows whole and the
+// description takes the rest; where the room runs out the description and the nominal name give
+// way, the longer first, and every title, figure and the row's buttons stay whole and in sight.
+TEST_F(BankingPageTest, RegisterColumnsFollowTheirContentsAndTheDescriptionTakesTheRest)
+{
+    book.add_account(QStringLiteral("2050"), QStringLiteral("Professional Subscriptions and Memberships"),
+                     QStringLiteral("Admin Expenses"));
+    book.add_bank_line(current, "2024-01-05", -45.0, QStringLiteral("2050"),
+                       "Invoice Payment - Customer annual membership renewal of the institute");
+    ScriptedUserInteraction ui;
+    open_page();
+    page->select_account(current);
+    QTableView* table = page->transactions_table;
+    QHeaderView* header = table->horizontalHeader();
+    using Column = BankRegisterModel::Column;
+    auto text_width = [table](int column) {
+        return table->fontMetrics().horizontalAdvance(table->model()->index(0, column).data().toString());
+    };
+    for (const int width : {2000, 1000}) {
+        SCOPED_TRACE(width);
+        page->resize(width, 900);
+        QApplication::processEvents();
+        const int room = table->viewport()->width();
+        EXPECT_LE(header->sectionViewportPosition(Column::Actions) + header->sectionSize(Column::Actions), room);
+        for (const int column : {Column::Date, Column::Description, Column::MoneyOut, Column::Balance,
+                                 Column::Nominal, Column::Attachment, Column::Actions})
+            EXPECT_GE(header->sectionSize(column), testing_support::title_width(table, column)) << column;
+        EXPECT_GE(header->sectionSize(Column::MoneyOut), text_width(Column::MoneyOut));
+        if (width == 2000) {
+            EXPECT_GE(header->sectionSize(Column::Nominal), text_width(Column::Nominal));
+            EXPECT_GE(header->sectionSize(Column::Description), text_width(Column::Description));
+            // Nothing left over beside the description.
+            EXPECT_NEAR(header->sectionViewportPosition(Column::Actions) + header->sectionSize(Column::Actions), room, 1);
+        } else {
+            EXPECT_LT(header->sectionSize(Column::Description), text_width(Column::Description));
+        }
+    }
 }
 
 TEST_F(BankingPageTest, SelectingACardShowsItsRegisterUntilTheNextReload)

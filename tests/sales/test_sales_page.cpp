@@ -16,6 +16,7 @@
 #include "support/user_fixtures.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/action_buttons_delegate.h"
+#include "widgets/fitted_line_edit.h"
 #include "windows/main_window.h"
 #include "windows/sales_ledger/bulk_receipt_dialog.h"
 #include "windows/trade_ledgers/party_dialog.h"
@@ -190,8 +191,56 @@ TEST_F(SalesPageTest, TheInvoiceGridShowsAccountsAndTotalsWhole)
                  {InvoiceDialog::UnitPrice, dialog.unit_price_input(0)},
                  {InvoiceDialog::LineTotal, dialog.line_total_label(0)}};
     for (const auto& c : cells) {
-        EXPECT_GE(dialog.lines_table->columnWidth(c.column), c.cell->sizeHint().width()) << c.column;
-        EXPECT_GE(c.cell->width(), c.cell->sizeHint().width()) << c.column;
+        // A price field asks for the room of its text, not a line edit's usual width.
+        const auto* field = qobject_cast<QLineEdit*>(c.cell);
+        const int needed = field ? line_edit_width_for(field, field->text()) : c.cell->sizeHint().width();
+        EXPECT_GE(dialog.lines_table->columnWidth(c.column), needed) << c.column;
+        EXPECT_GE(c.cell->width(), needed) << c.column;
+    }
+}
+
+// The N/C box completes against the chart by code or name and takes no text that names no
+// account: keys typed onto the prompt replace it rather than join it ("-- Select N/C --1000"),
+// a key that would leave text no account contains is refused, and the typing, ended, picks the
+// account it names when it names one.
+TEST_F(SalesPageTest, TheNominalBoxCompletesAgainstTheChartAndRefusesWhatNamesNoAccount)
+{
+    const struct {
+        const char* keys;
+        const char* shown;  // the box's text once the typing ended
+        QString saved_code;
+    } cases[] = {
+        {"1000", "1000 - Sales", SalesBook::sales()},
+        {"other", "1100 - Other Income", SalesBook::other_income()},
+        {"SALES", "1000 - Sales", SalesBook::sales()},
+        // Both accounts hold "1": the text stays, naming none.
+        {"1", "1", QString()},
+        // "z" names no account: refused, the prompt stays.
+        {"zz", "-- Select N/C --", QString()},
+        // A code and its separator name the code's account.
+        {"1100 - ", "1100 - Other Income", SalesBook::other_income()},
+        // What follows a refused key still counts.
+        {"o9ther", "1100 - Other Income", SalesBook::other_income()},
+    };
+    ASSERT_EQ(SalesBook::other_income(), QStringLiteral("1100"));
+    InvoiceDialog dialog(db(), nullptr, std::nullopt, QStringLiteral("admin"));
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    const QString prompt = QStringLiteral("-- Select N/C --");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        QComboBox* nominal = dialog.nominal_code_combo(0);
+        nominal->setCurrentIndex(0);
+        QLineEdit* typed = nominal->lineEdit();
+        nominal->setFocus();
+        typed->end(false);
+        QTest::keyClicks(nominal, QString::fromLatin1(c.keys));
+        EXPECT_TRUE(typed->text() == prompt || !typed->text().contains(prompt)) << typed->text().toStdString();
+        // The typing ends as the focus moves on.
+        dialog.description_input(0)->setFocus();
+        EXPECT_FALSE(nominal->hasFocus());
+        EXPECT_EQ(nominal->currentText(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(dialog.lines_table->resolved_nominal_code(0), c.saved_code);
     }
 }
 

@@ -84,6 +84,16 @@ void make_chart_database(const QString& path, int accounts, const QString& label
     }
 }
 
+void add_sample_books(const QString& path)
+{
+    SqliteConnection(path).execute_script(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS journal_entries (id INTEGER PRIMARY KEY AUTOINCREMENT, entry_date TEXT, reference TEXT);"
+        "INSERT INTO journal_entries (entry_date, reference) VALUES ('2026-01-31', 'J001');"
+        "CREATE TABLE IF NOT EXISTS bank_transactions (id INTEGER PRIMARY KEY AUTOINCREMENT, transaction_date TEXT,"
+        " amount REAL);"
+        "INSERT INTO bank_transactions (transaction_date, amount) VALUES ('2026-01-31', 12.5);"));
+}
+
 QString database_label(const QString& path)
 {
     try {

@@ -41,6 +41,8 @@ private:
 // `min_size` is given, padding that makes the file at least that large.
 void make_chart_database(const QString& path, int accounts, const QString& label = QString(), qint64 min_size = 0,
                          bool with_company_settings = true);
+// Adds books to such a file: a journal and a bank transaction, in tables of those names.
+void add_sample_books(const QString& path);
 // The business_name of the file's company_settings row; empty when unreadable.
 QString database_label(const QString& path);
 // The rows of a table; -1 when the file or the table cannot be read.

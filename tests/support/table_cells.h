@@ -17,13 +17,28 @@ inline QStringList column_texts(const QTableWidget* table, int column)
     return cells;
 }
 
-// A shown list's "S/No" column follows its title and numbers: never narrower than "S/No".
+// What a column's title needs to show whole: room for the sort arrow only on the column that
+// shows it.
+inline int title_width(const QTableView* table, int column)
+{
+    auto* header = const_cast<QHeaderView*>(table->horizontalHeader());
+    if (!header->isSortIndicatorShown() || header->sortIndicatorSection() == column)
+        return header->sectionSizeHint(column);
+    header->setSortIndicatorShown(false);
+    const int width = header->sectionSizeHint(column);
+    header->setSortIndicatorShown(true);
+    return width;
+}
+
+// A shown list's "S/No" column follows its title and numbers: never narrower than "S/No" or its
+// widest number.
 inline void expect_serial_column_whole(const QTableView* table, int column)
 {
-    const QHeaderView* header = table->horizontalHeader();
     ASSERT_EQ(table->model()->headerData(column, Qt::Horizontal).toString(), QStringLiteral("S/No"));
-    EXPECT_EQ(header->sectionResizeMode(column), QHeaderView::ResizeToContents);
-    EXPECT_GE(table->columnWidth(column), header->sectionSizeHint(column));
+    EXPECT_GE(table->columnWidth(column), title_width(table, column));
+    // QTableView hides the public measure of QAbstractItemView.
+    const QAbstractItemView* view = table;
+    EXPECT_GE(table->columnWidth(column), view->sizeHintForColumn(column));
 }
 
 }  // namespace testing_support

@@ -8,6 +8,8 @@
 #include "services/banking/bank_accounts.h"
 #include "storage/database.h"
 #include "storage/money.h"
+#include "widgets/entry_fields.h"
+#include "widgets/flow_layout.h"
 #include "windows/banking/bank_account_card.h"
 #include "windows/banking/bank_account_dialog.h"
 #include "windows/banking/bank_register_model.h"
@@ -44,6 +46,7 @@ QLineEdit* date_box(QWidget* parent)
     box->setPlaceholderText(QStringLiteral("dd/mm/yyyy"));
     box->setInputMask(QStringLiteral("99/99/9999"));
     box->setMinimumWidth(95);
+    check_typed_date(box);
     return box;
 }
 
@@ -82,20 +85,23 @@ void BankingPage::_build_ui()
     year_end_label->setStyleSheet(QStringLiteral("color: #7f8c8d;"));
     title_column->addWidget(year_end_label);
     header->addLayout(title_column);
-    header->addStretch(1);
+    // The count, the total and the button take the width left, aligned right, and wrap onto a
+    // second row rather than widen the page past a small screen.
+    auto* header_flow = new FlowLayout;
     account_count_label = plain_label(QStringLiteral("Accounts: 0"), content);
     account_count_label->setStyleSheet(QStringLiteral("font-size: 14px; color: #2c3e50;"));
-    header->addWidget(account_count_label);
+    header_flow->addWidget(account_count_label);
     total_label = plain_label(QStringLiteral("Total Cash & Bank: ") + format_money(0, QStringLiteral("£")), content);
     total_label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: white; "
                                               "background-color: #27ae60; border-radius: 12px; padding: 6px 14px;"));
-    header->addWidget(total_label);
+    header_flow->addWidget(total_label);
     add_account_btn = new QPushButton(QStringLiteral("Add Bank Account"), content);
     add_account_btn->setStyleSheet(QStringLiteral("QPushButton { background-color: #3498db; color: white; "
                                                   "border: none; border-radius: 4px; padding: 8px 16px; "
                                                   "font-weight: bold; } QPushButton:hover { background-color: #2980b9; }"));
     connect(add_account_btn, &QPushButton::clicked, this, [this] { show_add_account_dialog(); });
-    header->addWidget(add_account_btn);
+    header_flow->addWidget(add_account_btn);
+    header->addLayout(header_flow, 1);
     layout->addLayout(header);
     _update_year_end_label();
 
@@ -160,9 +166,12 @@ void BankingPage::_build_transaction_section(QWidget* parent)
     for (QWidget* widget : {static_cast<QWidget*>(add_transaction_btn), static_cast<QWidget*>(transfer_btn),
                             static_cast<QWidget*>(search_input), static_cast<QWidget*>(clear_search_btn)})
         actions->addWidget(widget);
-    actions->addStretch(1);
+    // The file buttons take the width left, aligned right, and wrap onto a second row rather
+    // than widen the page past a small screen.
+    auto* files = new FlowLayout;
     for (QPushButton* button : {import_csv_btn, sample_csv_btn, export_csv_btn, export_pdf_btn})
-        actions->addWidget(button);
+        files->addWidget(button);
+    actions->addLayout(files, 1);
     layout->addLayout(actions);
 
     auto* bulk = new QHBoxLayout();

@@ -126,6 +126,7 @@ private:
     void _build_ui();
     void _build_transaction_section(QWidget* parent);
     void _build_register_table(QWidget* parent);
+    void _fit_register_columns();
     void _make_select_all_checkbox();
     void _position_select_all_checkbox();
     void _update_year_end_label();

@@ -10,6 +10,8 @@
 #include "storage/database.h"
 #include "storage/money.h"
 #include "widgets/action_buttons_delegate.h"
+#include "widgets/column_fit.h"
+#include "widgets/entry_fields.h"
 #include "widgets/tick_box_delegate.h"
 #include "windows/banking/bank_register_model.h"
 #include "windows/banking/nominal_code_dialog.h"
@@ -45,21 +47,9 @@ void BankingPage::_build_register_table(QWidget* parent)
     transactions_table->setItemDelegateForColumn(Column::Actions, actions_delegate);
 
     QHeaderView* header = transactions_table->horizontalHeader();
-    const struct {
-        int column;
-        int width;
-        QHeaderView::ResizeMode mode;
-    } sizing[] = {
-        {Column::Tick, 50, QHeaderView::Fixed},           {Column::Date, 120, QHeaderView::ResizeToContents},
-        {Column::Description, 280, QHeaderView::Stretch}, {Column::MoneyIn, 140, QHeaderView::ResizeToContents},
-        {Column::MoneyOut, 140, QHeaderView::ResizeToContents}, {Column::Balance, 150, QHeaderView::ResizeToContents},
-        {Column::Nominal, 250, QHeaderView::Stretch},     {Column::Attachment, 80, QHeaderView::Fixed},
-        {Column::Actions, 120, QHeaderView::Fixed},
-    };
-    for (const auto& column : sizing) {
-        header->resizeSection(column.column, column.width);
-        header->setSectionResizeMode(column.column, column.mode);
-    }
+    // The tick box's column; the others follow their contents at each fill (_fit_register_columns).
+    header->resizeSection(Column::Tick, 50);
+    header->setSectionResizeMode(Column::Tick, QHeaderView::Fixed);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::DescendingOrder);
     transactions_table->setSortingEnabled(true);
@@ -140,10 +130,19 @@ void BankingPage::filter_transactions()
     }
     // Sorts again by the column the user chose, if any.
     transactions_table->setSortingEnabled(true);
+    _fit_register_columns();
     update_running_total();
     update_bulk_action_visibility();
     update_select_all_checkbox();
     QTimer::singleShot(100, this, &BankingPage::_position_select_all_checkbox);
+}
+
+void BankingPage::_fit_register_columns()
+{
+    using Column = BankRegisterModel::Column;
+    // Dates, amounts, nominal names and the buttons whole; the description takes the rest, and
+    // gives way first (then the nominal) where the room runs out.
+    fit_columns_in_view(transactions_table, {Column::Description, Column::Nominal}, Column::Description);
 }
 
 void BankingPage::on_transaction_checkbox_changed(qint64 trans_id, bool checked)
@@ -283,8 +282,11 @@ void BankingPage::clear_date_filters()
         const QSignalBlocker block_from(date_from);
         const QSignalBlocker block_to(date_to);
         const QSignalBlocker block_search(search_input);
-        date_from->clear();
-        date_to->clear();
+        for (QLineEdit* box : {date_from, date_to}) {
+            box->clear();
+            // Empty now: an invalid date's marking goes with it.
+            validate_date_field(box, this);
+        }
         search_input->clear();
     }
     selected_transactions.clear();

@@ -9,6 +9,7 @@
 #include "windows/chart_of_accounts/account_dialog.h"
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/column_fit.h"
+#include "widgets/flow_layout.h"
 #include "windows/page_style.h"
 
 #include <QHBoxLayout>
@@ -99,7 +100,6 @@ void ChartOfAccountsPage::init_ui()
 
     auto* header = new QHBoxLayout;
     header->addWidget(_bold_label(kTitle, 24));
-    header->addStretch();
     import_btn = _header_button(QStringLiteral("📥 Import CSV"), QStringLiteral("Import data from CSV"));
     export_btn = _header_button(QStringLiteral("📤 Export CSV"), QStringLiteral("Export data to CSV"));
     export_pdf_btn = _header_button(QStringLiteral("📄 Export PDF"), QStringLiteral("Export to PDF"));
@@ -107,8 +107,12 @@ void ChartOfAccountsPage::init_ui()
     sample_btn = _header_button(QStringLiteral("📋 Sample CSV"), QStringLiteral("Download sample CSV template"));
     add_btn = new QPushButton(QStringLiteral("Add Account"));
     add_btn->setStyleSheet(coloured_button_style(QStringLiteral("#27ae60"), QStringLiteral("#229954")));
+    // The buttons take the width left, aligned right, and wrap onto a second row rather than
+    // squeeze the title or themselves.
+    auto* buttons = new FlowLayout;
     for (QPushButton* button : {import_btn, export_btn, export_pdf_btn, print_btn, sample_btn, add_btn})
-        header->addWidget(button);
+        buttons->addWidget(button);
+    header->addLayout(buttons, 1);
     connect(import_btn, &QPushButton::clicked, this, &ChartOfAccountsPage::import_csv);
     connect(export_btn, &QPushButton::clicked, this, &ChartOfAccountsPage::export_csv);
     connect(export_pdf_btn, &QPushButton::clicked, this, &ChartOfAccountsPage::export_pdf);
@@ -316,13 +320,9 @@ void ChartOfAccountsPage::display_accounts(const QVector<Account>& accounts)
                                                  {edit_tip, delete_tip});
         accounts_table->setItem(row, ActionsColumn, actions);
     }
-    accounts_table->resizeColumnsToContents();
-    // Long names and categories are cut short (their tool tips hold them whole), so that the
-    // buttons stay in sight beside the category panel.
-    for (const auto& [column, widest] : {std::pair{NameColumn, 220}, std::pair{CategoryColumn, 170}}) {
-        if (accounts_table->columnWidth(column) > widest)
-            accounts_table->setColumnWidth(column, widest);
-    }
+    // Where the room runs out, long names and categories are cut short (their tool tips hold them
+    // whole), so that the buttons stay in sight beside the category panel.
+    fit_columns_in_view(accounts_table, {NameColumn, CategoryColumn, ParentColumn, TypeColumn});
     accounts_table->setUpdatesEnabled(true);
     accounts_count_label->setText(QStringLiteral("Total: %1 account(s)").arg(accounts.size()));
 }

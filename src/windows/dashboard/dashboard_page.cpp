@@ -7,6 +7,7 @@
 #include "services/reports/report_period.h"
 #include "services/reports/report_rows.h"
 #include "storage/database.h"
+#include "widgets/entry_fields.h"
 #include "windows/dashboard/customize_dashboard_dialog.h"
 #include "windows/dashboard/dashboard_card.h"
 
@@ -31,7 +32,6 @@ namespace {
 
 // The field is 100 pixels wide: a smaller font keeps a whole date in view.
 const QString kFieldStyle = QStringLiteral("QLineEdit { padding: 2px; font-size: 12px; }");
-const QString kInvalidFieldStyle = QStringLiteral("QLineEdit { padding: 2px; font-size: 12px; background-color: #ffe6e6; border: 1px solid #ff0000; }");
 
 }  // namespace
 
@@ -240,21 +240,7 @@ void DashboardPage::navigate_to_year_end()
     _compute_summary();
 }
 
-bool DashboardPage::validate_date_field(QLineEdit* field)
-{
-    const QString text = field->text().trimmed();
-    if (text.isEmpty())
-        return false;
-    if (const std::optional<QDate> date = dashboard::read_typed_date(text)) {
-        field->setText(date->toString(QStringLiteral("dd/MM/yyyy")));
-        field->setStyleSheet(kFieldStyle);
-        return true;
-    }
-    field->setStyleSheet(kInvalidFieldStyle);
-    user_interaction().warning(this, QStringLiteral("Invalid Date"),
-                               QStringLiteral("Please enter a valid date in dd/mm/yyyy format.\nExample: 01/01/2024"));
-    return false;
-}
+bool DashboardPage::validate_date_field(QLineEdit* field) { return ::validate_date_field(field, this); }
 
 void DashboardPage::on_date_changed()
 {

@@ -210,10 +210,8 @@ void BillsTab::_display_filtered_bills(const QVector<int>& positions)
     QHeaderView* header = bills_table->horizontalHeader();
     header->setSectionResizeMode(BillListModel::Tick, QHeaderView::Fixed);
     bills_table->setColumnWidth(BillListModel::Tick, 30);
-    // "S/No" and its numbers whole, however many rows.
-    fit_columns_to_contents(header, {BillListModel::SerialNo});
-    for (int column = BillListModel::Number; column <= BillListModel::Attachment; ++column)
-        bills_table->resizeColumnToContents(column);
+    // The supplier and the status give way first where the room runs out: "Preview" stays in sight.
+    fit_columns_in_view(bills_table, {BillListModel::Supplier, BillListModel::Status});
     _place_bill_select_all_checkbox_later();
 }
 

@@ -56,14 +56,16 @@ void DebitNotesTab::load_debit_notes()
         const QStringList cells = {QString::number(row + 1), note.debit_note_number, note.bill_number,
                                    note.supplier_text,       purchase_date_display(note.debit_note_date),
                                    note.total_text,          note.status};
-        for (int column = 0; column < cells.size(); ++column)
-            debit_notes_table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+        for (int column = 0; column < cells.size(); ++column) {
+            auto* item = new QTableWidgetItem(cells.at(column));
+            item->setToolTip(cells.at(column));
+            debit_notes_table->setItem(row, column, item);
+        }
         debit_notes_table->setCellWidget(row, 7, _debit_note_actions(note));
     }
-    debit_notes_table->resizeColumnsToContents();
-    // "S/No" and its numbers whole, however many rows.
-    fit_columns_to_contents(debit_notes_table->horizontalHeader(), {0});
     debit_notes_table->horizontalHeader()->setStretchLastSection(true);
+    // The supplier and the status give way first where the room runs out: the buttons stay in sight.
+    fit_columns_in_view(debit_notes_table, {3, 6});
     debit_notes_table->setUpdatesEnabled(true);
     filter_debit_notes();
 }

@@ -60,8 +60,11 @@ void PurchaseOrdersTab::load_purchase_orders()
                                    purchase_date_display(order.expected_date),
                                    order.total_text,
                                    order.status_text};
-        for (int column = 0; column < cells.size(); ++column)
-            po_table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+        for (int column = 0; column < cells.size(); ++column) {
+            auto* item = new QTableWidgetItem(cells.at(column));
+            item->setToolTip(cells.at(column));
+            po_table->setItem(row, column, item);
+        }
         if (!order.attachment_path.isEmpty()) {
             auto* clip = new QPushButton(QStringLiteral("📎"));
             clip->setFlat(true);
@@ -73,10 +76,9 @@ void PurchaseOrdersTab::load_purchase_orders()
         }
         po_table->setCellWidget(row, 8, _purchase_order_actions(order));
     }
-    po_table->resizeColumnsToContents();
-    // "S/No" and its numbers whole, however many rows.
-    fit_columns_to_contents(po_table->horizontalHeader(), {0});
     po_table->horizontalHeader()->setStretchLastSection(true);
+    // The supplier and the status give way first where the room runs out: the buttons stay in sight.
+    fit_columns_in_view(po_table, {2, 6});
     po_table->setUpdatesEnabled(true);
     filter_pos();
 }

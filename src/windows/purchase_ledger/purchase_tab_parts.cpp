@@ -24,5 +24,7 @@ QTableWidget* document_list_table()
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSortingEnabled(true);
     table->horizontalHeader()->setStretchLastSection(true);
+    // "S/No" numbers the rows already.
+    table->verticalHeader()->hide();
     return table;
 }

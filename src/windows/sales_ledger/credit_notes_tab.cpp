@@ -209,11 +209,9 @@ void CreditNotesTab::apply_credit_note_filters()
     header->setMinimumSectionSize(20);
     header->setSectionResizeMode(Tick, QHeaderView::Fixed);
     header->resizeSection(Tick, 20);
-    // "S/No" and its numbers whole, however many rows.
-    fit_columns_to_contents(header, {SerialNo});
-    for (int column = Number; column < Actions; ++column)
-        table->resizeColumnToContents(column);
-    header->setSectionResizeMode(Actions, QHeaderView::Stretch);
+    // The customer and the status give way first where the room runs out: the buttons stay in
+    // sight, and the actions take what is left over.
+    fit_columns_in_view(table, {Customer, Status}, Actions);
     table->setUpdatesEnabled(true);
     update_cn_running_total();
 }

@@ -64,6 +64,8 @@ DocumentTabParts build_document_tab(QWidget* tab, const QString& add_text, const
     dates->addWidget(new QLabel(QStringLiteral("Date To:")));
     parts.date_to = create_date_input(QDate(), 100, tab);
     dates->addWidget(parts.date_to);
+    for (QLineEdit* field : {parts.date_from, parts.date_to})
+        check_typed_date(field);
     dates->addStretch();
     layout->addLayout(dates);
     parts.strip = running_total_strip(&parts.strip_label);

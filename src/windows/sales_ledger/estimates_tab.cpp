@@ -202,12 +202,10 @@ void EstimatesTab::apply_estimate_filters()
         console::print(QStringLiteral("Error filtering estimates: ") + error_text(error));
     }
     QHeaderView* header = table->horizontalHeader();
-    // "S/No" and its numbers whole, however many rows.
-    fit_columns_to_contents(header, {SerialNo});
-    for (int column = Number; column < Actions; ++column)
-        table->resizeColumnToContents(column);
     header->setSectionResizeMode(Actions, QHeaderView::Fixed);
     header->resizeSection(Actions, 350);
+    // The customer and the status give way first where the room runs out: the buttons stay in sight.
+    fit_columns_in_view(table, {Customer, Status});
     table->setUpdatesEnabled(true);
     update_estimate_running_total();
 }

@@ -8,8 +8,8 @@
 #include "storage/money.h"
 #include "documents/user_interaction.h"
 #include "net/rate_fetch_notice.h"
-#include "widgets/column_fit.h"
 #include "widgets/entry_fields.h"
+#include "widgets/fitted_line_edit.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/rate_notice_label.h"
 #include "windows/trade_ledgers/line_grid.h"
@@ -20,8 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -66,29 +64,6 @@ InvoiceDialog::InvoiceDialog(DatabaseService& db, ExchangeRateService* rate_serv
     connect(invoice_date_input, &QLineEdit::textChanged, this, [this] { _on_invoice_date_changed(); });
     connect(lines_table, &LineGrid::lines_changed, this, [this] { _update_total(); });
     building_ = false;
-}
-
-void InvoiceDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous() && !fitted_) {
-        fitted_ = true;
-        _fit_width();
-    }
-}
-
-void InvoiceDialog::_fit_width()
-{
-    // Wider than the first 700 px when the grid needs it to show every column and a description
-    // field of its usual size, as far as the screen allows. Measured when first shown, in the
-    // fonts and styles the cells are drawn with.
-    const QMargins margins = layout()->contentsMargins();
-    const int description = QLineEdit().sizeHint().width();
-    const int description_column = lines_table->column(LineGrid::Description);
-    int wanted = table_width_for_contents(lines_table, description_column, description) + margins.left() + margins.right();
-    if (const QScreen* shown_on = screen())
-        wanted = std::min(wanted, shown_on->availableGeometry().width());
-    resize(std::max(width(), wanted), height());
 }
 
 void InvoiceDialog::_build_form(const std::optional<Record>& invoice)

@@ -57,7 +57,6 @@ public:
     sales::InvoiceSaveResult saved;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool _check_and_save() override;
 
 private:
@@ -79,7 +78,6 @@ private:
     void _on_invoice_date_changed();
     void _update_exchange_rate_label();
     void _update_total();
-    void _fit_width();
 
     ExchangeRateService* rate_service_;
     QString user_name_;
@@ -92,5 +90,4 @@ private:
     QString kept_currency_;
     // While the grid is being built, a customer change leaves the rows alone.
     bool building_ = true;
-    bool fitted_ = false;
 };

@@ -57,8 +57,10 @@ InvoicesTab::InvoicesTab(BasePage& page) : page(page)
     filters->addWidget(new QLabel(QStringLiteral("Date To:")));
     invoice_date_to = create_date_input(QDate(), 100, filter_options_widget);
     filters->addWidget(invoice_date_to);
-    for (QLineEdit* field : {invoice_date_from, invoice_date_to})
+    for (QLineEdit* field : {invoice_date_from, invoice_date_to}) {
         connect(field, &QLineEdit::textChanged, this, [this] { apply_invoice_filters(); });
+        check_typed_date(field);
+    }
 
     auto amount_filter = [&](const QString& text, QCheckBox** box, QComboBox** op, PrefixedAmountInput** value) {
         *box = new QCheckBox(text);
@@ -159,8 +161,6 @@ InvoicesTab::InvoicesTab(BasePage& page) : page(page)
     header->setMinimumSectionSize(20);
     header->setSectionResizeMode(InvoiceListModel::Tick, QHeaderView::Fixed);
     header->resizeSection(InvoiceListModel::Tick, 20);
-    // "S/No" and its numbers whole, however many rows.
-    fit_columns_to_contents(header, {InvoiceListModel::SerialNo});
     header->setSectionResizeMode(InvoiceListModel::Actions, QHeaderView::Stretch);
     measure_few_rows(invoices_table);
     layout->addWidget(invoices_table);
@@ -234,8 +234,11 @@ void InvoicesTab::clear_invoice_filters()
             QSignalBlocker(invoice_total_checkbox), QSignalBlocker(invoice_total_value),
             QSignalBlocker(invoice_balance_checkbox), QSignalBlocker(invoice_balance_value),
             QSignalBlocker(invoice_search_input)};
-        invoice_date_from->clear();
-        invoice_date_to->clear();
+        for (QLineEdit* field : {invoice_date_from, invoice_date_to}) {
+            field->clear();
+            // Empty now: an invalid date's marking goes with it.
+            validate_date_field(field, this);
+        }
         invoice_total_checkbox->setChecked(false);
         invoice_total_value->setValue(0.0);
         invoice_balance_checkbox->setChecked(false);
@@ -251,8 +254,10 @@ void InvoicesTab::clear_invoice_filters()
 void InvoicesTab::_display_filtered_invoices(const QVector<int>& positions)
 {
     invoice_model->set_invoices(all_invoices, positions, CurrencySymbols(*page.db), home_currency(*page.db));
-    for (int column = InvoiceListModel::Number; column <= InvoiceListModel::Status; ++column)
-        invoices_table->resizeColumnToContents(column);
+    // The customer and the status give way first where the room runs out: the buttons stay in
+    // sight, and the actions take what is left over.
+    fit_columns_in_view(invoices_table, {InvoiceListModel::Customer, InvoiceListModel::Status},
+                        InvoiceListModel::Actions);
     update_bulk_action_visibility();
     update_select_all_checkbox();
     QTimer::singleShot(100, this, [this] {

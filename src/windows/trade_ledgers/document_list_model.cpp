@@ -123,7 +123,9 @@ QVariant DocumentListModel::data(const QModelIndex& index, int role) const
         }
         break;
     case Party:
-        if (role == Qt::DisplayRole)
+        // The tool tips hold the name and the status whole where their columns give way to the
+        // buttons.
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return party_text(row);
         break;
     case Date:
@@ -145,7 +147,7 @@ QVariant DocumentListModel::data(const QModelIndex& index, int role) const
             return kRedColour;
         break;
     case Status:
-        if (role == Qt::DisplayRole)
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return _status_text(row);
         if (role == Qt::ForegroundRole) {
             switch (row.shown.tone) {

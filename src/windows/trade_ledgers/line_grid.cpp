@@ -4,17 +4,21 @@
 #include "core/document_totals.h"
 #include "widgets/column_fit.h"
 #include "widgets/entry_fields.h"
+#include "widgets/fitted_line_edit.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/readable_combo.h"
 #include "windows/purchase_ledger/purchase_spin_box.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -28,7 +32,6 @@ LineGridRules make_sales_rules()
 {
     LineGridRules rules;
     rules.nominal_header = QStringLiteral("N/C");
-    rules.nominal_width = 105;
     rules.quantity_header = QStringLiteral("Qty");
     rules.delete_text_colour = QStringLiteral("black");
     rules.typed_codes_as_typed = true;
@@ -40,7 +43,6 @@ LineGridRules make_purchase_rules()
 {
     LineGridRules rules;
     rules.nominal_header = QStringLiteral("Nominal Code");
-    rules.nominal_width = 115;
     rules.quantity_header = QStringLiteral("Quantity");
     rules.spin_box_quantities = true;
     rules.delete_text_colour = QStringLiteral("white");
@@ -58,7 +60,6 @@ LineGridRules make_invoice_rules()
     rules.item_column_last = true;
     rules.item_prompt = QStringLiteral("-- Or Select Item --");
     rules.description_placeholder = QStringLiteral("Type description...");
-    rules.columns_fit_contents = true;
     rules.buttons_take_return = true;
     rules.tell_added_lines = false;
     rules.unlisted_codes_show_item_account = false;
@@ -114,19 +115,9 @@ LineGrid::LineGrid(const LineGridRules& rules, QVector<trade::AccountChoice> acc
     for (int at = 0; at < ColumnCount; ++at)
         labels << titles[std::find(columns_, columns_ + ColumnCount, at) - columns_];
     setHorizontalHeaderLabels(labels);
-    // The description takes what the other columns leave.
-    QHeaderView* header = horizontalHeader();
-    if (rules_.columns_fit_contents) {
-        // Account names, prices and seven-digit totals whole.
-        fit_columns_with_stretch(header, columns_[Description]);
-    } else {
-        const int widths[ColumnCount] = {rules_.nominal_width, 130, 0, 55, 90, 75, 55};
-        for (int logical = 0; logical < ColumnCount; ++logical) {
-            if (widths[logical] > 0)
-                header->resizeSection(columns_[logical], widths[logical]);
-        }
-        header->setSectionResizeMode(columns_[Description], QHeaderView::Stretch);
-    }
+    // Account names, prices and seven-digit totals whole; the description takes what the other
+    // columns leave.
+    fit_columns_with_stretch(horizontalHeader(), columns_[Description]);
     verticalHeader()->setDefaultSectionSize(36);
 }
 
@@ -140,6 +131,7 @@ void LineGrid::set_symbol(const QString& symbol)
         price->_prefix = symbol_ + QLatin1Char(' ');
         if (rules_.reshow_prices_on_new_sign)
             price->setValue(price->value());
+        _fit_price(price);
         _update_line_total(row);
     }
     emit lines_changed();
@@ -158,6 +150,8 @@ QWidget* LineGrid::_make_quantity()
     }
     PrefixedAmountInput* quantity =
         create_amount_input(QStringLiteral("0.00"), QStringLiteral("1.00"), 0.0, 999999.0, 2, QString());
+    // As wide as the largest quantity it takes, not a line edit's usual width.
+    quantity->setMaximumWidth(line_edit_width_for(quantity, QStringLiteral("999,999.00")));
     quantity->setValue(1);
     connect(quantity, &QLineEdit::textChanged, this,
             [this, quantity] { _update_line_total(row_of_cell_widget(this, quantity)); });
@@ -182,15 +176,10 @@ int LineGrid::add_line()
     for (const trade::LineItem& item : items_)
         items->addItem(trade::line_item_text(item, home_sign_), QVariant(item.id));
     apply_readable_combo_stylesheet(items);
-    if (rules_.columns_fit_contents) {
-        // Wide enough for its prompt, not for the longest item name: the list that opens shows
-        // the names whole, and the picked item's texts fill the line's own fields.
-        items->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        items->setMinimumContentsLength(rules_.item_prompt.size());
-    }
     cells[Item] = items;
 
-    auto* description = new QLineEdit;
+    // Asks for room for its whole placeholder.
+    auto* description = new FittedLineEdit;
     description->setPlaceholderText(rules_.description_placeholder);
     cells[Description] = description;
 
@@ -216,8 +205,23 @@ int LineGrid::add_line()
     for (int at = 0; at < ColumnCount; ++at)
         setCellWidget(row, at, cells[std::find(columns_, columns_ + ColumnCount, at) - columns_]);
 
+    // Each list as wide as what it shows, not as its longest entry: the drop-down shows the
+    // entries whole.
+    for (const auto& [combo, column] : {std::pair{nominal, NominalCode}, std::pair{items, Item}}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(0);
+        connect(combo, &QComboBox::currentTextChanged, this, [this, combo = combo, column = column] {
+            _fit_list(combo, column);
+        });
+        _fit_list(combo, column);
+    }
+    _fit_price(price);
+
     // Each handler finds its row anew: deleting a line above moves it.
-    connect(price, &QLineEdit::textChanged, this, [this, price] { _update_line_total(row_of_cell_widget(this, price)); });
+    connect(price, &QLineEdit::textChanged, this, [this, price] {
+        _fit_price(price);
+        _update_line_total(row_of_cell_widget(this, price));
+    });
     connect(items, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this, items] { _on_item_picked(row_of_cell_widget(this, items)); });
     connect(remove, &QPushButton::clicked, this, [this, remove] {
@@ -341,7 +345,23 @@ void LineGrid::_set_quantity(int row, double quantity)
 
 QComboBox* LineGrid::nominal_code_combo(int row) const { return _cell<QComboBox>(row, NominalCode); }
 QComboBox* LineGrid::item_combo(int row) const { return _cell<QComboBox>(row, Item); }
-QLineEdit* LineGrid::description_input(int row) const { return _cell<QLineEdit>(row, Description); }
+FittedLineEdit* LineGrid::description_input(int row) const
+{
+    // FittedLineEdit has no meta-object of its own for qobject_cast.
+    return dynamic_cast<FittedLineEdit*>(cellWidget(row, columns_[Description]));
+}
+
+int LineGrid::width_for_contents() const
+{
+    FittedLineEdit empty;
+    empty.setPlaceholderText(rules_.description_placeholder);
+    int description = empty.sizeHint().width();
+    for (int row = 0; row < rowCount(); ++row) {
+        const FittedLineEdit* field = description_input(row);
+        description = std::max({description, field->sizeHint().width(), field->width_for(field->text())});
+    }
+    return table_width_for_contents(this, columns_[Description], description);
+}
 QWidget* LineGrid::quantity_cell(int row) const { return cellWidget(row, columns_[Quantity]); }
 PrefixedAmountInput* LineGrid::unit_price_input(int row) const { return _cell<PrefixedAmountInput>(row, UnitPrice); }
 QLabel* LineGrid::line_total_label(int row) const { return _cell<QLabel>(row, LineTotal); }
@@ -384,9 +404,27 @@ void LineGrid::_update_line_total(int row)
         return;
     label->setText(format_money(_line_amount(row), symbol_));
     // The column follows a longer total at once.
-    if (rules_.columns_fit_contents)
-        resizeColumnToContents(columns_[LineTotal]);
+    resizeColumnToContents(columns_[LineTotal]);
     emit lines_changed();
+}
+
+void LineGrid::_fit_list(QComboBox* combo, Column column)
+{
+    const QString shown = combo->currentIndex() >= 0 ? combo->itemText(combo->currentIndex()) : QString();
+    combo->setMinimumWidth(std::max({combo_width_for(combo, combo->itemText(0)), combo_width_for(combo, shown),
+                                     combo_width_for(combo, combo->currentText())}));
+    const int entries = combo->view()->sizeHintForColumn(0) + combo->view()->verticalScrollBar()->sizeHint().width();
+    combo->view()->setMinimumWidth(entries);
+    if (QCompleter* completer = combo->completer())
+        completer->popup()->setMinimumWidth(entries);
+    resizeColumnToContents(columns_[column]);
+}
+
+void LineGrid::_fit_price(PrefixedAmountInput* price)
+{
+    price->setMaximumWidth(std::max(line_edit_width_for(price, price->_prefix + QStringLiteral("9,999,999.99")),
+                                    line_edit_width_for(price, price->text())));
+    resizeColumnToContents(columns_[UnitPrice]);
 }
 
 double LineGrid::_line_amount(int row) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/trade_ledgers/document_entry.h"
+#include "widgets/fitted_line_edit.h"
 
 #include <QTableWidget>
 
@@ -18,7 +19,6 @@ class QVBoxLayout;
 // How a ledger's line grid differs from the other's; everything else is the same grid.
 struct LineGridRules {
     QString nominal_header;  // "N/C", "Nominal Code"
-    int nominal_width = 105;
     QString quantity_header;  // "Qty", "Quantity"
     // Quantities in a decimal spin box without buttons (purchase), else in an amount field.
     bool spin_box_quantities = false;
@@ -30,13 +30,11 @@ struct LineGridRules {
     bool typed_codes_as_typed = false;
     // A long "{code} - {name}" shows from its code once filled in (sales).
     bool show_codes_from_start = false;
-    // The invoice's own grid: the item list stands last as "From Item", the columns follow their
-    // contents with the description taking what is left.
+    // The invoice's own grid: the item list stands last as "From Item".
     QString item_header = QStringLiteral("Item");
     bool item_column_last = false;
     QString item_prompt = QStringLiteral("-- Select Item --");
     QString description_placeholder = QStringLiteral("Description (auto-filled from item)");
-    bool columns_fit_contents = false;
     // "Add Line" and "Delete" take Return while focused, as a dialog's buttons do by default; else
     // Return goes to OK.
     bool buttons_take_return = false;
@@ -53,6 +51,8 @@ const LineGridRules& invoice_line_grid_rules();
 // the quantity, "Unit Price", "Total", "Actions" (the item list last where the rules say so). Picking an item fills the line from the
 // catalogue at the price `item_price` gives for the item's home price; "Delete" removes the line
 // it stands in at the time of the click. Every change of the lines is told through lines_changed.
+// Every column follows its title and its widest cell (an account, a seven-digit total), and the
+// description takes what is left.
 class LineGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -99,7 +99,7 @@ public:
 
     QComboBox* nominal_code_combo(int row) const;
     QComboBox* item_combo(int row) const;
-    QLineEdit* description_input(int row) const;
+    FittedLineEdit* description_input(int row) const;
     // An amount field, or a spin box where the ledger's rules say so.
     QWidget* quantity_cell(int row) const;
     PrefixedAmountInput* unit_price_input(int row) const;
@@ -111,6 +111,9 @@ public:
     const LineGridRules& rules() const { return rules_; }
     // Where a column stands in this grid.
     int column(Column column) const { return columns_[column]; }
+    // The outer width that shows every column and every line's whole description (its
+    // placeholder when empty).
+    int width_for_contents() const;
 
 signals:
     void lines_changed();
@@ -126,6 +129,11 @@ private:
     void _on_item_picked(int row);
     void _update_line_total(int row);
     double _line_amount(int row) const;
+    // A list as wide as the entry it shows (never narrower than its prompt's), its drop-down as
+    // wide as its longest entry; its column follows.
+    void _fit_list(QComboBox* combo, Column column);
+    // A price field as wide as a seven-digit price or its own text, whichever is wider.
+    void _fit_price(PrefixedAmountInput* price);
 
     const LineGridRules& rules_;
     int columns_[ColumnCount];

@@ -7,6 +7,7 @@
 #include "ledger/numbering.h"
 #include "widgets/entry_fields.h"
 #include "widgets/readable_combo.h"
+#include "widgets/screen_fit.h"
 #include "windows/trade_ledgers/attachment_field.h"
 #include "windows/trade_ledgers/line_grid.h"
 
@@ -14,7 +15,10 @@
 #include <QDate>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QComboBox* create_party_combo(const QString& party_noun, const QVector<trade::PartyChoice>& parties)
 {
@@ -55,6 +59,24 @@ LineGridDocumentDialog::LineGridDocumentDialog(DatabaseService& db, const Docume
     resize(700, 500);
     layout_ = new QVBoxLayout(this);
     form_ = new QFormLayout;
+}
+
+void LineGridDocumentDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !fitted_) {
+        fitted_ = true;
+        _fit_width();
+    }
+}
+
+void LineGridDocumentDialog::_fit_width()
+{
+    // Measured when first shown, in the fonts and styles the cells are drawn with, and after the
+    // stored lines are in.
+    const QMargins margins = layout()->contentsMargins();
+    const int wanted = lines_table->width_for_contents() + margins.left() + margins.right();
+    fit_window_to_screen(this, QSize(std::max(width(), wanted), height()));
 }
 
 void LineGridDocumentDialog::_add_lines(LineGrid* grid)

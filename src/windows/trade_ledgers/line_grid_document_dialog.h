@@ -15,6 +15,7 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShowEvent;
 class QVBoxLayout;
 
 // "-- Select {party} --", then the parties shown "{code} - {name}" carrying their id, with
@@ -103,11 +104,17 @@ protected:
     // Checks, asks and saves; tells a refusal or a failed save itself. True once saved.
     virtual bool _check_and_save() = 0;
 
+    void showEvent(QShowEvent* event) override;
+
     DatabaseService& db_;
     const bool editing_;
     QVBoxLayout* layout_ = nullptr;
     QFormLayout* form_ = nullptr;
 
 private:
+    // Wide enough, as far as the screen allows, for the grid to show every column whole.
+    void _fit_width();
+
     const DocumentDialogRules& rules_;
+    bool fitted_ = false;
 };

@@ -6,6 +6,7 @@
 #include "services/sales/customers.h"
 #include "storage/database.h"
 #include "storage/money.h"
+#include "widgets/column_fit.h"
 #include "windows/base_page.h"
 #include "windows/page_style.h"
 #include "windows/trade_ledgers/party_dialog.h"
@@ -56,6 +57,8 @@ PartyTab::PartyTab(BasePage& page, const PartyTabLook& look) : page(page), look(
     table->setHorizontalHeaderLabels(headers);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // A name cut short keeps its row one line high; its tool tip holds it whole.
+    table->setWordWrap(false);
     if (look.compact_actions)
         make_table_responsive(table);
     else
@@ -85,12 +88,17 @@ void PartyTab::filter()
         if (look.reg.has_credit_limit)
             texts << format_money(party.value(QStringLiteral("credit_limit")).toDouble(), symbol);
         texts << text("currency");
-        for (int column = 0; column < texts.size(); ++column)
-            table->setItem(row, column, new QTableWidgetItem(texts.at(column)));
+        for (int column = 0; column < texts.size(); ++column) {
+            auto* item = new QTableWidgetItem(texts.at(column));
+            // Whole here when the column is cut short.
+            item->setToolTip(texts.at(column));
+            table->setItem(row, column, item);
+        }
         const bool reserved = look.is_reserved && look.is_reserved(text("code"));
         table->setCellWidget(row, texts.size(), _party_actions(party, reserved && locked));
     }
-    table->resizeColumnsToContents();
+    // Name, contact and e-mail give way first where the room runs out: the buttons stay in sight.
+    fit_columns_in_view(table, {1, 2, 3});
     table->resizeRowsToContents();
     table->setUpdatesEnabled(true);
     emit rows_shown(!shown.isEmpty());

@@ -8,6 +8,7 @@
 #include "net/exchange_rate_service.h"
 #include "services/trade_ledgers/trade_ledger.h"
 #include "storage/database.h"
+#include "widgets/flow_layout.h"
 #include "windows/trade_ledgers/archive_tabs.h"
 #include "windows/trade_ledgers/archives_tab.h"
 #include "windows/trade_ledgers/deleted_items_tab.h"
@@ -77,9 +78,10 @@ QVBoxLayout* TradeLedgerPage::_build_header()
         title_column->addWidget(hint);
     }
     header->addLayout(title_column);
-    header->addStretch();
 
-    auto* toolbar = new QHBoxLayout;
+    // The buttons take the width left, aligned right, and wrap onto a second row rather than
+    // squeeze the title or themselves.
+    auto* toolbar = new FlowLayout;
     toolbar->setSpacing(description.toolbar_spacing);
     auto toolbar_button = [&](const QString& text, const QString& tip, void (TradeLedgerPage::*slot)()) {
         auto* button = new QPushButton(text);
@@ -98,7 +100,7 @@ QVBoxLayout* TradeLedgerPage::_build_header()
                                     &TradeLedgerPage::export_pdf);
     sample_btn = toolbar_button(QStringLiteral("📋 Sample CSV"), QStringLiteral("Download sample CSV template"),
                                 &TradeLedgerPage::download_sample_csv);
-    header->addLayout(toolbar);
+    header->addLayout(toolbar, 1);
     layout->addLayout(header);
     return layout;
 }

@@ -1,0 +1,381 @@
+// The pages and dialogs a bookkeeper works in, opened on the demo book as on a 1280x800 laptop
+// screen (the main window at the size it opens with there) and on a 1024x700 one (maximised, as
+// such a small screen is used): every column title whole and in sight, every row's buttons whole
+// and in sight, and every dialog within the screen with nothing squeezed. Geometry is compared
+// with each widget's own needs, never with pixel sizes.
+#include "installation/database_opener.h"
+#include "services/demo_data/demo_book.h"
+#include "storage/database.h"
+#include "support/modal_dialogs.h"
+#include "support/scripted_user_interaction.h"
+#include "support/shell_fixtures.h"
+#include "support/table_cells.h"
+#include "widgets/action_buttons_delegate.h"
+#include "widgets/fitted_line_edit.h"
+#include "widgets/screen_fit.h"
+#include "windows/banking/bank_account_card.h"
+#include "windows/banking/banking_page.h"
+#include "windows/chart_of_accounts/chart_of_accounts_page.h"
+#include "windows/main_window.h"
+#include "windows/purchase_ledger/bill_dialog.h"
+#include "windows/purchase_ledger/debit_note_dialog.h"
+#include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "windows/purchase_ledger/purchase_order_dialog.h"
+#include "windows/sales_ledger/credit_note_dialog.h"
+#include "windows/sales_ledger/estimate_dialog.h"
+#include "windows/sales_ledger/invoice_dialog.h"
+#include "windows/sales_ledger/sales_ledger_page.h"
+#include "windows/trade_ledgers/line_grid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using testing_support::ScriptedUserInteraction;
+
+namespace {
+
+struct Screen {
+    const char* name;
+    QRect area;
+    bool maximised;
+};
+const Screen kScreens[] = {{"1280x800", QRect(0, 0, 1280, 800), false}, {"1024x700", QRect(0, 0, 1024, 700), true}};
+
+QString title_of(const QTableView* table, int column)
+{
+    return table->model()->headerData(column, Qt::Horizontal).toString();
+}
+
+// Every titled column of a shown table wide enough for its title, and all of it inside the
+// viewport; a list numbered by "S/No" shows no second row number beside it.
+void expect_columns_in_sight(const QTableView* table)
+{
+    const QHeaderView* header = table->horizontalHeader();
+    const int room = table->viewport()->width();
+    // Each column's width and its title's need, for a failure to show where the room went.
+    QString widths = QStringLiteral("room %1:").arg(room);
+    for (int column = 0; column < header->count(); ++column)
+        widths += QStringLiteral(" %1 %2/%3")
+                      .arg(title_of(table, column))
+                      .arg(header->sectionSize(column))
+                      .arg(testing_support::title_width(table, column));
+    SCOPED_TRACE(widths.toStdString());
+    for (int column = 0; column < header->count(); ++column) {
+        const QString title = title_of(table, column);
+        if (header->isSectionHidden(column) || title.isEmpty())
+            continue;
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_GE(header->sectionSize(column), testing_support::title_width(table, column));
+        EXPECT_GE(header->sectionViewportPosition(column), 0);
+        EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), room);
+        if (title == QLatin1String("S/No"))
+            EXPECT_FALSE(table->verticalHeader()->isVisible());
+    }
+}
+
+// The buttons of the rows in view whole and inside the viewport: buttons put in the cells, and
+// those an actions delegate draws.
+void expect_row_buttons_in_sight(const QTableView* table)
+{
+    const QRect viewport = table->viewport()->rect();
+    for (const QPushButton* button : table->viewport()->findChildren<QPushButton*>()) {
+        const QRect at(button->mapTo(table->viewport(), QPoint(0, 0)), button->size());
+        if (!button->isVisible() || !at.intersects(viewport) || button->text().isEmpty())
+            continue;
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(button->width(), button->minimumSizeHint().width());
+        EXPECT_GE(at.left(), 0);
+        EXPECT_LE(at.right(), viewport.right());
+    }
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+        const auto* actions = qobject_cast<ActionButtonsDelegate*>(table->itemDelegateForColumn(column));
+        if (!actions || table->model()->rowCount() == 0)
+            continue;
+        const QModelIndex first = table->model()->index(0, column);
+        const QRect cell = table->visualRect(first);
+        for (int button = 0; button < actions->button_count(); ++button) {
+            if (!ActionButtonsDelegate::is_visible(first, button))
+                continue;
+            const QRect drawn = actions->button_rect(cell, button, first);
+            SCOPED_TRACE(title_of(table, column).toStdString() + " button " + std::to_string(button));
+            EXPECT_LE(drawn.right(), cell.right());
+            EXPECT_LE(drawn.right(), viewport.right());
+        }
+    }
+}
+
+void expect_tables_in_sight(QWidget* page)
+{
+    int shown = 0;
+    for (const QTableView* table : page->findChildren<QTableView*>()) {
+        if (!table->isVisible() || !table->model())
+            continue;
+        ++shown;
+        SCOPED_TRACE(table->objectName().toStdString() + " " + title_of(table, 1).toStdString());
+        expect_columns_in_sight(table);
+        expect_row_buttons_in_sight(table);
+    }
+    EXPECT_GT(shown, 0);
+}
+
+// A grid cell shows its value whole: a field its text (or its prompt while empty), a list the
+// entry it shows, anything else at least its size hint.
+void expect_cell_shows_whole(QWidget* cell)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(cell)) {
+        SCOPED_TRACE(combo->currentText().toStdString());
+        if (QLineEdit* field = combo->lineEdit()) {
+            EXPECT_GE(field->width(), line_edit_width_for(field, combo->currentText()));
+            return;
+        }
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const QRect text = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        EXPECT_GE(text.width(), combo->fontMetrics().horizontalAdvance(combo->currentText()));
+        return;
+    }
+    if (auto* field = qobject_cast<QLineEdit*>(cell)) {
+        const QString shown = field->text().isEmpty() ? field->placeholderText() : field->text();
+        SCOPED_TRACE(shown.toStdString());
+        EXPECT_GE(field->width(), line_edit_width_for(field, shown));
+        return;
+    }
+    EXPECT_GE(cell->width(), cell->sizeHint().width());
+}
+
+// A dialog inside the screen's area, at least as large as its contents need.
+void expect_dialog_fits(const QWidget* dialog, const QRect& area)
+{
+    EXPECT_TRUE(area.contains(dialog->frameGeometry())) << dialog->windowTitle().toStdString();
+    if (const QLayout* layout = dialog->layout()) {
+        EXPECT_GE(dialog->width(), layout->minimumSize().width()) << dialog->windowTitle().toStdString();
+        EXPECT_GE(dialog->height(), layout->minimumSize().height()) << dialog->windowTitle().toStdString();
+    }
+}
+
+class ScreenSizesTest : public ::testing::Test {
+protected:
+    // One demo book for the suite, copied into each test's own data folder.
+    static void SetUpTestSuite()
+    {
+        books = new QTemporaryDir;
+        book_made = demo_book::make_demo_book(book_path(), 7, QDate::currentDate());
+    }
+    static void TearDownTestSuite()
+    {
+        delete books;
+        books = nullptr;
+    }
+    static QString book_path() { return books->filePath(QStringLiteral("demo.db")); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(book_made.ok) << book_made.error.toStdString();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(home.demo_db_path()).path()));
+        ASSERT_TRUE(QFile::copy(book_path(), home.demo_db_path()));
+        // The font a Linux desktop gives the program (Qt's generic theme: Sans Serif, 9 pt); the
+        // offscreen platform has no theme and would draw every text a third larger.
+        QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
+        screen_fit.reset(install_screen_fit(*QCoreApplication::instance()));
+        ui.otherwise_go_ahead(outputs.path());
+    }
+
+    void TearDown() override
+    {
+        set_screen_area_for_tests(QRect());
+        QApplication::setFont(platform_font);
+    }
+
+    // The main window as it opens on `screen`, shown.
+    std::unique_ptr<MainWindow> open_window(const Screen& screen)
+    {
+        set_screen_area_for_tests(screen.area);
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        QApplication::processEvents();
+        if (screen.maximised) {
+            // The whole area, the window's frame included.
+            const QRect frame = window->frameGeometry();
+            const QRect inner = window->geometry();
+            window->setGeometry(screen.area.adjusted(inner.left() - frame.left(), inner.top() - frame.top(),
+                                                     inner.right() - frame.right(), inner.bottom() - frame.bottom()));
+            QApplication::processEvents();
+        }
+        return window;
+    }
+
+    static QTemporaryDir* books;
+    static demo_book::DemoBookResult book_made;
+    const QFont platform_font = QApplication::font();
+    testing_support::ScopedDataHome home;
+    QTemporaryDir outputs;
+    ScriptedUserInteraction ui;
+    std::unique_ptr<QObject> screen_fit;
+};
+
+QTemporaryDir* ScreenSizesTest::books = nullptr;
+demo_book::DemoBookResult ScreenSizesTest::book_made;
+
+TEST_F(ScreenSizesTest, ListsShowEveryTitleAndTheirButtonsWhole)
+{
+    const struct {
+        const char* page;
+        const char* tab;  // empty: the page itself
+    } lists[] = {
+        {"coa", ""},
+        {"sales", "Customers"},
+        {"sales", "Invoices"},
+        {"purchase", "Suppliers"},
+        {"purchase", "Bills"},
+        {"purchase", "Purchase Orders"},
+        {"purchase", "Debit Notes"},
+        {"banking", ""},
+    };
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        const std::unique_ptr<MainWindow> window = open_window(screen);
+        const QRect frame = window->frameGeometry();
+        EXPECT_TRUE(screen.area.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        for (const auto& list : lists) {
+            SCOPED_TRACE(std::string(list.page) + " " + list.tab);
+            window->show_page(QString::fromLatin1(list.page));
+            auto* page = window->pages.get<BasePage>(QString::fromLatin1(list.page));
+            ASSERT_NE(page, nullptr);
+            if (auto* ledger = qobject_cast<TradeLedgerPage*>(page)) {
+                for (int tab = 0; tab < ledger->tabs->count(); ++tab) {
+                    if (ledger->tabs->tabText(tab) == QLatin1String(list.tab))
+                        ledger->tabs->setCurrentIndex(tab);
+                }
+                ASSERT_EQ(ledger->tabs->tabText(ledger->tabs->currentIndex()), QString::fromLatin1(list.tab));
+            }
+            if (auto* banking = qobject_cast<BankingPage*>(page)) {
+                ASSERT_FALSE(banking->account_cards.isEmpty());
+                banking->select_account(banking->account_cards.first()->account_id());
+            }
+            QApplication::processEvents();
+            expect_tables_in_sight(page);
+        }
+    }
+}
+
+// The one line grid of both ledgers opens every dialog wide enough for each column's title and
+// widest value: the prompts, "Quantity", a stored seven-digit total and a long description, as
+// far as the screen allows.
+TEST_F(ScreenSizesTest, DocumentDialogsOpenWithEveryColumnWhole)
+{
+    const std::shared_ptr<DatabaseService> db = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+    const QString long_description = QStringLiteral("Quarterly maintenance of the kitchen units");
+    const auto stored_line = [&] {
+        LineGrid::StoredLine line;
+        line.description = long_description;
+        line.quantity = 1;
+        line.unit_price = 1234567.0;
+        return line;
+    };
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<LineGridDocumentDialog>()> open;
+        bool stored;  // a line with a seven-digit total and a long description put in
+    } dialogs[] = {
+        {"invoice", [&] { return std::make_unique<InvoiceDialog>(*db, nullptr, std::nullopt, QStringLiteral("admin")); },
+         false},
+        {"invoice with a line", [&] {
+             return std::make_unique<InvoiceDialog>(*db, nullptr, std::nullopt, QStringLiteral("admin"));
+         }, true},
+        {"bill", [&] { return std::make_unique<BillDialog>(*db, std::nullopt, Records(), QStringLiteral("admin")); },
+         false},
+        {"bill with a line", [&] {
+             return std::make_unique<BillDialog>(*db, std::nullopt, Records(), QStringLiteral("admin"));
+         }, true},
+        {"estimate", [&] { return std::make_unique<EstimateDialog>(*db, std::nullopt); }, false},
+        {"credit note",
+         [&] { return std::make_unique<CreditNoteDialog>(*db, std::nullopt, std::nullopt, QStringLiteral("admin")); },
+         false},
+        {"purchase order", [&] { return std::make_unique<PurchaseOrderDialog>(*db, std::nullopt); }, false},
+        {"debit note", [&] { return std::make_unique<DebitNoteDialog>(*db, std::nullopt, std::nullopt); }, false},
+    };
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        set_screen_area_for_tests(screen.area);
+        for (const auto& d : dialogs) {
+            SCOPED_TRACE(d.name);
+            const std::unique_ptr<LineGridDocumentDialog> dialog = d.open();
+            LineGrid* grid = dialog->lines_table;
+            if (d.stored) {
+                grid->setRowCount(0);
+                grid->put_line(stored_line());
+            }
+            dialog->show();
+            QApplication::processEvents();
+            expect_dialog_fits(dialog.get(), screen.area);
+            expect_columns_in_sight(grid);
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                QWidget* cell = grid->cellWidget(0, column);
+                SCOPED_TRACE(title_of(grid, column).toStdString());
+                ASSERT_NE(cell, nullptr);
+                expect_cell_shows_whole(cell);
+            }
+            if (d.stored)
+                EXPECT_TRUE(grid->line_total_label(0)->text().contains(QStringLiteral("1,234,567.00")));
+        }
+    }
+}
+
+// Previews and other tall dialogs open within the screen, their contents scrolling inside.
+TEST_F(ScreenSizesTest, PreviewsAndDialogsFitTheScreen)
+{
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        const std::unique_ptr<MainWindow> window = open_window(screen);
+        auto* sales = window->pages.get<SalesLedgerPage>(QStringLiteral("sales"));
+        auto* purchase = window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"));
+        ASSERT_NE(sales, nullptr);
+        ASSERT_NE(purchase, nullptr);
+        DatabaseService& db = *window->db;
+        const auto first = [&db](const QString& sql) { return db.query(sql).value(0); };
+        const Record invoice = first(QStringLiteral("SELECT * FROM sales_invoices ORDER BY id LIMIT 1"));
+        const Record customer = first(QStringLiteral("SELECT * FROM customers ORDER BY id LIMIT 1"));
+        const Record order = first(QStringLiteral("SELECT * FROM purchase_orders ORDER BY id LIMIT 1"));
+        ASSERT_FALSE(invoice.isEmpty());
+        ASSERT_FALSE(customer.isEmpty());
+        ASSERT_FALSE(order.isEmpty());
+        const struct {
+            const char* name;
+            std::function<void()> open;
+        } openings[] = {
+            {"invoice preview", [&] { sales->preview_invoice(invoice); }},
+            {"purchase order preview", [&] { purchase->preview_po(order); }},
+            {"customer statement", [&] { sales->show_customer_statement(customer); }},
+            {"invoice dialog", [&] { sales->show_add_invoice_dialog(); }},
+            {"bill dialog", [&] { purchase->show_add_bill_dialog(); }},
+        };
+        for (const auto& opening : openings) {
+            SCOPED_TRACE(opening.name);
+            testing_support::ModalDialogDriver<QDialog> driver(
+                [&screen](QDialog& dialog) { expect_dialog_fits(&dialog, screen.area); });
+            opening.open();
+            EXPECT_TRUE(driver.ran());
+        }
+    }
+}
+
+}  // namespace
