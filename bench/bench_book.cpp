@@ -5,6 +5,8 @@
 #include "support/generated_book.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +18,9 @@ namespace bench_book {
 namespace {
 
 DatabaseService* database = nullptr;
+// "--book-file=PATH": the book is copied from there when the file exists, and kept there after
+// it is built otherwise, so that runs on a large book need not build it each time.
+QString book_file;
 
 qint64 count(const QString& sql) { return database->query(sql).first().first().toLongLong(); }
 
@@ -30,7 +35,9 @@ testing_support::GeneratedBookShape shape_from_arguments(int& argc, char** argv)
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
-        if (std::strncmp(argument, "--book-journals=", 16) == 0)
+        if (std::strncmp(argument, "--book-file=", 12) == 0)
+            book_file = QString::fromLocal8Bit(argument + 12);
+        else if (std::strncmp(argument, "--book-journals=", 16) == 0)
             shape.journals = std::atoi(argument + 16);
         else if (std::strncmp(argument, "--book-bank-lines=", 18) == 0)
             shape.bank_lines = std::atoi(argument + 18);
@@ -43,19 +50,26 @@ testing_support::GeneratedBookShape shape_from_arguments(int& argc, char** argv)
     return shape;
 }
 
-void describe(const testing_support::GeneratedBookCounts& counts, qint64 build_ms)
+// The book's counts, the generator's own when it was built in this run, else counted.
+void describe(const testing_support::GeneratedBookCounts* counts, qint64 build_ms)
 {
     const auto add = [](const char* key, qint64 value) { benchmark::AddCustomContext(key, std::to_string(value)); };
     add("book_build_ms", build_ms);
-    add("journals", counts.journals);
-    add("journal_lines", counts.journal_lines);
-    add("bank_lines", counts.bank_lines);
-    add("dollar_bank_lines", counts.dollar_bank_lines);
-    add("covered_bank_lines", counts.covered_bank_lines);
-    add("dollar_rates", counts.rates);
-    if (counts.invoices > 0) {
-        add("invoices", counts.invoices);
-        add("bills", counts.bills);
+    if (counts) {
+        add("journals", counts->journals);
+        add("journal_lines", counts->journal_lines);
+        add("bank_lines", counts->bank_lines);
+        add("dollar_bank_lines", counts->dollar_bank_lines);
+        add("covered_bank_lines", counts->covered_bank_lines);
+        add("dollar_rates", counts->rates);
+        if (counts->invoices > 0) {
+            add("invoices", counts->invoices);
+            add("bills", counts->bills);
+        }
+    } else {
+        add("journals", count(QStringLiteral("SELECT COUNT(*) FROM journal_entries")));
+        add("journal_lines", count(QStringLiteral("SELECT COUNT(*) FROM journal_entry_lines")));
+        add("bank_lines", count(QStringLiteral("SELECT COUNT(*) FROM bank_transactions")));
     }
     add("year_journal_lines", count(QStringLiteral("SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries e "
                                                    "ON e.id = l.journal_entry_id WHERE e.entry_date >= '2025-01-01'")));
@@ -70,6 +84,25 @@ void describe(const testing_support::GeneratedBookCounts& counts, qint64 build_m
 }  // namespace
 
 DatabaseService& book() { return *database; }
+
+void reset_peak_memory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+double peak_memory_mib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0.0;
+}
 
 void timed(benchmark::internal::Benchmark* benchmark)
 {
@@ -86,11 +119,21 @@ int run(int argc, char** argv, bool documents)
         QElapsedTimer timer;
         timer.start();
         database = &db;
-        const testing_support::GeneratedBookCounts counts = testing_support::generate_book(db, shape);
-        describe(counts, timer.elapsed());
+        if (!book_file.isEmpty() && QFileInfo::exists(book_file)) {
+            db.close();
+            QFile::remove(db.db_path());
+            if (!QFile::copy(book_file, db.db_path()))
+                qFatal("cannot copy %s", qPrintable(book_file));
+            describe(nullptr, timer.elapsed());
+        } else {
+            const testing_support::GeneratedBookCounts counts = testing_support::generate_book(db, shape);
+            describe(&counts, timer.elapsed());
+        }
         // Opened again, as the program opens a book that is there: the connection made on the
         // empty file had the smallest page cache.
         db.close();
+        if (!book_file.isEmpty() && !QFileInfo::exists(book_file))
+            QFile::copy(db.db_path(), book_file);
     });
 }
 

@@ -17,9 +17,16 @@ DatabaseService& book();
 // figure least disturbed by other work on a shared machine.
 void timed(benchmark::internal::Benchmark* benchmark);
 
+// The process's peak resident memory in MiB since the last reset_peak_memory() (Linux: VmHWM,
+// reset through /proc/self/clear_refs): mapped file pages touched count as well as the heap.
+void reset_peak_memory();
+double peak_memory_mib();
+
 // Builds the book, with the documents behind its journals when asked (customers, invoices,
 // bills, receipts, payments), then runs the benchmarks named on the command line.
 // "--book-journals=N" builds a book of N journals and N/2 bank lines instead, of the same mix.
+// "--book-file=PATH" keeps the book built there and takes it from there in later runs (the same
+// size and documents or none, as the path's owner knows).
 int run(int argc, char** argv, bool documents = false);
 
 }  // namespace bench_book

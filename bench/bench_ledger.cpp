@@ -93,8 +93,12 @@ BENCHMARK(BM_PlainSumCumulative)->Apply(timed);
 
 void BM_TrialBalanceCumulative(benchmark::State& state)
 {
+    bench_book::reset_peak_memory();
     for (auto _ : state)
         benchmark::DoNotOptimize(book().get_trial_balance(kYearFrom, kYearTo, false));
+    // The whole process at its peak while the trial balances ran: the book's pages read
+    // through the map count as well as the heap.
+    state.counters["peak_mib"] = bench_book::peak_memory_mib();
 }
 BENCHMARK(BM_TrialBalanceCumulative)->Apply(timed);
 

@@ -2,7 +2,8 @@
 // it makes: the Trial Balance tab of a year with and without comparatives (service and item
 // model), the Profit & Loss tab of a year, and the drill-down of the busiest account (trade
 // debtors: every invoice and receipt) over a year, the General Ledger of a year (its postings,
-// the cumulative trial balances, the rows and model, the page's whole load and its "Expand All"),
+// the cumulative trial balances, the rows and model, the page's whole load, "◀ Previous Year"
+// and "Expand All"),
 // and the Balance Sheet of a year with
 // comparatives (its one engine pass, then the rows).
 // Run: build/bench/bench_reports --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -114,17 +115,17 @@ void BM_DrillDownDebtorsYear(benchmark::State& state)
 }
 BENCHMARK(BM_DrillDownDebtorsYear)->Apply(timed);
 
-// What the General Ledger asks of the engine: the year's postings and the cumulative trial
-// balances the day before From and at To, in one pass.
+// What the General Ledger asks of the engine: the year's postings as numbers and the cumulative
+// trial balances the day before From and at To, in one pass.
 void BM_GeneralLedgerYearEngineCalls(benchmark::State& state)
 {
     LedgerEngine engine(bench_book::book());
     std::size_t postings = 0;
     for (auto _ : state) {
-        postings = 0;
-        engine.for_each_posting(kFrom, kTo, PostingStreamOptions(), [&](const LedgerPosting&) { ++postings; });
-        benchmark::DoNotOptimize(engine.get_trial_balances(
-            {{QString(), QStringLiteral("2024-12-31"), false, false}, {QString(), kTo, false, false}}));
+        const CompactPostings scanned = engine.get_compact_postings(
+            {kFrom, kTo, true, false},
+            {{QString(), QStringLiteral("2024-12-31"), false, false}, {QString(), kTo, false, false}});
+        postings = scanned.postings.size();
     }
     state.counters["postings"] = static_cast<double>(postings);
 }
@@ -137,6 +138,14 @@ void BM_GeneralLedgerYearReport(benchmark::State& state)
         model.set_tree(reports::build_general_ledger(bench_book::book(), kFrom, kTo, false).tree);
 }
 BENCHMARK(BM_GeneralLedgerYearReport)->Apply(timed);
+
+// A write and its undoing: the books' state moves on, so the page builds its tab again.
+void touch_book()
+{
+    bench_book::book().execute(
+        QStringLiteral("INSERT INTO app_settings (setting_key, setting_value) VALUES ('bench_touch', '1')"));
+    bench_book::book().execute(QStringLiteral("DELETE FROM app_settings WHERE setting_key = 'bench_touch'"));
+}
 
 // The reports page on the book's year, nothing built yet.
 std::unique_ptr<ReportsPage> year_page()
@@ -156,10 +165,31 @@ std::unique_ptr<ReportsPage> year_page()
 void BM_GeneralLedgerYearPage(benchmark::State& state)
 {
     const auto page = year_page();
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        touch_book();
+        state.ResumeTiming();
         page->load_general_ledger();
+    }
 }
 BENCHMARK(BM_GeneralLedgerYearPage)->Apply(timed);
+
+// "◀ Previous Year" from the year after: both dates move and the tab is built once, as the user
+// waits for it. The year after is built outside the timing.
+void BM_GeneralLedgerPreviousYear(benchmark::State& state)
+{
+    const auto page = year_page();
+    page->show();
+    page->current_year = QDate::fromString(kTo, Qt::ISODate).year();
+    for (auto _ : state) {
+        state.PauseTiming();
+        page->next_year();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        page->previous_year();
+    }
+}
+BENCHMARK(BM_GeneralLedgerPreviousYear)->Apply(timed);
 
 // "Expand All" on the loaded year: every account's rows made and laid out.
 void BM_GeneralLedgerYearExpandAll(benchmark::State& state)
@@ -168,6 +198,7 @@ void BM_GeneralLedgerYearExpandAll(benchmark::State& state)
     page->show();
     for (auto _ : state) {
         state.PauseTiming();
+        touch_book();
         page->load_general_ledger();
         QCoreApplication::processEvents();
         state.ResumeTiming();

@@ -50,8 +50,12 @@ mkdir -p "$distpath" "$workpath"
 if [ -n "$prebuilt" ]; then
   program=$prebuilt
 else
+  # The program handed out is built with the hardening Debian gives its own packages: checked
+  # buffer functions, stack protection, and a relocation table made read-only at start.
   cmake -S "$project" -B "$workpath" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVELLA_DEVELOPER_MODE=OFF \
-    -DCORVELLA_BUILD_TESTS=OFF -DCORVELLA_BUILD_BENCHMARKS=OFF
+    -DCORVELLA_BUILD_TESTS=OFF -DCORVELLA_BUILD_BENCHMARKS=OFF \
+    -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection" \
+    -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now"
   cmake --build "$workpath" --target corvella
   program=$workpath/corvella
 fi
@@ -96,11 +100,16 @@ tmp_out=$out.part
 cat > "$tmp_out" <<'LAUNCHER'
 #!/bin/sh
 here=$(cd "$(dirname "$0")" && pwd)
+# The program and its templates are unpacked where only this user can read them: the folder
+# is 0700 before anything goes in, and tar, which would set it from the archive, may not widen it.
+umask 077
 unpacked=$(mktemp -d "${TMPDIR:-/tmp}/corvella.XXXXXX") || exit 1
 trap 'rm -rf "$unpacked"' EXIT
 trap 'exit 130' INT TERM HUP
+chmod 700 "$unpacked" || exit 1
 line=$(awk '/^__CORVELLA_PAYLOAD__$/ { print NR + 1; exit }' "$0")
-tail -n +"$line" "$0" | gzip -dc | tar -xf - -C "$unpacked" || exit 1
+tail -n +"$line" "$0" | gzip -dc | tar -xf - -C "$unpacked" --no-same-owner --no-same-permissions || exit 1
+chmod 700 "$unpacked" || exit 1
 CORVELLA_EXECUTABLE_DIR=$here "$unpacked/NAME_PLACEHOLDER" "$@"
 exit $?
 __CORVELLA_PAYLOAD__

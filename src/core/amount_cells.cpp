@@ -1,5 +1,7 @@
 #include "core/amount_cells.h"
 
+#include "core/import_checks.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -20,7 +22,7 @@ AmountReading read_amount_cell(const QString& cell, const QString& text, AmountR
 {
     const QString shown = text.trimmed();
     const auto refused = [&](const QString& problem) {
-        return AmountReading{std::nullopt, cell + QStringLiteral(" '") + shown + QStringLiteral("' ") + problem};
+        return AmountReading{std::nullopt, cell + QStringLiteral(" '") + echoed_cell(shown) + QStringLiteral("' ") + problem};
     };
     const bool needs_amount = rule == AmountRule::Positive || rule == AmountRule::SignedNotZero;
     if (shown.isEmpty()) {

@@ -1,6 +1,9 @@
 #include "core/csv_reader.h"
 
+#include "core/amount_text.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextCodec>
 
@@ -197,6 +200,90 @@ CsvTable csv_table_from_text(const QString& text)
         table.rows.append(row);
     }
     return table;
+}
+
+namespace {
+
+QString _size_text(qint64 bytes)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    return format_amount(static_cast<double>(bytes) / kMiB, bytes % kMiB == 0 ? 0 : 1) + QStringLiteral(" MB");
+}
+
+// Text that begins with UTF-16's byte-order mark, in its byte order; nullopt for any other.
+std::optional<QString> _decode_utf16(const QByteArray& bytes)
+{
+    if (bytes.size() < 2)
+        return std::nullopt;
+    const auto first = static_cast<unsigned char>(bytes.at(0));
+    const auto second = static_cast<unsigned char>(bytes.at(1));
+    const bool little = first == 0xFF && second == 0xFE;
+    const bool big = first == 0xFE && second == 0xFF;
+    if (!little && !big)
+        return std::nullopt;
+    QString text((bytes.size() - 2) / 2, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes.at(i));
+        const auto b = static_cast<unsigned char>(bytes.at(i + 1));
+        out->unicode() = little ? char16_t(a | (b << 8)) : char16_t((a << 8) | b);
+        ++out;
+    }
+    return text;
+}
+
+}  // namespace
+
+ImportFileReading read_import_file(const QString& path, ImportText text_rule)
+{
+    ImportFileReading reading;
+    const QString name = QFileInfo(path).fileName();
+    const auto refuse = [&reading](const QString& message) {
+        reading.records.clear();
+        reading.state = ImportFileReading::State::Refused;
+        reading.message = message;
+        return reading;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reading.state = ImportFileReading::State::Unreadable;
+        reading.message = path + QStringLiteral(": ") + file.errorString();
+        return reading;
+    }
+    if (file.size() > kMaxImportFileBytes)
+        return refuse(QStringLiteral("The file %1 is %2, more than the %3 one import reads. Split it into smaller "
+                                     "files and import them one after another.")
+                          .arg(name, _size_text(file.size()), _size_text(kMaxImportFileBytes)));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        reading.state = ImportFileReading::State::Unreadable;
+        reading.message = path + QStringLiteral(": ") + file.errorString();
+        return reading;
+    }
+    const QString nul_refusal =
+        QStringLiteral("The file %1 holds NUL bytes, which no text file does: it is not a CSV file. Save it from "
+                       "the spreadsheet as \"CSV UTF-8\" and import that.")
+            .arg(name);
+    std::optional<QString> text = _decode_utf16(bytes);
+    if (text) {
+        if (text->contains(QChar(0)))
+            return refuse(nul_refusal);
+    } else {
+        if (bytes.contains('\0'))
+            return refuse(nul_refusal);
+        text = text_rule == ImportText::Utf8Only ? decode_utf8_csv_bytes(bytes) : decode_csv_bytes(bytes);
+        if (!text)
+            return refuse(QStringLiteral("The file %1 is not UTF-8 text. Save it from the spreadsheet as \"CSV "
+                                         "UTF-8\" and import that.")
+                              .arg(name));
+    }
+    reading.records = parse_csv(*text);
+    const int rows = reading.records.size() - 1;
+    if (rows > kMaxImportRows)
+        return refuse(QStringLiteral("The file %1 holds %2 rows, more than the %3 one import takes. Split it into "
+                                     "smaller files and import them one after another.")
+                          .arg(name, format_amount(rows, 0), format_amount(kMaxImportRows, 0)));
+    return reading;
 }
 
 std::optional<CsvTable> read_csv_file(const QString& path)

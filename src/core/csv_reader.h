@@ -37,5 +37,27 @@ struct CsvTable {
 };
 CsvTable csv_table_from_text(const QString& text);
 
+// What one import reads at most. A file beyond them is refused at once, before anything is
+// written: a larger book goes in as several files.
+constexpr qint64 kMaxImportFileBytes = 20 * 1024 * 1024;
+constexpr int kMaxImportRows = 100000;
+
+// The text an import accepts: UTF-8 and what spreadsheets on Windows save, or UTF-8 alone.
+// Either way a file beginning with UTF-16's byte-order mark is read as UTF-16.
+enum class ImportText { Utf8OrWindows1252, Utf8Only };
+
+// The records of a CSV file a user chose to import, or why there are none. A file larger than
+// kMaxImportFileBytes, one holding more than kMaxImportRows rows after its header, one holding
+// NUL bytes (no text file does) and, for Utf8Only, one that is not UTF-8 are refused with a text
+// that names the file.
+struct ImportFileReading {
+    enum class State { Read, Unreadable, Refused };
+    State state = State::Read;
+    QVector<QStringList> records;
+    // Unreadable: the system's reason with the path; Refused: the message for the user.
+    QString message;
+};
+ImportFileReading read_import_file(const QString& path, ImportText text_rule);
+
 // Reads a CSV file; nullopt when the file cannot be read.
 std::optional<CsvTable> read_csv_file(const QString& path);

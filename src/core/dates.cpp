@@ -1,5 +1,7 @@
 #include "core/dates.h"
 
+#include "core/app_clock.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -71,6 +73,93 @@ QString format_date_for_display(const QVariant& value)
     if (!match.hasMatch())
         return QString();
     return date_to_display_text(QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()));
+}
+
+namespace {
+
+// The three runs of digits of "a?b?c" with one kind of separator, or false. Read by hand: an
+// import reads a date on every one of up to 100,000 rows.
+bool split_date_parts(const QString& text, QChar separator, QStringRef parts[3])
+{
+    int start = 0;
+    for (int part = 0; part < 3; ++part) {
+        int end = start;
+        while (end < text.size() && text.at(end).unicode() >= u'0' && text.at(end).unicode() <= u'9')
+            ++end;
+        if (end == start)
+            return false;
+        parts[part] = text.midRef(start, end - start);
+        if (part < 2) {
+            if (end >= text.size() || text.at(end) != separator)
+                return false;
+            start = end + 1;
+        } else if (end != text.size()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int year_of_part(const QStringRef& digits)
+{
+    if (digits.size() == 4)
+        return digits.toInt();
+    if (digits.size() == 2)
+        return year_nearest_today(digits.toInt());
+    return 0;
+}
+
+}  // namespace
+
+QDate read_import_date(const QString& text, unsigned forms)
+{
+    const QString trimmed = text.trimmed();
+    QStringRef parts[3];
+    const auto small = [](const QStringRef& part) { return part.size() <= 2; };
+    if (split_date_parts(trimmed, QLatin1Char('/'), parts)) {
+        if (parts[0].size() == 4) {
+            if ((forms & YearMonthDaySlash) && small(parts[1]) && small(parts[2]))
+                return QDate(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
+            return QDate();
+        }
+        const int year = year_of_part(parts[2]);
+        if (year == 0 || !small(parts[0]) || !small(parts[1]))
+            return QDate();
+        QDate date;
+        if (forms & DayMonthYearSlash)
+            date = QDate(year, parts[1].toInt(), parts[0].toInt());
+        if (!date.isValid() && (forms & MonthDayYearSlash))
+            date = QDate(year, parts[0].toInt(), parts[1].toInt());
+        return date;
+    }
+    if (split_date_parts(trimmed, QLatin1Char('-'), parts)) {
+        if (parts[0].size() == 4) {
+            if ((forms & YearMonthDayDash) && small(parts[1]) && small(parts[2]))
+                return QDate(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
+            return QDate();
+        }
+        const int year = year_of_part(parts[2]);
+        if ((forms & DayMonthYearDash) && year != 0 && small(parts[0]) && small(parts[1]))
+            return QDate(year, parts[1].toInt(), parts[0].toInt());
+    }
+    return QDate();
+}
+
+int year_nearest_today(int two_digits)
+{
+    const int current = app_clock::now().date().year();
+    const int same_century = current - current % 100 + two_digits;
+    int best = same_century - 100;
+    for (const int candidate : {same_century, same_century + 100}) {
+        if (qAbs(candidate - current) < qAbs(best - current))
+            best = candidate;
+    }
+    return best;
+}
+
+bool is_more_than_a_year_ahead(const QDate& date)
+{
+    return date.isValid() && date > app_clock::now().date().addYears(1);
 }
 
 QString rfc2822_date(const QDateTime& when)

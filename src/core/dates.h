@@ -38,6 +38,29 @@ std::optional<QString> parse_date_input(const QString& text);
 // that does not exist, an absent value) gives empty text.
 QString format_date_for_display(const QVariant& value);
 
+// The forms a date cell of an imported file may take; each import allows its own. Day, month and
+// year have one or two digits for the day and month, four or two for the year.
+enum ImportDateForm : unsigned {
+    DayMonthYearSlash = 1u << 0,  // 31/12/2025, 1/2/26
+    DayMonthYearDash = 1u << 1,   // 31-12-2025
+    YearMonthDayDash = 1u << 2,   // 2025-12-31, 2025-1-5
+    YearMonthDaySlash = 1u << 3,  // 2025/12/31
+    MonthDayYearSlash = 1u << 4,  // 12/31/2025, taken only when the day-first reading is no date
+};
+
+// The one reader of the dates in files a user imports: the first of `forms` that fits the text
+// (blanks around it ignored) and gives a day that exists. A two-digit year is the year nearest
+// today, so that 99 is 1999 and 26 is 2026. Invalid for anything else.
+QDate read_import_date(const QString& text, unsigned forms);
+
+// The year a two-digit year stands for: of the years ending in those digits, the one nearest the
+// current year (app_clock), the earlier of two as near.
+int year_nearest_today(int two_digits);
+
+// Whether a document or bank line dated `date` would lie more than a year after today: a typing
+// slip, not a date the books can hold.
+bool is_more_than_a_year_ahead(const QDate& date);
+
 // A moment as mail headers and Debian changelogs write it: "Mon, 14 Dec 2026 21:30:05 +0000",
 // in English whatever the machine's locale, with the moment's own offset from UTC.
 QString rfc2822_date(const QDateTime& when);

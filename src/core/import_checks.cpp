@@ -55,3 +55,35 @@ QString listed_errors_text(const QStringList& errors, int listed)
         text += QStringLiteral("\n... and ") + QString::number(errors.size() - listed) + QStringLiteral(" more.");
     return text;
 }
+
+QString cell_length_error(const QString& cell_name, const QString& text, int limit)
+{
+    if (text.size() <= limit)
+        return QString();
+    return QStringLiteral("%1 is %2 characters long; it may hold at most %3")
+        .arg(cell_name, QString::number(text.size()), QString::number(limit));
+}
+
+QString echoed_cell(const QString& text)
+{
+    constexpr int kEchoed = 40;
+    return text.size() <= kEchoed ? text : text.left(kEchoed - 3) + QStringLiteral("...");
+}
+
+QString future_date_error(const QString& cell_name, const QString& text)
+{
+    return cell_name + QStringLiteral(" '") + echoed_cell(text) + QStringLiteral("' is more than a year after today");
+}
+
+ImportSteps::ImportSteps(ImportProgress progress, int total) : progress_(std::move(progress)), total_(total) {}
+
+bool ImportSteps::reached(int done)
+{
+    if (cancelled_)
+        return false;
+    if (!progress_ || (done < next_ && done < total_))
+        return true;
+    next_ = done + qMax(1, total_ / 100);
+    cancelled_ = !progress_(done, total_);
+    return !cancelled_;
+}

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // Checks that every CSV import makes of its rows as a whole.
 
 // A row whose cells are all empty or blank: a spacer line, passed over without a message.
@@ -27,3 +29,42 @@ QHash<int, QString> repeated_cell_errors(const QVector<QStringList>& rows, int c
 // "{count} error(s) occurred." and, when any, the first `listed` errors one per line and
 // "... and {n} more." under "First:", as the imports' summaries end. Empty for no errors.
 QString listed_errors_text(const QStringList& errors, int listed = 5);
+
+// The longest text a field of an imported row may hold: what the lists, dialogs and documents
+// lay out. A longer cell is refused, not cut, so nothing is stored other than the file says.
+namespace cell_limits {
+constexpr int kCode = 50;           // codes, document and account numbers, phone numbers, statuses
+constexpr int kName = 255;          // names, contacts, e-mail addresses, bank names, references
+constexpr int kDescription = 1000;  // descriptions and line descriptions
+}  // namespace cell_limits
+
+// "Name is 300 characters long; it may hold at most 255", or empty when the text fits.
+QString cell_length_error(const QString& cell_name, const QString& text, int limit);
+
+// A cell as a message repeats it: at most 40 characters, a longer one cut with "...", so that a
+// message never grows with what a file holds.
+QString echoed_cell(const QString& text);
+
+// "Date '31/12/2099' is more than a year after today", for a document or bank line.
+QString future_date_error(const QString& cell_name, const QString& text);
+
+// Told how far an import got, `done` rows of `total`; returns false when the user asked it to
+// stop, and the import then writes nothing.
+using ImportProgress = std::function<bool(int done, int total)>;
+
+// Passes an import's progress on now and then (each step of a hundredth, and the last), so that
+// a file of 100,000 rows does not repaint a window 100,000 times. Without a function nothing is
+// told and nothing stops.
+class ImportSteps {
+public:
+    ImportSteps(ImportProgress progress, int total);
+    // False once the user asked to stop; `done` rows are behind.
+    bool reached(int done);
+    bool cancelled() const { return cancelled_; }
+
+private:
+    ImportProgress progress_;
+    int total_;
+    int next_ = 0;
+    bool cancelled_ = false;
+};

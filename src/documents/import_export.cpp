@@ -336,18 +336,17 @@ std::optional<CsvImport> ImportExportHelper::import_from_csv(const QString& file
             return std::nullopt;
     }
 
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    const ImportFileReading reading = read_import_file(path, ImportText::Utf8OrWindows1252);
+    if (reading.state == ImportFileReading::State::Unreadable) {
         user_interaction().critical(parent, QStringLiteral("Import Error"),
-                                    QStringLiteral("Failed to import CSV:\n")
-                                        + _file_error(path, file.errorString()));
+                                    QStringLiteral("Failed to import CSV:\n") + reading.message);
         return std::nullopt;
     }
-
-    const QVector<QStringList> records = parse_csv(decode_csv_bytes(bytes));
+    if (reading.state == ImportFileReading::State::Refused) {
+        user_interaction().warning(parent, QStringLiteral("Import Error"), reading.message);
+        return std::nullopt;
+    }
+    const QVector<QStringList>& records = reading.records;
     if (records.isEmpty() || records.first().isEmpty()) {
         user_interaction().warning(parent, QStringLiteral("Import Error"),
                                    QStringLiteral("CSV file appears to be empty or invalid."));
@@ -450,4 +449,17 @@ bool ImportExportHelper::create_sample_csv(const QStringList& headers,
     if (path.isEmpty())
         return false;
     return export_to_csv(sample_data, headers, path, parent);
+}
+
+ImportProgressWindow::ImportProgressWindow(QObject* parent)
+    : window_(user_interaction().start_progress(parent, QStringLiteral("Import CSV"),
+                                                QStringLiteral("Importing the rows of the file...")))
+{
+    progress_ = [this](int done, int total) { return !window_ || window_->advance(done, total); };
+}
+
+void show_import_cancelled(QObject* parent)
+{
+    user_interaction().information(parent, QStringLiteral("Import Cancelled"),
+                                   QStringLiteral("The import was cancelled. Nothing was imported."));
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/import_checks.h"
+#include "documents/user_interaction.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -80,3 +84,22 @@ private:
     static bool _print_data(const TableRows& data, const QStringList& headers,
                             const QString& title, QObject* parent, const TablePrintOptions& options);
 };
+
+// The window of an import while it runs ("Import CSV", how many rows are done, Cancel), modal to
+// `parent`, and the function the import tells how far it got.
+class ImportProgressWindow {
+public:
+    explicit ImportProgressWindow(QObject* parent);
+    ImportProgressWindow(const ImportProgressWindow&) = delete;
+    ImportProgressWindow& operator=(const ImportProgressWindow&) = delete;
+    const ImportProgress& progress() const { return progress_; }
+    // Takes the window away, before the import's own message.
+    void close() { window_.reset(); }
+
+private:
+    std::unique_ptr<UserInteraction::Progress> window_;
+    ImportProgress progress_;
+};
+
+// "Import Cancelled": the import was stopped and nothing was imported.
+void show_import_cancelled(QObject* parent);

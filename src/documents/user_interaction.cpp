@@ -37,6 +37,20 @@ public:
 
 }  // namespace
 
+namespace {
+
+class SilentProgress final : public UserInteraction::Progress {
+public:
+    bool advance(int, int) override { return true; }
+};
+
+}  // namespace
+
+std::unique_ptr<UserInteraction::Progress> UserInteraction::start_progress(QObject*, const QString&, const QString&)
+{
+    return std::make_unique<SilentProgress>();
+}
+
 UserInteraction& user_interaction()
 {
     static HeadlessUserInteraction headless;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
 #include <optional>
 
 class QObject;
@@ -57,6 +58,17 @@ public:
     // user cancelled.
     virtual std::optional<QString> ask_text(QObject* parent, const QString& title, const QString& label,
                                             const QString& initial) = 0;
+
+    // The window of a long task (an import) while it runs: how far it got, and a Cancel button.
+    class Progress {
+    public:
+        virtual ~Progress() = default;
+        // Shows `done` of `total`; false once the user pressed Cancel.
+        virtual bool advance(int done, int total) = 0;
+    };
+    // Shown until the returned object goes (a quick task may end before it appears). The
+    // default shows nothing and is never cancelled.
+    virtual std::unique_ptr<Progress> start_progress(QObject* parent, const QString& title, const QString& label);
 
     void information(QObject* parent, const QString& title, const QString& text)
     {

@@ -46,27 +46,63 @@ QString plain_file_name(const QString& name)
     return plain;
 }
 
-// What a look into a backup finds. A backup worth restoring opens as a database, passes
-// SQLite's quick check and holds both the chart of accounts and the company settings.
+const char* const kNotTheseBooks = "Cannot restore: the file is not a backup of these books. It is a database, but "
+                                  "of another program, and holds none of the books' own tables. Choose a backup "
+                                  "that this program made.";
+const char* const kNewerVersion = "Cannot restore: the backup was made by a newer version of the program; update the "
+                                  "program first, then restore it.";
+const char* const kMissingTables = "Cannot restore: the backup lacks tables these books keep, so what they hold would "
+                                   "be lost: ";
+
+// What a look into a backup finds. A backup worth restoring is a database of this program: it
+// holds every table the program makes, comes from this version or an older one, passes SQLite's
+// quick check and is its pages and nothing more.
 struct BackupCheck {
-    bool valid = false;
+    // Why the file is refused; empty when it may be restored.
+    QString refusal;
     qint64 accounts = 0;
-    // "trigger \"name\"", "view \"name\"", "table \"name\"": what the program never makes.
-    QStringList foreign_objects;
 };
+
+// The file's size against what its header says the database takes: bytes added after the last
+// page (or a file cut short) mean it is not the copy a backup writes. Read from the header, so a
+// file with gigabytes appended is answered at once. Empty when the sizes agree or the header is
+// not SQLite's (the engine then says what it is).
+QString size_refusal(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return QString();
+    const auto number = [&header](int at, int bytes) {
+        quint64 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = (value << 8) | static_cast<unsigned char>(header.at(at + i));
+        return value;
+    };
+    const quint64 page_size = number(16, 2) == 1 ? 65536 : number(16, 2);
+    if (page_size < 512)
+        return QString();
+    // The page count in the header holds only while its change counter agrees (SQLite 3.7.0 on).
+    const quint64 pages = number(28, 4);
+    const bool counted = pages > 0 && number(24, 4) == number(92, 4);
+    const quint64 size = static_cast<quint64>(file.size());
+    const quint64 expected = counted ? pages * page_size : size - size % page_size;
+    if (size == expected)
+        return QString();
+    return QStringLiteral("Cannot restore: the backup file is %1, but the database in it takes %2. A backup holds "
+                          "its database and nothing more, so this file is damaged or has had something added to "
+                          "it. Choose another backup.")
+        .arg(BackupRestoreService::format_file_size(static_cast<qint64>(size)),
+             BackupRestoreService::format_file_size(static_cast<qint64>(expected)));
+}
 
 // Triggers and views run on every write or read of the books, and a table of another program
 // has no business in them; indexes change nothing and SQLite's own "sqlite_" tables are its own.
-QStringList foreign_schema_objects(SqliteConnection& connection)
+QStringList foreign_schema_objects(const Records& objects, const QSet<QString>& own_tables)
 {
-    QSet<QString> own_tables;
-    for (const schema::Table& table : schema::tables())
-        own_tables.insert(QString::fromLatin1(table.name));
-    for (const char* table : kDeveloperProfileTables)
-        own_tables.insert(QString::fromLatin1(table));
     QStringList foreign;
-    const Records objects = connection.query(QStringLiteral(
-        "SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view', 'table') ORDER BY type, name"));
     for (const Record& object : objects) {
         const QString type = object.value(QStringLiteral("type")).toString();
         const QString name = object.value(QStringLiteral("name")).toString();
@@ -81,28 +117,66 @@ QStringList foreign_schema_objects(SqliteConnection& connection)
 BackupCheck check_backup(const QString& path)
 {
     BackupCheck check;
+    check.refusal = QString::fromLatin1(kInvalidBackup);
     const QFileInfo info(path);
     if (!info.isFile() || info.size() == 0)
         return check;
+    if (const QString refusal = size_refusal(path); !refusal.isEmpty()) {
+        check.refusal = refusal;
+        return check;
+    }
     try {
         DemoWritableGuard writable(path);
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        const Records objects = connection.query(QStringLiteral(
+            "SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view', 'table') ORDER BY type, name"));
+        QSet<QString> present;
+        for (const Record& object : objects) {
+            if (object.value(QStringLiteral("type")).toString() == QLatin1String("table"))
+                present.insert(object.value(QStringLiteral("name")).toString());
+        }
+        QStringList missing;
+        QSet<QString> own_tables;
+        for (const schema::Table& table : schema::tables()) {
+            const QString name = QString::fromLatin1(table.name);
+            own_tables.insert(name);
+            if (!present.contains(name))
+                missing.append(name);
+        }
+        // Most of the books' tables gone is no damaged backup of them but someone else's file.
+        if (missing.size() * 2 > static_cast<int>(schema::tables().size())) {
+            check.refusal = QString::fromLatin1(kNotTheseBooks);
+            return check;
+        }
+        const Records version = connection.query(QStringLiteral("PRAGMA user_version"));
+        if (!version.isEmpty() &&
+            version.first().value(QStringLiteral("user_version")).toLongLong() > schema::kLayoutVersion) {
+            check.refusal = QString::fromLatin1(kNewerVersion);
+            return check;
+        }
         const Records quick = connection.query(QStringLiteral("PRAGMA quick_check"));
         if (quick.size() != 1 || quick.first().first().toString() != QLatin1String("ok"))
             return check;
-        const Records tables = connection.query(QStringLiteral(
-            "SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table' "
-            "AND name IN ('chart_of_accounts', 'company_settings')"));
-        if (tables.first().value(QStringLiteral("n")).toLongLong() != 2)
+        // Opening the file would make a missing table anew, empty: its rows would be gone unseen.
+        if (!missing.isEmpty()) {
+            check.refusal = QString::fromLatin1(kMissingTables) + missing.join(QStringLiteral(", ")) +
+                            QStringLiteral(". Choose a complete backup.");
             return check;
-        check.foreign_objects = foreign_schema_objects(connection);
+        }
+        for (const char* table : kDeveloperProfileTables)
+            own_tables.insert(QString::fromLatin1(table));
+        const QStringList foreign = foreign_schema_objects(objects, own_tables);
+        if (!foreign.isEmpty()) {
+            check.refusal = QString::fromLatin1(kForeignSchema) + foreign.join(QStringLiteral(", ")) + QLatin1Char('.');
+            return check;
+        }
         check.accounts = connection.query(QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts"))
                              .first()
                              .value(QStringLiteral("n"))
                              .toLongLong();
-        check.valid = true;
+        check.refusal.clear();
     } catch (const DatabaseError&) {
-        check.valid = false;
+        check.refusal = QString::fromLatin1(kInvalidBackup);
     }
     return check;
 }
@@ -172,11 +246,8 @@ RestoreResult BackupRestoreService::restore_database(const QString& backup_path,
         return {false, QStringLiteral("Backup file not found: ") + backup_path};
     try {
         const BackupCheck backup = check_backup(backup_path);
-        if (!backup.valid)
-            return {false, QString::fromLatin1(kInvalidBackup)};
-        if (!backup.foreign_objects.isEmpty())
-            return {false, QString::fromLatin1(kForeignSchema) + backup.foreign_objects.join(QStringLiteral(", ")) +
-                               QLatin1Char('.')};
+        if (!backup.refusal.isEmpty())
+            return {false, backup.refusal};
         if (is_demo_database_protected(target_db_path))
             return {false, QString::fromLatin1(kProtectedDemo)};
         const bool target_exists = QFileInfo(target_db_path).isFile();

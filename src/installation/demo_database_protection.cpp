@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr qint64 kDemoWithDataMinimumBytes = 1048576;
 constexpr qint64 kDemoWithDataMinimumAccounts = 50;
 constexpr qint64 kLargeDatabaseBytes = 5242880;
 
@@ -110,19 +109,27 @@ QString get_demo_db_protected_path()
 
 bool _is_demo_db_with_data(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() < kDemoWithDataMinimumBytes)
+    if (!QFileInfo(path).isFile())
         return false;
     try {
         DemoWritableGuard writable(path);
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
         const Records tables = connection.query(QStringLiteral(
             "SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table' "
-            "AND name IN ('bank_transactions', 'company_settings', 'chart_of_accounts')"));
-        if (tables.first().value(QStringLiteral("n")).toLongLong() == 0)
+            "AND name IN ('chart_of_accounts', 'company_settings', 'journal_entries', 'bank_transactions')"));
+        if (tables.first().value(QStringLiteral("n")).toLongLong() < 4)
             return false;
-        const Records accounts = connection.query(QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts"));
-        return accounts.first().value(QStringLiteral("n")).toLongLong() >= kDemoWithDataMinimumAccounts;
+        // What the demo book holds, however small its file: a company, a chart, and books.
+        const Record counts = connection
+                                  .query(QStringLiteral(
+                                      "SELECT (SELECT COUNT(*) FROM chart_of_accounts) AS accounts,"
+                                      " EXISTS (SELECT 1 FROM company_settings) AS company,"
+                                      " EXISTS (SELECT 1 FROM journal_entries) AS journals,"
+                                      " EXISTS (SELECT 1 FROM bank_transactions) AS bank_lines"))
+                                  .first();
+        return counts.value(QStringLiteral("accounts")).toLongLong() >= kDemoWithDataMinimumAccounts
+               && counts.value(QStringLiteral("company")).toBool() && counts.value(QStringLiteral("journals")).toBool()
+               && counts.value(QStringLiteral("bank_lines")).toBool();
     } catch (const DatabaseError&) {
         return false;
     }

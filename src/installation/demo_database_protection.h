@@ -14,8 +14,9 @@ struct DemoProtectionResult {
 
 // Where the protected demo database lives; empty outside the packaged build.
 QString get_demo_db_protected_path();
-// An existing file of at least 1 MiB that opens as a database with sample tables and at least
-// 50 chart-of-accounts rows.
+// An existing file that opens as a database holding what the demo book holds: a company, at
+// least 50 chart-of-accounts rows, journals and bank transactions. Its size says nothing: the
+// demo book is well under 1 MiB.
 bool _is_demo_db_with_data(const QString& path);
 // The sample demo database shipped with the program; empty when there is none.
 QString get_original_demo_db_path();

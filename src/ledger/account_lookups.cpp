@@ -61,8 +61,12 @@ bool is_control_account(DatabaseService& db, const QString& account_code)
         QStringLiteral("SELECT name, type FROM chart_of_accounts WHERE code = ?"), {account_code});
     if (rows.isEmpty())
         return false;
-    const QString name = rows.first().value(QStringLiteral("name")).toString();
-    const QString type = rows.first().value(QStringLiteral("type")).toString();
+    return is_control_account(account_code, rows.first().value(QStringLiteral("name")).toString(),
+                              rows.first().value(QStringLiteral("type")).toString());
+}
+
+bool is_control_account(const QString& account_code, const QString& name, const QString& type)
+{
     if (type.contains(QStringLiteral("CONTROL"), Qt::CaseInsensitive))
         return true;
     bool is_number = false;

@@ -33,3 +33,5 @@ QString find_retained_earnings_account(DatabaseService& db);
 // 5000, 5500 or 6000, or the name names a trade debtors/creditors/receivables/payables, sales or
 // purchase ledger or control account. An empty code, or one not in the chart, is not one.
 bool is_control_account(DatabaseService& db, const QString& account_code);
+// The same rule on an account already read from the chart.
+bool is_control_account(const QString& account_code, const QString& name, const QString& type);

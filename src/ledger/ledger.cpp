@@ -528,6 +528,119 @@ std::vector<TrialBalance> LedgerEngine::get_trial_balances(const std::vector<Tri
     return trial_balances;
 }
 
+namespace {
+
+// The trial balances of the first windows and the postings of the last one, as numbers.
+class CompactPostingList : public PostingSink {
+public:
+    CompactPostingList(size_t balance_windows, CompactPostings& out)
+        : totals_(balance_windows + 1), posting_bit_(quint32(1) << balance_windows), out_(out)
+    {
+    }
+
+    void journal_line(const ScannedJournalLine& line) override
+    {
+        totals_.journal_line(line);
+        if ((line.windows & posting_bit_) == 0)
+            return;
+        CompactPosting posting;
+        posting.source = CompactPosting::Source::Journal;
+        posting.account = line.account;
+        posting.day = line.day;
+        posting.source_id = line.journal_id;
+        posting.line_id = line.line_id;
+        posting.debit = line.debit;
+        posting.credit = line.credit;
+        out_.postings.push_back(posting);
+    }
+
+    void bank_line(const ScannedBankLine& line) override
+    {
+        totals_.bank_line(line);
+        if ((line.windows & posting_bit_) == 0)
+            return;
+        CompactPosting posting;
+        posting.day = line.day;
+        posting.source_id = line.id;
+        posting.line_id = line.id;
+        const double amount = line.amount;
+        if (line.bank_account >= 0) {
+            posting.source = CompactPosting::Source::Bank;
+            posting.account = line.bank_account;
+            posting.debit = amount > 0 ? amount : 0.0;
+            posting.credit = amount < 0 ? -amount : 0.0;
+            out_.postings.push_back(posting);
+        }
+        if (line.nominal >= 0) {
+            posting.source = CompactPosting::Source::BankNominal;
+            posting.account = line.nominal;
+            posting.debit = amount < 0 ? -amount : 0.0;
+            posting.credit = amount > 0 ? amount : 0.0;
+            out_.postings.push_back(posting);
+        }
+    }
+
+    const PostingTotals& totals() const { return totals_; }
+
+private:
+    PostingTotals totals_;
+    const quint32 posting_bit_;
+    CompactPostings& out_;
+};
+
+}  // namespace
+
+TrialBalance LedgerEngine::get_trial_balance_of(const QSet<QString>& trimmed_codes, const QString& from_date,
+                                                const QString& to_date, bool period_balances_only,
+                                                bool exclude_year_end_closing)
+{
+    if (trimmed_codes.isEmpty())
+        return {};
+    CurrencyConverter converter(db_);
+    AccountCodeTable codes;
+    PostingScan scan(db_, converter, codes);
+    scan.set_accounts(trimmed_codes);
+    PostingTotals totals(1);
+    scan.run({{period_balances_only ? from_date : beginning_of_books(), to_date, exclude_year_end_closing}}, totals);
+    TrialBalance trial_balance = totals.trial_balance(0, codes);
+    // The other sides of the accounts' bank lines came along.
+    for (auto entry = trial_balance.begin(); entry != trial_balance.end();) {
+        if (trimmed_codes.contains(entry.key()))
+            ++entry;
+        else
+            entry = trial_balance.erase(entry);
+    }
+    return trial_balance;
+}
+
+CompactPostings LedgerEngine::get_compact_postings(const TrialBalanceWindow& posting_window,
+                                                   const std::vector<TrialBalanceWindow>& balance_windows)
+{
+    CurrencyConverter converter(db_);
+    AccountCodeTable codes;
+    PostingScan scan(db_, converter, codes);
+    std::vector<ScanWindow> scan_windows;
+    for (const TrialBalanceWindow& window : balance_windows)
+        scan_windows.push_back({window.period_balances_only ? window.from_date : beginning_of_books(), window.to_date,
+                                window.exclude_year_end_closing});
+    scan_windows.push_back({posting_window.from_date, posting_window.to_date, posting_window.exclude_year_end_closing});
+    scan.set_dated_windows(quint32(1) << balance_windows.size());
+
+    CompactPostings out;
+    CompactPostingList list(balance_windows.size(), out);
+    scan.run(scan_windows, list);
+    for (size_t w = 0; w < balance_windows.size(); ++w)
+        out.trial_balances.push_back(list.totals().trial_balance(w, codes));
+    out.account_codes.reserve(static_cast<size_t>(codes.size()));
+    for (int account = 0; account < codes.size(); ++account)
+        out.account_codes.push_back(codes.code(account));
+    for (const CompactPosting& posting : out.postings) {
+        if (!out.day_text.contains(posting.day))
+            out.day_text.insert(posting.day, scan.days().text(posting.day));
+    }
+    return out;
+}
+
 TrialBalance LedgerEngine::get_trial_balance(const QString& from_date, const QString& to_date,
                                              bool period_balances_only, bool exclude_year_end_closing,
                                              bool convert_to_default)

@@ -14,6 +14,27 @@
 class CurrencyConverter;
 class DatabaseService;
 
+// A posting as numbers, for a report that lists many and reads the texts of those it shows:
+// `account` indexes CompactPostings::account_codes, `day` is a key of CompactPostings::day_text.
+struct CompactPosting {
+    // In the order a ledger lists a day's postings on one account.
+    enum class Source : quint8 { BankNominal, Bank, Journal };
+    Source source = Source::Journal;
+    int account = 0;
+    int day = 0;
+    qint64 source_id = 0;  // the journal's id, or the bank line's
+    qint64 line_id = 0;    // the journal line's id, or the bank line's
+    double debit = 0.0;
+    double credit = 0.0;
+};
+
+struct CompactPostings {
+    std::vector<CompactPosting> postings;  // journal lines, then bank lines' sides, in no set order
+    std::vector<QString> account_codes;    // as stored
+    QHash<int, QString> day_text;          // the stored date of each day key used
+    std::vector<TrialBalance> trial_balances;  // one per balance window
+};
+
 // The ledger engine: turns journal lines and bank lines into postings, trial balances, account
 // balances and profit, all in the home currency, computed on demand from the stored rows.
 // Dates are "YYYY-MM-DD" text and compare as text; a period includes both ends. Each call
@@ -73,10 +94,22 @@ public:
     TrialBalance get_trial_balance(const QString& from_date, const QString& to_date,
                                    bool period_balances_only = true, bool exclude_year_end_closing = false,
                                    bool convert_to_default = true);
+    // get_trial_balance's entries of a few accounts only (codes compared trimmed), read through
+    // those accounts' own journal lines and the bank lines: the bank codes of a large book are a
+    // small part of its ledger.
+    TrialBalance get_trial_balance_of(const QSet<QString>& trimmed_codes, const QString& from_date,
+                                      const QString& to_date, bool period_balances_only = true,
+                                      bool exclude_year_end_closing = false);
     // Several trial balances in one pass over the rows of all their periods, each the same as
     // get_trial_balance with its own arguments.
     std::vector<TrialBalance> get_trial_balances(const std::vector<TrialBalanceWindow>& windows,
                                                  bool convert_to_default = true);
+
+    // The postings of `posting_window` as numbers, and the trial balances of `balance_windows`,
+    // in one pass over the rows of all of them: each trial balance is get_trial_balance's, each
+    // posting for_each_posting's without its texts.
+    CompactPostings get_compact_postings(const TrialBalanceWindow& posting_window,
+                                         const std::vector<TrialBalanceWindow>& balance_windows);
 
     AccountPeriodBalance get_account_period_balance(const QString& account_code, const QString& from_date,
                                                     const QString& to_date,

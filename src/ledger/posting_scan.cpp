@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 // How the rows are found (each plan checked with EXPLAIN QUERY PLAN):
@@ -73,9 +74,25 @@ qint64 count_between(DatabaseService& db, const QString& table, const QString& c
 
 }  // namespace
 
+struct PostingScan::Scratch {
+    ReceiptPaymentExclusion exclusion;
+    std::vector<std::pair<int, int>> infos;
+    std::vector<Mark> marks;
+};
+
+namespace {
+
+// The scratch of finished scans, for the next ones of the thread (a scan inside another's
+// callback takes one of its own).
+thread_local std::vector<std::unique_ptr<PostingScan::Scratch>> spare_scratch;
+
+}  // namespace
+
 // Journal marks by id: an array over the ids, or a hash when the ids are few and far apart.
 class PostingScan::Marks {
 public:
+    explicit Marks(std::vector<Mark>& array) : array_(array) { array_.clear(); }
+
     // The ids the journals can have, when known before they come: the array is made at once and
     // filled in place, no list of marks in between.
     void expect_ids(qint64 lowest, qint64 highest)
@@ -151,13 +168,39 @@ private:
     qint64 count_ = 0;
     bool dense_ = true;
     qint64 base_ = 0;
-    std::vector<Mark> array_;
+    std::vector<Mark>& array_;
     QHash<qint64, Mark> hash_;
 };
 
-PostingScan::PostingScan(DatabaseService& db, CurrencyConverter& converter, AccountCodeTable& codes)
-    : db_(db), converter_(converter), codes_(codes)
+namespace {
+
+PostingScan::Scratch* take_scratch()
 {
+    if (spare_scratch.empty())
+        return new PostingScan::Scratch;
+    PostingScan::Scratch* scratch = spare_scratch.back().release();
+    spare_scratch.pop_back();
+    return scratch;
+}
+
+}  // namespace
+
+PostingScan::PostingScan(DatabaseService& db, CurrencyConverter& converter, AccountCodeTable& codes)
+    : db_(db), converter_(converter), codes_(codes), scratch_(take_scratch()), exclusion_(scratch_->exclusion),
+      infos_(scratch_->infos)
+{
+}
+
+PostingScan::~PostingScan()
+{
+    exclusion_.clear();
+    infos_.clear();
+    scratch_->marks.clear();
+    // One is enough for the scans of a report; nested ones give theirs back to the system.
+    if (spare_scratch.empty())
+        spare_scratch.emplace_back(scratch_);
+    else
+        delete scratch_;
 }
 
 QString PostingScan::_window_mask_sql(const std::vector<ScanWindow>& windows, const QString& date_column) const
@@ -211,8 +254,8 @@ void PostingScan::run(const std::vector<ScanWindow>& windows, PostingSink& sink)
 
     const ConnectionLock lock(db_.connection());
     _read_bank_accounts();
-    if (accounts_.empty()) {
-        Marks marks;
+    if (!account_scan_) {
+        Marks marks(scratch_->marks);
         _scan_journals(windows, marks);
         _scan_lines(marks, sink);
     } else {
@@ -235,7 +278,38 @@ std::vector<int> PostingScan::set_account(const QString& account_code)
         const QByteArray utf8 = code.toUtf8();
         accounts_.push_back(codes_.number(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()))));
     }
+    account_scan_ = true;
     return accounts_;
+}
+
+void PostingScan::set_accounts(const QSet<QString>& trimmed_codes)
+{
+    // Every code the lines are stored with, one seek on the index each, whether or not the
+    // chart has it: the trial balance counts a line by its trimmed code.
+    account_codes_.clear();
+    accounts_.clear();
+    std::optional<QString> last;
+    for (;;) {
+        std::optional<QString> next;
+        db_.query_each(last ? QStringLiteral("SELECT MIN(account_code) FROM journal_entry_lines WHERE account_code > ?")
+                            : QStringLiteral("SELECT MIN(account_code) FROM journal_entry_lines"),
+                       last ? QVariantList{*last} : QVariantList{}, [&next](const RowView& row) {
+                           if (!row.is_null(0))
+                               next = row.text(0);
+                       });
+        if (!next)
+            break;
+        if (trimmed_codes.contains(next->trimmed()))
+            account_codes_ << *next;
+        last = next;
+    }
+    for (const QString& code : qAsConst(account_codes_)) {
+        const QByteArray utf8 = code.toUtf8();
+        accounts_.push_back(codes_.number(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()))));
+    }
+    set_wanted_codes(trimmed_codes);
+    account_scan_ = true;
+    accounts_trimmed_ = true;
 }
 
 void PostingScan::set_wanted_codes(const QSet<QString>& trimmed_codes)
@@ -278,6 +352,8 @@ void PostingScan::_scan_account_lines(const std::vector<ScanWindow>& windows, Po
 
     // The account's lines through the index on account_code, each one's journal by its id
     // ("SEARCH l USING INDEX idx_journal_entry_lines_account", "SEARCH e USING INTEGER PRIMARY KEY").
+    if (account_codes_.isEmpty())
+        return;  // no journal line has the codes
     ScannedJournalLine line;
     db_.query_each(QStringLiteral("SELECT l.journal_entry_id, l.account_code, l.debit, l.credit, l.id, l.description, "
                                   "e.entry_date, e.reference, CASE WHEN COALESCE(e.is_year_end, 0) = 0 THEN ") +
@@ -294,8 +370,11 @@ void PostingScan::_scan_account_lines(const std::vector<ScanWindow>& windows, Po
                        line.account = codes_.number(row.utf8(1));
                        line.debit = row.real(2);
                        line.credit = row.real(3);
-                       if (details_) {
+                       if (details_ || (line.windows & dated_windows_) != 0) {
                            line.line_id = row.integer(4);
+                           line.day = days_.key(row.utf8(6));
+                       }
+                       if (details_) {
                            line.description_is_null = row.is_null(5);
                            line.description = row.utf8(5);
                            line.journal = static_cast<int>(journals_.size());
@@ -399,7 +478,7 @@ void PostingScan::_scan_journals(const std::vector<ScanWindow>& windows, Marks& 
         const bool receipt_or_payment = receipt_payment_utf8::is_journal_reference(reference_text);
         if (!receipt_or_payment && !details_ && mark.windows == 0)
             return;
-        if (receipt_or_payment || details_) {
+        if (receipt_or_payment || details_ || (mark.windows & dated_windows_) != 0) {
             mark.info = static_cast<int>(infos_.size());
             const int reference = receipt_or_payment ? exclusion_.add_reference(reference_text) : -1;
             infos_.emplace_back(days_.key(row.utf8(2)), reference);
@@ -422,10 +501,11 @@ void PostingScan::_scan_lines(const Marks& marks, PostingSink& sink)
 {
     if (marks.empty())
         return;
-    const QString select = QStringLiteral("SELECT ") +
-                           (details_ ? QStringLiteral("l.journal_entry_id, l.account_code, l.debit, l.credit, l.id, "
-                                                      "l.description")
-                                     : QStringLiteral("l.journal_entry_id, l.account_code, l.debit, l.credit"));
+    const QString select =
+        QStringLiteral("SELECT ") +
+        (details_ ? QStringLiteral("l.journal_entry_id, l.account_code, l.debit, l.credit, l.id, l.description")
+         : dated_windows_ != 0 ? QStringLiteral("l.journal_entry_id, l.account_code, l.debit, l.credit, l.id")
+                               : QStringLiteral("l.journal_entry_id, l.account_code, l.debit, l.credit"));
     const qint64 first_journal = marks.first();
     const qint64 last_journal = marks.last();
     qint64 lines_of_span = 0;
@@ -450,8 +530,11 @@ void PostingScan::_scan_lines(const Marks& marks, PostingSink& sink)
         line.account = account;
         line.debit = row.real(2);
         line.credit = row.real(3);
-        if (details_) {
+        if (details_ || (mark.windows & dated_windows_) != 0) {
             line.line_id = row.integer(4);
+            line.day = infos_[static_cast<size_t>(mark.info)].first;
+        }
+        if (details_) {
             line.journal = mark.info;
             line.description_is_null = row.is_null(5);
             line.description = row.utf8(5);
@@ -543,24 +626,26 @@ void PostingScan::_scan_bank_lines(const std::vector<ScanWindow>& windows, Posti
         if (account == bank_accounts_.constEnd())
             return;  // its bank account no longer exists
         const int nominal_number = nominal.empty() ? -1 : codes_.number(nominal);
-        if (!accounts_.empty() && !wanted(account->coa) && !wanted(nominal_number))
+        if (account_scan_ && !accounts_trimmed_ && !wanted(account->coa) && !wanted(nominal_number))
             return;
         if (!(account->coa >= 0 && _wanted(account->coa)) && !(nominal_number >= 0 && _wanted(nominal_number)))
             return;
         const std::string_view description = row.utf8(6);
         // The day is read only where it is used: home-currency amounts need no rate.
-        const bool needs_day = details_ || (convert_ && !account->rates->is_home) ||
-                               receipt_payment_utf8::is_description(description);
+        const bool receipt_or_payment = receipt_payment_utf8::is_description(description);
+        const bool dated = details_ || (windows_of_line & dated_windows_) != 0;
+        const bool needs_day = dated || (convert_ && !account->rates->is_home) || receipt_or_payment;
         const std::string_view day = needs_day ? row.utf8(5) : std::string_view();
+        const int day_key = dated || receipt_or_payment ? days_.key(day) : 0;
         // Only lines described "Receipt …" or "Payment …" can be covered.
-        if (receipt_payment_utf8::is_description(description) &&
-            exclusion_.is_covered(days_.key(day), account->coa_for_exclusion, description))
+        if (receipt_or_payment && exclusion_.is_covered(day_key, account->coa_for_exclusion, description))
             return;
         line.windows = windows_of_line;
         line.id = row.integer(0);
         line.bank_account = account->coa;
         line.nominal = nominal_number;
         line.amount = convert_ ? converter_.convert(row.real(2), *account->rates, day) : round_money(row.real(2));
+        line.day = day_key;
         if (details_) {
             line.date = day;
             line.description = description;

@@ -32,7 +32,8 @@ struct ScanWindow {
 struct ScannedJournalLine {
     quint32 windows = 0;
     qint64 journal_id = 0;
-    qint64 line_id = 0;
+    qint64 line_id = 0;                 // with details or in a dated window
+    int day = 0;                        // with details or in a dated window: its journal's DayKeys key
     int account = 0;  // AccountCodeTable number
     double debit = 0.0;
     double credit = 0.0;
@@ -48,6 +49,7 @@ struct ScannedBankLine {
     int bank_account = -1;  // its bank account's chart code, -1 when it has none
     int nominal = -1;       // its nominal code, -1 when empty
     double amount = 0.0;    // in the home currency when converting, rounded; money in positive
+    int day = 0;            // with details or in a dated window: its DayKeys key
     std::string_view date;          // with details (UTF-8)
     std::string_view description;   // with details (UTF-8)
     bool description_is_null = true;
@@ -68,17 +70,29 @@ public:
 class PostingScan {
 public:
     PostingScan(DatabaseService& db, CurrencyConverter& converter, AccountCodeTable& codes);
+    ~PostingScan();
+    PostingScan(const PostingScan&) = delete;
+    PostingScan& operator=(const PostingScan&) = delete;
 
     // Without conversion amounts stay in their own currencies (rounded).
     void set_convert_to_default(bool convert) { convert_ = convert; }
     // With details the scan also reads dates, descriptions and each journal's date and reference.
     void set_details(bool details) { details_ = details; }
+    // The rows that post in these windows (bit w for window w) carry their day and row id, but
+    // no texts: a report that lists many postings reads the texts of those it shows.
+    void set_dated_windows(quint32 windows) { dated_windows_ = windows; }
+    // The keys of the days handed over, back to their texts.
+    const DayKeys& days() const { return days_; }
     // Reads only what posts to the account: its journal lines through the index on
     // account_code, and the bank lines on its side or its bank's. The journal lines of other
     // accounts are still left out, but bank lines with another side are handed over whole:
     // the sink keeps the postings to the numbers returned, the account's code as given and as
     // stored in the chart with blanks around it.
     std::vector<int> set_account(const QString& account_code);
+    // Reads only what posts to these codes (compared trimmed): the journal lines stored with any
+    // code that trims to one of them, through the index on account_code, and the bank lines with
+    // a side on one of them. The sink gets the postings of those lines, other sides included.
+    void set_accounts(const QSet<QString>& trimmed_codes);
     // Hands over only what posts to these codes (compared trimmed): journal lines on them, and
     // bank lines with a side on one of them, the others skipped before their amounts are read,
     // converted or tested against the exclusion. Every row is still read: the net income needs
@@ -92,6 +106,10 @@ public:
         QString date;
         QString reference;
     };
+
+    // The large arrays of a scan, emptied after it and kept for the thread's next one: memory
+    // handed back to the system at every free costs a page fault per page at every pass.
+    struct Scratch;
     const Journal& journal(int index) const { return journals_[static_cast<size_t>(index)]; }
 
 private:
@@ -149,11 +167,14 @@ private:
     AccountCodeTable& codes_;
     bool convert_ = true;
     bool details_ = false;
+    quint32 dated_windows_ = 0;
     quint32 closing_excluded_ = 0;  // bit w: window w leaves out the "YEAR-END-CLOSING" journals
     QStringList account_codes_;
     QSet<QString> wanted_codes_;
     std::vector<signed char> wanted_;  // by account number: -1 not yet asked, 0 or 1
     std::vector<int> accounts_;
+    bool account_scan_ = false;      // set_account or set_accounts: the lines come through the index
+    bool accounts_trimmed_ = false;  // set_accounts: bank lines are kept by the trimmed codes  // set_accounts: bank lines are kept by the trimmed codes
     QString span_from_;
     QString span_to_;
     struct BankAccount {
@@ -164,9 +185,10 @@ private:
     QHash<qint64, BankAccount> bank_accounts_;
     std::vector<char> bank_codes_;  // by account number: 1 for a bank account's chart code
     DayKeys days_;
-    ReceiptPaymentExclusion exclusion_;
+    Scratch* scratch_;
+    ReceiptPaymentExclusion& exclusion_;
     // By Mark::info: the journal's day key and its exclusion reference (-1 unless it is a
     // receipt or payment journal); with details also its date and reference.
-    std::vector<std::pair<int, int>> infos_;
+    std::vector<std::pair<int, int>>& infos_;
     std::vector<Journal> journals_;
 };

@@ -27,11 +27,15 @@ public:
     // Room for about this many journals, so that a large book's pass does not grow the lists
     // row by row.
     void reserve(size_t journals);
+    // Forgets every journal, keeping the room made for them for the next pass.
+    void clear();
     // A receipt or payment journal's reference (UTF-8); the number it returns goes with its lines.
     int add_reference(std::string_view reference);
     void add_journal_line(int day_key, int account, int reference);
 
     // Whether a bank line of the day with the UTF-8 `description` is covered on the account.
+    // Constant time however many receipts a day has: the answers are filed, before the first
+    // question, under the day, the account and each document number a reference can name.
     bool is_covered(int day_key, int account, std::string_view description) const;
 
 private:
@@ -44,20 +48,37 @@ private:
         const Reference& r = references_[static_cast<size_t>(reference)];
         return std::string_view(texts_).substr(r.offset, r.size);
     }
-    void _sort() const;
+    void _build() const;
+    void _file(quint64 day_account, std::string_view digits, int line) const;
+    // Whether filed line `line` answers the question: its day and account, and a reference that
+    // names the number (any reference for an empty number).
+    bool _answers(int line, quint64 day_account, std::string_view number) const;
 
     // The references' bytes stand one after another in `texts_`: a book has tens of thousands.
     struct Reference {
         size_t offset = 0;
         size_t size = 0;
-        bool ascii = true;  // plain ASCII is matched by bytes, anything else through QString
+        bool ascii = true;  // plain ASCII is filed by its numbers, anything else asked through QString
     };
     std::string texts_;
     std::vector<Reference> references_;
     // Day and account with the reference of a receipt or payment journal that has a line on the
-    // account that day; sorted (and repeats dropped) before the first question.
-    mutable std::vector<std::pair<quint64, int>> lines_;
-    mutable size_t sorted_ = 0;
+    // account that day.
+    std::vector<std::pair<quint64, int>> lines_;
+
+    // Filed before the first question (again when lines came after it). An open-addressing
+    // table of (hash of day, account and digits; line): every line under no digits, an ASCII
+    // reference's lines also under each digit run a number can end in (one with a letter before
+    // it, a hyphen between or not: RCP-00007 under 00007, which P-00007 and RCP-00007 ask).
+    struct Slot {
+        quint32 tag = 0;
+        qint32 line = -1;  // -1: empty
+    };
+    mutable std::vector<Slot> slots_;
+    mutable size_t filed_ = 0;
+    mutable int shift_ = 64;
+    // References beyond ASCII, asked through QString's letter case (few): by day and account.
+    mutable std::vector<std::pair<quint64, int>> wide_lines_;
 };
 
 // Whether a bank line's description can be covered at all: it begins with "Receipt " or

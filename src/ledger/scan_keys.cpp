@@ -58,5 +58,19 @@ int DayKeys::_other(std::string_view text)
         return found->second;
     const int key = -2 - static_cast<int>(others_.size());
     others_.emplace(std::string(text), key);
+    other_texts_.emplace_back(text);
     return key;
+}
+
+QString DayKeys::text(int key) const
+{
+    if (key >= 0)
+        return QStringLiteral("%1-%2-%3")
+            .arg(key / 10000, 4, 10, QLatin1Char('0'))
+            .arg(key / 100 % 100, 2, 10, QLatin1Char('0'))
+            .arg(key % 100, 2, 10, QLatin1Char('0'));
+    const size_t index = static_cast<size_t>(-2 - key);
+    return index < other_texts_.size()
+               ? QString::fromUtf8(other_texts_[index].data(), static_cast<int>(other_texts_[index].size()))
+               : QString();
 }

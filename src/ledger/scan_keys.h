@@ -77,9 +77,12 @@ public:
         const int day = day_number(text);
         return day >= 0 ? day : _other(text);
     }
+    // The text a key was made from.
+    QString text(int key) const;
 
 private:
     int _other(std::string_view text);
 
     std::unordered_map<std::string, int> others_;
+    std::vector<std::string> other_texts_;  // by -2 - key
 };

@@ -64,8 +64,14 @@ std::optional<Record> YearEndClosingService::get_latest_year_end_closing()
 
 bool YearEndClosingService::is_period_locked(const QString& date)
 {
-    const std::optional<Record> latest = get_latest_year_end_closing();
-    return latest && date <= latest->value(QStringLiteral("year_end_date")).toString();
+    return PeriodLock(db_).is_locked(date);
+}
+
+PeriodLock::PeriodLock(DatabaseService& db)
+{
+    const std::optional<Record> latest = YearEndClosingService(db).get_latest_year_end_closing();
+    if (latest)
+        closed_through_ = latest->value(QStringLiteral("year_end_date")).toString();
 }
 
 YearEndClosingResult YearEndClosingService::perform_year_end_closing(const QString& year_end_date)

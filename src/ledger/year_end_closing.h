@@ -24,6 +24,17 @@ QHash<QString, double> posted_revaluations(DatabaseService& db, const QString& a
 // before `date`; with `code` only that account is looked at.
 QSet<QString> accounts_posted_on_or_before(DatabaseService& db, const QString& date, const QString& code = QString());
 
+// The period lock read once, for work that checks the dates of many rows (an import).
+class PeriodLock {
+public:
+    explicit PeriodLock(DatabaseService& db);
+    // Whether `date` ("YYYY-MM-DD") is on or before the latest closing date.
+    bool is_locked(const QString& date) const { return !closed_through_.isEmpty() && date <= closed_through_; }
+
+private:
+    QString closed_through_;
+};
+
 // Closing a financial year: first the revaluation journal of the foreign-currency bank accounts,
 // then one closing journal (reference "YEAR-END-CLOSING", flagged is_year_end, so no posting or
 // trial balance ever counts it) that empties every profit-and-loss account of the year, as the

@@ -17,18 +17,29 @@ namespace {
 constexpr qint64 kMinPageCacheKib = 2 * 1024;
 constexpr qint64 kMaxPageCacheKib = 64 * 1024;
 
-// Beyond the cache, SQLite reads the file through a read-only memory map: pages come straight
-// from the system's file cache, with no copy and no read call, so a book larger than the page
-// cache is not read a second time per pass. SQLite maps no more than the file, so a small book
-// maps little; writes still go through the file calls.
-constexpr qint64 kMaxMappedBytes = qint64(1) << 30;
+// A book up to this size (with its log) is also read through a read-only memory map: pages come
+// straight from the system's file cache, with no copy and no read call, which makes the first
+// reports on a new connection faster. Mapped pages count in the program's memory as it reads
+// them, so a larger book is read through the page cache alone: memory stays near the cache's
+// size, however large the file (a book of a million journals, 450 MB, runs its cumulative trial
+// balance at the same speed either way). The map leaves room for the book to grow during the
+// session; writes still go through the file calls.
+constexpr qint64 kMaxMappedFileBytes = qint64(64) << 20;
+constexpr qint64 kMappedBytes = qint64(128) << 20;
+
+qint64 file_bytes(const QString& db_path)
+{
+    return QFileInfo(db_path).size() + QFileInfo(db_path + QStringLiteral("-wal")).size();
+}
 
 qint64 page_cache_kib(const QString& db_path)
 {
-    const qint64 bytes = QFileInfo(db_path).size() + QFileInfo(db_path + QStringLiteral("-wal")).size();
+    const qint64 bytes = file_bytes(db_path);
     // A quarter more than the file leaves room for what the session writes.
     return qBound(kMinPageCacheKib, bytes / 1024 + bytes / 4096, kMaxPageCacheKib);
 }
+
+qint64 mapped_bytes(const QString& db_path) { return file_bytes(db_path) <= kMaxMappedFileBytes ? kMappedBytes : 0; }
 
 const char* const kUpsertSettingSql =
     "INSERT OR REPLACE INTO app_settings (setting_key, setting_value, updated_at) "
@@ -74,7 +85,7 @@ bool DatabaseService::connect()
         const std::shared_ptr<void> window = hooks_.open_window ? hooks_.open_window(db_path_) : nullptr;
         auto connection = std::make_unique<SqliteConnection>(db_path_);
         connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(page_cache_kib(db_path_)));
-        connection->query(QStringLiteral("PRAGMA mmap_size = %1").arg(kMaxMappedBytes));
+        connection->query(QStringLiteral("PRAGMA mmap_size = %1").arg(mapped_bytes(db_path_)));
         // SQLite gives its log files the database's permissions when it creates them: create
         // them while a protected file is writable.
         if (window)

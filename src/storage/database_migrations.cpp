@@ -128,6 +128,11 @@ void DatabaseService::migrate_database()
         if (add_announced_column(*this, "purchase_bills", "exchange_rate"))
             _fill_bill_posting_rates();
     });
+    step("Layout version error: ", [this] {
+        const Records version = query(QStringLiteral("PRAGMA user_version"));
+        if (version.isEmpty() || version.first().value(QStringLiteral("user_version")).toInt() < schema::kLayoutVersion)
+            execute(QStringLiteral("PRAGMA user_version = %1").arg(schema::kLayoutVersion));
+    });
     migration.commit();
 }
 

@@ -12,6 +12,10 @@ class DatabaseService;
 // drift apart.
 namespace schema {
 
+// The layout's version, stamped in every file's user_version at its opening. A file with a
+// higher number was written by a newer program, whose tables this one may not know.
+constexpr int kLayoutVersion = 1;
+
 struct Column {
     const char* name;
     // Type, constraints and default, as the column is created.

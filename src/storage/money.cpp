@@ -77,3 +77,11 @@ QString get_currency_symbol(const QString& currency_code)
     };
     return symbols.value(currency_code, currency_code);
 }
+
+QSet<QString> known_currencies(DatabaseService& db)
+{
+    QSet<QString> codes;
+    db.query_each(QStringLiteral("SELECT code FROM currencies"), {},
+                  [&codes](const RowView& row) { codes.insert(row.text(0)); });
+    return codes;
+}

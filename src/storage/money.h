@@ -4,6 +4,7 @@
 #include "core/rounding.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 class DatabaseService;
@@ -14,6 +15,9 @@ QString home_currency(DatabaseService& db);
 bool is_home_currency(DatabaseService& db, const QString& currency_code);
 // The same test against a home currency already read, for work that compares many codes.
 bool is_home_currency(const QString& currency_code, const QString& home);
+
+// The codes of every currency of `currencies`, read in one query, for work that checks many.
+QSet<QString> known_currencies(DatabaseService& db);
 
 // The home currency's sign from `currencies`; its code and a space when it has none.
 QString home_currency_symbol(DatabaseService& db);

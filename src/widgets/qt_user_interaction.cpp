@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -31,6 +32,30 @@ QMessageBox::Icon _icon_for(UserInteraction::MessageKind kind)
     }
     return QMessageBox::NoIcon;
 }
+
+class DialogProgress final : public UserInteraction::Progress {
+public:
+    DialogProgress(QWidget* parent, const QString& title, const QString& label)
+        : dialog_(label, QStringLiteral("Cancel"), 0, 0, parent)
+    {
+        dialog_.setWindowTitle(title);
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(500);
+        dialog_.setAutoReset(false);
+        dialog_.setAutoClose(false);
+    }
+    bool advance(int done, int total) override
+    {
+        if (dialog_.maximum() != total)
+            dialog_.setMaximum(total);
+        // A modal progress dialog handles the pending events here, the Cancel button's among them.
+        dialog_.setValue(qMin(done, total));
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    QProgressDialog dialog_;
+};
 
 UserInteraction::Answer _ask_yes_no(QMessageBox::Icon icon, QObject* parent, const QString& title,
                                      const QString& text, UserInteraction::Answer default_answer)
@@ -143,4 +168,10 @@ QString QtUserInteraction::ask_color(QObject* parent, const QString& title, cons
 {
     const QColor colour = QColorDialog::getColor(QColor(initial), _as_widget(parent), title);
     return colour.isValid() ? colour.name(QColor::HexRgb).toLower() : QString();
+}
+
+std::unique_ptr<UserInteraction::Progress> QtUserInteraction::start_progress(QObject* parent, const QString& title,
+                                                                             const QString& label)
+{
+    return std::make_unique<DialogProgress>(_as_widget(parent), title, label);
 }

@@ -24,4 +24,7 @@ public:
     QString ask_color(QObject* parent, const QString& title, const QString& initial) override;
     std::optional<QString> ask_text(QObject* parent, const QString& title, const QString& label,
                                     const QString& initial) override;
+    // A QProgressDialog, modal to the whole program so nothing else writes while the task runs;
+    // it appears only when the task takes longer than half a second.
+    std::unique_ptr<Progress> start_progress(QObject* parent, const QString& title, const QString& label) override;
 };

@@ -8,6 +8,7 @@
 #include "services/shell/access_control.h"
 #include "services/shell/startup_settings.h"
 #include "services/shell/user_accounts.h"
+#include "services/shell/user_guide.h"
 #include "storage/database.h"
 #include "storage/opening_state.h"
 #include "windows/dashboard/dashboard_page.h"
@@ -189,6 +190,10 @@ void MainWindow::toggle_mode()
             return;
         }
     }
+
+    // A first start stores the shipped guide in its own mode's database only; without this the
+    // other mode would show the built-in guide until the program is started in it.
+    user_guide::import_guide_if_missing(*new_db);
 
     current_mode = new_mode;
     status_bar->showMessage(QStringLiteral("Mode: ") + current_mode.toUpper());

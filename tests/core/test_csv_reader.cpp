@@ -1,5 +1,8 @@
 #include "core/csv_reader.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,3 +116,84 @@ TEST(CsvReader, FormulaLikeTextIsWrittenBehindAQuoteAndReadBackAsItWas)
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray utf16(const QString& text, bool little_endian)
+{
+    QByteArray bytes = little_endian ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+    for (const QChar c : text) {
+        const char low = static_cast<char>(c.unicode() & 0xFF);
+        const char high = static_cast<char>(c.unicode() >> 8);
+        bytes.append(little_endian ? low : high).append(little_endian ? high : low);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// What a user may pick as a CSV file: text is read whatever the spreadsheet saved it as, and
+// anything else, or more than one import can hold, is refused by name before a row is read.
+TEST(ImportFiles, TextIsReadAndEverythingElseRefusedNamingTheFile)
+{
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("Code,Name,Total\r\nC1,Caf\u00e9 \u00a3,500.00\r\n");
+    const QStringList row = {QStringLiteral("C1"), QStringLiteral("Caf\u00e9 \u00a3"), QStringLiteral("500.00")};
+    QByteArray many("Code\n");
+    for (int i = 0; i <= kMaxImportRows; ++i)
+        many.append("x\n");
+    const QString too_many = QStringLiteral("The file many.csv holds 100,001 rows, more than the 100,000 one import "
+                                            "takes. Split it into smaller files and import them one after another.");
+    const QString nul = QStringLiteral("The file nul.csv holds NUL bytes, which no text file does: it is not a CSV "
+                                       "file. Save it from the spreadsheet as \"CSV UTF-8\" and import that.");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        ImportText rule;
+        QString refusal;  // empty: read, giving the row above
+    } cases[] = {
+        {"utf8.csv", text.toUtf8(), ImportText::Utf8Only, {}},
+        {"little.csv", utf16(text, true), ImportText::Utf8Only, {}},
+        {"big.csv", utf16(text, false), ImportText::Utf8OrWindows1252, {}},
+        {"ansi.csv", QByteArray("Code,Name,Total\r\nC1,Caf\xE9 \xA3,500.00\r\n"), ImportText::Utf8OrWindows1252, {}},
+        {"ansi_only.csv", QByteArray("Code,Name,Total\r\nC1,Caf\xE9 \xA3,500.00\r\n"), ImportText::Utf8Only,
+         QStringLiteral("The file ansi_only.csv is not UTF-8 text. Save it from the spreadsheet as \"CSV UTF-8\" and "
+                        "import that.")},
+        {"nul.csv", QByteArray("Code,Name\r\nC1,A\0B\r\n", 19), ImportText::Utf8OrWindows1252, nul},
+        {"nul16.csv", utf16(QStringLiteral("Code\r\nA") + QChar(0) + QStringLiteral("B\r\n"), true),
+         ImportText::Utf8OrWindows1252,
+         QStringLiteral("The file nul16.csv holds NUL bytes, which no text file does: it is not a CSV file. Save it "
+                        "from the spreadsheet as \"CSV UTF-8\" and import that.")},
+        {"many.csv", many, ImportText::Utf8OrWindows1252, too_many},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const ImportFileReading reading = read_import_file(path, c.rule);
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(reading.state, ImportFileReading::State::Read) << c.name << ": " << reading.message.toStdString();
+            ASSERT_EQ(reading.records.size(), 2) << c.name;
+            EXPECT_EQ(reading.records.at(1), row) << c.name;
+        } else {
+            EXPECT_EQ(reading.state, ImportFileReading::State::Refused) << c.name;
+            EXPECT_EQ(reading.message, c.refusal) << c.name;
+            EXPECT_TRUE(reading.records.isEmpty()) << c.name;
+        }
+    }
+
+    // Too large a file is refused from its size, before its bytes are read.
+    const QString large = dir.filePath(QStringLiteral("large.csv"));
+    QFile file(large);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kMaxImportFileBytes + 1024 * 1024));
+    file.close();
+    const ImportFileReading reading = read_import_file(large, ImportText::Utf8OrWindows1252);
+    EXPECT_EQ(reading.state, ImportFileReading::State::Refused);
+    EXPECT_EQ(reading.message, QStringLiteral("The file large.csv is 21 MB, more than the 20 MB one import reads. "
+                                              "Split it into smaller files and import them one after another."));
+    EXPECT_EQ(read_import_file(dir.filePath(QStringLiteral("none.csv")), ImportText::Utf8Only).state,
+              ImportFileReading::State::Unreadable);
+}

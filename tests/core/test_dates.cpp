@@ -1,5 +1,7 @@
 #include "core/dates.h"
 
+#include "core/app_clock.h"
+
 #include <gtest/gtest.h>
 
 TEST(Dates, TypedDayMonthYearDatesMustBeRealWithAFourDigitYear)
@@ -99,4 +101,56 @@ TEST(MailDates, TheOffsetFromUtcKeepsItsSignAndMinutes)
               QStringLiteral("Wed, 01 Jul 2026 08:00:00 -0330"));
     EXPECT_EQ(rfc2822_date(QDateTime(QDate(2026, 7, 1), QTime(8, 0), Qt::OffsetFromUTC, 5 * 3600 + 45 * 60)),
               QStringLiteral("Wed, 01 Jul 2026 08:00:00 +0545"));
+}
+
+namespace {
+
+// The program's clock fixed while alive.
+struct ClockAt {
+    explicit ClockAt(const QDate& today)
+    {
+        app_clock::set_now_function([today] { return QDateTime(today, QTime(12, 0)); });
+    }
+    ~ClockAt() { app_clock::set_now_function({}); }
+};
+
+}  // namespace
+
+TEST(ImportDates, TwoDigitYearsAreTheYearNearestToday)
+{
+    const ClockAt clock(QDate(2026, 6, 1));
+    const unsigned every = DayMonthYearSlash | DayMonthYearDash | YearMonthDayDash | YearMonthDaySlash;
+    const struct {
+        const char* text;
+        unsigned forms;
+        QDate date;
+    } cases[] = {
+        {"31/12/99", every, QDate(1999, 12, 31)},
+        {"15/01/26", every, QDate(2026, 1, 15)},
+        {"1-2-75", every, QDate(2075, 2, 1)},
+        {"1/2/76", every, QDate(1976, 2, 1)},  // 50 years either way: the earlier
+        {"31/12/2099", every, QDate(2099, 12, 31)},
+        {"2026/1/5", every, QDate(2026, 1, 5)},
+        {"2026/1/5", DayMonthYearSlash | YearMonthDayDash, QDate()},
+        {"2026-01-05", every, QDate(2026, 1, 5)},
+        {" 05/04/2024 ", every, QDate(2024, 4, 5)},
+        {"04/25/2024", every, QDate()},
+        {"04/25/2024", DayMonthYearSlash | MonthDayYearSlash, QDate(2024, 4, 25)},
+        {"31/02/2026", every, QDate()},
+        {"1/2/026", every, QDate()},
+        {"15.01.2026", every, QDate()},
+        {"15/01-2026", every, QDate()},
+        {"", every, QDate()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read_import_date(QString::fromLatin1(c.text), c.forms), c.date) << c.text;
+}
+
+TEST(ImportDates, OnlyDatesMoreThanAYearAheadAreTooFarAhead)
+{
+    const ClockAt clock(QDate(2026, 6, 1));
+    EXPECT_FALSE(is_more_than_a_year_ahead(QDate(2027, 6, 1)));
+    EXPECT_TRUE(is_more_than_a_year_ahead(QDate(2027, 6, 2)));
+    EXPECT_FALSE(is_more_than_a_year_ahead(QDate(1999, 12, 31)));
+    EXPECT_FALSE(is_more_than_a_year_ahead(QDate()));
 }

@@ -13,6 +13,7 @@
 #include "services/developer/packager.h"
 #include "services/developer/publication_settings.h"
 #include "storage/database.h"
+#include "support/fixtures.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "windows/developer/developer_page.h"
@@ -74,6 +75,76 @@ QByteArray bytes_of(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The makers' accounts, mail and pictures, as the branding tab and the admin and settings pages
+// leave them in a database: absolute paths into the makers' home, two users with passwords and
+// rights, login on, and a mail account with its password.
+void add_makers_accounts_and_pictures(DatabaseService& db, const QString& makers_home, const QString& mode)
+{
+    const QDir home(makers_home);
+    db.set_app_setting(QStringLiteral("software_icon_path"), home.filePath(QStringLiteral("Corvella/icons/software_icon.png")));
+    db.set_app_setting(QStringLiteral("developer_logo_path"), home.filePath(QStringLiteral("Corvella/logos/developer_logo.png")));
+    db.set_app_setting(QStringLiteral("app_icon_path"), home.filePath(QStringLiteral("Corvella/icons/app_icon.ico")));
+    db.execute(QStringLiteral("UPDATE company_settings SET logo_path = ?"), {home.filePath(QStringLiteral("Pictures/company.png"))});
+    for (const char* user : {"maker", "partner"}) {
+        db.execute(QStringLiteral("INSERT INTO users (username, password_hash, role) VALUES (?, ?, 'Admin')"),
+                   {QString::fromLatin1(user), QString(QStringLiteral("$argon2id$makers-hash-of-") + QString::fromLatin1(user))});
+        db.execute(QStringLiteral("INSERT INTO user_permissions (user_id, feature_name) VALUES (?, 'sales')"),
+                   {db.query(QStringLiteral("SELECT id FROM users WHERE username = ?"), {QString::fromLatin1(user)})
+                        .first()
+                        .value(QStringLiteral("id"))});
+    }
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO email_settings (mode, smtp_server, smtp_username, smtp_password)"
+                              " VALUES (?, 'smtp.makers.example', 'maker', 'makers-smtp-secret')"),
+               {mode});
+    db.set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
+}
+
+QByteArray branding_blob(const QString& path, const QString& key)
+{
+    SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
+    const Records rows =
+        connection.query(QStringLiteral("SELECT blob_data FROM branding_assets WHERE asset_key = ?"), {key});
+    return rows.isEmpty() ? QByteArray() : rows.first().value(QStringLiteral("blob_data")).toByteArray();
+}
+
+// Nothing of the makers' machine in a template: no path into their home (the pictures are named
+// only, as the package carries them beside the program), no user, right or mail row, and no id
+// counter that still counts them.
+void expect_nothing_of_the_makers_machine(const QString& path, const QString& makers_home)
+{
+    SCOPED_TRACE(path.toStdString());
+    const QByteArray bytes = bytes_of(path);
+    EXPECT_FALSE(bytes.contains(makers_home.toUtf8()));
+    for (const char* secret : {"makers-smtp-secret", "makers-hash-of-", "smtp.makers.example"})
+        EXPECT_FALSE(bytes.contains(secret)) << secret;
+    EXPECT_EQ(setting_of(path, QStringLiteral("software_icon_path")), QStringLiteral("software_icon.png"));
+    EXPECT_EQ(setting_of(path, QStringLiteral("developer_logo_path")), QStringLiteral("developer_logo.png"));
+    EXPECT_EQ(setting_of(path, QStringLiteral("app_icon_path")), QStringLiteral("app_icon.ico"));
+    SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
+    for (const char* table : {"users", "user_permissions", "email_settings"}) {
+        const bool present = !connection.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ?"),
+                                               {QString::fromLatin1(table)}).isEmpty();
+        if (present)
+            EXPECT_EQ(count_rows(path, QString::fromLatin1(table)), 0) << table;
+    }
+    // A new live book has no company logo; a copied one names its picture only.
+    for (const Record& logo : connection.query(QStringLiteral("SELECT logo_path FROM company_settings"))) {
+        const QString logo_path = logo.value(QStringLiteral("logo_path")).toString();
+        EXPECT_TRUE(logo_path.isEmpty() || logo_path == QLatin1String("company.png")) << logo_path.toStdString();
+    }
+    const bool counters = !connection.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'")).isEmpty();
+    for (const Record& sequence : counters ? connection.query(QStringLiteral("SELECT name, seq FROM sqlite_sequence")) : Records()) {
+        const QString table = sequence.value(QStringLiteral("name")).toString();
+        EXPECT_FALSE(table == QLatin1String("users") || table == QLatin1String("user_permissions")
+                     || table == QLatin1String("email_settings"))
+            << table.toStdString() << " still counts " << sequence.value(QStringLiteral("seq")).toLongLong();
+        if (table == QLatin1String("app_settings")) {
+            EXPECT_EQ(sequence.value(QStringLiteral("seq")).toLongLong(),
+                      connection.query(QStringLiteral("SELECT MAX(id) AS n FROM app_settings")).first().value("n").toLongLong());
+        }
+    }
+}
+
 class PackageContentsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -104,6 +175,10 @@ protected:
         demo->set_app_setting(QStringLiteral("dashboard_card_visibility"), QStringLiteral("{\"bank\":false}"));
         demo->set_app_setting(QStringLiteral("demo_data_start_date"), QStringLiteral("2025-01-01"));
         demo->set_app_setting(QStringLiteral("invoice_footer_text"), QStringLiteral("Thank you for your business"));
+        write_file(makers_home.filePath(QStringLiteral("Corvella/icons/software_icon.png")), makers_icon);
+        write_file(makers_home.filePath(QStringLiteral("Corvella/logos/developer_logo.png")), testing_support::png_bytes(6, 3));
+        write_file(makers_home.filePath(QStringLiteral("Corvella/icons/app_icon.ico")), testing_support::png_bytes(4, 4));
+        add_makers_accounts_and_pictures(*demo, makers_home.path(), QStringLiteral("demo"));
 
         auto live = open_mode_database(QFileInfo(_get_live_db_path()).fileName(), QFileInfo(_get_live_db_path()).absolutePath());
         live->execute(QStringLiteral("UPDATE company_settings SET business_name = ?, company_email = 'owner@private.example'"),
@@ -115,6 +190,7 @@ protected:
         live->set_app_setting(QStringLiteral("last_backup_time"), kMakersLastBackup);
         live->set_app_setting(QStringLiteral("backup_location"), kMakersBackups);
         live->set_app_setting(QStringLiteral("ballast"), QString(420000, QLatin1Char('x')));
+        add_makers_accounts_and_pictures(*live, makers_home.path(), QStringLiteral("live"));
         live.reset();
         make_sized_database(QDir(get_product_root_dir()).filePath(package_files::kLiveTemplate), 450000, kSavedCompany);
     }
@@ -177,6 +253,9 @@ protected:
     }
 
     ScopedDataHome home;
+    // The makers' home folder, where the branding tab keeps its copies of the pictures.
+    QTemporaryDir makers_home;
+    const QByteArray makers_icon = testing_support::png_bytes(5, 7);
     // Taken before the project folder below stands in for the source tree.
     const QString package_script = QDir(get_source_root()).filePath(QStringLiteral("scripts/package.sh"));
     ProjectFolder project;
@@ -219,6 +298,9 @@ TEST_F(PackageContentsTest, EachPackageCarriesTheLiveBooksItsChoiceNamesAndNoneO
         ASSERT_TRUE(folder.mkpath(QStringLiteral("deb")) && folder.mkpath(QStringLiteral("zip")) && folder.mkpath(QStringLiteral("mac")));
         const QString deb = build_deb(folder.filePath(QStringLiteral("deb")), copies);
         ASSERT_FALSE(deb.isEmpty()) << ui.transcript().toStdString();
+        // The picture a path of the makers' names goes with the program, by its name.
+        EXPECT_EQ(bytes_of(QDir(deb).filePath(QStringLiteral("software_icon.png"))), makers_icon);
+        EXPECT_EQ(branding_blob(QDir(deb).filePath(package_files::kDemoTemplate), QStringLiteral("software_icon")), makers_icon);
         packages.append({"deb", QDir(deb).filePath(package_files::kLiveTemplate), QDir(deb).filePath(package_files::kDemoTemplate)});
         const QString zip = build_portable(folder.filePath(QStringLiteral("zip")), copies);
         ASSERT_FALSE(zip.isEmpty()) << ui.transcript().toStdString();
@@ -265,6 +347,8 @@ TEST_F(PackageContentsTest, EachPackageCarriesTheLiveBooksItsChoiceNamesAndNoneO
             }
             // The wording of documents belongs to the books and stays.
             EXPECT_EQ(setting_of(package.demo, QStringLiteral("invoice_footer_text")), QStringLiteral("Thank you for your business"));
+            for (const QString& path : {package.live, package.demo})
+                expect_nothing_of_the_makers_machine(path, makers_home.path());
         }
     }
 }

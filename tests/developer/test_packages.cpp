@@ -17,6 +17,7 @@
 #include "windows/developer/developer_page.h"
 #include "windows/developer/publication_tab.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -78,15 +79,20 @@ TEST(PackageScriptTest, OneFileRunsTheProgramBesideItselfAndLeavesNoTemporaryFol
     QTemporaryDir dir;
     QTemporaryDir temp_root;
     const QDir root(dir.path());
-    // Prints the folder it was told it runs from, and what lies beside it once unpacked.
+    // Prints the folder it was told it runs from, what lies beside it once unpacked, and the
+    // modes of the folder it was unpacked into and of the files there.
     write_script(root.filePath("standin"),
                  "#!/bin/sh\necho \"executable_dir=$CORVELLA_EXECUTABLE_DIR\"\n"
-                 "[ -f \"$(dirname \"$0\")/corvella.packaged\" ] && echo marker\necho \"args=$*\"\n");
+                 "[ -f \"$(dirname \"$0\")/corvella.packaged\" ] && echo marker\necho \"args=$*\"\n"
+                 "stat -c 'folder=%a' \"$(dirname \"$0\")\"\n"
+                 "stat -c 'template=%a' \"$(dirname \"$0\")/bookkeeping_demo_default.db\"\n");
+    write_file(root.filePath("data/template.db"), "template");
     write_file(root.filePath("src/main.cpp"), "int main() {}\n");
     PackagerInputs inputs;
     inputs.search_path = dir.path();
     inputs.output_dir = root.filePath("out");
     inputs.work_dir = root.filePath("out/build");
+    inputs.data_files = {{root.filePath("data/template.db"), "bookkeeping_demo_default.db"}};
     inputs.entry_point = root.filePath("src/main.cpp");
     QProcess build;
     build.start("/bin/sh", QStringList{kScript} + package_script_arguments(inputs) +
@@ -102,7 +108,8 @@ TEST(PackageScriptTest, OneFileRunsTheProgramBesideItselfAndLeavesNoTemporaryFol
     ASSERT_TRUE(run.waitForFinished(60000));
     EXPECT_EQ(run.exitCode(), 0);
     EXPECT_EQ(lines_of(QString::fromUtf8(run.readAllStandardOutput())),
-              QStringList({"executable_dir=" + root.filePath("out"), "marker", "args=one two"}));
+              QStringList({"executable_dir=" + root.filePath("out"), "marker", "args=one two", "folder=700",
+                           "template=600"}));
     EXPECT_TRUE(QDir(temp_root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
@@ -250,6 +257,25 @@ TEST_F(InstallerTest, TheDebianPackageInstallsTheProgramFolderUnderOptWithAMenuE
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString desktop = QString::fromUtf8(entry.readAll());
     EXPECT_TRUE(desktop.contains("Exec=corvella\n"));
+    EXPECT_TRUE(desktop.contains("Keywords=bookkeeping;accounts;ledger;invoice;\n"));
+    // The checksums dpkg keeps name every file of the package, the link aside, and match them.
+    QTemporaryDir control_dir;
+    run_tool("dpkg-deb", {"-e", outcome.artifact, control_dir.path()});
+    QFile md5sums(QDir(control_dir.path()).filePath("md5sums"));
+    ASSERT_TRUE(md5sums.open(QIODevice::ReadOnly));
+    const QStringList sums = lines_of(QString::fromUtf8(md5sums.readAll()));
+    int files = 0;
+    for (const QString& line : lines_of(contents))
+        files += line.startsWith(QLatin1Char('-')) ? 1 : 0;
+    EXPECT_EQ(sums.size(), files);
+    EXPECT_TRUE(sums.contains(QStringLiteral("%1  opt/corvella/CorvellaApp")
+                                  .arg(QString::fromLatin1(QCryptographicHash::hash("#!/bin/sh\necho program\n",
+                                                                                    QCryptographicHash::Md5)
+                                                               .toHex()))))
+        << sums.join('\n').toStdString();
+    const QString checked = run_tool("md5sum", {"-c", md5sums.fileName()}, unpacked.path());
+    EXPECT_EQ(lines_of(checked).size(), files);
+    EXPECT_FALSE(checked.contains("FAILED")) << checked.toStdString();
     QFile copyright(QDir(unpacked.path()).filePath("usr/share/doc/corvella/copyright"));
     ASSERT_TRUE(copyright.open(QIODevice::ReadOnly));
     EXPECT_TRUE(copyright.readAll().contains("Copyright: 2026 "));

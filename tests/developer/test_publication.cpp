@@ -4,7 +4,10 @@
 #include "developer/publishing_fixtures.h"
 #include "installation/data_folders.h"
 #include "installation/database_opener.h"
+#include "installation/demo_database_protection.h"
 #include "installation/demo_database_settings.h"
+#include "services/demo_data/demo_book.h"
+#include "services/demo_data/demo_data.h"
 #include "services/demo_snapshot/demo_snapshot.h"
 #include "services/developer/build_thread.h"
 #include "services/developer/installer.h"
@@ -377,6 +380,68 @@ TEST_F(ProgramBuildTest, EachDemoChoiceGivesTheDemoTemplateItNames)
             EXPECT_EQ(count_rows(demo_template, QStringLiteral("customers")), c.customers);
         }
     }
+}
+
+TEST_F(ProgramBuildTest, TheChecklistNamesTheDemoTheBuildTakesAndTheDemoBookCountsAsSampleData)
+{
+    make_sized_database(live_path(), 450000);
+    const QString saved_default = QDir(get_product_root_dir()).filePath(QStringLiteral("bookkeeping_demo_default.db"));
+    const auto checklist_for = [&](const char* choice) {
+        return program_build::build_checklist(
+            package_files::plan_live_template(QStringLiteral("current"), project.path()),
+            program_build::plan_demo_source(*demo, QString::fromLatin1(choice), project.path()));
+    };
+    struct Case {
+        const char* choice;
+        QString line;
+        bool all_found;
+    };
+    // Before and after the demo is saved as the default dataset: each choice names the file the
+    // build copies, and only a choice with nothing to copy fails.
+    const QVector<Case> unsaved = {{"default", "✗ Demo database (default: not found)", false},
+                                   {"Gone", "✗ Demo database (Gone: not found)", false},
+                                   {"current", "✓ Demo database (current: " + demo->db_path() + ")", true},
+                                   {"none", "✓ Demo database (none: no demo data)", true}};
+    const QVector<Case> saved = {{"default", "✓ Demo database (default: " + saved_default + ")", true},
+                                 {"Gone", "✓ Demo database (Gone: " + saved_default + ")", true}};
+    for (const QVector<Case>* cases : {&unsaved, &saved}) {
+        for (const Case& c : *cases) {
+            SCOPED_TRACE(c.choice);
+            const program_build::Checklist checklist = checklist_for(c.choice);
+            EXPECT_TRUE(checklist.text.contains(QStringLiteral("\n  ") + c.line + QLatin1Char('\n'))) << checklist.text.toStdString();
+            EXPECT_EQ(checklist.all_found, c.all_found) << checklist.text.toStdString();
+        }
+        // The demo book a fresh machine gets, saved as the default dataset.
+        if (cases == &unsaved)
+            ASSERT_TRUE(QDir().mkpath(get_product_root_dir())
+                        && demo_book::make_demo_book(saved_default, DemoDataGenerator::default_seed, QDate(2026, 6, 30)).ok);
+    }
+
+    // The build with the default: the checklist passes with Yes the default, and the demo book,
+    // well under 1 MiB, is judged a demo with data by its tables and rows.
+    page->publication_tab().exe_demo_source_combo->setCurrentIndex(
+        page->publication_tab().exe_demo_source_combo->findData(QStringLiteral("default")));
+    ConsoleCapture console;
+    run_build();
+    const QVector<ScriptedUserInteraction::Call> questions = ui.calls_of(Kind::Question);
+    ASSERT_FALSE(questions.isEmpty());
+    EXPECT_EQ(questions.first().title, QStringLiteral("Build Checklist"));
+    EXPECT_EQ(questions.first().default_answer, UserInteraction::Answer::Yes) << questions.first().text.toStdString();
+    EXPECT_TRUE(questions.first().text.contains("✓ Demo database (default: " + saved_default + ")"));
+    const QString demo_template = publication(QStringLiteral("bookkeeping_demo_default.db"));
+    EXPECT_LT(QFileInfo(demo_template).size(), 1048576);
+    EXPECT_TRUE(_is_demo_db_with_data(demo_template));
+    EXPECT_TRUE(console.contains(QStringLiteral("✓ Demo DB verified (valid schema)."))) << console.text().toStdString();
+    EXPECT_EQ(packager->runs.size(), 1) << ui.transcript().toStdString();
+
+    // A demo database in Assets/DB is what every build takes, whatever the choice.
+    ASSERT_TRUE(QFile::copy(saved_default, project.file(QStringLiteral("Assets/DB/bookkeeping_demo.db"))));
+    EXPECT_TRUE(checklist_for("none").text.contains(
+        "✓ Demo database (Assets/DB: " + project.file(QStringLiteral("Assets/DB/bookkeeping_demo.db")) + ")"));
+    // A new book has the chart and a company but no books: no sample data.
+    QTemporaryDir fresh;
+    open_mode_database(QStringLiteral("bookkeeping.db"), fresh.path())->close();
+    EXPECT_FALSE(_is_demo_db_with_data(QDir(fresh.path()).filePath(QStringLiteral("bookkeeping.db"))));
 }
 
 TEST_F(ProgramBuildTest, TemplatesCarryTheBrandingButNoUsersMailOrLogin)

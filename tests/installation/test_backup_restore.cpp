@@ -4,6 +4,7 @@
 #include "installation/database_opener.h"
 #include "installation/demo_database_protection.h"
 #include "storage/database.h"
+#include "storage/database_schema.h"
 
 #include "support/fixtures.h"
 #include "support/packaged_layout.h"
@@ -19,6 +20,7 @@ using testing_support::FixedClock;
 using testing_support::PackagedLayout;
 using testing_support::count_rows;
 using testing_support::database_label;
+using testing_support::make_backup_database;
 using testing_support::make_chart_database;
 
 namespace {
@@ -94,6 +96,8 @@ TEST_F(BackupRestoreTest, AGivenBackupNameStaysInTheBackupFolder)
     EXPECT_EQ(missing.error, QStringLiteral("Source database not found: ") + path(QStringLiteral("none.db")));
 }
 
+// Every file that is not a whole backup of these books, from this version or an older one, is
+// refused before anything is copied: the book stays as it was, with no safety copy beside it.
 TEST_F(BackupRestoreTest, ARestoreRefusesBadBackupsAndChangesNothing)
 {
     const QString target = path(QStringLiteral("live/bookkeeping.db"));
@@ -103,10 +107,31 @@ TEST_F(BackupRestoreTest, ARestoreRefusesBadBackupsAndChangesNothing)
 
     testing_support::write_file(path(QStringLiteral("text.db")), QByteArray("just some text\n"));
     testing_support::write_file(path(QStringLiteral("empty.db")), QByteArray());
-    make_chart_database(path(QStringLiteral("no_company.db")), 12, QString(), 0, false);
+    make_backup_database(path(QStringLiteral("no_company.db")), 12, QString(), false);
+    make_backup_database(path(QStringLiteral("no_bank_lines.db")), 12, QStringLiteral("dropped"));
+    SqliteConnection(path(QStringLiteral("no_bank_lines.db"))).execute_script(QStringLiteral("DROP TABLE bank_transactions"));
+    make_backup_database(path(QStringLiteral("newer.db")), 12, QStringLiteral("newer"));
+    SqliteConnection(path(QStringLiteral("newer.db")))
+        .execute_script(QStringLiteral("ALTER TABLE customers ADD COLUMN loyalty_points INTEGER; PRAGMA user_version = 999"));
+    make_backup_database(path(QStringLiteral("appended.db")), 12, QStringLiteral("appended"));
+    const qint64 pages_size = QFileInfo(path(QStringLiteral("appended.db"))).size();
+    {
+        QFile appended(path(QStringLiteral("appended.db")));
+        ASSERT_TRUE(appended.open(QIODevice::Append));
+        appended.write(QByteArray(8 << 20, 'x'));
+    }
+    SqliteConnection(path(QStringLiteral("other_program.db")))
+        .execute_script(QStringLiteral("CREATE TABLE songs (id INTEGER PRIMARY KEY, title TEXT); "
+                                       "CREATE TABLE chart_of_accounts (code TEXT, name TEXT); "
+                                       "CREATE TABLE company_settings (id INTEGER PRIMARY KEY, business_name TEXT)"));
     SqliteConnection(path(QStringLiteral("no_chart.db"))).execute_script(
         QStringLiteral("CREATE TABLE company_settings (id INTEGER PRIMARY KEY, business_name TEXT)"));
     const QString invalid = QStringLiteral("Backup file is not a valid SQLite database");
+    const QString not_these_books = QStringLiteral(
+        "Cannot restore: the file is not a backup of these books. It is a database, but of another program, and "
+        "holds none of the books' own tables. Choose a backup that this program made.");
+    const QString lacks = QStringLiteral("Cannot restore: the backup lacks tables these books keep, so what they hold "
+                                         "would be lost: %1. Choose a complete backup.");
     struct Case {
         const char* backup;
         QString error;
@@ -114,8 +139,17 @@ TEST_F(BackupRestoreTest, ARestoreRefusesBadBackupsAndChangesNothing)
     const Case cases[] = {
         {"text.db", invalid},
         {"empty.db", invalid},
-        {"no_company.db", invalid},
-        {"no_chart.db", invalid},
+        {"no_company.db", lacks.arg(QStringLiteral("company_settings"))},
+        {"no_bank_lines.db", lacks.arg(QStringLiteral("bank_transactions"))},
+        {"newer.db", QStringLiteral("Cannot restore: the backup was made by a newer version of the program; update "
+                                    "the program first, then restore it.")},
+        {"appended.db", QStringLiteral("Cannot restore: the backup file is %1, but the database in it takes %2. A "
+                                       "backup holds its database and nothing more, so this file is damaged or has "
+                                       "had something added to it. Choose another backup.")
+                            .arg(BackupRestoreService::format_file_size(pages_size + (8 << 20)),
+                                 BackupRestoreService::format_file_size(pages_size))},
+        {"other_program.db", not_these_books},
+        {"no_chart.db", not_these_books},
         {"missing.db", QStringLiteral("Backup file not found: ") + path(QStringLiteral("missing.db"))},
     };
     for (const Case& c : cases) {
@@ -126,6 +160,12 @@ TEST_F(BackupRestoreTest, ARestoreRefusesBadBackupsAndChangesNothing)
     }
     EXPECT_EQ(calculate_file_hash(target), before_hash);
     EXPECT_EQ(folder_listing(path(QStringLiteral("live"))), before_listing);
+
+    // A backup of this version or an older one is taken.
+    SqliteConnection(path(QStringLiteral("newer.db")))
+        .execute_script(QStringLiteral("PRAGMA user_version = %1").arg(schema::kLayoutVersion));
+    const RestoreResult current = BackupRestoreService::restore_database(path(QStringLiteral("newer.db")), target);
+    EXPECT_TRUE(current.success) << qPrintable(current.error);
 }
 
 TEST_F(BackupRestoreTest, ARestoreRefusesATargetStillOpenElsewhere)
@@ -151,7 +191,7 @@ TEST_F(BackupRestoreTest, AGoodRestoreKeepsASafetyCopyAndLeavesNoStaleLog)
     testing_support::add_uncheckpointed_rows(target, 7);
     ASSERT_TRUE(QFileInfo::exists(target + QStringLiteral("-wal")));
     const QString backup = path(QStringLiteral("backup.db"));
-    make_chart_database(backup, 15, QStringLiteral("from backup"));
+    make_backup_database(backup, 15, QStringLiteral("from backup"));
     FixedClock clock(kRestoreTime);
 
     const RestoreResult result = BackupRestoreService::restore_database(backup, target);
@@ -250,7 +290,7 @@ TEST_F(BackupRestoreTest, TheNextOpeningRemovesCopiesAnInterruptedRestoreLeft)
 TEST_F(BackupRestoreTest, ARestoreIntoAMissingFileCreatesIt)
 {
     const QString backup = path(QStringLiteral("backup.db"));
-    make_chart_database(backup, 3, QStringLiteral("from backup"));
+    make_backup_database(backup, 3, QStringLiteral("from backup"));
     const QString target = path(QStringLiteral("new/place/bookkeeping.db"));
     ASSERT_TRUE(BackupRestoreService::restore_database(backup, target).success);
     EXPECT_EQ(database_label(target), QStringLiteral("from backup"));
@@ -261,8 +301,8 @@ TEST(PackagedRestoreTest, TheProtectedDemoAndSmallChartsAreRefused)
     PackagedLayout layout;
     make_chart_database(layout.demo_db(), 60, QStringLiteral("demo"));
     make_chart_database(layout.live_db(), 12, QStringLiteral("live"));
-    make_chart_database(layout.root() + QStringLiteral("/backup.db"), 60, QStringLiteral("backup"));
-    make_chart_database(layout.root() + QStringLiteral("/small.db"), 9, QStringLiteral("small"));
+    make_backup_database(layout.root() + QStringLiteral("/backup.db"), 60, QStringLiteral("backup"));
+    make_backup_database(layout.root() + QStringLiteral("/small.db"), 9, QStringLiteral("small"));
 
     const RestoreResult demo = BackupRestoreService::restore_database(layout.root() + QStringLiteral("/backup.db"), layout.demo_db());
     EXPECT_FALSE(demo.success);

@@ -25,11 +25,12 @@ constexpr qint64 kMiB = 1048576;
 
 class DemoProtectionTest : public ::testing::Test {
 protected:
-    // The shipped sample: over 1 MiB with 60 accounts.
+    // The shipped sample: a company, 60 accounts and books, in a small file.
     QString make_sample(const QString& folder, const QString& name = QStringLiteral("bookkeeping_demo_default.db"))
     {
         const QString path = folder + QLatin1Char('/') + name;
-        make_chart_database(path, 60, QStringLiteral("sample"), kMiB);
+        make_chart_database(path, 60, QStringLiteral("sample"));
+        testing_support::add_sample_books(path);
         return path;
     }
 
@@ -50,19 +51,31 @@ TEST_F(DemoProtectionTest, TheUnpackagedBuildProtectsNothing)
     EXPECT_FALSE(QFileInfo::exists(layout.app_data_dir() + QStringLiteral("/Corvella")));
 }
 
-TEST_F(DemoProtectionTest, ADemoWithDataNeedsOneMebibyteAndFiftyAccounts)
+TEST_F(DemoProtectionTest, ADemoWithDataHoldsACompanyFiftyAccountsAndBooksWhateverItsSize)
 {
     struct Case {
+        const char* what;
         int accounts;
+        bool company;
+        bool books;
         qint64 padding;
         bool expected;
     };
-    const Case cases[] = {{60, 0, false}, {49, kMiB, false}, {50, kMiB, true}};
+    const Case cases[] = {
+        {"the demo book's contents in a small file", 50, true, true, 0, true},
+        {"a chart but no books, however large", 60, true, false, 2 * kMiB, false},
+        {"49 accounts", 49, true, true, 0, false},
+        {"no company", 60, false, true, 0, false},
+    };
     int n = 0;
     for (const Case& c : cases) {
         const QString path = layout.root() + QStringLiteral("/candidate%1.db").arg(n++);
-        make_chart_database(path, c.accounts, QString(), c.padding);
-        EXPECT_EQ(_is_demo_db_with_data(path), c.expected) << c.accounts << " accounts, " << QFileInfo(path).size();
+        make_chart_database(path, c.accounts, QStringLiteral("sample"), c.padding, c.company);
+        if (!c.company)
+            SqliteConnection(path).execute_script(QStringLiteral("CREATE TABLE company_settings (id INTEGER PRIMARY KEY)"));
+        if (c.books)
+            testing_support::add_sample_books(path);
+        EXPECT_EQ(_is_demo_db_with_data(path), c.expected) << c.what << ", " << QFileInfo(path).size() << " bytes";
     }
     testing_support::write_file(layout.root() + QStringLiteral("/text.db"), QByteArray(2 * kMiB, 'x'));
     EXPECT_FALSE(_is_demo_db_with_data(layout.root() + QStringLiteral("/text.db")));

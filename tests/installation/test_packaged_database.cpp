@@ -23,8 +23,6 @@ using testing_support::make_chart_database;
 
 namespace {
 
-constexpr qint64 kMiB = 1048576;
-
 // Opening a database in the packaged build: the file is checked and a template put in place
 // before the connection is opened.
 class PackagedDatabaseTest : public ::testing::Test {
@@ -121,7 +119,8 @@ TEST_F(PackagedDatabaseTest, TheUnpackagedBuildOpensWhateverIsThere)
 TEST_F(PackagedDatabaseTest, OpeningTheDemoDatabaseRestoresItsSampleAndLeavesItReadOnly)
 {
     make_chart_database(layout.bundle_dir() + QStringLiteral("/bookkeeping_demo_default.db"), 60,
-                        QStringLiteral("sample"), kMiB);
+                        QStringLiteral("sample"));
+    testing_support::add_sample_books(layout.bundle_dir() + QStringLiteral("/bookkeeping_demo_default.db"));
     // A chart, but no company settings: the safeguard puts the sample back.
     make_chart_database(layout.demo_db(), 12, QString(), 0, false);
     ConsoleCapture console;

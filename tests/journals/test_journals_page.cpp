@@ -1,5 +1,6 @@
 #include "installation/database_opener.h"
 #include "services/journals/journal_entry.h"
+#include "services/journals/journal_list.h"
 #include "storage/database.h"
 #include "support/pdf_printer_provider.h"
 #include "support/pdf_tools.h"
@@ -218,9 +219,9 @@ TEST_F(JournalsPageTest, SearchFindsBothDateFormsAndEmptyResultsDisableTheExport
     EXPECT_FALSE(page().export_pdf_btn->isEnabled());
 }
 
-// The list is read with a fixed number of statements however many journals there are, and the
-// search filters the rows already read: typing once read the closing and the currency again.
-TEST_F(JournalsPageTest, ALoadReadsAFixedNumberOfStatementsAndTheSearchReadsNone)
+// The list is read as it is shown, never whole: a load and a search each read the same number of
+// statements however many journals there are.
+TEST_F(JournalsPageTest, ALoadAndASearchEachReadAFixedNumberOfStatements)
 {
     const auto statements_for = [](int journals, int& while_searching) {
         LedgerBook local;
@@ -245,8 +246,39 @@ TEST_F(JournalsPageTest, ALoadReadsAFixedNumberOfStatementsAndTheSearchReadsNone
     int searching_few = -1;
     int searching_many = -1;
     EXPECT_EQ(statements_for(3, searching_few), statements_for(400, searching_many));
-    EXPECT_EQ(searching_few, 0);
-    EXPECT_EQ(searching_many, 0);
+    EXPECT_EQ(searching_few, searching_many);
+}
+
+// Rows are read a block at a time wherever the view first reaches, and are the list in its
+// order (newest date first, then newest id) with each journal's totals; the search keeps the
+// letter-case rule of every alphabet.
+TEST_F(JournalsPageTest, RowsReadAsTheyAreShownAreTheListInItsOrder)
+{
+    // Several journals a day, entered out of date order, some of the program's own.
+    for (int i = 0; i < 450; ++i) {
+        const QString date = QDate(2024, 1, 1).addDays((i * 37) % 61).toString("yyyy-MM-dd");
+        const double amount = 10.0 + i;
+        book.add_journal(date,
+                         {{LedgerBook::rent(), amount, 0.0, "Rent"}, {LedgerBook::sales(), 0.0, amount, "Sales"}},
+                         QStringLiteral("%1-%2").arg(i % 9 == 0 ? "INV" : "ADJ").arg(i), "Accrual");
+    }
+    book.add_journal("2024-03-05", kRentLines, "ÉTÉ-1", "Summer");
+    const QVector<journals::JournalRecord> expected = journals::load_journal_records(book.db(), true);
+    const JournalListModel* model = page().journal_model;
+    ASSERT_EQ(model->rowCount(), expected.size());
+    ASSERT_GT(expected.size(), 400);
+    const int last = expected.size() - 1;
+    for (const int row : {last, 250, 0, 199, 200, last - 1}) {
+        EXPECT_EQ(model->id_at(row), expected[row].id) << row;
+        EXPECT_EQ(text(expected[row].reference, JournalsPage::DebitColumn), "£" + QString::number(expected[row].total_debit, 'f', 2));
+    }
+    for (int row = 0; row <= last; ++row)
+        ASSERT_EQ(model->journal_at(row).id, expected[row].id) << row;
+    EXPECT_EQ(model->shown_ids().size(), expected.size());
+    EXPECT_EQ(model->shown_ids().first(), expected.first().id);
+
+    page().search_input->setText("été");
+    EXPECT_EQ(shown_references(), QStringList{"ÉTÉ-1"});
 }
 
 TEST_F(JournalsPageTest, CopyOpensANewJournalWithTheSameLinesAndSavesItApart)

@@ -156,6 +156,74 @@ TEST_F(LedgerWindowsTest, StreamOfAnAccountIsTheAccountsPartOfTheWholeStream)
     }
 }
 
+// The general ledger's one pass: the period's postings as numbers are the stream's postings, and
+// its trial balances are each get_trial_balance's.
+TEST_F(LedgerWindowsTest, CompactPostingsAreTheStreamsPostingsBesideTheirTrialBalances)
+{
+    LedgerEngine engine(db());
+    for (const bool exclude_closing : {false, true}) {
+        SCOPED_TRACE(exclude_closing);
+        const QString from = "2024-02-01", to = "2024-11-30";
+        const CompactPostings compact = engine.get_compact_postings(
+            {from, to, true, exclude_closing}, {{QString(), "2024-01-31", false, false}, {QString(), to, false, false}});
+        expect_same(compact.trial_balances.at(0), engine.get_trial_balance(from, "2024-01-31", false), "before From");
+        expect_same(compact.trial_balances.at(1), engine.get_trial_balance(from, to, false), "at To");
+
+        PostingStreamOptions options;
+        options.exclude_year_end_closing = exclude_closing;
+        QStringList expected;
+        engine.for_each_posting(from, to, options, [&expected](const LedgerPosting& p) {
+            expected << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                            .arg(p.source, QString::number(p.source_id), QString::number(p.line_id), p.account_code,
+                                 p.date, QString::number(p.debit, 'g', 17), QString::number(p.credit, 'g', 17));
+        });
+        QStringList got;
+        for (const CompactPosting& p : compact.postings) {
+            const QString source = p.source == CompactPosting::Source::Journal ? "journal"
+                                   : p.source == CompactPosting::Source::Bank  ? "bank"
+                                                                               : "bank_nominal";
+            got << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                       .arg(source, QString::number(p.source_id), QString::number(p.line_id),
+                            compact.account_codes.at(static_cast<size_t>(p.account)), compact.day_text.value(p.day),
+                            QString::number(p.debit, 'g', 17), QString::number(p.credit, 'g', 17));
+        }
+        expected.sort();
+        got.sort();
+        EXPECT_GT(expected.size(), 1000);
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// The bank cards' trial balance of a few accounts, read through their own rows, is those
+// accounts' part of the whole one: lines stored with blanks around a code included, and a code
+// without any line absent.
+TEST_F(LedgerWindowsTest, TrialBalanceOfAFewAccountsIsTheirPartOfTheWholeOne)
+{
+    const QString padded = GeneratedBookCodes::pound_bank() + "  ";
+    db().execute("INSERT INTO chart_of_accounts (code, name, category) VALUES (?, 'Padded bank', 'Bank & Cash')",
+                 {padded});
+    const qint64 id = db().execute_return_id("INSERT INTO journal_entries (entry_date, reference, description) "
+                                             "VALUES ('2025-03-03', 'JNL-PAD', 'Padded bank')");
+    db().execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) "
+                 "VALUES (?, ?, 12.25, 0), (?, '6000', 0, 12.25)",
+                 {id, padded, id});
+    LedgerEngine engine(db());
+    const QSet<QString> codes = {GeneratedBookCodes::pound_bank(), GeneratedBookCodes::dollar_bank(), "1000", "5490",
+                                 "9999"};
+    for (const bool cumulative : {true, false}) {
+        SCOPED_TRACE(cumulative);
+        const TrialBalance whole = engine.get_trial_balance("2025-01-01", "2025-12-31", !cumulative);
+        TrialBalance expected;
+        for (auto it = whole.cbegin(); it != whole.cend(); ++it) {
+            if (codes.contains(it.key()))
+                expected.insert(it.key(), it.value());
+        }
+        EXPECT_TRUE(expected.contains(GeneratedBookCodes::dollar_bank()));
+        expect_same(engine.get_trial_balance_of(codes, "2025-01-01", "2025-12-31", !cumulative), expected,
+                    cumulative ? "cumulative" : "the year");
+    }
+}
+
 TEST(LedgerStream, PostingsCarryTheirJournalsReferenceAndTheirOwnDescription)
 {
     LedgerBook book;

@@ -222,10 +222,12 @@ TEST_F(PurchaseCsvTest, OrdersTakeTheirSuppliersCurrencyAndNotesTheirBillsOrNone
 
     const trade::CsvImportResult notes = purchase::import_documents(
         db(), purchase::PurchaseCsvKind::DebitNote,
-        {{"DN-1", "BILL-USD", "SUP001", "2024-03-01", "5", ""}, {"DN-2", "NO-SUCH", "SUP002", "2024-03-01", "5", ""},
-         {"DN-1", "", "SUP001", "2024-03-01", "5", ""}});
+        {{"DN-1", "BILL-USD", "SUP001", "2024-03-01", "5", ""}, {"DN-2", "", "SUP002", "2024-03-01", "5", ""},
+         {"DN-3", "NO-SUCH", "SUP002", "2024-03-01", "5", ""}, {"DN-1", "", "SUP001", "2024-03-01", "5", ""}});
     EXPECT_EQ(notes.imported, 2);
-    EXPECT_EQ(notes.errors.size(), 1);
+    // A note naming a bill the books lack is refused, not stored without its bill.
+    EXPECT_EQ(notes.errors, QStringList({QStringLiteral("Row 4: Bill # 'NO-SUCH' is no bill of these books"),
+                                         QStringLiteral("Row 5: number DN-1 is already used")}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT currency || ' ' || status || ' ' || bill_id FROM purchase_debit_notes "
                                     "WHERE debit_note_number = 'DN-1'")),
               QStringLiteral("USD Draft ") + QString::number(dollar_bill));

@@ -364,6 +364,47 @@ TEST_F(ReportsPageTest, TheGeneralLedgerMakesAnAccountsRowsWhenItIsOpened)
     }
 }
 
+// The General Ledger is built once per period, option and state of the books: "◀ Previous Year"
+// moves both dates and builds it once, and a return to the tab or a refresh with nothing changed
+// shows it again as built (every row, every account closed) without building it.
+TEST_F(ReportsPageTest, TheGeneralLedgerIsBuiltOncePerPeriodOptionAndStateOfTheBooks)
+{
+    page->show();
+    page->refresh_all();
+    int builds = 0;
+    QObject::connect(page->gl_model, &QAbstractItemModel::modelReset, [&builds] { ++builds; });
+    const auto rows = [this] { return page->gl_model->rowCount(); };
+
+    QTest::mouseClick(page->previous_year_btn, Qt::LeftButton);
+    EXPECT_EQ(period(), QString("01/04/2024-31/03/2025"));
+    EXPECT_EQ(builds, 1);
+    QTest::mouseClick(page->next_year_btn, Qt::LeftButton);
+    EXPECT_EQ(builds, 2);
+    const int shown = rows();
+    ASSERT_GT(shown, 1);
+
+    // Opened and searched, then shown again: every row, all closed, no build.
+    page->gl_table->expand(page->gl_model->index(0, 0));
+    page->gl_search_input->setText("Rent");
+    EXPECT_NE(page->gl_account_count_label->text(), QString("Accounts: %1").arg(shown - 1));
+    page->tabs->setCurrentIndex(1);
+    page->tabs->setCurrentIndex(0);
+    QTest::mouseClick(page->refresh_btn, Qt::LeftButton);
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(page->gl_account_count_label->text(), QString("Accounts: %1").arg(shown - 1));
+    for (int row = 0; row < shown; ++row) {
+        EXPECT_FALSE(page->gl_table->isRowHidden(row, QModelIndex())) << row;
+        EXPECT_FALSE(page->gl_table->isExpanded(page->gl_model->index(row, 0))) << row;
+    }
+
+    // The option, then the books, move: each builds it again.
+    QTest::mouseClick(page->period_balances_checkbox, Qt::LeftButton);
+    EXPECT_EQ(builds, 3);
+    book.add_journal("2025-05-06", {{LedgerBook::rent(), 50.0, 0.0}, {LedgerBook::creditors(), 0.0, 50.0}});
+    QTest::mouseClick(page->refresh_btn, Qt::LeftButton);
+    EXPECT_EQ(builds, 4);
+}
+
 TEST_F(ReportsPageTest, PeriodBalancesOnlyLeavesTheProfitAndLossAlone)
 {
     page->show();

@@ -202,6 +202,7 @@ TEST_F(SalesCsvTest, EstimatesAndCreditNotesKeepTheirStatusAndKnownCurrency)
         cells[2] = QStringLiteral("UK1 - Albion Ltd");
     rows[1][6] = QStringLiteral("usd");
     rows[1][0] = QStringLiteral("CN-00002");
+    rows[1][1] = QString();
     const sales::CsvImportResult result =
         sales::import_documents(db(), sales::CsvDocumentKind::CreditNote, sample.headers, rows);
     EXPECT_EQ(result.imported, 2) << result.errors.join('\n').toStdString();

@@ -672,7 +672,7 @@ TEST(SettingsPageRestore, ThePackagedDemoDatabaseIsRefusedBeforeTheQuestion)
     SettingsPage page(demo, nullptr);
     QTemporaryDir dir;
     const QString backup = dir.filePath(QStringLiteral("backup.db"));
-    testing_support::make_chart_database(backup, 60, QStringLiteral("backup"));
+    testing_support::make_backup_database(backup, 60, QStringLiteral("backup"));
     ScriptedUserInteraction ui;
     ui.choose_open_path(backup);
     page.manual_restore();

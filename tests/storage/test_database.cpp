@@ -121,9 +121,17 @@ TEST_F(DatabaseServiceTest, EachConnectionSizesItsPageCacheToTheFile)
     const qint64 file_kib = QFileInfo(db().db_path()).size() / 1024;
     EXPECT_GE(cache_kib(), file_kib);
     EXPECT_LE(cache_kib(), 64 * 1024);
-    // Past the cache a large book is read through a map of the file, not copied in again.
-    const qint64 mapped = db().query(QStringLiteral("PRAGMA mmap_size")).first().first().toLongLong();
-    EXPECT_GE(mapped, qint64(512) * 1024 * 1024);
+    // A book of this size is also read through a map of the whole file, with room to grow.
+    const auto mapped = [this] { return db().query(QStringLiteral("PRAGMA mmap_size")).first().first().toLongLong(); };
+    EXPECT_GE(mapped(), 2 * QFileInfo(db().db_path()).size());
+    // A large one is not: mapped pages count in the program's memory, so it is read through the
+    // cache alone, which keeps its size.
+    db().execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+                                "INSERT INTO bulk SELECT zeroblob(1024 * 1024) FROM n"));
+    db().close();
+    ASSERT_GT(QFileInfo(db().db_path()).size(), qint64(64) * 1024 * 1024);
+    EXPECT_EQ(mapped(), 0);
+    EXPECT_EQ(cache_kib(), 64 * 1024);
 }
 
 TEST_F(DatabaseServiceTest, TheDataVersionMovesOnWithEveryWriteOfAnyConnectionAndNotWithReads)

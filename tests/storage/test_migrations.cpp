@@ -1,3 +1,4 @@
+#include "storage/database_schema.h"
 #include "support/database_dump.h"
 #include "support/fixtures.h"
 
@@ -169,6 +170,8 @@ TEST_F(MigrationTest, AnOldFileIsBroughtToTheCurrentLayout)
                      "invoice_logo_width FROM company_settings"),
               QStringList{"Old Books Ltd|1|32|50|150"});
     EXPECT_EQ(values("SELECT name FROM sqlite_master WHERE name = 'branding_assets'"), QStringList{"branding_assets"});
+    // The file now says which layout it has, so an older program can tell it is too new for it.
+    EXPECT_EQ(values("PRAGMA user_version"), QStringList{QString::number(schema::kLayoutVersion)});
 }
 
 TEST_F(MigrationTest, AMigratedFileOpensAgainSilentlyAndUnchanged)

@@ -1,6 +1,7 @@
 #include "support/packaged_layout.h"
 
 #include "core/app_clock.h"
+#include "storage/database_schema.h"
 #include "storage/sqlite_connection.h"
 
 #include <QDir>
@@ -81,6 +82,26 @@ void make_chart_database(const QString& path, int accounts, const QString& label
     if (min_size > 0) {
         connection.execute_script(QStringLiteral("CREATE TABLE IF NOT EXISTS padding (b BLOB)"));
         connection.execute(QStringLiteral("INSERT INTO padding VALUES (zeroblob(?))"), {min_size});
+    }
+}
+
+void add_sample_books(const QString& path)
+{
+    SqliteConnection(path).execute_script(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS journal_entries (id INTEGER PRIMARY KEY AUTOINCREMENT, entry_date TEXT, reference TEXT);"
+        "INSERT INTO journal_entries (entry_date, reference) VALUES ('2026-01-31', 'J001');"
+        "CREATE TABLE IF NOT EXISTS bank_transactions (id INTEGER PRIMARY KEY AUTOINCREMENT, transaction_date TEXT,"
+        " amount REAL);"
+        "INSERT INTO bank_transactions (transaction_date, amount) VALUES ('2026-01-31', 12.5);"));
+}
+
+void make_backup_database(const QString& path, int accounts, const QString& label, bool with_company_settings)
+{
+    make_chart_database(path, accounts, label, 0, with_company_settings);
+    SqliteConnection connection(path);
+    for (const schema::Table& table : schema::tables()) {
+        if (with_company_settings || QLatin1String(table.name) != QLatin1String("company_settings"))
+            connection.execute_script(schema::create_table_sql(table, true));
     }
 }
 

@@ -41,6 +41,14 @@ private:
 // `min_size` is given, padding that makes the file at least that large.
 void make_chart_database(const QString& path, int accounts, const QString& label = QString(), qint64 min_size = 0,
                          bool with_company_settings = true);
+// Adds books to such a file: a journal and a bank transaction, in tables of those names.
+void add_sample_books(const QString& path);
+
+// The same with every other table of the program's layout, empty, as a backup the program made
+// holds them (a restore refuses a backup that lacks one); without company_settings when it is
+// left out.
+void make_backup_database(const QString& path, int accounts, const QString& label = QString(),
+                          bool with_company_settings = true);
 // The business_name of the file's company_settings row; empty when unreadable.
 QString database_label(const QString& path);
 // The rows of a table; -1 when the file or the table cannot be read.

@@ -194,6 +194,48 @@ void ScriptedUserInteraction::clear()
 {
     calls_.clear();
     script_.clear();
+    progress_windows_.clear();
+    cancel_progress_after_.reset();
+}
+
+ScriptedUserInteraction& ScriptedUserInteraction::cancel_progress_after(int steps)
+{
+    cancel_progress_after_ = steps;
+    return *this;
+}
+
+namespace {
+
+class ScriptedProgress final : public UserInteraction::Progress {
+public:
+    ScriptedProgress(QVector<ScriptedUserInteraction::ProgressWindow>& windows, int index, std::optional<int> cancel_after)
+        : windows_(windows), index_(index), cancel_after_(cancel_after)
+    {
+    }
+    bool advance(int done, int total) override
+    {
+        ScriptedUserInteraction::ProgressWindow& window = windows_[index_];
+        if (!window.cancelled && cancel_after_ && window.steps.size() >= *cancel_after_)
+            window.cancelled = true;
+        window.steps.append({done, total});
+        return !window.cancelled;
+    }
+
+private:
+    QVector<ScriptedUserInteraction::ProgressWindow>& windows_;
+    int index_;
+    std::optional<int> cancel_after_;
+};
+
+}  // namespace
+
+std::unique_ptr<UserInteraction::Progress> ScriptedUserInteraction::start_progress(QObject*, const QString& title,
+                                                                                   const QString& label)
+{
+    progress_windows_.append({title, label, {}, false});
+    const std::optional<int> cancel_after = cancel_progress_after_;
+    cancel_progress_after_.reset();
+    return std::make_unique<ScriptedProgress>(progress_windows_, progress_windows_.size() - 1, cancel_after);
 }
 
 std::optional<ScriptedUserInteraction::Scripted> ScriptedUserInteraction::_take(Kind kind,

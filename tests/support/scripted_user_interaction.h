@@ -68,6 +68,19 @@ public:
     // Every call is still recorded. For walks through many actions at once.
     ScriptedUserInteraction& otherwise_go_ahead(const QString& folder);
 
+    // A progress window the code under test opened, with every step it was told; never among
+    // calls(), since it asks nothing.
+    struct ProgressWindow {
+        QString title;
+        QString label;
+        QVector<QPair<int, int>> steps;  // done, total
+        bool cancelled = false;
+    };
+    // The next progress window lets `steps` steps through and is cancelled at the one after;
+    // windows without this are never cancelled.
+    ScriptedUserInteraction& cancel_progress_after(int steps);
+    const QVector<ProgressWindow>& progress_windows() const { return progress_windows_; }
+
     const QVector<Call>& calls() const { return calls_; }
     QVector<Call> calls_of(Kind kind) const;
     // Message boxes only (information, warning, critical, report).
@@ -97,6 +110,7 @@ public:
     QString ask_color(QObject* parent, const QString& title, const QString& initial) override;
     std::optional<QString> ask_text(QObject* parent, const QString& title, const QString& label,
                                     const QString& initial) override;
+    std::unique_ptr<Progress> start_progress(QObject* parent, const QString& title, const QString& label) override;
 
 private:
     struct Scripted {
@@ -114,6 +128,8 @@ private:
     UserInteractionScope scope_;
     QVector<Call> calls_;
     std::deque<Scripted> script_;
+    QVector<ProgressWindow> progress_windows_;
+    std::optional<int> cancel_progress_after_;
     QString go_ahead_folder_;
     int go_ahead_files_ = 0;
 };

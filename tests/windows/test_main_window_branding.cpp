@@ -283,6 +283,19 @@ TEST_F(MainWindowBrandingTest, GuideFileIsImportedOnceAndShownInTheGuide)
     EXPECT_TRUE(text.startsWith(QStringLiteral("Corvella App - User Guide")));
 }
 
+TEST_F(MainWindowBrandingTest, TheOtherModesDatabaseGetsTheGuideFileAtTheFirstSwitch)
+{
+    // A first start stores the guide in the demo database only; the live one holds none yet.
+    ASSERT_TRUE(window->db->db_path().contains(QStringLiteral("demo"), Qt::CaseInsensitive));
+    ScriptedUserInteraction ui;
+    ui.answer_yes();
+    window->toggle_mode();
+    ASSERT_FALSE(window->db->db_path().contains(QStringLiteral("demo"), Qt::CaseInsensitive)) << ui.transcript().toStdString();
+    EXPECT_EQ(window->db->get_app_setting(QStringLiteral("user_guide_content")), read_guide_file());
+    EXPECT_TRUE(window->get_user_guide_html().contains(QStringLiteral("Getting started with your own books")));
+    EXPECT_FALSE(window->get_user_guide_html().contains(QStringLiteral("Corvella App - User Guide")));
+}
+
 TEST_F(MainWindowBrandingTest, CopyTakesThePageThenFieldsThenTableCells)
 {
     QWidget* page = blank_page();

@@ -15,14 +15,18 @@ BankCardsSummary load_bank_account_cards(DatabaseService& db, const QString& tod
     CurrencyConverter converter(db);
     summary.home_currency = converter.home();
 
-    const TrialBalance trial_balance =
-        db.get_trial_balance(LedgerEngine::beginning_of_books(), today, false, false, true);
-
     QSet<QString> ledger_codes;
     db.query_each(QStringLiteral("SELECT code FROM chart_of_accounts WHERE category = ? AND is_active = 1 "
                                  "AND code <> ?"),
                   {bank_codes::bank_and_cash_category, bank_codes::interbank_transfers_code},
                   [&](const RowView& row) { ledger_codes.insert(row.text(0)); });
+    // The cumulative trial balance of these accounts alone, read through their own rows.
+    QSet<QString> trimmed_codes;
+    for (const QString& code : qAsConst(ledger_codes))
+        trimmed_codes.insert(code.trimmed());
+    const TrialBalance trial_balance =
+        LedgerEngine(db).get_trial_balance_of(trimmed_codes, LedgerEngine::beginning_of_books(), today, false);
+
     for (const QString& code : ledger_codes)
         summary.total += trial_balance.value(code.trimmed()).balance();
 

@@ -26,8 +26,9 @@ struct BankCardsSummary {
     QString home_currency;
 };
 
-// Reads every bank account with its balance on `today` ("YYYY-MM-DD") from one cumulative trial
-// balance and one grouped sum of the bank lines, with no query per account:
+// Reads every bank account with its balance on `today` ("YYYY-MM-DD") from the cumulative trial
+// balance of the Bank & Cash accounts (their rows only) and one grouped sum of the bank lines,
+// with no query per account:
 // - an account whose code is an active Bank & Cash chart account other than 5001 shows that
 //   account's ledger balance, divided by today's rate of its currency when that is not the home
 //   currency (1 without a rate);

@@ -6,6 +6,7 @@
 #include "core/error_text.h"
 #include "core/import_checks.h"
 #include "core/rounding.h"
+#include "ledger/year_end_closing.h"
 #include "services/banking/bank_accounts.h"
 #include "services/banking/bank_balances.h"
 #include "services/banking/bank_codes.h"
@@ -83,6 +84,13 @@ int column_of(const QStringList& lower_headers, const QStringList& names)
 const QString money_signs = QStringLiteral("£$€");
 
 QString field(const QStringList& row, int column) { return column >= 0 && column < row.size() ? row[column] : QString(); }
+
+BankImportOutcome cancelled_outcome()
+{
+    BankImportOutcome outcome;
+    outcome.cancelled = true;
+    return outcome;
+}
 
 }  // namespace
 
@@ -219,71 +227,82 @@ UserMessage unrecognised_file_message()
 
 QString read_statement_date(const QString& text)
 {
-    // Day first with a four- or two-digit year ("1/2/26" is 1 February 2026), month first only
-    // when day first is no date; year first with "-"; day first with "-".
-    static const QRegularExpression slashed(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4}|\\d{2})$"));
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
-    static const QRegularExpression dashed(QStringLiteral("^(\\d{1,2})-(\\d{1,2})-(\\d{4}|\\d{2})$"));
-    const QString trimmed = text.trimmed();
-    auto valid = [](int year, int month, int day) {
-        const QDate date(year, month, day);
-        return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-    };
-    auto year_of = [](const QString& digits) { return digits.size() == 2 ? 2000 + digits.toInt() : digits.toInt(); };
-    QRegularExpressionMatch match = slashed.match(trimmed);
-    if (match.hasMatch()) {
-        const int first = match.captured(1).toInt();
-        const int second = match.captured(2).toInt();
-        const int year = year_of(match.captured(3));
-        const QString day_first = valid(year, second, first);
-        return day_first.isEmpty() ? valid(year, first, second) : day_first;
-    }
-    match = iso.match(trimmed);
-    if (match.hasMatch())
-        return valid(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    match = dashed.match(trimmed);
-    if (match.hasMatch())
-        return valid(year_of(match.captured(3)), match.captured(2).toInt(), match.captured(1).toInt());
-    return QString();
+    // Day first with "/" ("1/2/26" is 1 February 2026), month first only when day first is no
+    // date; year first with "-"; day first with "-".
+    return date_to_text(
+        read_import_date(text, DayMonthYearSlash | MonthDayYearSlash | YearMonthDayDash | DayMonthYearDash));
 }
 
-BankImportOutcome import_bank_accounts(DatabaseService& db, const QVector<QStringList>& rows)
+BankImportOutcome import_bank_accounts(DatabaseService& db, const QVector<QStringList>& rows,
+                                       const ImportProgress& progress)
 {
     BankImportOutcome outcome;
     QStringList errors;
-    for (int index = 0; index < rows.size(); ++index) {
-        const QStringList& row = rows[index];
-        if (row.size() < 5 || row[0].trimmed().isEmpty())
-            continue;
-        const auto fail = [&](const QString& reason) {
-            errors << QStringLiteral("Row ") + QString::number(index + 2) + QStringLiteral(": ") + reason;
-        };
-        const AmountReading balance =
-            read_amount_cell(QStringLiteral("Balance"), row[3], AmountRule::Signed, QStringLiteral("£$"));
-        if (!balance.value) {
-            fail(balance.error);
-            continue;
-        }
-        const QString currency = row[4].trimmed().isEmpty() ? QStringLiteral("GBP") : row[4].trimmed();
-        try {
-            if (db.query(QStringLiteral("SELECT 1 FROM currencies WHERE code = ?"), {currency}).isEmpty()) {
-                fail(QStringLiteral("Unknown currency: ") + currency);
+    ImportSteps steps(progress, rows.size());
+    try {
+        const QSet<QString> currencies = known_currencies(db);
+        // Once every Bank & Cash code is taken no later row can have one: not looked for again.
+        bool codes_left = true;
+        // One transaction for the file: a Cancel leaves the accounts as they were.
+        TransactionScope whole(db);
+        for (int index = 0; index < rows.size(); ++index) {
+            if (!steps.reached(index))
+                return cancelled_outcome();
+            const QStringList& row = rows[index];
+            if (row.size() < 5 || row[0].trimmed().isEmpty())
+                continue;
+            const auto fail = [&](const QString& reason) {
+                errors << QStringLiteral("Row ") + QString::number(index + 2) + QStringLiteral(": ") + reason;
+            };
+            QString too_long = cell_length_error(QStringLiteral("Name"), row[0].trimmed(), cell_limits::kName);
+            if (too_long.isEmpty())
+                too_long = cell_length_error(QStringLiteral("Account Number"), row[1].trimmed(), cell_limits::kCode);
+            if (too_long.isEmpty())
+                too_long = cell_length_error(QStringLiteral("Bank"), row[2].trimmed(), cell_limits::kName);
+            if (!too_long.isEmpty()) {
+                fail(too_long);
                 continue;
             }
-            TransactionScope scope(db);
-            const BankAccountOutcome added =
-                add_bank_account(db, {row[0].trimmed(), row[1].trimmed(), row[2].trimmed(), currency});
-            if (!added.ok) {
-                fail(added.message);
+            const AmountReading balance =
+                read_amount_cell(QStringLiteral("Balance"), row[3], AmountRule::Signed, QStringLiteral("£$"));
+            if (!balance.value) {
+                fail(balance.error);
                 continue;
             }
-            db.execute(QStringLiteral("UPDATE bank_accounts SET opening_balance = ? WHERE id = ?"),
-                       {*balance.value, added.account_id});
-            scope.commit();
-            ++outcome.imported;
-        } catch (const std::exception& error) {
-            fail(error_text(error));
+            const QString currency = row[4].trimmed().isEmpty() ? QStringLiteral("GBP") : row[4].trimmed();
+            if (!currencies.contains(currency)) {
+                fail(QStringLiteral("Unknown currency: ") + echoed_cell(currency));
+                continue;
+            }
+            if (!codes_left) {
+                fail(bank_codes::no_free_code_text);
+                continue;
+            }
+            try {
+                TransactionScope scope(db);
+                const BankAccountOutcome added =
+                    add_bank_account(db, {row[0].trimmed(), row[1].trimmed(), row[2].trimmed(), currency});
+                if (!added.ok) {
+                    codes_left = added.message != bank_codes::no_free_code_text;
+                    fail(added.message);
+                    continue;
+                }
+                db.execute(QStringLiteral("UPDATE bank_accounts SET opening_balance = ? WHERE id = ?"),
+                           {*balance.value, added.account_id});
+                scope.commit();
+                ++outcome.imported;
+            } catch (const std::exception& error) {
+                fail(error_text(error));
+            }
         }
+        if (!steps.reached(rows.size()))
+            return cancelled_outcome();
+        whole.commit();
+    } catch (const std::exception& error) {
+        outcome.imported = 0;
+        outcome.message = UserMessage::critical(QStringLiteral("Import Error"),
+                                                QStringLiteral("Failed to import CSV:\n") + error_text(error));
+        return outcome;
     }
     outcome.errors = errors.size();
     QString text = QStringLiteral("Imported ") + QString::number(outcome.imported) + QStringLiteral(" account(s).");
@@ -294,7 +313,8 @@ BankImportOutcome import_bank_accounts(DatabaseService& db, const QVector<QStrin
 }
 
 BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint64> account_id,
-                                        const QStringList& headers, const QVector<QStringList>& rows)
+                                        const QStringList& headers, const QVector<QStringList>& rows,
+                                        const ImportProgress& progress)
 {
     BankImportOutcome outcome;
     if (!account_id) {
@@ -342,27 +362,33 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
         return outcome;
     }
 
-    struct Existing {
-        QString date;
-        QString description;
-        double amount;
+    // The account's lines by day and description, with their amounts: a row is a duplicate of one
+    // of the same day and description within a penny, rows stored earlier in the file included.
+    QHash<QString, QVector<double>> existing;
+    const auto line_key = [](const QString& date, const QString& description) -> QString {
+        return date + QChar(0x1f) + description;
     };
-    QVector<Existing> existing;
     QStringList errors;
     QSet<QString> active_codes;
     QStringList duplicates;
     int transfers = 0;
     int currency_rows = 0;
+    ImportSteps steps(progress, rows.size());
     try {
         TransactionScope scope(db);
-        const QString control = get_or_create_control_account(db);
+        // Made only when a transfer needs it, so a file whose rows are all refused writes nothing.
+        QString control;
+        const PeriodLock period_lock(db);
         db.query_each(QStringLiteral("SELECT transaction_date, IFNULL(description, ''), amount FROM bank_transactions "
                                      "WHERE bank_account_id = ?"),
-                      {*account_id}, [&](const RowView& row) { existing.append({row.text(0), row.text(1), row.real(2)}); });
+                      {*account_id},
+                      [&](const RowView& row) { existing[line_key(row.text(0), row.text(1))].append(row.real(2)); });
         db.query_each(QStringLiteral("SELECT trim(code) FROM chart_of_accounts WHERE is_active = 1"), {},
                       [&](const RowView& row) { active_codes.insert(row.text(0)); });
 
         for (int index = 0; index < rows.size(); ++index) {
+            if (!steps.reached(index))
+                return cancelled_outcome();
             const QStringList& row = rows[index];
             const int row_number = index + 2;
             const auto fail = [&errors, row_number](const QString& reason) {
@@ -370,13 +396,24 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
             };
             if (is_blank_row(row) || row.size() < 2)
                 continue;
-            const QString date = read_statement_date(field(row, date_column));
+            const QString date_cell = field(row, date_column).trimmed();
+            const QString date = read_statement_date(date_cell);
             if (date.isEmpty()) {
-                fail(header_of(date_column) + QStringLiteral(" '") + field(row, date_column).trimmed() +
+                fail(header_of(date_column) + QStringLiteral(" '") + echoed_cell(date_cell) +
                      QStringLiteral("' is not a date (write it as dd/mm/yyyy)"));
                 continue;
             }
+            if (is_more_than_a_year_ahead(date_from_text(date))) {
+                fail(future_date_error(header_of(date_column), date_cell));
+                continue;
+            }
             QString description = field(row, description_column).trimmed();
+            if (const QString too_long =
+                    cell_length_error(header_of(description_column), description, cell_limits::kDescription);
+                !too_long.isEmpty()) {
+                fail(too_long);
+                continue;
+            }
             if (description.isEmpty())
                 description = QStringLiteral("Imported transaction ") + QString::number(index + 1);
             std::optional<double> amount;
@@ -430,6 +467,8 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
                 nominal = typed_code;
             if (nominal.isEmpty()) {
                 if (contains_any(lower_description, transfer_words)) {
+                    if (control.isEmpty())
+                        control = get_or_create_control_account(db);
                     nominal = control;
                     ++transfers;
                 } else {
@@ -438,25 +477,22 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
             }
             // Imported all the same, on the default code, as the user is told.
             if (!typed_code.isEmpty() && nominal != typed_code)
-                fail(header_of(nominal_column) + QStringLiteral(" '") + typed_code +
+                fail(header_of(nominal_column) + QStringLiteral(" '") + echoed_cell(typed_code) +
                      QStringLiteral("' is not an active account; imported to ") + nominal);
             if (contains_any(lower_description, currency_words))
                 ++currency_rows;
-            if (db.is_period_locked(date)) {
+            if (period_lock.is_locked(date)) {
                 fail(QStringLiteral("date ") + format_date_for_display(date) +
                      QStringLiteral(" is in a locked period (year-end closed)"));
                 continue;
             }
-            bool duplicate = false;
-            for (const Existing& line : existing) {
-                if (line.date == date && line.description == description && std::abs(line.amount - *amount) < 0.01) {
-                    duplicate = true;
-                    break;
-                }
-            }
+            QVector<double>& same_day = existing[line_key(date, description)];
+            const bool duplicate = std::any_of(same_day.cbegin(), same_day.cend(),
+                                               [&](double stored) { return std::abs(stored - *amount) < 0.01; });
             if (duplicate) {
                 duplicates << QStringLiteral("Row ") + QString::number(row_number) + QStringLiteral(": ") + date +
-                                  QStringLiteral(" - ") + description + QStringLiteral(" - ") + format_amount(*amount);
+                                  QStringLiteral(" - ") + echoed_cell(description) + QStringLiteral(" - ") +
+                                  format_amount(*amount);
                 continue;
             }
             try {
@@ -465,12 +501,14 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
                                           "description, amount, balance, nominal_code) VALUES (?, ?, ?, ?, 0, ?)"),
                            {*account_id, date, description, *amount, nominal});
                 row_scope.commit();
-                existing.append({date, description, *amount});
+                same_day.append(*amount);
                 ++outcome.imported;
             } catch (const std::exception& error) {
                 fail(error_text(error));
             }
         }
+        if (!steps.reached(rows.size()))
+            return cancelled_outcome();
         _recalculate_balances_for_account(db, *account_id);
         scope.commit();
     } catch (const std::exception& error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/import_checks.h"
 #include "documents/import_export.h"
 #include "documents/user_interaction.h"
 
@@ -56,7 +57,8 @@ BankFileKind bank_file_kind(const QStringList& headers);
 UserMessage unrecognised_file_message();
 
 // A statement date in the first form that fits: d/m/yyyy or d/m/yy, yyyy-m-d, d-m-yyyy or
-// d-m-yy, m/d/yyyy or m/d/yy (a two-digit year is 20yy); "YYYY-MM-DD", or empty when none fits.
+// d-m-yy, m/d/yyyy or m/d/yy (a two-digit year is the year nearest today); "YYYY-MM-DD", or empty
+// when none fits.
 QString read_statement_date(const QString& text);
 
 struct BankImportOutcome {
@@ -65,20 +67,27 @@ struct BankImportOutcome {
     UserMessage message;
     int imported = 0;
     int errors = 0;
+    // The user stopped the import: nothing was written and there is no message.
+    bool cancelled = false;
 };
 
 // Each row of five or more fields with a name becomes a bank account with its own Bank & Cash
 // code and chart account, as the account dialog gives them; a row that cannot be read, or finds
-// no free code, is an error. Each row on its own.
-BankImportOutcome import_bank_accounts(DatabaseService& db, const QVector<QStringList>& rows);
+// no free code, is an error. Each row on its own, in one transaction for the file; nothing when
+// `progress` stops it. Names and bank names of at most 255 characters, account numbers of 50.
+BankImportOutcome import_bank_accounts(DatabaseService& db, const QVector<QStringList>& rows,
+                                       const ImportProgress& progress = {});
 
 // The statement rows into the account, in one transaction with a savepoint per row (a failing
 // row is listed and undone alone); duplicates (same day, description and amount within 0.01)
 // are skipped, rows of the same file included; the stored balances are recomputed at the end.
 // Amounts come as one signed column ("Amount", brackets for negatives) or as money in and out
-// (both, or either alone); a row must move money, at most 999,999,999.99.
+// (both, or either alone); a row must move money, at most 999,999,999.99. A date more than a
+// year after today and a description of more than 1,000 characters are refused. Nothing is
+// written when `progress` stops it.
 BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint64> account_id,
-                                        const QStringList& headers, const QVector<QStringList>& rows);
+                                        const QStringList& headers, const QVector<QStringList>& rows,
+                                        const ImportProgress& progress = {});
 
 struct SampleFile {
     QString file_name;

@@ -25,31 +25,82 @@ bool _is_one_of(const QString& cell, const QString& extra_word)
            || word == QLatin1String("y") || word == extra_word;
 }
 
+// What an import reads once rather than on every row: the categories with their ranges, and
+// every account's code with its developer lock and category. The import adds what it inserts.
+struct ChartBook {
+    struct Category {
+        QString name;
+        qint64 from = 0;
+        qint64 to = 0;
+        bool active = true;
+    };
+    struct Account {
+        bool locked_by_dev = false;
+        QString category;
+    };
+
+    explicit ChartBook(DatabaseService& db)
+    {
+        db.query_each(QStringLiteral("SELECT name, range_from, range_to, IFNULL(is_active, 1) FROM coa_categories "
+                                     "ORDER BY display_order, rowid"),
+                      {}, [this](const RowView& row) {
+                          categories.append({row.text(0), row.integer(1), row.integer(2), row.integer(3) != 0});
+                      });
+        db.query_each(QStringLiteral("SELECT code, COALESCE(locked_by_dev, 0), category FROM chart_of_accounts"), {},
+                      [this](const RowView& row) { accounts.insert(row.text(0), {row.integer(1) != 0, row.text(2)}); });
+    }
+    // The active category whose range holds the code, first in display order; empty for none
+    // (as DatabaseService::get_category_from_code reads it).
+    QString category_of_code(const QString& code) const
+    {
+        bool ok = false;
+        const qint64 number = code.trimmed().toLongLong(&ok);
+        if (!ok)
+            return QString();
+        for (const Category& category : categories) {
+            if (category.active && category.from <= number && category.to >= number)
+                return category.name;
+        }
+        return QString();
+    }
+    const Category* category_named(const QString& name) const
+    {
+        for (const Category& category : categories) {
+            if (category.name == name)
+                return &category;
+        }
+        return nullptr;
+    }
+
+    QVector<Category> categories;
+    QHash<QString, Account> accounts;
+};
+
 // Why the code does not belong to the category: the code of an account is a number inside its
 // category's range (the category from coa_categories, where the developer tools may add some).
-std::optional<QString> _code_refusal(DatabaseService& db, const QString& code, const QString& category)
+std::optional<QString> _code_refusal(const ChartBook& book, const QString& code, const QString& category)
 {
     if (!is_numeric_code(code))
-        return QStringLiteral("Account code '%1' must be a number").arg(code);
+        return QStringLiteral("Account code '%1' must be a number").arg(echoed_cell(code));
     if (category.isEmpty())
-        return QStringLiteral("Account code %1 is in no category's range").arg(code);
-    const Records range =
-        db.query(QStringLiteral("SELECT range_from, range_to FROM coa_categories WHERE name = ?"), {category});
-    if (range.isEmpty())
-        return QStringLiteral("Category '%1' does not exist (Code: %2)").arg(category, code);
-    const qint64 from = range.first().value(QStringLiteral("range_from")).toLongLong();
-    const qint64 to = range.first().value(QStringLiteral("range_to")).toLongLong();
+        return QStringLiteral("Account code %1 is in no category's range").arg(echoed_cell(code));
+    const ChartBook::Category* range = book.category_named(category);
+    if (!range)
+        return QStringLiteral("Category '%1' does not exist (Code: %2)").arg(echoed_cell(category), echoed_cell(code));
     // More digits than any range has is outside every one of them.
-    const qint64 number = code.size() > 9 ? to + 1 : code.toLongLong();
-    if (number < from || number > to)
-        return QStringLiteral("Account code %1 is outside the %2 range %3-%4").arg(code, category).arg(from).arg(to);
+    const qint64 number = code.size() > 9 ? range->to + 1 : code.toLongLong();
+    if (number < range->from || number > range->to)
+        return QStringLiteral("Account code %1 is outside the %2 range %3-%4")
+            .arg(echoed_cell(code), category)
+            .arg(range->from)
+            .arg(range->to);
     return std::nullopt;
 }
 
 // One row; nothing on success, else the error line. `repeated` is the error of a code that
 // stands on another row of the file too.
-std::optional<QString> _import_row(DatabaseService& db, const CategoryLock& category_lock, QStringList cells, int n,
-                                   const QString& repeated)
+std::optional<QString> _import_row(DatabaseService& db, ChartBook& book, const CategoryLock& category_lock,
+                                   QStringList cells, int n, const QString& repeated)
 {
     while (cells.size() < kColumns)
         cells.append(QString());
@@ -65,42 +116,46 @@ std::optional<QString> _import_row(DatabaseService& db, const CategoryLock& cate
     if (code.isEmpty())
         return row + QStringLiteral("Missing account code");
     if (name.isEmpty())
-        return row + QStringLiteral("Missing account name (Code: %1)").arg(code);
+        return row + QStringLiteral("Missing account name (Code: %1)").arg(echoed_cell(code));
     if (!repeated.isEmpty())
         return row + repeated;
+    QString too_long = cell_length_error(QStringLiteral("Code"), code, cell_limits::kCode);
+    if (too_long.isEmpty())
+        too_long = cell_length_error(QStringLiteral("Name"), name, cell_limits::kName);
+    if (too_long.isEmpty())
+        too_long = cell_length_error(QStringLiteral("Type"), type, cell_limits::kCode);
+    if (!too_long.isEmpty())
+        return row + too_long;
     try {
         if (category.isEmpty() && is_numeric_code(code))
-            category = db.get_category_from_code(code);
-        if (const std::optional<QString> refusal = _code_refusal(db, code, category))
+            category = book.category_of_code(code);
+        if (const std::optional<QString> refusal = _code_refusal(book, code, category))
             return row + *refusal;
         if (type.isEmpty())
             type = DatabaseService::get_type_from_category(category);
-        if (!parent.isEmpty()
-            && db.query(QStringLiteral("SELECT 1 FROM chart_of_accounts WHERE code = ?"), {parent}).isEmpty())
-            return row + QStringLiteral("Parent code '%1' does not exist (Code: %2)").arg(parent, code);
+        if (!parent.isEmpty() && !book.accounts.contains(parent))
+            return row + QStringLiteral("Parent code '%1' does not exist (Code: %2)").arg(echoed_cell(parent), code);
 
         const QVariantList values = {
             name, _text_or_null(type), _text_or_null(parent), _text_or_null(category), active ? 1 : 0, locked ? 1 : 0};
-        const Records existing =
-            db.query(QStringLiteral("SELECT COALESCE(locked_by_dev, 0) AS locked_by_dev, category "
-                                    "FROM chart_of_accounts WHERE code = ?"),
-                     {code});
-        if (!existing.isEmpty()) {
+        const auto existing = book.accounts.find(code);
+        if (existing != book.accounts.end()) {
             // The developer lock is the makers' promise that the account stays as shipped.
-            if (existing.first().value(QStringLiteral("locked_by_dev")).toInt() != 0)
+            if (existing->locked_by_dev)
                 return row + QStringLiteral("Account %1 is locked by developer and cannot be changed").arg(code);
-            if (const std::optional<QString> locked = category_lock.refusal(
-                    code, existing.first().value(QStringLiteral("category")).toString(), category))
+            if (const std::optional<QString> locked = category_lock.refusal(code, existing->category, category))
                 return row + *locked;
             db.execute(QStringLiteral("UPDATE chart_of_accounts SET name = ?, type = ?, parent_code = ?, category = ?, "
                                       "is_active = ?, is_locked = ? WHERE code = ?"),
                        values + QVariantList{code});
+            existing->category = category;
             return std::nullopt;
         }
         try {
             db.execute(QStringLiteral("INSERT INTO chart_of_accounts (code, name, type, parent_code, category, "
                                       "is_active, is_locked, is_system) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
                        QVariantList{code} + values);
+            book.accounts.insert(code, {false, category});
         } catch (const DatabaseError& error) {
             const QString reason = error.message();
             if (reason.contains(QLatin1String("UNIQUE constraint")))
@@ -163,22 +218,33 @@ bool read_active_cell(const QString& cell)
 
 bool read_locked_cell(const QString& cell) { return _is_one_of(cell, QStringLiteral("locked")); }
 
-ChartImportResult import_chart_rows(DatabaseService& db, const QVector<QStringList>& rows)
+ChartImportResult import_chart_rows(DatabaseService& db, const QVector<QStringList>& rows,
+                                    const ImportProgress& progress)
 {
     ChartImportResult result;
+    // One transaction for the file: a Cancel leaves the chart as it was.
+    TransactionScope whole(db);
+    ChartBook book(db);
     const CategoryLock category_lock(db);
     const QHash<int, QString> repeated = repeated_cell_errors(rows, 0, QStringLiteral("Account code"));
+    ImportSteps steps(progress, rows.size());
     for (int i = 0; i < rows.size(); ++i) {
+        if (!steps.reached(i))
+            return {0, 0, {}, true};
         const QStringList& cells = rows.at(i);
         if (is_blank_row(cells)) {
             ++result.skipped;
             continue;
         }
-        if (const std::optional<QString> error = _import_row(db, category_lock, cells, i + 2, repeated.value(i + 2)))
+        if (const std::optional<QString> error =
+                _import_row(db, book, category_lock, cells, i + 2, repeated.value(i + 2)))
             result.errors.append(*error);
         else
             ++result.imported;
     }
+    if (!steps.reached(rows.size()))
+        return {0, 0, {}, true};
+    whole.commit();
     return result;
 }
 

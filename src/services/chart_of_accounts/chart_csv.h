@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/import_checks.h"
 #include "documents/import_export.h"
 #include "documents/user_interaction.h"
 
@@ -31,13 +32,18 @@ struct ChartImportResult {
     int imported = 0;
     int skipped = 0;
     QStringList errors;
+    // The user stopped the import: nothing was written.
+    bool cancelled = false;
 };
 
 // Reads the data rows (the header row already taken off) by position and writes each at once:
 // an account of the row's code is updated, any other inserted. A bad row becomes one error line
 // ("Row {n}: ...", the header being row 1) and the next row is read. Developer-locked accounts
-// are never changed, nor the category of an account with postings in a closed period.
-ChartImportResult import_chart_rows(DatabaseService& db, const QVector<QStringList>& rows);
+// are never changed, nor the category of an account with postings in a closed period. Codes of
+// at most 50 characters, names of 255 and types of 50. The whole file goes in one transaction,
+// and nothing when `progress` stops it.
+ChartImportResult import_chart_rows(DatabaseService& db, const QVector<QStringList>& rows,
+                                    const ImportProgress& progress = {});
 
 // The summary of an import, in the box it is shown in: a report with more than 10 errors, a
 // warning with some, else an information box.

@@ -9,6 +9,7 @@
 #include "services/developer/program_build.h"
 #include "services/developer/publication_settings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace installer {
@@ -424,7 +426,8 @@ QString desktop_entry(const QString& icon_in_package)
                                    "Comment=Double-entry bookkeeping\n"
                                    "Exec=corvella\n"
                                    "Terminal=false\n"
-                                   "Categories=Office;Finance;\n");
+                                   "Categories=Office;Finance;\n"
+                                   "Keywords=bookkeeping;accounts;ledger;invoice;\n");
     if (!icon_in_package.isEmpty())
         entry += QStringLiteral("Icon=") + icon_in_package + QLatin1Char('\n');
     return entry;
@@ -464,7 +467,33 @@ QString lintian_overrides()
 {
     return QStringLiteral("# Handed out by its makers, not uploaded to Debian: there is no bug asking for the package\n"
                           "# for its first changelog entry to close.\n"
-                          "corvella: initial-upload-closes-no-bugs\n");
+                          "corvella: initial-upload-closes-no-bugs\n"
+                          "# A program from outside the distribution keeps its own folder under /opt, as the\n"
+                          "# Filesystem Hierarchy Standard has it for add-on software; nothing of it is spread\n"
+                          "# over /usr but the command, the menu entry and the documentation.\n"
+                          "corvella: dir-or-file-in-opt\n");
+}
+
+QString debian_md5sums(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    const QDir base(root);
+    while (it.hasNext()) {
+        const QString relative = base.relativeFilePath(it.next());
+        if (!relative.startsWith(QLatin1String("DEBIAN/")))
+            files << relative;
+    }
+    std::sort(files.begin(), files.end());
+    QString text;
+    for (const QString& relative : files) {
+        QFile file(base.filePath(relative));
+        QCryptographicHash hash(QCryptographicHash::Md5);
+        if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+            throw std::runtime_error(QStringLiteral("Could not read %1").arg(file.fileName()).toStdString());
+        text += QString::fromLatin1(hash.result().toHex()) + QStringLiteral("  ") + relative + QLatin1Char('\n');
+    }
+    return text;
 }
 
 QString manual_page(const QDate& date)
@@ -648,6 +677,7 @@ Outcome DebianInstaller::make(const Context& context)
             run_tool(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}, installer_dir, timeout_ms_);
         write_utf8(QDir(control_dir).filePath(QStringLiteral("control")),
                    debian_control(architecture.out.trimmed(), debian_depends(program), context.maintainer));
+        write_utf8(QDir(control_dir).filePath(QStringLiteral("md5sums")), debian_md5sums(root));
         set_package_permissions(root);
 
         const QString package_name = QStringLiteral("Corvella_Setup_%1.deb").arg(publication::timestamp());

@@ -78,8 +78,11 @@ bool is_valid_maintainer(const QString& maintainer);
 QString debian_copyright(const QString& holder, const QString& maintainer, int year);
 QString debian_changelog(const QString& maintainer, const QDateTime& when);
 QString manual_page(const QDate& date);
-// A package that is not uploaded to Debian closes no bug with its first changelog entry.
+// A package that is not uploaded to Debian closes no bug with its first changelog entry, and
+// lives under /opt as add-on software.
 QString lintian_overrides();
+// DEBIAN/md5sums of the package tree at `root`: one line per file outside DEBIAN, links left out.
+QString debian_md5sums(const QString& root);
 
 class DebianInstaller : public InstallerBackend {
 public:

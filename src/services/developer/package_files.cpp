@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace package_files {
@@ -28,7 +29,123 @@ bool has_table(SqliteConnection& connection, const QString& table)
                 .isEmpty();
 }
 
+bool has_column(SqliteConnection& connection, const QString& table, const QString& column)
+{
+    for (const Record& row : connection.query(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'))) {
+        if (row.value(QStringLiteral("name")).toString() == column)
+            return true;
+    }
+    return false;
+}
+
+// The tables the stripping empties, and the one it thins out.
+const QStringList& emptied_tables()
+{
+    static const QStringList tables = {QStringLiteral("user_permissions"), QStringLiteral("users"),
+                                       QStringLiteral("email_settings")};
+    return tables;
+}
+
+// The settings that name a picture on the makers' machine.
+const QStringList& picture_setting_keys()
+{
+    static const QStringList keys = {QStringLiteral("software_icon_path"), QStringLiteral("developer_logo_path"),
+                                     QStringLiteral("app_icon_path")};
+    return keys;
+}
+
+// A picture path to rewrite: the statement that stores the new value, with its bound values.
+struct PathRewrite {
+    QString sql;
+    QVariantList params;
+};
+
+QVector<PathRewrite> makers_paths(SqliteConnection& connection)
+{
+    QVector<PathRewrite> rewrites;
+    if (has_table(connection, QStringLiteral("app_settings"))) {
+        const QVariantList keys = sql_params(picture_setting_keys());
+        for (const Record& row : connection.query(
+                 QStringLiteral("SELECT setting_key, setting_value FROM app_settings WHERE setting_key IN (%1)")
+                     .arg(sql_marks(keys.size())),
+                 keys)) {
+            const QString stored = row.value(QStringLiteral("setting_value")).toString();
+            const QString carried = packaged_picture_path(stored);
+            if (carried != stored)
+                rewrites.append({QStringLiteral("UPDATE app_settings SET setting_value = ? WHERE setting_key = ?"),
+                                 {carried, row.value(QStringLiteral("setting_key"))}});
+        }
+    }
+    if (has_table(connection, QStringLiteral("company_settings"))
+        && has_column(connection, QStringLiteral("company_settings"), QStringLiteral("logo_path"))) {
+        for (const Record& row :
+             connection.query(QStringLiteral("SELECT rowid AS row_id, logo_path FROM company_settings WHERE logo_path <> ''"))) {
+            const QString stored = row.value(QStringLiteral("logo_path")).toString();
+            const QString carried = packaged_picture_path(stored);
+            if (carried != stored)
+                rewrites.append({QStringLiteral("UPDATE company_settings SET logo_path = ? WHERE rowid = ?"),
+                                 {carried, row.value(QStringLiteral("row_id"))}});
+        }
+    }
+    return rewrites;
+}
+
+// sqlite_sequence keeps the highest id a table ever had: for the tables the stripping empties or
+// thins out, that counts the makers' own users, mail accounts and settings.
+QStringList stripped_tables(SqliteConnection& connection)
+{
+    QStringList tables;
+    for (const QString& table : emptied_tables() + QStringList{QStringLiteral("app_settings")}) {
+        if (has_table(connection, table))
+            tables << table;
+    }
+    return tables;
+}
+
+bool sequences_beyond_rows(SqliteConnection& connection, const QStringList& tables)
+{
+    if (!has_table(connection, QStringLiteral("sqlite_sequence")))
+        return false;
+    for (const QString& table : tables) {
+        const Records rows = connection.query(
+            QStringLiteral("SELECT seq > (SELECT COALESCE(MAX(rowid), 0) FROM \"%1\") AS beyond FROM sqlite_sequence"
+                           " WHERE name = ?")
+                .arg(table),
+            {table});
+        if (!rows.isEmpty() && rows.first().value(QStringLiteral("beyond")).toBool())
+            return true;
+    }
+    return false;
+}
+
+void reset_sequences(SqliteConnection& connection, const QStringList& tables)
+{
+    if (!has_table(connection, QStringLiteral("sqlite_sequence")))
+        return;
+    for (const QString& table : tables) {
+        connection.execute(
+            QStringLiteral("UPDATE sqlite_sequence SET seq = (SELECT COALESCE(MAX(rowid), 0) FROM \"%1\") WHERE name = ?")
+                .arg(table),
+            {table});
+    }
+    connection.execute(QStringLiteral("DELETE FROM sqlite_sequence WHERE seq = 0 AND name IN (%1)").arg(sql_marks(tables.size())),
+                       sql_params(tables));
+}
+
 }  // namespace
+
+QString packaged_picture_path(const QString& stored)
+{
+    const QString path = stored.trimmed();
+    if (path.isEmpty())
+        return stored;
+    QString slashed = path;
+    slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:/"));
+    if (slashed.startsWith(QLatin1Char('/')) || slashed.startsWith(QLatin1Char('~')) || drive.match(slashed).hasMatch())
+        return slashed.section(QLatin1Char('/'), -1);
+    return stored;
+}
 
 const QStringList& package_setting_keys()
 {
@@ -56,12 +173,12 @@ bool strip_package_database(const QString& path, QString* error)
         const QVariantList kept = sql_params(package_setting_keys());
         const QString foreign_settings = QStringLiteral("FROM app_settings WHERE setting_key NOT IN (%1)")
                                              .arg(sql_marks(kept.size()));
+        const QStringList stripped = stripped_tables(connection);
         // A file with nothing to strip is left byte for byte as it is.
         bool clean = true;
-        for (const char* table : {"user_permissions", "users", "email_settings"}) {
-            const QString name = QString::fromLatin1(table);
-            if (has_table(connection, name)
-                && !connection.query(QStringLiteral("SELECT 1 FROM ") + name + QStringLiteral(" LIMIT 1")).isEmpty())
+        for (const QString& table : emptied_tables()) {
+            if (has_table(connection, table)
+                && !connection.query(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" LIMIT 1")).isEmpty())
                 clean = false;
         }
         const bool has_settings = has_table(connection, QStringLiteral("app_settings"));
@@ -72,6 +189,9 @@ bool strip_package_database(const QString& path, QString* error)
                     && connection.query(QStringLiteral("SELECT 1 ") + foreign_settings + QStringLiteral(" LIMIT 1"), kept)
                            .isEmpty();
         }
+        const QVector<PathRewrite> paths = makers_paths(connection);
+        if (clean)
+            clean = paths.isEmpty() && !sequences_beyond_rows(connection, stripped);
         if (clean)
             clean = connection.query(QStringLiteral("PRAGMA freelist_count")).value(0).value(QStringLiteral("freelist_count")).toLongLong() == 0;
         if (clean)
@@ -79,9 +199,9 @@ bool strip_package_database(const QString& path, QString* error)
         connection.execute_script(QStringLiteral("PRAGMA secure_delete = ON;"));
         connection.execute_script(QStringLiteral("BEGIN IMMEDIATE;"));
         try {
-            for (const char* table : {"user_permissions", "users", "email_settings"}) {
-                if (has_table(connection, QString::fromLatin1(table)))
-                    connection.execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+            for (const QString& table : emptied_tables()) {
+                if (has_table(connection, table))
+                    connection.execute(QStringLiteral("DELETE FROM ") + table);
             }
             if (has_settings) {
                 connection.execute(QStringLiteral("DELETE ") + foreign_settings, kept);
@@ -89,6 +209,9 @@ bool strip_package_database(const QString& path, QString* error)
                 connection.execute(QStringLiteral("INSERT INTO app_settings (setting_key, setting_value, updated_at)"
                                                   " VALUES ('login_enabled', '0', CURRENT_TIMESTAMP)"));
             }
+            for (const PathRewrite& rewrite : paths)
+                connection.execute(rewrite.sql, rewrite.params);
+            reset_sequences(connection, stripped);
             connection.execute_script(QStringLiteral("COMMIT;"));
         } catch (...) {
             connection.execute_script(QStringLiteral("ROLLBACK;"));

@@ -23,11 +23,17 @@ constexpr qint64 kLiveTemplateKiB = 409600;
 // header's logo size, the exchange-rate service, the demo dataset the demo reset puts back).
 const QStringList& package_setting_keys();
 
+// A picture path as a package carries it: a path of the makers' machine (absolute, under "~"
+// or on a drive) becomes the file's name, which is where the build packs the picture, beside
+// the program. Web addresses and relative paths stay as they are.
+QString packaged_picture_path(const QString& stored);
+
 // Copies a database for a package and strips what belongs to the makers' machine: users, their
 // rights and the mail accounts go, login is switched off (the administrator is made on the
 // user's machine), and every app setting but package_setting_keys goes (backups, start-up
 // mode, publication choices, the developer tools' dates and counts, a stored copy of the user
-// guide). Deleted rows are overwritten, not left in free pages.
+// guide). Picture paths become the pictures' names, and the id counters of the stripped tables
+// fall back to the rows left. Deleted rows are overwritten, not left in free pages.
 bool copy_package_database(const QString& source, const QString& target, QString* error = nullptr);
 // The same on a file already in place.
 bool strip_package_database(const QString& path, QString* error = nullptr);

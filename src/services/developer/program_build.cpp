@@ -116,6 +116,28 @@ QString resolve_db_path(const QString& stored, const QStringList& bases)
     return QString();
 }
 
+// The demo template a demo choice names, Assets/DB aside: "current" the demo database in use
+// (else the saved default), "default" the saved default, any other value a demo profile (else
+// the saved default).
+DemoSource chosen_demo_source(DatabaseService& db, const QString& choice)
+{
+    DemoSource plan;
+    const QString saved_default = default_dataset(kDemoTemplate);
+    if (choice == QLatin1String("current")) {
+        plan.path = first_existing({is_demo_database_path(db.db_path()) ? db.db_path() : _get_demo_db_path(), saved_default});
+    } else if (choice == QLatin1String("default")) {
+        plan.path = first_existing({saved_default});
+    } else if (const std::optional<QJsonObject> profile = publication::demo_profile(db, choice)) {
+        plan.kind = DemoSource::Kind::Profile;
+        plan.profile = *profile;
+        return plan;
+    } else {
+        plan.path = first_existing({saved_default});
+    }
+    plan.kind = plan.path.isEmpty() ? DemoSource::Kind::Missing : DemoSource::Kind::File;
+    return plan;
+}
+
 class Builder {
 public:
     Builder(DatabaseService& db, const Request& request, const std::function<void(const QString&)>& progress)
@@ -178,50 +200,44 @@ void Builder::use_assets_templates()
 
 QString Builder::demo_source_for_choice(const QString& choice, std::unique_ptr<QTemporaryDir>& temp)
 {
-    const QString saved_default = default_dataset(kDemoTemplate);
-    if (choice == QLatin1String("current")) {
+    const bool is_profile = choice != QLatin1String("current") && choice != QLatin1String("default");
+    if (choice == QLatin1String("current"))
         show(QStringLiteral("Packaging current demo database...\n\nThis may take a moment."));
-        QString source = is_demo_database_path(db_.db_path()) ? db_.db_path() : _get_demo_db_path();
-        if (QFileInfo(source).isFile())
-            return source;
-        if (QFileInfo(saved_default).isFile())
-            return saved_default;
-        show(QString());
-        result_.messages << UserMessage::warning(
-            QStringLiteral("Demo Not Found"),
-            QStringLiteral("Current demo database not found.\n\nSwitch to Demo mode and open your demo, use 'Save as "
-                           "default' in Demo Data, or choose 'Default' in 'Demo data to include in EXE'."));
-        return QString();
-    }
-    if (choice == QLatin1String("default")) {
+    else if (choice == QLatin1String("default"))
         show(QStringLiteral("Packaging default demo database (bookkeeping_demo_default.db)..."));
-        if (QFileInfo(saved_default).isFile())
-            return saved_default;
-        show(QString());
-        result_.messages << UserMessage::warning(
-            QStringLiteral("Default Demo Not Found"),
-            QStringLiteral("Default demo database not found at:\n%1\n\nIn Demo mode, use Developer > Demo Data > Save "
-                           "as default, then try again.")
-                .arg(saved_default));
-        return QString();
-    }
-    show(QStringLiteral("Packaging demo profile '%1'...\n\nThis may take a moment.").arg(choice));
-    const std::optional<QJsonObject> profile = publication::demo_profile(db_, choice);
-    if (!profile) {
-        show(QString());
-        if (QFileInfo(saved_default).isFile()) {
+    else
+        show(QStringLiteral("Packaging demo profile '%1'...\n\nThis may take a moment.").arg(choice));
+    const DemoSource plan = chosen_demo_source(db_, choice);
+    if (plan.kind == DemoSource::Kind::File) {
+        if (is_profile) {
+            show(QString());
             result_.messages << UserMessage::information(
                 QStringLiteral("Profile Not Found - Using Default"),
                 QStringLiteral("Demo profile '%1' not found.\n\nUsing Default (bookkeeping_demo_default.db) for this "
                                "build.")
                     .arg(choice));
-            return saved_default;
         }
-        result_.messages << UserMessage::warning(
-            QStringLiteral("Profile Not Found"),
-            QStringLiteral("Demo profile '%1' not found and no default demo.\n\nUse Developer > Demo Data > Save as "
-                           "default, or pick another option.")
-                .arg(choice));
+        return plan.path;
+    }
+    if (plan.kind == DemoSource::Kind::Missing) {
+        show(QString());
+        if (choice == QLatin1String("current"))
+            result_.messages << UserMessage::warning(
+                QStringLiteral("Demo Not Found"),
+                QStringLiteral("Current demo database not found.\n\nSwitch to Demo mode and open your demo, use 'Save as "
+                               "default' in Demo Data, or choose 'Default' in 'Demo data to include in EXE'."));
+        else if (choice == QLatin1String("default"))
+            result_.messages << UserMessage::warning(
+                QStringLiteral("Default Demo Not Found"),
+                QStringLiteral("Default demo database not found at:\n%1\n\nIn Demo mode, use Developer > Demo Data > "
+                               "Save as default, then try again.")
+                    .arg(default_dataset(kDemoTemplate)));
+        else
+            result_.messages << UserMessage::warning(
+                QStringLiteral("Profile Not Found"),
+                QStringLiteral("Demo profile '%1' not found and no default demo.\n\nUse Developer > Demo Data > Save as "
+                               "default, or pick another option.")
+                    .arg(choice));
         return QString();
     }
     // A new database with the seeded chart, filled with the profile's dataset.
@@ -231,7 +247,7 @@ QString Builder::demo_source_for_choice(const QString& choice, std::unique_ptr<Q
     const QString temp_name = QStringLiteral("bookkeeping_demo_temp.db");
     {
         auto temp_db = open_mode_database(temp_name, temp->path());
-        const QJsonValue data = profile->value(QStringLiteral("data"));
+        const QJsonValue data = plan.profile.value(QStringLiteral("data"));
         if (data.isObject()) {
             const demo_snapshot::ImportResult imported = demo_snapshot::import_demo_data(*temp_db, data.toObject());
             if (!imported.failed.isEmpty())
@@ -251,16 +267,17 @@ void Builder::package_branding_of_template(const QString& source)
 {
     const QString demo_template = pub_file(kDemoTemplate);
     const QStringList bases = {QFileInfo(source).absolutePath(), root_, QDir::currentPath()};
+    // The paths as the makers' machine has them: the template holds only the pictures' names.
     try {
         struct Picture {
             QString label;
             QString stored;
         };
         const QVector<Picture> pictures = {
-            {QStringLiteral("Software logo (sidebar)"), setting_of_file(demo_template, "software_icon_path")},
-            {QStringLiteral("Developer logo"), setting_of_file(demo_template, "developer_logo_path")},
-            {QStringLiteral("App icon"), setting_of_file(demo_template, "app_icon_path")},
-            {QStringLiteral("Company/demo company logo"), company_logo_of_file(demo_template)}};
+            {QStringLiteral("Software logo (sidebar)"), setting_of_file(source, "software_icon_path")},
+            {QStringLiteral("Developer logo"), setting_of_file(source, "developer_logo_path")},
+            {QStringLiteral("App icon"), setting_of_file(source, "app_icon_path")},
+            {QStringLiteral("Company/demo company logo"), company_logo_of_file(source)}};
         QSet<QString> copied;
         for (const Picture& picture : pictures) {
             if (picture.stored.trimmed().isEmpty())
@@ -285,7 +302,7 @@ void Builder::package_branding_of_template(const QString& source)
     }
     try {
         const auto bytes_for = [&](const QString& key, const QString& assets_picture) {
-            const QString stored = setting_of_file(demo_template, key);
+            const QString stored = setting_of_file(source, key);
             QString file = resolve_db_path(stored, bases);
             if (file.isEmpty() && !stored.trimmed().isEmpty()) {
                 const QString name = QFileInfo(stored.trimmed()).fileName();
@@ -409,8 +426,8 @@ void Builder::package_demo()
             record(pub_file(kDemoTemplate));
             console::print(_is_demo_db_with_data(pub_file(kDemoTemplate))
                                ? QStringLiteral("✓ Demo DB verified (valid schema). EXE will use this file from the bundle.")
-                               : QStringLiteral("⚠ Demo DB in publication is small or missing expected tables. EXE may "
-                                                "show empty demo if bundle path fails."));
+                               : QStringLiteral("⚠ Demo DB in publication is missing expected tables or sample books. "
+                                                "EXE may show empty demo if bundle path fails."));
             package_branding_of_template(source);
             show(QString());
         }
@@ -583,18 +600,51 @@ Preparation prepare_build(DatabaseService& db, const Request& request, const std
     return Builder(db, request, progress).run();
 }
 
-Checklist build_checklist(const LiveTemplatePlan& live, const QString& project_root)
+DemoSource plan_demo_source(DatabaseService& db, const QString& demo_choice, const QString& project_root)
+{
+    const QString choice = demo_choice.trimmed().isEmpty() ? QStringLiteral("current") : demo_choice.trimmed();
+    DemoSource plan;
+    const QString assets = assets_db(project_root, {kDemoTemplate, QStringLiteral("bookkeeping_demo.db")});
+    if (!assets.isEmpty()) {
+        plan.kind = DemoSource::Kind::AssetsDb;
+        plan.path = assets;
+    } else if (choice == QLatin1String("none")) {
+        plan.path = first_existing({QDir(publication_dir(project_root)).filePath(kDemoTemplate),
+                                    QDir(project_root).filePath(kDemoTemplate)});
+    } else {
+        plan = chosen_demo_source(db, choice);
+    }
+    plan.choice = choice;
+    return plan;
+}
+
+Checklist build_checklist(const LiveTemplatePlan& live, const DemoSource& demo)
 {
     struct Item {
         QString name;
         bool found;
     };
     QVector<Item> items;
-    const QString pub = publication_dir(project_root);
-    QString demo = QDir(pub).filePath(kDemoTemplate);
-    if (!QFileInfo(demo).isFile())
-        demo = assets_db(project_root, {kDemoTemplate, QStringLiteral("bookkeeping_demo.db")});
-    items.append({QStringLiteral("Demo database (publication/ or Assets/DB/)"), !demo.isEmpty()});
+    // The item names the file the build will copy, so a missing one is really missing.
+    switch (demo.kind) {
+    case DemoSource::Kind::AssetsDb:
+        items.append({QStringLiteral("Demo database (Assets/DB: %1)").arg(demo.path), true});
+        break;
+    case DemoSource::Kind::File:
+        items.append({QStringLiteral("Demo database (%1: %2)").arg(demo.choice, demo.path), true});
+        break;
+    case DemoSource::Kind::Profile:
+        items.append({QStringLiteral("Demo database (profile '%1')").arg(demo.choice), true});
+        break;
+    case DemoSource::Kind::None:
+        items.append({demo.path.isEmpty() ? QStringLiteral("Demo database (none: no demo data)")
+                                          : QStringLiteral("Demo database (none, left from an earlier build: %1)").arg(demo.path),
+                      true});
+        break;
+    case DemoSource::Kind::Missing:
+        items.append({QStringLiteral("Demo database (%1: not found)").arg(demo.choice), false});
+        break;
+    }
 
     if (!live.copies_books() && !live.refusal)
         items.append({QStringLiteral("Live database (new and empty: live choice None)"), true});
@@ -602,7 +652,6 @@ Checklist build_checklist(const LiveTemplatePlan& live, const QString& project_r
         items.append({QStringLiteral("Live database (≥400 KB, avoid 284 KB skeleton)"), false});
     else
         items.append({QStringLiteral("Live database (%1: %2)").arg(live.choice, live.source), true});
-    const QDir assets(QDir(project_root).filePath(QStringLiteral("Assets")));
     items.append({QStringLiteral("Chart of Accounts (Assets/)"), !get_coa_csv_path().isEmpty()});
     items.append({QStringLiteral("Software logo (Assets/)"), !get_software_logo_path().isEmpty()});
     items.append({QStringLiteral("App icon (Assets/)"), !get_app_icon_path().isEmpty()});

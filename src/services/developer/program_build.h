@@ -4,6 +4,7 @@
 #include "services/developer/package_files.h"
 #include "services/developer/packager.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -28,12 +29,26 @@ QString publication_dir(const QString& project_root);
 // The entry point: "src/main.cpp" first, then the other names a tree may use; empty when none.
 QString find_entry_point(const QString& project_root);
 
+// Where a build takes its demo template from. A demo database in Assets/DB wins whatever the
+// demo choice; "none" packs a template left in the publication folder, if any.
+struct DemoSource {
+    enum class Kind { None, AssetsDb, File, Profile, Missing };
+    Kind kind = Kind::None;
+    // The demo choice, "current" when it was empty.
+    QString choice;
+    // The file copied as the template (AssetsDb, File, and None when one is left over).
+    QString path;
+    // The profile a template is built from (Profile).
+    QJsonObject profile;
+};
+DemoSource plan_demo_source(DatabaseService& db, const QString& demo_choice, const QString& project_root);
+
 // The checklist shown before a build: its text, and whether every item was found.
 struct Checklist {
     QString text;
     bool all_found = true;
 };
-Checklist build_checklist(const package_files::LiveTemplatePlan& live, const QString& project_root);
+Checklist build_checklist(const package_files::LiveTemplatePlan& live, const DemoSource& demo);
 
 struct Request {
     QString project_root;

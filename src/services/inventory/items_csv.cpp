@@ -52,10 +52,31 @@ QString _code_of(const QStringList& cells, const Columns& columns)
     return _cell(cells, columns.code).trimmed().toUpper();
 }
 
+// What an import reads once rather than on every row: every item's code with its id and kind
+// (codes are unique over both kinds), and the chart's codes. The import adds what it inserts.
+struct ItemBook {
+    struct Stored {
+        qint64 id = 0;
+        QString type;
+    };
+    explicit ItemBook(DatabaseService& db)
+    {
+        db.query_each(QStringLiteral("SELECT code, id, type FROM inventory_items ORDER BY id"), {},
+                      [this](const RowView& row) {
+                          if (!items.contains(row.text(0)))
+                              items.insert(row.text(0), {row.integer(1), row.text(2)});
+                      });
+        db.query_each(QStringLiteral("SELECT code FROM chart_of_accounts"), {},
+                      [this](const RowView& row) { accounts.insert(row.text(0)); });
+    }
+    QHash<QString, Stored> items;
+    QSet<QString> accounts;
+};
+
 // One row; nothing on success (counted), else the error text. `repeated` is the error of a code
 // that stands on another row of the file too.
-std::optional<QString> _import_row(DatabaseService& db, ItemKind kind, const Columns& columns, const QStringList& cells,
-                                   const QString& repeated, ItemImportResult& result)
+std::optional<QString> _import_row(DatabaseService& db, ItemBook& book, ItemKind kind, const Columns& columns,
+                                   const QStringList& cells, const QString& repeated, ItemImportResult& result)
 {
     if (columns.last() >= cells.size())
         return QStringLiteral("the row has fewer cells than the header");
@@ -67,6 +88,13 @@ std::optional<QString> _import_row(DatabaseService& db, ItemKind kind, const Col
         return QStringLiteral("Code and Name are required");
     if (!repeated.isEmpty())
         return repeated;
+    QString too_long = cell_length_error(QStringLiteral("Code"), code, cell_limits::kCode);
+    if (too_long.isEmpty())
+        too_long = cell_length_error(QStringLiteral("Name"), name, cell_limits::kName);
+    if (too_long.isEmpty())
+        too_long = cell_length_error(QStringLiteral("Description"), description, cell_limits::kDescription);
+    if (!too_long.isEmpty())
+        return too_long;
     // As the item dialog takes a price: never below zero, and never left empty; a file without
     // the column gives 0.
     const QString price_cell = _cell(cells, columns.unit_price);
@@ -79,27 +107,23 @@ std::optional<QString> _import_row(DatabaseService& db, ItemKind kind, const Col
     const QString type = kind_type(kind);
     try {
         // Codes are unique over both kinds, and an item's account is one of the chart's.
-        const Records other = db.query(
-            QStringLiteral("SELECT type FROM inventory_items WHERE code = ? AND type <> ?"), {code, type});
-        if (!other.isEmpty())
-            return QStringLiteral("Code %1 is already used by a %2")
-                .arg(code, other.first().value(QStringLiteral("type")).toString().toLower());
-        if (!account_code.isEmpty() &&
-            db.query(QStringLiteral("SELECT 1 FROM chart_of_accounts WHERE code = ?"), {account_code}).isEmpty())
-            return QStringLiteral("Account Code '%1' is not in the chart of accounts").arg(account_code);
-        const Records existing =
-            db.query(QStringLiteral("SELECT id FROM inventory_items WHERE code = ? AND type = ?"), {code, type});
-        if (!existing.isEmpty()) {
+        const auto existing = book.items.constFind(code);
+        if (existing != book.items.constEnd() && existing->type != type)
+            return QStringLiteral("Code %1 is already used by a %2").arg(code, existing->type.toLower());
+        if (!account_code.isEmpty() && !book.accounts.contains(account_code))
+            return QStringLiteral("Account Code '%1' is not in the chart of accounts").arg(echoed_cell(account_code));
+        if (existing != book.items.constEnd()) {
             db.execute(
                 QStringLiteral("UPDATE inventory_items SET name = ?, description = ?, unit_price = ?, "
                                "account_code = ?, is_active = 1, updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-                {name, description, *price.value, _text_or_null(account_code),
-                 existing.first().value(QStringLiteral("id"))});
+                {name, description, *price.value, _text_or_null(account_code), existing->id});
             ++result.updated;
         } else {
-            db.execute(QStringLiteral("INSERT INTO inventory_items (code, name, type, description, unit_price, "
-                                      "account_code, is_active) VALUES (?, ?, ?, ?, ?, ?, 1)"),
-                       {code, name, type, description, *price.value, _text_or_null(account_code)});
+            const qint64 id = db.execute_return_id(
+                QStringLiteral("INSERT INTO inventory_items (code, name, type, description, unit_price, "
+                               "account_code, is_active) VALUES (?, ?, ?, ?, ?, ?, 1)"),
+                {code, name, type, description, *price.value, _text_or_null(account_code)});
+            book.items.insert(code, {id, type});
             ++result.imported;
         }
     } catch (const std::exception& error) {
@@ -135,20 +159,15 @@ int export_items_csv(DatabaseService& db, ItemKind kind, const QString& path)
     return items.size();
 }
 
-ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QString& path)
+ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QString& path,
+                                  const ImportProgress& progress)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ItemFileError(_file_error(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw ItemFileError(_file_error(path, file.errorString()));
-    const std::optional<QString> text = decode_utf8_csv_bytes(bytes);
-    if (!text)
-        throw ItemFileError(_file_error(path, QStringLiteral("the file is not UTF-8 text")));
+    const ImportFileReading reading = read_import_file(path, ImportText::Utf8Only);
+    if (reading.state != ImportFileReading::State::Read)
+        throw ItemFileError(reading.message);
 
     ItemImportResult result;
-    const QVector<QStringList> records = parse_csv(*text);
+    const QVector<QStringList>& records = reading.records;
     if (records.isEmpty())
         return result;
     const Columns columns = _columns(records.first());
@@ -159,15 +178,25 @@ ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QStr
             rows.append({_code_of(records.at(r), columns), static_cast<int>(rows.size()) + 2});
     }
     const QHash<int, QString> repeated = repeated_key_errors(rows, QStringLiteral("Code"));
+    // One transaction for the file: a Cancel leaves the catalogue as it was.
+    TransactionScope whole(db);
+    ItemBook book(db);
+    ImportSteps steps(progress, records.size() - 1);
     int n = 1;
     for (int r = 1; r < records.size(); ++r) {
+        if (!steps.reached(r - 1))
+            return {0, 0, {}, true};
         const QStringList& cells = records.at(r);
         if (cells.isEmpty())
             continue;
         ++n;
-        if (const std::optional<QString> error = _import_row(db, kind, columns, cells, repeated.value(n), result))
+        if (const std::optional<QString> error =
+                _import_row(db, book, kind, columns, cells, repeated.value(n), result))
             result.errors.append(QStringLiteral("Row %1: %2").arg(n).arg(*error));
     }
+    if (!steps.reached(records.size() - 1))
+        return {0, 0, {}, true};
+    whole.commit();
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/import_checks.h"
 #include "services/inventory/items.h"
 
 #include <QString>
@@ -30,14 +31,20 @@ struct ItemImportResult {
     int imported = 0;
     int updated = 0;
     QStringList errors;
+    // The user stopped the import: nothing was written.
+    bool cancelled = false;
 };
 
 // Reads the file into the kind's items, each row written at once: an item of the kind with the
 // row's code (deleted or not) is overwritten and made active again, any other code inserted. A
 // bad row becomes one error line ("Row {n}: ...", the header being row 1) and the next is read.
-// A leading byte-order mark is dropped. Throws ItemFileError, before anything is written, when
-// the file cannot be read or is not UTF-8.
-ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QString& path);
+// A leading byte-order mark is dropped; a file that begins with UTF-16's is read as UTF-16. Codes
+// of at most 50 characters, names of 255 and descriptions of 1,000. Throws ItemFileError, before
+// anything is written, when the file cannot be read, is not UTF-8, holds NUL bytes or is beyond
+// the limits of every import (csv_reader.h). The whole file goes in one transaction, and nothing
+// when `progress` stops it.
+ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QString& path,
+                                  const ImportProgress& progress = {});
 
 // "Import Results": the counts and the first 10 errors.
 UserMessage item_import_message(const ItemImportResult& result);

@@ -3,7 +3,9 @@
 #include "core/amount_cells.h"
 #include "core/amount_text.h"
 #include "core/csv_reader.h"
+#include "core/dates.h"
 #include "core/error_text.h"
+#include "core/import_checks.h"
 #include "ledger/account_lookups.h"
 #include "ledger/year_end_closing.h"
 #include "services/journals/journal_entry.h"
@@ -144,66 +146,98 @@ private:
     QVector<ImportGroup> groups_;
 };
 
-// A "/" date as day/month/four-digit year, zero-filled; empty when it is no calendar day.
-QString _slash_date(const QString& text)
+// The stored date of a file's date text, day/month/year with "/" or "YYYY-MM-DD"; empty when it
+// does not read or is no calendar day.
+QString _file_date(const QString& text)
 {
-    static const QRegularExpression shape(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
-    const QRegularExpressionMatch match = shape.match(text);
-    if (!match.hasMatch())
-        return QString();
-    const QDate date(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
-    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    return date_to_text(read_import_date(text, DayMonthYearSlash | YearMonthDayDash));
 }
 
-// A "YYYY-MM-DD" date that is a calendar day, as written; empty otherwise.
-QString _iso_date(const QString& text)
-{
-    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    return date.isValid() ? text : QString();
-}
+// What an import reads once rather than for every journal: the chart's accounts, the period
+// lock, and the stored journals dated within the file's dates with their positive debits and
+// credits, by (date, reference, description). The import adds what it stores.
+class JournalBook {
+public:
+    struct Account {
+        bool active = false;
+        QString name;
+        QString type;
+    };
 
-// The stored date of a regular file's date text; empty when it does not read.
-QString _regular_date(const QString& text)
-{
-    if (text.contains(QLatin1Char('/')))
-        return _slash_date(text);
-    if (text.contains(QLatin1Char('-')) && text.section(QLatin1Char('-'), 0, 0).size() == 4)
-        return _iso_date(text);
-    return QString();
-}
-
-// The stored date of an accountant file's date text; empty when it is no calendar day.
-QString _accountant_date(const QString& text)
-{
-    if (text.split(QLatin1Char('/')).size() == 3)
-        return _slash_date(text);
-    return _iso_date(text);
-}
-
-// A stored journal of the same date, reference and description whose positive debits and
-// credits each come within a penny of the group's.
-bool _is_duplicate(DatabaseService& db, const QString& date, const QString& reference, const QString& description,
-                   double debit, double credit)
-{
-    const Records rows = db.query(
-        QStringLiteral("SELECT SUM(CASE WHEN jel.debit > 0 THEN jel.debit ELSE 0 END) AS debits, "
-                       "SUM(CASE WHEN jel.credit > 0 THEN jel.credit ELSE 0 END) AS credits "
-                       "FROM journal_entries je LEFT JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id "
-                       "WHERE je.entry_date = ? AND coalesce(je.reference, '') = ? "
-                       "AND coalesce(je.description, '') = ? GROUP BY je.id"),
-        {date, reference, description});
-    for (const Record& row : rows) {
-        if (qAbs(row.value(QStringLiteral("debits")).toDouble() - debit) < 0.01
-            && qAbs(row.value(QStringLiteral("credits")).toDouble() - credit) < 0.01)
-            return true;
+    JournalBook(DatabaseService& db, const QVector<ImportGroup>& groups) : period_lock_(db)
+    {
+        db.query_each(QStringLiteral("SELECT code, IFNULL(is_active, 0), name, type FROM chart_of_accounts"), {},
+                      [this](const RowView& row) {
+                          accounts_.insert(row.text(0), {row.integer(1) == 1, row.text(2), row.text(3)});
+                      });
+        QString first;
+        QString last;
+        for (const ImportGroup& group : groups) {
+            const QString date = _file_date(group.date);
+            if (date.isEmpty())
+                continue;
+            if (first.isEmpty() || date < first)
+                first = date;
+            if (last.isEmpty() || date > last)
+                last = date;
+        }
+        if (first.isEmpty())
+            return;
+        db.query_each(
+            QStringLiteral("SELECT je.entry_date, coalesce(je.reference, ''), coalesce(je.description, ''), "
+                           "SUM(CASE WHEN jel.debit > 0 THEN jel.debit ELSE 0 END), "
+                           "SUM(CASE WHEN jel.credit > 0 THEN jel.credit ELSE 0 END) "
+                           "FROM journal_entries je LEFT JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id "
+                           "WHERE je.entry_date BETWEEN ? AND ? GROUP BY je.id"),
+            {first, last}, [this](const RowView& row) {
+                stored_[key(row.text(0), row.text(1), row.text(2))].append({row.real(3), row.real(4)});
+            });
     }
-    return false;
-}
+
+    const Account* account(const QString& code) const
+    {
+        const auto found = accounts_.constFind(code);
+        return found == accounts_.constEnd() ? nullptr : &found.value();
+    }
+    bool is_locked(const QString& date) const { return period_lock_.is_locked(date); }
+    // A stored journal of the same date, reference and description whose positive debits and
+    // credits each come within a penny of these.
+    bool is_duplicate(const QString& date, const QString& reference, const QString& description, double debit,
+                      double credit) const
+    {
+        for (const auto& [debits, credits] : stored_.value(key(date, reference, description))) {
+            if (qAbs(debits - debit) < 0.01 && qAbs(credits - credit) < 0.01)
+                return true;
+        }
+        return false;
+    }
+    void add(const QString& date, const QString& reference, const QString& description, const ImportGroup& group)
+    {
+        double debits = 0.0;
+        double credits = 0.0;
+        for (const JournalLine& line : group.lines) {
+            debits += line.debit > 0 ? line.debit : 0.0;
+            credits += line.credit > 0 ? line.credit : 0.0;
+        }
+        stored_[key(date, reference, description)].append({debits, credits});
+    }
+
+private:
+    static QString key(const QString& date, const QString& reference, const QString& description)
+    {
+        return date + QChar(0x1f) + reference + QChar(0x1f) + description;
+    }
+
+    PeriodLock period_lock_;
+    QHash<QString, Account> accounts_;
+    QHash<QString, QVector<std::pair<double, double>>> stored_;
+};
 
 QString _duplicate_detail(const ImportGroup& group)
 {
     return QStringLiteral("%1 - %2 - %3 (Dr: %4, Cr: %5)")
-        .arg(group.date, group.reference, group.description, _plain(group.debit()), _plain(group.credit()));
+        .arg(echoed_cell(group.date), echoed_cell(group.reference), echoed_cell(group.description),
+             _plain(group.debit()), _plain(group.credit()));
 }
 
 QString _entries(int count)
@@ -283,10 +317,14 @@ ImportLine _import_line(const QStringList& row, int line_number, const ImportCol
     const AmountReading credit =
         read_amount_cell(QStringLiteral("Credit"), _cell(row, columns.credit), AmountRule::NotNegative, signs);
     const QString at = QStringLiteral("row %1: ").arg(line_number);
+    const QString too_long = cell_length_error(QStringLiteral("Line Description"), _cell(row, columns.line_description),
+                                               cell_limits::kDescription);
     if (!debit.value)
         read.problem = at + debit.error;
     else if (!credit.value)
         read.problem = at + credit.error;
+    else if (!too_long.isEmpty())
+        read.problem = at + too_long;
     read.line.debit = debit.value.value_or(0.0);
     read.line.credit = credit.value.value_or(0.0);
     read.line.account_code = _cell(row, columns.account);
@@ -316,12 +354,17 @@ QVector<ImportGroup> _import_groups(const QVector<QStringList>& rows, const Impo
         const QString date = _cell(row, columns.date);
         if (date.isEmpty())
             continue;
-        ImportGroup& group =
-            collector.group(date, text_or_default(row, columns.reference, reading.default_reference),
-                            text_or_default(row, columns.description, reading.default_description));
+        const QString reference = text_or_default(row, columns.reference, reading.default_reference);
+        const QString description = text_or_default(row, columns.description, reading.default_description);
+        ImportGroup& group = collector.group(date, reference, description);
         // The header is line 1 of the file.
         const ImportLine read = _import_line(row, index + 2, columns, reading);
-        if (!read.problem.isEmpty())
+        QString too_long = cell_length_error(QStringLiteral("Reference"), reference, cell_limits::kName);
+        if (too_long.isEmpty())
+            too_long = cell_length_error(QStringLiteral("Description"), description, cell_limits::kDescription);
+        if (!too_long.isEmpty())
+            group.problems.append(QStringLiteral("row %1: ").arg(index + 2) + too_long);
+        else if (!read.problem.isEmpty())
             group.problems.append(read.problem);
         else if (!read.line.account_code.isEmpty())
             group.lines.append(read.line);
@@ -340,9 +383,11 @@ QString _group_refusal(const ImportGroup& group)
     return QString();
 }
 
-bool book_account_missing(DatabaseService& db, const QString& code)
+ImportOutcome cancelled_outcome()
 {
-    return db.query(QStringLiteral("SELECT 1 FROM chart_of_accounts WHERE code = ?"), {code}).isEmpty();
+    ImportOutcome outcome;
+    outcome.cancelled = true;
+    return outcome;
 }
 
 UserMessage _no_groups_message()
@@ -468,7 +513,7 @@ bool is_accountant_file(const QStringList& headers, const QVector<QStringList>& 
 }
 
 ImportOutcome import_regular_journal(DatabaseService& db, const QStringList& headers,
-                                     const QVector<QStringList>& rows)
+                                     const QVector<QStringList>& rows, const ImportProgress& progress)
 {
     ImportOutcome outcome;
     const ImportColumns columns = _import_columns(headers);
@@ -486,62 +531,74 @@ ImportOutcome import_regular_journal(DatabaseService& db, const QStringList& hea
         return outcome;
     }
 
+    // One transaction for the file: a Cancel leaves the books as they were.
+    TransactionScope whole(db);
+    JournalBook book(db, groups);
+    ImportSteps steps(progress, groups.size());
     QStringList errors;
     QStringList duplicates;
-    for (const ImportGroup& group : groups) {
+    for (int index = 0; index < groups.size(); ++index) {
+        if (!steps.reached(index))
+            return cancelled_outcome();
+        const ImportGroup& group = groups.at(index);
         if (group.lines.isEmpty() && group.problems.isEmpty())
             continue;
         const double debit = group.debit();
         const double credit = group.credit();
-        const QString ref_text = QStringLiteral("(Ref: %1)").arg(group.reference);
+        const QString date = echoed_cell(group.date);
+        const QString ref_text = QStringLiteral("(Ref: %1)").arg(echoed_cell(group.reference));
         if (const QString refusal = _group_refusal(group); !refusal.isEmpty()) {
-            errors.append(QStringLiteral("Journal entry for %1 %2 %3").arg(group.date, ref_text, refusal));
+            errors.append(QStringLiteral("Journal entry for %1 %2 %3").arg(date, ref_text, refusal));
             continue;
         }
         if (qAbs(debit - credit) > 0.01) {
             errors.append(QStringLiteral("Journal entry for %1 %2 is not balanced. Dr: %3, Cr: %4")
-                              .arg(group.date, ref_text, _plain(debit), _plain(credit)));
+                              .arg(date, ref_text, _plain(debit), _plain(credit)));
             continue;
         }
-        const QString stored_date = _regular_date(group.date);
+        const QString stored_date = _file_date(group.date);
         if (stored_date.isEmpty()) {
-            errors.append(QStringLiteral("Invalid date format for %1").arg(group.date));
+            errors.append(QStringLiteral("Invalid date format for %1").arg(date));
+            continue;
+        }
+        if (book.is_locked(stored_date)) {
+            errors.append(QStringLiteral("Journal date %1 is locked (on or before year-end closing date)").arg(date));
+            continue;
+        }
+        QString account_error;
+        for (const JournalLine& line : group.lines) {
+            const JournalBook::Account* account = book.account(line.account_code);
+            if (!account || !account->active) {
+                account_error = QStringLiteral("Account code '%1' not found or inactive in journal %2 %3")
+                                    .arg(echoed_cell(line.account_code), date, ref_text);
+                break;
+            }
+            if (is_control_account(line.account_code, account->name, account->type)) {
+                account_error = QStringLiteral("Cannot post to control account '%1' in journal %2 %3")
+                                    .arg(line.account_code, date, ref_text);
+                break;
+            }
+        }
+        if (!account_error.isEmpty()) {
+            errors.append(account_error);
+            continue;
+        }
+        if (book.is_duplicate(stored_date, group.reference, group.description, debit, credit)) {
+            duplicates.append(_duplicate_detail(group));
             continue;
         }
         try {
-            if (db.is_period_locked(stored_date)) {
-                errors.append(QStringLiteral("Journal date %1 is locked (on or before year-end closing date)")
-                                  .arg(group.date));
-                continue;
-            }
-            QString account_error;
-            for (const JournalLine& line : group.lines) {
-                if (!find_active_account(db, line.account_code)) {
-                    account_error = QStringLiteral("Account code '%1' not found or inactive in journal %2 %3")
-                                        .arg(line.account_code, group.date, ref_text);
-                    break;
-                }
-                if (is_control_account(db, line.account_code)) {
-                    account_error = QStringLiteral("Cannot post to control account '%1' in journal %2 %3")
-                                        .arg(line.account_code, group.date, ref_text);
-                    break;
-                }
-            }
-            if (!account_error.isEmpty()) {
-                errors.append(account_error);
-                continue;
-            }
-            if (_is_duplicate(db, stored_date, group.reference, group.description, debit, credit)) {
-                duplicates.append(_duplicate_detail(group));
-                continue;
-            }
             save_journal(db, std::nullopt, stored_date, group.reference, group.description, group.lines);
+            book.add(stored_date, group.reference, group.description, group);
             ++outcome.imported;
         } catch (const std::exception& error) {
             errors.append(QStringLiteral("Failed to import journal entry for %1 %2: %3")
-                              .arg(group.date, ref_text, error_text(error)));
+                              .arg(date, ref_text, error_text(error)));
         }
     }
+    if (!steps.reached(groups.size()))
+        return cancelled_outcome();
+    whole.commit();
 
     QString text = QStringLiteral("Imported %1 %2.")
                        .arg(outcome.imported)
@@ -565,7 +622,7 @@ ImportOutcome import_regular_journal(DatabaseService& db, const QStringList& hea
 }
 
 ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringList& headers,
-                                           const QVector<QStringList>& rows)
+                                           const QVector<QStringList>& rows, const ImportProgress& progress)
 {
     ImportOutcome outcome;
     const ImportColumns columns = _import_columns(headers);
@@ -587,65 +644,74 @@ ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringLis
     }
 
     // The journals and the closings they put out of date change together: a closing that
-    // cannot be redone keeps none of them.
+    // cannot be redone keeps none of them, and a Cancel none either.
     TransactionScope scope(db);
+    JournalBook book(db, groups);
+    ImportSteps steps(progress, groups.size());
     QString earliest_date;
     QStringList duplicates;
-    for (const ImportGroup& group : groups) {
+    for (int index = 0; index < groups.size(); ++index) {
+        if (!steps.reached(index))
+            return cancelled_outcome();
+        const ImportGroup& group = groups.at(index);
         if (group.lines.isEmpty() && group.problems.isEmpty())
             continue;
         const double debit = group.debit();
         const double credit = group.credit();
+        const QString date = echoed_cell(group.date);
         if (const QString refusal = _group_refusal(group); !refusal.isEmpty()) {
             outcome.messages.append(UserMessage::warning(
-                QStringLiteral("Import Error"), QStringLiteral("Journal entry for %1 %2").arg(group.date, refusal)));
+                QStringLiteral("Import Error"), QStringLiteral("Journal entry for %1 %2").arg(date, refusal)));
             continue;
         }
         if (qAbs(debit - credit) > 0.01) {
             outcome.messages.append(UserMessage::warning(
                 QStringLiteral("Import Error"),
                 QStringLiteral("Journal entry for %1 is not balanced.\nTotal Debit: %2, Total Credit: %3")
-                    .arg(group.date, _plain(debit), _plain(credit))));
+                    .arg(date, _plain(debit), _plain(credit))));
             continue;
         }
-        const QString stored_date = _accountant_date(group.date);
+        const QString stored_date = _file_date(group.date);
         if (stored_date.isEmpty()) {
             outcome.messages.append(UserMessage::warning(QStringLiteral("Import Error"),
-                                                         QStringLiteral("Invalid date format for %1").arg(group.date)));
+                                                         QStringLiteral("Invalid date format for %1").arg(date)));
             continue;
         }
         const QString stored_description = group.description + QStringLiteral(" - Accountant journal for YE");
+        // Closed periods and control accounts are the accountant's to post to, but a code must
+        // name an account of the chart.
+        QString unknown;
+        for (const JournalLine& line : group.lines) {
+            if (!book.account(line.account_code)) {
+                unknown = line.account_code;
+                break;
+            }
+        }
+        if (!unknown.isEmpty()) {
+            outcome.messages.append(UserMessage::warning(
+                QStringLiteral("Import Error"),
+                QStringLiteral("Journal entry for %1: account code '%2' is not in the chart of accounts")
+                    .arg(date, echoed_cell(unknown))));
+            continue;
+        }
+        if (book.is_duplicate(stored_date, group.reference, stored_description, debit, credit)) {
+            duplicates.append(_duplicate_detail(group));
+            continue;
+        }
         try {
-            // Closed periods and control accounts are the accountant's to post to, but a code must
-            // name an account of the chart.
-            QString unknown;
-            for (const JournalLine& line : group.lines) {
-                if (book_account_missing(db, line.account_code)) {
-                    unknown = line.account_code;
-                    break;
-                }
-            }
-            if (!unknown.isEmpty()) {
-                outcome.messages.append(UserMessage::warning(
-                    QStringLiteral("Import Error"),
-                    QStringLiteral("Journal entry for %1: account code '%2' is not in the chart of accounts")
-                        .arg(group.date, unknown)));
-                continue;
-            }
-            if (_is_duplicate(db, stored_date, group.reference, stored_description, debit, credit)) {
-                duplicates.append(_duplicate_detail(group));
-                continue;
-            }
             save_journal(db, std::nullopt, stored_date, group.reference, stored_description, group.lines);
+            book.add(stored_date, group.reference, stored_description, group);
             ++outcome.imported;
             if (earliest_date.isEmpty() || stored_date < earliest_date)
                 earliest_date = stored_date;
         } catch (const std::exception& error) {
             outcome.messages.append(UserMessage::warning(
                 QStringLiteral("Import Error"),
-                QStringLiteral("Failed to import journal entry for %1:\n%2").arg(group.date, error_text(error))));
+                QStringLiteral("Failed to import journal entry for %1:\n%2").arg(date, error_text(error))));
         }
     }
+    if (!steps.reached(groups.size()))
+        return cancelled_outcome();
     QStringList redone;
     if (!earliest_date.isEmpty()) {
         const YearEndClosingService::Redo redo = YearEndClosingService(db).redo_year_end_closings(earliest_date);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/import_checks.h"
 #include "documents/import_export.h"
 #include "documents/user_interaction.h"
 
@@ -51,17 +52,21 @@ bool is_accountant_file(const QStringList& headers, const QVector<QStringList>& 
 struct ImportOutcome {
     QVector<UserMessage> messages;
     int imported = 0;
+    // The user stopped the import: nothing was written and there are no messages.
+    bool cancelled = false;
 };
 
 // The regular import: groups by (date, reference, description) in order of first appearance;
 // each group is checked (balance, a real date, the period lock, active non-control accounts),
-// skipped as a duplicate of a stored journal, or stored in one transaction of its own.
+// skipped as a duplicate of a stored journal, or stored. References of at most 255 characters,
+// descriptions and line descriptions of 1,000. The file goes in one transaction, and nothing
+// when `progress` stops it.
 ImportOutcome import_regular_journal(DatabaseService& db, const QStringList& headers,
-                                     const QVector<QStringList>& rows);
+                                     const QVector<QStringList>& rows, const ImportProgress& progress = {});
 // The accountant import: the same grouping with "ACC-YE" and "Accountant YE Journal" defaults,
 // any real date (closed periods included), the description marked "- Accountant journal for YE".
 ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringList& headers,
-                                           const QVector<QStringList>& rows);
+                                           const QVector<QStringList>& rows, const ImportProgress& progress = {});
 
 // One accountant year-end journal in its own layout, header row first; a refusal when the journal
 // is missing or has no lines.

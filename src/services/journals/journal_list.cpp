@@ -2,8 +2,11 @@
 
 #include "core/dates.h"
 #include "storage/database.h"
+#include "storage/sql_predicates.h"
 
 #include <QDate>
+
+#include <algorithm>
 
 namespace journals {
 
@@ -48,15 +51,14 @@ bool _starts_with_any_ascii_folded(const QString& text, const QStringList& prefi
     return false;
 }
 
-// The hide switch's test as an SQL condition that keeps the journals failing it.
+// The hide switch's test as an SQL condition that keeps the journals failing it. SQLite's LIKE
+// folds ASCII letters only, as the test does, and is several times quicker than lowering the
+// texts: the count reads every journal. No prefix holds LIKE's wildcards.
 QString _not_hidden_condition()
 {
     QStringList tests;
     const auto add = [&tests](const QString& column, const QString& prefix) {
-        tests.append(QStringLiteral("substr(lower(coalesce(je.%1, '')), 1, %2) = '%3'")
-                         .arg(column)
-                         .arg(prefix.size())
-                         .arg(_ascii_lower(prefix)));
+        tests.append(QStringLiteral("coalesce(je.%1, '') LIKE '%2%'").arg(column, _ascii_lower(prefix)));
     };
     for (const QString& prefix : kSystemDescriptionPrefixes)
         add(QStringLiteral("description"), prefix);
@@ -101,28 +103,93 @@ bool is_accountant_ye_journal(const QString& reference)
     return reference.trimmed() == accountant_ye_reference;
 }
 
+namespace {
+
+const QString kListOrder = QStringLiteral(" ORDER BY je.entry_date DESC, je.id DESC");
+
+// The list's conditions on journal_entries `je`, with their values appended to `params`.
+QString _list_where(DatabaseService& db, const JournalListQuery& query, QVariantList& params)
+{
+    QStringList conditions;
+    if (query.hide_system)
+        conditions << _not_hidden_condition();
+    if (!query.search.trimmed().isEmpty()) {
+        // The search's own rule, Unicode letter case and the turned-round date included, asked
+        // of each journal by the query.
+        define_sql_predicate(db, "corvella_journal_matches", 4, [](const QVector<QString>& texts) {
+            JournalRecord journal;
+            journal.reference = texts[0];
+            journal.description = texts[1];
+            journal.entry_date = texts[2];
+            return journal_matches_search(journal, texts[3]);
+        });
+        conditions << QStringLiteral("corvella_journal_matches(je.reference, je.description, je.entry_date, ?)");
+        params << query.search;
+    }
+    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+}  // namespace
+
+qint64 count_journal_list(DatabaseService& db, const JournalListQuery& query)
+{
+    QVariantList params;
+    const QString where = _list_where(db, query, params);
+    qint64 count = 0;
+    db.query_each(QStringLiteral("SELECT COUNT(*) FROM journal_entries je") + where, params,
+                  [&count](const RowView& row) { count = row.integer(0); });
+    return count;
+}
+
+QVector<JournalRecord> load_journal_list_page(DatabaseService& db, const JournalListQuery& query,
+                                              const std::optional<JournalListPosition>& after, qint64 skip,
+                                              int limit)
+{
+    QVariantList params;
+    QString where = _list_where(db, query, params);
+    if (after) {
+        // After the position in the list's order: an earlier date, or the same date and a lower id.
+        where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
+                 QStringLiteral("je.entry_date <= ? AND (je.entry_date < ? OR je.id < ?)");
+        params << after->entry_date << after->entry_date << after->id;
+    }
+    params << limit << skip;
+    QVector<JournalRecord> records;
+    records.reserve(std::max(limit, 0));
+    db.query_each(QStringLiteral("SELECT je.id, je.entry_date, je.reference, je.description, je.is_year_end, "
+                                 "(SELECT SUM(l.debit) FROM journal_entry_lines l WHERE l.journal_entry_id = je.id), "
+                                 "(SELECT SUM(l.credit) FROM journal_entry_lines l WHERE l.journal_entry_id = je.id) "
+                                 "FROM journal_entries je") +
+                      where + kListOrder + QStringLiteral(" LIMIT ? OFFSET ?"),
+                  params, [&records](const RowView& row) {
+                      JournalRecord record;
+                      record.id = row.integer(0);
+                      record.entry_date = row.text(1);
+                      record.reference = row.text(2);
+                      record.description = row.text(3);
+                      record.is_year_end = row.integer(4) == 1;
+                      record.total_debit = row.real(5);
+                      record.total_credit = row.real(6);
+                      records.append(record);
+                  });
+    return records;
+}
+
 QVector<JournalRecord> load_journal_records(DatabaseService& db, bool hide_system)
 {
-    QString sql = QStringLiteral(
-        "SELECT je.id, je.entry_date, je.reference, je.description, je.is_year_end, "
-        "SUM(jel.debit) AS total_debit, SUM(jel.credit) AS total_credit "
-        "FROM journal_entries je LEFT JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id ");
-    if (hide_system)
-        sql += QStringLiteral("WHERE ") + _not_hidden_condition() + QLatin1Char(' ');
-    sql += QStringLiteral("GROUP BY je.id ORDER BY je.entry_date DESC, je.id DESC");
-    QVector<JournalRecord> records;
-    db.query_each(sql, {}, [&records](const RowView& row) {
-        JournalRecord record;
-        record.id = row.integer(0);
-        record.entry_date = row.text(1);
-        record.reference = row.text(2);
-        record.description = row.text(3);
-        record.is_year_end = row.integer(4) == 1;
-        record.total_debit = row.real(5);
-        record.total_credit = row.real(6);
-        records.append(record);
-    });
-    return records;
+    JournalListQuery query;
+    query.hide_system = hide_system;
+    return load_journal_list_page(db, query, std::nullopt, 0, -1);  // SQLite reads a LIMIT of -1 as none
+}
+
+QVector<qint64> load_journal_list_ids(DatabaseService& db, const JournalListQuery& query)
+{
+    QVariantList params;
+    const QString where = _list_where(db, query, params);
+    QVector<qint64> ids;
+    db.query_each(QStringLiteral("SELECT je.id FROM journal_entries je") + where + kListOrder, params,
+                  [&ids](const RowView& row) { ids.append(row.integer(0)); });
+    return ids;
 }
 
 QString journal_display_date(const QString& stored_date)

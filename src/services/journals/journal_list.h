@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 class DatabaseService;
 
 // The rules of the journals list: which journals are the program's own, the query behind the
@@ -36,8 +38,30 @@ bool is_hidden_system_journal(const QString& description, const QString& referen
 bool is_accountant_ye_journal(const QString& reference);
 
 // Every journal with its two sums, newest date first, then newest id; with `hide_system` only
-// those that fail the hide switch's test. One query.
+// those that fail the hide switch's test. One query, the whole list: the page reads it as shown.
 QVector<JournalRecord> load_journal_records(DatabaseService& db, bool hide_system);
+
+// Which journals the list shows: the hide switch and the search as typed (journal_matches_search).
+struct JournalListQuery {
+    bool hide_system = false;
+    QString search;
+};
+// A journal's place in the list's order (newest date first, then newest id).
+struct JournalListPosition {
+    QString entry_date;
+    qint64 id = 0;
+};
+// The list is read as it is shown, never whole: the number of its journals, then the journals
+// of a stretch of it with their sums, each stretch one statement through the index on the date
+// (whose entries end with the id), the sums of those journals only.
+qint64 count_journal_list(DatabaseService& db, const JournalListQuery& query);
+// Up to `limit` journals of the list (all with -1) after `after` (from its start without one),
+// the first `skip` of them passed over.
+QVector<JournalRecord> load_journal_list_page(DatabaseService& db, const JournalListQuery& query,
+                                              const std::optional<JournalListPosition>& after, qint64 skip,
+                                              int limit);
+// The ids of every journal of the list, in its order: what Select All ticks.
+QVector<qint64> load_journal_list_ids(DatabaseService& db, const JournalListQuery& query);
 
 // A stored "YYYY-MM-DD" date as "dd/mm/yyyy"; any other text as stored.
 QString journal_display_date(const QString& stored_date);

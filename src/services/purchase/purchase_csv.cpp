@@ -1,6 +1,8 @@
 #include "services/purchase/purchase_csv.h"
 
 #include "core/amount_cells.h"
+#include "core/dates.h"
+#include "ledger/year_end_closing.h"
 #include "services/purchase/bill_journal.h"
 #include "services/purchase/bill_status.h"
 #include "services/purchase/debit_notes.h"
@@ -38,6 +40,51 @@ DocumentLayout layout_of(PurchaseCsvKind kind)
     return {purchase.note, -1, 4, QString()};
 }
 
+// A bill as a debit note of the file may name it.
+struct NamedBill {
+    qint64 id = 0;
+    qint64 supplier_id = 0;
+    QString currency;  // trimmed; empty when the bill has none
+};
+
+// What an import of documents reads once instead of on every row; the import adds what it stores.
+struct ImportBook {
+    ImportBook(DatabaseService& db, PurchaseCsvKind kind, const DocumentLayout& layout)
+        : suppliers(db, trade::purchase_ledger()),
+          numbers(trade::document_numbers(db, layout.table, QStringLiteral("0"))),
+          currencies(known_currencies(db)),
+          period_lock(db),
+          home(home_currency(db))
+    {
+        if (kind == PurchaseCsvKind::Bill)
+            return;
+        db.query_each(QStringLiteral("SELECT id, IFNULL(TRIM(currency), '') FROM suppliers"), {},
+                      [this](const RowView& row) { supplier_currencies.insert(row.integer(0), row.text(1)); });
+        if (kind != PurchaseCsvKind::DebitNote)
+            return;
+        db.query_each(QStringLiteral("SELECT bill_number, id, supplier_id, IFNULL(TRIM(currency), '') FROM purchase_bills "
+                                     "ORDER BY rowid"),
+                      {}, [this](const RowView& row) {
+                          if (!bills.contains(row.text(0)))
+                              bills.insert(row.text(0), {row.integer(1), row.integer(2), row.text(3)});
+                      });
+    }
+    // An order or a note is in its supplier's currency, the home currency for a supplier without one.
+    QString supplier_currency(qint64 supplier_id) const
+    {
+        const QString currency = supplier_currencies.value(supplier_id);
+        return currency.isEmpty() ? home : currency;
+    }
+
+    trade::PartyIndex suppliers;
+    QHash<QString, bool> numbers;
+    QSet<QString> currencies;
+    PeriodLock period_lock;
+    QString home;
+    QHash<qint64, QString> supplier_currencies;
+    QHash<QString, NamedBill> bills;
+};
+
 // A row's cells once checked; `reason` says why it is refused.
 struct CheckedRow {
     bool skip = false;
@@ -47,21 +94,17 @@ struct CheckedRow {
     QString date;
     QString second_date;
     double total = 0.0;
+    std::optional<NamedBill> bill;  // debit notes
 };
-
-bool is_known_currency(DatabaseService& db, const QString& code)
-{
-    return !db.query(QStringLiteral("SELECT 1 FROM currencies WHERE code = ?"), {code}).isEmpty();
-}
 
 QString unknown_currency_text(const QString& code)
 {
-    return QStringLiteral("Unknown currency: ") + code;
+    return QStringLiteral("Unknown currency: ") + echoed_cell(code);
 }
 
 std::optional<QString> read_date(const QString& cell) { return trade::_parse_csv_date_to_iso(cell.left(10)); }
 
-CheckedRow check_row(DatabaseService& db, PurchaseCsvKind kind, const DocumentLayout& layout, const QStringList& row)
+CheckedRow check_row(const ImportBook& book, PurchaseCsvKind kind, const DocumentLayout& layout, const QStringList& row)
 {
     CheckedRow checked;
     if (row.size() < 5) {
@@ -86,31 +129,42 @@ CheckedRow check_row(DatabaseService& db, PurchaseCsvKind kind, const DocumentLa
         checked.skip = true;
         return checked;
     }
-    const std::optional<qint64> supplier = _resolve_supplier_from_csv(db, supplier_cell);
+    QString too_long = cell_length_error(QStringLiteral("Number"), checked.number, cell_limits::kCode);
+    if (too_long.isEmpty() && kind == PurchaseCsvKind::Bill)
+        too_long = cell_length_error(QStringLiteral("Reference"), csv_cell(row, 8), cell_limits::kName);
+    if (too_long.isEmpty() && kind != PurchaseCsvKind::Bill)
+        too_long = cell_length_error(QStringLiteral("Status"), csv_cell(row, 5), cell_limits::kCode);
+    if (!too_long.isEmpty()) {
+        checked.reason = too_long;
+        return checked;
+    }
+    const std::optional<qint64> supplier = book.suppliers.resolve(supplier_cell);
     if (!supplier) {
-        checked.reason = QStringLiteral("supplier not found: ") + supplier_cell;
+        checked.reason = QStringLiteral("supplier not found: ") + echoed_cell(supplier_cell);
         return checked;
     }
     checked.supplier_id = *supplier;
-    if (!db.query(QStringLiteral("SELECT id FROM %1 WHERE %2 = ?").arg(layout.table.table, layout.table.number_column),
-                  {checked.number})
-             .isEmpty()) {
-        checked.reason = QStringLiteral("number ") + checked.number + QStringLiteral(" is already used");
+    if (book.numbers.contains(checked.number)) {
+        checked.reason = QStringLiteral("number ") + echoed_cell(checked.number) + QStringLiteral(" is already used");
         return checked;
     }
     const std::optional<QString> date = read_date(date_cell);
     if (!date) {
-        checked.reason = QStringLiteral("invalid date '") + date_cell + QLatin1Char('\'');
+        checked.reason = QStringLiteral("invalid date '") + echoed_cell(date_cell) + QLatin1Char('\'');
         return checked;
     }
     checked.date = *date;
-    if (db.is_period_locked(checked.date)) {
+    if (is_more_than_a_year_ahead(date_from_text(checked.date))) {
+        checked.reason = future_date_error(QStringLiteral("Date"), date_cell);
+        return checked;
+    }
+    if (book.period_lock.is_locked(checked.date)) {
         checked.reason = QStringLiteral("date ") + checked.date + QStringLiteral(" is in a locked period");
         return checked;
     }
     if (kind == PurchaseCsvKind::Bill) {
         const QString currency = csv_cell(row, 7);
-        if (!currency.isEmpty() && !is_known_currency(db, currency)) {
+        if (!currency.isEmpty() && !book.currencies.contains(currency)) {
             checked.reason = unknown_currency_text(currency);
             return checked;
         }
@@ -120,7 +174,7 @@ CheckedRow check_row(DatabaseService& db, PurchaseCsvKind kind, const DocumentLa
         const std::optional<QString> second = second_cell.isEmpty() ? checked.date : read_date(second_cell);
         if (!second) {
             checked.reason = QStringLiteral("invalid ") + layout.second_date_name + QStringLiteral(" '") +
-                             second_cell + QLatin1Char('\'');
+                             echoed_cell(second_cell) + QLatin1Char('\'');
             return checked;
         }
         if (*second < checked.date) {
@@ -130,20 +184,23 @@ CheckedRow check_row(DatabaseService& db, PurchaseCsvKind kind, const DocumentLa
         }
         checked.second_date = *second;
     }
+    if (kind == PurchaseCsvKind::DebitNote) {
+        // A note naming a bill the books lack would lower nothing: the link is refused, not dropped.
+        const QString bill_number = csv_cell(row, 1);
+        if (!bill_number.isEmpty()) {
+            const auto bill = book.bills.constFind(bill_number);
+            if (bill == book.bills.constEnd()) {
+                checked.reason =
+                    QStringLiteral("Bill # '") + echoed_cell(bill_number) + QStringLiteral("' is no bill of these books");
+                return checked;
+            }
+            checked.bill = bill.value();
+        }
+    }
     return checked;
 }
 
 QString text_or(const QString& text, const QString& fallback) { return text.isEmpty() ? fallback : text; }
-
-std::optional<qint64> bill_id_of(DatabaseService& db, const QString& bill_number)
-{
-    if (bill_number.isEmpty())
-        return std::nullopt;
-    const Records rows = db.query(QStringLiteral("SELECT id FROM purchase_bills WHERE bill_number = ?"), {bill_number});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first().value(QStringLiteral("id")).toLongLong();
-}
 
 // The application's refusal on one line. Its advice that the note stays a draft is left out:
 // the whole row is undone.
@@ -159,8 +216,8 @@ QString application_failure_text(const UserMessage& message)
 }
 
 // Writes the checked row; throws on a database refusal or a note that cannot be applied.
-void store_row(DatabaseService& db, PurchaseCsvKind kind, const DocumentLayout& layout, const QStringList& row,
-               const CheckedRow& checked, const QString& account, const QString& home)
+void store_row(DatabaseService& db, const ImportBook& book, PurchaseCsvKind kind, const DocumentLayout& layout,
+               const QStringList& row, const CheckedRow& checked, const QString& account)
 {
     const QString status = text_or(csv_cell(row, 5), QStringLiteral("Draft"));
     const bool counted = kind == PurchaseCsvKind::DebitNote && is_counted_debit_note(0, status);
@@ -172,7 +229,7 @@ void store_row(DatabaseService& db, PurchaseCsvKind kind, const DocumentLayout& 
             QStringLiteral("INSERT INTO purchase_bills (bill_number, supplier_id, bill_date, due_date, reference, "
                            "subtotal, total, currency, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Outstanding')"),
             {checked.number, checked.supplier_id, checked.date, checked.second_date, csv_cell(row, 8), checked.total,
-             checked.total, text_or(csv_cell(row, 7), home)});
+             checked.total, text_or(csv_cell(row, 7), book.home)});
         break;
     case PurchaseCsvKind::PurchaseOrder:
         // An order is in its supplier's currency, as the order dialog makes it.
@@ -180,18 +237,20 @@ void store_row(DatabaseService& db, PurchaseCsvKind kind, const DocumentLayout& 
             QStringLiteral("INSERT INTO purchase_orders (po_number, supplier_id, po_date, expected_date, reference, "
                            "subtotal, total, currency, status, is_deleted) VALUES (?, ?, ?, ?, '', ?, ?, ?, ?, 0)"),
             {checked.number, checked.supplier_id, checked.date, checked.second_date, checked.total, checked.total,
-             supplier_currency(db, checked.supplier_id), status});
+             book.supplier_currency(checked.supplier_id), status});
         break;
     case PurchaseCsvKind::DebitNote: {
-        const std::optional<qint64> bill_id = bill_id_of(db, csv_cell(row, 1));
-        const QString currency = debit_note_currency(db, checked.supplier_id, bill_id);
+        // In its bill's currency, else its bill's supplier's, as the debit-note dialog makes it.
+        const QString currency = !checked.bill                    ? book.supplier_currency(checked.supplier_id)
+                                 : !checked.bill->currency.isEmpty() ? checked.bill->currency
+                                                                    : book.supplier_currency(checked.bill->supplier_id);
         // Stored as a draft: a status that counts is reached only through the application below,
         // so the note never lowers its bill without its journal.
         id = db.execute_return_id(
             QStringLiteral("INSERT INTO purchase_debit_notes (debit_note_number, bill_id, supplier_id, "
                            "debit_note_date, reference, subtotal, total, currency, status, is_deleted) "
                            "VALUES (?, ?, ?, ?, '', ?, ?, ?, ?, 0)"),
-            {checked.number, bill_id ? QVariant(*bill_id) : QVariant(), checked.supplier_id, checked.date,
+            {checked.number, checked.bill ? QVariant(checked.bill->id) : QVariant(), checked.supplier_id, checked.date,
              checked.total, checked.total, currency, counted ? QStringLiteral("Draft") : status});
         break;
     }
@@ -256,28 +315,35 @@ QVector<QVariantList> bill_export_rows(DatabaseService& db, const QSet<qint64>& 
                                        [&home](const QString& currency) { return text_or(currency.trimmed(), home); });
 }
 
-trade::CsvImportResult import_suppliers(DatabaseService& db, const QVector<QStringList>& rows)
+trade::CsvImportResult import_suppliers(DatabaseService& db, const QVector<QStringList>& rows,
+                                        const ImportProgress& progress)
 {
     trade::PartyCsvLayout layout{trade::purchase_ledger()};
     layout.empty_currency = home_currency(db);
     layout.refusal = trade::party_refusal;
-    return trade::import_parties(db, layout, rows);
+    return trade::import_parties(db, layout, rows, progress);
 }
 
-trade::CsvImportResult import_documents(DatabaseService& db, PurchaseCsvKind kind, const QVector<QStringList>& rows)
+trade::CsvImportResult import_documents(DatabaseService& db, PurchaseCsvKind kind, const QVector<QStringList>& rows,
+                                        const ImportProgress& progress)
 {
     const DocumentLayout layout = layout_of(kind);
     const QString account = default_import_expense_account(db);
-    const QString home = home_currency(db);
-    return trade::import_csv_rows(rows, [&](const QStringList& row, int line) -> trade::CsvRowOutcome {
-        const CheckedRow checked = check_row(db, kind, layout, row);
-        if (checked.skip)
-            return {};
-        if (!checked.reason.isEmpty())
-            return {false, row_error(line, checked.reason)};
-        store_row(db, kind, layout, row, checked, account, home);
-        return {true, QString()};
-    });
+    ImportBook book(db, kind, layout);
+    return trade::import_csv_rows(
+        db, rows,
+        [&](const QStringList& row, int line) -> trade::CsvRowOutcome {
+            const CheckedRow checked = check_row(book, kind, layout, row);
+            if (checked.skip)
+                return {};
+            if (!checked.reason.isEmpty())
+                return {false, row_error(line, checked.reason)};
+            store_row(db, book, kind, layout, row, checked, account);
+            // Stored documents count as existing for the rows after them.
+            book.numbers.insert(checked.number, false);
+            return {true, QString()};
+        },
+        progress);
 }
 
 trade::CsvSample supplier_csv_sample()

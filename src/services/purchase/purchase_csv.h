@@ -47,7 +47,8 @@ QVector<QVariantList> supplier_export_rows(DatabaseService& db);
 QVector<QVariantList> bill_export_rows(DatabaseService& db, const QSet<qint64>& bill_ids);
 
 // Suppliers: an existing code (compared exactly) is updated, a new one inserted.
-trade::CsvImportResult import_suppliers(DatabaseService& db, const QVector<QStringList>& rows);
+trade::CsvImportResult import_suppliers(DatabaseService& db, const QVector<QStringList>& rows,
+                                        const ImportProgress& progress = {});
 
 enum class PurchaseCsvKind { Bill, PurchaseOrder, DebitNote };
 
@@ -56,7 +57,11 @@ enum class PurchaseCsvKind { Bill, PurchaseOrder, DebitNote };
 // applied to its bill by the debit-note service; when that is refused the row fails "could not be
 // applied: {reason}" and nothing of it stays. A rejected row adds "Row {file line}: {reason}" and the
 // next row follows; rows too short or without number, supplier or date are skipped uncounted.
-trade::CsvImportResult import_documents(DatabaseService& db, PurchaseCsvKind kind, const QVector<QStringList>& rows);
+// Numbers of at most 50 characters, references of 255 and statuses of 50; a date more than a
+// year after today is refused (not a due or expected date), and so is a debit note whose "Bill #"
+// names no bill. The whole file goes in one transaction, and nothing when `progress` stops it.
+trade::CsvImportResult import_documents(DatabaseService& db, PurchaseCsvKind kind, const QVector<QStringList>& rows,
+                                        const ImportProgress& progress = {});
 
 trade::CsvSample supplier_csv_sample();
 trade::CsvSample bill_csv_sample();

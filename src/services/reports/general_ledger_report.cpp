@@ -3,6 +3,7 @@
 #include "ledger/ledger.h"
 #include "services/reports/report_period.h"
 #include "storage/database.h"
+#include "storage/sql_marks.h"
 
 #include <QDate>
 #include <QHash>
@@ -18,24 +19,124 @@ namespace {
 
 using namespace gl_column;
 
-// A period line, light: its date and account are numbers into the report's own lists, so the
-// sort compares numbers; its texts are the engine's, shared.
+// A period line as numbers: its date and account index the report's own lists, its texts are
+// read when its account's rows are made.
 struct Line {
-    int account = 0;  // into the distinct trimmed codes
-    int day = 0;      // into the distinct stored dates
-    int rank = 0;     // within a day and account: nominal sides, bank sides, journal lines
+    quint64 order = 0;  // account, day's rank and source: a ledger's order
+    int account = 0;    // into the distinct trimmed codes
+    int day = 0;        // into the distinct stored dates
+    CompactPosting::Source source = CompactPosting::Source::Journal;
+    qint64 source_id = 0;
+    qint64 line_id = 0;
     double debit = 0.0;
     double credit = 0.0;
-    QString reference;
-    QString description;
 };
+
+// The texts of some rows of a table, by id: one read of the ids' whole range when they fill a
+// good part of it, else through the primary key a batch at a time (one statement of a fixed
+// number of values, the last id repeated to fill it).
+void read_by_ids(DatabaseService& db, const QString& select, std::vector<qint64> ids,
+                 const std::function<void(const RowView&)>& row_fn)
+{
+    if (ids.empty())
+        return;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    const qint64 span = ids.back() - ids.front() + 1;
+    if (static_cast<qint64>(ids.size()) * 16 >= span) {
+        db.query_each(select + QStringLiteral(" WHERE id >= ? AND id <= ?"), {ids.front(), ids.back()},
+                      [&](const RowView& row) {
+                          if (std::binary_search(ids.begin(), ids.end(), row.integer(0)))
+                              row_fn(row);
+                      });
+        return;
+    }
+    constexpr int kBatch = 200;
+    const QString sql = select + QStringLiteral(" WHERE id IN (") + sql_marks(kBatch) + QLatin1Char(')');
+    for (size_t first = 0; first < ids.size(); first += kBatch) {
+        QVariantList params;
+        params.reserve(kBatch);
+        for (size_t i = first; i < first + kBatch; ++i)
+            params << ids[std::min(i, ids.size() - 1)];
+        db.query_each(sql, params, row_fn);
+    }
+}
 
 // The period's lines in each account's order, kept for the account rows made later.
 struct PeriodLines {
-    std::vector<Line> lines;
-    // (account, day, rank) as one number with the line's index, sorted: each account a run.
-    std::vector<std::pair<quint64, quint32>> order;
-    std::vector<QString> shown_days;  // by day number
+    std::shared_ptr<DatabaseService> db;
+    std::vector<Line> lines;          // sorted by `order`, then the engine's order: each account a run
+    std::vector<QString> shown_days;  // by day
+
+    struct Texts {
+        QString reference;
+        QString description;
+    };
+    // The reference and description of each line of a run. An account's own are read for it;
+    // once a good part of the period has been asked for (Expand All, a search, an export), the
+    // whole period's are read in one go and kept.
+    std::vector<Texts> texts(std::pair<size_t, size_t> run) const
+    {
+        if (all_.empty()) {
+            asked_ += run.second - run.first;
+            if (asked_ * 4 < lines.size())
+                return _read(run);
+            all_ = _read({0, lines.size()});
+        }
+        return std::vector<Texts>(all_.begin() + static_cast<std::ptrdiff_t>(run.first),
+                                  all_.begin() + static_cast<std::ptrdiff_t>(run.second));
+    }
+
+    // Every line's texts at once, for a build that makes every row.
+    void read_all() const
+    {
+        if (all_.empty())
+            all_ = _read({0, lines.size()});
+    }
+
+private:
+    mutable std::vector<Texts> all_;
+    mutable size_t asked_ = 0;
+
+    std::vector<Texts> _read(std::pair<size_t, size_t> run) const
+    {
+        std::vector<Texts> texts(run.second - run.first);
+        std::vector<qint64> journal_ids;
+        std::vector<qint64> line_ids;
+        std::vector<qint64> bank_ids;
+        for (size_t i = run.first; i < run.second; ++i) {
+            const Line& line = lines[i];
+            if (line.source == CompactPosting::Source::Journal) {
+                journal_ids.push_back(line.source_id);
+                line_ids.push_back(line.line_id);
+            } else {
+                bank_ids.push_back(line.line_id);
+            }
+        }
+        QHash<qint64, QString> references;
+        QHash<qint64, QString> descriptions;
+        QHash<qint64, QString> bank_descriptions;
+        const auto text_of = [](const RowView& row, int column) {
+            return row.is_null(column) ? QString() : row.text(column);
+        };
+        read_by_ids(*db, QStringLiteral("SELECT id, reference FROM journal_entries"), journal_ids,
+                    [&](const RowView& row) { references.insert(row.integer(0), text_of(row, 1)); });
+        read_by_ids(*db, QStringLiteral("SELECT id, description FROM journal_entry_lines"), line_ids,
+                    [&](const RowView& row) { descriptions.insert(row.integer(0), text_of(row, 1)); });
+        read_by_ids(*db, QStringLiteral("SELECT id, description FROM bank_transactions"), bank_ids,
+                    [&](const RowView& row) { bank_descriptions.insert(row.integer(0), text_of(row, 1)); });
+        for (size_t i = run.first; i < run.second; ++i) {
+            const Line& line = lines[i];
+            Texts& text = texts[i - run.first];
+            if (line.source == CompactPosting::Source::Journal) {
+                text.reference = references.value(line.source_id);
+                text.description = descriptions.value(line.line_id);
+            } else {
+                text.description = bank_descriptions.value(line.line_id);
+            }
+        }
+        return texts;
+    }
 };
 
 // The balance cell: red below zero.
@@ -82,15 +183,17 @@ std::vector<ReportRow> account_rows(const PeriodLines& ledger, std::pair<size_t,
     double credit = 0.0;
     if (brought_forward)
         rows.push_back(forward_row(from, QStringLiteral("B/F"), QStringLiteral("Brought Forward"), *brought_forward, symbol));
+    std::vector<PeriodLines::Texts> texts = ledger.texts(run);
     for (size_t index = run.first; index < run.second; ++index) {
-        const Line& line = ledger.lines[ledger.order[index].second];
+        const Line& line = ledger.lines[index];
         running += line.debit - line.credit;
         debit += line.debit;
         credit += line.credit;
         ReportRow row = make_row(ReportRow::Kind::Adjustment, kCount);
         row.cells[kDate].text = ledger.shown_days[static_cast<size_t>(line.day)];
-        row.cells[kReference].text = line.reference;
-        row.cells[kDescription].text = line.description;
+        PeriodLines::Texts& text = texts[index - run.first];
+        row.cells[kReference].text = std::move(text.reference);
+        row.cells[kDescription].text = std::move(text.description);
         if (line.debit > 0)
             row.cells[kDebit] = amount_cell(line.debit, symbol);
         if (line.credit > 0)
@@ -151,6 +254,16 @@ QString ledger_date_text(const QString& stored)
 GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& from, const QString& to,
                                          bool period_balances_only, LedgerRows rows)
 {
+    // Made rows need the database only during the build; deferred ones read through it later,
+    // while the caller keeps it.
+    return build_general_ledger(std::shared_ptr<DatabaseService>(&db, [](DatabaseService*) {}), from, to,
+                                period_balances_only, rows);
+}
+
+GeneralLedgerReport build_general_ledger(const std::shared_ptr<DatabaseService>& database, const QString& from,
+                                         const QString& to, bool period_balances_only, LedgerRows rows)
+{
+    DatabaseService& db = *database;
     GeneralLedgerReport report;
     const QString symbol = home_report_symbol(db);
 
@@ -163,16 +276,19 @@ GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& fro
     const bool to_after_closing = !closing.isEmpty() && to > closing;
     const bool period_without_closing = !closing.isEmpty() && from <= closing;
 
+    // One pass: the period's postings as numbers, beside the cumulative trial balances of the
+    // day before From and of To.
     LedgerEngine engine(db);
     const QString day_before = QDate::fromString(from, QStringLiteral("yyyy-MM-dd")).addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
-    const std::vector<TrialBalance> trial_balances =
-        engine.get_trial_balances({{QString(), day_before, false, false}, {QString(), to, false, false}});
+    CompactPostings scanned = engine.get_compact_postings(
+        {from, to, true, period_without_closing}, {{QString(), day_before, false, false}, {QString(), to, false, false}});
     QHash<QString, double> brought_forward;
     QHash<QString, double> at_to;
-    for (auto entry = trial_balances[0].cbegin(); entry != trial_balances[0].cend(); ++entry)
+    for (auto entry = scanned.trial_balances[0].cbegin(); entry != scanned.trial_balances[0].cend(); ++entry)
         brought_forward[entry.key()] += entry.value().balance();
-    for (auto entry = trial_balances[1].cbegin(); entry != trial_balances[1].cend(); ++entry)
+    for (auto entry = scanned.trial_balances[1].cbegin(); entry != scanned.trial_balances[1].cend(); ++entry)
         at_to[entry.key()] += entry.value().balance();
+    scanned.trial_balances.clear();
     // The program's closing journals, which the engine never counts: after a closing the accounts
     // it cleared start from zero and retained earnings carry the result.
     if (from_after_closing || to_after_closing) {
@@ -189,69 +305,70 @@ GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& fro
                       });
     }
 
-    // Dates and codes are few against the lines: each distinct one is numbered once, and its
-    // shown date made once.
-    QHash<QString, int> day_numbers;
-    std::vector<QString> days;
+    // Codes that differ only in blanks are one account; each distinct trimmed code is numbered.
     QHash<QString, int> account_numbers;
-    const auto number_of = [](QHash<QString, int>& numbers, const QString& text) {
-        auto found = numbers.constFind(text);
-        if (found == numbers.constEnd())
-            found = numbers.insert(text, numbers.size());
-        return found.value();
-    };
-    // The lines and their order outlive the build: an account's rows are made from them when
-    // they are first shown.
+    std::vector<int> account_of_code(scanned.account_codes.size());
+    for (size_t i = 0; i < scanned.account_codes.size(); ++i) {
+        const QString code = scanned.account_codes[i].trimmed();
+        auto found = account_numbers.constFind(code);
+        if (found == account_numbers.constEnd())
+            found = account_numbers.insert(code, account_numbers.size());
+        account_of_code[i] = found.value();
+    }
+    // The days sort as their stored texts; each is shown once.
+    std::vector<int> day_keys;
+    day_keys.reserve(static_cast<size_t>(scanned.day_text.size()));
+    for (auto day = scanned.day_text.cbegin(); day != scanned.day_text.cend(); ++day)
+        day_keys.push_back(day.key());
+    std::sort(day_keys.begin(), day_keys.end(), [&scanned](int a, int b) {
+        return scanned.day_text.value(a) < scanned.day_text.value(b);
+    });
+    QHash<int, int> day_of_key;
     const auto ledger = std::make_shared<PeriodLines>();
+    ledger->db = database;
+    for (size_t i = 0; i < day_keys.size(); ++i) {
+        day_of_key.insert(day_keys[i], static_cast<int>(i));
+        ledger->shown_days.push_back(ledger_date_text(scanned.day_text.value(day_keys[i])));
+    }
+
+    // By account, date and source (within a day the nominal sides, the bank sides, then the
+    // journal lines), then in the engine's order: journals and their lines by id, bank lines by
+    // id. Each account's lines are then a run.
     std::vector<Line>& lines = ledger->lines;
-    PostingStreamOptions options;
-    options.exclude_year_end_closing = period_without_closing;
-    engine.for_each_posting(from, to, options, [&](const LedgerPosting& posting) {
+    lines.reserve(scanned.postings.size());
+    int last_key = 0;
+    int last_day = -1;
+    for (const CompactPosting& posting : scanned.postings) {
         Line line;
-        line.account = number_of(account_numbers, posting.account_code.trimmed());
-        line.day = number_of(day_numbers, posting.date);
-        if (line.day == static_cast<int>(days.size()))
-            days.push_back(posting.date);
-        line.rank = posting.source == QLatin1String("bank_nominal") ? 0 : posting.source == QLatin1String("bank") ? 1 : 2;
+        line.account = account_of_code[static_cast<size_t>(posting.account)];
+        if (last_day < 0 || posting.day != last_key) {
+            last_key = posting.day;
+            last_day = day_of_key.value(posting.day);
+        }
+        line.day = last_day;
+        line.source = posting.source;
+        line.order = (quint64(line.account) << 32) | (quint64(line.day) << 2) | quint64(posting.source);
+        line.source_id = posting.source_id;
+        line.line_id = posting.line_id;
         line.debit = posting.debit;
         line.credit = posting.credit;
-        line.reference = posting.reference;
-        line.description = posting.description;
-        lines.push_back(std::move(line));
+        lines.push_back(line);
+    }
+    scanned.postings.clear();
+    scanned.postings.shrink_to_fit();
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        if (a.order != b.order)
+            return a.order < b.order;
+        if (a.source_id != b.source_id)
+            return a.source_id < b.source_id;
+        return a.line_id < b.line_id;
     });
-    // Dates sort as text.
-    std::vector<quint64> day_rank(days.size());
-    {
-        std::vector<int> by_text(days.size());
-        for (size_t i = 0; i < by_text.size(); ++i)
-            by_text[i] = static_cast<int>(i);
-        std::sort(by_text.begin(), by_text.end(),
-                  [&days](int a, int b) { return days[static_cast<size_t>(a)] < days[static_cast<size_t>(b)]; });
-        for (size_t i = 0; i < by_text.size(); ++i)
-            day_rank[static_cast<size_t>(by_text[i])] = i;
-    }
-    std::vector<QString>& shown_days = ledger->shown_days;
-    shown_days.resize(days.size());
-    for (size_t i = 0; i < days.size(); ++i)
-        shown_days[i] = ledger_date_text(days[i]);
-    // By date, then account, stable: each account's lines are a run in date order, within a day
-    // the nominal sides, the bank sides, then the journal lines in the engine's order. Sorted as
-    // a number per line (account, day, rank) with the line's index, which is the engine's order:
-    // the 144,000 lines of a large book's year sort in a few milliseconds.
-    std::vector<std::pair<quint64, quint32>>& order = ledger->order;
-    order.resize(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        order[i] = {(quint64(line.account) << 32) | (day_rank[static_cast<size_t>(line.day)] << 2) | quint64(line.rank),
-                    static_cast<quint32>(i)};
-    }
-    std::sort(order.begin(), order.end());
-    // Each account's run in `order`: [first, end).
+    // Each account's run in `lines`: [first, end).
     std::vector<std::pair<size_t, size_t>> runs(static_cast<size_t>(account_numbers.size()), {0, 0});
-    for (size_t i = 0; i < order.size();) {
-        const quint64 account = order[i].first >> 32;
+    for (size_t i = 0; i < lines.size();) {
+        const int account = lines[i].account;
         size_t end = i;
-        while (end < order.size() && order[end].first >> 32 == account)
+        while (end < lines.size() && lines[end].account == account)
             ++end;
         runs[static_cast<size_t>(account)] = {i, end};
         i = end;
@@ -281,7 +398,7 @@ GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& fro
         double debit = 0.0;
         double credit = 0.0;
         for (size_t index = run.first; index < run.second; ++index) {
-            const Line& line = lines[order[index].second];
+            const Line& line = lines[index];
             running += line.debit - line.credit;
             debit += line.debit;
             credit += line.credit;
@@ -323,8 +440,10 @@ GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& fro
         grand.cells[static_cast<size_t>(column)].background = QColor(230, 230, 230);
     }
     report.tree.rows.push_back(std::move(grand));
-    if (rows == LedgerRows::Made)
+    if (rows == LedgerRows::Made) {
+        ledger->read_all();
         ensure_all_children(report.tree);
+    }
     return report;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class DatabaseService;
@@ -40,10 +41,16 @@ struct GeneralLedgerReport {
 // totals are the trial balance's. The brought-forward balance is the cumulative trial balance of
 // the day before From, with the closing journals before From when From is after the latest
 // closing. Database errors reach the caller.
-// With `Deferred` rows, each account's B/F, line, period-total and C/F rows are made at their
-// first use (ReportRow::make_children): the page shows a year of a large book at once and makes
-// the rows of the accounts the user opens. The figures are the same either way.
+// The engine's pass keeps each line as numbers; references and descriptions are read when an
+// account's rows are made. With `Deferred` rows, each account's B/F, line, period-total and C/F
+// rows are made at their first use (ReportRow::make_children): the page shows a year of a large
+// book at once and makes the rows of the accounts the user opens, reading their texts then
+// through `db`, which the report keeps. The figures are the same either way.
 enum class LedgerRows { Made, Deferred };
+GeneralLedgerReport build_general_ledger(const std::shared_ptr<DatabaseService>& db, const QString& from,
+                                         const QString& to, bool period_balances_only,
+                                         LedgerRows rows = LedgerRows::Made);
+// The same on a database the caller keeps for as long as deferred rows may be made.
 GeneralLedgerReport build_general_ledger(DatabaseService& db, const QString& from, const QString& to,
                                          bool period_balances_only, LedgerRows rows = LedgerRows::Made);
 

@@ -2,10 +2,13 @@
 
 #include "core/amount_cells.h"
 #include "core/amount_text.h"
+#include "core/dates.h"
 #include "ledger/numbering.h"
+#include "ledger/year_end_closing.h"
 #include "services/sales/customers.h"
 #include "services/sales/invoice_status.h"
 #include "storage/database.h"
+#include "storage/money.h"
 
 #include <exception>
 
@@ -90,6 +93,39 @@ DocumentColumns columns_of(CsvDocumentKind kind, const QStringList& headers)
     return c;
 }
 
+// What an import of documents reads once instead of on every row; the import adds what it stores.
+struct ImportBook {
+    ImportBook(DatabaseService& db, CsvDocumentKind kind, const DocumentTable& t)
+        : customers(db, trade::sales_ledger()), currencies(known_currencies(db)), period_lock(db)
+    {
+        // Numbers are unique over deleted documents too, which wait in Deleted Items.
+        numbers = trade::document_numbers(db, t.table,
+                                          kind == CsvDocumentKind::Invoice
+                                              ? QStringLiteral("0")
+                                              : QStringLiteral("IFNULL(is_deleted, 0) NOT IN (0, '')"));
+        if (kind == CsvDocumentKind::Estimate)
+            return;
+        db.query_each(QStringLiteral("SELECT id, invoice_number FROM sales_invoices ORDER BY rowid"), {},
+                      [this](const RowView& row) { add_invoice(row.integer(0), row.text(1)); });
+    }
+    void add_invoice(qint64 id, const QString& number)
+    {
+        if (!invoices.contains(number))
+            invoices.insert(number, id);
+        const qint64 numeric = NumberingHelper::extract_numeric_part(QVariant(number));
+        if (!numeric_parts.contains(numeric))
+            numeric_parts.insert(numeric, number);
+    }
+
+    trade::PartyIndex customers;
+    QSet<QString> currencies;
+    PeriodLock period_lock;
+    QHash<QString, bool> numbers;  // number: deleted
+    QHash<QString, qint64> invoices;
+    // The first invoice of each numeric part, which clashes with any other number of that part.
+    QHash<qint64, QString> numeric_parts;
+};
+
 // The reason a row is not stored, or none when it may be; `skip` for rows left out silently.
 struct RowCheck {
     bool skip = false;
@@ -99,9 +135,10 @@ struct RowCheck {
     QString date;
     QString second_date;
     double total = 0.0;
+    QVariant invoice_id;  // credit notes
 };
 
-RowCheck check_document_row(DatabaseService& db, CsvDocumentKind kind, const DocumentTable& t,
+RowCheck check_document_row(const ImportBook& book, CsvDocumentKind kind, const DocumentTable& t,
                             const DocumentColumns& c, const QStringList& row, int row_number)
 {
     RowCheck check;
@@ -110,10 +147,10 @@ RowCheck check_document_row(DatabaseService& db, CsvDocumentKind kind, const Doc
         return check;
     }
     check.number = csv_cell(row, c.number);
-    const QString prefix = t.noun + QLatin1Char(' ') +
-                           (check.number.isEmpty() ? QStringLiteral("Row ") + QString::number(row_number)
-                                                   : check.number) +
-                           QStringLiteral(": ");
+    // A row is named by its document's number, or by its line in the file when it has none.
+    const QString row_name =
+        check.number.isEmpty() ? QString(QStringLiteral("Row ") + QString::number(row_number)) : echoed_cell(check.number);
+    const QString prefix = t.noun + QLatin1Char(' ') + row_name + QStringLiteral(": ");
     const AmountReading total =
         read_amount_cell(QStringLiteral("Total"), csv_cell(row, c.total), AmountRule::NotNegative);
     if (!total.value) {
@@ -126,45 +163,48 @@ RowCheck check_document_row(DatabaseService& db, CsvDocumentKind kind, const Doc
         check.skip = true;
         return check;
     }
+    QString too_long = cell_length_error(t.noun + QStringLiteral(" #"), check.number, cell_limits::kCode);
+    if (too_long.isEmpty())
+        too_long = cell_length_error(QStringLiteral("Reference"), csv_cell(row, c.reference), cell_limits::kName);
+    if (too_long.isEmpty())
+        too_long = cell_length_error(QStringLiteral("Status"), csv_cell(row, c.status), cell_limits::kCode);
+    if (!too_long.isEmpty()) {
+        check.error = prefix + too_long;
+        return check;
+    }
     const QString date_cell = csv_cell(row, c.date);
     const std::optional<QString> date = _parse_csv_date_to_iso(date_cell);
     if (!date) {
-        check.error = prefix + QStringLiteral("invalid date '") + date_cell +
+        check.error = prefix + QStringLiteral("invalid date '") + echoed_cell(date_cell) +
                       QStringLiteral("' (use DD/MM/YYYY or YYYY-MM-DD)");
         return check;
     }
     check.date = *date;
-    const CsvCustomer customer = _resolve_customer_from_csv(db, customer_cell);
-    if (!customer.id) {
-        check.error = prefix + customer.error;
+    if (is_more_than_a_year_ahead(date_from_text(check.date))) {
+        check.error = prefix + future_date_error(QStringLiteral("Date"), date_cell);
         return check;
     }
-    check.customer_id = *customer.id;
+    const std::optional<qint64> customer = book.customers.resolve(customer_cell);
+    if (!customer) {
+        check.error = prefix + QStringLiteral("Customer not found: ") + echoed_cell(customer_cell);
+        return check;
+    }
+    check.customer_id = *customer;
 
-    // Numbers are unique over deleted documents too, which wait in Deleted Items.
-    const QString deleted =
-        kind == CsvDocumentKind::Invoice ? QStringLiteral("0") : QStringLiteral("IFNULL(is_deleted, 0) NOT IN (0, '')");
-    const Records same_number = db.query(
-        QStringLiteral("SELECT %1 AS deleted FROM %2 WHERE %3 = ?").arg(deleted, t.table.table, t.table.number_column),
-        {check.number});
-    if (!same_number.isEmpty()) {
-        check.error = prefix + (same_number.first().value(QStringLiteral("deleted")).toInt() != 0
-                                    ? QStringLiteral("already exists in Deleted Items")
-                                    : QStringLiteral("already exists"));
+    if (const auto same_number = book.numbers.constFind(check.number); same_number != book.numbers.constEnd()) {
+        check.error = prefix + (same_number.value() ? QStringLiteral("already exists in Deleted Items")
+                                                    : QStringLiteral("already exists"));
         return check;
     }
     if (kind == CsvDocumentKind::Invoice) {
-        const qint64 numeric = NumberingHelper::extract_numeric_part(check.number);
-        for (const Record& other : db.query(QStringLiteral("SELECT invoice_number FROM sales_invoices"))) {
-            const QString other_number = other.value(QStringLiteral("invoice_number")).toString();
-            if (other_number != check.number && NumberingHelper::extract_numeric_part(other_number) == numeric) {
-                check.error = prefix + QStringLiteral("duplicate number (conflicts with ") + other_number +
-                              QLatin1Char(')');
-                return check;
-            }
+        const qint64 numeric = NumberingHelper::extract_numeric_part(QVariant(check.number));
+        const auto clash = book.numeric_parts.constFind(numeric);
+        if (clash != book.numeric_parts.constEnd() && clash.value() != check.number) {
+            check.error = prefix + QStringLiteral("duplicate number (conflicts with ") + clash.value() + QLatin1Char(')');
+            return check;
         }
     }
-    if (db.is_period_locked(check.date)) {
+    if (book.period_lock.is_locked(check.date)) {
         check.error = prefix + QStringLiteral("date ") + check.date + QStringLiteral(" is in locked period (year-end closed)");
         return check;
     }
@@ -181,13 +221,27 @@ RowCheck check_document_row(DatabaseService& db, CsvDocumentKind kind, const Doc
             return check;
         }
     }
+    if (kind == CsvDocumentKind::CreditNote) {
+        // A note that names an invoice the books lack would credit nothing: the link is refused, not dropped.
+        const QString invoice_number = csv_cell(row, c.invoice);
+        if (!invoice_number.isEmpty()) {
+            const auto invoice = book.invoices.constFind(invoice_number);
+            if (invoice == book.invoices.constEnd()) {
+                check.error = prefix + QStringLiteral("Invoice # '") + echoed_cell(invoice_number) +
+                              QStringLiteral("' is no invoice of these books");
+                return check;
+            }
+            check.invoice_id = invoice.value();
+        }
+    }
     return check;
 }
 
-void store_document(DatabaseService& db, CsvDocumentKind kind, const DocumentTable& t, const DocumentColumns& c,
-                    const QStringList& row, const RowCheck& check, const QString& income_account)
+qint64 store_document(DatabaseService& db, const ImportBook& book, CsvDocumentKind kind, const DocumentTable& t,
+                      const DocumentColumns& c, const QStringList& row, const RowCheck& check,
+                      const QString& income_account)
 {
-    const QString currency = import_currency(db, csv_cell(row, c.currency));
+    const QString currency = import_currency(book.currencies, csv_cell(row, c.currency));
     const QString status = csv_cell(row, c.status).isEmpty() ? QStringLiteral("Draft") : csv_cell(row, c.status);
     TransactionScope scope(db);
     qint64 id = 0;
@@ -207,25 +261,18 @@ void store_document(DatabaseService& db, CsvDocumentKind kind, const DocumentTab
             {check.number, check.customer_id, check.date, check.second_date, check.total, check.total, currency,
              status});
         break;
-    case CsvDocumentKind::CreditNote: {
-        QVariant invoice_id;
-        const QString invoice_number = csv_cell(row, c.invoice);
-        if (!invoice_number.isEmpty()) {
-            const Records found =
-                db.query(QStringLiteral("SELECT id FROM sales_invoices WHERE invoice_number = ?"), {invoice_number});
-            if (!found.isEmpty())
-                invoice_id = found.first().value(QStringLiteral("id"));
-        }
+    case CsvDocumentKind::CreditNote:
         id = db.execute_return_id(
             QStringLiteral("INSERT INTO sales_credit_notes (credit_note_number, invoice_id, customer_id, "
                            "credit_note_date, reference, subtotal, total, currency, status, is_deleted) "
                            "VALUES (?, ?, ?, ?, '', ?, ?, ?, ?, 0)"),
-            {check.number, invoice_id, check.customer_id, check.date, check.total, check.total, currency, status});
+            {check.number, check.invoice_id, check.customer_id, check.date, check.total, check.total, currency,
+             status});
         break;
-    }
     }
     trade::insert_imported_line(db, t.table, id, check.total, income_account);
     scope.commit();
+    return id;
 }
 
 }  // namespace
@@ -236,22 +283,14 @@ CsvCustomer _resolve_customer_from_csv(DatabaseService& db, const QString& cell)
         return {std::nullopt, QStringLiteral("Customer is required")};
     const std::optional<qint64> id = trade::resolve_party_from_csv(db, trade::sales_ledger(), cell);
     if (!id)
-        return {std::nullopt, QStringLiteral("Customer not found: ") + cell};
+        return {std::nullopt, QStringLiteral("Customer not found: ") + echoed_cell(cell)};
     return {id, QString()};
 }
 
-QString import_currency(DatabaseService& db, const QString& cell)
+QString import_currency(const QSet<QString>& known, const QString& cell)
 {
     const QString code = cell.trimmed().toUpper();
-    if (code.isEmpty())
-        return QStringLiteral("GBP");
-    try {
-        if (!db.query(QStringLiteral("SELECT code FROM currencies WHERE code = ?"), {code}).isEmpty())
-            return code;
-    } catch (const std::exception&) {
-        // An unreadable currency table leaves the document in pounds, as an unknown code does.
-    }
-    return QStringLiteral("GBP");
+    return !code.isEmpty() && known.contains(code) ? code : QStringLiteral("GBP");
 }
 
 QString default_import_income_account(DatabaseService& db)
@@ -294,28 +333,36 @@ QVector<QVariantList> invoice_export_rows(DatabaseService& db, const QSet<qint64
 }
 
 CsvImportResult import_documents(DatabaseService& db, CsvDocumentKind kind, const QStringList& headers,
-                                 const QVector<QStringList>& rows)
+                                 const QVector<QStringList>& rows, const ImportProgress& progress)
 {
     const DocumentTable table = table_of(kind);
     const DocumentColumns columns = columns_of(kind, headers);
     const QString income_account = default_import_income_account(db);
-    return trade::import_csv_rows(rows, [&](const QStringList& row, int line) -> trade::CsvRowOutcome {
-        const RowCheck check = check_document_row(db, kind, table, columns, row, line);
-        if (check.skip || !check.error.isEmpty())
-            return {false, check.error};
-        store_document(db, kind, table, columns, row, check, income_account);
-        return {true, QString()};
-    });
+    ImportBook book(db, kind, table);
+    return trade::import_csv_rows(
+        db, rows,
+        [&](const QStringList& row, int line) -> trade::CsvRowOutcome {
+            const RowCheck check = check_document_row(book, kind, table, columns, row, line);
+            if (check.skip || !check.error.isEmpty())
+                return {false, check.error};
+            const qint64 id = store_document(db, book, kind, table, columns, row, check, income_account);
+            // Stored documents count as existing for the rows after them.
+            book.numbers.insert(check.number, false);
+            if (kind == CsvDocumentKind::Invoice)
+                book.add_invoice(id, check.number);
+            return {true, QString()};
+        },
+        progress);
 }
 
-CsvImportResult import_customers(DatabaseService& db, const QVector<QStringList>& rows)
+CsvImportResult import_customers(DatabaseService& db, const QVector<QStringList>& rows, const ImportProgress& progress)
 {
     trade::PartyCsvLayout layout{trade::sales_ledger()};
     layout.credit_limit_column = 5;
     layout.currency_column = 6;
     layout.empty_currency = QStringLiteral("GBP");
     layout.refusal = party_refusal;
-    return trade::import_parties(db, layout, rows);
+    return trade::import_parties(db, layout, rows, progress);
 }
 
 CsvSample customer_csv_sample()

@@ -52,9 +52,9 @@ struct CsvCustomer {
 };
 CsvCustomer _resolve_customer_from_csv(DatabaseService& db, const QString& cell);
 
-// The currency of an imported document: the code upper-cased when `currencies` holds it, else
-// "GBP" (also for an empty cell).
-QString import_currency(DatabaseService& db, const QString& cell);
+// The currency of an imported document: the code upper-cased when it is among the codes `known`
+// (the books' currencies, read once for a whole import), else "GBP" (also for an empty cell).
+QString import_currency(const QSet<QString>& known, const QString& cell);
 // The account of an imported document's line: the first chart row of category "Income" or whose
 // name holds "Sales"; "4000" when there is none.
 QString default_import_income_account(DatabaseService& db);
@@ -69,12 +69,16 @@ enum class CsvDocumentKind { Invoice, Estimate, CreditNote };
 
 // Imports the rows of a file read with its header row. Each document goes in with its one line
 // "Imported from CSV" in one transaction; a rejected row adds its message and the next follows.
+// Numbers of at most 50 characters, references of 255, statuses of 50; a date more than a year
+// after today is refused (not a due or expiry date), and so is a credit note whose "Invoice #"
+// names no invoice. The whole file goes in one transaction, and nothing when `progress` stops it.
 CsvImportResult import_documents(DatabaseService& db, CsvDocumentKind kind, const QStringList& headers,
-                                 const QVector<QStringList>& rows);
+                                 const QVector<QStringList>& rows, const ImportProgress& progress = {});
 // Customers by position: an existing code is updated, a new one inserted. A row is refused as the
 // customer dialog refuses it (no code or name, a negative credit limit), and so is every row of a
 // code that stands on more than one row; blank rows are passed over. Errors are "Row {line}: ...".
-CsvImportResult import_customers(DatabaseService& db, const QVector<QStringList>& rows);
+CsvImportResult import_customers(DatabaseService& db, const QVector<QStringList>& rows,
+                                 const ImportProgress& progress = {});
 
 CsvSample customer_csv_sample();
 CsvSample invoice_csv_sample();

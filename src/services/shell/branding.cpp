@@ -29,19 +29,30 @@ bool is_existing_file(const QString& path) { return !path.isEmpty() && QFileInfo
 
 // The packaged build carries loose images in its bundle folder, at the top or in one of a few
 // customary sub-folders.
-bool exists_in_bundle(const QString& file_name)
+QString file_in_bundle(const QString& file_name)
 {
     const RuntimeEnvironment& environment = RuntimeEnvironment::current();
     if (file_name.isEmpty() || environment.bundle_dir.isEmpty())
-        return false;
+        return QString();
     const QDir bundle(environment.bundle_dir);
     if (QFileInfo(bundle.filePath(file_name)).isFile())
-        return true;
+        return bundle.filePath(file_name);
     for (const char* folder : {"images", "assets", "resources", "icons", "logos"}) {
-        if (QFileInfo(bundle.filePath(QString::fromLatin1(folder) + QLatin1Char('/') + file_name)).isFile())
-            return true;
+        const QString path = bundle.filePath(QString::fromLatin1(folder) + QLatin1Char('/') + file_name);
+        if (QFileInfo(path).isFile())
+            return path;
     }
-    return false;
+    return QString();
+}
+
+// A picture a setting names: the file itself where it exists, else, in the packaged build, the
+// file of that name in the bundle. A package stores only the name of a picture it carries.
+QString picture_file(const QString& stored)
+{
+    const QString path = stored.trimmed();
+    if (path.isEmpty() || is_existing_file(path))
+        return path;
+    return RuntimeEnvironment::current().packaged ? file_in_bundle(QFileInfo(path).fileName()) : QString();
 }
 
 bool truth_value(const QVariant& value)
@@ -86,9 +97,9 @@ CompanyLogo company_logo_from_path(CompanyLogo logo, bool shown, const QString& 
         logo.kind = CompanyLogo::Kind::WebPlaceholder;
         return logo;
     }
-    QString file = path;
-    if (!QFileInfo(file).exists()) {
-        QString fallback = resolve_asset(QFileInfo(file).fileName());
+    QString file = picture_file(path);
+    if (file.isEmpty()) {
+        QString fallback = resolve_asset(QFileInfo(path).fileName());
         if (fallback.isEmpty())
             fallback = resolve_asset(QStringLiteral("company_logo.png"));
         if (!fallback.isEmpty())
@@ -183,9 +194,7 @@ bool software_logo_expected(const QString& assets_logo_path, const QString& icon
     const QString path = icon_path.trimmed();
     if (path.isEmpty())
         return false;
-    if (is_existing_file(path))
-        return true;
-    return RuntimeEnvironment::current().packaged && exists_in_bundle(QFileInfo(path).fileName());
+    return !picture_file(path).isEmpty();
 }
 
 QUrl developer_website_url(const QString& address)
@@ -274,7 +283,7 @@ SoftwareBranding resolve_software_branding(const SoftwareBrandingSources& source
     result.icon_alignment = label_alignment(logo_alignment);
     result.icon = first_valid_image(sources.demo_icon, sources.assets_logo_path);
     if (result.icon.isNull())
-        result.icon = first_valid_image(QByteArray(), icon_path);
+        result.icon = first_valid_image(QByteArray(), picture_file(icon_path));
     return result;
 }
 
@@ -302,7 +311,7 @@ DeveloperBranding resolve_developer_branding(DatabaseService& db)
     if (result.logo.isNull()) {
         logo_file = get_developer_logo_path();
         if (logo_file.isEmpty())
-            logo_file = db.get_app_setting(QStringLiteral("developer_logo_path")).trimmed();
+            logo_file = picture_file(db.get_app_setting(QStringLiteral("developer_logo_path")));
         result.logo = first_valid_image(QByteArray(), logo_file);
     }
     if (result.name.isEmpty())

@@ -32,11 +32,6 @@ th { background-color: #f0f0f0; font-weight: bold; }
 <div class="section">
 <h2 id="getting-started">Getting Started</h2>
 <p>Welcome to Corvella, double-entry bookkeeping for a small UK limited company that keeps its books in pounds sterling and does not account for VAT.</p>
-<h3>In this release</h3>
-<ul>
-<li>Ready: the main window, switching between the demo and the live books, zoom, this guide, and the software, developer and company branding.</li>
-<li>Still to come: the pages themselves. Dashboard, Settings, Banking, Chart of Accounts, Journals, Sales Ledger, Purchase Ledger, Inventory Listing, Reports and Admin show their title only for now; the sections below describe them as they will work.</li>
-</ul>
 <h3>First Time Setup</h3>
 <ul>
 <li>When an administrator has switched login on, sign in with your user name and password.</li>

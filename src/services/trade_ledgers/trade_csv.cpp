@@ -1,11 +1,13 @@
 #include "services/trade_ledgers/trade_csv.h"
 
 #include "core/amount_cells.h"
+#include "core/dates.h"
 #include "core/document_totals.h"
 #include "core/error_text.h"
 #include "core/import_checks.h"
 #include "core/rounding.h"
 #include "storage/database.h"
+#include "storage/money.h"
 #include "storage/sql_marks.h"
 
 #include <QDate>
@@ -68,55 +70,54 @@ std::optional<QString> _parse_csv_date_to_iso(const QString& text)
     head.remove(QRegularExpression(QStringLiteral("\\s")));
     if (head.size() < 8)
         return std::nullopt;
-    const QStringList parts = head.split(head.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('-'));
-    if (parts.size() != 3)
+    const QDate date = read_import_date(head, DayMonthYearSlash | DayMonthYearDash | YearMonthDayDash |
+                                                  YearMonthDaySlash);
+    if (!date.isValid())
         return std::nullopt;
-    QString year;
-    QString month;
-    QString day;
-    bool first_is_number = false;
-    const int first = parts.at(0).toInt(&first_is_number);
-    if (parts.at(0).size() == 4 && first_is_number && first > 31) {
-        year = parts.at(0);
-        month = parts.at(1);
-        day = parts.at(2);
-    } else {
-        day = parts.at(0);
-        month = parts.at(1);
-        year = parts.at(2).size() == 2 ? QStringLiteral("20") + parts.at(2) : parts.at(2);
-    }
-    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
-    if (!digits.match(year).hasMatch() || !digits.match(month).hasMatch() || !digits.match(day).hasMatch() ||
-        year.size() != 4 || month.size() > 2 || day.size() > 2)
-        return std::nullopt;
-    const QString iso = year + QLatin1Char('-') + month.rightJustified(2, QLatin1Char('0')) + QLatin1Char('-') +
-                        day.rightJustified(2, QLatin1Char('0'));
-    if (!QDate::fromString(iso, QStringLiteral("yyyy-MM-dd")).isValid())
-        return std::nullopt;
-    return iso;
+    return date_to_text(date);
 }
 
-std::optional<qint64> resolve_party_from_csv(DatabaseService& db, const TradeLedger& ledger, const QString& cell)
+PartyIndex::PartyIndex(DatabaseService& db, const TradeLedger& ledger)
+{
+    // In id order, so the first made of a code or name is the one kept.
+    db.query_each(QStringLiteral("SELECT id, code, name FROM %1 ORDER BY id").arg(ledger.party_table), {},
+                  [this](const RowView& row) {
+                      if (!row.is_null(1) && !by_code_.contains(row.text(1)))
+                          by_code_.insert(row.text(1), row.integer(0));
+                      if (!row.is_null(2) && !by_name_.contains(row.text(2)))
+                          by_name_.insert(row.text(2), row.integer(0));
+                  });
+}
+
+std::optional<qint64> PartyIndex::resolve(const QString& cell) const
 {
     const QString text = cell.trimmed();
     if (text.isEmpty())
         return std::nullopt;
     const int dash = text.indexOf(QStringLiteral(" - "));
     const QString code = dash >= 0 ? text.left(dash).trimmed() : text;
-    const auto first_id = [&](const QString& column, const QString& value) -> std::optional<qint64> {
-        const Records rows = db.query(
-            QStringLiteral("SELECT id FROM %1 WHERE %2 = ? ORDER BY id LIMIT 1").arg(ledger.party_table, column),
-            {value});
-        if (rows.isEmpty())
-            return std::nullopt;
-        return rows.first().value(QStringLiteral("id")).toLongLong();
-    };
-    std::optional<qint64> id = first_id(QStringLiteral("code"), code);
-    if (!id)
-        id = first_id(QStringLiteral("name"), text);
-    if (!id && dash >= 0)
-        id = first_id(QStringLiteral("name"), text.mid(dash + 3).trimmed());
-    return id;
+    if (const auto found = by_code_.constFind(code); found != by_code_.constEnd())
+        return found.value();
+    if (const auto found = by_name_.constFind(text); found != by_name_.constEnd())
+        return found.value();
+    if (dash >= 0) {
+        if (const auto found = by_name_.constFind(text.mid(dash + 3).trimmed()); found != by_name_.constEnd())
+            return found.value();
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> resolve_party_from_csv(DatabaseService& db, const TradeLedger& ledger, const QString& cell)
+{
+    return PartyIndex(db, ledger).resolve(cell);
+}
+
+QHash<QString, bool> document_numbers(DatabaseService& db, const DocumentTable& table, const QString& deleted_condition)
+{
+    QHash<QString, bool> numbers;
+    db.query_each(QStringLiteral("SELECT %1, %2 FROM %3").arg(table.number_column, deleted_condition, table.table), {},
+                  [&numbers](const RowView& row) { numbers.insert(row.text(0), row.integer(1) != 0); });
+    return numbers;
 }
 
 QString _export_number(const QString& shown)
@@ -144,14 +145,23 @@ QString import_summary_text(const CsvImportResult& result, const QString& noun)
     return text;
 }
 
-CsvImportResult import_csv_rows(const QVector<QStringList>& rows,
-                                const std::function<CsvRowOutcome(const QStringList& row, int line)>& import_row)
+CsvImportResult import_csv_rows(DatabaseService& db, const QVector<QStringList>& rows,
+                                const std::function<CsvRowOutcome(const QStringList& row, int line)>& import_row,
+                                const ImportProgress& progress)
 {
     CsvImportResult result;
+    ImportSteps steps(progress, rows.size());
+    // One transaction for the file: a Cancel leaves the books as they were, and the rows are not
+    // each written to disk on their own.
+    TransactionScope whole(db);
     for (int i = 0; i < rows.size(); ++i) {
+        if (!steps.reached(i))
+            return {0, {}, true};
         const int line = i + 2;
         try {
+            TransactionScope row_scope(db);
             const CsvRowOutcome outcome = import_row(rows.at(i), line);
+            row_scope.commit();
             if (!outcome.error.isEmpty())
                 result.errors.append(outcome.error);
             else if (outcome.imported)
@@ -160,7 +170,19 @@ CsvImportResult import_csv_rows(const QVector<QStringList>& rows,
             result.errors.append(row_error(line, error_text(error)));
         }
     }
+    if (!steps.reached(rows.size()))
+        return {0, {}, true};
+    whole.commit();
     return result;
+}
+
+QString first_overlong_cell(const QVector<std::pair<QString, QString>>& cells, int limit)
+{
+    for (const auto& [name, text] : cells) {
+        if (const QString error = cell_length_error(name, text, limit); !error.isEmpty())
+            return error;
+    }
+    return QString();
 }
 
 void insert_imported_line(DatabaseService& db, const DocumentTable& table, qint64 document_id, double total,
@@ -172,7 +194,8 @@ void insert_imported_line(DatabaseService& db, const DocumentTable& table, qint6
                {document_id, QStringLiteral("Imported from CSV"), total, document_line_total(1.0, total), account_code});
 }
 
-CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout, const QVector<QStringList>& rows)
+CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout, const QVector<QStringList>& rows,
+                               const ImportProgress& progress)
 {
     const QHash<int, QString> repeated = repeated_cell_errors(rows, 0, QStringLiteral("Code"));
     QStringList columns = {QStringLiteral("name"), QStringLiteral("contact_name"), QStringLiteral("email"),
@@ -185,37 +208,56 @@ CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout
                                .arg(table, columns.join(QStringLiteral(" = ?, ")));
     const QString insert = QStringLiteral("INSERT INTO %1 (%2, code) VALUES (%3)")
                                .arg(table, columns.join(QStringLiteral(", ")), sql_marks(columns.size() + 1));
-    return import_csv_rows(rows, [&](const QStringList& row, int line) -> CsvRowOutcome {
-        if (is_blank_row(row))
-            return {};
-        const QString code = csv_cell(row, 0);
-        const QString name = csv_cell(row, 1);
-        if (const std::optional<UserMessage> refusal = layout.refusal(code, name))
-            return {false, row_error(line, refusal->text)};
-        if (repeated.contains(line))
-            return {false, row_error(line, repeated.value(line))};
-        QVariantList values = {name, csv_cell(row, 2), csv_cell(row, 3), csv_cell(row, 4)};
-        if (layout.credit_limit_column >= 0) {
-            const AmountReading limit = read_amount_cell(QStringLiteral("Credit Limit"),
-                                                         csv_cell(row, layout.credit_limit_column),
-                                                         AmountRule::NotNegative);
-            if (!limit.value)
-                return {false, row_error(line, limit.error)};
-            values << *limit.value;
-        }
-        const QString currency = csv_cell(row, layout.currency_column).isEmpty()
-                                     ? layout.empty_currency
-                                     : csv_cell(row, layout.currency_column);
-        if (db.query(QStringLiteral("SELECT code FROM currencies WHERE code = ?"), {currency}).isEmpty())
-            return {false, row_error(line, QStringLiteral("Unknown currency: ") + currency)};
-        values << currency << code;
-        // The code is the match key as written: "sup001" is not "SUP001".
-        if (!db.query(QStringLiteral("SELECT id FROM %1 WHERE code = ?").arg(table), {code}).isEmpty())
-            db.execute(update, values);
-        else
-            db.execute(insert, values);
-        return {true, QString()};
-    });
+    const QSet<QString> currencies = known_currencies(db);
+    QSet<QString> codes;
+    db.query_each(QStringLiteral("SELECT code FROM %1").arg(table), {},
+                  [&codes](const RowView& row) { codes.insert(row.text(0)); });
+    return import_csv_rows(
+        db, rows,
+        [&](const QStringList& row, int line) -> CsvRowOutcome {
+            if (is_blank_row(row))
+                return {};
+            const QString code = csv_cell(row, 0);
+            const QString name = csv_cell(row, 1);
+            if (const std::optional<UserMessage> refusal = layout.refusal(code, name))
+                return {false, row_error(line, refusal->text)};
+            if (repeated.contains(line))
+                return {false, row_error(line, repeated.value(line))};
+            QString too_long = cell_length_error(QStringLiteral("Code"), code, cell_limits::kCode);
+            if (too_long.isEmpty())
+                too_long = first_overlong_cell({{QStringLiteral("Name"), name},
+                                                {QStringLiteral("Contact"), csv_cell(row, 2)},
+                                                {QStringLiteral("Email"), csv_cell(row, 3)}},
+                                               cell_limits::kName);
+            if (too_long.isEmpty())
+                too_long = cell_length_error(QStringLiteral("Phone"), csv_cell(row, 4), cell_limits::kCode);
+            if (!too_long.isEmpty())
+                return {false, row_error(line, too_long)};
+            QVariantList values = {name, csv_cell(row, 2), csv_cell(row, 3), csv_cell(row, 4)};
+            if (layout.credit_limit_column >= 0) {
+                const AmountReading limit = read_amount_cell(QStringLiteral("Credit Limit"),
+                                                             csv_cell(row, layout.credit_limit_column),
+                                                             AmountRule::NotNegative);
+                if (!limit.value)
+                    return {false, row_error(line, limit.error)};
+                values << *limit.value;
+            }
+            const QString currency = csv_cell(row, layout.currency_column).isEmpty()
+                                         ? layout.empty_currency
+                                         : csv_cell(row, layout.currency_column);
+            if (!currencies.contains(currency))
+                return {false, row_error(line, QStringLiteral("Unknown currency: ") + echoed_cell(currency))};
+            values << currency << code;
+            // The code is the match key as written: "sup001" is not "SUP001".
+            if (codes.contains(code)) {
+                db.execute(update, values);
+            } else {
+                db.execute(insert, values);
+                codes.insert(code);
+            }
+            return {true, QString()};
+        },
+        progress);
 }
 
 QVector<QVariantList> document_export_rows(DatabaseService& db, const TradeLedger& ledger,

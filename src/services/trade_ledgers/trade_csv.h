@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/import_checks.h"
 #include "documents/user_interaction.h"
 #include "services/trade_ledgers/trade_ledger.h"
+
+#include <QHash>
 
 #include <QSet>
 #include <QString>
@@ -22,6 +25,8 @@ namespace trade {
 struct CsvImportResult {
     int imported = 0;
     QStringList errors;
+    // The user stopped the import: nothing was written.
+    bool cancelled = false;
 };
 
 // The sample file of a list: its name and two rows.
@@ -39,12 +44,31 @@ QString csv_cell(const QStringList& row, int column);
 int _column_index(const QStringList& headers, const QStringList& names, int fallback);
 
 // "YYYY-MM-DD" from a cell written day first (15/01/2026, 15-01-26, 1/1/2026) or year first
-// (2026-01-15, 2026/1/5, with a time after it); none for anything else or an impossible date.
+// (2026-01-15, 2026/1/5, with a time after it); none for anything else or an impossible date. A
+// two-digit year is the year nearest today.
 std::optional<QString> _parse_csv_date_to_iso(const QString& text);
 
-// The customer or supplier a cell names: "CODE - Name" by code, then the whole cell as a name,
-// then the part after " - " as a name; active or not. None for an empty cell or when there is none.
+// The customers or suppliers of a ledger by code and by name, read once for a whole import.
+class PartyIndex {
+public:
+    PartyIndex(DatabaseService& db, const TradeLedger& ledger);
+    // The party a cell names: "CODE - Name" by code, then the whole cell as a name, then the part
+    // after " - " as a name; active or not, the first made of a code or name. None for an empty
+    // cell or when there is none.
+    std::optional<qint64> resolve(const QString& cell) const;
+
+private:
+    QHash<QString, qint64> by_code_;
+    QHash<QString, qint64> by_name_;
+};
+
+// The same for one cell.
 std::optional<qint64> resolve_party_from_csv(DatabaseService& db, const TradeLedger& ledger, const QString& cell);
+
+// Each stored number of a document table and whether its document is deleted softly, read once
+// for an import; the import adds what it stores.
+QHash<QString, bool> document_numbers(DatabaseService& db, const DocumentTable& table,
+                                      const QString& deleted_condition);
 
 // A shown total as a plain two-decimal number ("£1,234.50" gives "1234.50"); kept as shown when
 // it is no number once "£" and commas are gone ("$12.00"); "0.00" when blank.
@@ -61,10 +85,16 @@ struct CsvRowOutcome {
     bool imported = false;
     QString error;
 };
-// Imports the rows one by one, `line` being the row's line in the file (the header is line 1);
-// an exception stops only its row, as "Row {line}: {error}".
-CsvImportResult import_csv_rows(const QVector<QStringList>& rows,
-                                const std::function<CsvRowOutcome(const QStringList& row, int line)>& import_row);
+// Imports the rows one by one, `line` being the row's line in the file (the header is line 1),
+// all in one transaction with a savepoint per row: an exception undoes and stops only its row,
+// as "Row {line}: {error}". When `progress` asks to stop, nothing is written.
+CsvImportResult import_csv_rows(DatabaseService& db, const QVector<QStringList>& rows,
+                                const std::function<CsvRowOutcome(const QStringList& row, int line)>& import_row,
+                                const ImportProgress& progress = {});
+
+// The first cell of `cells` (a column's name and its text) longer than `limit` allows, as its
+// error; empty when all fit.
+QString first_overlong_cell(const QVector<std::pair<QString, QString>>& cells, int limit);
 
 // The one line "Imported from CSV" of an imported document: quantity 1, the total as its price.
 void insert_imported_line(DatabaseService& db, const DocumentTable& table, qint64 document_id, double total,
@@ -86,7 +116,9 @@ struct PartyCsvLayout {
 // without code or name is refused as the party dialog refuses it, and so is every row of a code
 // that stands on more than one row, a negative or unreadable credit limit and an unknown
 // currency; blank rows are passed over. Errors are "Row {line}: ...".
-CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout, const QVector<QStringList>& rows);
+// Codes of at most 50 characters, names, contacts and e-mail addresses of 255, phones of 50.
+CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout, const QVector<QStringList>& rows,
+                               const ImportProgress& progress = {});
 
 // The ticked documents newest first, then by number: number, "{code} - {name}" (empty when the
 // party is gone), date, due date, total, the balance less every settlement and every counted

@@ -105,23 +105,25 @@ void BankingPage::import_csv()
     const std::optional<CsvImport> file = ImportExportHelper::import_from_csv(QString(), this);
     if (!file)
         return;
-    banking::BankImportOutcome outcome;
-    switch (banking::bank_file_kind(file->headers)) {
-    case banking::BankFileKind::Accounts:
-        outcome = banking::import_bank_accounts(*db, file->rows);
-        show_user_message(this, outcome.message);
-        load_accounts();
+    const banking::BankFileKind kind = banking::bank_file_kind(file->headers);
+    if (kind == banking::BankFileKind::Unknown) {
+        show_user_message(this, banking::unrecognised_file_message());
         return;
-    case banking::BankFileKind::Statement:
-        outcome = banking::import_bank_statement(*db, selected_account_id, file->headers, file->rows);
-        show_user_message(this, outcome.message);
-        load_transactions();
-        load_accounts();
-        return;
-    case banking::BankFileKind::Unknown:
-        break;
     }
-    show_user_message(this, banking::unrecognised_file_message());
+    ImportProgressWindow window(this);
+    const banking::BankImportOutcome outcome =
+        kind == banking::BankFileKind::Accounts
+            ? banking::import_bank_accounts(*db, file->rows, window.progress())
+            : banking::import_bank_statement(*db, selected_account_id, file->headers, file->rows, window.progress());
+    window.close();
+    if (outcome.cancelled) {
+        show_import_cancelled(this);
+        return;
+    }
+    show_user_message(this, outcome.message);
+    if (kind == banking::BankFileKind::Statement)
+        load_transactions();
+    load_accounts();
 }
 
 void BankingPage::download_sample_csv()

@@ -456,7 +456,19 @@ void ChartOfAccountsPage::import_csv()
         user_interaction().warning(this, QStringLiteral("Import Error"), QStringLiteral("No data found in CSV file."));
         return;
     }
-    const chart_of_accounts::ChartImportResult result = chart_of_accounts::import_chart_rows(*db, file->rows);
+    chart_of_accounts::ChartImportResult result;
+    try {
+        ImportProgressWindow window(this);
+        result = chart_of_accounts::import_chart_rows(*db, file->rows, window.progress());
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Import Error"),
+                                    QStringLiteral("Failed to import CSV:\n") + error_text(error));
+        return;
+    }
+    if (result.cancelled) {
+        show_import_cancelled(this);
+        return;
+    }
     show_user_message(this, chart_of_accounts::chart_import_message(result));
     _reload();
 }

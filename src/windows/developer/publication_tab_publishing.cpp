@@ -132,9 +132,15 @@ void PublicationTab::build_exe_file(bool build_installer, bool for_portable_zip)
                 return;
         }
 
+        QString demo_choice;
+        if (exe_demo_source_combo && exe_demo_source_combo->currentIndex() >= 0)
+            demo_choice = exe_demo_source_combo->currentData().toString();
+        else
+            demo_choice = page.db->get_app_setting(publication::kDemoChoiceKey, QStringLiteral("current"));
         try {
             const program_build::Checklist checklist = program_build::build_checklist(
-                package_files::plan_live_template(publication::saved_live_choice(*page.db), root), root);
+                package_files::plan_live_template(publication::saved_live_choice(*page.db), root),
+                program_build::plan_demo_source(*page.db, demo_choice, root));
             if (ui.ask_question(this, QStringLiteral("Build Checklist"), checklist.text,
                                 checklist.all_found ? UserInteraction::Answer::Yes : UserInteraction::Answer::No)
                 != UserInteraction::Answer::Yes)
@@ -186,10 +192,7 @@ void PublicationTab::build_exe_file(bool build_installer, bool for_portable_zip)
         request.mode = mode;
         request.entry_point = entry;
         request.live = *live;
-        if (exe_demo_source_combo && exe_demo_source_combo->currentIndex() >= 0)
-            request.demo_choice = exe_demo_source_combo->currentData().toString();
-        else
-            request.demo_choice = page.db->get_app_setting(publication::kDemoChoiceKey, QStringLiteral("current"));
+        request.demo_choice = demo_choice;
 
         std::unique_ptr<BusyNotice> packaging;
         const program_build::Preparation preparation =

@@ -4,6 +4,7 @@
 #include "storage/database.h"
 #include "core/error_text.h"
 #include "storage/money.h"
+#include "documents/import_export.h"
 #include "documents/user_interaction.h"
 #include "windows/inventory_listing/item_dialog.h"
 #include "widgets/action_buttons_delegate.h"
@@ -253,10 +254,15 @@ void InventoryListingPage::import_csv()
         return;
     inventory::ItemImportResult result;
     try {
-        result = inventory::import_items_csv(*db, _current_kind(), path);
+        ImportProgressWindow window(this);
+        result = inventory::import_items_csv(*db, _current_kind(), path, window.progress());
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"),
                                     QStringLiteral("Failed to import CSV:\n") + error_text(error));
+        return;
+    }
+    if (result.cancelled) {
+        show_import_cancelled(this);
         return;
     }
     load_products();

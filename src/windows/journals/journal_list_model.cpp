@@ -1,6 +1,8 @@
 #include "windows/journals/journal_list_model.h"
 
 #include "core/amount_text.h"
+#include "core/console.h"
+#include "core/error_text.h"
 #include "widgets/action_buttons_delegate.h"
 
 #include <QColor>
@@ -17,46 +19,122 @@ enum Button { Padlock, View, Edit, Copy, Delete, AccountantCsv };
 
 }  // namespace
 
-JournalListModel::JournalListModel(const QSet<qint64>& ticks, QObject* parent) : TickedRowsModel(ticks, parent) {}
-
-void JournalListModel::set_journals(const QVector<journals::JournalRecord>& journals, const Settings& settings)
+JournalListModel::JournalListModel(const QSet<qint64>& ticks, QObject* parent)
+    : QAbstractTableModel(parent), ticks_(ticks)
 {
+}
+
+void JournalListModel::set_query(std::shared_ptr<DatabaseService> db, const journals::JournalListQuery& query,
+                                 const Settings& settings)
+{
+    const qint64 count = db ? journals::count_journal_list(*db, query) : 0;
     beginResetModel();
+    db_ = std::move(db);
+    query_ = query;
     settings_ = settings;
-    rows_.clear();
-    rows_.reserve(journals.size());
-    for (const journals::JournalRecord& journal : journals) {
-        Row row;
-        row.record = journal;
-        row.shown_date = journals::journal_display_date(journal.entry_date);
-        row.locked = journals::is_locked_by(journal.entry_date, settings.closing_date);
-        row.system = journals::is_system_journal(journal.description, journal.reference);
-        row.unbalanced = journals::is_unbalanced(journal.total_debit, journal.total_credit);
-        rows_.append(std::move(row));
-    }
-    reset_order(rows_.size());
+    count_ = static_cast<int>(count);
+    blocks_.clear();
+    recent_.clear();
+    block_ends_.clear();
     endResetModel();
+}
+
+const QVector<JournalListModel::Row>& JournalListModel::_block(int block) const
+{
+    const auto kept = blocks_.constFind(block);
+    if (kept != blocks_.constEnd()) {
+        recent_.removeOne(block);
+        recent_.append(block);
+        return kept.value();
+    }
+    // From the end of the nearest block before it that was read, else from the list's start.
+    std::optional<journals::JournalListPosition> after;
+    qint64 skip = qint64(block) * kBlockRows;
+    auto end = block_ends_.lower_bound(block);
+    if (end != block_ends_.begin()) {
+        --end;
+        after = end->second;
+        skip = qint64(block - end->first - 1) * kBlockRows;
+    }
+    QVector<Row> rows;
+    try {
+        const QVector<journals::JournalRecord> records =
+            journals::load_journal_list_page(*db_, query_, after, skip, kBlockRows);
+        rows.reserve(records.size());
+        for (const journals::JournalRecord& journal : records) {
+            Row row;
+            row.record = journal;
+            row.shown_date = journals::journal_display_date(journal.entry_date);
+            row.locked = journals::is_locked_by(journal.entry_date, settings_.closing_date);
+            row.system = journals::is_system_journal(journal.description, journal.reference);
+            row.unbalanced = journals::is_unbalanced(journal.total_debit, journal.total_credit);
+            rows.append(std::move(row));
+        }
+        if (!records.isEmpty())
+            block_ends_[block] = {records.constLast().entry_date, records.constLast().id};
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error loading journals: ") + error_text(error));
+    }
+    if (recent_.size() >= kKeptBlocks)
+        blocks_.remove(recent_.takeFirst());
+    recent_.append(block);
+    return *blocks_.insert(block, std::move(rows));
+}
+
+const JournalListModel::Row& JournalListModel::_row(int row) const
+{
+    static const Row missing;
+    const QVector<Row>& block = _block(row / kBlockRows);
+    const int offset = row % kBlockRows;
+    // Rows deleted since the count leave the end of the list empty until the next fill.
+    return offset < block.size() ? block.at(offset) : missing;
+}
+
+QVector<qint64> JournalListModel::shown_ids() const
+{
+    return db_ ? journals::load_journal_list_ids(*db_, query_) : QVector<qint64>();
+}
+
+void JournalListModel::refresh_ticks()
+{
+    if (count_ > 0)
+        emit dataChanged(index(0, Tick), index(count_ - 1, Tick), {Qt::CheckStateRole});
+}
+
+int JournalListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
+
+bool JournalListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.column() != Tick || role != Qt::CheckStateRole)
+        return false;
+    emit tick_toggled(id_at(index.row()), value.toInt() == Qt::Checked);
+    return true;
 }
 
 int JournalListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 Qt::ItemFlags JournalListModel::flags(const QModelIndex& index) const
 {
-    if (index.isValid() && index.column() == Tick && index.row() < rowCount() && is_locked(index.row()))
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (index.column() == Tick && index.row() < rowCount() && is_locked(index.row()))
         return Qt::ItemIsSelectable;
-    return TickedRowsModel::flags(index);
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == Tick)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
 }
 
 QVariant JournalListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
-    const Row& row = rows_.at(position(index.row()));
+    const Row& row = _row(index.row());
     const journals::JournalRecord& journal = row.record;
     const int column = index.column();
     if (column == Tick) {
         if (role == Qt::CheckStateRole)
-            return tick_state(index.row());
+            return ticks_.contains(journal.id) ? Qt::Checked : Qt::Unchecked;
         if (role == Qt::ToolTipRole && row.locked)
             return QStringLiteral("Locked - period closed");
         return QVariant();

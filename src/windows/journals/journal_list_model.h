@@ -2,16 +2,23 @@
 
 #include "services/journals/journal_list.h"
 
-#include "widgets/ticked_rows_model.h"
-
+#include <QAbstractTableModel>
+#include <QHash>
 #include <QSet>
+#include <QVector>
 
-// The journals list's model: one row per journal of a fill, no widget or item per row, so a
-// book of a hundred thousand journals lists at once. Column 0 shows the page's tick set; the
-// Actions column is drawn by an ActionButtonsDelegate from the row's button states. What a row
-// shows is decided once per fill (its date turned round, whether it is locked or the program's
-// own); texts and colours are made only for the rows painted.
-class JournalListModel : public TickedRowsModel {
+#include <map>
+#include <memory>
+
+class DatabaseService;
+
+// The journals list's model: the rows of the journals its query picks, read from the database
+// as they are shown, a block at a time, so a book of a million journals lists at once and holds
+// only the blocks last shown. Column 0 shows the page's tick set; the Actions column is drawn by
+// an ActionButtonsDelegate from the row's button states. What a row shows is decided once per
+// block read (its date turned round, whether it is locked or the program's own); texts and
+// colours are made only for the rows painted.
+class JournalListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { Tick, Date, Reference, Description, Debit, Credit, Actions, ColumnCount };
@@ -24,18 +31,32 @@ public:
 
     explicit JournalListModel(const QSet<qint64>& ticks, QObject* parent = nullptr);
 
-    // A new fill, shown in the given order.
-    void set_journals(const QVector<journals::JournalRecord>& journals, const Settings& settings);
-    const journals::JournalRecord& journal_at(int row) const { return rows_.at(position(row)).record; }
-    qint64 id_at(int row) const override { return journal_at(row).id; }
-    bool is_locked(int row) const { return rows_.at(position(row)).locked; }
-    bool is_system(int row) const { return rows_.at(position(row)).system; }
+    // A new fill: the journals `query` picks, counted now and read as they are shown. Database
+    // errors of the count reach the caller; those of a later read leave its rows empty and are
+    // said on the console.
+    void set_query(std::shared_ptr<DatabaseService> db, const journals::JournalListQuery& query,
+                   const Settings& settings);
+    // A row's journal as it was read.
+    journals::JournalRecord journal_at(int row) const { return _row(row).record; }
+    qint64 id_at(int row) const { return _row(row).record.id; }
+    bool is_locked(int row) const { return _row(row).locked; }
+    bool is_system(int row) const { return _row(row).system; }
+    // The ids of every row, in order: one read of the ids alone.
+    QVector<qint64> shown_ids() const;
+    // Column 0 of every row again, after the tick set changed.
+    void refresh_ticks();
 
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // A locked row's tick box refuses the mouse; Select All still ticks it.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Column 0's check state: the page decides, through tick_toggled.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+signals:
+    void tick_toggled(qint64 id, bool ticked);
 
 private:
     struct Row {
@@ -45,8 +66,22 @@ private:
         bool system = false;
         bool unbalanced = false;
     };
+    // Rows per read, and the blocks kept: a few screens either side of what is shown.
+    static constexpr int kBlockRows = 200;
+    static constexpr int kKeptBlocks = 16;
+
+    const Row& _row(int row) const;
+    const QVector<Row>& _block(int block) const;
     QVariant _actions_data(const Row& row, int role) const;
 
-    QVector<Row> rows_;
+    const QSet<qint64>& ticks_;
+    std::shared_ptr<DatabaseService> db_;
+    journals::JournalListQuery query_;
     Settings settings_;
+    int count_ = 0;
+    mutable QHash<int, QVector<Row>> blocks_;
+    mutable QVector<int> recent_;  // the kept blocks, least recently used first
+    // The last journal of each block read, kept when its rows go: the next block starts after
+    // it rather than counting the list from its start.
+    mutable std::map<int, journals::JournalListPosition> block_ends_;
 };

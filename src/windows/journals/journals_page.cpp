@@ -163,8 +163,6 @@ void JournalsPage::load_latest_closing_date()
 
 void JournalsPage::load_journals()
 {
-    const bool hide = hide_system_journals_checkbox && hide_system_journals_checkbox->isChecked();
-    _journals_data = journals::load_journal_records(*db, hide);
     list_settings_.closing_date.clear();
     try {
         list_settings_.closing_date = journals::latest_closing_date(*db);
@@ -173,13 +171,15 @@ void JournalsPage::load_journals()
     }
     list_settings_.currency_sign = _currency_sign();
     list_settings_.developer_mode = parent_window && parent_window->developer_mode;
-    _refresh_journals_table();
+    _fill_table();
 }
 
-void JournalsPage::_reload()
+void JournalsPage::_reload() { _run_load([this] { load_journals(); }); }
+
+void JournalsPage::_run_load(const std::function<void()>& load)
 {
     try {
-        load_journals();
+        load();
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"),
                                     QStringLiteral("Failed to load journals:\n") + error_text(error));
@@ -195,23 +195,22 @@ QString JournalsPage::_currency_sign()
     }
 }
 
-void JournalsPage::_refresh_journals_table()
+void JournalsPage::_refresh_journals_table() { _run_load([this] { _fill_table(); }); }
+
+void JournalsPage::_fill_table()
 {
-    const QString search = search_input->text();
-    QVector<JournalRecord> shown;
-    shown.reserve(_journals_data.size());
-    for (const JournalRecord& journal : _journals_data) {
-        if (journals::journal_matches_search(journal, search))
-            shown.append(journal);
-    }
+    journals::JournalListQuery query;
+    query.hide_system = hide_system_journals_checkbox && hide_system_journals_checkbox->isChecked();
+    query.search = search_input->text();
     // Every row is built unticked.
     ticked_journals.clear();
-    journal_model->set_journals(shown, list_settings_);
+    journal_model->set_query(db, query, list_settings_);
     // Fitted to a sample of the rows (the header's precision): measuring every row of a large
     // book is slow.
     journals_table->resizeColumnsToContents();
-    export_btn->setEnabled(!shown.isEmpty());
-    export_pdf_btn->setEnabled(!shown.isEmpty());
+    const bool any = journal_model->rowCount() > 0;
+    export_btn->setEnabled(any);
+    export_pdf_btn->setEnabled(any);
 }
 
 void JournalsPage::_run_row_action(int row, int button)

@@ -29,8 +29,8 @@ public:
     JournalsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
 
     void refresh() override;
-    // Reads the journals (through the hide switch) and rebuilds the table. Database errors
-    // reach the caller.
+    // Counts the journals (through the hide switch and the search) and refills the table, whose
+    // rows are read as they are shown. Database errors reach the caller.
     virtual void load_journals();
     void load_latest_closing_date();
 
@@ -64,8 +64,6 @@ public:
     // The ids of the ticked rows, in table order.
     QVector<qint64> ticked_journal_ids() const;
 
-    // The records of the last load, in load order; the search filters these.
-    QVector<journals::JournalRecord> _journals_data;
     // The ids of the ticked rows; a fill of the table starts with none.
     QSet<qint64> ticked_journals;
 
@@ -73,7 +71,8 @@ public:
     QLineEdit* search_input = nullptr;
     QCheckBox* hide_system_journals_checkbox = nullptr;
     QTableView* journals_table = nullptr;
-    // The rows the table shows: each button works on its row's record as it was at the fill.
+    // The rows the table shows, read as they are shown: each button works on its row's record
+    // as it was read.
     JournalListModel* journal_model = nullptr;
     QPushButton* import_btn = nullptr;
     QPushButton* select_all_btn = nullptr;
@@ -98,16 +97,22 @@ public:
 
 private:
     void init_ui();
+    // The search's refill: a failure is shown in a box.
     void _refresh_journals_table();
+    // Counts the list afresh and shows it unticked; database errors reach the caller.
+    void _fill_table();
     // load_journals after a change, its failure shown in a box.
     void _reload();
+    // Runs a load, its failure shown in a box.
+    void _run_load(const std::function<void()>& load);
     void _run_row_action(int row, int button);
     // Runs an import, shows its messages and reloads the list after it stored anything; an
     // unexpected failure is shown after `error_intro`.
-    void _run_import(const QString& error_intro, const std::function<journals::ImportOutcome()>& import);
+    void _run_import(const QString& error_intro,
+                     const std::function<journals::ImportOutcome(const ImportProgress&)>& import);
     QString _currency_sign();
 
-    // What the rows show besides their records, read once per load: the search refills the
-    // table from these without a query.
+    // What the rows show besides their records, read once per load; the search asks the
+    // database for its journals with these.
     JournalListModel::Settings list_settings_;
 };

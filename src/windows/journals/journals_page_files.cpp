@@ -104,20 +104,28 @@ void JournalsPage::import_csv()
 
 void JournalsPage::import_regular_journal(const QStringList& headers, const QVector<QStringList>& data)
 {
-    _run_import(QStringLiteral("Failed to import journal entries:\n"),
-                [&] { return journals::import_regular_journal(*db, headers, data); });
+    _run_import(QStringLiteral("Failed to import journal entries:\n"), [&](const ImportProgress& progress) {
+        return journals::import_regular_journal(*db, headers, data, progress);
+    });
 }
 
-void JournalsPage::_run_import(const QString& error_intro, const std::function<journals::ImportOutcome()>& import)
+void JournalsPage::_run_import(const QString& error_intro,
+                               const std::function<journals::ImportOutcome(const ImportProgress&)>& import)
 {
     try {
-        const journals::ImportOutcome outcome = import();
+        ImportProgressWindow window(this);
+        const journals::ImportOutcome outcome = import(window.progress());
+        window.close();
+        if (outcome.cancelled) {
+            show_import_cancelled(this);
+            return;
+        }
         for (const UserMessage& message : outcome.messages)
             show_user_message(this, message);
         if (outcome.imported > 0)
             _reload();
     } catch (const std::exception& error) {
-        // Groups stored before the failure stay, so the list shows them.
+        // The file's transaction is undone; the list is read again all the same.
         user_interaction().critical(this, QStringLiteral("Import Error"), error_intro + error_text(error));
         _reload();
     }
@@ -143,8 +151,9 @@ void JournalsPage::import_accountant_ye_journal(const QStringList& headers, cons
                                     QStringLiteral("Failed to import Accountant YE Journal:\n") + error_text(error));
         return;
     }
-    _run_import(QStringLiteral("Failed to import Accountant YE Journal:\n"),
-                [&] { return journals::import_accountant_ye_journal(*db, headers, data); });
+    _run_import(QStringLiteral("Failed to import Accountant YE Journal:\n"), [&](const ImportProgress& progress) {
+        return journals::import_accountant_ye_journal(*db, headers, data, progress);
+    });
 }
 
 void JournalsPage::export_single_accountant_ye_journal(qint64 journal_id)

@@ -23,9 +23,9 @@ TableRows listed_rows(const QTableWidget* table, const QVector<int>& date_cells,
 CsvExchangeDescription purchase_exchange(PurchaseLedgerPage* page)
 {
     const auto documents = [page](purchase::PurchaseCsvKind kind, bool repairs) {
-        return [page, kind, repairs](const CsvImport& file) {
-            const trade::CsvImportResult result = purchase::import_documents(*page->db, kind, file.rows);
-            if (repairs)
+        return [page, kind, repairs](const CsvImport& file, const ImportProgress& progress) {
+            const trade::CsvImportResult result = purchase::import_documents(*page->db, kind, file.rows, progress);
+            if (repairs && !result.cancelled)
                 purchase::ask_for_bill_repairs(*page->db);
             return result;
         };
@@ -37,7 +37,9 @@ CsvExchangeDescription purchase_exchange(PurchaseLedgerPage* page)
         return rows_or_warning(page, purchase::supplier_export_rows(*page->db),
                                QStringLiteral("No suppliers to export."));
     };
-    suppliers.import = [page](const CsvImport& file) { return purchase::import_suppliers(*page->db, file.rows); };
+    suppliers.import = [page](const CsvImport& file, const ImportProgress& progress) {
+        return purchase::import_suppliers(*page->db, file.rows, progress);
+    };
     suppliers.sample = purchase::supplier_csv_sample;
     CsvExchangeTab bills{QStringLiteral("Bills"), QStringLiteral("bill"), QStringLiteral("Purchase Ledger - Bills"),
                          purchase::bill_csv_headers};

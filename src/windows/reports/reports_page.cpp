@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
@@ -66,6 +67,7 @@ ReportsPage::ReportsPage(std::shared_ptr<DatabaseService> db_service, MainWindow
 
     connect(from_date, &QDateEdit::dateChanged, this, [this] { _reload([this] { on_date_changed(); }); });
     connect(to_date, &QDateEdit::dateChanged, this, [this] { _reload([this] { on_date_changed(); }); });
+    dates_wired_ = true;
 }
 
 void ReportsPage::init_ui()
@@ -372,9 +374,17 @@ void ReportsPage::update_year_period()
 
 void ReportsPage::_set_dates(const QDate& from, const QDate& to)
 {
-    // Each date that changes reloads the current tab.
-    from_date->setDate(from);
-    to_date->setDate(to);
+    // Both dates move together and the current tab reloads once: one date at a time would
+    // build a report for a period nobody asked for.
+    const bool changed = from_date->date() != from || to_date->date() != to;
+    {
+        const QSignalBlocker from_blocker(from_date);
+        const QSignalBlocker to_blocker(to_date);
+        from_date->setDate(from);
+        to_date->setDate(to);
+    }
+    if (changed && dates_wired_)
+        _reload([this] { on_date_changed(); });
 }
 
 void ReportsPage::previous_year()

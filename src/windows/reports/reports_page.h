@@ -2,6 +2,7 @@
 
 #include "services/reports/balance_sheet_analysis.h"
 #include "services/reports/report_export.h"
+#include "storage/opening_state.h"
 #include "windows/base_page.h"
 
 #include <QDate>
@@ -194,6 +195,20 @@ private:
     std::optional<reports::BalanceSheetShown> bs_out_of_balance_;
     // Whether a report has been built since the page was made: the first showing builds one.
     bool built_ = false;
+    // What the General Ledger tab was last built from. A reload with the same database, data,
+    // period and option shows it again as a new build would (every row, all closed) without
+    // building it: a year of a large book takes a while, and the year buttons, a refresh and a
+    // return to the tab all reload it.
+    struct LedgerBuilt {
+        const DatabaseService* db = nullptr;
+        DataVersion version;
+        QString from;
+        QString to;
+        bool period_balances_only = false;
+    };
+    std::optional<LedgerBuilt> gl_built_;
+    // Set once the date fields reload the report themselves.
+    bool dates_wired_ = false;
     // A refresh_all under way: the "Processing" notice lets queued events run, the first
     // showing's deferred build among them, which would build the same report again inside it.
     bool refreshing_ = false;

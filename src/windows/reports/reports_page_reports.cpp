@@ -11,6 +11,7 @@
 #include "widgets/column_fit.h"
 #include "widgets/report_tree_model.h"
 #include "core/console.h"
+#include "storage/opening_state.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 
@@ -24,9 +25,22 @@
 void ReportsPage::load_general_ledger()
 {
     selected_gl_rows.clear();
+    const LedgerBuilt wanted{db.get(), data_version(*db), _from_text(), _to_text(), period_balances_only};
+    if (gl_built_ && gl_built_->db == wanted.db && gl_built_->version == wanted.version &&
+        gl_built_->from == wanted.from && gl_built_->to == wanted.to &&
+        gl_built_->period_balances_only == wanted.period_balances_only) {
+        // Shown as a new build would show it: every row, every account closed.
+        reports::filter_rows(gl_model->tree(), QString());
+        gl_model->apply_to(gl_table);
+        gl_table->collapseAll();
+        update_gl_account_count();
+        update_report_headers();
+        return;
+    }
     // Every figure is gathered before the tree changes: a failure leaves the last report shown.
     reports::GeneralLedgerReport report =
-        reports::build_general_ledger(*db, _from_text(), _to_text(), period_balances_only, reports::LedgerRows::Deferred);
+        reports::build_general_ledger(db, _from_text(), _to_text(), period_balances_only, reports::LedgerRows::Deferred);
+    gl_built_ = wanted;
     gl_model->set_tree(std::move(report.tree));
     gl_balance_indicator->setText(report.indicator_text);
     gl_balance_indicator->setStyleSheet(report.indicator_style);

@@ -41,9 +41,11 @@ void ask_for_document_repairs(DatabaseService& db)
 CsvExchangeDescription sales_exchange(SalesLedgerPage* page)
 {
     const auto documents = [page](sales::CsvDocumentKind kind) {
-        return [page, kind](const CsvImport& file) {
-            const trade::CsvImportResult result = sales::import_documents(*page->db, kind, file.headers, file.rows);
-            ask_for_document_repairs(*page->db);
+        return [page, kind](const CsvImport& file, const ImportProgress& progress) {
+            const trade::CsvImportResult result =
+                sales::import_documents(*page->db, kind, file.headers, file.rows, progress);
+            if (!result.cancelled)
+                ask_for_document_repairs(*page->db);
             return result;
         };
     };
@@ -53,7 +55,9 @@ CsvExchangeDescription sales_exchange(SalesLedgerPage* page)
     customers.rows = [page](bool) {
         return rows_or_warning(page, sales::customer_export_rows(*page->db), QStringLiteral("No customers to export."));
     };
-    customers.import = [page](const CsvImport& file) { return sales::import_customers(*page->db, file.rows); };
+    customers.import = [page](const CsvImport& file, const ImportProgress& progress) {
+        return sales::import_customers(*page->db, file.rows, progress);
+    };
     customers.reload = [page] { page->load_customers(); };
     customers.reload_always = true;
     customers.sample = sales::customer_csv_sample;

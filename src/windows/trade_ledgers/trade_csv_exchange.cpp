@@ -89,7 +89,13 @@ void import_tab_csv(QWidget* page, const CsvExchangeDescription& exchange, const
             user_interaction().information(page, QStringLiteral("Import CSV"), exchange.import_not_available);
             return;
         }
-        const trade::CsvImportResult result = tab->import(*file);
+        ImportProgressWindow window(page);
+        const trade::CsvImportResult result = tab->import(*file, window.progress());
+        window.close();
+        if (result.cancelled) {
+            show_import_cancelled(page);
+            return;
+        }
         user_interaction().information(page, QStringLiteral("Import Complete"),
                                        trade::import_summary_text(result, tab->noun));
         if (exchange.after_import)

@@ -27,8 +27,9 @@ struct CsvExchangeTab {
     // The rows to export, or none after the message saying why; `for_csv` asks for plain dates
     // and totals.
     std::function<std::optional<TableRows>(bool for_csv)> rows{};
-    // Imports a file's rows, asking for the repairs that what came in may need.
-    std::function<trade::CsvImportResult(const CsvImport& file)> import{};
+    // Imports a file's rows, telling `progress` how far it got, and asks for the repairs that
+    // what came in may need.
+    std::function<trade::CsvImportResult(const CsvImport& file, const ImportProgress& progress)> import{};
     // Reloads the tab's list after an import that stored anything, or after any when `reload_always`.
     std::function<void()> reload{};
     bool reload_always = false;

@@ -297,21 +297,24 @@ TEST(JournalListRules, TheHideSwitchQueryAgreesWithTheHiddenTest)
     const QVector<LedgerBook::Line> lines = {{LedgerBook::rent(), 5.0, 0.0, "x"}, {LedgerBook::sales(), 0.0, 5.0, "x"}};
     const std::pair<const char*, const char*> journals_written[] = {
         {"Payroll", "Payroll"}, {"receipt of deposit", "DEP-1"}, {"Accrual", "ADJ-7"},
-        {"Accrual", "ct"},     {"[System] Sales Invoice", "INV-1"}, {"Accrual", "CT"},
+        {"Accrual", "ct"},     {"[System] Sales Invoice", "INV-1"}, {"Receipt", "Receipt"},
+        {"ÉTÉ", "İNV-1"},      {"Accrual", "bt-9"},                 {"Accrual", "CT"},
     };
     for (const auto& [description, reference] : journals_written)
         book.add_journal(QStringLiteral("2024-01-15"), lines, QString::fromUtf8(reference), QString::fromUtf8(description));
     book.add_journal(QStringLiteral("2024-01-16"), {}, QStringLiteral("EMPTY"), QStringLiteral("No lines"));
+    book.db().execute(QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description) "
+                                     "VALUES ('2024-01-14', NULL, NULL)"));
 
     const QVector<journals::JournalRecord> all = journals::load_journal_records(book.db(), false);
-    ASSERT_EQ(all.size(), 7);
+    ASSERT_EQ(all.size(), 11);
     EXPECT_EQ(all.first().reference, QStringLiteral("EMPTY"));  // newest date first
     EXPECT_DOUBLE_EQ(all.first().total_debit, 0.0);
     EXPECT_EQ(all[1].reference, QStringLiteral("CT"));  // then newest id
     QStringList shown;
     for (const journals::JournalRecord& record : journals::load_journal_records(book.db(), true))
         shown.append(record.reference);
-    EXPECT_EQ(shown, (QStringList{"EMPTY", "ct", "ADJ-7"}));
+    EXPECT_EQ(shown, (QStringList{"EMPTY", "İNV-1", "Receipt", "ct", "ADJ-7", ""}));
 }
 
 TEST(JournalListRules, SearchFindsDatesInBothFormsAndCopiesGetTheirReference)

@@ -1,0 +1,361 @@
+// Times every CSV import at 50,000 rows, each from a file on disk through the one reader of
+// imported files into a fresh copy of a book of 300 customers, 300 suppliers, 1,000 invoices,
+// 1,000 bills and one bank account: the chart of accounts, journals, items, customers, invoices,
+// estimates, credit notes, suppliers, bills, purchase orders, debit notes, bank accounts and a
+// bank statement. Run: build/bench/bench_imports
+#include "bench_main.h"
+#include "core/csv_reader.h"
+#include "installation/database_files.h"
+#include "services/banking/bank_accounts.h"
+#include "services/banking/bank_files.h"
+#include "services/chart_of_accounts/chart_csv.h"
+#include "services/inventory/items_csv.h"
+#include "services/journals/journal_csv.h"
+#include "services/purchase/bill_journal.h"
+#include "services/purchase/purchase_csv.h"
+#include "services/sales/sales_csv.h"
+#include "storage/database.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 50000;
+
+QString base_path;
+qint64 bank_account_id = 0;
+QStringList journal_accounts;
+
+QString day(int offset) { return QDate(2026, 1, 1).addDays(offset % 330).toString(QStringLiteral("yyyy-MM-dd")); }
+QString numbered(const char* prefix, int n, int width = 5)
+{
+    return QString::fromLatin1(prefix) + QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
+}
+
+void build_book(DatabaseService& db)
+{
+    base_path = db.db_path();
+    TransactionScope scope(db);
+    for (int i = 1; i <= 300; ++i) {
+        db.execute(QStringLiteral("INSERT INTO customers (code, name, currency) VALUES (?, ?, 'GBP')"),
+                   {numbered("C", i, 4), QStringLiteral("Customer %1 Ltd").arg(i)});
+        db.execute(QStringLiteral("INSERT INTO suppliers (code, name, currency) VALUES (?, ?, 'GBP')"),
+                   {numbered("S", i, 4), QStringLiteral("Supplier %1 Ltd").arg(i)});
+    }
+    for (int i = 1; i <= 1000; ++i) {
+        const qint64 invoice = db.execute_return_id(
+            QStringLiteral("INSERT INTO sales_invoices (invoice_number, customer_id, invoice_date, due_date, subtotal, "
+                           "total, currency) VALUES (?, ?, ?, ?, 100, 100, 'GBP')"),
+            {numbered("OLD-", i), 1 + i % 300, day(i), day(i + 30)});
+        db.execute(QStringLiteral("INSERT INTO sales_invoice_lines (invoice_id, description, quantity, unit_price, "
+                                  "total) VALUES (?, 'Work', 1, 100, 100)"),
+                   {invoice});
+        const qint64 bill = db.execute_return_id(
+            QStringLiteral("INSERT INTO purchase_bills (bill_number, supplier_id, bill_date, due_date, subtotal, total, "
+                           "currency, status) VALUES (?, ?, ?, ?, 100, 100, 'GBP', 'Outstanding')"),
+            {numbered("OLDB", i, 6), 1 + i % 300, day(i), day(i + 30)});
+        db.execute(QStringLiteral("INSERT INTO purchase_bill_lines (bill_id, description, quantity, unit_price, total, "
+                                  "account_code) VALUES (?, 'Goods', 1, 100, 100, '2045')"),
+                   {bill});
+        purchase::write_bill_journal(db, bill);
+    }
+    scope.commit();
+    bank_account_id = add_bank_account(db, {QStringLiteral("Current"), QStringLiteral("1234"), QStringLiteral("Bank"),
+                                             QStringLiteral("GBP")})
+                          .account_id;
+    // Two active accounts of the chart that take manual journals.
+    db.query_each(QStringLiteral("SELECT code FROM chart_of_accounts WHERE is_active = 1 AND category = 'Admin "
+                                 "Expenses' ORDER BY code LIMIT 2"),
+                  {}, [](const RowView& row) { journal_accounts << row.text(0); });
+}
+
+// The file of the rows, written once per import kind beside the book.
+QString write_file(const QString& name, const QVector<QStringList>& records)
+{
+    const QString path = QFileInfo(base_path).dir().filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(format_csv(records).toUtf8());
+    return path;
+}
+
+// Runs `import` on a fresh copy of the book for each iteration; only the reading of the file and
+// the import are timed.
+void time_import(benchmark::State& state, const QString& file,
+                 const std::function<void(DatabaseService&, const QVector<QStringList>& records)>& import)
+{
+    const QString copy = QFileInfo(base_path).dir().filePath(QStringLiteral("copy.db"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(copy);
+        copy_database_file(base_path, copy);
+        auto db = std::make_unique<DatabaseService>(QStringLiteral("copy.db"), QFileInfo(base_path).path());
+        state.ResumeTiming();
+        const ImportFileReading reading = read_import_file(file, ImportText::Utf8OrWindows1252);
+        if (reading.state != ImportFileReading::State::Read) {
+            state.SkipWithError(reading.message.toStdString().c_str());
+            break;
+        }
+        import(*db, reading.records);
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+}
+
+QVector<QStringList> rows_of(const QVector<QStringList>& records) { return records.mid(1); }
+
+void check_imported(benchmark::State& state, int imported, int errors)
+{
+    state.counters["imported"] = imported;
+    state.counters["refused"] = errors;
+}
+
+void BM_ChartOfAccounts(benchmark::State& state)
+{
+    // The ranges hold 6,500 codes: those rows go in or update; the rest carry codes that are no
+    // numbers and are refused.
+    static const QString file = [] {
+        QVector<QStringList> records{chart_of_accounts::chart_csv_headers()};
+        for (int i = 0; i < kRows; ++i)
+            records.append({i < 6500 ? QString::number(1000 + i) : numbered("X", i), QStringLiteral("Account %1").arg(i),
+                            QString(), QString(), QString(), QStringLiteral("Yes"), QStringLiteral("No")});
+        return write_file(QStringLiteral("chart.csv"), records);
+    }();
+    time_import(state, file, [&](DatabaseService& db, const QVector<QStringList>& records) {
+        const auto result = chart_of_accounts::import_chart_rows(db, rows_of(records));
+        check_imported(state, result.imported, result.errors.size());
+    });
+}
+
+void BM_Journals(benchmark::State& state)
+{
+    static const QString file = [] {
+        QVector<QStringList> records{journals::journal_csv_headers()};
+        for (int i = 0; i < kRows; ++i) {
+            const int journal = i / 2;
+            const bool debit = i % 2 == 0;
+            records.append({QDate::fromString(day(journal), QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd/MM/yyyy")),
+                            numbered("J", journal), QStringLiteral("Accrual %1").arg(journal),
+                            journal_accounts.value(debit ? 0 : 1), QString(), QStringLiteral("Line"),
+                            debit ? QStringLiteral("125.50") : QStringLiteral("0.00"),
+                            debit ? QStringLiteral("0.00") : QStringLiteral("125.50")});
+        }
+        return write_file(QStringLiteral("journals.csv"), records);
+    }();
+    time_import(state, file, [&](DatabaseService& db, const QVector<QStringList>& records) {
+        const auto outcome = journals::import_regular_journal(db, records.first(), rows_of(records));
+        check_imported(state, outcome.imported, 0);
+    });
+}
+
+void BM_Items(benchmark::State& state)
+{
+    static const QString file = [] {
+        QVector<QStringList> records{inventory::item_csv_headers()};
+        for (int i = 0; i < kRows; ++i)
+            records.append({numbered("P", i), QStringLiteral("Product %1").arg(i), QStringLiteral("A product"),
+                            QStringLiteral("12.50"), QString()});
+        return write_file(QStringLiteral("items.csv"), records);
+    }();
+    const QString copy = QFileInfo(base_path).dir().filePath(QStringLiteral("copy.db"));
+    // The item import reads its file itself.
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(copy);
+        copy_database_file(base_path, copy);
+        auto db = std::make_unique<DatabaseService>(QStringLiteral("copy.db"), QFileInfo(base_path).path());
+        state.ResumeTiming();
+        const auto result = inventory::import_items_csv(*db, inventory::ItemKind::Product, file);
+        check_imported(state, result.imported, result.errors.size());
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+}
+
+template <typename Import>
+void time_trade(benchmark::State& state, const QString& file, Import import)
+{
+    time_import(state, file, [&](DatabaseService& db, const QVector<QStringList>& records) {
+        const trade::CsvImportResult result = import(db, records);
+        check_imported(state, result.imported, result.errors.size());
+    });
+}
+
+void BM_Customers(benchmark::State& state)
+{
+    static const QString file = [] {
+        QVector<QStringList> records{sales::customer_csv_headers};
+        for (int i = 0; i < kRows; ++i)
+            records.append({numbered("NC", i), QStringLiteral("New Customer %1").arg(i), QStringLiteral("Ann"),
+                            QStringLiteral("ann@example.com"), QStringLiteral("020 1234"), QStringLiteral("1000.00"),
+                            QStringLiteral("GBP")});
+        return write_file(QStringLiteral("customers.csv"), records);
+    }();
+    time_trade(state, file, [](DatabaseService& db, const QVector<QStringList>& records) {
+        return sales::import_customers(db, rows_of(records));
+    });
+}
+
+QString customer_cell(int i) { return numbered("C", 1 + i % 300, 4) + QStringLiteral(" - Customer %1 Ltd").arg(1 + i % 300); }
+QString supplier_cell(int i) { return numbered("S", 1 + i % 300, 4) + QStringLiteral(" - Supplier %1 Ltd").arg(1 + i % 300); }
+
+void BM_Invoices(benchmark::State& state)
+{
+    static const QString file = [] {
+        QVector<QStringList> records{sales::invoice_csv_headers};
+        for (int i = 0; i < kRows; ++i)
+            records.append({numbered("INV-", i + 1), customer_cell(i), day(i), day(i + 30), QStringLiteral("250.00"),
+                            QStringLiteral("250.00"), QStringLiteral("Draft"), QStringLiteral("GBP"), QString()});
+        return write_file(QStringLiteral("invoices.csv"), records);
+    }();
+    time_trade(state, file, [](DatabaseService& db, const QVector<QStringList>& records) {
+        return sales::import_documents(db, sales::CsvDocumentKind::Invoice, records.first(), rows_of(records));
+    });
+}
+
+void BM_Estimates(benchmark::State& state)
+{
+    static const QString file = [] {
+        QVector<QStringList> records{sales::estimate_csv_headers};
+        for (int i = 0; i < kRows; ++i)
+            records.append({numbered("EST-", i + 1), customer_cell(i), day(i), day(i + 30), QStringLiteral("250.00"),
+                            QStringLiteral("Draft"), QStringLiteral("GBP")});
+        return write_file(QStringLiteral("estimates.csv"), records);
+    }();
+    time_trade(state, file, [](DatabaseService& db, const QVector<QStringList>& records) {
+        return sales::import_documents(db, sales::CsvDocumentKind::Estimate, records.first(), rows_of(records));
+    });
+}
+
+void BM_CreditNotes(benchmark::State& state)
+{
+    static const QString file = [] {
+        QVector<QStringList> records{sales::credit_note_csv_headers};
+        for (int i = 0; i < kRows; ++i)
+            records.append({numbered("CN-", i + 1), numbered("OLD-", 1 + i % 1000), customer_cell(i), day(i),
+                            QStringLiteral("1.00"), QStringLiteral("Draft"), QStringLiteral("GBP")});
+        return write_file(QStringLiteral("credit_notes.csv"), records);
+    }();
+    time_trade(state, file, [](DatabaseService& db, const QVector<QStringList>& records) {
+        return sales::import_documents(db, sales::CsvDocumentKind::CreditNote, records.first(), rows_of(records));
+    });
+}
+
+void BM_Suppliers(benchmark::State& state)
+{
+    static const QString file = [] {
+        QVector<QStringList> records{purchase::supplier_csv_headers};
+        for (int i = 0; i < kRows; ++i)
+            records.append({numbered("NS", i), QStringLiteral("New Supplier %1").arg(i), QStringLiteral("Bob"),
+                            QStringLiteral("bob@example.com"), QStringLiteral("020 5678"), QStringLiteral("GBP")});
+        return write_file(QStringLiteral("suppliers.csv"), records);
+    }();
+    time_trade(state, file, [](DatabaseService& db, const QVector<QStringList>& records) {
+        return purchase::import_suppliers(db, rows_of(records));
+    });
+}
+
+void BM_Bills(benchmark::State& state)
+{
+    static const QString file = [] {
+        QVector<QStringList> records{purchase::bill_csv_headers};
+        for (int i = 0; i < kRows; ++i)
+            records.append({numbered("BILL", i + 1, 6), supplier_cell(i), day(i), day(i + 30), QStringLiteral("80.00"),
+                            QStringLiteral("80.00"), QStringLiteral("Unpaid"), QStringLiteral("GBP"), QString()});
+        return write_file(QStringLiteral("bills.csv"), records);
+    }();
+    time_trade(state, file, [](DatabaseService& db, const QVector<QStringList>& records) {
+        return purchase::import_documents(db, purchase::PurchaseCsvKind::Bill, rows_of(records));
+    });
+}
+
+void BM_PurchaseOrders(benchmark::State& state)
+{
+    static const QString file = [] {
+        QVector<QStringList> records{purchase::purchase_order_csv_headers};
+        for (int i = 0; i < kRows; ++i)
+            records.append({numbered("PO", i + 1, 6), supplier_cell(i), day(i), day(i + 30), QStringLiteral("80.00"),
+                            QStringLiteral("Draft")});
+        return write_file(QStringLiteral("orders.csv"), records);
+    }();
+    time_trade(state, file, [](DatabaseService& db, const QVector<QStringList>& records) {
+        return purchase::import_documents(db, purchase::PurchaseCsvKind::PurchaseOrder, rows_of(records));
+    });
+}
+
+void BM_DebitNotes(benchmark::State& state)
+{
+    static const QString file = [] {
+        QVector<QStringList> records{purchase::debit_note_csv_headers};
+        for (int i = 0; i < kRows; ++i)
+            records.append({numbered("DN-", i + 1), numbered("OLDB", 1 + i % 1000, 6), supplier_cell(i), day(i),
+                            QStringLiteral("1.00"), QStringLiteral("Draft")});
+        return write_file(QStringLiteral("debit_notes.csv"), records);
+    }();
+    time_trade(state, file, [](DatabaseService& db, const QVector<QStringList>& records) {
+        return purchase::import_documents(db, purchase::PurchaseCsvKind::DebitNote, rows_of(records));
+    });
+}
+
+void BM_BankAccounts(benchmark::State& state)
+{
+    // Bank & Cash has under 500 free codes: the rows after them are refused.
+    static const QString file = [] {
+        QVector<QStringList> records{banking::accounts_sample().headers};
+        for (int i = 0; i < kRows; ++i)
+            records.append({QStringLiteral("Account %1").arg(i), QString::number(10000000 + i), QStringLiteral("HSBC"),
+                            QStringLiteral("100.00"), QStringLiteral("GBP")});
+        return write_file(QStringLiteral("bank_accounts.csv"), records);
+    }();
+    time_import(state, file, [&](DatabaseService& db, const QVector<QStringList>& records) {
+        const auto outcome = banking::import_bank_accounts(db, rows_of(records));
+        check_imported(state, outcome.imported, outcome.errors);
+    });
+}
+
+void BM_BankStatement(benchmark::State& state)
+{
+    static const QString file = [] {
+        QVector<QStringList> records{banking::transactions_sample().headers};
+        for (int i = 0; i < kRows; ++i)
+            records.append({QDate::fromString(day(i), QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd/MM/yyyy")),
+                            QStringLiteral("Payment %1").arg(i), i % 2 ? QStringLiteral("12.00") : QString(),
+                            i % 2 ? QString() : QStringLiteral("7.50"), QString(), QString()});
+        return write_file(QStringLiteral("statement.csv"), records);
+    }();
+    time_import(state, file, [&](DatabaseService& db, const QVector<QStringList>& records) {
+        const auto outcome = banking::import_bank_statement(db, bank_account_id, records.first(), rows_of(records));
+        check_imported(state, outcome.imported, outcome.errors);
+    });
+}
+
+}  // namespace
+
+BENCHMARK(BM_ChartOfAccounts)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Journals)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Items)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Customers)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Invoices)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Estimates)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CreditNotes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Suppliers)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Bills)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PurchaseOrders)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DebitNotes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BankAccounts)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BankStatement)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    return run_benchmarks(argc, argv, QStringLiteral("bench_imports.db"), build_book);
+}
