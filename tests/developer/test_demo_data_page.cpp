@@ -5,6 +5,7 @@
 #include "installation/database_opener.h"
 #include "services/demo_snapshot/demo_snapshot.h"
 #include "storage/database.h"
+#include "support/demo_data_tab_driver.h"
 #include "support/dialog_driver.h"
 #include "support/fixtures.h"
 #include "support/modal_dialogs.h"
@@ -39,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::DemoDataTabDriver;
 using testing_support::ModalDialogDriver;
 using testing_support::click;
 using testing_support::PageCallLog;
@@ -63,13 +65,14 @@ protected:
         page = std::make_unique<DeveloperPage>(window->db, window.get());
         for (QTimer* timer : {page->categories_load_timer, page->branding_load_timer, page->visual_period_timer})
             timer->stop();
-        page->demo_data_tab().generator_factory = [this](DatabaseService& db) {
+        demo_data().generator_factory() = [this](DatabaseService& db) {
             return std::make_unique<RecordingGenerator>(generated, &db, failing_module);
         };
         log.clear();
     }
 
     DatabaseService& db() { return *window->db; }
+    DemoDataTabDriver demo_data() { return DemoDataTabDriver(page->demo_data_tab()); }
     void open_tab(const QString& title)
     {
         // Away first, so the tab's loaders run even when it is the current one.
@@ -106,8 +109,8 @@ protected:
 
 TEST_F(DemoDataPageTest, TheSavedRangeLoadsInEitherFormAndTheEndNeverPrecedesTheStart)
 {
-    EXPECT_EQ(page->demo_data_tab().start_date_input->date(), QDate::currentDate().addDays(-365));
-    EXPECT_EQ(page->demo_data_tab().end_date_input->date(), QDate::currentDate());
+    EXPECT_EQ(demo_data().start_date_input()->date(), QDate::currentDate().addDays(-365));
+    EXPECT_EQ(demo_data().end_date_input()->date(), QDate::currentDate());
     page->demo_data_tab().load_date_range();
     EXPECT_TRUE(ui.saw(Kind::Information, "No Saved Date Range", "No saved date range found."));
 
@@ -120,28 +123,28 @@ TEST_F(DemoDataPageTest, TheSavedRangeLoadsInEitherFormAndTheEndNeverPrecedesThe
                  {"01/01/2024", "31/12/2024", QDate(2024, 1, 1), QDate(2024, 12, 31)},
                  {"31/12/2024", "01/01/2024", QDate(2024, 12, 31), QDate(2024, 12, 31)}};
     for (const auto& c : cases) {
-        page->demo_data_tab().start_date_input->setDate(QDate(2000, 1, 1));
-        page->demo_data_tab().end_date_input->setDate(QDate(2000, 1, 2));
+        demo_data().start_date_input()->setDate(QDate(2000, 1, 1));
+        demo_data().end_date_input()->setDate(QDate(2000, 1, 2));
         db().set_app_settings({{"demo_data_start_date", c.start}, {"demo_data_end_date", c.end}});
         ui.clear();
         page->demo_data_tab().load_date_range();
-        EXPECT_EQ(page->demo_data_tab().start_date_input->date(), c.shown_start) << c.start;
-        EXPECT_EQ(page->demo_data_tab().end_date_input->date(), c.shown_end) << c.start;
+        EXPECT_EQ(demo_data().start_date_input()->date(), c.shown_start) << c.start;
+        EXPECT_EQ(demo_data().end_date_input()->date(), c.shown_end) << c.start;
         EXPECT_TRUE(ui.saw(Kind::Information, "Date Range Loaded", "Date range loaded successfully!\n\nStart Date: ")) << c.start;
     }
     db().set_app_setting("demo_data_end_date", "someday");
     ui.clear();
     page->demo_data_tab().load_date_range();
     EXPECT_TRUE(ui.saw(Kind::Warning, "Error", "Failed to load date range:\n"));
-    EXPECT_EQ(page->demo_data_tab().end_date_input->date(), QDate(2024, 12, 31));
+    EXPECT_EQ(demo_data().end_date_input()->date(), QDate(2024, 12, 31));
 
-    page->demo_data_tab().start_date_input->setDate(QDate(2025, 2, 1));
-    EXPECT_EQ(page->demo_data_tab().end_date_input->date(), QDate(2025, 2, 1));
-    page->demo_data_tab().end_date_input->setDate(QDate(2025, 1, 1));
-    EXPECT_EQ(page->demo_data_tab().end_date_input->date(), QDate(2025, 2, 1));
+    demo_data().start_date_input()->setDate(QDate(2025, 2, 1));
+    EXPECT_EQ(demo_data().end_date_input()->date(), QDate(2025, 2, 1));
+    demo_data().end_date_input()->setDate(QDate(2025, 1, 1));
+    EXPECT_EQ(demo_data().end_date_input()->date(), QDate(2025, 2, 1));
 
     ui.clear();
-    page->demo_data_tab().start_date_input->setDate(QDate(2023, 4, 5));
+    demo_data().start_date_input()->setDate(QDate(2023, 4, 5));
     click(page.get(), "💾 Save Date Range");
     EXPECT_EQ(db().get_app_setting("demo_data_start_date"), "2023-04-05");
     EXPECT_TRUE(ui.saw(Kind::Information, "Date Range Saved", "Date range saved successfully!\n\nStart Date: 05/04/2023\n"));
@@ -151,20 +154,20 @@ TEST_F(DemoDataPageTest, OpeningTheTabLoadsTheListsAndTheStoredQuantities)
 {
     db().set_app_settings({{"demo_products_qty", "7"}, {"demo_services_qty", "0"}, {"demo_customers_qty", "lots"},
                            {"demo_suppliers_qty", "5"}, {"demo_bank_accounts_qty", "500"}});
-    page->demo_data_tab().quantity_spin("bank_accounts")->setValue(2);
+    demo_data().quantity_spin("bank_accounts")->setValue(2);
     open_tab("Demo Data");
-    EXPECT_EQ(page->demo_data_tab().quantity_spin("products")->value(), 7);
-    EXPECT_EQ(page->demo_data_tab().quantity_spin("services")->value(), 1);
-    EXPECT_EQ(page->demo_data_tab().quantity_spin("customers")->value(), 10);
-    EXPECT_EQ(page->demo_data_tab().quantity_spin("suppliers")->value(), 10);
-    EXPECT_EQ(page->demo_data_tab().quantity_spin("bank_accounts")->value(), 2);  // after the unreadable key: left alone
+    EXPECT_EQ(demo_data().quantity_spin("products")->value(), 7);
+    EXPECT_EQ(demo_data().quantity_spin("services")->value(), 1);
+    EXPECT_EQ(demo_data().quantity_spin("customers")->value(), 10);
+    EXPECT_EQ(demo_data().quantity_spin("suppliers")->value(), 10);
+    EXPECT_EQ(demo_data().quantity_spin("bank_accounts")->value(), 2);  // after the unreadable key: left alone
     db().set_app_setting("demo_customers_qty", "3");
     open_tab("Demo Data");
-    EXPECT_EQ(page->demo_data_tab().quantity_spin("bank_accounts")->value(), 100);
-    EXPECT_EQ(page->demo_data_tab().bank_account_combo->currentText(), "-- Select Bank Account --");
-    EXPECT_EQ(page->demo_data_tab().bank_currency_combo->currentText(), "GBP");
-    EXPECT_EQ(page->demo_data_tab().products_nominal_list->selectedItems().size(), 1);
-    EXPECT_TRUE(page->demo_data_tab().nominal_code_list->selectedItems().isEmpty());
+    EXPECT_EQ(demo_data().quantity_spin("bank_accounts")->value(), 100);
+    EXPECT_EQ(demo_data().bank_account_combo()->currentText(), "-- Select Bank Account --");
+    EXPECT_EQ(demo_data().bank_currency_combo()->currentText(), "GBP");
+    EXPECT_EQ(demo_data().products_nominal_list()->selectedItems().size(), 1);
+    EXPECT_TRUE(demo_data().nominal_code_list()->selectedItems().isEmpty());
 }
 
 TEST_F(DemoDataPageTest, GenerationChecksItsInputsShowsTheOutcomeAndRecomputesBankBalances)
@@ -177,14 +180,14 @@ TEST_F(DemoDataPageTest, GenerationChecksItsInputsShowsTheOutcomeAndRecomputesBa
     ui.clear();
     click(page.get(), "Generate Bank Transactions");  // the combo reloads itself: still the placeholder
     EXPECT_TRUE(ui.saw(Kind::Warning, "Error", "Please select a bank account"));
-    page->demo_data_tab().bank_account_combo->setCurrentIndex(page->demo_data_tab().bank_account_combo->findData(account));
+    demo_data().bank_account_combo()->setCurrentIndex(demo_data().bank_account_combo()->findData(account));
     ui.clear();
     click(page.get(), "Generate Bank Transactions");
     EXPECT_TRUE(ui.saw(Kind::Warning, "Error", "Please select at least one Chart of Accounts code"));
     EXPECT_TRUE(generated.isEmpty());
 
-    page->demo_data_tab().nominal_code_list->item(0)->setSelected(true);
-    page->demo_data_tab().quantity_spin("bank_transactions")->setValue(3);
+    demo_data().nominal_code_list()->item(0)->setSelected(true);
+    demo_data().quantity_spin("bank_transactions")->setValue(3);
     ui.clear();
     click(page.get(), "Generate Bank Transactions");
     EXPECT_TRUE(ui.saw(Kind::Information, "Success")) << ui.transcript().toStdString();
@@ -199,10 +202,10 @@ TEST_F(DemoDataPageTest, GenerationChecksItsInputsShowsTheOutcomeAndRecomputesBa
     ui.clear();
     click(page.get(), "Generate Sales Receipts");
     EXPECT_TRUE(ui.saw(Kind::Warning, "Error", "No unpaid invoices found."));
-    EXPECT_TRUE(page->demo_data_tab().demo_status_label->text().contains("#d32f2f"));
-    EXPECT_TRUE(page->demo_data_tab().demo_status_label->text().contains("Error: No unpaid invoices found."));
+    EXPECT_TRUE(demo_data().demo_status_label()->text().contains("#d32f2f"));
+    EXPECT_TRUE(demo_data().demo_status_label()->text().contains("Error: No unpaid invoices found."));
 
-    page->demo_data_tab().generator_factory = nullptr;
+    demo_data().generator_factory() = nullptr;
     ui.clear();
     click(page.get(), "Generate Customers");
     EXPECT_TRUE(ui.saw(Kind::Critical, "Error", "Failed to generate customers: "));
@@ -229,7 +232,7 @@ TEST_F(DemoDataPageTest, TheCleanupDeletesOnlyBankJournals)
     EXPECT_TRUE(ui.calls_of(Kind::Question).first().text.startsWith("This will delete 2 system-generated"));
     EXPECT_TRUE(ui.saw(Kind::Information, "Cleanup Complete", "Successfully deleted 2 system-generated"));
     EXPECT_EQ(count(db(), "journal_entries"), 2);
-    EXPECT_TRUE(page->demo_data_tab().demo_status_label->text().contains("Cleaned up 2 duplicate journal entries"));
+    EXPECT_TRUE(demo_data().demo_status_label()->text().contains("Cleaned up 2 duplicate journal entries"));
     ui.clear();
     click(page.get(), "🧹 Cleanup Duplicate Journal Entries");
     EXPECT_TRUE(ui.saw(Kind::Information, "No Entries Found"));
@@ -279,8 +282,8 @@ TEST_F(DemoDataPageTest, CategoryRefusalsAreShownAndTheChartToolsAskBeforeTheirM
 
 TEST_F(DemoDataPageTest, TheSwitchShowsTheStoredStateAndAnOpenDeletedItemsTabFollowsIt)
 {
-    EXPECT_EQ(page->demo_data_tab().delete_buttons_toggle_btn->text(), "❌ Activate Delete Buttons");
-    EXPECT_TRUE(page->demo_data_tab().delete_buttons_status_label->text().contains("Disabled"));
+    EXPECT_EQ(demo_data().delete_buttons_toggle_btn()->text(), "❌ Activate Delete Buttons");
+    EXPECT_TRUE(demo_data().delete_buttons_status_label()->text().contains("Disabled"));
     const qint64 customer = db().execute_return_id("INSERT INTO customers (code, name) VALUES ('C1', 'Ann')");
     db().execute("INSERT INTO sales_estimates (estimate_number, customer_id, estimate_date, is_deleted) "
                  "VALUES ('EST-00001', ?, '2024-01-01', 1)",
@@ -299,7 +302,7 @@ TEST_F(DemoDataPageTest, TheSwitchShowsTheStoredStateAndAnOpenDeletedItemsTabFol
 
     click(page.get(), "❌ Activate Delete Buttons");
     EXPECT_TRUE(ui.saw(Kind::Information, "Setting Updated", "Delete buttons on deleted items are now enabled."));
-    EXPECT_EQ(page->demo_data_tab().delete_buttons_toggle_btn->text(), "✅ Activate Delete Buttons");
+    EXPECT_EQ(demo_data().delete_buttons_toggle_btn()->text(), "✅ Activate Delete Buttons");
     EXPECT_TRUE(delete_shown());
     click(page.get(), "✅ Activate Delete Buttons");
     EXPECT_EQ(db().get_app_setting("enable_deleted_items_delete_buttons"), "false");
@@ -353,15 +356,15 @@ TEST_F(DemoDataPageTest, OriginalDefaultsWithoutASavedDatasetResetTheFieldsAndRe
     db().set_app_settings(demo_settings::generation_settings(QDate(2020, 1, 1), QDate(2020, 6, 1),
                                                              demo_settings::Quantities(15, 5)));
     open_tab("Demo Data");
-    EXPECT_EQ(page->demo_data_tab().quantity_spin("journals")->value(), 5);
+    EXPECT_EQ(demo_data().quantity_spin("journals")->value(), 5);
     auto dialog = choose_reset(QString());
     ui.answer_yes();
     click(page.get(), "🔄 Reset Demo Options");
     EXPECT_TRUE(ui.saw(Kind::Question, "Reset to Original Defaults"));
     EXPECT_TRUE(ui.saw(Kind::Information, "Demo Options Reset"));
-    EXPECT_EQ(page->demo_data_tab().quantity_spin("journals")->value(), 10);
-    EXPECT_EQ(page->demo_data_tab().quantity_spin("bank_accounts")->value(), 3);
-    EXPECT_EQ(page->demo_data_tab().start_date_input->date(), QDate::currentDate().addDays(-365));
+    EXPECT_EQ(demo_data().quantity_spin("journals")->value(), 10);
+    EXPECT_EQ(demo_data().quantity_spin("bank_accounts")->value(), 3);
+    EXPECT_EQ(demo_data().start_date_input()->date(), QDate::currentDate().addDays(-365));
     for (const QString& key : demo_settings::all_keys())
         EXPECT_TRUE(db().get_app_setting(key).isEmpty()) << key.toStdString();
 }
@@ -383,7 +386,7 @@ TEST_F(DemoDataPageTest, AProfileWithoutDataRestoresItsSettingsAndCanGenerateFro
     EXPECT_EQ(question.title, "Profile Restored - Generate Data?");
     EXPECT_TRUE(question.text.contains("  Journals: 0\n")) << question.text.toStdString();
     EXPECT_TRUE(ui.saw(Kind::Information, "Profile Restored"));
-    EXPECT_EQ(page->demo_data_tab().quantity_spin("journals")->value(), 1);
+    EXPECT_EQ(demo_data().quantity_spin("journals")->value(), 1);
     EXPECT_EQ(db().get_app_setting("demo_journals_qty"), "1");
     EXPECT_EQ(db().get_app_setting("demo_data_start_date"), "2024-01-01");
     // The dialog rewrote the stored ISO dates.
@@ -489,9 +492,10 @@ TEST_F(DemoDataPageTest, AFreshPageGeneratesThroughTheDemoDataGenerator)
     DeveloperPage fresh(window->db, window.get());
     for (QTimer* timer : {fresh.categories_load_timer, fresh.branding_load_timer, fresh.visual_period_timer})
         timer->stop();
-    ASSERT_TRUE(fresh.demo_data_tab().generator_factory);
+    const DemoDataTabDriver fresh_demo_data(fresh.demo_data_tab());
+    ASSERT_TRUE(fresh_demo_data.generator_factory());
     const qint64 before = count(db(), QStringLiteral("customers"));
-    const auto generator = fresh.demo_data_tab().generator_factory(db());
+    const auto generator = fresh_demo_data.generator_factory()(db());
     generator->initialize(QStringLiteral("01/01/2025"), QStringLiteral("31/12/2025"));
     const demo_reset::GenerationResult result = generator->generate_customers(3);
     EXPECT_TRUE(result.success) << result.error.toStdString();

@@ -167,7 +167,7 @@ TEST_F(SalesPageTest, TheSerialNumberColumnsShowTheirTitleWhole)
 
 // At its smallest the invoice dialog scrolls its grid sideways rather than cut a cell: the
 // account ("1000 - Sales - Services", not "ales - Services") and a seven-digit line total show
-// whole, and only the description gives up width.
+// whole, and only the description gives up width, never below its title.
 TEST_F(SalesPageTest, TheInvoiceGridShowsAccountsAndTotalsWhole)
 {
     InvoiceDialog dialog(db(), nullptr, std::nullopt, QStringLiteral("admin"));
@@ -178,12 +178,8 @@ TEST_F(SalesPageTest, TheInvoiceGridShowsAccountsAndTotalsWhole)
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog.line_total_label(0)->text(), QStringLiteral("£1,234,567.89"));
 
-    QHeaderView* header = dialog.lines_table->horizontalHeader();
-    for (int column = 0; column < InvoiceDialog::ColumnCount; ++column)
-        EXPECT_EQ(header->sectionResizeMode(column), column == InvoiceDialog::Description
-                                                         ? QHeaderView::Stretch
-                                                         : QHeaderView::ResizeToContents)
-            << column;
+    const QHeaderView* header = dialog.lines_table->horizontalHeader();
+    EXPECT_GE(header->sectionSize(InvoiceDialog::Description), header->sectionSizeHint(InvoiceDialog::Description));
     const struct {
         int column;
         QWidget* cell;

@@ -5,6 +5,7 @@
 #include "support/fixtures.h"
 #include "support/local_smtp_server.h"
 #include "support/scripted_user_interaction.h"
+#include "support/settings_page_driver.h"
 #include "support/shell_fixtures.h"
 #include "windows/main_window.h"
 #include "windows/settings/settings_page.h"
@@ -22,6 +23,7 @@ using testing_support::ConsoleCapture;
 using testing_support::LocalSmtpServer;
 using testing_support::ScopedDataHome;
 using testing_support::ScriptedUserInteraction;
+using testing_support::SettingsPageDriver;
 using Kind = ScriptedUserInteraction::Kind;
 
 namespace {
@@ -38,18 +40,22 @@ Records rows_of(DatabaseService& db, const QString& mode)
 // a server on this machine.
 class EmailSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { page = window.pages.get<SettingsPage>(QStringLiteral("settings")); }
+    void SetUp() override
+    {
+        page = window.pages.get<SettingsPage>(QStringLiteral("settings"));
+        form = SettingsPageDriver(*page);
+    }
 
     void fill(int port, bool use_tls, const QString& password = kPassword, const QString& server = QStringLiteral("127.0.0.1"))
     {
-        page->smtp_server_input->setText(server);
-        page->smtp_port_spin->setValue(port);
-        page->smtp_username_input->setText(kUser);
-        page->smtp_password_input->setText(password);
-        page->use_tls_checkbox->setChecked(use_tls);
-        page->skip_ssl_verify_checkbox->setChecked(false);
-        page->from_email_input->setText(QStringLiteral("accounts@example.com"));
-        page->from_name_input->setText(QStringLiteral("Acme Trading"));
+        form.smtp_server_input()->setText(server);
+        form.smtp_port_spin()->setValue(port);
+        form.smtp_username_input()->setText(kUser);
+        form.smtp_password_input()->setText(password);
+        form.use_tls_checkbox()->setChecked(use_tls);
+        form.skip_ssl_verify_checkbox()->setChecked(false);
+        form.from_email_input()->setText(QStringLiteral("accounts@example.com"));
+        form.from_name_input()->setText(QStringLiteral("Acme Trading"));
     }
 
     // Saves the form for `stored`, with `typed` standing by as the server a user might type.
@@ -58,13 +64,14 @@ protected:
         ASSERT_TRUE(stored.is_running()) << stored.start_error().toStdString();
         ASSERT_TRUE(typed.is_running()) << typed.start_error().toStdString();
         fill(stored.port(), false);
-        QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+        QTest::mouseClick(form.save_smtp_btn(), Qt::LeftButton);
     }
 
     ScopedDataHome home;
     ScriptedUserInteraction ui;
     MainWindow window;
     SettingsPage* page = nullptr;
+    SettingsPageDriver form;
 };
 
 // Trusts the local server's certificate for the connections made while alive.
@@ -87,9 +94,9 @@ TEST_F(EmailSettingsTest, SavingWritesOneProtectedRowForTheModeAndLeavesTheOther
     window.db->execute(QStringLiteral("INSERT INTO email_settings (mode, smtp_server, smtp_username, smtp_password) "
                                       "VALUES ('live', 'live.example.com', 'live-user', 'live-pass')"));
     fill(2525, true);
-    page->from_name_input->setText(QStringLiteral("  Acme Trading  "));
+    form.from_name_input()->setText(QStringLiteral("  Acme Trading  "));
     for (int i = 0; i < 2; ++i)
-        QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+        QTest::mouseClick(form.save_smtp_btn(), Qt::LeftButton);
     EXPECT_EQ(ui.calls_of(Kind::Information).size(), 2);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Demo SMTP settings saved successfully!")));
 
@@ -108,14 +115,15 @@ TEST_F(EmailSettingsTest, SavingWritesOneProtectedRowForTheModeAndLeavesTheOther
 
     // A new page shows the stored row; the password stays in the database.
     SettingsPage other(window.db, &window);
+    const SettingsPageDriver other_form(other);
     other.load_email_settings();
-    EXPECT_TRUE(other.smtp_password_input->text().isEmpty());
-    EXPECT_EQ(other.smtp_password_input->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(other.smtp_port_spin->value(), 2525);
+    EXPECT_TRUE(other_form.smtp_password_input()->text().isEmpty());
+    EXPECT_EQ(other_form.smtp_password_input()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(other_form.smtp_port_spin()->value(), 2525);
 
     ui.clear();
-    page->smtp_username_input->clear();
-    QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+    form.smtp_username_input()->clear();
+    QTest::mouseClick(form.save_smtp_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Username is required")));
 }
 
@@ -125,16 +133,16 @@ TEST_F(EmailSettingsTest, TheTestEmailIsSavedAndSentAndAnAddressWithoutAtStoresN
     ASSERT_TRUE(server.is_running()) << server.start_error().toStdString();
     fill(server.port(), false);
 
-    page->test_email_to_input->setText(QStringLiteral("nobody"));
-    QTest::mouseClick(page->send_test_email_btn, Qt::LeftButton);
+    form.test_email_to_input()->setText(QStringLiteral("nobody"));
+    QTest::mouseClick(form.send_test_email_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"),
                        QStringLiteral("Enter a valid email address to receive the test (e.g. your own).")));
     EXPECT_TRUE(rows_of(*window.db, QStringLiteral("demo")).isEmpty());
     EXPECT_EQ(server.connection_count(), 0);
 
     ui.clear();
-    page->test_email_to_input->setText(QStringLiteral(" owner@example.org "));
-    QTest::mouseClick(page->send_test_email_btn, Qt::LeftButton);
+    form.test_email_to_input()->setText(QStringLiteral(" owner@example.org "));
+    QTest::mouseClick(form.send_test_email_btn(), Qt::LeftButton);
     ASSERT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
                        QStringLiteral("Test email sent to owner@example.org.\n\nCheck your inbox and spam folder.")))
         << ui.transcript().toStdString();
@@ -143,8 +151,8 @@ TEST_F(EmailSettingsTest, TheTestEmailIsSavedAndSentAndAnAddressWithoutAtStoresN
     EXPECT_EQ(rows_of(*window.db, QStringLiteral("demo")).size(), 1);
 
     ui.clear();
-    page->smtp_password_input->setText(QStringLiteral("wrong"));
-    QTest::mouseClick(page->send_test_email_btn, Qt::LeftButton);
+    form.smtp_password_input()->setText(QStringLiteral("wrong"));
+    QTest::mouseClick(form.send_test_email_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Email failed"),
                        QStringLiteral("Could not send test email:\n\nEmail authentication failed.")))
         << ui.transcript().toStdString();
@@ -158,27 +166,27 @@ TEST_F(EmailSettingsTest, ClearingInLiveModeRemovesOnlyTheLiveRowAndResetsTheFor
     window.db->execute(QStringLiteral("INSERT INTO email_settings (mode, smtp_server, smtp_username, smtp_password) "
                                       "VALUES ('demo', 'demo.example.com', 'demo-user', 'demo-pass')"));
     fill(2525, false);
-    QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+    QTest::mouseClick(form.save_smtp_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("SMTP settings saved successfully!")));
     ASSERT_EQ(rows_of(*window.db, QStringLiteral("live")).size(), 1);
 
     ui.clear();
     ui.answer_no();
-    QTest::mouseClick(page->clear_email_btn, Qt::LeftButton);
+    QTest::mouseClick(form.clear_email_btn(), Qt::LeftButton);
     EXPECT_EQ(ui.calls_of(Kind::Question).first().title, QStringLiteral("Clear Email Settings"));
     EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::No);
     EXPECT_EQ(rows_of(*window.db, QStringLiteral("live")).size(), 1);
 
     ui.answer_yes();
-    QTest::mouseClick(page->clear_email_btn, Qt::LeftButton);
+    QTest::mouseClick(form.clear_email_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Email settings cleared successfully!")));
     EXPECT_TRUE(rows_of(*window.db, QStringLiteral("live")).isEmpty());
     EXPECT_EQ(rows_of(*window.db, QStringLiteral("demo")).size(), 1);
-    EXPECT_TRUE(page->smtp_server_input->text().isEmpty());
-    EXPECT_TRUE(page->smtp_password_input->text().isEmpty());
-    EXPECT_EQ(page->smtp_port_spin->value(), 587);
-    EXPECT_TRUE(page->use_tls_checkbox->isChecked());
-    EXPECT_FALSE(page->skip_ssl_verify_checkbox->isChecked());
+    EXPECT_TRUE(form.smtp_server_input()->text().isEmpty());
+    EXPECT_TRUE(form.smtp_password_input()->text().isEmpty());
+    EXPECT_EQ(form.smtp_port_spin()->value(), 587);
+    EXPECT_TRUE(form.use_tls_checkbox()->isChecked());
+    EXPECT_FALSE(form.skip_ssl_verify_checkbox()->isChecked());
 }
 
 TEST_F(EmailSettingsTest, TestConnectionReportsEachOutcomeAndStoresNothing)
@@ -212,7 +220,7 @@ TEST_F(EmailSettingsTest, TestConnectionReportsEachOutcomeAndStoresNothing)
     for (const auto& c : cases) {
         ui.clear();
         fill(c.port, true, c.password);
-        QTest::mouseClick(page->test_connection_btn, Qt::LeftButton);
+        QTest::mouseClick(form.test_connection_btn(), Qt::LeftButton);
         ASSERT_EQ(ui.messages().size(), 1) << ui.transcript().toStdString();
         EXPECT_EQ(ui.messages().first().title, QString::fromLatin1(c.title)) << ui.transcript().toStdString();
         EXPECT_TRUE(ui.messages().first().text.startsWith(QString::fromLatin1(c.text_start)))
@@ -229,32 +237,32 @@ TEST_F(EmailSettingsTest, AppPasswordsOfTheWebMailProvidersAreCheckedBeforeConne
 {
     ui.clear();
     fill(587, true, QStringLiteral("twelve-chars"), QStringLiteral("smtp.gmail.com"));
-    QTest::mouseClick(page->test_connection_btn, Qt::LeftButton);
+    QTest::mouseClick(form.test_connection_btn(), Qt::LeftButton);
     ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
     EXPECT_EQ(ui.calls().first().title, QStringLiteral("Invalid App Password Format"));
 
     // Sixteen letters typed in four groups: Yes cleans the field and the test goes on (here to a
     // host this machine may not reach).
     ui.clear();
-    page->smtp_password_input->setText(QStringLiteral("abcd efgh ijkl mnop"));
+    form.smtp_password_input()->setText(QStringLiteral("abcd efgh ijkl mnop"));
     ui.answer_yes();
-    QTest::mouseClick(page->test_connection_btn, Qt::LeftButton);
+    QTest::mouseClick(form.test_connection_btn(), Qt::LeftButton);
     ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
     EXPECT_EQ(ui.calls_of(Kind::Question).first().title, QStringLiteral("Password Contains Spaces/Dashes"));
     EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::Yes);
-    EXPECT_EQ(page->smtp_password_input->text(), QStringLiteral("abcdefghijklmnop"));
+    EXPECT_EQ(form.smtp_password_input()->text(), QStringLiteral("abcdefghijklmnop"));
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Connection Error"))) << ui.transcript().toStdString();
 
     ui.clear();
-    page->smtp_password_input->setText(QStringLiteral("abcd-efgh-ijkl-mnop"));
+    form.smtp_password_input()->setText(QStringLiteral("abcd-efgh-ijkl-mnop"));
     ui.answer_no();
-    QTest::mouseClick(page->test_connection_btn, Qt::LeftButton);
+    QTest::mouseClick(form.test_connection_btn(), Qt::LeftButton);
     EXPECT_EQ(ui.calls().size(), 1);
-    EXPECT_EQ(page->smtp_password_input->text(), QStringLiteral("abcd-efgh-ijkl-mnop"));
+    EXPECT_EQ(form.smtp_password_input()->text(), QStringLiteral("abcd-efgh-ijkl-mnop"));
 
     ui.clear();
-    page->smtp_server_input->clear();
-    QTest::mouseClick(page->test_connection_btn, Qt::LeftButton);
+    form.smtp_server_input()->clear();
+    QTest::mouseClick(form.test_connection_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"),
                        QStringLiteral("Please fill in all required SMTP settings (Server, Username, Password)")));
 }
@@ -264,10 +272,10 @@ TEST_F(EmailSettingsTest, AppPasswordsOfTheWebMailProvidersAreCheckedBeforeConne
 TEST_F(EmailSettingsTest, TheFormNeverHoldsTheStoredPasswordAndATypedOneReplacesIt)
 {
     fill(2525, true);
-    QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+    QTest::mouseClick(form.save_smtp_btn(), Qt::LeftButton);
     page->load_email_settings();
-    EXPECT_TRUE(page->smtp_password_input->text().isEmpty());
-    EXPECT_EQ(page->smtp_password_input->placeholderText(), QStringLiteral("Password stored (type a new one to replace it)"));
+    EXPECT_TRUE(form.smtp_password_input()->text().isEmpty());
+    EXPECT_EQ(form.smtp_password_input()->placeholderText(), QStringLiteral("Password stored (type a new one to replace it)"));
     for (QLineEdit* field : page->findChildren<QLineEdit*>())
         EXPECT_NE(field->text(), kPassword);
 
@@ -276,8 +284,8 @@ TEST_F(EmailSettingsTest, TheFormNeverHoldsTheStoredPasswordAndATypedOneReplaces
             rows_of(*window.db, QStringLiteral("demo")).first().value(QStringLiteral("smtp_password")).toString());
     };
     ui.clear();
-    page->from_name_input->setText(QStringLiteral("Acme Books"));
-    QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+    form.from_name_input()->setText(QStringLiteral("Acme Books"));
+    QTest::mouseClick(form.save_smtp_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"))) << ui.transcript().toStdString();
     EXPECT_EQ(stored_password(), kPassword);
     EXPECT_EQ(rows_of(*window.db, QStringLiteral("demo")).first().value(QStringLiteral("from_name")).toString(),
@@ -286,17 +294,17 @@ TEST_F(EmailSettingsTest, TheFormNeverHoldsTheStoredPasswordAndATypedOneReplaces
     // Another server, port, user or security without the password typed again: refused.
     const QString elsewhere = QStringLiteral("The stored password is only sent to the server it was saved for.");
     const std::function<void()> changes[] = {
-        [this] { page->smtp_server_input->setText(QStringLiteral("smtp.example.net")); },
-        [this] { page->smtp_port_spin->setValue(2626); },
-        [this] { page->smtp_username_input->setText(QStringLiteral("someone@example.net")); },
-        [this] { page->use_tls_checkbox->setChecked(false); },
-        [this] { page->skip_ssl_verify_checkbox->setChecked(true); },
+        [this] { form.smtp_server_input()->setText(QStringLiteral("smtp.example.net")); },
+        [this] { form.smtp_port_spin()->setValue(2626); },
+        [this] { form.smtp_username_input()->setText(QStringLiteral("someone@example.net")); },
+        [this] { form.use_tls_checkbox()->setChecked(false); },
+        [this] { form.skip_ssl_verify_checkbox()->setChecked(true); },
     };
     for (const auto& change : changes) {
         page->load_email_settings();
         change();
         ui.clear();
-        QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+        QTest::mouseClick(form.save_smtp_btn(), Qt::LeftButton);
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), elsewhere)) << ui.transcript().toStdString();
         EXPECT_EQ(rows_of(*window.db, QStringLiteral("demo")).first().value(QStringLiteral("smtp_server")).toString(),
                   QStringLiteral("127.0.0.1"));
@@ -304,13 +312,13 @@ TEST_F(EmailSettingsTest, TheFormNeverHoldsTheStoredPasswordAndATypedOneReplaces
 
     // Typed, it replaces the stored one and goes with the new server.
     page->load_email_settings();
-    page->smtp_server_input->setText(QStringLiteral("smtp.example.net"));
-    page->smtp_password_input->setText(QStringLiteral("a-new-password"));
+    form.smtp_server_input()->setText(QStringLiteral("smtp.example.net"));
+    form.smtp_password_input()->setText(QStringLiteral("a-new-password"));
     ui.clear();
-    QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+    QTest::mouseClick(form.save_smtp_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"))) << ui.transcript().toStdString();
     EXPECT_EQ(stored_password(), QStringLiteral("a-new-password"));
-    EXPECT_TRUE(page->smtp_password_input->text().isEmpty());
+    EXPECT_TRUE(form.smtp_password_input()->text().isEmpty());
 }
 
 // "Test Connection" and "Send test email" without a typed password use the stored one, and
@@ -321,18 +329,18 @@ TEST_F(EmailSettingsTest, TheStoredPasswordGoesOnlyToTheStoredServer)
     LocalSmtpServer typed(LocalSmtpServer::Mode::Plain, kUser, kPassword);
     ASSERT_NO_FATAL_FAILURE(save_for(stored, typed));
     page->load_email_settings();
-    page->test_email_to_input->setText(QStringLiteral("owner@example.org"));
+    form.test_email_to_input()->setText(QStringLiteral("owner@example.org"));
 
     const QString elsewhere = QStringLiteral("The stored password is only sent to the server it was saved for.");
     for (const bool by_tls : {false, true}) {
         page->load_email_settings();
         if (by_tls)
-            page->use_tls_checkbox->setChecked(true);
+            form.use_tls_checkbox()->setChecked(true);
         else
-            page->smtp_port_spin->setValue(typed.port());
+            form.smtp_port_spin()->setValue(typed.port());
         ui.clear();
-        QTest::mouseClick(page->test_connection_btn, Qt::LeftButton);
-        QTest::mouseClick(page->send_test_email_btn, Qt::LeftButton);
+        QTest::mouseClick(form.test_connection_btn(), Qt::LeftButton);
+        QTest::mouseClick(form.send_test_email_btn(), Qt::LeftButton);
         EXPECT_EQ(ui.calls_of(Kind::Warning).size(), 2) << ui.transcript().toStdString();
         for (const auto& call : ui.calls_of(Kind::Warning))
             EXPECT_TRUE(call.text.startsWith(elsewhere)) << ui.transcript().toStdString();
@@ -342,11 +350,11 @@ TEST_F(EmailSettingsTest, TheStoredPasswordGoesOnlyToTheStoredServer)
 
     page->load_email_settings();
     ui.clear();
-    QTest::mouseClick(page->test_connection_btn, Qt::LeftButton);
+    QTest::mouseClick(form.test_connection_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Email connection test successful!")))
         << ui.transcript().toStdString();
     ui.clear();
-    QTest::mouseClick(page->send_test_email_btn, Qt::LeftButton);
+    QTest::mouseClick(form.send_test_email_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Test email sent to owner@example.org.")))
         << ui.transcript().toStdString();
     ASSERT_EQ(stored.message_count(), 1);
@@ -365,21 +373,21 @@ TEST_F(EmailSettingsTest, AReadOnlyUserSeesTheStoredServerAndCannotChangeIt)
                                       {QStringLiteral("role"), QStringLiteral("Read Only")}};
     page->load_email_settings();
 
-    for (QLineEdit* field : {page->smtp_server_input, page->smtp_password_input}) {
+    for (QLineEdit* field : {form.smtp_server_input(), form.smtp_password_input()}) {
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Delete);
         QTest::keyClicks(field, QStringLiteral("127.0.0.2"));
     }
-    page->smtp_port_spin->selectAll();
-    QTest::keyClicks(page->smtp_port_spin, QString::number(typed.port()));
-    QTest::mouseClick(page->use_tls_checkbox, Qt::LeftButton);
-    EXPECT_EQ(page->smtp_server_input->text(), QStringLiteral("127.0.0.1"));
-    EXPECT_TRUE(page->smtp_password_input->text().isEmpty());
-    EXPECT_EQ(page->smtp_port_spin->value(), stored.port());
-    EXPECT_FALSE(page->use_tls_checkbox->isChecked());
+    form.smtp_port_spin()->selectAll();
+    QTest::keyClicks(form.smtp_port_spin(), QString::number(typed.port()));
+    QTest::mouseClick(form.use_tls_checkbox(), Qt::LeftButton);
+    EXPECT_EQ(form.smtp_server_input()->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(form.smtp_password_input()->text().isEmpty());
+    EXPECT_EQ(form.smtp_port_spin()->value(), stored.port());
+    EXPECT_FALSE(form.use_tls_checkbox()->isChecked());
 
     ui.clear();
-    QTest::mouseClick(page->test_connection_btn, Qt::LeftButton);
+    QTest::mouseClick(form.test_connection_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Email connection test successful!")))
         << ui.transcript().toStdString();
     EXPECT_EQ(stored.connection_count(), 1);
@@ -391,7 +399,7 @@ TEST_F(EmailSettingsTest, AReadOnlyUserSeesTheStoredServerAndCannotChangeIt)
 TEST_F(EmailSettingsTest, TheFormShowsTheOpenDatabasesSettingsAndIsEmptyWithout)
 {
     fill(2525, true);
-    QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+    QTest::mouseClick(form.save_smtp_btn(), Qt::LeftButton);
     page->load_email_settings();
     ui.clear();
     ui.answer_yes();
@@ -399,13 +407,13 @@ TEST_F(EmailSettingsTest, TheFormShowsTheOpenDatabasesSettingsAndIsEmptyWithout)
     ASSERT_EQ(window.current_mode, QStringLiteral("live"));
     page->refresh();
 
-    EXPECT_TRUE(page->smtp_server_input->text().isEmpty());
-    EXPECT_TRUE(page->smtp_username_input->text().isEmpty());
-    EXPECT_TRUE(page->from_name_input->text().isEmpty());
-    EXPECT_EQ(page->smtp_port_spin->value(), 587);
-    EXPECT_EQ(page->smtp_password_input->placeholderText(), QStringLiteral("Your password"));
+    EXPECT_TRUE(form.smtp_server_input()->text().isEmpty());
+    EXPECT_TRUE(form.smtp_username_input()->text().isEmpty());
+    EXPECT_TRUE(form.from_name_input()->text().isEmpty());
+    EXPECT_EQ(form.smtp_port_spin()->value(), 587);
+    EXPECT_EQ(form.smtp_password_input()->placeholderText(), QStringLiteral("Your password"));
     ui.clear();
-    QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
+    QTest::mouseClick(form.save_smtp_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("SMTP Server is required")));
     EXPECT_TRUE(rows_of(*window.db, QStringLiteral("live")).isEmpty());
 }

@@ -11,6 +11,7 @@
 #include "support/packaged_layout.h"
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
+#include "support/settings_page_driver.h"
 #include "support/shell_fixtures.h"
 #include "support/user_fixtures.h"
 #include "windows/main_window.h"
@@ -47,6 +48,7 @@ using testing_support::ScopedDataHome;
 using testing_support::ScopedHttpsClient;
 using testing_support::ScriptedLogin;
 using testing_support::ScriptedUserInteraction;
+using testing_support::SettingsPageDriver;
 using testing_support::TempDatabase;
 using testing_support::png_bytes;
 using testing_support::ModalDialogDriver;
@@ -55,11 +57,12 @@ using Kind = ScriptedUserInteraction::Kind;
 
 namespace {
 
-QStringList tab_titles(const SettingsPage& page)
+QStringList tab_titles(SettingsPage& page)
 {
+    QTabWidget* tabs = SettingsPageDriver(page).tabs();
     QStringList titles;
-    for (int i = 0; i < page.tabs->count(); ++i)
-        titles.append(page.tabs->tabText(i));
+    for (int i = 0; i < tabs->count(); ++i)
+        titles.append(tabs->tabText(i));
     return titles;
 }
 
@@ -91,7 +94,7 @@ protected:
 
     QPushButton* row_button(int row, const QString& text)
     {
-        QWidget* cell = page->currency_table->cellWidget(row, 6);
+        QWidget* cell = form.currency_table()->cellWidget(row, 6);
         for (QPushButton* button : cell->findChildren<QPushButton*>()) {
             if (button->text() == text)
                 return button;
@@ -101,8 +104,8 @@ protected:
 
     int row_of(const QString& code)
     {
-        for (int r = 0; r < page->currency_table->rowCount(); ++r) {
-            if (page->currency_table->item(r, 0)->text() == code)
+        for (int r = 0; r < form.currency_table()->rowCount(); ++r) {
+            if (form.currency_table()->item(r, 0)->text() == code)
                 return r;
         }
         return -1;
@@ -110,6 +113,7 @@ protected:
 
     TempDatabase temp{QStringLiteral("bookkeeping.db")};
     std::unique_ptr<SettingsPage> page = std::make_unique<SettingsPage>(temp.shared(), nullptr);
+    SettingsPageDriver form{*page};
 };
 
 }  // namespace
@@ -117,27 +121,27 @@ protected:
 TEST_F(SettingsPageTest, FourTabsInOrderAndTheirFirstLoadsWaitForTheirTimers)
 {
     EXPECT_EQ(tab_titles(*page), kAllTabs);
-    EXPECT_EQ(page->_tab_widgets.keys().size(), 4);
-    ASSERT_EQ(page->first_load_timers.size(), 4);
-    for (QTimer* timer : page->first_load_timers) {
+    EXPECT_EQ(form.recorded_tab_count(), 4);
+    ASSERT_EQ(form.first_load_timers().size(), 4);
+    for (QTimer* timer : form.first_load_timers()) {
         EXPECT_TRUE(timer->isActive());
         EXPECT_TRUE(timer->isSingleShot());
         EXPECT_EQ(timer->interval(), 100);
     }
-    EXPECT_TRUE(page->startup_rates_timer->isActive());
-    EXPECT_EQ(page->startup_rates_timer->interval(), 2000);
+    EXPECT_TRUE(form.startup_rates_timer()->isActive());
+    EXPECT_EQ(form.startup_rates_timer()->interval(), 2000);
 
     db().execute(QStringLiteral("UPDATE company_settings SET business_name = 'Acme Ltd', year_end = '2025-03-31'"));
-    EXPECT_TRUE(page->business_name_input->text().isEmpty());
-    EXPECT_EQ(page->currency_table->rowCount(), 0);
-    for (QTimer* timer : page->first_load_timers)
+    EXPECT_TRUE(form.business_name_input()->text().isEmpty());
+    EXPECT_EQ(form.currency_table()->rowCount(), 0);
+    for (QTimer* timer : form.first_load_timers())
         fire(timer);
-    EXPECT_EQ(page->business_name_input->text(), QStringLiteral("Acme Ltd"));
-    EXPECT_EQ(page->year_end_input->text(), QStringLiteral("31/03/2025"));
-    EXPECT_EQ(page->currency_table->rowCount(), 3);
-    EXPECT_EQ(page->backup_location_input->text(),
+    EXPECT_EQ(form.business_name_input()->text(), QStringLiteral("Acme Ltd"));
+    EXPECT_EQ(form.year_end_input()->text(), QStringLiteral("31/03/2025"));
+    EXPECT_EQ(form.currency_table()->rowCount(), 3);
+    EXPECT_EQ(form.backup_location_input()->text(),
               QDir(get_app_data_dir()).filePath(QStringLiteral("Corvella/Backups")));
-    EXPECT_EQ(page->data_storage_path_input->text(), QFileInfo(temp.path()).absolutePath());
+    EXPECT_EQ(form.data_storage_path_input()->text(), QFileInfo(temp.path()).absolutePath());
 }
 
 TEST(SettingsPageVisibility, APackagedDemoHidesFlaggedTabsAndLiveModeBringsThemBackInOrder)
@@ -147,6 +151,7 @@ TEST(SettingsPageVisibility, APackagedDemoHidesFlaggedTabsAndLiveModeBringsThemB
     MainWindow window;
     auto* page = window.pages.get<SettingsPage>(QStringLiteral("settings"));
     ASSERT_NE(page, nullptr);
+    const SettingsPageDriver form(*page);
     ASSERT_EQ(window.current_mode, QStringLiteral("demo"));
     for (const char* key : {"settings_hide_company_settings_in_demo_exe", "settings_hide_email_settings_in_demo_exe",
                             "settings_hide_backup_restore_in_demo_exe"})
@@ -173,7 +178,7 @@ TEST(SettingsPageVisibility, APackagedDemoHidesFlaggedTabsAndLiveModeBringsThemB
     window.db->set_app_setting(QStringLiteral("settings_hide_email_settings_in_demo_exe"), QStringLiteral("false"));
     page->refresh();
     EXPECT_EQ(tab_titles(*page), kAllTabs);
-    EXPECT_EQ(page->tabs->widget(2), page->_tab_widgets.value(QStringLiteral("Email Settings")));
+    EXPECT_EQ(form.tabs()->widget(2), form.tab_widget(QStringLiteral("Email Settings")));
 }
 
 TEST_F(SettingsPageTest, CompanyFormShowsTheStoredProfileAndSavesOnlyAValidYearEnd)
@@ -181,28 +186,28 @@ TEST_F(SettingsPageTest, CompanyFormShowsTheStoredProfileAndSavesOnlyAValidYearE
     db().execute(QStringLiteral("UPDATE company_settings SET business_name = 'Acme', year_end = NULL, "
                                 "company_address = '1 High St', default_currency = 'EUR'"));
     page->load_company_settings();
-    EXPECT_EQ(page->year_end_input->text(), QStringLiteral("31/12/2024"));
-    EXPECT_EQ(page->default_currency_label->text(), QStringLiteral("EUR"));
-    EXPECT_EQ(page->company_address_input->toPlainText(), QStringLiteral("1 High St"));
-    EXPECT_EQ(page->logo_preview->text(), QStringLiteral("No logo"));
+    EXPECT_EQ(form.year_end_input()->text(), QStringLiteral("31/12/2024"));
+    EXPECT_EQ(form.default_currency_label()->text(), QStringLiteral("EUR"));
+    EXPECT_EQ(form.company_address_input()->toPlainText(), QStringLiteral("1 High St"));
+    EXPECT_EQ(form.logo_preview()->text(), QStringLiteral("No logo"));
 
     ScriptedUserInteraction ui;
     for (const char* typed : {"31/02/2025", "2025-12-31", "31/12/25", ""}) {
-        replace_text(page->year_end_input, QString::fromLatin1(typed));
-        replace_text(page->business_name_input, QStringLiteral("Changed"));
-        QTest::mouseClick(page->save_settings_btn, Qt::LeftButton);
+        replace_text(form.year_end_input(), QString::fromLatin1(typed));
+        replace_text(form.business_name_input(), QStringLiteral("Changed"));
+        QTest::mouseClick(form.save_settings_btn(), Qt::LeftButton);
         EXPECT_TRUE(ui.saw(Kind::Warning, *typed ? QStringLiteral("Invalid Date") : QStringLiteral("Missing Date")))
             << typed << ui.transcript().toStdString();
         EXPECT_EQ(company_value(db(), "business_name"), QStringLiteral("Acme"));
         ui.clear();
     }
 
-    replace_text(page->year_end_input, QStringLiteral("1/2/2025"));
-    QTest::mouseClick(page->save_settings_btn, Qt::LeftButton);
+    replace_text(form.year_end_input(), QStringLiteral("1/2/2025"));
+    QTest::mouseClick(form.save_settings_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Settings saved!")));
     EXPECT_EQ(company_value(db(), "year_end"), QStringLiteral("1/2/2025"));
     EXPECT_EQ(company_value(db(), "business_name"), QStringLiteral("Changed"));
-    EXPECT_EQ(page->year_end_input->text(), QStringLiteral("1/2/2025"));
+    EXPECT_EQ(form.year_end_input()->text(), QStringLiteral("1/2/2025"));
 }
 
 TEST_F(SettingsPageTest, LogoPathsAreCheckedAndAWebAddressIsShownNotFetched)
@@ -215,22 +220,22 @@ TEST_F(SettingsPageTest, LogoPathsAreCheckedAndAWebAddressIsShownNotFetched)
     page->load_company_settings();
     ScriptedUserInteraction ui;
 
-    replace_text(page->logo_path_input, text_file);
-    QTest::mouseClick(page->save_settings_btn, Qt::LeftButton);
+    replace_text(form.logo_path_input(), text_file);
+    QTest::mouseClick(form.save_settings_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Invalid Logo"),
                        QStringLiteral("Logo path is invalid:\nFile must be an image (png, jpg, jpeg, gif, bmp, svg)")));
     EXPECT_TRUE(company_value(db(), "logo_path").isEmpty());
 
-    replace_text(page->logo_path_input, png_file);
-    EXPECT_FALSE(page->logo_preview->pixmap(Qt::ReturnByValue).isNull());
-    QTest::mouseClick(page->save_settings_btn, Qt::LeftButton);
+    replace_text(form.logo_path_input(), png_file);
+    EXPECT_FALSE(form.logo_preview()->pixmap(Qt::ReturnByValue).isNull());
+    QTest::mouseClick(form.save_settings_btn(), Qt::LeftButton);
     EXPECT_EQ(company_value(db(), "logo_path"), png_file);
 
     const QString address = QStringLiteral("https://example.com/logo.png");
-    replace_text(page->logo_path_input, address);
-    EXPECT_EQ(page->logo_preview->text(), QStringLiteral("Logo URL:\n") + address);
-    EXPECT_TRUE(page->logo_preview->pixmap(Qt::ReturnByValue).isNull());
-    QTest::mouseClick(page->save_settings_btn, Qt::LeftButton);
+    replace_text(form.logo_path_input(), address);
+    EXPECT_EQ(form.logo_preview()->text(), QStringLiteral("Logo URL:\n") + address);
+    EXPECT_TRUE(form.logo_preview()->pixmap(Qt::ReturnByValue).isNull());
+    QTest::mouseClick(form.save_settings_btn(), Qt::LeftButton);
     EXPECT_EQ(company_value(db(), "logo_path"), address);
 }
 
@@ -245,40 +250,41 @@ TEST_F(SettingsPageTest, BrowseStoresTheImageAtOnceAndClearThenSaveKeepsIt)
     ScriptedUserInteraction ui;
 
     ui.choose_open_path(png_file);
-    QTest::mouseClick(page->browse_logo_btn, Qt::LeftButton);
+    QTest::mouseClick(form.browse_logo_btn(), Qt::LeftButton);
     ASSERT_FALSE(ui.calls_of(Kind::OpenPath).isEmpty());
     EXPECT_EQ(ui.calls_of(Kind::OpenPath).first().title, QStringLiteral("Select Logo Image"));
     EXPECT_EQ(ui.calls_of(Kind::OpenPath).first().filter,
               QStringLiteral("Image Files (*.png *.jpg *.jpeg *.gif *.bmp *.svg);;All Files (*)"));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Logo Saved"),
                        QStringLiteral("Logo has been stored in the database.")));
-    EXPECT_EQ(page->logo_path_input->text(), QStringLiteral("(Stored in database)"));
-    EXPECT_FALSE(page->logo_preview->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(form.logo_path_input()->text(), QStringLiteral("(Stored in database)"));
+    EXPECT_FALSE(form.logo_preview()->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_EQ(db().get_company_settings()->value(QStringLiteral("logo_data")).toByteArray(), png_bytes(60, 30));
 
     ui.clear();
     ui.choose_open_path(text_file);
-    QTest::mouseClick(page->browse_logo_btn, Qt::LeftButton);
+    QTest::mouseClick(form.browse_logo_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Failed to store logo:\n")));
     EXPECT_EQ(db().get_company_settings()->value(QStringLiteral("logo_data")).toByteArray(), png_bytes(60, 30));
 
-    QTest::mouseClick(page->clear_logo_btn, Qt::LeftButton);
-    EXPECT_EQ(page->logo_preview->text(), QStringLiteral("No logo"));
-    QTest::mouseClick(page->save_settings_btn, Qt::LeftButton);
+    QTest::mouseClick(form.clear_logo_btn(), Qt::LeftButton);
+    EXPECT_EQ(form.logo_preview()->text(), QStringLiteral("No logo"));
+    QTest::mouseClick(form.save_settings_btn(), Qt::LeftButton);
     EXPECT_EQ(db().get_company_settings()->value(QStringLiteral("logo_data")).toByteArray(), png_bytes(60, 30));
-    EXPECT_EQ(page->logo_path_input->text(), QStringLiteral("(Stored in database)"));
+    EXPECT_EQ(form.logo_path_input()->text(), QStringLiteral("(Stored in database)"));
 
     // The saved sizes differ from the boxes' first values: the image is drawn at them.
     db().execute(QStringLiteral("UPDATE company_settings SET invoice_logo_width = 200, invoice_logo_height = 100"));
     SettingsPage fresh(temp.shared(), nullptr);
+    const SettingsPageDriver fresh_form(fresh);
     fresh.load_company_settings();
-    EXPECT_EQ(fresh.logo_preview->size(), QSize(230, 130));
-    const QPixmap drawn = fresh.logo_preview->pixmap(Qt::ReturnByValue);
+    EXPECT_EQ(fresh_form.logo_preview()->size(), QSize(230, 130));
+    const QPixmap drawn = fresh_form.logo_preview()->pixmap(Qt::ReturnByValue);
     ASSERT_FALSE(drawn.isNull());
     EXPECT_EQ(qRound(drawn.width() / drawn.devicePixelRatio()), 200);
-    fresh.maintain_aspect_checkbox->setChecked(false);
+    fresh_form.maintain_aspect_checkbox()->setChecked(false);
     fresh.load_company_settings();
-    EXPECT_TRUE(fresh.maintain_aspect_checkbox->isChecked());
+    EXPECT_TRUE(fresh_form.maintain_aspect_checkbox()->isChecked());
 }
 
 TEST(SettingsPageCascade, ASaveRefreshesThePagesInOrderAndSkipsAbsentOnes)
@@ -327,12 +333,12 @@ TEST_F(SettingsPageTest, CurrencyTableAndItsAddEditAndDelete)
 {
     db().execute(QStringLiteral("INSERT INTO customers (code, name, currency) VALUES ('C1', 'Ann', 'EUR')"));
     page->load_currencies();
-    ASSERT_EQ(page->currency_table->rowCount(), 3);
-    EXPECT_EQ(page->currency_table->item(0, 0)->text(), QStringLiteral("GBP"));
-    EXPECT_EQ(page->currency_table->item(0, 4)->text(), QStringLiteral("Yes"));
-    EXPECT_EQ(page->currency_table->item(0, 5)->text(), QStringLiteral("1.0000 (Default)"));
-    EXPECT_EQ(page->currency_table->item(row_of("USD"), 5)->text(), QStringLiteral("Not set"));
-    EXPECT_EQ(page->currency_table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    ASSERT_EQ(form.currency_table()->rowCount(), 3);
+    EXPECT_EQ(form.currency_table()->item(0, 0)->text(), QStringLiteral("GBP"));
+    EXPECT_EQ(form.currency_table()->item(0, 4)->text(), QStringLiteral("Yes"));
+    EXPECT_EQ(form.currency_table()->item(0, 5)->text(), QStringLiteral("1.0000 (Default)"));
+    EXPECT_EQ(form.currency_table()->item(row_of("USD"), 5)->text(), QStringLiteral("Not set"));
+    EXPECT_EQ(form.currency_table()->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(row_button(0, QStringLiteral("💱"))->toolTip(), QStringLiteral("Set exchange rate"));
 
     ScriptedUserInteraction ui;
@@ -343,7 +349,7 @@ TEST_F(SettingsPageTest, CurrencyTableAndItsAddEditAndDelete)
             QTest::keyClicks(dialog.name_input, QStringLiteral("Swiss Franc"));
             dialog.accept();
         });
-        QTest::mouseClick(page->add_currency_btn, Qt::LeftButton);
+        QTest::mouseClick(form.add_currency_btn(), Qt::LeftButton);
         EXPECT_TRUE(add_currency.ran());
     }
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Currency added!")));
@@ -359,7 +365,7 @@ TEST_F(SettingsPageTest, CurrencyTableAndItsAddEditAndDelete)
     QTest::mouseClick(row_button(row_of("CHF"), QStringLiteral("Edit")), Qt::LeftButton);
     EXPECT_TRUE(edit_currency.ran());
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Currency updated!")));
-    EXPECT_EQ(page->currency_table->item(row_of("CHF"), 1)->text(), QStringLiteral("Franc"));
+    EXPECT_EQ(form.currency_table()->item(row_of("CHF"), 1)->text(), QStringLiteral("Franc"));
 
     ui.clear();
     QTest::mouseClick(row_button(row_of("EUR"), QStringLiteral("Delete")), Qt::LeftButton);
@@ -404,7 +410,7 @@ TEST_F(SettingsPageTest, AManualRateIsSetThroughItsDialogAndTheDefaultNeedsNone)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_DOUBLE_EQ(rows.first().value(QStringLiteral("rate_to_default")).toDouble(), 0.7912);
     EXPECT_EQ(rows.first().value(QStringLiteral("effective_date")).toString(), QStringLiteral("2025-03-01"));
-    EXPECT_EQ(page->currency_table->item(row_of("USD"), 5)->text(), QStringLiteral("0.7912"));
+    EXPECT_EQ(form.currency_table()->item(row_of("USD"), 5)->text(), QStringLiteral("0.7912"));
 
     // The dialog opens on the newest rate and its date.
     ModalDialogDriver<ExchangeRateDialog> read_rate([](ExchangeRateDialog& dialog) {
@@ -439,12 +445,12 @@ TEST_F(SettingsPageTest, TheRateUpdateShowsABusyBoxAndReportsWhatWasStored)
     page->load_currencies();
 
     ui.answer_yes();
-    QTest::mouseClick(page->update_rates_btn, Qt::LeftButton);
+    QTest::mouseClick(form.update_rates_btn(), Qt::LeftButton);
     EXPECT_EQ(busy_text, QStringLiteral("Updating exchange rates..."));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
                        QStringLiteral("Successfully updated exchange rates for 3 currency/currencies.")))
         << ui.transcript().toStdString();
-    EXPECT_EQ(page->currency_table->item(row_of("USD"), 5)->text(), QStringLiteral("0.8000"));
+    EXPECT_EQ(form.currency_table()->item(row_of("USD"), 5)->text(), QStringLiteral("0.8000"));
     for (QWidget* widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<QMessageBox*>(widget) && widget->isVisible()) << "the busy box stays open";
 
@@ -452,14 +458,14 @@ TEST_F(SettingsPageTest, TheRateUpdateShowsABusyBoxAndReportsWhatWasStored)
                                 "BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
     ui.clear();
     ui.answer_yes();
-    QTest::mouseClick(page->update_rates_btn, Qt::LeftButton);
+    QTest::mouseClick(form.update_rates_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Partial Success"),
                        QStringLiteral("Updated 2 out of 3 currencies.\n\nFailed currencies: JPY")));
 
     answer_at_all = false;
     ui.clear();
     ui.answer_yes();
-    QTest::mouseClick(page->update_rates_btn, Qt::LeftButton);
+    QTest::mouseClick(form.update_rates_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"),
                        QStringLiteral("Failed to update exchange rates. Please check your internet connection and "
                                       "try again.\n\nDetail: Could not resolve host: api.example")));
@@ -467,7 +473,7 @@ TEST_F(SettingsPageTest, TheRateUpdateShowsABusyBoxAndReportsWhatWasStored)
     ui.clear();
     ui.answer_no();
     const int requests = client->requests().size();
-    QTest::mouseClick(page->update_rates_btn, Qt::LeftButton);
+    QTest::mouseClick(form.update_rates_btn(), Qt::LeftButton);
     EXPECT_EQ(client->requests().size(), requests);
 }
 
@@ -478,10 +484,10 @@ TEST_F(SettingsPageTest, TheStartUpRateUpdateReportsToTheConsoleOnly)
     ScopedHttpsClient installed(client);
     ScriptedUserInteraction ui;
     ConsoleCapture console;
-    fire(page->startup_rates_timer);
+    fire(form.startup_rates_timer());
     EXPECT_TRUE(console.contains(QStringLiteral("Auto-update exchange rates: Updated 2/2 currencies on startup")));
     // Rates of today that are fresh are not fetched again.
-    fire(page->startup_rates_timer);
+    fire(form.startup_rates_timer());
     EXPECT_EQ(client->requests().size(), 1);
     EXPECT_TRUE(ui.calls().isEmpty());
 }
@@ -496,63 +502,64 @@ TEST_F(SettingsPageTest, BackupNowUsesTheFolderAsShownAndRecordsItsTime)
     ScriptedUserInteraction ui;
 
     ui.choose_folder(folder);
-    QTest::mouseClick(page->browse_backup_btn, Qt::LeftButton);
+    QTest::mouseClick(form.browse_backup_btn(), Qt::LeftButton);
     ASSERT_EQ(ui.calls_of(Kind::FolderPath).size(), 1);
     EXPECT_EQ(ui.calls_of(Kind::FolderPath).first().title, QStringLiteral("Select Backup Location"));
-    EXPECT_EQ(page->backup_location_input->text(), folder);
+    EXPECT_EQ(form.backup_location_input()->text(), folder);
 
-    QTest::mouseClick(page->backup_now_btn, Qt::LeftButton);
+    QTest::mouseClick(form.backup_now_btn(), Qt::LeftButton);
     ASSERT_TRUE(ui.saw(Kind::Information, QStringLiteral("Backup Successful"),
                        QStringLiteral("Database backed up successfully!\n\nLocation: ") + folder))
         << ui.transcript().toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);  // the older one is left alone
-    EXPECT_TRUE(page->last_backup_label->text().startsWith(QStringLiteral("Last backup: 2")));
+    EXPECT_TRUE(form.last_backup_label()->text().startsWith(QStringLiteral("Last backup: 2")));
     EXPECT_TRUE(db().get_app_setting(QStringLiteral("backup_location")).isEmpty()) << "nothing saved yet";
 
     ui.cancel_folder_dialog();
-    QTest::mouseClick(page->browse_backup_btn, Qt::LeftButton);
-    EXPECT_EQ(page->backup_location_input->text(), folder);
+    QTest::mouseClick(form.browse_backup_btn(), Qt::LeftButton);
+    EXPECT_EQ(form.backup_location_input()->text(), folder);
 }
 
 TEST_F(SettingsPageTest, SavedBackupSettingsBuildTheTimerAndAStoredSwitchSurvivesARestart)
 {
     ScriptedUserInteraction ui;
     page->load_backup_settings();
-    EXPECT_EQ(page->backup_timer, nullptr);
+    EXPECT_EQ(form.backup_timer(), nullptr);
 
-    page->backup_location_input->clear();
-    page->auto_backup_checkbox->setChecked(true);
-    QTest::mouseClick(page->save_backup_settings_btn, Qt::LeftButton);
+    form.backup_location_input()->clear();
+    form.auto_backup_checkbox()->setChecked(true);
+    QTest::mouseClick(form.save_backup_settings_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Settings Error"),
                        QStringLiteral("Please select a backup location before enabling auto-backup.")));
     EXPECT_TRUE(db().get_app_setting(QStringLiteral("auto_backup_enabled")).isEmpty());
 
     QTemporaryDir dir;
-    page->backup_location_input->setText(dir.path());
-    page->backup_frequency_combo->setCurrentText(QStringLiteral("Every 12 hours"));
-    QTest::mouseClick(page->save_backup_settings_btn, Qt::LeftButton);
+    form.backup_location_input()->setText(dir.path());
+    form.backup_frequency_combo()->setCurrentText(QStringLiteral("Every 12 hours"));
+    QTest::mouseClick(form.save_backup_settings_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Backup settings saved!")));
-    ASSERT_NE(page->backup_timer, nullptr);
-    EXPECT_EQ(page->backup_timer->interval(), 43200000);
-    EXPECT_FALSE(page->backup_timer->isSingleShot());
+    ASSERT_NE(form.backup_timer(), nullptr);
+    EXPECT_EQ(form.backup_timer()->interval(), 43200000);
+    EXPECT_FALSE(form.backup_timer()->isSingleShot());
     EXPECT_EQ(db().get_app_setting(QStringLiteral("backup_location")), dir.path());
     EXPECT_EQ(db().get_app_setting(QStringLiteral("auto_backup_enabled")), QStringLiteral("true"));
 
     // The time-out backs up into the stored folder.
-    fire(page->backup_timer);
+    fire(form.backup_timer());
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("bookkeeping_backup_*.db")}, QDir::Files).size(), 1);
-    EXPECT_TRUE(page->last_backup_label->text().startsWith(QStringLiteral("Last backup: 2")));
+    EXPECT_TRUE(form.last_backup_label()->text().startsWith(QStringLiteral("Last backup: 2")));
 
     SettingsPage restarted(temp.shared(), nullptr);
+    const SettingsPageDriver restarted_form(restarted);
     restarted.load_backup_settings();
-    EXPECT_TRUE(restarted.auto_backup_checkbox->isChecked());
-    EXPECT_EQ(restarted.backup_frequency_combo->currentText(), QStringLiteral("Every 12 hours"));
-    ASSERT_NE(restarted.backup_timer, nullptr);
-    EXPECT_EQ(restarted.backup_timer->interval(), 43200000);
+    EXPECT_TRUE(restarted_form.auto_backup_checkbox()->isChecked());
+    EXPECT_EQ(restarted_form.backup_frequency_combo()->currentText(), QStringLiteral("Every 12 hours"));
+    ASSERT_NE(restarted_form.backup_timer(), nullptr);
+    EXPECT_EQ(restarted_form.backup_timer()->interval(), 43200000);
 
-    page->auto_backup_checkbox->setChecked(false);
-    QTest::mouseClick(page->save_backup_settings_btn, Qt::LeftButton);
-    EXPECT_EQ(page->backup_timer, nullptr);
+    form.auto_backup_checkbox()->setChecked(false);
+    QTest::mouseClick(form.save_backup_settings_btn(), Qt::LeftButton);
+    EXPECT_EQ(form.backup_timer(), nullptr);
 }
 
 TEST(SettingsPageBackup, AFailedAutomaticBackupIsShownInTheStatusBarAndTheTimerRunsOn)
@@ -561,22 +568,23 @@ TEST(SettingsPageBackup, AFailedAutomaticBackupIsShownInTheStatusBarAndTheTimerR
     ScriptedUserInteraction ui;
     MainWindow window;
     auto* page = window.pages.get<SettingsPage>(QStringLiteral("settings"));
+    const SettingsPageDriver form(*page);
     QTemporaryDir dir;
     write_file(dir.filePath(QStringLiteral("file")), "x");
     window.db->set_app_settings({{QStringLiteral("backup_location"), dir.filePath(QStringLiteral("file/inner"))},
                                  {QStringLiteral("auto_backup_enabled"), QStringLiteral("true")}});
     page->setup_auto_backup();
-    ASSERT_NE(page->backup_timer, nullptr);
+    ASSERT_NE(form.backup_timer(), nullptr);
     ConsoleCapture console;
-    fire(page->backup_timer);
+    fire(form.backup_timer());
     EXPECT_TRUE(window.status_bar->currentMessage().startsWith(QStringLiteral("✗ Auto-backup failed: ")))
         << window.status_bar->currentMessage().toStdString();
     EXPECT_TRUE(console.contains(QStringLiteral("Warning: Auto-backup failed: ")));
-    page->backup_timer->start();
-    EXPECT_TRUE(page->backup_timer->isActive());
+    form.backup_timer()->start();
+    EXPECT_TRUE(form.backup_timer()->isActive());
 
     window.db->set_app_setting(QStringLiteral("backup_location"), dir.path());
-    fire(page->backup_timer);
+    fire(form.backup_timer());
     EXPECT_TRUE(window.status_bar->currentMessage().startsWith(QStringLiteral("✓ Auto-backup completed: bookkeeping_demo_backup_")))
         << window.status_bar->currentMessage().toStdString();
 }
@@ -589,7 +597,7 @@ TEST_F(SettingsPageTest, ARestoreOfAFileThatIsNoDatabaseFailsAndTheBooksStayRead
     db().execute(QStringLiteral("UPDATE company_settings SET business_name = 'Still Here'"));
     ScriptedUserInteraction ui;
     ui.choose_open_path(fake).answer_yes();
-    QTest::mouseClick(page->restore_btn, Qt::LeftButton);
+    QTest::mouseClick(form.restore_btn(), Qt::LeftButton);
 
     const auto questions = ui.calls_of(Kind::Question);
     ASSERT_EQ(questions.size(), 1);
@@ -610,6 +618,7 @@ TEST(SettingsPageRestore, ASuccessfulRestorePutsEveryPageOnTheNewStoreAndShowsTh
     MainWindow window;
     window.show_page(QStringLiteral("settings"));
     auto* page = window.pages.get<SettingsPage>(QStringLiteral("settings"));
+    const SettingsPageDriver form(*page);
     QTemporaryDir dir;
     const BackupResult backup = BackupRestoreService::backup_database(window.db->db_path(), dir.path());
     ASSERT_TRUE(backup.success) << backup.error.toStdString();
@@ -621,7 +630,7 @@ TEST(SettingsPageRestore, ASuccessfulRestorePutsEveryPageOnTheNewStoreAndShowsTh
     const std::shared_ptr<DatabaseService> old_db = window.db;
 
     ui.choose_open_path(backup.backup_path).answer_yes();
-    QTest::mouseClick(page->restore_btn, Qt::LeftButton);
+    QTest::mouseClick(form.restore_btn(), Qt::LeftButton);
     ASSERT_TRUE(ui.saw(Kind::Information, QStringLiteral("Restore Successful"),
                        QStringLiteral("Database restored successfully from:\n") +
                            QFileInfo(backup.backup_path).fileName() +
@@ -632,7 +641,7 @@ TEST(SettingsPageRestore, ASuccessfulRestorePutsEveryPageOnTheNewStoreAndShowsTh
     for (const PageMap::Entry& entry : window.pages.entries())
         EXPECT_EQ(entry.second->db, window.db) << entry.first.toStdString();
     EXPECT_EQ(&page->exchange_rate_service->db(), window.db.get());
-    EXPECT_EQ(page->business_name_input->text(), QStringLiteral("Restored Co"));
+    EXPECT_EQ(form.business_name_input()->text(), QStringLiteral("Restored Co"));
     EXPECT_EQ(window.company_label->text(), QStringLiteral("Restored Co"));
     EXPECT_FALSE(QDir(QFileInfo(window.db->db_path()).path()).entryList({QStringLiteral("*.old_*")}).isEmpty());
 }
@@ -689,6 +698,7 @@ TEST(SettingsPageAccess, AReadOnlyUserChangesNothingButMayBackUp)
     ScriptedUserInteraction ui;
     MainWindow window;
     auto* page = window.pages.get<SettingsPage>(QStringLiteral("settings"));
+    const SettingsPageDriver form(*page);
     page->load_company_settings();
     page->load_currencies();
     window.db->set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
@@ -696,28 +706,28 @@ TEST(SettingsPageAccess, AReadOnlyUserChangesNothingButMayBackUp)
                                       {QStringLiteral("username"), QStringLiteral("viewer")},
                                       {QStringLiteral("role"), QStringLiteral("Read Only")}};
     const QString before = company_value(*window.db, "business_name");
-    const int header_size = page->header_logo_size_spin->value();
+    const int header_size = form.header_logo_size_spin()->value();
 
-    replace_text(page->business_name_input, QStringLiteral("Changed"));
-    QTest::mouseClick(page->save_settings_btn, Qt::LeftButton);
-    QTest::mouseClick(page->browse_logo_btn, Qt::LeftButton);
-    QTest::mouseClick(page->add_currency_btn, Qt::LeftButton);
-    QTest::mouseClick(page->update_rates_btn, Qt::LeftButton);
-    QTest::mouseClick(page->save_backup_settings_btn, Qt::LeftButton);
-    QTest::mouseClick(page->restore_btn, Qt::LeftButton);
-    QTest::mouseClick(page->save_smtp_btn, Qt::LeftButton);
-    QTest::mouseClick(page->clear_email_btn, Qt::LeftButton);
+    replace_text(form.business_name_input(), QStringLiteral("Changed"));
+    QTest::mouseClick(form.save_settings_btn(), Qt::LeftButton);
+    QTest::mouseClick(form.browse_logo_btn(), Qt::LeftButton);
+    QTest::mouseClick(form.add_currency_btn(), Qt::LeftButton);
+    QTest::mouseClick(form.update_rates_btn(), Qt::LeftButton);
+    QTest::mouseClick(form.save_backup_settings_btn(), Qt::LeftButton);
+    QTest::mouseClick(form.restore_btn(), Qt::LeftButton);
+    QTest::mouseClick(form.save_smtp_btn(), Qt::LeftButton);
+    QTest::mouseClick(form.clear_email_btn(), Qt::LeftButton);
     EXPECT_EQ(ui.calls_of(Kind::Warning).size(), 8) << ui.transcript().toStdString();
     for (const auto& call : ui.calls())
         EXPECT_EQ(call.text, QStringLiteral("Your role is read-only.")) << ui.transcript().toStdString();
     EXPECT_EQ(company_value(*window.db, "business_name"), before);
 
-    page->header_logo_size_spin->setValue(header_size + 10);
+    form.header_logo_size_spin()->setValue(header_size + 10);
     EXPECT_NE(window.db->get_app_setting(QStringLiteral("header_logo_size")), QString::number(header_size + 10));
 
     ui.clear();
     QTemporaryDir dir;
-    page->backup_location_input->setText(dir.path());
-    QTest::mouseClick(page->backup_now_btn, Qt::LeftButton);
+    form.backup_location_input()->setText(dir.path());
+    QTest::mouseClick(form.backup_now_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Backup Successful"))) << ui.transcript().toStdString();
 }

@@ -6,12 +6,14 @@
 #include "installation/database_opener.h"
 #include "services/demo_data/demo_book.h"
 #include "storage/database.h"
+#include "support/dialog_driver.h"
 #include "support/modal_dialogs.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "support/table_cells.h"
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/fitted_line_edit.h"
+#include "widgets/prefixed_amount_input.h"
 #include "widgets/screen_fit.h"
 #include "windows/banking/bank_account_card.h"
 #include "windows/banking/banking_page.h"
@@ -42,6 +44,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +162,22 @@ void expect_cell_shows_whole(QWidget* cell)
         return;
     }
     EXPECT_GE(cell->width(), cell->sizeHint().width());
+}
+
+// Each cell widget of a grid's row inside its own column's section, so that no cell is painted
+// over its neighbour's.
+void expect_cells_inside_their_columns(const QTableWidget* grid, int row)
+{
+    const QHeaderView* header = grid->horizontalHeader();
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        const QWidget* cell = grid->cellWidget(row, column);
+        if (!cell)
+            continue;
+        SCOPED_TRACE(title_of(grid, column).toStdString());
+        const int left = header->sectionViewportPosition(column);
+        EXPECT_GE(cell->x(), left);
+        EXPECT_LE(cell->x() + cell->width(), left + header->sectionSize(column));
+    }
 }
 
 // A dialog inside the screen's area, at least as large as its contents need.
@@ -336,6 +355,77 @@ TEST_F(ScreenSizesTest, DocumentDialogsOpenWithEveryColumnWhole)
             }
             if (d.stored)
                 EXPECT_TRUE(grid->line_total_label(0)->text().contains(QStringLiteral("1,234,567.00")));
+        }
+    }
+}
+
+// A line typed into an open dialog keeps the grid whole: the dialog widens for it as far as the
+// screen allows, then the description gives way; every title fits its column, every cell stays
+// inside its own column, and the account, the price and the seven-digit total show whole.
+TEST_F(ScreenSizesTest, DocumentDialogsStayWholeAfterALineGrows)
+{
+    const std::shared_ptr<DatabaseService> db = open_mode_database(QStringLiteral("bookkeeping_demo.db"));
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<LineGridDocumentDialog>()> open;
+    } dialogs[] = {
+        {"invoice", [&] { return std::make_unique<InvoiceDialog>(*db, nullptr, std::nullopt, QStringLiteral("admin")); }},
+        {"bill", [&] { return std::make_unique<BillDialog>(*db, std::nullopt, Records(), QStringLiteral("admin")); }},
+    };
+    const struct {
+        const char* name;
+        QString description;
+    } lines[] = {
+        {"short description", QStringLiteral("Fitting")},
+        {"long description",
+         QStringLiteral("Quarterly maintenance of the kitchen units, worktops and extractor fans at the Leeds and "
+                        "Harrogate sites, parts and labour")},
+    };
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        set_screen_area_for_tests(screen.area);
+        for (const auto& d : dialogs) {
+            for (const auto& line : lines) {
+                SCOPED_TRACE(std::string(d.name) + ", " + line.name);
+                const std::unique_ptr<LineGridDocumentDialog> dialog = d.open();
+                LineGrid* grid = dialog->lines_table;
+                dialog->show();
+                QApplication::setActiveWindow(dialog.get());
+                QApplication::processEvents();
+                const int opening_width = dialog->width();
+
+                // The account with the longest name, picked by typing its code.
+                QComboBox* nominal = grid->nominal_code_combo(0);
+                int longest = 1;
+                for (int entry = 1; entry < nominal->count(); ++entry) {
+                    if (nominal->itemText(entry).size() > nominal->itemText(longest).size())
+                        longest = entry;
+                }
+                ASSERT_GT(nominal->count(), 1);
+                nominal->setFocus();
+                nominal->lineEdit()->selectAll();
+                QTest::keyClicks(nominal, nominal->itemData(longest).toString());
+                grid->description_input(0)->setFocus();
+                ASSERT_EQ(nominal->currentIndex(), longest);
+                QTest::keyClicks(grid->description_input(0), line.description);
+                testing_support::retype(grid->unit_price_input(0), QStringLiteral("1234567"));
+                QApplication::processEvents();
+
+                EXPECT_GE(dialog->width(), opening_width);
+                expect_dialog_fits(dialog.get(), screen.area);
+                expect_columns_in_sight(grid);
+                expect_cells_inside_their_columns(grid, 0);
+                for (QWidget* cell : std::initializer_list<QWidget*>{nominal, grid->unit_price_input(0),
+                                                                     grid->line_total_label(0)})
+                    expect_cell_shows_whole(cell);
+                EXPECT_EQ(grid->line_total_label(0)->text(), QStringLiteral("£1,234,567.00"));
+                // Room left on the screen goes to the description before it gives way.
+                const FittedLineEdit* description = grid->description_input(0);
+                if (description->width() < description->width_for(line.description)) {
+                    const QRect frame = dialog->frameGeometry();
+                    EXPECT_EQ(frame.width(), screen.area.width()) << "the description is cut while the screen has room";
+                }
+            }
         }
     }
 }

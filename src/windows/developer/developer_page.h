@@ -21,8 +21,8 @@ class VisualCheckTab;
 //
 // Each tab is a class of its own in the file named after it beside this one:
 // coa_management_tab.h, database_mode_tab.h, publication_tab.h (its publishing in
-// publication_tab_publishing.cpp), demo_data_tab.h (its datasets, profiles and wipes in
-// demo_data_tab_datasets.cpp), data_audit_tab.h, visual_check_tab.h, ui_ux_audit_tab.h,
+// publication_tab_publishing.cpp), demo_data_tab.h (its groups in the demo_*_group.h files
+// it names), data_audit_tab.h, visual_check_tab.h, ui_ux_audit_tab.h,
 // system_info_tab.h, branding_tab.h and user_guide_tab.h; developer_tab_parts.h holds what
 // several tabs use. A tab takes the page as a BasePage (its database, rights and main window)
 // and never includes this header; what one tab needs of another goes through the page

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 
 QLabel* developer_plain_label(const QString& text)
 {
@@ -46,4 +48,33 @@ bool confirm_twice(QWidget* parent, const QString& title, const QString& text, c
 {
     UserInteraction& ui = user_interaction();
     return ui.ask_yes_no(parent, title, text) && ui.ask_yes_no(parent, QStringLiteral("Final Confirmation"), final_text);
+}
+
+void fill_account_list(QListWidget* list, const Records& rows)
+{
+    list->clear();
+    for (const Record& row : rows) {
+        const QString code = row.value(QStringLiteral("code")).toString();
+        auto* item = new QListWidgetItem(QString(code + QStringLiteral(" - ") + row.value(QStringLiteral("name")).toString()));
+        item->setData(Qt::UserRole, code);
+        list->addItem(item);
+    }
+}
+
+QStringList selected_codes(const QListWidget* list)
+{
+    QStringList codes;
+    for (const QListWidgetItem* item : list->selectedItems())
+        codes << item->data(Qt::UserRole).toString();
+    return codes;
+}
+
+QPushButton* developer_action_button(const QString& text, const QString& tooltip, const QString& colour)
+{
+    auto* button = new QPushButton(text);
+    button->setToolTip(tooltip);
+    if (!colour.isEmpty())
+        button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; font-weight: bold; "
+                                             "padding: 6px; }").arg(colour));
+    return button;
 }

@@ -308,18 +308,14 @@ CheckResult UiUxAuditTab::_check_parity()
         issues << QStringLiteral("Missing pages: ") + missing_pages.join(QStringLiteral(", "));
 
     if (auto* settings = _get_page_by_class<SettingsPage>()) {
-        if (settings->tabs) {
-            QStringList texts;
-            for (int i = 0; i < settings->tabs->count(); ++i)
-                texts << settings->tabs->tabText(i);
-            QStringList missing_tabs;
-            for (const QString& wanted : {QStringLiteral("Company Settings"), QStringLiteral("Currencies")}) {
-                if (!texts.contains(wanted))
-                    missing_tabs << wanted;
-            }
-            if (!missing_tabs.isEmpty())
-                issues << QStringLiteral("Settings missing tabs: ") + missing_tabs.join(QStringLiteral(", "));
+        const QStringList texts = settings->tab_titles();
+        QStringList missing_tabs;
+        for (const QString& wanted : {QStringLiteral("Company Settings"), QStringLiteral("Currencies")}) {
+            if (!texts.contains(wanted))
+                missing_tabs << wanted;
         }
+        if (!missing_tabs.isEmpty())
+            issues << QStringLiteral("Settings missing tabs: ") + missing_tabs.join(QStringLiteral(", "));
     } else {
         issues << QStringLiteral("Settings page not found");
     }

@@ -2,8 +2,18 @@
 
 #include "installation/runtime_environment.h"
 #include "net/exchange_rate_service.h"
+#include "core/console.h"
+#include "core/error_text.h"
 #include "storage/database.h"
+#include "windows/dashboard/dashboard_page.h"
 #include "windows/main_window.h"
+#include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "windows/reports/reports_page.h"
+#include "windows/sales_ledger/sales_ledger_page.h"
+#include "windows/settings/backup_restore_tab.h"
+#include "windows/settings/company_settings_tab.h"
+#include "windows/settings/currencies_tab.h"
+#include "windows/settings/email_settings_tab.h"
 
 #include <QScrollArea>
 #include <QTabBar>
@@ -61,8 +71,6 @@ bool SettingsPage::_demo_mode_now() const
     return parent_window && parent_window->current_mode == QLatin1String("demo");
 }
 
-bool SettingsPage::_can_modify() { return !parent_window || parent_window->ensure_can_modify(this); }
-
 void SettingsPage::init_ui()
 {
     auto* layout = new QVBoxLayout(this);
@@ -80,11 +88,20 @@ void SettingsPage::init_ui()
     tabs->setElideMode(Qt::ElideNone);
     tabs->tabBar()->setExpanding(false);
 
+    company_tab = new CompanySettingsTab(*this);
+    currencies_tab = new CurrenciesTab(*this, exchange_rate_service);
+    email_tab = new EmailSettingsTab(*this, [this] { return is_demo_mode = _demo_mode_now(); });
+    backup_tab = new BackupRestoreTab(*this);
+    // The page's loaders are virtual: a tab's reload after a write goes through them.
+    connect(company_tab, &CompanySettingsTab::company_saved, this, &SettingsPage::_refresh_after_company_save);
+    connect(currencies_tab, &CurrenciesTab::currencies_changed, this, &SettingsPage::load_currencies);
+    connect(backup_tab, &BackupRestoreTab::restore_requested, this, &SettingsPage::manual_restore);
+
     const QVector<QPair<QString, QWidget*>> built = {
-        {tab_visibility::company_tab, _create_company_tab()},
-        {tab_visibility::currencies_tab, _create_currencies_tab()},
-        {tab_visibility::email_tab, _create_email_tab()},
-        {tab_visibility::backup_tab, _create_backup_tab()},
+        {tab_visibility::company_tab, company_tab},
+        {tab_visibility::currencies_tab, currencies_tab},
+        {tab_visibility::email_tab, email_tab},
+        {tab_visibility::backup_tab, backup_tab},
     };
     for (const auto& tab : built) {
         tabs->addTab(tab.second, tab.first);
@@ -155,7 +172,7 @@ void SettingsPage::showEvent(QShowEvent* event)
     if (tabs && tabs->count() > 0)
         apply_tab_visibility_settings();
     // The rights now, the stored values a moment later.
-    _apply_email_form_rights();
+    email_tab->_apply_email_form_rights();
     email_reload_timer->start();
 }
 
@@ -167,3 +184,89 @@ void SettingsPage::refresh()
     load_email_settings();
     load_backup_settings();
 }
+
+QStringList SettingsPage::tab_titles() const
+{
+    QStringList titles;
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    return titles;
+}
+
+void SettingsPage::_refresh_after_company_save()
+{
+    load_company_settings();
+    if (!parent_window)
+        return;
+    parent_window->load_company_name();
+    if (auto* dashboard = parent_window->pages.built<DashboardPage>(QStringLiteral("dashboard"))) {
+        try {
+            dashboard->load_company_year_end();
+            dashboard->setup_year_period();
+            dashboard->update_summary();
+        } catch (const std::exception& error) {
+            console::print(QStringLiteral("Error refreshing dashboard: ") + error_text(error));
+        }
+    }
+    if (auto* reports = parent_window->pages.built<ReportsPage>(QStringLiteral("reports"))) {
+        try {
+            reports->load_company_year_end();
+            reports->setup_year_period();
+            reports->refresh_all();
+        } catch (const std::exception& error) {
+            console::print(QStringLiteral("Error refreshing reports: ") + error_text(error));
+        }
+    }
+    // The ledgers show the new profile at their next refresh should this one fail.
+    try {
+        if (auto* sales = parent_window->pages.built<SalesLedgerPage>(QStringLiteral("sales")))
+            sales->refresh();
+    } catch (const std::exception&) {
+    }
+    try {
+        if (auto* purchase = parent_window->pages.built<PurchaseLedgerPage>(QStringLiteral("purchase")))
+            purchase->refresh();
+    } catch (const std::exception&) {
+    }
+}
+
+// The tabs do the work; the page keeps the names the rest of the program calls.
+void SettingsPage::load_company_settings() { company_tab->load_company_settings(); }
+void SettingsPage::browse_logo_file() { company_tab->browse_logo_file(); }
+void SettingsPage::clear_logo() { company_tab->clear_logo(); }
+void SettingsPage::on_logo_path_changed(const QString& text) { company_tab->on_logo_path_changed(text); }
+void SettingsPage::update_logo_preview_size() { company_tab->update_logo_preview_size(); }
+void SettingsPage::on_header_logo_size_changed(int value) { company_tab->on_header_logo_size_changed(value); }
+void SettingsPage::load_logo_preview(const QString& path) { company_tab->load_logo_preview(path); }
+void SettingsPage::load_logo_preview_from_data(const QByteArray& bytes) { company_tab->load_logo_preview_from_data(bytes); }
+void SettingsPage::save_settings() { company_tab->save_settings(); }
+
+void SettingsPage::load_currencies() { currencies_tab->load_currencies(); }
+void SettingsPage::show_add_currency_dialog(const std::optional<Record>& currency)
+{
+    currencies_tab->show_add_currency_dialog(currency);
+}
+void SettingsPage::edit_currency(const Record& currency) { currencies_tab->edit_currency(currency); }
+void SettingsPage::delete_currency(const QString& code) { currencies_tab->delete_currency(code); }
+void SettingsPage::set_exchange_rate(const QString& currency_code) { currencies_tab->set_exchange_rate(currency_code); }
+void SettingsPage::update_exchange_rates_from_api() { currencies_tab->update_exchange_rates_from_api(); }
+void SettingsPage::_auto_update_exchange_rates_on_startup() { currencies_tab->_auto_update_exchange_rates_on_startup(); }
+std::optional<double> SettingsPage::get_exchange_rate_to_default(const QString& currency_code,
+                                                                 const QString& default_currency)
+{
+    return currencies_tab->get_exchange_rate_to_default(currency_code, default_currency);
+}
+
+void SettingsPage::load_email_settings() { email_tab->load_email_settings(); }
+void SettingsPage::save_smtp_settings() { email_tab->save_smtp_settings(); }
+void SettingsPage::send_test_email() { email_tab->send_test_email(); }
+void SettingsPage::test_email_connection() { email_tab->test_email_connection(); }
+void SettingsPage::clear_email_settings() { email_tab->clear_email_settings(); }
+
+void SettingsPage::load_backup_settings() { backup_tab->load_backup_settings(); }
+void SettingsPage::browse_backup_location() { backup_tab->browse_backup_location(); }
+void SettingsPage::save_backup_settings() { backup_tab->save_backup_settings(); }
+void SettingsPage::manual_backup() { backup_tab->manual_backup(); }
+void SettingsPage::setup_auto_backup() { backup_tab->setup_auto_backup(); }
+void SettingsPage::perform_auto_backup() { backup_tab->perform_auto_backup(); }
+void SettingsPage::_cleanup_old_backups(const QString& backup_path) { backup_tab->_cleanup_old_backups(backup_path); }

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -116,9 +117,25 @@ LineGrid::LineGrid(const LineGridRules& rules, QVector<trade::AccountChoice> acc
         labels << titles[std::find(columns_, columns_ + ColumnCount, at) - columns_];
     setHorizontalHeaderLabels(labels);
     // Account names, prices and seven-digit totals whole; the description takes what the other
-    // columns leave.
-    fit_columns_with_stretch(horizontalHeader(), columns_[Description]);
+    // columns leave, and gives way first when they leave too little.
+    fit_columns_in_view(this, {columns_[Description]}, columns_[Description]);
     verticalHeader()->setDefaultSectionSize(36);
+}
+
+void LineGrid::showEvent(QShowEvent* event)
+{
+    QTableWidget::showEvent(event);
+    _fit_columns();
+}
+
+void LineGrid::_fit_columns()
+{
+    // Cells are measured in the styles they are drawn with, which they have once shown; the first
+    // showing fits them all.
+    if (!isVisible())
+        return;
+    fit_columns_in_view(this, {columns_[Description]}, columns_[Description]);
+    emit contents_width_changed();
 }
 
 void LineGrid::set_item_price(std::function<double(double)> item_price) { item_price_ = std::move(item_price); }
@@ -181,6 +198,7 @@ int LineGrid::add_line()
     // Asks for room for its whole placeholder.
     auto* description = new FittedLineEdit;
     description->setPlaceholderText(rules_.description_placeholder);
+    connect(description, &QLineEdit::textChanged, this, &LineGrid::_fit_columns);
     cells[Description] = description;
 
     cells[Quantity] = _make_quantity();
@@ -207,13 +225,11 @@ int LineGrid::add_line()
 
     // Each list as wide as what it shows, not as its longest entry: the drop-down shows the
     // entries whole.
-    for (const auto& [combo, column] : {std::pair{nominal, NominalCode}, std::pair{items, Item}}) {
+    for (QComboBox* combo : {nominal, items}) {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(0);
-        connect(combo, &QComboBox::currentTextChanged, this, [this, combo = combo, column = column] {
-            _fit_list(combo, column);
-        });
-        _fit_list(combo, column);
+        connect(combo, &QComboBox::currentTextChanged, this, [this, combo] { _fit_list(combo); });
+        _fit_list(combo);
     }
     _fit_price(price);
 
@@ -228,6 +244,7 @@ int LineGrid::add_line()
         const int at = row_of_cell_widget(this, remove);
         if (at >= 0)
             removeRow(at);
+        _fit_columns();
         emit lines_changed();
     });
     if (rules_.tell_added_lines)
@@ -404,11 +421,11 @@ void LineGrid::_update_line_total(int row)
         return;
     label->setText(format_money(_line_amount(row), symbol_));
     // The column follows a longer total at once.
-    resizeColumnToContents(columns_[LineTotal]);
+    _fit_columns();
     emit lines_changed();
 }
 
-void LineGrid::_fit_list(QComboBox* combo, Column column)
+void LineGrid::_fit_list(QComboBox* combo)
 {
     const QString shown = combo->currentIndex() >= 0 ? combo->itemText(combo->currentIndex()) : QString();
     combo->setMinimumWidth(std::max({combo_width_for(combo, combo->itemText(0)), combo_width_for(combo, shown),
@@ -417,14 +434,14 @@ void LineGrid::_fit_list(QComboBox* combo, Column column)
     combo->view()->setMinimumWidth(entries);
     if (QCompleter* completer = combo->completer())
         completer->popup()->setMinimumWidth(entries);
-    resizeColumnToContents(columns_[column]);
+    _fit_columns();
 }
 
 void LineGrid::_fit_price(PrefixedAmountInput* price)
 {
     price->setMaximumWidth(std::max(line_edit_width_for(price, price->_prefix + QStringLiteral("9,999,999.99")),
                                     line_edit_width_for(price, price->text())));
-    resizeColumnToContents(columns_[UnitPrice]);
+    _fit_columns();
 }
 
 double LineGrid::_line_amount(int row) const

@@ -14,6 +14,7 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShowEvent;
 class QVBoxLayout;
 
 // How a ledger's line grid differs from the other's; everything else is the same grid.
@@ -52,7 +53,8 @@ const LineGridRules& invoice_line_grid_rules();
 // catalogue at the price `item_price` gives for the item's home price; "Delete" removes the line
 // it stands in at the time of the click. Every change of the lines is told through lines_changed.
 // Every column follows its title and its widest cell (an account, a seven-digit total), and the
-// description takes what is left.
+// description takes what is left; short of room, the description alone gives way, down to its
+// title. The columns follow every change of a cell, as they do when the grid is first shown.
 class LineGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -117,6 +119,12 @@ public:
 
 signals:
     void lines_changed();
+    // A cell's text or a line came or went, so width_for_contents() may be larger; the columns
+    // have been fitted to the grid's width again.
+    void contents_width_changed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     template <typename Widget>
@@ -131,9 +139,11 @@ private:
     double _line_amount(int row) const;
     // A list as wide as the entry it shows (never narrower than its prompt's), its drop-down as
     // wide as its longest entry; its column follows.
-    void _fit_list(QComboBox* combo, Column column);
+    void _fit_list(QComboBox* combo);
     // A price field as wide as a seven-digit price or its own text, whichever is wider.
     void _fit_price(PrefixedAmountInput* price);
+    // The grid's one sizing rule, applied again after a cell changed.
+    void _fit_columns();
 
     const LineGridRules& rules_;
     int columns_[ColumnCount];

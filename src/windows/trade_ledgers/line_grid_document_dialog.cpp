@@ -64,18 +64,20 @@ LineGridDocumentDialog::LineGridDocumentDialog(DatabaseService& db, const Docume
 void LineGridDocumentDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous() && !fitted_) {
-        fitted_ = true;
+    if (!event->spontaneous() && !fitted_)
         _fit_width();
-    }
 }
 
 void LineGridDocumentDialog::_fit_width()
 {
     // Measured when first shown, in the fonts and styles the cells are drawn with, and after the
-    // stored lines are in.
+    // stored lines are in; then again as the lines grow. It never narrows: the user may have
+    // widened it.
     const QMargins margins = layout()->contentsMargins();
     const int wanted = lines_table->width_for_contents() + margins.left() + margins.right();
+    if (fitted_ && wanted <= width())
+        return;
+    fitted_ = true;
     fit_window_to_screen(this, QSize(std::max(width(), wanted), height()));
 }
 
@@ -83,6 +85,11 @@ void LineGridDocumentDialog::_add_lines(LineGrid* grid)
 {
     layout_->addLayout(form_);
     lines_table = grid;
+    // A longer account, price, total or description widens the dialog as the opening did.
+    connect(grid, &LineGrid::contents_width_changed, this, [this] {
+        if (fitted_)
+            _fit_width();
+    });
     const LineGridSection section = add_line_grid_section(this, layout_, rules_.noun + QStringLiteral(" Lines:"), grid);
     add_line_btn = section.add_line;
     total_label = section.totals;

@@ -112,7 +112,8 @@ protected:
     QFormLayout* form_ = nullptr;
 
 private:
-    // Wide enough, as far as the screen allows, for the grid to show every column whole.
+    // Wide enough, as far as the screen allows, for the grid to show every column whole: when
+    // first shown, and whenever a line grows.
     void _fit_width();
 
     const DocumentDialogRules& rules_;

@@ -1,5 +1,4 @@
-// The "Currencies" tab: the currencies the books may use and their rates to the home currency.
-#include "windows/settings/settings_page.h"
+#include "windows/settings/currencies_tab.h"
 
 #include "core/console.h"
 #include "core/dates.h"
@@ -10,6 +9,7 @@
 #include "storage/database.h"
 #include "storage/money.h"
 #include "widgets/busy_notice.h"
+#include "windows/base_page.h"
 #include "windows/settings/currency_dialog.h"
 #include "windows/settings/exchange_rate_dialog.h"
 
@@ -36,13 +36,13 @@ QPushButton* small_button(const QString& text, QWidget* parent)
 
 }  // namespace
 
-QWidget* SettingsPage::_create_currencies_tab()
+CurrenciesTab::CurrenciesTab(BasePage& page, std::unique_ptr<ExchangeRateService>& exchange_rate_service)
+    : page(page), exchange_rate_service(exchange_rate_service)
 {
-    auto* tab = new QWidget;
-    auto* layout = new QVBoxLayout(tab);
+    auto* layout = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
-    add_currency_btn = new QPushButton(QStringLiteral("➕ Add Currency"), tab);
-    update_rates_btn = new QPushButton(QStringLiteral("🔄 Update Exchange Rates from API"), tab);
+    add_currency_btn = new QPushButton(QStringLiteral("➕ Add Currency"), this);
+    update_rates_btn = new QPushButton(QStringLiteral("🔄 Update Exchange Rates from API"), this);
     update_rates_btn->setToolTip(
         QStringLiteral("Fetch latest exchange rates from ExchangeRate-API for all active currencies"));
     buttons->addWidget(add_currency_btn);
@@ -50,7 +50,7 @@ QWidget* SettingsPage::_create_currencies_tab()
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    currency_table = new QTableWidget(0, kCurrencyColumns.size(), tab);
+    currency_table = new QTableWidget(0, kCurrencyColumns.size(), this);
     currency_table->setHorizontalHeaderLabels(kCurrencyColumns);
     currency_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     currency_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -58,17 +58,16 @@ QWidget* SettingsPage::_create_currencies_tab()
     layout->addWidget(currency_table, 1);
 
     connect(add_currency_btn, &QPushButton::clicked, this, [this] { show_add_currency_dialog(); });
-    connect(update_rates_btn, &QPushButton::clicked, this, &SettingsPage::update_exchange_rates_from_api);
-    return tab;
+    connect(update_rates_btn, &QPushButton::clicked, this, &CurrenciesTab::update_exchange_rates_from_api);
 }
 
-void SettingsPage::load_currencies()
+void CurrenciesTab::load_currencies()
 {
     if (!currency_table)
         return;
     QVector<currency_settings::CurrencyRow> rows;
     try {
-        rows = currency_settings::list_currencies(*db);
+        rows = currency_settings::list_currencies(*page.db);
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading currencies: ") + error_text(error));
         return;
@@ -108,11 +107,11 @@ void SettingsPage::load_currencies()
     currency_table->setUpdatesEnabled(true);
 }
 
-void SettingsPage::edit_currency(const Record& currency) { show_add_currency_dialog(currency); }
+void CurrenciesTab::edit_currency(const Record& currency) { show_add_currency_dialog(currency); }
 
-void SettingsPage::show_add_currency_dialog(const std::optional<Record>& currency)
+void CurrenciesTab::show_add_currency_dialog(const std::optional<Record>& currency)
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     auto text = [&currency](const char* column) {
         return currency ? currency->value(QLatin1String(column)).toString() : QString();
@@ -122,7 +121,7 @@ void SettingsPage::show_add_currency_dialog(const std::optional<Record>& currenc
         return;
     const bool editing = dialog.is_edit();
     const auto write = editing ? &currency_settings::update_currency : &currency_settings::add_currency;
-    const currency_settings::WriteResult result = write(*db, dialog.code_input->text(), dialog.name_input->text(),
+    const currency_settings::WriteResult result = write(*page.db, dialog.code_input->text(), dialog.name_input->text(),
                                                         dialog.country_input->text(), dialog.symbol_input->text());
     if (result.success)
         user_interaction().information(this, QStringLiteral("Success"),
@@ -132,15 +131,15 @@ void SettingsPage::show_add_currency_dialog(const std::optional<Record>& currenc
                                    (editing ? QStringLiteral("Failed to update currency:\n")
                                             : QStringLiteral("Failed to add currency:\n")) +
                                        result.error);
-    load_currencies();
+    emit currencies_changed();
 }
 
-void SettingsPage::delete_currency(const QString& code)
+void CurrenciesTab::delete_currency(const QString& code)
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     try {
-        if (const std::optional<UserMessage> refusal = currency_settings::check_delete(*db, code)) {
+        if (const std::optional<UserMessage> refusal = currency_settings::check_delete(*page.db, code)) {
             show_user_message(this, *refusal);
             return;
         }
@@ -154,7 +153,7 @@ void SettingsPage::delete_currency(const QString& code)
                                            QStringLiteral("?\n\nThis will also delete all exchange rates for this "
                                                           "currency.")))
         return;
-    const currency_settings::WriteResult result = currency_settings::delete_currency(*db, code);
+    const currency_settings::WriteResult result = currency_settings::delete_currency(*page.db, code);
     if (!result.success) {
         user_interaction().warning(this, QStringLiteral("Error"),
                                    QStringLiteral("Failed to delete currency:\n") + result.error);
@@ -162,27 +161,27 @@ void SettingsPage::delete_currency(const QString& code)
     }
     user_interaction().information(this, QStringLiteral("Success"),
                                    QStringLiteral("Currency ") + code + QStringLiteral(" deleted successfully!"));
-    load_currencies();
+    emit currencies_changed();
 }
 
-std::optional<double> SettingsPage::get_exchange_rate_to_default(const QString& currency_code,
+std::optional<double> CurrenciesTab::get_exchange_rate_to_default(const QString& currency_code,
                                                                  const QString& default_currency)
 {
-    return currency_settings::get_exchange_rate_to_default(*db, currency_code, default_currency);
+    return currency_settings::get_exchange_rate_to_default(*page.db, currency_code, default_currency);
 }
 
-void SettingsPage::set_exchange_rate(const QString& currency_code)
+void CurrenciesTab::set_exchange_rate(const QString& currency_code)
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     try {
-        const QString home = home_currency(*db);
+        const QString home = home_currency(*page.db);
         if (is_home_currency(currency_code, home)) {
             user_interaction().information(this, QStringLiteral("Info"),
                                            QStringLiteral("Default currency always has rate of 1.0"));
             return;
         }
-        const std::optional<currency_settings::ShownRate> shown = currency_settings::latest_rate(*db, currency_code);
+        const std::optional<currency_settings::ShownRate> shown = currency_settings::latest_rate(*page.db, currency_code);
         ExchangeRateDialog dialog(currency_code, home, shown ? shown->rate : 1.0,
                                   shown ? date_from_text(shown->effective_date) : QDate(), this);
         if (dialog.exec() != QDialog::Accepted)
@@ -190,13 +189,13 @@ void SettingsPage::set_exchange_rate(const QString& currency_code)
         const double rate = dialog.rate();
         const QString day = date_to_text(dialog.effective_date());
 
-        if (db->query(QStringLiteral("SELECT code FROM currencies WHERE code = ?"), {currency_code}).isEmpty()) {
+        if (page.db->query(QStringLiteral("SELECT code FROM currencies WHERE code = ?"), {currency_code}).isEmpty()) {
             user_interaction().warning(this, QStringLiteral("Error"),
                                        QStringLiteral("Currency ") + currency_code +
                                            QStringLiteral(" not found in database."));
             return;
         }
-        if (!db->is_open()) {
+        if (!page.db->is_open()) {
             user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Database connection is not available."));
             return;
         }
@@ -205,30 +204,30 @@ void SettingsPage::set_exchange_rate(const QString& currency_code)
         if (!stored) {
             user_interaction().warning(this, QStringLiteral("Error"),
                                        QStringLiteral("Failed to set exchange rate:\n") + stored.error +
-                                           QStringLiteral("\n\nDatabase: ") + db->db_path());
+                                           QStringLiteral("\n\nDatabase: ") + page.db->db_path());
             return;
         }
-        if (db->query(QStringLiteral("SELECT id FROM exchange_rates WHERE currency_code = ? AND effective_date = ?"),
+        if (page.db->query(QStringLiteral("SELECT id FROM exchange_rates WHERE currency_code = ? AND effective_date = ?"),
                       {currency_code, day})
                 .isEmpty()) {
             user_interaction().warning(this, QStringLiteral("Error"),
-                                       QStringLiteral("Exchange rate was not saved. Database: ") + db->db_path());
+                                       QStringLiteral("Exchange rate was not saved. Database: ") + page.db->db_path());
             return;
         }
         user_interaction().information(this, QStringLiteral("Success"),
                                        QStringLiteral("Exchange rate set: 1 ") + currency_code + QStringLiteral(" = ") +
                                            QString::number(rate, 'f', 4) + QLatin1Char(' ') + home);
-        load_currencies();
+        emit currencies_changed();
     } catch (const std::exception& error) {
         user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Failed to set exchange rate:\n") +
                                                                      error_text(error) + QStringLiteral("\n\nDatabase: ") +
-                                                                     db->db_path());
+                                                                     page.db->db_path());
     }
 }
 
-void SettingsPage::update_exchange_rates_from_api()
+void CurrenciesTab::update_exchange_rates_from_api()
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     if (!user_interaction().ask_yes_no(
             this, QStringLiteral("Update Exchange Rates"),
@@ -238,14 +237,14 @@ void SettingsPage::update_exchange_rates_from_api()
         return;
     try {
         // A fresh service takes the company's current home currency.
-        exchange_rate_service = std::make_unique<ExchangeRateService>(db);
+        exchange_rate_service = std::make_unique<ExchangeRateService>(page.db);
         QMap<QString, bool> stored;
         {
             const BusyNotice notice(this, QStringLiteral("Exchange Rates"), QStringLiteral("Updating exchange rates..."));
             stored = exchange_rate_service->update_rates_for_date();
         }
         show_user_message(this, currency_settings::summarise_rate_update(stored, exchange_rate_service->last_error()));
-        load_currencies();
+        emit currencies_changed();
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"),
                                     QStringLiteral("An error occurred while updating exchange rates:\n") +
@@ -253,11 +252,11 @@ void SettingsPage::update_exchange_rates_from_api()
     }
 }
 
-void SettingsPage::_auto_update_exchange_rates_on_startup()
+void CurrenciesTab::_auto_update_exchange_rates_on_startup()
 {
     try {
-        exchange_rate_service = std::make_unique<ExchangeRateService>(db);
-        db->connection();
+        exchange_rate_service = std::make_unique<ExchangeRateService>(page.db);
+        page.db->connection();
         const QMap<QString, bool> result = exchange_rate_service->check_and_update_today_rates();
         if (result.isEmpty())
             return;

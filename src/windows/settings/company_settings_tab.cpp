@@ -1,17 +1,12 @@
-// The "Company Settings" tab: the company profile, its logo and the refresh of the pages that
-// show them.
-#include "windows/settings/settings_page.h"
+#include "windows/settings/company_settings_tab.h"
 
 #include "core/console.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "services/settings/company_profile.h"
 #include "storage/database.h"
-#include "windows/dashboard/dashboard_page.h"
+#include "windows/base_page.h"
 #include "windows/main_window.h"
-#include "windows/purchase_ledger/purchase_ledger_page.h"
-#include "windows/reports/reports_page.h"
-#include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -60,12 +55,32 @@ private:
 
 }  // namespace
 
-QWidget* SettingsPage::_create_company_tab()
+CompanySettingsTab::CompanySettingsTab(BasePage& page) : page(page)
 {
-    auto* tab = new QWidget;
-    auto* layout = new QVBoxLayout(tab);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(_build_company_group());
+    layout->addWidget(_build_logo_group());
+    save_settings_btn = new QPushButton(QStringLiteral("💾 Save Settings"), this);
+    layout->addWidget(save_settings_btn);
+    layout->addStretch(1);
+    update_logo_preview_size();
 
-    auto* info_group = new QGroupBox(QStringLiteral("Company Information"), tab);
+    connect(logo_path_input, &QLineEdit::textChanged, this, &CompanySettingsTab::on_logo_path_changed);
+    connect(invoice_logo_width_spin, qOverload<int>(&QSpinBox::valueChanged), this,
+            &CompanySettingsTab::update_logo_preview_size);
+    connect(invoice_logo_height_spin, qOverload<int>(&QSpinBox::valueChanged), this,
+            &CompanySettingsTab::update_logo_preview_size);
+    connect(maintain_aspect_checkbox, &QCheckBox::toggled, this, &CompanySettingsTab::update_logo_preview_size);
+    connect(header_logo_size_spin, qOverload<int>(&QSpinBox::valueChanged), this,
+            &CompanySettingsTab::on_header_logo_size_changed);
+    connect(browse_logo_btn, &QPushButton::clicked, this, &CompanySettingsTab::browse_logo_file);
+    connect(clear_logo_btn, &QPushButton::clicked, this, &CompanySettingsTab::clear_logo);
+    connect(save_settings_btn, &QPushButton::clicked, this, &CompanySettingsTab::save_settings);
+}
+
+QGroupBox* CompanySettingsTab::_build_company_group()
+{
+    auto* info_group = new QGroupBox(QStringLiteral("Company Information"), this);
     QFormLayout* info_form = form_with_labels_above(info_group);
     business_name_input = new QLineEdit(info_group);
     business_name_input->setPlaceholderText(QStringLiteral("Enter business name"));
@@ -87,9 +102,12 @@ QWidget* SettingsPage::_create_company_tab()
     company_website_input = new QLineEdit(info_group);
     company_website_input->setPlaceholderText(QStringLiteral("Enter company website"));
     info_form->addRow(QStringLiteral("Website:"), company_website_input);
-    layout->addWidget(info_group);
+    return info_group;
+}
 
-    auto* logo_group = new QGroupBox(QStringLiteral("Company Logo"), tab);
+QGroupBox* CompanySettingsTab::_build_logo_group()
+{
+    auto* logo_group = new QGroupBox(QStringLiteral("Company Logo"), this);
     auto* logo_layout = new QVBoxLayout(logo_group);
     auto* path_row = new QHBoxLayout;
     logo_path_input = new QLineEdit(logo_group);
@@ -119,34 +137,16 @@ QWidget* SettingsPage::_create_company_tab()
     invoice_logo_height_spin = spin_box(logo_group, 20, 200, 40);
     sizes->addRow(QStringLiteral("Invoice Logo Height (px):"), invoice_logo_height_spin);
     logo_layout->addLayout(sizes);
-    layout->addWidget(logo_group);
-
-    save_settings_btn = new QPushButton(QStringLiteral("💾 Save Settings"), tab);
-    layout->addWidget(save_settings_btn);
-    layout->addStretch(1);
-    update_logo_preview_size();
-
-    connect(logo_path_input, &QLineEdit::textChanged, this, &SettingsPage::on_logo_path_changed);
-    connect(invoice_logo_width_spin, qOverload<int>(&QSpinBox::valueChanged), this,
-            &SettingsPage::update_logo_preview_size);
-    connect(invoice_logo_height_spin, qOverload<int>(&QSpinBox::valueChanged), this,
-            &SettingsPage::update_logo_preview_size);
-    connect(maintain_aspect_checkbox, &QCheckBox::toggled, this, &SettingsPage::update_logo_preview_size);
-    connect(header_logo_size_spin, qOverload<int>(&QSpinBox::valueChanged), this,
-            &SettingsPage::on_header_logo_size_changed);
-    connect(browse_logo_btn, &QPushButton::clicked, this, &SettingsPage::browse_logo_file);
-    connect(clear_logo_btn, &QPushButton::clicked, this, &SettingsPage::clear_logo);
-    connect(save_settings_btn, &QPushButton::clicked, this, &SettingsPage::save_settings);
-    return tab;
+    return logo_group;
 }
 
-void SettingsPage::load_company_settings()
+void CompanySettingsTab::load_company_settings()
 {
     if (!business_name_input)
         return;
     const FlagScope loading(loading_company_form_);
     try {
-        const std::optional<Record> row = db->get_company_settings();
+        const std::optional<Record> row = page.db->get_company_settings();
         if (!row)
             return;
         auto text = [&row](const char* column) { return row->value(QLatin1String(column)).toString(); };
@@ -185,16 +185,16 @@ void SettingsPage::load_company_settings()
     }
 }
 
-void SettingsPage::browse_logo_file()
+void CompanySettingsTab::browse_logo_file()
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const QString path = user_interaction().ask_open_path(
         this, QStringLiteral("Select Logo Image"), QString(),
         QStringLiteral("Image Files (*.png *.jpg *.jpeg *.gif *.bmp *.svg);;All Files (*)"));
     if (path.isEmpty())
         return;
-    const company_profile::LogoStoreResult stored = company_profile::store_logo_file(*db, path);
+    const company_profile::LogoStoreResult stored = company_profile::store_logo_file(*page.db, path);
     if (!stored.success) {
         user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Failed to store logo:\n") + stored.error);
         return;
@@ -209,14 +209,14 @@ void SettingsPage::browse_logo_file()
         QStringLiteral("Logo has been stored in the database.\n\nYou can replace it anytime by selecting a new image."));
 }
 
-void SettingsPage::clear_logo()
+void CompanySettingsTab::clear_logo()
 {
     logo_path_input->clear();
     logo_preview->setPixmap(QPixmap());
     logo_preview->setText(QStringLiteral("No logo"));
 }
 
-void SettingsPage::on_logo_path_changed(const QString& text)
+void CompanySettingsTab::on_logo_path_changed(const QString& text)
 {
     if (text.isEmpty()) {
         load_logo_preview(QString());
@@ -224,7 +224,7 @@ void SettingsPage::on_logo_path_changed(const QString& text)
     }
     if (text == company_profile::stored_logo_marker) {
         try {
-            load_logo_preview_from_data(company_profile::stored_logo_bytes(*db));
+            load_logo_preview_from_data(company_profile::stored_logo_bytes(*page.db));
         } catch (const std::exception& error) {
             logo_preview->setPixmap(QPixmap());
             logo_preview->setText(QStringLiteral("Error loading logo:\n") + error_text(error));
@@ -234,7 +234,7 @@ void SettingsPage::on_logo_path_changed(const QString& text)
     load_logo_preview(text);
 }
 
-void SettingsPage::update_logo_preview_size()
+void CompanySettingsTab::update_logo_preview_size()
 {
     if (!logo_preview || !invoice_logo_width_spin || !invoice_logo_height_spin)
         return;
@@ -243,7 +243,7 @@ void SettingsPage::update_logo_preview_size()
         on_logo_path_changed(logo_path_input->text());
 }
 
-void SettingsPage::_draw_logo(const QImage& image)
+void CompanySettingsTab::_draw_logo(const QImage& image)
 {
     const int width = invoice_logo_width_spin->value();
     const int height = invoice_logo_height_spin->value();
@@ -257,7 +257,7 @@ void SettingsPage::_draw_logo(const QImage& image)
     logo_preview->setPixmap(QPixmap::fromImage(scaled));
 }
 
-void SettingsPage::load_logo_preview(const QString& path)
+void CompanySettingsTab::load_logo_preview(const QString& path)
 {
     logo_preview->setPixmap(QPixmap());
     logo_preview->setFixedSize(invoice_logo_width_spin->value() + 30, invoice_logo_height_spin->value() + 30);
@@ -281,7 +281,7 @@ void SettingsPage::load_logo_preview(const QString& path)
     _draw_logo(image);
 }
 
-void SettingsPage::load_logo_preview_from_data(const QByteArray& bytes)
+void CompanySettingsTab::load_logo_preview_from_data(const QByteArray& bytes)
 {
     logo_preview->setPixmap(QPixmap());
     logo_preview->setFixedSize(invoice_logo_width_spin->value() + 30, invoice_logo_height_spin->value() + 30);
@@ -297,27 +297,27 @@ void SettingsPage::load_logo_preview_from_data(const QByteArray& bytes)
     _draw_logo(image);
 }
 
-void SettingsPage::on_header_logo_size_changed(int value)
+void CompanySettingsTab::on_header_logo_size_changed(int value)
 {
     // The size the form loads is the program's own write; a read-only user's change is not kept.
-    if (!loading_company_form_ && parent_window && !parent_window->can_modify())
+    if (!loading_company_form_ && page.parent_window && !page.parent_window->can_modify())
         return;
     try {
-        db->set_app_setting(QStringLiteral("header_logo_size"), QString::number(value));
-        if (!parent_window)
+        page.db->set_app_setting(QStringLiteral("header_logo_size"), QString::number(value));
+        if (!page.parent_window)
             return;
-        const std::optional<Record> row = db->get_company_settings();
+        const std::optional<Record> row = page.db->get_company_settings();
         const QString path = row ? row->value(QStringLiteral("logo_path")).toString() : QString();
         if (!path.isEmpty())
-            parent_window->load_company_logo(path);
+            page.parent_window->load_company_logo(path);
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error updating header logo size: ") + error_text(error));
     }
 }
 
-void SettingsPage::save_settings()
+void CompanySettingsTab::save_settings()
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     company_profile::CompanyForm form;
     form.business_name = business_name_input->text();
@@ -335,49 +335,12 @@ void SettingsPage::save_settings()
 
     company_profile::SaveResult result;
     try {
-        result = company_profile::save_company_settings(*db, form);
+        result = company_profile::save_company_settings(*page.db, form);
     } catch (const std::exception&) {
         result.message = {UserInteraction::MessageKind::Warning, QStringLiteral("Error"),
                           QStringLiteral("Failed to save settings")};
     }
     show_user_message(this, result.message);
     if (result.saved)
-        _refresh_after_company_save();
-}
-
-void SettingsPage::_refresh_after_company_save()
-{
-    load_company_settings();
-    if (!parent_window)
-        return;
-    parent_window->load_company_name();
-    if (auto* dashboard = parent_window->pages.built<DashboardPage>(QStringLiteral("dashboard"))) {
-        try {
-            dashboard->load_company_year_end();
-            dashboard->setup_year_period();
-            dashboard->update_summary();
-        } catch (const std::exception& error) {
-            console::print(QStringLiteral("Error refreshing dashboard: ") + error_text(error));
-        }
-    }
-    if (auto* reports = parent_window->pages.built<ReportsPage>(QStringLiteral("reports"))) {
-        try {
-            reports->load_company_year_end();
-            reports->setup_year_period();
-            reports->refresh_all();
-        } catch (const std::exception& error) {
-            console::print(QStringLiteral("Error refreshing reports: ") + error_text(error));
-        }
-    }
-    // The ledgers show the new profile at their next refresh should this one fail.
-    try {
-        if (auto* sales = parent_window->pages.built<SalesLedgerPage>(QStringLiteral("sales")))
-            sales->refresh();
-    } catch (const std::exception&) {
-    }
-    try {
-        if (auto* purchase = parent_window->pages.built<PurchaseLedgerPage>(QStringLiteral("purchase")))
-            purchase->refresh();
-    } catch (const std::exception&) {
-    }
+        emit company_saved();
 }

@@ -1,31 +1,23 @@
-// The lower groups of the "Demo Data" tab: default datasets, profiles and resets, the wipes and
-// the normalisation of document numbers, and the Deleted Items switch.
-#include "windows/developer/demo_data_tab.h"
+#include "windows/developer/demo_configuration_group.h"
 
 #include "core/console.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "services/demo_snapshot/demo_snapshot.h"
-#include "services/developer/data_maintenance.h"
 #include "services/developer/demo_datasets.h"
 #include "services/developer/demo_profiles.h"
 #include "services/developer/demo_settings.h"
 #include "storage/database.h"
 #include "widgets/busy_notice.h"
 #include "windows/base_page.h"
+#include "windows/developer/demo_date_range_group.h"
 #include "windows/developer/demo_dialogs.h"
+#include "windows/developer/demo_generation.h"
 #include "windows/developer/developer_tab_parts.h"
-#include "windows/inventory_listing/inventory_listing_page.h"
-#include "windows/journals/journals_page.h"
 #include "windows/main_window.h"
 #include "windows/page_reloads.h"
-#include "windows/purchase_ledger/purchase_ledger_page.h"
-#include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QCoreApplication>
-#include <QDateEdit>
-#include <QFrame>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
@@ -35,16 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* action_button(const QString& text, const QString& tooltip, const QString& colour = QString())
-{
-    auto* button = new QPushButton(text);
-    button->setToolTip(tooltip);
-    if (!colour.isEmpty())
-        button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; font-weight: bold; "
-                                             "padding: 6px; }").arg(colour));
-    return button;
-}
 
 void repaint_now() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
@@ -60,147 +42,42 @@ const QString replace_warning = QStringLiteral(
 
 }  // namespace
 
-QWidget* DemoDataTab::_build_demo_configuration_group()
+DemoConfigurationGroup::DemoConfigurationGroup(DemoGeneration& generation)
+    : QGroupBox(QStringLiteral("Demo Data Configuration")), generation(generation), page(generation.page)
 {
-    auto* group = new QGroupBox(QStringLiteral("Demo Data Configuration"));
-    auto* layout = new QVBoxLayout(group);
+    auto* layout = new QVBoxLayout(this);
     layout->addWidget(developer_plain_label(QStringLiteral("Save current demo data settings as default, or reset to original defaults.")));
     auto* row = new QHBoxLayout;
-    const auto add = [this, row](QPushButton* button, void (DemoDataTab::*slot)()) {
+    const auto add = [this, row](QPushButton* button, void (DemoConfigurationGroup::*slot)()) {
         connect(button, &QPushButton::clicked, this, slot);
         row->addWidget(button);
     };
-    add(action_button(QStringLiteral("💾 Save Current Dataset as Default Demo"),
+    add(developer_action_button(QStringLiteral("💾 Save Current Dataset as Default Demo"),
                       QStringLiteral("Save current date range and quantity settings as default for future use")),
-        &DemoDataTab::save_default_demo_config);
-    add(action_button(QStringLiteral("📁 Save as Profile"),
+        &DemoConfigurationGroup::save_default_demo_config);
+    add(developer_action_button(QStringLiteral("📁 Save as Profile"),
                       QStringLiteral("Save current demo data settings as a named profile with timestamp")),
-        &DemoDataTab::save_demo_profile);
-    add(action_button(QStringLiteral("⚙️ Manage Profiles"), QStringLiteral("View, rename, or delete saved demo profiles")),
-        &DemoDataTab::manage_demo_profiles);
-    add(action_button(QStringLiteral("🔄 Reset Demo Options"),
+        &DemoConfigurationGroup::save_demo_profile);
+    add(developer_action_button(QStringLiteral("⚙️ Manage Profiles"), QStringLiteral("View, rename, or delete saved demo profiles")),
+        &DemoConfigurationGroup::manage_demo_profiles);
+    add(developer_action_button(QStringLiteral("🔄 Reset Demo Options"),
                       QStringLiteral("Reset demo data settings to a saved profile or original defaults")),
-        &DemoDataTab::reset_demo_options);
-    add(action_button(QStringLiteral("💾 Save Current Live Dataset as Default"),
+        &DemoConfigurationGroup::reset_demo_options);
+    add(developer_action_button(QStringLiteral("💾 Save Current Live Dataset as Default"),
                       QStringLiteral("Save current live DB as default for EXE and Windows installer builds. Run in Live "
                                      "mode first.")),
-        &DemoDataTab::save_default_live_config);
+        &DemoConfigurationGroup::save_default_live_config);
     layout->addLayout(row);
-    return group;
 }
 
-QWidget* DemoDataTab::_build_financial_data_group()
-{
-    auto* group = new QGroupBox(QStringLiteral("Financial Data Management"));
-    auto* layout = new QVBoxLayout(group);
-    const auto add = [this, layout](QPushButton* button, void (DemoDataTab::*slot)()) {
-        connect(button, &QPushButton::clicked, this, slot);
-        layout->addWidget(button);
-    };
-    add(action_button(QStringLiteral("🔥 Clear All Demo Data"),
-                      QStringLiteral("Wipe out EVERYTHING from demo database: inventory, customers, suppliers, bank "
-                                     "accounts, transactions, invoices, bills, journals, etc."),
-                      QStringLiteral("#c0392b")),
-        &DemoDataTab::clear_all_demo_data);
-    add(action_button(QStringLiteral("🔥 Clear All Live Data"),
-                      QStringLiteral("Wipe out EVERYTHING from LIVE database: inventory, customers, suppliers, bank "
-                                     "accounts, transactions, invoices, bills, journals, etc."),
-                      QStringLiteral("#c0392b")),
-        &DemoDataTab::clear_all_live_data);
-    add(action_button(QStringLiteral("📋 Normalize Document Numbers"),
-                      QStringLiteral("Fix inconsistent document numbers (INV-00013 vs INV-0013) to consistent format: "
-                                     "INV-00001, BILL000001, etc."),
-                      QStringLiteral("#2980b9")),
-        &DemoDataTab::normalize_document_numbers);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(line);
-    add(action_button(QStringLiteral("🗑️ Delete All Demo Financial Data"),
-                      QStringLiteral("Delete all transactions, journal entries, invoices, bills, and receipts from demo "
-                                     "database (bookkeeping_demo.db)"),
-                      QStringLiteral("#e67e22")),
-        &DemoDataTab::delete_all_financial_data);
-    add(action_button(QStringLiteral("🗑️ Delete All Live Financial Data"),
-                      QStringLiteral("Delete all transactions, journal entries, invoices, bills, and receipts from live "
-                                     "database (bookkeeping.db)"),
-                      QStringLiteral("#e67e22")),
-        &DemoDataTab::delete_all_live_financial_data);
-    return group;
-}
 
-QWidget* DemoDataTab::_build_deleted_items_group()
-{
-    auto* group = new QGroupBox(QStringLiteral("Delete Deleted Items"));
-    auto* layout = new QVBoxLayout(group);
-    layout->addWidget(developer_plain_label(QStringLiteral(
-        "Enable individual delete buttons on deleted items in Sales and Purchase Ledgers.\nWhen enabled, delete buttons "
-        "will appear on each line item in the Deleted Items tabs,\nallowing you to selectively delete items instead of "
-        "removing everything at once.")));
-    delete_buttons_toggle_btn = new QPushButton;
-    delete_buttons_toggle_btn->setToolTip(QStringLiteral("Toggle individual delete buttons on deleted items"));
-    connect(delete_buttons_toggle_btn, &QPushButton::clicked, this, &DemoDataTab::toggle_deleted_items_delete_buttons);
-    layout->addWidget(delete_buttons_toggle_btn, 0, Qt::AlignLeft);
-    delete_buttons_status_label = new QLabel;
-    delete_buttons_status_label->setTextFormat(Qt::RichText);
-    layout->addWidget(delete_buttons_status_label);
-    bool enabled = false;
-    try {
-        enabled = demo_datasets::delete_buttons_enabled(*page.db);
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error reading the delete buttons setting: ") + error_text(error));
-    }
-    _show_delete_buttons_state(enabled);
-    return group;
-}
-
-void DemoDataTab::_show_delete_buttons_state(bool enabled)
-{
-    const QString colour = enabled ? QStringLiteral("#27ae60") : QStringLiteral("#e74c3c");
-    const QString hover = enabled ? QStringLiteral("#229954") : QStringLiteral("#c0392b");
-    delete_buttons_toggle_btn->setText(enabled ? QStringLiteral("✅ Activate Delete Buttons")
-                                               : QStringLiteral("❌ Activate Delete Buttons"));
-    delete_buttons_toggle_btn->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; color: white; font-weight: bold; padding: 8px; }"
-                       "QPushButton:hover { background-color: %2; }")
-            .arg(colour, hover));
-    delete_buttons_status_label->setText(QStringLiteral("<b>Status: <span style=\"color: %1;\">%2</span></b>")
-                                             .arg(colour, enabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled")));
-}
-
-void DemoDataTab::toggle_deleted_items_delete_buttons()
-{
-    if (!page.ensure_can_modify())
-        return;
-    bool enabled = false;
-    try {
-        enabled = demo_datasets::toggle_delete_buttons(*page.db);
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Failed to toggle setting: ") + error_text(error));
-        user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to toggle setting:\n") + error_text(error));
-        return;
-    }
-    _show_delete_buttons_state(enabled);
-    if (page.parent_window) {
-        if (auto* sales = page.parent_window->pages.built<SalesLedgerPage>(QStringLiteral("sales")))
-            try_page_reload([sales] { sales->load_deleted_items(); });
-        if (auto* purchase = page.parent_window->pages.built<PurchaseLedgerPage>(QStringLiteral("purchase")))
-            try_page_reload([purchase] { purchase->load_deleted_items(); });
-    }
-    user_interaction().information(
-        this, QStringLiteral("Setting Updated"),
-        QStringLiteral("Delete buttons on deleted items are now %1.\n\nGo to Sales Ledger or Purchase Ledger → Deleted "
-                       "Items tab to see the changes.")
-            .arg(enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
-}
-
-void DemoDataTab::save_default_demo_config()
+void DemoConfigurationGroup::save_default_demo_config()
 {
     if (!page.ensure_can_modify())
         return;
     try {
         const demo_datasets::DefaultDemoSaved saved =
-            demo_datasets::save_default_demo_config(*page.db, start_date_input->date(), end_date_input->date());
+            demo_datasets::save_default_demo_config(*page.db, generation.range.start_date(), generation.range.end_date());
         user_interaction().information(this, QStringLiteral("Default Demo Dataset Saved"),
                                        demo_datasets::default_demo_saved_text(saved));
     } catch (const std::exception& error) {
@@ -210,7 +87,7 @@ void DemoDataTab::save_default_demo_config()
     }
 }
 
-void DemoDataTab::save_default_live_config()
+void DemoConfigurationGroup::save_default_live_config()
 {
     if (!page.ensure_can_modify())
         return;
@@ -229,7 +106,7 @@ void DemoDataTab::save_default_live_config()
     }
 }
 
-void DemoDataTab::save_demo_profile()
+void DemoConfigurationGroup::save_demo_profile()
 {
     if (!page.ensure_can_modify())
         return;
@@ -242,7 +119,7 @@ void DemoDataTab::save_demo_profile()
     const QString name = typed->trimmed();
     try {
         const QJsonObject snapshot = demo_snapshot::export_demo_data(*page.db);
-        const auto [start, end] = demo_profiles::profile_date_range(snapshot, start_date_input->date(), end_date_input->date());
+        const auto [start, end] = demo_profiles::profile_date_range(snapshot, generation.range.start_date(), generation.range.end_date());
         const demo_settings::Quantities quantities = demo_settings::count_dataset(snapshot);
         console::print(QStringLiteral("Profile '%1' quantities:\n").arg(name) + demo_settings::quantity_lines(quantities));
         if (!ui.ask_yes_no(this, QStringLiteral("Confirm Save Profile"),
@@ -260,7 +137,7 @@ void DemoDataTab::save_demo_profile()
     }
 }
 
-void DemoDataTab::manage_demo_profiles()
+void DemoConfigurationGroup::manage_demo_profiles()
 {
     QJsonObject profiles;
     try {
@@ -284,7 +161,7 @@ void DemoDataTab::manage_demo_profiles()
     dialog.exec();
 }
 
-void DemoDataTab::_view_profile_details(QJsonObject& profiles, ManageProfilesDialog& dialog)
+void DemoConfigurationGroup::_view_profile_details(QJsonObject& profiles, ManageProfilesDialog& dialog)
 {
     UserInteraction& ui = user_interaction();
     const QString name = dialog.selected_name();
@@ -299,7 +176,7 @@ void DemoDataTab::_view_profile_details(QJsonObject& profiles, ManageProfilesDia
     ui.information(&dialog, QStringLiteral("Profile Details"), demo_profiles::details_text(name, profiles.value(name).toObject()));
 }
 
-void DemoDataTab::_rename_profile(QJsonObject& profiles, ManageProfilesDialog& dialog)
+void DemoConfigurationGroup::_rename_profile(QJsonObject& profiles, ManageProfilesDialog& dialog)
 {
     UserInteraction& ui = user_interaction();
     const QString old_name = dialog.selected_name();
@@ -345,7 +222,7 @@ void DemoDataTab::_rename_profile(QJsonObject& profiles, ManageProfilesDialog& d
     }
 }
 
-void DemoDataTab::_delete_profile(QJsonObject& profiles, ManageProfilesDialog& dialog)
+void DemoConfigurationGroup::_delete_profile(QJsonObject& profiles, ManageProfilesDialog& dialog)
 {
     UserInteraction& ui = user_interaction();
     const QString name = dialog.selected_name();
@@ -381,7 +258,7 @@ void DemoDataTab::_delete_profile(QJsonObject& profiles, ManageProfilesDialog& d
     }
 }
 
-void DemoDataTab::reset_demo_options()
+void DemoConfigurationGroup::reset_demo_options()
 {
     if (!page.ensure_can_modify())
         return;
@@ -418,7 +295,7 @@ void DemoDataTab::reset_demo_options()
     }
 }
 
-void DemoDataTab::_reload_after_restore(bool profile_data)
+void DemoConfigurationGroup::_reload_after_restore(bool profile_data)
 {
     if (!page.parent_window)
         return;
@@ -427,7 +304,7 @@ void DemoDataTab::_reload_after_restore(bool profile_data)
         reload_account_pages(*page.parent_window);
 }
 
-void DemoDataTab::_reset_to_saved_default(const QString& saved)
+void DemoConfigurationGroup::_reset_to_saved_default(const QString& saved)
 {
     UserInteraction& ui = user_interaction();
     if (!ui.ask_yes_no(this, QStringLiteral("Reset to Saved Default"),
@@ -450,10 +327,10 @@ void DemoDataTab::_reset_to_saved_default(const QString& saved)
         _reload_after_restore(false);
         const demo_reset::SettingsPanel panel = demo_reset::panel_from_settings(*page.db);
         if (panel.start)
-            start_date_input->setDate(*panel.start);
+            generation.range.set_start_date(*panel.start);
         if (panel.end)
-            end_date_input->setDate(*panel.end);
-        _set_panel_quantities(panel.shown);
+            generation.range.set_end_date(*panel.end);
+        generation._set_panel_quantities(panel.shown);
     } catch (const std::exception& error) {
         ui.warning(this, QStringLiteral("Restore Error"),
                    QStringLiteral("Failed to restore default dataset:\n") + error_text(error) + QStringLiteral("\n\n"));
@@ -474,7 +351,7 @@ void DemoDataTab::_reset_to_saved_default(const QString& saved)
     }
 }
 
-void DemoDataTab::_reset_to_original_defaults()
+void DemoConfigurationGroup::_reset_to_original_defaults()
 {
     UserInteraction& ui = user_interaction();
     if (!ui.ask_yes_no(this, QStringLiteral("Reset to Original Defaults"),
@@ -483,15 +360,15 @@ void DemoDataTab::_reset_to_original_defaults()
                                       "to reset to original default values?")))
         return;
     const QDate today = QDate::currentDate();
-    start_date_input->setDate(demo_settings::default_start(today));
-    end_date_input->setDate(today);
-    _set_panel_quantities(demo_settings::default_quantities());
+    generation.range.set_start_date(demo_settings::default_start(today));
+    generation.range.set_end_date(today);
+    generation._set_panel_quantities(demo_settings::default_quantities());
     demo_settings::remove_generation_settings(*page.db);
     ui.information(this, QStringLiteral("Demo Options Reset"),
                    QStringLiteral("All demo data options have been reset to their original default values."));
 }
 
-void DemoDataTab::_restore_profile(const QString& name, const QJsonObject& record)
+void DemoConfigurationGroup::_restore_profile(const QString& name, const QJsonObject& record)
 {
     UserInteraction& ui = user_interaction();
     QJsonObject shown_record = record;
@@ -510,13 +387,13 @@ void DemoDataTab::_restore_profile(const QString& name, const QJsonObject& recor
     }
     const demo_reset::ProfilePanel panel = demo_reset::profile_panel(record);
     if (panel.start)
-        start_date_input->setDate(*panel.start);
+        generation.range.set_start_date(*panel.start);
     if (panel.end)
-        end_date_input->setDate(*panel.end);
+        generation.range.set_end_date(*panel.end);
     if (!panel.date_error.isEmpty())
         ui.warning(this, QStringLiteral("Date Error"), panel.date_error);
-    _set_panel_quantities(panel.shown);
-    const SettingsWriteResult written = page.db->set_app_settings(demo_reset::profile_settings(record, _panel_quantities()));
+    generation._set_panel_quantities(panel.shown);
+    const SettingsWriteResult written = page.db->set_app_settings(demo_reset::profile_settings(record, generation._panel_quantities()));
     if (!written.success)
         ui.warning(this, QStringLiteral("Save Warning"),
                    QStringLiteral("Warning: Failed to save restored profile settings to database: ") + written.error);
@@ -524,42 +401,7 @@ void DemoDataTab::_restore_profile(const QString& name, const QJsonObject& recor
 
     const QJsonObject data = record.value(QStringLiteral("data")).toObject();
     if (!data.isEmpty()) {
-        if (ui.ask_question(this, QStringLiteral("Profile Restored - Restore Data?"),
-                            summary + QStringLiteral("This profile contains saved data that will be restored.\n\n") +
-                                replace_warning +
-                                QStringLiteral("Click 'Yes' to restore the saved data, or 'No' to keep current data."),
-                            UserInteraction::Answer::Yes) != UserInteraction::Answer::Yes)
-            return;
-        demo_snapshot::ImportResult imported;
-        try {
-            const BusyNotice notice(this, QStringLiteral("Restoring Profile Data"),
-                                    QStringLiteral("Restoring saved data from profile...\n\nThis may take a moment."));
-            repaint_now();
-            imported = demo_snapshot::import_demo_data(*page.db, data, repaint_now);
-            _reload_after_restore(true);
-        } catch (const std::exception& error) {
-            ui.warning(this, QStringLiteral("Restore Error"),
-                       QStringLiteral("Failed to restore profile data:\n%1\n\nConfiguration has been restored, but data "
-                                      "restoration failed.")
-                           .arg(error_text(error)));
-            return;
-        }
-        const demo_snapshot::RestoreCheck check = demo_snapshot::check_restore(*page.db, imported);
-        if (check.settings_restored && check.not_restored.isEmpty()) {
-            ui.information(this, QStringLiteral("Profile Data Restored"),
-                           QStringLiteral("Profile '%1' data has been successfully restored.\n\nAll saved data "
-                                          "(transactions, invoices, customers, etc.) and company settings (year end "
-                                          "date, etc.) have been restored.\n\nThe application has been refreshed to "
-                                          "reflect the restored settings.")
-                               .arg(name));
-        } else if (check.settings_restored) {
-            ui.warning(this, QStringLiteral("Profile Data Restored"),
-                       QStringLiteral("Profile '%1' data has been restored.").arg(name) + check.not_restored);
-        } else {
-            ui.warning(this, QStringLiteral("Profile Restored - Restart Recommended"),
-                       QStringLiteral("Profile '%1' data has been restored.").arg(name) + restart_advice +
-                           check.not_restored);
-        }
+        _restore_profile_data(name, data, summary);
         return;
     }
 
@@ -580,19 +422,60 @@ void DemoDataTab::_restore_profile(const QString& name, const QJsonObject& recor
     _generate_from_profile(record);
 }
 
-void DemoDataTab::_generate_from_profile(const QJsonObject& record)
+void DemoConfigurationGroup::_restore_profile_data(const QString& name, const QJsonObject& data, const QString& summary)
+{
+    UserInteraction& ui = user_interaction();
+    if (ui.ask_question(this, QStringLiteral("Profile Restored - Restore Data?"),
+                        summary + QStringLiteral("This profile contains saved data that will be restored.\n\n") +
+                            replace_warning +
+                            QStringLiteral("Click 'Yes' to restore the saved data, or 'No' to keep current data."),
+                        UserInteraction::Answer::Yes) != UserInteraction::Answer::Yes)
+        return;
+    demo_snapshot::ImportResult imported;
+    try {
+        const BusyNotice notice(this, QStringLiteral("Restoring Profile Data"),
+                                QStringLiteral("Restoring saved data from profile...\n\nThis may take a moment."));
+        repaint_now();
+        imported = demo_snapshot::import_demo_data(*page.db, data, repaint_now);
+        _reload_after_restore(true);
+    } catch (const std::exception& error) {
+        ui.warning(this, QStringLiteral("Restore Error"),
+                   QStringLiteral("Failed to restore profile data:\n%1\n\nConfiguration has been restored, but data "
+                                  "restoration failed.")
+                       .arg(error_text(error)));
+        return;
+    }
+    const demo_snapshot::RestoreCheck check = demo_snapshot::check_restore(*page.db, imported);
+    if (check.settings_restored && check.not_restored.isEmpty()) {
+        ui.information(this, QStringLiteral("Profile Data Restored"),
+                       QStringLiteral("Profile '%1' data has been successfully restored.\n\nAll saved data "
+                                      "(transactions, invoices, customers, etc.) and company settings (year end "
+                                      "date, etc.) have been restored.\n\nThe application has been refreshed to "
+                                      "reflect the restored settings.")
+                           .arg(name));
+    } else if (check.settings_restored) {
+        ui.warning(this, QStringLiteral("Profile Data Restored"),
+                   QStringLiteral("Profile '%1' data has been restored.").arg(name) + check.not_restored);
+    } else {
+        ui.warning(this, QStringLiteral("Profile Restored - Restart Recommended"),
+                   QStringLiteral("Profile '%1' data has been restored.").arg(name) + restart_advice +
+                       check.not_restored);
+    }
+}
+
+void DemoConfigurationGroup::_generate_from_profile(const QJsonObject& record)
 {
     UserInteraction& ui = user_interaction();
     std::unique_ptr<demo_reset::ModuleGenerator> generator;
     std::unique_ptr<BusyNotice> notice;
     try {
-        if (!generator_factory)
+        if (!generation.generator_factory)
             throw DatabaseError(QStringLiteral("The demo data generator is not part of this build."));
         notice = std::make_unique<BusyNotice>(this, QStringLiteral("Generating Demo Data"),
                                               QStringLiteral("Generating demo data using restored profile settings...\n\n"
                                                              "This may take a moment."));
         repaint_now();
-        generator = generator_factory(*page.db);
+        generator = generation.generator_factory(*page.db);
         demo_reset::initialize_generator(*generator, record.value(QStringLiteral("start_date")).toString(),
                                          record.value(QStringLiteral("end_date")).toString());
     } catch (const std::exception& error) {
@@ -605,7 +488,7 @@ void DemoDataTab::_generate_from_profile(const QJsonObject& record)
     }
     QStringList lines;
     try {
-        lines = demo_reset::generate_from_settings(*page.db, *generator, _panel_quantities(), repaint_now);
+        lines = demo_reset::generate_from_settings(*page.db, *generator, generation._panel_quantities(), repaint_now);
     } catch (const std::exception& error) {
         notice.reset();
         console::print(QStringLiteral("Generation error: ") + error_text(error));
@@ -619,138 +502,7 @@ void DemoDataTab::_generate_from_profile(const QJsonObject& record)
     ui.information(this, QStringLiteral("Demo Data Generated"),
                    QStringLiteral("Demo data generated successfully using restored profile settings!\n\nGenerated:\n") +
                        lines.join(QLatin1Char('\n')));
-    _update_status(QStringLiteral("Demo data generated successfully using restored profile settings."));
+    generation._update_status(QStringLiteral("Demo data generated successfully using restored profile settings."));
     if (page.parent_window)
         try_page_reload([this] { page.parent_window->refresh_current_page(); });
-}
-
-void DemoDataTab::clear_all_demo_data() { _clear_all_data(false); }
-void DemoDataTab::clear_all_live_data() { _clear_all_data(true); }
-
-void DemoDataTab::_clear_all_data(bool live)
-{
-    if (!page.ensure_can_modify())
-        return;
-    const QString which = live ? QStringLiteral("LIVE") : QStringLiteral("DEMO");
-    const QString file = live ? QStringLiteral("bookkeeping.db") : QStringLiteral("bookkeeping_demo.db");
-    const QString question =
-        QStringLiteral("⚠️⚠️⚠️ CRITICAL WARNING ⚠️⚠️⚠️\n\nThis will PERMANENTLY DELETE EVERYTHING from the %1 "
-                       "database:\n\n• All Inventory Items (Products & Services)\n• All Customers\n• All Suppliers\n• All "
-                       "Bank Accounts\n• All Bank Transactions\n• All Sales Invoices & Invoice Lines\n• All Sales Estimates "
-                       "& Estimate Lines\n• All Sales Receipts\n• All Sales Credit Notes & Credit Note Lines\n• All "
-                       "Purchase Bills & Bill Lines\n• All Purchase Orders & Order Lines\n• All Purchase Payments\n• All "
-                       "Purchase Debit Notes & Debit Note Lines\n• All Journal Entries & Journal Entry Lines\n• All Chart of "
-                       "Accounts (will be reset to default system accounts)\n\nDatabase: %2\n\nThis action CANNOT be "
-                       "undone!\n\nAre you absolutely certain?")
-            .arg(which, file);
-    const QString final_text =
-        QStringLiteral("⚠️ This is your LAST CHANCE!\n\nYou are about to DELETE EVERYTHING from the %1.\n\nThis "
-                       "includes:\n- All inventory items\n- All customers and suppliers\n- All bank accounts\n- All "
-                       "transactions and journals\n- All invoices, bills, estimates, orders\n- All Chart of Accounts "
-                       "(will be reset to default system accounts)\n\nClick YES to proceed with complete deletion.\n"
-                       "Click NO to cancel.")
-            .arg(live ? QStringLiteral("LIVE database") : QStringLiteral("demo database"));
-    if (!confirm_twice(this, live ? QStringLiteral("Clear All Live Data") : QStringLiteral("Clear All Demo Data"), question,
-                        final_text))
-        return;
-    if (!ensure_database_mode(this, page, live))
-        return;
-    UserInteraction& ui = user_interaction();
-    QVector<data_maintenance::WipeEntry> entries;
-    try {
-        entries = data_maintenance::clear_all_data(*page.db);
-    } catch (const std::exception& error) {
-        ui.critical(this, QStringLiteral("Error"),
-                    (live ? QStringLiteral("Failed to clear all live data:\n") : QStringLiteral("Failed to clear all demo data:\n")) +
-                        error_text(error) + QStringLiteral("\n\n"));
-        return;
-    }
-    const QString lines = data_maintenance::wipe_summary_lines(entries);
-    if (live)
-        ui.information(this, QStringLiteral("Live Data Cleared"),
-                       QStringLiteral("All live data has been cleared!\n\nDeleted:\n") + lines +
-                           QStringLiteral("\nThe live database is now empty and ready for new data."));
-    else
-        ui.information(this, QStringLiteral("Demo Data Cleared"),
-                       QStringLiteral("All demo data has been cleared!\n\nDeleted:\n") + lines +
-                           QStringLiteral("\nThe demo database is now empty and ready for new data generation."));
-    _update_status(live ? QStringLiteral("All live data cleared successfully") : QStringLiteral("All demo data cleared successfully"));
-    _refresh_inventory_page();
-}
-
-void DemoDataTab::delete_all_financial_data()
-{
-    if (!page.ensure_can_modify())
-        return;
-    if (!confirm_twice(this, QStringLiteral("Delete All Demo Financial Data"),
-                        QStringLiteral("⚠️ WARNING: This will delete ALL financial data from DEMO database:\n\n- All bank "
-                                       "transactions\n- All journal entries\n- All sales invoices and receipts\n- All "
-                                       "purchase bills and payments\n\nDatabase: bookkeeping_demo.db\n\nThis action CANNOT "
-                                       "be undone!\n\nAre you absolutely sure?"),
-                        QStringLiteral("This is your last chance. Delete ALL demo financial data?")))
-        return;
-    if (!ensure_database_mode(this, page, false))
-        return;
-    UserInteraction& ui = user_interaction();
-    try {
-        data_maintenance::delete_financial_data(*page.db);
-    } catch (const std::exception& error) {
-        ui.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to delete demo financial data:\n") + error_text(error));
-        return;
-    }
-    ui.information(this, QStringLiteral("Success"), QStringLiteral("All demo financial data has been deleted successfully."));
-}
-
-void DemoDataTab::delete_all_live_financial_data()
-{
-    if (!page.ensure_can_modify())
-        return;
-    if (!confirm_twice(this, QStringLiteral("Delete All Live Financial Data"),
-                        QStringLiteral("⚠️ WARNING: This will delete ALL financial data from LIVE database:\n\n- All bank "
-                                       "transactions\n- All journal entries\n- All sales invoices and receipts\n- All "
-                                       "purchase bills and payments\n\nDatabase: bookkeeping.db\n\nThis action CANNOT be "
-                                       "undone!\n\nAre you absolutely sure?"),
-                        QStringLiteral("This is your last chance. Delete ALL live financial data?\n\n⚠️ This will "
-                                       "permanently delete production data!")))
-        return;
-    UserInteraction& ui = user_interaction();
-    try {
-        data_maintenance::delete_live_financial_data();
-    } catch (const std::exception& error) {
-        ui.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to delete live financial data:\n") + error_text(error));
-        return;
-    }
-    ui.information(this, QStringLiteral("Success"), QStringLiteral("All live financial data has been deleted successfully."));
-}
-
-void DemoDataTab::normalize_document_numbers()
-{
-    if (!page.ensure_can_modify())
-        return;
-    UserInteraction& ui = user_interaction();
-    if (!ui.ask_yes_no(this, QStringLiteral("Normalize Document Numbers"),
-                       QStringLiteral("This will update all document numbers to consistent format:\n\n• Invoices: "
-                                      "INV-00001, INV-00002, ...\n• Estimates: EST-00001, EST-00002, ...\n• Credit Notes: "
-                                      "CN-00001, CN-00002, ...\n• Receipts: RCP-00001, RCP-00002, ...\n• Bills: "
-                                      "BILL000001, BILL000002, ...\n• Purchase Orders: PO000001, PO000002, ...\n• "
-                                      "Payments: PAY-00001, PAY-00002, ...\n• Debit Notes: DN-00001, DN-00002, ...\n\n"
-                                      "Journal references will be updated accordingly.\n\nProceed?")))
-        return;
-    data_maintenance::NormalizeReport report;
-    try {
-        report = data_maintenance::normalize_report(data_maintenance::normalize_document_numbers(*page.db));
-    } catch (const std::exception& error) {
-        ui.critical(this, QStringLiteral("Error"), QStringLiteral("Failed to normalize:\n") + error_text(error) + QStringLiteral("\n\n"));
-        return;
-    }
-    show_user_message(this, report.message);
-    if (!report.reload_pages || !page.parent_window)
-        return;
-    const PageMap& pages = page.parent_window->pages;
-    if (auto* sales = pages.built<SalesLedgerPage>(QStringLiteral("sales")))
-        try_page_reload([sales] { sales->load_invoices(); });
-    if (auto* purchase = pages.built<PurchaseLedgerPage>(QStringLiteral("purchase")))
-        try_page_reload([purchase] { purchase->refresh(); });
-    if (auto* journals = pages.built<JournalsPage>(QStringLiteral("journals")))
-        try_page_reload([journals] { journals->refresh(); });
 }

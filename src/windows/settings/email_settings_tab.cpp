@@ -1,12 +1,11 @@
-// The "Email Settings" tab: the SMTP settings of the current mode, a test e-mail and a test of
-// the connection.
-#include "windows/settings/settings_page.h"
+#include "windows/settings/email_settings_tab.h"
 
 #include "core/console.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "net/email_service.h"
 #include "storage/database.h"
+#include "windows/base_page.h"
 #include "windows/main_window.h"
 
 #include <QCheckBox>
@@ -59,12 +58,26 @@ const char* const kStoredPasswordPlaceholder = "Password stored (type a new one 
 
 }  // namespace
 
-QWidget* SettingsPage::_create_email_tab()
+EmailSettingsTab::EmailSettingsTab(BasePage& page, std::function<bool()> take_demo_mode)
+    : page(page), take_demo_mode(std::move(take_demo_mode))
 {
-    auto* tab = new QWidget;
-    auto* layout = new QVBoxLayout(tab);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(_build_smtp_group());
+    layout->addWidget(guide_panel(kProviderGuide, this));
+    layout->addWidget(guide_panel(kDeliverabilityGuide, this));
+    layout->addWidget(_build_test_group());
+    layout->addLayout(_build_buttons());
+    layout->addStretch(1);
 
-    auto* smtp_group = new QGroupBox(QStringLiteral("SMTP Settings"), tab);
+    connect(send_test_email_btn, &QPushButton::clicked, this, &EmailSettingsTab::send_test_email);
+    connect(test_connection_btn, &QPushButton::clicked, this, &EmailSettingsTab::test_email_connection);
+    connect(save_smtp_btn, &QPushButton::clicked, this, &EmailSettingsTab::save_smtp_settings);
+    connect(clear_email_btn, &QPushButton::clicked, this, &EmailSettingsTab::clear_email_settings);
+}
+
+QGroupBox* EmailSettingsTab::_build_smtp_group()
+{
+    auto* smtp_group = new QGroupBox(QStringLiteral("SMTP Settings"), this);
     auto* form = new QFormLayout(smtp_group);
     smtp_server_input = new QLineEdit(smtp_group);
     smtp_server_input->setPlaceholderText(QStringLiteral("smtp.example.com"));
@@ -96,12 +109,12 @@ QWidget* SettingsPage::_create_email_tab()
     from_name_input = new QLineEdit(smtp_group);
     from_name_input->setPlaceholderText(QStringLiteral("Your Company Name"));
     form->addRow(QStringLiteral("From Name:"), from_name_input);
-    layout->addWidget(smtp_group);
+    return smtp_group;
+}
 
-    layout->addWidget(guide_panel(kProviderGuide, tab));
-    layout->addWidget(guide_panel(kDeliverabilityGuide, tab));
-
-    auto* test_group = new QGroupBox(QStringLiteral("Send test email"), tab);
+QGroupBox* EmailSettingsTab::_build_test_group()
+{
+    auto* test_group = new QGroupBox(QStringLiteral("Send test email"), this);
     auto* test_row = new QHBoxLayout(test_group);
     test_row->addWidget(new QLabel(QStringLiteral("To:"), test_group));
     test_email_to_input = new QLineEdit(test_group);
@@ -112,28 +125,26 @@ QWidget* SettingsPage::_create_email_tab()
     send_test_email_btn->setToolTip(
         QStringLiteral("Saves settings and sends a real email to the address above. Check inbox and spam."));
     test_row->addWidget(send_test_email_btn);
-    layout->addWidget(test_group);
+    return test_group;
+}
 
+QHBoxLayout* EmailSettingsTab::_build_buttons()
+{
     auto* buttons = new QHBoxLayout;
-    test_connection_btn = new QPushButton(QStringLiteral("Test Connection"), tab);
-    save_smtp_btn = new QPushButton(QStringLiteral("💾 Save SMTP Settings"), tab);
-    clear_email_btn = new QPushButton(QStringLiteral("🗑️ Clear Email Settings"), tab);
+    test_connection_btn = new QPushButton(QStringLiteral("Test Connection"), this);
+    save_smtp_btn = new QPushButton(QStringLiteral("💾 Save SMTP Settings"), this);
+    clear_email_btn = new QPushButton(QStringLiteral("🗑️ Clear Email Settings"), this);
     clear_email_btn->setStyleSheet(QStringLiteral("background-color: #e74c3c; color: white;"));
     buttons->addWidget(test_connection_btn);
     buttons->addWidget(save_smtp_btn);
     buttons->addWidget(clear_email_btn);
     buttons->addStretch(1);
-    layout->addLayout(buttons);
-    layout->addStretch(1);
-
-    connect(send_test_email_btn, &QPushButton::clicked, this, &SettingsPage::send_test_email);
-    connect(test_connection_btn, &QPushButton::clicked, this, &SettingsPage::test_email_connection);
-    connect(save_smtp_btn, &QPushButton::clicked, this, &SettingsPage::save_smtp_settings);
-    connect(clear_email_btn, &QPushButton::clicked, this, &SettingsPage::clear_email_settings);
-    return tab;
+    return buttons;
 }
 
-smtp_settings::Form SettingsPage::_email_form() const
+QString EmailSettingsTab::_mode_now() const { return smtp_settings::mode_for(take_demo_mode()); }
+
+smtp_settings::Form EmailSettingsTab::_email_form() const
 {
     smtp_settings::Form form;
     form.server = smtp_server_input->text().trimmed();
@@ -147,7 +158,7 @@ smtp_settings::Form SettingsPage::_email_form() const
     return form;
 }
 
-void SettingsPage::_show_email_form(const smtp_settings::Form& form)
+void EmailSettingsTab::_show_email_form(const smtp_settings::Form& form)
 {
     smtp_server_input->setText(form.server);
     smtp_port_spin->setValue(form.port);
@@ -161,13 +172,13 @@ void SettingsPage::_show_email_form(const smtp_settings::Form& form)
     from_name_input->setText(form.from_name);
 }
 
-void SettingsPage::_apply_email_form_rights()
+void EmailSettingsTab::_apply_email_form_rights()
 {
     if (!smtp_server_input)
         return;
     // A user who may not change the settings sees the stored ones and cannot point the stored
     // password at another server.
-    const bool editable = !parent_window || parent_window->can_modify();
+    const bool editable = !page.parent_window || page.parent_window->can_modify();
     for (QLineEdit* field : {smtp_server_input, smtp_username_input, smtp_password_input, from_email_input,
                              from_name_input})
         field->setReadOnly(!editable);
@@ -176,42 +187,41 @@ void SettingsPage::_apply_email_form_rights()
     skip_ssl_verify_checkbox->setEnabled(editable);
 }
 
-void SettingsPage::load_email_settings()
+void EmailSettingsTab::load_email_settings()
 {
     if (!smtp_server_input) {
         console::print(QStringLiteral("[Settings] Email settings UI not ready yet"));
         return;
     }
-    is_demo_mode = _demo_mode_now();
+    const QString mode = _mode_now();
     _apply_email_form_rights();
     try {
         // The settings of the database that is open: an empty form when it has none, so that
         // another mode's account is never saved into this one.
-        _show_email_form(smtp_settings::load_form(*db, smtp_settings::mode_for(is_demo_mode)).value_or(kEmptyForm));
+        _show_email_form(smtp_settings::load_form(*page.db, mode).value_or(kEmptyForm));
     } catch (const std::exception&) {
     }
 }
 
-void SettingsPage::save_smtp_settings()
+void EmailSettingsTab::save_smtp_settings()
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     if (!smtp_server_input) {
         user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Email settings UI not initialized"));
         return;
     }
-    is_demo_mode = _demo_mode_now();
-    const QString mode = smtp_settings::mode_for(is_demo_mode);
+    const QString mode = _mode_now();
     try {
         const smtp_settings::Form form = _email_form();
         if (const std::optional<UserMessage> refusal =
-                smtp_settings::check_save(form, smtp_settings::load_form(*db, mode))) {
+                smtp_settings::check_save(form, smtp_settings::load_form(*page.db, mode))) {
             show_user_message(this, *refusal);
             return;
         }
-        smtp_settings::save_form(*db, mode, form);
-        _show_email_form(smtp_settings::load_form(*db, mode).value_or(kEmptyForm));
-        const qint64 saved = db->query(QStringLiteral("SELECT COUNT(*) AS n FROM email_settings WHERE mode = ?"), {mode})
+        smtp_settings::save_form(*page.db, mode, form);
+        _show_email_form(smtp_settings::load_form(*page.db, mode).value_or(kEmptyForm));
+        const qint64 saved = page.db->query(QStringLiteral("SELECT COUNT(*) AS n FROM email_settings WHERE mode = ?"), {mode})
                                  .first()
                                  .value(QStringLiteral("n"))
                                  .toLongLong();
@@ -230,9 +240,9 @@ void SettingsPage::save_smtp_settings()
     }
 }
 
-void SettingsPage::send_test_email()
+void EmailSettingsTab::send_test_email()
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     const QString to_addr = test_email_to_input ? test_email_to_input->text().trimmed() : QString();
     if (to_addr.isEmpty() || !to_addr.contains(QLatin1Char('@'))) {
@@ -244,11 +254,10 @@ void SettingsPage::send_test_email()
         user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Email settings UI not initialized"));
         return;
     }
-    is_demo_mode = _demo_mode_now();
-    const QString mode = smtp_settings::mode_for(is_demo_mode);
+    const QString mode = _mode_now();
     try {
         const smtp_settings::Form form = _email_form();
-        const std::optional<smtp_settings::Form> stored = smtp_settings::load_form(*db, mode);
+        const std::optional<smtp_settings::Form> stored = smtp_settings::load_form(*page.db, mode);
         if (!smtp_settings::has_login(form, stored)) {
             user_interaction().warning(this, QStringLiteral("Error"),
                                        QStringLiteral("Fill in SMTP Server, Username, and Password first, then send "
@@ -260,9 +269,9 @@ void SettingsPage::send_test_email()
             show_user_message(this, *refusal);
             return;
         }
-        smtp_settings::save_form(*db, mode, form);
-        _show_email_form(smtp_settings::load_form(*db, mode).value_or(kEmptyForm));
-        EmailService(*db).send_email(to_addr, QStringLiteral("Test email from Corvella"),
+        smtp_settings::save_form(*page.db, mode, form);
+        _show_email_form(smtp_settings::load_form(*page.db, mode).value_or(kEmptyForm));
+        EmailService(*page.db).send_email(to_addr, QStringLiteral("Test email from Corvella"),
                                      QStringLiteral("If you received this, email is working. You can use Statement "
                                                     "and Invoice email from the app."));
         user_interaction().information(this, QStringLiteral("Success"),
@@ -277,14 +286,13 @@ void SettingsPage::send_test_email()
     }
 }
 
-void SettingsPage::test_email_connection()
+void EmailSettingsTab::test_email_connection()
 {
     try {
-        is_demo_mode = _demo_mode_now();
-        const QString mode = smtp_settings::mode_for(is_demo_mode);
+        const QString mode = _mode_now();
         smtp_settings::Form form = _email_form();
         const std::optional<smtp_settings::Form> stored =
-            form.password.isEmpty() ? smtp_settings::load_form(*db, mode) : std::nullopt;
+            form.password.isEmpty() ? smtp_settings::load_form(*page.db, mode) : std::nullopt;
         if (!smtp_settings::has_login(form, stored)) {
             user_interaction().warning(this, QStringLiteral("Error"),
                                        QStringLiteral("Please fill in all required SMTP settings (Server, Username, "
@@ -294,7 +302,7 @@ void SettingsPage::test_email_connection()
         if (form.password.isEmpty()) {
             // The stored password goes only to the stored server, secured as stored.
             const std::optional<SmtpServerSettings> server =
-                smtp_settings::stored_connection_test_settings(*db, mode, form);
+                smtp_settings::stored_connection_test_settings(*page.db, mode, form);
             if (!server) {
                 show_user_message(this, smtp_settings::stored_password_elsewhere_message());
                 return;
@@ -325,19 +333,18 @@ void SettingsPage::test_email_connection()
     }
 }
 
-void SettingsPage::clear_email_settings()
+void EmailSettingsTab::clear_email_settings()
 {
-    if (!_can_modify())
+    if (!page.ensure_can_modify())
         return;
     if (!user_interaction().ask_yes_no(this, QStringLiteral("Clear Email Settings"),
                                        QStringLiteral("Are you sure you want to clear all email settings?\n\nThis will "
                                                       "remove saved SMTP settings from the database.\nYou will need "
                                                       "to re-enter them to send emails.")))
         return;
-    is_demo_mode = _demo_mode_now();
-    const QString mode = smtp_settings::mode_for(is_demo_mode);
+    const QString mode = _mode_now();
     try {
-        EmailService(*db).clear_email_settings(mode);
+        EmailService(*page.db).clear_email_settings(mode);
         _show_email_form(kEmptyForm);
         user_interaction().information(this, QStringLiteral("Success"),
                                        smtp_settings::mode_text(mode) +
