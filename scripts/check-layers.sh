@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that every #include "..." under src/ points to the file's own layer or one below it,
-# as scripts/layers.txt orders them, and that the README prints that table. Prints each
-# offending file and line and exits 1; prints one line and exits 0 when all is well.
+# as scripts/layers.txt orders them, that windows/trade_ledgers includes neither ledger page's
+# folder, and that the README prints that table. Prints each offending file and line and exits
+# 1; prints one line and exits 0 when all is well.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 table="$root/scripts/layers.txt"
@@ -66,6 +67,17 @@ if ! awk -v table="$table" '
   }
   END { exit bad }
 ' <<< "$includes"; then
+  status=1
+fi
+
+# The shared ledger widgets stand under both ledger pages, so they include neither page's folder.
+shared_ledger_includes=$(grep -rnE --include='*.h' --include='*.cpp' \
+                         '^[[:space:]]*#[[:space:]]*include[[:space:]]*"windows/(sales|purchase)_ledger/' \
+                         src/windows/trade_ledgers || true)
+if [[ -n "$shared_ledger_includes" ]]; then
+  while IFS= read -r hit; do
+    echo "${hit%%:#*}: windows/trade_ledgers includes a ledger page's folder; move the shared piece to windows/trade_ledgers"
+  done <<< "$shared_ledger_includes"
   status=1
 fi
 

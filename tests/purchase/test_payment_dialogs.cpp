@@ -13,7 +13,7 @@
 #include "windows/purchase_ledger/bills_tab.h"
 #include "windows/purchase_ledger/suppliers_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
-#include "windows/purchase_ledger/purchase_spin_box.h"
+#include "widgets/decimal_spin_box.h"
 #include "windows/sales_ledger/receipt_dialogs.h"
 
 #include <QCheckBox>

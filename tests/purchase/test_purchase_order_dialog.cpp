@@ -9,7 +9,7 @@
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 #include "windows/trade_ledgers/line_grid.h"
 #include "windows/purchase_ledger/purchase_order_dialog.h"
-#include "windows/purchase_ledger/purchase_spin_box.h"
+#include "widgets/decimal_spin_box.h"
 
 #include <QComboBox>
 #include <QLabel>

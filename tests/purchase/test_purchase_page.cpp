@@ -27,7 +27,7 @@
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 #include "windows/purchase_ledger/purchase_tab_parts.h"
 #include "windows/trade_ledgers/line_grid.h"
-#include "windows/purchase_ledger/purchase_spin_box.h"
+#include "widgets/decimal_spin_box.h"
 #include "windows/trade_ledgers/party_dialog.h"
 
 #include <QCheckBox>

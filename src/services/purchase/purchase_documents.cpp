@@ -9,8 +9,8 @@
 #include "services/purchase/bill_journal.h"
 #include "services/purchase/debit_notes.h"
 #include "services/purchase/purchase_orders.h"
-#include "services/sales/document_frame.h"
-#include "services/sales/invoice_document.h"
+#include "services/trade_ledgers/document_company.h"
+#include "services/trade_ledgers/document_frame.h"
 #include "storage/database.h"
 #include "storage/money.h"
 #include "storage/record_text.h"
@@ -80,7 +80,7 @@ const Layout& layout_of(DocumentKind kind)
 
 QString setting(DatabaseService& db, const QString& key) { return db.get_app_setting(key, QString()); }
 
-QString date_text(const Record& header, const char* key) { return sales::document_date(header.value(QString::fromLatin1(key))); }
+QString date_text(const Record& header, const char* key) { return trade::document_date(header.value(QString::fromLatin1(key))); }
 
 // The details rows of the page (`for_pdf` false) or the PDF, label and plain value.
 QVector<QPair<QString, QString>> detail_rows(const PurchaseDocument& d, bool for_pdf)
@@ -212,7 +212,7 @@ std::optional<PurchaseDocument> load_purchase_document(DatabaseService& db, Docu
     d.number = field_text(d.header, layout_of(kind).number_column);
     d.total = d.header.value(QStringLiteral("total")).toDouble();
 
-    const sales::DocumentCompany company = sales::load_document_company(db, d.logo_width, d.logo_height);
+    const trade::DocumentCompany company = trade::load_document_company(db, d.logo_width, d.logo_height);
     d.company_name = company.company_name;
     d.company_address = company.company_address;
     d.company_email = company.company_email;
@@ -234,8 +234,8 @@ std::optional<PurchaseDocument> load_purchase_document(DatabaseService& db, Docu
     const QString title_default = QStringLiteral("#2c3e50");
     switch (kind) {
     case DocumentKind::Bill:
-        d.header_colour = sales::document_colour(setting(db, QStringLiteral("invoice_header_color")), header_default);
-        d.title_colour = sales::document_colour(setting(db, QStringLiteral("invoice_title_color")), title_default);
+        d.header_colour = trade::document_colour(setting(db, QStringLiteral("invoice_header_color")), header_default);
+        d.title_colour = trade::document_colour(setting(db, QStringLiteral("invoice_title_color")), title_default);
         d.paid = db.query(QStringLiteral("SELECT IFNULL(SUM(amount), 0) AS paid FROM purchase_payments WHERE bill_id = ?"),
                           {id})
                      .first()
@@ -252,8 +252,8 @@ std::optional<PurchaseDocument> load_purchase_document(DatabaseService& db, Docu
         break;
     case DocumentKind::PurchaseOrder:
         d.header_colour =
-            sales::document_colour(setting(db, QStringLiteral("purchase_order_header_color")), header_default);
-        d.title_colour = sales::document_colour(setting(db, QStringLiteral("purchase_order_title_color")), title_default);
+            trade::document_colour(setting(db, QStringLiteral("purchase_order_header_color")), header_default);
+        d.title_colour = trade::document_colour(setting(db, QStringLiteral("purchase_order_title_color")), title_default);
         break;
     case DocumentKind::DebitNote:
         d.header_colour = QStringLiteral("#e74c3c");
@@ -410,7 +410,7 @@ void write_purchase_document_pdf(const PurchaseDocument& d, QIODevice& device)
     const QString body = QStringLiteral("font-size: 10pt; margin-bottom: %1px;").arg(pt(2));
     const QString align = layout.title_first ? QStringLiteral("right") : QStringLiteral("left");
 
-    QString html = sales::frame::pdf_page_start(QString(), 10);
+    QString html = trade::frame::pdf_page_start(QString(), 10);
     QStringList info = document_pdf::non_blank_lines(d.company_address);
     if (!d.company_email.trimmed().isEmpty())
         info.append(d.company_email.trimmed());

@@ -5,7 +5,7 @@
 #include "documents/document_pdf.h"
 #include "documents/payment_receipt_pdf.h"
 #include "services/purchase/purchase_documents.h"
-#include "services/sales/invoice_document.h"
+#include "services/trade_ledgers/document_company.h"
 #include "storage/database.h"
 #include "storage/money.h"
 #include "storage/record_text.h"
@@ -19,7 +19,7 @@ namespace {
 QString or_na(const QString& value) { return value.trimmed().isEmpty() ? QStringLiteral("N/A") : value; }
 
 // A stored date with "-" as dd/mm/yyyy; anything else as stored; nothing as "N/A".
-QString email_date(const Record& record, const char* key) { return sales::document_date(record.value(QString::fromLatin1(key))); }
+QString email_date(const Record& record, const char* key) { return trade::document_date(record.value(QString::fromLatin1(key))); }
 
 }  // namespace
 
@@ -89,7 +89,7 @@ PaymentReceipt load_payment_receipt(DatabaseService& db, const Record& payment, 
     receipt.payment_number = field_text(payment, "payment_number");
     receipt.bill_number = field_text(payment, "bill_number");
     receipt.amount = payment.value(QStringLiteral("amount")).toDouble();
-    receipt.payment_date = sales::document_date(payment.value(QStringLiteral("payment_date")));
+    receipt.payment_date = trade::document_date(payment.value(QStringLiteral("payment_date")));
     receipt.payment_method = field_text(payment, "payment_method");
     receipt.reference = field_text(payment, "reference");
     const Records supplier =
@@ -117,7 +117,7 @@ PaymentReceipt load_payment_receipt(DatabaseService& db, const Record& payment, 
             currency = field_text(rows.first(), "currency");
     }
     receipt.symbol = currency_symbol(db, currency.isEmpty() ? home_currency(db) : currency);
-    const sales::DocumentCompany company = sales::load_document_company(db, 0, 0);
+    const trade::DocumentCompany company = trade::load_document_company(db, 0, 0);
     receipt.company_name = company.company_name;
     receipt.company_address = company.company_address;
     receipt.company_email = company.company_email;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/trade_ledgers/document_company.h"
 #include "storage/sqlite_connection.h"
 
 #include <QByteArray>
@@ -13,19 +14,13 @@ class DatabaseService;
 // the database and drawn by the preview and print (HTML) and by the PDF.
 namespace sales {
 
-// The company as a document heads it, from the newest company settings.
-struct DocumentCompany {
-    QString company_name;  // "Company Name" when there is none
-    QString company_address;
-    QString company_email;
-    QString company_website;
-    QByteArray logo_data;
-    QString logo_path;
-    int logo_width = 120;
-    int logo_height = 40;
-};
-// The logo's size is `default_width` × `default_height` where the settings have none.
-DocumentCompany load_document_company(DatabaseService& db, int default_width, int default_height);
+// The sales documents read the shared heading, logo, colours and dates under their own names.
+using trade::document_colour;
+using trade::document_date;
+using trade::DocumentCompany;
+using trade::load_document_company;
+using trade::logo_page_source;
+using trade::PageLogo;
 
 struct InvoiceDocument : DocumentCompany {
     // The invoice row with `customer_name`, `customer_code`, `email`, `phone`, `contact_name`,
@@ -54,18 +49,6 @@ struct InvoiceDocument : DocumentCompany {
     double balance() const;
 };
 
-// Where a page's logo may come from when no stored image is shown: a web address as it is or an
-// existing file embedded with the type of its extension; or only an existing file, embedded as
-// "png", also in place of a stored image that does not read.
-enum class PageLogo { AddressOrFile, FileOnly };
-
-// The logo as an <img> source for a document page: the stored image as a data address (its type
-// from its first bytes), else `path` as `fallback` says; empty when there is none.
-QString logo_page_source(const QByteArray& data, const QString& path, PageLogo fallback);
-
-// "#rgb" or "#rrggbb"; anything else gives `fallback`, so a setting cannot break the document.
-QString document_colour(const QString& setting, const QString& fallback);
-
 // The document of the invoice; none when it does not exist. The company name is the settings'
 // business name, "Company Name" when there is none. Colours and the logo switch of the document
 // settings apply to drafts only.
@@ -88,9 +71,6 @@ QString exchange_rate_text(const InvoiceDocument& document);
 // " to {bank} ({account number}) (Ref: {reference})" of a receipt's payment line, each part only
 // when set, escaped.
 QString receipt_destination_html(const Record& receipt);
-
-// A stored date as dd/mm/yyyy, "N/A" when empty.
-QString document_date(const QVariant& stored);
 
 // The document as HTML for the preview and printing; every stored text escaped.
 QString generate_invoice_html(const InvoiceDocument& document);

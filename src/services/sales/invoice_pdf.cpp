@@ -4,7 +4,7 @@
 #include "core/console.h"
 #include "core/file_paths.h"
 #include "documents/document_pdf.h"
-#include "services/sales/document_frame.h"
+#include "services/trade_ledgers/document_frame.h"
 #include "services/sales/invoice_document.h"
 #include "storage/record_text.h"
 
@@ -66,8 +66,8 @@ QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
     const auto money = [&](double amount) -> QString { return format_money(amount, symbol); };
     const QString status = field_text(invoice, "status");
 
-    QString html = frame::pdf_page_start(d.draft ? escaped(d.header_text) : QString(), 9);
-    frame::PdfHeader top;
+    QString html = trade::frame::pdf_page_start(d.draft ? escaped(d.header_text) : QString(), 9);
+    trade::frame::PdfHeader top;
     top.logo = pdf_logo(d);
     top.logo_resource = kLogoResource;
     top.company_name = d.company_name;
@@ -79,7 +79,7 @@ QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
     top.title = QStringLiteral("INVOICE");
     top.title_colour = title;
     top.header_colour = header;
-    html += frame::pdf_header(top);
+    html += trade::frame::pdf_header(top);
 
     QVector<QPair<QString, QString>> details = {
         {QStringLiteral("Invoice #:"), field_text(invoice, "invoice_number")},
@@ -91,8 +91,8 @@ QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
     if (!rate.isEmpty())
         details.append({QStringLiteral("Exchange Rate:"), rate});
     details.append({QStringLiteral("Status:"), status});
-    html += frame::pdf_bill_to(invoice, QStringLiteral("INVOICE DETAILS"), details, title) + spacer(8);
-    html += frame::pdf_items_table(d.lines, d.symbol, header, d.total) + spacer(6);
+    html += trade::frame::pdf_bill_to(invoice, QStringLiteral("INVOICE DETAILS"), details, title) + spacer(8);
+    html += trade::frame::pdf_items_table(d.lines, d.symbol, header, d.total) + spacer(6);
     const QString side = pt(4);
     const QString widths_total = mm(30);
     const QString body_style = QStringLiteral("font-size: 9pt; margin-bottom: %1px;").arg(pt(2));

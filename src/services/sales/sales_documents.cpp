@@ -4,7 +4,7 @@
 #include "core/dates.h"
 #include "core/file_paths.h"
 #include "documents/document_pdf.h"
-#include "services/sales/document_frame.h"
+#include "services/trade_ledgers/document_frame.h"
 #include "services/sales/invoice_document.h"
 #include "storage/database.h"
 #include "storage/money.h"
@@ -306,8 +306,8 @@ void write_sales_document_pdf(const SalesDocument& d, QIODevice& device)
     const QString header = d.header_colour;
     const bool estimate = is_estimate(d);
 
-    QString html = frame::pdf_page_start(d.header_text, 10);
-    frame::PdfHeader top;
+    QString html = trade::frame::pdf_page_start(d.header_text, 10);
+    trade::frame::PdfHeader top;
     top.logo = d.show_logo ? document_pdf::load_logo(d.logo_data, d.logo_path) : QImage();
     top.logo_resource = kLogoResource;
     top.company_name = d.company_name;
@@ -321,7 +321,7 @@ void write_sales_document_pdf(const SalesDocument& d, QIODevice& device)
     top.right_mm = estimate ? 85 : 90;
     top.before_bar_mm = layout.before_bar;
     top.after_bar_mm = layout.after_bar;
-    html += frame::pdf_header(top);
+    html += trade::frame::pdf_header(top);
 
     // The information block.
     if (estimate) {
@@ -333,7 +333,7 @@ void write_sales_document_pdf(const SalesDocument& d, QIODevice& device)
             {QStringLiteral("Status:"), status.isEmpty() ? QStringLiteral("Draft") : status}};
         if (!field_text(h, "reference").isEmpty())
             details.append({QStringLiteral("Reference:"), field_text(h, "reference")});
-        html += frame::pdf_bill_to(h, QStringLiteral("ESTIMATE DETAILS"), details, title);
+        html += trade::frame::pdf_bill_to(h, QStringLiteral("ESTIMATE DETAILS"), details, title);
     } else {
         const QString grey = QStringLiteral("font-size: 10pt; font-weight: bold; color: #7f8c8d;");
         const QString body = QStringLiteral("font-size: 10pt;");
@@ -354,7 +354,7 @@ void write_sales_document_pdf(const SalesDocument& d, QIODevice& device)
                          right);
     }
     html += spacer(layout.after_details);
-    html += frame::pdf_items_table(d.lines, d.symbol, header, d.total) + spacer(5);
+    html += trade::frame::pdf_items_table(d.lines, d.symbol, header, d.total) + spacer(5);
 
     if (!d.terms_text.isEmpty())
         html += spacer(10) +

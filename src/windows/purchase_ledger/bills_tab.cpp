@@ -9,7 +9,7 @@
 #include "windows/base_page.h"
 #include "windows/page_style.h"
 #include "windows/purchase_ledger/bill_list_model.h"
-#include "windows/purchase_ledger/purchase_spin_box.h"
+#include "widgets/decimal_spin_box.h"
 #include "widgets/column_fit.h"
 
 #include <QCheckBox>
@@ -65,11 +65,11 @@ void BillsTab::_build_bill_register(QVBoxLayout* layout)
     panel->addWidget(bill_date_from);
     panel->addWidget(new QLabel(QStringLiteral("Date To:")));
     panel->addWidget(bill_date_to);
-    auto amount_test = [this, panel](const QString& label, QCheckBox*& box, QComboBox*& op, PurchaseSpinBox*& value) {
+    auto amount_test = [this, panel](const QString& label, QCheckBox*& box, QComboBox*& op, DecimalSpinBox*& value) {
         box = new QCheckBox(label);
         op = new QComboBox;
         op->addItems({QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<")});
-        value = new PurchaseSpinBox;
+        value = new DecimalSpinBox;
         value->setRange(0.0, 999999999.0);
         value->setDecimals(2);
         value->setFixedWidth(100);

@@ -9,7 +9,7 @@
 
 class BasePage;
 class BillListModel;
-class PurchaseSpinBox;
+class DecimalSpinBox;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -48,10 +48,10 @@ public:
     QDateEdit* bill_date_to = nullptr;
     QCheckBox* bill_total_checkbox = nullptr;
     QComboBox* bill_total_operator = nullptr;
-    PurchaseSpinBox* bill_total_value = nullptr;
+    DecimalSpinBox* bill_total_value = nullptr;
     QCheckBox* bill_balance_checkbox = nullptr;
     QComboBox* bill_balance_operator = nullptr;
-    PurchaseSpinBox* bill_balance_value = nullptr;
+    DecimalSpinBox* bill_balance_value = nullptr;
     QPushButton* clear_bill_filters_btn = nullptr;
     QLabel* bill_running_total_label = nullptr;
     SelectAllBox* bill_select_all_checkbox = nullptr;

@@ -1,7 +1,7 @@
 #include "windows/purchase_ledger/payment_dialogs.h"
 
 #include "widgets/entry_fields.h"
-#include "windows/purchase_ledger/purchase_spin_box.h"
+#include "widgets/decimal_spin_box.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -36,7 +36,7 @@ PrepaymentDialog::PrepaymentDialog(qint64 supplier_id, const QString& supplier_n
       supplier_id_(supplier_id),
       save_(std::move(save))
 {
-    amount_input = new PurchaseSpinBox;
+    amount_input = new DecimalSpinBox;
     amount_input->setRange(0.0, 999999999.99);
     amount_input->setDecimals(2);
     amount_input->setPrefix(currency_symbol);

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-class PurchaseSpinBox;
+class DecimalSpinBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -45,7 +45,7 @@ public:
 
     purchase::PrepaymentInput input() const;
 
-    PurchaseSpinBox* amount_input = nullptr;
+    DecimalSpinBox* amount_input = nullptr;
 
 private:
     qint64 supplier_id_ = 0;

@@ -12,7 +12,8 @@
 #include "widgets/tick_box_delegate.h"
 #include "windows/base_page.h"
 #include "windows/page_style.h"
-#include "windows/sales_ledger/document_tab_parts.h"
+#include "windows/sales_ledger/sales_document_tab_parts.h"
+#include "windows/trade_ledgers/document_tab_parts.h"
 #include "widgets/column_fit.h"
 
 #include <QCheckBox>

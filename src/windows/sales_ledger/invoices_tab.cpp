@@ -17,7 +17,7 @@
 #include "windows/dashboard/dashboard_page.h"
 #include "windows/main_window.h"
 #include "windows/page_style.h"
-#include "windows/sales_ledger/document_tab_parts.h"
+#include "windows/sales_ledger/sales_document_tab_parts.h"
 #include "windows/sales_ledger/invoice_list_model.h"
 #include "windows/trade_ledgers/document_tab_parts.h"
 

@@ -3,8 +3,7 @@
 #include "services/purchase/purchase_archives.h"
 #include "services/sales/sales_archives.h"
 #include "windows/page_style.h"
-#include "windows/purchase_ledger/purchase_tab_parts.h"
-#include "windows/sales_ledger/document_tab_parts.h"
+#include "windows/trade_ledgers/document_tab_parts.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

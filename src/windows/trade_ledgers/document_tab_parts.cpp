@@ -4,6 +4,7 @@
 #include "documents/user_interaction.h"
 #include "windows/page_style.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QSignalBlocker>
@@ -14,6 +15,21 @@ namespace {
 constexpr int kSelectAllSize = 20;
 
 }  // namespace
+
+void measure_few_rows(QTableView* table) { table->horizontalHeader()->setResizeContentsPrecision(200); }
+
+QString purchase_date_display(const QString& date_text)
+{
+    if (date_text.isEmpty())
+        return QString();
+    if (date_text.size() == 10 && date_text.contains(QLatin1Char('-'))) {
+        const QDate date = QDate::fromString(date_text, QStringLiteral("yyyy-MM-dd"));
+        return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : date_text;
+    }
+    if (date_text.size() == 10 && date_text.contains(QLatin1Char('/')))
+        return date_text;
+    return date_text.trimmed();
+}
 
 DocumentTabTop document_tab_top(QWidget* tab, const QString& add_text, const QString& search_placeholder)
 {

@@ -27,6 +27,14 @@ QString attachment_tip(const QString& path);
 // Opens a document's attachment, or says it has gone.
 void open_document_attachment(QWidget* parent, const QString& path);
 
+// Sizing to the contents measures the visible rows and this many more: measuring every row of a
+// list of thousands would stall each fill.
+void measure_few_rows(QTableView* table);
+
+// The purchase ledger's dates in its lists: "YYYY-MM-DD" as dd/mm/yyyy; a dd/mm/yyyy text as it
+// is; anything else trimmed.
+QString purchase_date_display(const QString& date_text);
+
 // Ticks or unticks `ids` in a list's tick set.
 void tick_ids(QSet<qint64>& ticked, const QVector<qint64>& ids, bool tick);
 

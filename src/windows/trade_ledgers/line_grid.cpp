@@ -7,7 +7,7 @@
 #include "widgets/fitted_line_edit.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/readable_combo.h"
-#include "windows/purchase_ledger/purchase_spin_box.h"
+#include "widgets/decimal_spin_box.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -157,7 +157,7 @@ void LineGrid::set_symbol(const QString& symbol)
 QWidget* LineGrid::_make_quantity()
 {
     if (rules_.spin_box_quantities) {
-        auto* quantity = new PurchaseSpinBox;
+        auto* quantity = new DecimalSpinBox;
         quantity->setRange(0.0, 999999.0);
         quantity->setDecimals(2);
         quantity->setValue(1.0);

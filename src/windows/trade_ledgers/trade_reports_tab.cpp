@@ -9,7 +9,7 @@
 #include "widgets/report_table_item.h"
 #include "windows/base_page.h"
 #include "windows/page_style.h"
-#include "windows/sales_ledger/document_tab_parts.h"
+#include "windows/trade_ledgers/document_tab_parts.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "services/sales/document_frame.h"
+#include "services/trade_ledgers/document_frame.h"
 
 #include "core/amount_text.h"
 #include "documents/document_pdf.h"
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace sales::frame {
+namespace trade::frame {
 
 namespace {
 
@@ -108,4 +108,4 @@ QString pdf_items_table(const Records& lines, const QString& symbol, const QStri
     return document_pdf::item_table(items);
 }
 
-}  // namespace sales::frame
+}  // namespace trade::frame

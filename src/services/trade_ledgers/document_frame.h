@@ -8,9 +8,10 @@
 #include <QStringList>
 #include <QVector>
 
-// The pieces of the sales documents' A4 PDFs (invoice, estimate, credit note), as rich text for
-// document_pdf::write_html_pdf. Stored texts are escaped here.
-namespace sales::frame {
+// The pieces of the documents' A4 PDFs (the sales invoice, estimate and credit note whole, the
+// purchase documents their page's opening), as rich text for document_pdf::write_html_pdf.
+// Stored texts are escaped here.
+namespace trade::frame {
 
 // The page's opening with the body font, and the draft's header text box (markup kept) when set.
 QString pdf_page_start(const QString& header_text, double font_points);
@@ -41,4 +42,4 @@ QString pdf_bill_to(const Record& document, const QString& details_title,
 // "TOTAL:" row; `symbol` before every amount.
 QString pdf_items_table(const Records& lines, const QString& symbol, const QString& header_colour, double total);
 
-}  // namespace sales::frame
+}  // namespace trade::frame

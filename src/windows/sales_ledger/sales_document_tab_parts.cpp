@@ -1,4 +1,4 @@
-#include "windows/sales_ledger/document_tab_parts.h"
+#include "windows/sales_ledger/sales_document_tab_parts.h"
 
 #include "core/console.h"
 #include "core/error_text.h"
@@ -10,11 +10,9 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -74,5 +72,3 @@ DocumentTabParts build_document_tab(QWidget* tab, const QString& add_text, const
     layout->addWidget(parts.table);
     return parts;
 }
-
-void measure_few_rows(QTableView* table) { table->horizontalHeader()->setResizeContentsPrecision(200); }

@@ -11,7 +11,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
 class QTableWidget;
 class QWidget;
 
@@ -39,7 +38,3 @@ struct DocumentTabParts {
     QTableWidget* table = nullptr;
 };
 DocumentTabParts build_document_tab(QWidget* tab, const QString& add_text, const QString& search_placeholder);
-
-// Sizing to the contents measures the visible rows and this many more: measuring every row of a
-// list of thousands would stall each fill.
-void measure_few_rows(QTableView* table);
