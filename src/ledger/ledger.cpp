@@ -313,25 +313,30 @@ double LedgerEngine::_account_balance(CurrencyConverter& converter, const QStrin
     return balance;
 }
 
-QHash<QString, double> LedgerEngine::get_account_balances(const QString& as_of_date, bool exclude_year_end_closing,
-                                                        bool convert_to_default, bool include_bank_account_side,
-                                                        const QStringList& only_codes)
-{
-    // The rules of _account_balance for every account at once: a bank line's nominal side is
-    // left out when it is covered on the nominal code, its bank side when covered on the bank's
-    // chart code, each account asking about itself as the single-account call does.
-    CurrencyConverter converter(db_);
+namespace {
+
+// What get_account_balances gathers: each account's journal lines, the nominal side and the bank
+// side of the bank lines, by the account's number in `codes`.
+struct BalanceScan {
     AccountCodeTable codes;
     DayKeys days;
     ReceiptPaymentExclusion exclusion;
     std::vector<double> journal_part;
     std::vector<double> nominal_part;
     std::vector<double> bank_part;
-    const auto slot = [](std::vector<double>& sums, int account) -> double& {
+
+    static double& slot(std::vector<double>& sums, int account)
+    {
         if (static_cast<size_t>(account) >= sums.size())
             sums.resize(static_cast<size_t>(account) * 2 + 64, 0.0);
         return sums[static_cast<size_t>(account)];
-    };
+    }
+    static double at(const std::vector<double>& sums, size_t index) { return index < sums.size() ? sums[index] : 0.0; }
+};
+
+void scan_journal_lines(DatabaseService& db, BalanceScan& scan, const QString& as_of_date,
+                        bool exclude_year_end_closing, const QStringList& only_codes)
+{
     // An account's exclusion asks only about its own journal lines, so leaving out the other
     // accounts' lines changes nothing for the accounts asked for.
     QVariantList params{as_of_date};
@@ -340,73 +345,92 @@ QHash<QString, double> LedgerEngine::get_account_balances(const QString& as_of_d
         params += sql_params(only_codes);
         only_where = QStringLiteral(" AND l.account_code IN (") + sql_marks(only_codes.size()) + QLatin1Char(')');
     }
-    db_.query_each(QStringLiteral("SELECT l.account_code, l.debit, l.credit, e.entry_date, e.reference, "
-                                  "COALESCE(e.reference, '') = '") +
-                       kYearEndReference +
-                       QStringLiteral("' FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
-                                      "WHERE +e.entry_date <= ? AND l.account_code IS NOT NULL") +
-                       only_where,
-                   params, [&](const RowView& row) {
-                       const int account = codes.number(row.utf8(0));
-                       if (receipt_payment_utf8::is_journal_reference(row.utf8(4)))
-                           exclusion.add_journal_line(days.key(row.utf8(3)), account,
-                                                      exclusion.add_reference(row.utf8(4)));
-                       if (exclude_year_end_closing && row.integer(5) != 0)
-                           return;
-                       slot(journal_part, account) += row.real(1) - row.real(2);
-                   });
+    db.query_each(QStringLiteral("SELECT l.account_code, l.debit, l.credit, e.entry_date, e.reference, "
+                                 "COALESCE(e.reference, '') = '") +
+                      kYearEndReference +
+                      QStringLiteral("' FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
+                                     "WHERE +e.entry_date <= ? AND l.account_code IS NOT NULL") +
+                      only_where,
+                  params, [&](const RowView& row) {
+                      const int account = scan.codes.number(row.utf8(0));
+                      if (receipt_payment_utf8::is_journal_reference(row.utf8(4)))
+                          scan.exclusion.add_journal_line(scan.days.key(row.utf8(3)), account,
+                                                          scan.exclusion.add_reference(row.utf8(4)));
+                      if (exclude_year_end_closing && row.integer(5) != 0)
+                          return;
+                      BalanceScan::slot(scan.journal_part, account) += row.real(1) - row.real(2);
+                  });
+}
 
+// A bank line's nominal side is left out when it is covered on the nominal code, its bank side
+// when covered on the bank's chart code.
+void scan_bank_lines(DatabaseService& db, CurrencyConverter& converter, BalanceScan& scan, const QString& as_of_date,
+                     bool convert_to_default, bool include_bank_account_side)
+{
     struct BankAccount {
         int account = -1;  // the chart code's number; -1 without a code
         const CurrencyConverter::DayRates* rates = nullptr;
     };
     QHash<qint64, BankAccount> accounts;
-    db_.query_each(QStringLiteral("SELECT id, coa_code, currency FROM bank_accounts"), {}, [&](const RowView& row) {
+    db.query_each(QStringLiteral("SELECT id, coa_code, currency FROM bank_accounts"), {}, [&](const RowView& row) {
         BankAccount account;
         if (!row.is_null(1))
-            account.account = codes.number(row.utf8(1));
+            account.account = scan.codes.number(row.utf8(1));
         account.rates = &converter.day_rates(row.text(2));
         accounts.insert(row.integer(0), account);
     });
 
-    db_.query_each(QStringLiteral("SELECT bank_account_id, amount, nominal_code, transaction_date, description "
-                                  "FROM bank_transactions WHERE +transaction_date <= ? AND nominal_code IS NOT NULL"),
-                   {as_of_date}, [&](const RowView& row) {
-                       const auto account = accounts.constFind(row.integer(0));
-                       if (account == accounts.constEnd())
-                           return;
-                       const int nominal = codes.number(row.utf8(2));
-                       const bool bank_side = include_bank_account_side && account->account >= 0 &&
-                                              row.utf8(2) != std::string_view("5001");
-                       const std::string_view date = row.utf8(3);
-                       const std::string_view description = row.utf8(4);
-                       const bool receipt_or_payment = receipt_payment_utf8::is_description(description);
-                       const int day = days.key(date);
-                       const bool nominal_counts =
-                           !(receipt_or_payment && exclusion.is_covered(day, nominal, description));
-                       const bool bank_counts =
-                           bank_side && !(receipt_or_payment && exclusion.is_covered(day, account->account, description));
-                       if (!nominal_counts && !bank_counts)
-                           return;
-                       const double amount = convert_to_default ? converter.convert(row.real(1), *account->rates, date)
-                                                                : round_money(row.real(1));
-                       if (nominal_counts)
-                           slot(nominal_part, nominal) -= amount;
-                       if (bank_counts)
-                           slot(bank_part, account->account) += amount;
-                   });
+    db.query_each(QStringLiteral("SELECT bank_account_id, amount, nominal_code, transaction_date, description "
+                                 "FROM bank_transactions WHERE +transaction_date <= ? AND nominal_code IS NOT NULL"),
+                  {as_of_date}, [&](const RowView& row) {
+                      const auto account = accounts.constFind(row.integer(0));
+                      if (account == accounts.constEnd())
+                          return;
+                      const int nominal = scan.codes.number(row.utf8(2));
+                      const bool bank_side = include_bank_account_side && account->account >= 0 &&
+                                             row.utf8(2) != std::string_view("5001");
+                      const std::string_view date = row.utf8(3);
+                      const std::string_view description = row.utf8(4);
+                      const bool receipt_or_payment = receipt_payment_utf8::is_description(description);
+                      const int day = scan.days.key(date);
+                      const bool nominal_counts =
+                          !(receipt_or_payment && scan.exclusion.is_covered(day, nominal, description));
+                      const bool bank_counts =
+                          bank_side && !(receipt_or_payment && scan.exclusion.is_covered(day, account->account, description));
+                      if (!nominal_counts && !bank_counts)
+                          return;
+                      const double amount = convert_to_default ? converter.convert(row.real(1), *account->rates, date)
+                                                               : round_money(row.real(1));
+                      if (nominal_counts)
+                          BalanceScan::slot(scan.nominal_part, nominal) -= amount;
+                      if (bank_counts)
+                          BalanceScan::slot(scan.bank_part, account->account) += amount;
+                  });
+}
+
+}  // namespace
+
+QHash<QString, double> LedgerEngine::get_account_balances(const QString& as_of_date, bool exclude_year_end_closing,
+                                                        bool convert_to_default, bool include_bank_account_side,
+                                                        const QStringList& only_codes)
+{
+    // The rules of _account_balance for every account at once, each account asking about itself
+    // as the single-account call does.
+    CurrencyConverter converter(db_);
+    BalanceScan scan;
+    scan_journal_lines(db_, scan, as_of_date, exclude_year_end_closing, only_codes);
+    scan_bank_lines(db_, converter, scan, as_of_date, convert_to_default, include_bank_account_side);
 
     QHash<QString, double> balances;
-    for (int account = 0; account < codes.size(); ++account) {
-        if (!only_codes.isEmpty() && !only_codes.contains(codes.code(account)))
+    for (int account = 0; account < scan.codes.size(); ++account) {
+        if (!only_codes.isEmpty() && !only_codes.contains(scan.codes.code(account)))
             continue;
         const size_t index = static_cast<size_t>(account);
-        const double journal = index < journal_part.size() ? journal_part[index] : 0.0;
-        const double nominal = index < nominal_part.size() ? nominal_part[index] : 0.0;
-        double balance = round_money(round_money(journal) + round_money(nominal));
+        double balance = round_money(round_money(BalanceScan::at(scan.journal_part, index)) +
+                                     round_money(BalanceScan::at(scan.nominal_part, index)));
         if (include_bank_account_side)
-            balance = round_money(balance + round_money(index < bank_part.size() ? bank_part[index] : 0.0));
-        balances.insert(codes.code(account), balance);
+            balance = round_money(balance + round_money(BalanceScan::at(scan.bank_part, index)));
+        balances.insert(scan.codes.code(account), balance);
     }
     return balances;
 }

@@ -542,6 +542,14 @@ void PostingScan::_scan_lines(const Marks& marks, PostingSink& sink)
         sink.journal_line(line);
     };
 
+    _read_marked_lines(marks, select, take, lines_of_span);
+}
+
+void PostingScan::_read_marked_lines(const Marks& marks, const QString& select,
+                                     const std::function<void(const RowView&)>& take, const qint64& lines_of_span)
+{
+    const qint64 first_journal = marks.first();
+    const qint64 last_journal = marks.last();
     if (marks.sparse()) {
         db_.query_each(select + QStringLiteral(" FROM journal_entries e CROSS JOIN journal_entry_lines l "
                                                "ON l.journal_entry_id = e.id WHERE e.entry_date >= ? AND e.entry_date <= ?"),

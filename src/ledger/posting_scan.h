@@ -130,6 +130,11 @@ private:
     void _scan_journals(const std::vector<ScanWindow>& windows, Marks& marks);
     void _scan_account_lines(const std::vector<ScanWindow>& windows, PostingSink& sink);
     void _scan_lines(const Marks& marks, PostingSink& sink);
+    // Streams the lines of the marked journals to `take` by the cheapest path: through the
+    // journals' dates when the marks are sparse, else by line id over the span's range, then the
+    // span's lines entered out of order, which `lines_of_span` (counted by `take`) shows missing.
+    void _read_marked_lines(const Marks& marks, const QString& select, const std::function<void(const RowView&)>& take,
+                            const qint64& lines_of_span);
     void _read_bank_accounts();
     void _scan_bank_lines(const std::vector<ScanWindow>& windows, PostingSink& sink);
     // Whether the account's postings go to the sink (set_wanted_codes), asked once per account.

@@ -84,76 +84,62 @@ YearEndClosingResult YearEndClosingService::reverse_year_end_closing(const QStri
     return reporting_failures([&] { return _reverse(year_end_date); });
 }
 
-YearEndClosingResult YearEndClosingService::_perform(const QString& year_end_date)
+namespace {
+
+QSet<QString> chart_codes(DatabaseService& db)
 {
-    TransactionScope scope(db_);
-    if (!db_.query(QStringLiteral("SELECT id FROM year_end_closings WHERE year_end_date = ?"), {year_end_date})
-             .isEmpty())
-        return failure(QStringLiteral("Year ending ") + year_end_date + QStringLiteral(" has already been closed."));
+    QSet<QString> codes;
+    db.query_each(QStringLiteral("SELECT code FROM chart_of_accounts"), {},
+                  [&codes](const RowView& row) { codes.insert(row.text(0)); });
+    return codes;
+}
 
-    // Only the canonical form: the lock compares dates as text.
-    const QDate year_end = date_from_text(year_end_date);
-    if (!year_end.isValid() || date_to_text(year_end) != year_end_date)
-        return failure(QStringLiteral("Invalid year-end date: ") + year_end_date);
-    // A 29 February year end counts back to 28 February, so its year starts on 1 March.
-    const QString period_start = date_to_text(year_end.addYears(-1).addDays(1));
-    const QString shown_date = year_end.toString(QStringLiteral("dd/MM/yyyy"));
-
-    QSet<QString> chart_codes;
-    db_.query_each(QStringLiteral("SELECT code FROM chart_of_accounts"), {},
-                   [&chart_codes](const RowView& row) { chart_codes.insert(row.text(0)); });
-    // Refused before a journal is written, with the account named, rather than by a foreign key.
-    const auto missing_account = [&chart_codes](const QVector<ClosingLine>& lines) -> std::optional<QString> {
-        for (const ClosingLine& line : lines) {
-            if (!chart_codes.contains(line.account_code))
-                return QStringLiteral("Account ") + line.account_code +
-                       QStringLiteral(" is missing from the chart of accounts.");
-        }
-        return std::nullopt;
-    };
-    const auto insert_journal = [&](const QString& reference, const QString& description, bool is_year_end,
-                                    const QVector<ClosingLine>& lines) {
-        QVector<JournalLine> rounded;
-        for (const ClosingLine& line : lines)
-            rounded.append({line.account_code, line.debit, line.credit, line.description});
-        return write_journal(db_, {year_end_date, reference, description, false, is_year_end}, rounded);
-    };
-
-    // The revaluation is a gain or loss of the year like any other: written first, it is in the
-    // year's trial balance, so in the profit closed below and in every report of the year.
-    LedgerEngine engine(db_);
-    const FxRevaluations revaluations = engine.calculate_unrealized_fx_adjustments(year_end_date);
-    if (!revaluations.empty()) {
-        const QString fx_account = find_fx_account(db_);
-        QVector<ClosingLine> revaluation_lines;
-        for (const FxRevaluation& revaluation : revaluations) {
-            const QString suffix =
-                revaluation.account_name + QStringLiteral(" (") + revaluation.currency + QLatin1Char(')');
-            const QString bank_text = QStringLiteral("Year-End FX Adjustment - ") + suffix;
-            const double value = std::fabs(revaluation.adjustment);
-            if (revaluation.adjustment > 0) {
-                revaluation_lines.append({revaluation.coa_code, value, 0.0, bank_text});
-                revaluation_lines.append({fx_account, 0.0, value, QStringLiteral("Year-End FX Gain - ") + suffix});
-            } else {
-                revaluation_lines.append({fx_account, value, 0.0, QStringLiteral("Year-End FX Loss - ") + suffix});
-                revaluation_lines.append({revaluation.coa_code, 0.0, value, bank_text});
-            }
-        }
-        if (const std::optional<QString> missing = missing_account(revaluation_lines))
-            return failure(*missing);
-        insert_journal(kYearEndRevaluationReference, QStringLiteral("Year-End FX Revaluation for ") + shown_date,
-                       false, revaluation_lines);
+// Refused before a journal is written, with the account named, rather than by a foreign key.
+std::optional<QString> missing_account(const QSet<QString>& chart_codes, const QVector<ClosingLine>& lines)
+{
+    for (const ClosingLine& line : lines) {
+        if (!chart_codes.contains(line.account_code))
+            return QStringLiteral("Account ") + line.account_code + QStringLiteral(" is missing from the chart of accounts.");
     }
+    return std::nullopt;
+}
 
-    // Each profit-and-loss account's movement in the year's trial balance, and the year's profit
-    // by the engine's one rule on that same trial balance: what the profit and loss shows.
-    const TrialBalance year = engine.get_trial_balance(period_start, year_end_date, true, true);
-    const std::vector<LedgerEngine::ProfitAccount> accounts = engine.profit_accounts();
-    const NetIncome income = engine.net_income_of(year);
+qint64 write_closing_journal(DatabaseService& db, const QString& year_end_date, const QString& reference,
+                             const QString& description, bool is_year_end, const QVector<ClosingLine>& lines)
+{
+    QVector<JournalLine> rounded;
+    for (const ClosingLine& line : lines)
+        rounded.append({line.account_code, line.debit, line.credit, line.description});
+    return write_journal(db, {year_end_date, reference, description, false, is_year_end}, rounded);
+}
 
+// Each bank's revaluation against the exchange account: a gain debits the bank, a loss credits it.
+QVector<ClosingLine> revaluation_lines(const FxRevaluations& revaluations, const QString& fx_account)
+{
+    QVector<ClosingLine> lines;
+    for (const FxRevaluation& revaluation : revaluations) {
+        const QString suffix = revaluation.account_name + QStringLiteral(" (") + revaluation.currency + QLatin1Char(')');
+        const QString bank_text = QStringLiteral("Year-End FX Adjustment - ") + suffix;
+        const double value = std::fabs(revaluation.adjustment);
+        if (revaluation.adjustment > 0) {
+            lines.append({revaluation.coa_code, value, 0.0, bank_text});
+            lines.append({fx_account, 0.0, value, QStringLiteral("Year-End FX Gain - ") + suffix});
+        } else {
+            lines.append({fx_account, value, 0.0, QStringLiteral("Year-End FX Loss - ") + suffix});
+            lines.append({revaluation.coa_code, 0.0, value, bank_text});
+        }
+    }
+    return lines;
+}
+
+// Every profit-and-loss account with a balance in the year closed to the income summary, the
+// revenue accounts first.
+QVector<ClosingLine> income_summary_lines(const std::vector<LedgerEngine::ProfitAccount>& accounts,
+                                          const TrialBalance& year)
+{
     QVector<ClosingLine> lines;
     QSet<QString> closed;
-    const auto close_accounts = [&](bool revenue) {
+    for (const bool revenue : {true, false}) {
         for (const LedgerEngine::ProfitAccount& account : accounts) {
             if ((account.group == LedgerEngine::ProfitGroup::Revenue) != revenue)
                 continue;
@@ -175,30 +161,70 @@ YearEndClosingResult YearEndClosingService::_perform(const QString& year_end_dat
                 lines.append({kIncomeSummary, value, 0.0, transfer_text});
             }
         }
-    };
-    close_accounts(true);
-    close_accounts(false);
-
-    double net_profit = income.net_income;
-    if (is_nothing(net_profit))
-        net_profit = 0.0;
-    if (net_profit != 0.0) {
-        const double value = std::fabs(net_profit);
-        const QString summary_text = QStringLiteral("Transfer profit to Retained Earnings");
-        const QString retained_text = QStringLiteral("Net profit for year");
-        if (net_profit > 0) {
-            lines.append({kIncomeSummary, value, 0.0, summary_text});
-            lines.append({kRetainedEarnings, 0.0, value, retained_text});
-        } else {
-            lines.append({kIncomeSummary, 0.0, value, summary_text});
-            lines.append({kRetainedEarnings, value, 0.0, retained_text});
-        }
     }
-    if (const std::optional<QString> missing = missing_account(lines))
+    return lines;
+}
+
+// The year's profit, or loss, moved from the income summary to retained earnings.
+void append_profit_transfer(QVector<ClosingLine>& lines, double net_profit)
+{
+    if (net_profit == 0.0)
+        return;
+    const double value = std::fabs(net_profit);
+    const QString summary_text = QStringLiteral("Transfer profit to Retained Earnings");
+    const QString retained_text = QStringLiteral("Net profit for year");
+    if (net_profit > 0) {
+        lines.append({kIncomeSummary, value, 0.0, summary_text});
+        lines.append({kRetainedEarnings, 0.0, value, retained_text});
+    } else {
+        lines.append({kIncomeSummary, 0.0, value, summary_text});
+        lines.append({kRetainedEarnings, value, 0.0, retained_text});
+    }
+}
+
+}  // namespace
+
+YearEndClosingResult YearEndClosingService::_perform(const QString& year_end_date)
+{
+    TransactionScope scope(db_);
+    if (!db_.query(QStringLiteral("SELECT id FROM year_end_closings WHERE year_end_date = ?"), {year_end_date})
+             .isEmpty())
+        return failure(QStringLiteral("Year ending ") + year_end_date + QStringLiteral(" has already been closed."));
+
+    // Only the canonical form: the lock compares dates as text.
+    const QDate year_end = date_from_text(year_end_date);
+    if (!year_end.isValid() || date_to_text(year_end) != year_end_date)
+        return failure(QStringLiteral("Invalid year-end date: ") + year_end_date);
+    // A 29 February year end counts back to 28 February, so its year starts on 1 March.
+    const QString period_start = date_to_text(year_end.addYears(-1).addDays(1));
+    const QString shown_date = year_end.toString(QStringLiteral("dd/MM/yyyy"));
+    const QSet<QString> codes = chart_codes(db_);
+
+    // The revaluation is a gain or loss of the year like any other: written first, it is in the
+    // year's trial balance, so in the profit closed below and in every report of the year.
+    LedgerEngine engine(db_);
+    const FxRevaluations revaluations = engine.calculate_unrealized_fx_adjustments(year_end_date);
+    if (!revaluations.empty()) {
+        const QVector<ClosingLine> lines = revaluation_lines(revaluations, find_fx_account(db_));
+        if (const std::optional<QString> missing = missing_account(codes, lines))
+            return failure(*missing);
+        write_closing_journal(db_, year_end_date, kYearEndRevaluationReference,
+                              QStringLiteral("Year-End FX Revaluation for ") + shown_date, false, lines);
+    }
+
+    // Each profit-and-loss account's movement in the year's trial balance, and the year's profit
+    // by the engine's one rule on that same trial balance: what the profit and loss shows.
+    const TrialBalance year = engine.get_trial_balance(period_start, year_end_date, true, true);
+    const std::vector<LedgerEngine::ProfitAccount> accounts = engine.profit_accounts();
+    const NetIncome income = engine.net_income_of(year);
+    QVector<ClosingLine> lines = income_summary_lines(accounts, year);
+    const double net_profit = is_nothing(income.net_income) ? 0.0 : income.net_income;
+    append_profit_transfer(lines, net_profit);
+    if (const std::optional<QString> missing = missing_account(codes, lines))
         return failure(*missing);
 
-    const qint64 journal_id = insert_journal(QStringLiteral("YEAR-END-CLOSING"),
-                                             QStringLiteral("Year-End Closing for ") + shown_date, true, lines);
+    const qint64 journal_id = write_closing_journal(db_, year_end_date, QStringLiteral("YEAR-END-CLOSING"),
+                                                    QStringLiteral("Year-End Closing for ") + shown_date, true, lines);
     db_.execute(QStringLiteral("INSERT INTO year_end_closings (year_end_date, journal_entry_id, net_profit_loss) "
                                "VALUES (?, ?, ?)"),
                 {year_end_date, journal_id, net_profit});

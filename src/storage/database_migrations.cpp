@@ -34,12 +34,106 @@ void create_index(DatabaseService& db, const char* name)
 
 }  // namespace
 
+namespace {
+
+// Runs one step of the migration in a transaction of its own; a failure is printed after
+// `error_prefix` and the step's writes are undone.
+using MigrationStep = std::function<void(const char* error_prefix, const std::function<void()>& body)>;
+
+// A step that adds one column, announced as "Added <column> column to <table>", and the index
+// on it when there is one.
+void announced_step(DatabaseService& db, const MigrationStep& step, const char* error_prefix, const char* table,
+                    const char* column, const char* index = nullptr)
+{
+    step(error_prefix, [&db, table, column, index] {
+        add_announced_column(db, table, column);
+        if (index)
+            create_index(db, index);
+    });
+}
+
+// The chart's and the journals' columns, the bank accounts' chart codes and the company's contact
+// lines, in the order the versions added them.
+void migrate_chart_and_journal_columns(DatabaseService& db, const MigrationStep& step)
+{
+    step("is_system migration error: ", [&db] {
+        // The accounts made with the file share its earliest timestamp.
+        if (add_column(db, "chart_of_accounts", "is_system")) {
+            db.execute(QStringLiteral("UPDATE chart_of_accounts SET is_system = 1 "
+                                      "WHERE created_at = (SELECT MIN(created_at) FROM chart_of_accounts)"));
+        }
+    });
+    step("locked_by_dev migration error: ", [&db] { add_column(db, "chart_of_accounts", "locked_by_dev"); });
+    step("is_system_default migration error: ", [&db] { add_column(db, "chart_of_accounts", "is_system_default"); });
+    step("coa_categories is_system_default migration error: ",
+         [&db] { add_column(db, "coa_categories", "is_system_default"); });
+    step("coa_code migration error: ", [&db] {
+        if (!add_column(db, "bank_accounts", "coa_code"))
+            return;
+        int next = 5001;
+        for (const Record& account : db.query(QStringLiteral("SELECT id FROM bank_accounts ORDER BY id")))
+            db.execute(QStringLiteral("UPDATE bank_accounts SET coa_code = ? WHERE id = ?"),
+                       {QString::number(next++), account.value(QStringLiteral("id"))});
+    });
+    step("journal_entries is_system migration error: ", [&db] { add_column(db, "journal_entries", "is_system"); });
+    step("is_year_end migration error: ", [&db] {
+        add_column(db, "journal_entries", "is_year_end", "✔ Added is_year_end column to journal_entries table");
+    });
+    step("Company settings migration error: ", [&db] {
+        add_column(db, "company_settings", "company_address");
+        add_column(db, "company_settings", "company_email");
+        add_column(db, "company_settings", "company_website");
+    });
+}
+
+// The documents' bank accounts, conversions, attachments, rates and notes, and the company's
+// logo settings, in the order the versions added them.
+void migrate_document_columns(DatabaseService& db, const MigrationStep& step)
+{
+    announced_step(db, step, "Sales receipts migration error: ", "sales_receipts", "bank_account_id",
+                   "idx_sales_receipts_bank_account");
+    announced_step(db, step, "Purchase payments migration error: ", "purchase_payments", "bank_account_id",
+                   "idx_purchase_payments_bank_account");
+    announced_step(db, step, "Show logo in header migration error: ", "company_settings", "show_logo_in_header");
+    step("Logo size settings migration error: ", [&db] {
+        for (const char* column : {"header_logo_size", "invoice_logo_height", "invoice_logo_width"})
+            add_announced_column(db, "company_settings", column);
+    });
+    step("Logo data BLOB migration error: ", [&db] {
+        add_column(db, "company_settings", "logo_data", "Added logo_data BLOB column to company_settings");
+    });
+    step("branding_assets migration error: ",
+         [&db] { db.execute(schema::create_table_sql(schema::table(QStringLiteral("branding_assets")))); });
+    announced_step(db, step, "Sales invoices conversion migration error: ", "sales_invoices",
+                   "converted_from_estimate_id", "idx_sales_invoices_converted_from_estimate");
+    announced_step(db, step, "Purchase bills conversion migration error: ", "purchase_bills", "converted_from_po_id",
+                   "idx_purchase_bills_converted_from_po");
+    announced_step(db, step, "Bank transactions attachment migration error: ", "bank_transactions", "attachment_path");
+    announced_step(db, step, "Sales estimates attachment migration error: ", "sales_estimates", "attachment_path");
+    step("Exchange rates migration error: ", [&db] {
+        add_announced_column(db, "exchange_rates", "source");
+        add_announced_column(db, "exchange_rates", "is_manual_override");
+    });
+    announced_step(db, step, "Sales invoices exchange_rate migration error: ", "sales_invoices", "exchange_rate");
+    announced_step(db, step, "Sales receipts exchange_rate migration error: ", "sales_receipts", "exchange_rate");
+    announced_step(db, step, "Purchase payments exchange_rate migration error: ", "purchase_payments",
+                   "exchange_rate");
+    announced_step(db, step, "Purchase bills attachment migration error: ", "purchase_bills", "attachment_path");
+    announced_step(db, step, "Purchase orders attachment migration error: ", "purchase_orders", "attachment_path");
+    step("Notes migration error: ", [&db] {
+        add_column(db, "sales_receipts", "notes");
+        add_column(db, "purchase_payments", "notes");
+    });
+}
+
+}  // namespace
+
 void DatabaseService::migrate_database()
 {
     // Each step stands alone: a failed step is printed, undone, and tried again at the next
     // opening, while the others go on. On a current file only the column listings run.
     TransactionScope migration(*this);
-    auto step = [this](const char* error_prefix, const std::function<void()>& body) {
+    const MigrationStep step = [this](const char* error_prefix, const std::function<void()>& body) {
         try {
             TransactionScope scope(*this);
             body();
@@ -48,82 +142,12 @@ void DatabaseService::migrate_database()
             console::print(QString::fromUtf8(error_prefix) + error.message());
         }
     };
-    // A step that adds one column, announced as "Added <column> column to <table>", and the
-    // index on it when there is one.
-    auto announced_step = [&step, this](const char* error_prefix, const char* table, const char* column,
-                                        const char* index = nullptr) {
-        step(error_prefix, [=] {
-            add_announced_column(*this, table, column);
-            if (index)
-                create_index(*this, index);
-        });
-    };
 
     step("Migration error: ", [this] { add_column(*this, "chart_of_accounts", "category"); });
     _update_account_categories();
-    step("is_system migration error: ", [this] {
-        // The accounts made with the file share its earliest timestamp.
-        if (add_column(*this, "chart_of_accounts", "is_system")) {
-            execute(QStringLiteral("UPDATE chart_of_accounts SET is_system = 1 "
-                                   "WHERE created_at = (SELECT MIN(created_at) FROM chart_of_accounts)"));
-        }
-    });
-    step("locked_by_dev migration error: ", [this] { add_column(*this, "chart_of_accounts", "locked_by_dev"); });
-    step("is_system_default migration error: ",
-         [this] { add_column(*this, "chart_of_accounts", "is_system_default"); });
-    step("coa_categories is_system_default migration error: ",
-         [this] { add_column(*this, "coa_categories", "is_system_default"); });
-    step("coa_code migration error: ", [this] {
-        if (!add_column(*this, "bank_accounts", "coa_code"))
-            return;
-        int next = 5001;
-        for (const Record& account : query(QStringLiteral("SELECT id FROM bank_accounts ORDER BY id")))
-            execute(QStringLiteral("UPDATE bank_accounts SET coa_code = ? WHERE id = ?"),
-                    {QString::number(next++), account.value(QStringLiteral("id"))});
-    });
-    step("journal_entries is_system migration error: ", [this] { add_column(*this, "journal_entries", "is_system"); });
-    step("is_year_end migration error: ", [this] {
-        add_column(*this, "journal_entries", "is_year_end", "✔ Added is_year_end column to journal_entries table");
-    });
-    step("Company settings migration error: ", [this] {
-        add_column(*this, "company_settings", "company_address");
-        add_column(*this, "company_settings", "company_email");
-        add_column(*this, "company_settings", "company_website");
-    });
+    migrate_chart_and_journal_columns(*this, step);
     _migrate_old_exchange_rates();
-    announced_step("Sales receipts migration error: ", "sales_receipts", "bank_account_id",
-                   "idx_sales_receipts_bank_account");
-    announced_step("Purchase payments migration error: ", "purchase_payments", "bank_account_id",
-                   "idx_purchase_payments_bank_account");
-    announced_step("Show logo in header migration error: ", "company_settings", "show_logo_in_header");
-    step("Logo size settings migration error: ", [this] {
-        for (const char* column : {"header_logo_size", "invoice_logo_height", "invoice_logo_width"})
-            add_announced_column(*this, "company_settings", column);
-    });
-    step("Logo data BLOB migration error: ", [this] {
-        add_column(*this, "company_settings", "logo_data", "Added logo_data BLOB column to company_settings");
-    });
-    step("branding_assets migration error: ",
-         [this] { execute(schema::create_table_sql(schema::table(QStringLiteral("branding_assets")))); });
-    announced_step("Sales invoices conversion migration error: ", "sales_invoices", "converted_from_estimate_id",
-                   "idx_sales_invoices_converted_from_estimate");
-    announced_step("Purchase bills conversion migration error: ", "purchase_bills", "converted_from_po_id",
-                   "idx_purchase_bills_converted_from_po");
-    announced_step("Bank transactions attachment migration error: ", "bank_transactions", "attachment_path");
-    announced_step("Sales estimates attachment migration error: ", "sales_estimates", "attachment_path");
-    step("Exchange rates migration error: ", [this] {
-        add_announced_column(*this, "exchange_rates", "source");
-        add_announced_column(*this, "exchange_rates", "is_manual_override");
-    });
-    announced_step("Sales invoices exchange_rate migration error: ", "sales_invoices", "exchange_rate");
-    announced_step("Sales receipts exchange_rate migration error: ", "sales_receipts", "exchange_rate");
-    announced_step("Purchase payments exchange_rate migration error: ", "purchase_payments", "exchange_rate");
-    announced_step("Purchase bills attachment migration error: ", "purchase_bills", "attachment_path");
-    announced_step("Purchase orders attachment migration error: ", "purchase_orders", "attachment_path");
-    step("Notes migration error: ", [this] {
-        add_column(*this, "sales_receipts", "notes");
-        add_column(*this, "purchase_payments", "notes");
-    });
+    migrate_document_columns(*this, step);
     step("Purchase bills exchange_rate migration error: ", [this] {
         if (add_announced_column(*this, "purchase_bills", "exchange_rate"))
             _fill_bill_posting_rates();

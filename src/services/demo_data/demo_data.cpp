@@ -624,34 +624,33 @@ void DemoDataGenerator::generate_inventory_items()
     }
 }
 
-void DemoDataGenerator::generate_bank_transactions()
+namespace {
+
+// The sales accounts money in goes to.
+QStringList sales_account_codes(DatabaseService& db)
 {
-    if (count_rows(db, QStringLiteral("bank_transactions")) > 0)
-        return;
-    const Records accounts =
-        db.query(QStringLiteral("SELECT id, IFNULL(opening_balance, 0) AS opening_balance FROM bank_accounts ORDER BY id"));
-    if (accounts.isEmpty())
-        return;
-    // Money in is sales; money out goes to the overhead it names, never to suspense or exchange.
-    QStringList revenue_codes = codes_of(db.query(QStringLiteral(
+    return codes_of(db.query(QStringLiteral(
         "SELECT code FROM chart_of_accounts WHERE is_active = 1 AND (type IN ('Revenue', 'Income') OR category LIKE "
         "'%Income%' OR category LIKE '%Revenue%') AND name LIKE '%Sales%' ORDER BY rowid")));
-    if (revenue_codes.isEmpty())
-        revenue_codes = _revenue_accounts();
-    if (revenue_codes.isEmpty())
-        revenue_codes = QStringList{QStringLiteral("4000")};
-    QStringList expense_codes;
+}
+
+// The overheads money out may go to, never suspense or exchange.
+QStringList admin_expense_codes(DatabaseService& db)
+{
+    QStringList codes;
     for (const Record& row : db.query(QStringLiteral(
              "SELECT code, IFNULL(category, '') AS category FROM chart_of_accounts WHERE is_active = 1 AND "
              "category = 'Admin Expenses' ORDER BY rowid"))) {
         const QString code = row.value(QStringLiteral("code")).toString();
         if (demo_draws::is_sample_journal_account(db, code, row.value(QStringLiteral("category")).toString()))
-            expense_codes.append(code);
+            codes.append(code);
     }
-    if (expense_codes.isEmpty())
-        expense_codes = _expense_accounts();
-    if (expense_codes.isEmpty())
-        expense_codes = QStringList{QStringLiteral("6000"), QStringLiteral("6100"), QStringLiteral("6200"), QStringLiteral("6300")};
+    return codes;
+}
+
+// Each money-out text with the account its word names, where the chart has one.
+QHash<QString, QString> money_out_accounts(DatabaseService& db)
+{
     QHash<QString, QString> sought_accounts;
     for (const MoneyOutText& out : money_out_texts) {
         for (const char* word : {out.sought, out.also_sought}) {
@@ -672,20 +671,72 @@ void DemoDataGenerator::generate_bank_transactions()
             }
         }
     }
+    return sought_accounts;
+}
 
-    struct Line {
-        QDate date;
-        qint64 account_id;
-        int order;
-        QString description;
-        double amount;
-        QString nominal;
-    };
-    QVector<Line> lines;
+struct SampleBankLine {
+    QDate date;
+    qint64 account_id;
+    int order;
+    QString description;
+    double amount;
+    QString nominal;
+};
+
+// The lines in date order, each account's running balance from its opening balance, then the
+// stored balances rewritten; in one transaction.
+void write_sample_bank_lines(DatabaseService& db, const Records& accounts, QVector<SampleBankLine> lines)
+{
+    std::stable_sort(lines.begin(), lines.end(), [](const SampleBankLine& a, const SampleBankLine& b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        return a.account_id < b.account_id;
+    });
+    QHash<qint64, double> running;
+    for (const Record& account : accounts)
+        running.insert(account.value(QStringLiteral("id")).toLongLong(),
+                       account.value(QStringLiteral("opening_balance")).toDouble());
+    TransactionScope scope(db);
+    for (const SampleBankLine& line : lines) {
+        running[line.account_id] += line.amount;
+        db.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
+                                  "nominal_code, balance) VALUES (?, ?, ?, ?, ?, ?)"),
+                   {line.account_id, date_to_text(line.date), line.description, line.amount, line.nominal,
+                    running.value(line.account_id)});
+    }
+    for (const Record& account : accounts)
+        banking::_recalculate_balances_for_account(db, account.value(QStringLiteral("id")).toLongLong());
+    scope.commit();
+}
+
+}  // namespace
+
+void DemoDataGenerator::generate_bank_transactions()
+{
+    if (count_rows(db, QStringLiteral("bank_transactions")) > 0)
+        return;
+    const Records accounts =
+        db.query(QStringLiteral("SELECT id, IFNULL(opening_balance, 0) AS opening_balance FROM bank_accounts ORDER BY id"));
+    if (accounts.isEmpty())
+        return;
+    // Money in is sales; money out goes to the overhead it names, never to suspense or exchange.
+    QStringList revenue_codes = sales_account_codes(db);
+    if (revenue_codes.isEmpty())
+        revenue_codes = _revenue_accounts();
+    if (revenue_codes.isEmpty())
+        revenue_codes = QStringList{QStringLiteral("4000")};
+    QStringList expense_codes = admin_expense_codes(db);
+    if (expense_codes.isEmpty())
+        expense_codes = _expense_accounts();
+    if (expense_codes.isEmpty())
+        expense_codes = QStringList{QStringLiteral("6000"), QStringLiteral("6100"), QStringLiteral("6200"), QStringLiteral("6300")};
+    const QHash<QString, QString> sought_accounts = money_out_accounts(db);
+
+    QVector<SampleBankLine> lines;
     for (const Record& account : accounts) {
         const qint64 account_id = account.value(QStringLiteral("id")).toLongLong();
         for (int i = 0; i < transactions_per_account; ++i) {
-            Line line{_random_day(), account_id, lines.size(), QString(), 0.0, QString()};
+            SampleBankLine line{_random_day(), account_id, lines.size(), QString(), 0.0, QString()};
             if (demo_draws::chance(random_) < 0.4) {
                 line.amount = round_money(demo_draws::amount(random_, 500, 5000));
                 line.description = demo_draws::pick(random_, money_in_texts);
@@ -702,26 +753,7 @@ void DemoDataGenerator::generate_bank_transactions()
             lines.append(line);
         }
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-        if (a.date != b.date)
-            return a.date < b.date;
-        return a.account_id < b.account_id;
-    });
-    QHash<qint64, double> running;
-    for (const Record& account : accounts)
-        running.insert(account.value(QStringLiteral("id")).toLongLong(),
-                       account.value(QStringLiteral("opening_balance")).toDouble());
-    TransactionScope scope(db);
-    for (const Line& line : lines) {
-        running[line.account_id] += line.amount;
-        db.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, "
-                                  "nominal_code, balance) VALUES (?, ?, ?, ?, ?, ?)"),
-                   {line.account_id, date_to_text(line.date), line.description, line.amount, line.nominal,
-                    running.value(line.account_id)});
-    }
-    for (const Record& account : accounts)
-        banking::_recalculate_balances_for_account(db, account.value(QStringLiteral("id")).toLongLong());
-    scope.commit();
+    write_sample_bank_lines(db, accounts, lines);
 }
 
 void DemoDataGenerator::generate_journal_entries()

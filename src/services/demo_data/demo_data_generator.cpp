@@ -282,133 +282,79 @@ Result AdvancedDemoDataGenerator::generate_purchase_orders(int num_orders)
 
 Result AdvancedDemoDataGenerator::generate_bills(int num_bills) { return _generate_documents(DocumentKind::Bill, num_bills); }
 
+namespace {
+
+// How each kind of document is written, in the order of DocumentKind.
+struct DocumentShape {
+    const char* party_table;
+    const char* no_party;
+    const char* number_type;
+    const char* header_sql;
+    const char* lines_table;
+    const char* header_column;
+    bool line_items;
+    int second_date_days;
+    int max_quantity;
+    const char* message;
+};
+const DocumentShape document_shapes[] = {
+    {"customers", "No customers found. Generate customers first.", "estimate",
+     "INSERT INTO sales_estimates (estimate_number, customer_id, estimate_date, expiry_date, currency, status) "
+     "VALUES (?, ?, ?, ?, ?, 'Draft')",
+     "sales_estimate_lines", "estimate_id", false, 30, 10, "Created %1 sales estimates"},
+    {"customers", "No customers found. Generate customers first.", "invoice",
+     "INSERT INTO sales_invoices (invoice_number, customer_id, invoice_date, due_date, currency, status) "
+     "VALUES (?, ?, ?, ?, ?, 'Invoiced')",
+     "sales_invoice_lines", "invoice_id", true, 30, 10, "Created %1 sales invoices with journal entries"},
+    {"suppliers", "No suppliers found. Generate suppliers first.", "purchase_order",
+     "INSERT INTO purchase_orders (po_number, supplier_id, po_date, expected_date, currency, status) "
+     "VALUES (?, ?, ?, ?, ?, 'Draft')",
+     "purchase_order_lines", "po_id", true, 14, 20, "Created %1 purchase orders"},
+    {"suppliers", "No suppliers found. Generate suppliers first.", "bill",
+     "INSERT INTO purchase_bills (bill_number, supplier_id, bill_date, due_date, currency, status) "
+     "VALUES (?, ?, ?, ?, ?, 'Draft')",
+     "purchase_bill_lines", "bill_id", true, 30, 20, "Created %1 purchase bills with journal entries"}};
+
+// One line of a document, with or without its inventory item as the table has the column.
+void insert_document_line(DatabaseService& db, const DocumentShape& shape, qint64 id, const Record& item,
+                          int quantity, double unit_price, double total, const QString& account)
+{
+    const QString name = item.value(QStringLiteral("name")).toString();
+    if (shape.line_items)
+        db.execute(QStringLiteral("INSERT INTO ") + QString::fromLatin1(shape.lines_table) +
+                       QStringLiteral(" (") + QString::fromLatin1(shape.header_column) +
+                       QStringLiteral(", inventory_item_id, description, quantity, unit_price, total, "
+                                      "account_code) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   {id, item.value(QStringLiteral("id")), name, quantity, unit_price, total, account});
+    else
+        db.execute(QStringLiteral("INSERT INTO ") + QString::fromLatin1(shape.lines_table) +
+                       QStringLiteral(" (") + QString::fromLatin1(shape.header_column) +
+                       QStringLiteral(", description, quantity, unit_price, total, account_code) "
+                                      "VALUES (?, ?, ?, ?, ?, ?)"),
+                   {id, name, quantity, unit_price, total, account});
+}
+
+}  // namespace
+
+// What the documents are drawn from, and the accounts their lines fall back on.
+struct AdvancedDemoDataGenerator::DocumentSources {
+    Records parties;
+    Records items;
+    QString revenue;
+    QString bill_expense;
+};
+
 Result AdvancedDemoDataGenerator::_generate_documents(DocumentKind kind, int count)
 {
-    struct Shape {
-        const char* party_table;
-        const char* no_party;
-        const char* number_type;
-        const char* header_sql;
-        const char* lines_table;
-        const char* header_column;
-        bool line_items;
-        int second_date_days;
-        int max_quantity;
-        const char* message;
-    };
-    static const Shape shapes[] = {
-        {"customers", "No customers found. Generate customers first.", "estimate",
-         "INSERT INTO sales_estimates (estimate_number, customer_id, estimate_date, expiry_date, currency, status) "
-         "VALUES (?, ?, ?, ?, ?, 'Draft')",
-         "sales_estimate_lines", "estimate_id", false, 30, 10, "Created %1 sales estimates"},
-        {"customers", "No customers found. Generate customers first.", "invoice",
-         "INSERT INTO sales_invoices (invoice_number, customer_id, invoice_date, due_date, currency, status) "
-         "VALUES (?, ?, ?, ?, ?, 'Invoiced')",
-         "sales_invoice_lines", "invoice_id", true, 30, 10, "Created %1 sales invoices with journal entries"},
-        {"suppliers", "No suppliers found. Generate suppliers first.", "purchase_order",
-         "INSERT INTO purchase_orders (po_number, supplier_id, po_date, expected_date, currency, status) "
-         "VALUES (?, ?, ?, ?, ?, 'Draft')",
-         "purchase_order_lines", "po_id", true, 14, 20, "Created %1 purchase orders"},
-        {"suppliers", "No suppliers found. Generate suppliers first.", "bill",
-         "INSERT INTO purchase_bills (bill_number, supplier_id, bill_date, due_date, currency, status) "
-         "VALUES (?, ?, ?, ?, ?, 'Draft')",
-         "purchase_bill_lines", "bill_id", true, 30, 20, "Created %1 purchase bills with journal entries"}};
-    const Shape& shape = shapes[static_cast<int>(kind)];
-    const QString header_table = QString::fromLatin1(shape.header_sql).section(QLatin1Char(' '), 2, 2);
-    const bool purchase = kind == DocumentKind::PurchaseOrder || kind == DocumentKind::Bill;
+    const DocumentShape& shape = document_shapes[static_cast<int>(kind)];
     try {
-        const Records parties =
-            db.query(QStringLiteral("SELECT id, IFNULL(currency, '') AS currency FROM ") +
-                     QString::fromLatin1(shape.party_table) + QStringLiteral(" WHERE is_active = 1 ORDER BY id"));
-        if (parties.isEmpty())
-            return Result::failed(QString::fromLatin1(shape.no_party));
-        const Records items = db.query(QStringLiteral(
-            "SELECT id, unit_price, name, IFNULL(account_code, '') AS account_code FROM inventory_items "
-            "WHERE is_active = 1 ORDER BY id"));
-        if (items.isEmpty())
-            return Result::failed(QStringLiteral("No inventory items found. Generate inventory first."));
-        // The ledgers' own control accounts; without one the documents could not be posted.
-        if (kind == DocumentKind::Invoice && find_debtors_account(db).isEmpty())
-            return Result::failed(QStringLiteral("No trade debtors account (\"Trade Debtors\" or \"Accounts Receivable\") "
-                                                 "in the chart of accounts."));
-        if (kind == DocumentKind::Bill && find_creditors_account(db).isEmpty())
-            return Result::failed(QStringLiteral("No trade creditors account (\"Trade Creditors\" or \"Accounts "
-                                                 "Payable\") in the chart of accounts."));
-        const QString revenue = first_or(accounts_of_categories(db, QStringLiteral("'Income'"), false), QStringLiteral("1000"));
-        const QString bill_expense = first_or(accounts_of_categories(db, cost_categories, false), QStringLiteral("1500"));
-
+        DocumentSources sources;
+        if (const std::optional<QString> refusal = _read_document_sources(kind, sources))
+            return Result::failed(*refusal);
         int created = 0;
         for (int n = 0; n < count; ++n) {
             TransactionScope scope(db);
-            const Record& party = demo_draws::pick(random_, parties);
-            const QString currency = party.value(QStringLiteral("currency")).toString();
-            const QString number = NumberingHelper::generate_next_number(db, QString::fromLatin1(shape.number_type));
-            const QString date = get_random_date();
-            const QString second = date_to_text(date_from_text(date).addDays(shape.second_date_days));
-            const qint64 id = db.execute_return_id(QString::fromLatin1(shape.header_sql),
-                                                   {number, party.value(QStringLiteral("id")), date, second, currency});
-            const bool foreign = !currency.isEmpty() && !is_home_currency(currency, default_currency);
-            double rate = 1.0;
-            if (foreign) {
-                const std::optional<double> found = _rate(currency, date);
-                rate = found && *found > 0.0 ? *found : 1.0;
-            }
-            QStringList line_accounts;
-            if (purchase) {
-                // Never the suspense or exchange account: a sample bill explains every line.
-                line_accounts = demo_draws::purchase_cost_accounts(db);
-                if (line_accounts.isEmpty())
-                    line_accounts = kind == DocumentKind::Bill
-                                        ? QStringList{bill_expense}
-                                        : QStringList{QStringLiteral("1503"), QStringLiteral("1500")};
-            }
-            const int line_count = demo_draws::whole(random_, 1, 5);
-            DocumentTotal figures;
-            for (int k = 0; k < line_count; ++k) {
-                const Record& item = demo_draws::pick(random_, items);
-                const int quantity = demo_draws::whole(random_, 1, shape.max_quantity);
-                const double unit_price_stored = item.value(QStringLiteral("unit_price")).toDouble();
-                double base = unit_price_stored;
-                if (kind == DocumentKind::Invoice)
-                    base = round_money(unit_price_stored);
-                else if (purchase)
-                    base = round_money(0.7 * unit_price_stored);
-                const double unit_price = foreign && rate != 1.0 ? round_money(base / rate) : base;
-                const double total = figures.add_line(quantity, unit_price);
-                const QString item_account = item.value(QStringLiteral("account_code")).toString();
-                QString account;
-                switch (kind) {
-                case DocumentKind::Estimate:
-                    account = item_account.isEmpty() ? QStringLiteral("1000") : item_account;
-                    break;
-                case DocumentKind::Invoice:
-                    account = item_account.isEmpty() ? revenue : item_account;
-                    break;
-                default:
-                    account = demo_draws::pick(random_, line_accounts);
-                }
-                const QString name = item.value(QStringLiteral("name")).toString();
-                if (shape.line_items)
-                    db.execute(QStringLiteral("INSERT INTO ") + QString::fromLatin1(shape.lines_table) +
-                                   QStringLiteral(" (") + QString::fromLatin1(shape.header_column) +
-                                   QStringLiteral(", inventory_item_id, description, quantity, unit_price, total, "
-                                                  "account_code) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                               {id, item.value(QStringLiteral("id")), name, quantity, unit_price, total, account});
-                else
-                    db.execute(QStringLiteral("INSERT INTO ") + QString::fromLatin1(shape.lines_table) +
-                                   QStringLiteral(" (") + QString::fromLatin1(shape.header_column) +
-                                   QStringLiteral(", description, quantity, unit_price, total, account_code) "
-                                                  "VALUES (?, ?, ?, ?, ?, ?)"),
-                               {id, name, quantity, unit_price, total, account});
-            }
-            const double header_total = figures.total();
-            db.execute(QStringLiteral("UPDATE ") + header_table +
-                           QStringLiteral(" SET subtotal = ?, total = ? WHERE id = ?"),
-                       {header_total, header_total, id});
-            if (kind == DocumentKind::Invoice)
-                sales::write_invoice_journal(db, id, rate);
-            else if (kind == DocumentKind::Bill)
-                purchase::write_bill_journal(db, id);
+            _write_document(kind, sources);
             scope.commit();
             ++created;
         }
@@ -416,6 +362,92 @@ Result AdvancedDemoDataGenerator::_generate_documents(DocumentKind kind, int cou
     } catch (const std::exception& error) {
         return Result::failed(error_text(error));
     }
+}
+
+std::optional<QString> AdvancedDemoDataGenerator::_read_document_sources(DocumentKind kind, DocumentSources& sources)
+{
+    const DocumentShape& shape = document_shapes[static_cast<int>(kind)];
+    sources.parties = db.query(QStringLiteral("SELECT id, IFNULL(currency, '') AS currency FROM ") +
+                               QString::fromLatin1(shape.party_table) + QStringLiteral(" WHERE is_active = 1 ORDER BY id"));
+    if (sources.parties.isEmpty())
+        return QString::fromLatin1(shape.no_party);
+    sources.items = db.query(QStringLiteral(
+        "SELECT id, unit_price, name, IFNULL(account_code, '') AS account_code FROM inventory_items "
+        "WHERE is_active = 1 ORDER BY id"));
+    if (sources.items.isEmpty())
+        return QStringLiteral("No inventory items found. Generate inventory first.");
+    // The ledgers' own control accounts; without one the documents could not be posted.
+    if (kind == DocumentKind::Invoice && find_debtors_account(db).isEmpty())
+        return QStringLiteral("No trade debtors account (\"Trade Debtors\" or \"Accounts Receivable\") "
+                              "in the chart of accounts.");
+    if (kind == DocumentKind::Bill && find_creditors_account(db).isEmpty())
+        return QStringLiteral("No trade creditors account (\"Trade Creditors\" or \"Accounts "
+                              "Payable\") in the chart of accounts.");
+    sources.revenue = first_or(accounts_of_categories(db, QStringLiteral("'Income'"), false), QStringLiteral("1000"));
+    sources.bill_expense = first_or(accounts_of_categories(db, cost_categories, false), QStringLiteral("1500"));
+    return std::nullopt;
+}
+
+void AdvancedDemoDataGenerator::_write_document(DocumentKind kind, const DocumentSources& sources)
+{
+    const DocumentShape& shape = document_shapes[static_cast<int>(kind)];
+    const bool purchase = kind == DocumentKind::PurchaseOrder || kind == DocumentKind::Bill;
+    const Record& party = demo_draws::pick(random_, sources.parties);
+    const QString currency = party.value(QStringLiteral("currency")).toString();
+    const QString number = NumberingHelper::generate_next_number(db, QString::fromLatin1(shape.number_type));
+    const QString date = get_random_date();
+    const QString second = date_to_text(date_from_text(date).addDays(shape.second_date_days));
+    const qint64 id = db.execute_return_id(QString::fromLatin1(shape.header_sql),
+                                           {number, party.value(QStringLiteral("id")), date, second, currency});
+    const bool foreign = !currency.isEmpty() && !is_home_currency(currency, default_currency);
+    double rate = 1.0;
+    if (foreign) {
+        const std::optional<double> found = _rate(currency, date);
+        rate = found && *found > 0.0 ? *found : 1.0;
+    }
+    QStringList line_accounts;
+    if (purchase) {
+        // Never the suspense or exchange account: a sample bill explains every line.
+        line_accounts = demo_draws::purchase_cost_accounts(db);
+        if (line_accounts.isEmpty())
+            line_accounts = kind == DocumentKind::Bill ? QStringList{sources.bill_expense}
+                                                       : QStringList{QStringLiteral("1503"), QStringLiteral("1500")};
+    }
+    const int line_count = demo_draws::whole(random_, 1, 5);
+    DocumentTotal figures;
+    for (int k = 0; k < line_count; ++k) {
+        const Record& item = demo_draws::pick(random_, sources.items);
+        const int quantity = demo_draws::whole(random_, 1, shape.max_quantity);
+        const double unit_price_stored = item.value(QStringLiteral("unit_price")).toDouble();
+        double base = unit_price_stored;
+        if (kind == DocumentKind::Invoice)
+            base = round_money(unit_price_stored);
+        else if (purchase)
+            base = round_money(0.7 * unit_price_stored);
+        const double unit_price = foreign && rate != 1.0 ? round_money(base / rate) : base;
+        const double total = figures.add_line(quantity, unit_price);
+        const QString item_account = item.value(QStringLiteral("account_code")).toString();
+        QString account;
+        switch (kind) {
+        case DocumentKind::Estimate:
+            account = item_account.isEmpty() ? QStringLiteral("1000") : item_account;
+            break;
+        case DocumentKind::Invoice:
+            account = item_account.isEmpty() ? sources.revenue : item_account;
+            break;
+        default:
+            account = demo_draws::pick(random_, line_accounts);
+        }
+        insert_document_line(db, shape, id, item, quantity, unit_price, total, account);
+    }
+    const QString header_table = QString::fromLatin1(shape.header_sql).section(QLatin1Char(' '), 2, 2);
+    const double header_total = figures.total();
+    db.execute(QStringLiteral("UPDATE ") + header_table + QStringLiteral(" SET subtotal = ?, total = ? WHERE id = ?"),
+               {header_total, header_total, id});
+    if (kind == DocumentKind::Invoice)
+        sales::write_invoice_journal(db, id, rate);
+    else if (kind == DocumentKind::Bill)
+        purchase::write_bill_journal(db, id);
 }
 
 Result AdvancedDemoDataGenerator::generate_sales_receipts(int num_receipts)
@@ -687,81 +719,107 @@ Result AdvancedDemoDataGenerator::generate_debit_notes(int num_debit_notes)
                           default_currency, num_debit_notes, ledger);
 }
 
+namespace {
+
+// Every line stands on its account's own side (costs and assets debit; income, liabilities and
+// equity credit), so no balance is ever turned round. Accumulated depreciation is left out: a
+// charge without the asset's book value behind it is not one.
+QVector<demo_draws::SampleAccount> adjusting_journal_accounts(DatabaseService& db)
+{
+    QVector<demo_draws::SampleAccount> accounts;
+    for (const demo_draws::SampleAccount& account : demo_draws::sample_journal_accounts(db)) {
+        if (account.category.startsWith(QStringLiteral("Accumulated Depreciation"), Qt::CaseInsensitive))
+            continue;
+        accounts.append(account);
+    }
+    std::sort(accounts.begin(), accounts.end(),
+              [](const demo_draws::SampleAccount& a, const demo_draws::SampleAccount& b) { return a.code < b.code; });
+    if (accounts.size() > 50)
+        accounts.resize(50);
+    return accounts;
+}
+
+bool has_both_sides(const QVector<demo_draws::SampleAccount>& accounts)
+{
+    return std::any_of(accounts.cbegin(), accounts.cend(), [](const auto& a) { return a.side == demo_draws::Side::Debit; }) &&
+           std::any_of(accounts.cbegin(), accounts.cend(), [](const auto& a) { return a.side == demo_draws::Side::Credit; });
+}
+
+// `base`, or it with "-1", "-2", ... while a journal has it.
+QString free_journal_reference(DatabaseService& db, const QString& base)
+{
+    QString reference = base;
+    for (int suffix = 1;
+         !db.query(QStringLiteral("SELECT 1 FROM journal_entries WHERE reference = ?"), {reference}).isEmpty(); ++suffix)
+        reference = base + QLatin1Char('-') + QString::number(suffix);
+    return reference;
+}
+
+// Two to four lines on distinct accounts, the last balancing the others on an account whose own
+// side it is on.
+void write_adjusting_lines(DatabaseService& db, QRandomGenerator& random, qint64 journal,
+                           const QVector<demo_draws::SampleAccount>& accounts)
+{
+    const QString line_sql = QStringLiteral(
+        "INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, description) "
+        "VALUES (?, ?, ?, ?, ?)");
+    const int wanted = demo_draws::whole(random, 2, 4);
+    QVector<demo_draws::SampleAccount> pool = accounts;
+    QVector<demo_draws::SampleAccount> chosen;
+    while (chosen.size() + 1 < std::min<int>(wanted, accounts.size()))
+        chosen.append(pool.takeAt(static_cast<int>(random.bounded(static_cast<quint32>(pool.size())))));
+    double debits = 0.0;
+    double credits = 0.0;
+    for (int k = 0; k < chosen.size(); ++k) {
+        const double amount = round_money(demo_draws::amount(random, 100, 5000));
+        if (chosen.at(k).side == demo_draws::Side::Debit) {
+            debits += amount;
+            db.execute(line_sql, {journal, chosen.at(k).code, amount, 0.0, QStringLiteral("Debit entry %1").arg(k + 1)});
+        } else {
+            credits += amount;
+            db.execute(line_sql, {journal, chosen.at(k).code, 0.0, amount, QStringLiteral("Credit entry %1").arg(k + 1)});
+        }
+    }
+    const double difference = round_money(debits - credits);
+    const demo_draws::Side needed = difference > 0.0 ? demo_draws::Side::Credit : demo_draws::Side::Debit;
+    QVector<demo_draws::SampleAccount> balancing;
+    for (const demo_draws::SampleAccount& account : pool) {
+        if (account.side == needed)
+            balancing.append(account);
+    }
+    if (difference != 0.0 && balancing.isEmpty()) {
+        for (const demo_draws::SampleAccount& account : accounts) {
+            if (account.side == needed)
+                balancing.append(account);
+        }
+    }
+    if (difference > 0.0)
+        db.execute(line_sql, {journal, demo_draws::pick(random, balancing).code, 0.0, difference,
+                              QStringLiteral("Balancing credit")});
+    else if (difference < 0.0)
+        db.execute(line_sql, {journal, demo_draws::pick(random, balancing).code, -difference, 0.0,
+                              QStringLiteral("Balancing debit")});
+}
+
+}  // namespace
+
 Result AdvancedDemoDataGenerator::generate_adjusting_journals(int num_journals)
 {
     try {
-        // Every line stands on its account's own side (costs and assets debit; income,
-        // liabilities and equity credit), so no balance is ever turned round. Accumulated
-        // depreciation is left out: a charge without the asset's book value behind it is not one.
-        QVector<demo_draws::SampleAccount> accounts;
-        for (const demo_draws::SampleAccount& account : demo_draws::sample_journal_accounts(db)) {
-            if (account.category.startsWith(QStringLiteral("Accumulated Depreciation"), Qt::CaseInsensitive))
-                continue;
-            accounts.append(account);
-        }
-        std::sort(accounts.begin(), accounts.end(),
-                  [](const demo_draws::SampleAccount& a, const demo_draws::SampleAccount& b) { return a.code < b.code; });
-        if (accounts.size() > 50)
-            accounts.resize(50);
-        const bool both_sides =
-            std::any_of(accounts.cbegin(), accounts.cend(), [](const auto& a) { return a.side == demo_draws::Side::Debit; }) &&
-            std::any_of(accounts.cbegin(), accounts.cend(), [](const auto& a) { return a.side == demo_draws::Side::Credit; });
-        if (!both_sides)
+        const QVector<demo_draws::SampleAccount> accounts = adjusting_journal_accounts(db);
+        if (!has_both_sides(accounts))
             return Result::failed(QStringLiteral("No chart of accounts found. Set up chart of accounts first."));
         const QString run_day = app_clock::now().date().toString(QStringLiteral("yyyyMMdd"));
-        const QString line_sql = QStringLiteral(
-            "INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, description) "
-            "VALUES (?, ?, ?, ?, ?)");
         int created = 0;
         for (int i = 1; i <= num_journals; ++i) {
             TransactionScope scope(db);
             const QString date = get_random_date();
-            const QString base = QStringLiteral("AJE-") + run_day + QLatin1Char('-') + padded(i, 4);
-            QString reference = base;
-            for (int suffix = 1; !db.query(QStringLiteral("SELECT 1 FROM journal_entries WHERE reference = ?"), {reference})
-                                     .isEmpty();
-                 ++suffix)
-                reference = base + QLatin1Char('-') + QString::number(suffix);
+            const QString reference =
+                free_journal_reference(db, QStringLiteral("AJE-") + run_day + QLatin1Char('-') + padded(i, 4));
             const qint64 journal = db.execute_return_id(
                 QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description) VALUES (?, ?, ?)"),
                 {date, reference, QStringLiteral("Adjusting Journal Entry %1").arg(i)});
-            const int wanted = demo_draws::whole(random_, 2, 4);
-            QVector<demo_draws::SampleAccount> pool = accounts;
-            QVector<demo_draws::SampleAccount> chosen;
-            while (chosen.size() + 1 < std::min<int>(wanted, accounts.size()))
-                chosen.append(pool.takeAt(static_cast<int>(random_.bounded(static_cast<quint32>(pool.size())))));
-            double debits = 0.0;
-            double credits = 0.0;
-            for (int k = 0; k < chosen.size(); ++k) {
-                const double amount = round_money(demo_draws::amount(random_, 100, 5000));
-                if (chosen.at(k).side == demo_draws::Side::Debit) {
-                    debits += amount;
-                    db.execute(line_sql, {journal, chosen.at(k).code, amount, 0.0, QStringLiteral("Debit entry %1").arg(k + 1)});
-                } else {
-                    credits += amount;
-                    db.execute(line_sql, {journal, chosen.at(k).code, 0.0, amount, QStringLiteral("Credit entry %1").arg(k + 1)});
-                }
-            }
-            // The balancing line goes to an account whose own side it is on.
-            const double difference = round_money(debits - credits);
-            const demo_draws::Side needed = difference > 0.0 ? demo_draws::Side::Credit : demo_draws::Side::Debit;
-            QVector<demo_draws::SampleAccount> balancing;
-            for (const demo_draws::SampleAccount& account : pool) {
-                if (account.side == needed)
-                    balancing.append(account);
-            }
-            if (difference != 0.0 && balancing.isEmpty()) {
-                for (const demo_draws::SampleAccount& account : accounts) {
-                    if (account.side == needed)
-                        balancing.append(account);
-                }
-            }
-            if (difference > 0.0)
-                db.execute(line_sql, {journal, demo_draws::pick(random_, balancing).code, 0.0, difference,
-                                      QStringLiteral("Balancing credit")});
-            else if (difference < 0.0)
-                db.execute(line_sql, {journal, demo_draws::pick(random_, balancing).code, -difference, 0.0,
-                                      QStringLiteral("Balancing debit")});
+            write_adjusting_lines(db, random_, journal, accounts);
             scope.commit();
             ++created;
         }
@@ -771,49 +829,65 @@ Result AdvancedDemoDataGenerator::generate_adjusting_journals(int num_journals)
     }
 }
 
+namespace {
+
+// The Bank & Cash range, the chart's codes in it, and those a new bank account may take over
+// (no bank account's code or name, never a control or transfers account), lowest first.
+struct BankCodes {
+    int range_from = 5000;
+    int range_to = 5499;
+    QSet<int> chart_codes;
+    QList<int> reusable;
+};
+
+BankCodes bank_codes_in_range(DatabaseService& db)
+{
+    BankCodes codes;
+    const Records category = db.query(QStringLiteral(
+        "SELECT range_from, range_to FROM coa_categories WHERE name = ? ORDER BY rowid LIMIT 1"),
+        {bank_codes::bank_and_cash_category});
+    if (!category.isEmpty()) {
+        codes.range_from = category.first().value(QStringLiteral("range_from")).toInt();
+        codes.range_to = category.first().value(QStringLiteral("range_to")).toInt();
+    }
+    QSet<int> held;
+    QSet<QString> bank_names;
+    for (const Record& row : db.query(QStringLiteral("SELECT IFNULL(coa_code, '') AS coa_code, name FROM bank_accounts"))) {
+        bool digits = false;
+        const int code = row.value(QStringLiteral("coa_code")).toString().toInt(&digits);
+        if (digits)
+            held.insert(code);
+        bank_names.insert(row.value(QStringLiteral("name")).toString());
+    }
+    for (const Record& row : db.query(QStringLiteral("SELECT code, name FROM chart_of_accounts"))) {
+        const QString text = row.value(QStringLiteral("code")).toString().trimmed();
+        bool digits = !text.isEmpty();
+        for (const QChar c : text)
+            digits = digits && c.isDigit();
+        if (!digits)
+            continue;
+        const int code = text.toInt();
+        if (code < codes.range_from || code > codes.range_to)
+            continue;
+        codes.chart_codes.insert(code);
+        // The bank control account, the interbank transfers account and the control a/c
+        // carry transfers and totals: never a bank account's own code.
+        if (held.contains(code) || bank_names.contains(row.value(QStringLiteral("name")).toString()) ||
+            text == bank_codes::interbank_transfers_code || is_control_account(db, text))
+            continue;
+        codes.reusable.append(code);
+    }
+    std::sort(codes.reusable.begin(), codes.reusable.end());
+    return codes;
+}
+
+}  // namespace
+
 Result AdvancedDemoDataGenerator::generate_bank_accounts(const QString& currency, int quantity)
 {
     try {
-        int range_from = 5000;
-        int range_to = 5499;
-        const Records category = db.query(QStringLiteral(
-            "SELECT range_from, range_to FROM coa_categories WHERE name = ? ORDER BY rowid LIMIT 1"),
-            {bank_codes::bank_and_cash_category});
-        if (!category.isEmpty()) {
-            range_from = category.first().value(QStringLiteral("range_from")).toInt();
-            range_to = category.first().value(QStringLiteral("range_to")).toInt();
-        }
-        const QString range = QStringLiteral("%1-%2").arg(range_from).arg(range_to);
-        QSet<int> chart_codes;
-        QSet<int> held;
-        QSet<QString> bank_names;
-        for (const Record& row : db.query(QStringLiteral("SELECT IFNULL(coa_code, '') AS coa_code, name FROM bank_accounts"))) {
-            bool digits = false;
-            const int code = row.value(QStringLiteral("coa_code")).toString().toInt(&digits);
-            if (digits)
-                held.insert(code);
-            bank_names.insert(row.value(QStringLiteral("name")).toString());
-        }
-        QList<int> reusable;
-        for (const Record& row : db.query(QStringLiteral("SELECT code, name FROM chart_of_accounts"))) {
-            const QString text = row.value(QStringLiteral("code")).toString().trimmed();
-            bool digits = !text.isEmpty();
-            for (const QChar c : text)
-                digits = digits && c.isDigit();
-            if (!digits)
-                continue;
-            const int code = text.toInt();
-            if (code < range_from || code > range_to)
-                continue;
-            chart_codes.insert(code);
-            // The bank control account, the interbank transfers account and the control a/c
-            // carry transfers and totals: never a bank account's own code.
-            if (held.contains(code) || bank_names.contains(row.value(QStringLiteral("name")).toString()) ||
-                text == bank_codes::interbank_transfers_code || is_control_account(db, text))
-                continue;
-            reusable.append(code);
-        }
-        std::sort(reusable.begin(), reusable.end());
+        BankCodes codes = bank_codes_in_range(db);
+        const QString range = QStringLiteral("%1-%2").arg(codes.range_from).arg(codes.range_to);
         static const QStringList names = {QStringLiteral("Main Business Account"), QStringLiteral("Operating Account"),
                                           QStringLiteral("Savings Account"),       QStringLiteral("Current Account"),
                                           QStringLiteral("Trading Account"),       QStringLiteral("Reserve Account")};
@@ -821,12 +895,12 @@ Result AdvancedDemoDataGenerator::generate_bank_accounts(const QString& currency
         int created = 0;
         for (int i = 1; i <= quantity; ++i) {
             int code = 0;
-            if (!reusable.isEmpty()) {
-                code = reusable.takeFirst();
+            if (!codes.reusable.isEmpty()) {
+                code = codes.reusable.takeFirst();
             } else {
-                for (int candidate = range_from; candidate <= range_to; ++candidate) {
+                for (int candidate = codes.range_from; candidate <= codes.range_to; ++candidate) {
                     if (candidate == 5000 || QString::number(candidate) == bank_codes::interbank_transfers_code ||
-                        chart_codes.contains(candidate) || taken.contains(candidate))
+                        codes.chart_codes.contains(candidate) || taken.contains(candidate))
                         continue;
                     code = candidate;
                     break;

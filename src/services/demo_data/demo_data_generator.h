@@ -73,6 +73,12 @@ public:
 private:
     enum class DocumentKind { Estimate, Invoice, PurchaseOrder, Bill };
     DemoGenerationResult _generate_documents(DocumentKind kind, int count);
+    struct DocumentSources;
+    // A refusal naming what the book lacks to draw documents of `kind` from; none when `sources`
+    // holds it all.
+    std::optional<QString> _read_document_sources(DocumentKind kind, DocumentSources& sources);
+    // One document with its lines, totals and journal, in the caller's transaction.
+    void _write_document(DocumentKind kind, const DocumentSources& sources);
     // The code, or the code with "-1", "-2", ... while an item, customer or supplier has it.
     QString _free_code(const QString& table, const QString& code);
     // "YYYY-MM-DD": a day of the range on or after `from` ("YYYY-MM-DD"), for what settles or

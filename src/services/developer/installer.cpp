@@ -145,6 +145,95 @@ QString _find_inno_setup()
     return QString();
 }
 
+namespace {
+
+// The installer's [Code]: it refuses to run without both templates beside it, copies them into
+// the user's data folder when none is there, and removes the setup files after installing.
+const char* const inno_setup_code[] = {
+    "[Code]",
+    "const",
+    "  CRLF = #13#10;",
+    "",
+    "function InitializeSetup(): Boolean;",
+    "var",
+    "  SrcDir: String;",
+    "begin",
+    "  Result := True;",
+    "  SrcDir := ExpandConstant('{src}');",
+    "  if (SrcDir <> '') and ((not FileExists(AddBackslash(SrcDir) + 'bookkeeping_live_default.db')) or",
+    "     (not FileExists(AddBackslash(SrcDir) + 'bookkeeping_demo_default.db'))) then",
+    "  begin",
+    "    MsgBox('Required database files are missing from this folder.' + CRLF + CRLF +",
+    "      'This installer must be run from the folder that contains:' + CRLF +",
+    "      '  - bookkeeping_live_default.db' + CRLF +",
+    "      '  - bookkeeping_demo_default.db' + CRLF + CRLF +",
+    "      'Installation aborted.' + CRLF + CRLF +",
+    "      'Please delete this setup file, then either download a fresh ZIP or unzip your original ZIP and run "
+    "the setup from that folder.', mbError, MB_OK);",
+    "    Result := False;",
+    "  end;",
+    "end;",
+    "",
+    "function ResolveDbPath(BaseName: String): String;",
+    "var",
+    "  SrcDir: String;",
+    "begin",
+    "  Result := '';",
+    "  if FileExists(ExpandConstant('{app}\\') + BaseName) then",
+    "    Result := ExpandConstant('{app}\\') + BaseName",
+    "  else if FileExists(ExpandConstant('{app}\\_internal\\') + BaseName) then",
+    "    Result := ExpandConstant('{app}\\_internal\\') + BaseName",
+    "  else",
+    "  begin",
+    "    SrcDir := ExpandConstant('{src}');",
+    "    if (SrcDir <> '') and FileExists(AddBackslash(SrcDir) + BaseName) then",
+    "      Result := AddBackslash(SrcDir) + BaseName;",
+    "  end;",
+    "end;",
+    "",
+    "procedure CurStepChanged(CurStep: TSetupStep);",
+    "var",
+    "  DataDir, LiveTarget, DemoTarget, LiveSource, DemoSource, SrcDir, CleanupBat, DeleteLines: String;",
+    "  ResultCode: Integer;",
+    "begin",
+    "  if CurStep <> ssPostInstall then",
+    "    Exit;",
+    "  DataDir := ExpandConstant('{userappdata}') + '\\Corvella\\EXE';",
+    "  LiveTarget := DataDir + '\\Live Data\\bookkeeping.db';",
+    "  DemoTarget := DataDir + '\\Demo Data\\bookkeeping_demo.db';",
+    "  LiveSource := ResolveDbPath('bookkeeping_live_default.db');",
+    "  DemoSource := ResolveDbPath('bookkeeping_demo_default.db');",
+    "  if FileExists(LiveTarget) or FileExists(DemoTarget) then",
+    "    MsgBox('Existing bookkeeping data was found.' + CRLF + CRLF +",
+    "      'Data location: ' + ExpandConstant('{userappdata}') + '\\Corvella\\EXE\\' + CRLF +",
+    "      '  (Live Data\\bookkeeping.db, Demo Data\\bookkeeping_demo.db)' + CRLF + CRLF +",
+    "      'To backup: copy the folder \"Corvella\" from %APPDATA% to a safe place.' + CRLF + CRLF +",
+    "      'For a fresh start: empty or delete the \"EXE\" folder inside %APPDATA%\\Corvella\\, then run this "
+    "installer again.' + CRLF + CRLF +",
+    "      'Otherwise, existing databases will be kept and used. Click OK to continue.', mbInformation, MB_OK);",
+    "  ForceDirectories(DataDir + '\\Live Data');",
+    "  ForceDirectories(DataDir + '\\Demo Data');",
+    "  if (LiveSource <> '') and (not FileExists(LiveTarget)) then",
+    "    if FileCopy(LiveSource, LiveTarget, True) then",
+    "      DeleteFile(LiveSource);",
+    "  if (DemoSource <> '') and (not FileExists(DemoTarget)) then",
+    "    if FileCopy(DemoSource, DemoTarget, True) then",
+    "      DeleteFile(DemoSource);",
+    "  SrcDir := ExpandConstant('{src}');",
+    "  if SrcDir <> '' then",
+    "  begin",
+    "    DeleteLines := 'del /q /f \"' + ExpandConstant('{srcexe}') + '\"' + CRLF +",
+    "      'del /q /f \"' + AddBackslash(SrcDir) + 'bookkeeping_live_default.db\"' + CRLF +",
+    "      'del /q /f \"' + AddBackslash(SrcDir) + 'bookkeeping_demo_default.db\"' + CRLF;",
+    "    CleanupBat := ExpandConstant('{tmp}\\cleanup_exe_folder.bat');",
+    "    SaveStringToFile(CleanupBat, '@echo off' + CRLF + 'timeout /t 15 /nobreak >nul' + CRLF + DeleteLines +",
+    "      'timeout /t 2 /nobreak >nul' + CRLF + DeleteLines, False);",
+    "    Exec(ExpandConstant('{cmd}'), '/c \"' + CleanupBat + '\"', '', SW_HIDE, ewNoWait, ResultCode);",
+    "  end;",
+    "end;"};
+
+}  // namespace
+
 QString inno_setup_script(const QString& installer_dir, const QString& program_dir, const QString& icon)
 {
     QStringList lines;
@@ -183,88 +272,9 @@ QString inno_setup_script(const QString& installer_dir, const QString& program_d
           << ""
           << "[Run]"
           << "Filename: \"{app}\\CorvellaApp.exe\"; Description: \"Launch {#MyAppName}\"; Flags: nowait postinstall skipifsilent"
-          << ""
-          << "[Code]"
-          << "const"
-          << "  CRLF = #13#10;"
-          << ""
-          << "function InitializeSetup(): Boolean;"
-          << "var"
-          << "  SrcDir: String;"
-          << "begin"
-          << "  Result := True;"
-          << "  SrcDir := ExpandConstant('{src}');"
-          << "  if (SrcDir <> '') and ((not FileExists(AddBackslash(SrcDir) + 'bookkeeping_live_default.db')) or"
-          << "     (not FileExists(AddBackslash(SrcDir) + 'bookkeeping_demo_default.db'))) then"
-          << "  begin"
-          << "    MsgBox('Required database files are missing from this folder.' + CRLF + CRLF +"
-          << "      'This installer must be run from the folder that contains:' + CRLF +"
-          << "      '  - bookkeeping_live_default.db' + CRLF +"
-          << "      '  - bookkeeping_demo_default.db' + CRLF + CRLF +"
-          << "      'Installation aborted.' + CRLF + CRLF +"
-          << "      'Please delete this setup file, then either download a fresh ZIP or unzip your original ZIP and run "
-             "the setup from that folder.', mbError, MB_OK);"
-          << "    Result := False;"
-          << "  end;"
-          << "end;"
-          << ""
-          << "function ResolveDbPath(BaseName: String): String;"
-          << "var"
-          << "  SrcDir: String;"
-          << "begin"
-          << "  Result := '';"
-          << "  if FileExists(ExpandConstant('{app}\\') + BaseName) then"
-          << "    Result := ExpandConstant('{app}\\') + BaseName"
-          << "  else if FileExists(ExpandConstant('{app}\\_internal\\') + BaseName) then"
-          << "    Result := ExpandConstant('{app}\\_internal\\') + BaseName"
-          << "  else"
-          << "  begin"
-          << "    SrcDir := ExpandConstant('{src}');"
-          << "    if (SrcDir <> '') and FileExists(AddBackslash(SrcDir) + BaseName) then"
-          << "      Result := AddBackslash(SrcDir) + BaseName;"
-          << "  end;"
-          << "end;"
-          << ""
-          << "procedure CurStepChanged(CurStep: TSetupStep);"
-          << "var"
-          << "  DataDir, LiveTarget, DemoTarget, LiveSource, DemoSource, SrcDir, CleanupBat, DeleteLines: String;"
-          << "  ResultCode: Integer;"
-          << "begin"
-          << "  if CurStep <> ssPostInstall then"
-          << "    Exit;"
-          << "  DataDir := ExpandConstant('{userappdata}') + '\\Corvella\\EXE';"
-          << "  LiveTarget := DataDir + '\\Live Data\\bookkeeping.db';"
-          << "  DemoTarget := DataDir + '\\Demo Data\\bookkeeping_demo.db';"
-          << "  LiveSource := ResolveDbPath('bookkeeping_live_default.db');"
-          << "  DemoSource := ResolveDbPath('bookkeeping_demo_default.db');"
-          << "  if FileExists(LiveTarget) or FileExists(DemoTarget) then"
-          << "    MsgBox('Existing bookkeeping data was found.' + CRLF + CRLF +"
-          << "      'Data location: ' + ExpandConstant('{userappdata}') + '\\Corvella\\EXE\\' + CRLF +"
-          << "      '  (Live Data\\bookkeeping.db, Demo Data\\bookkeeping_demo.db)' + CRLF + CRLF +"
-          << "      'To backup: copy the folder \"Corvella\" from %APPDATA% to a safe place.' + CRLF + CRLF +"
-          << "      'For a fresh start: empty or delete the \"EXE\" folder inside %APPDATA%\\Corvella\\, then run this "
-             "installer again.' + CRLF + CRLF +"
-          << "      'Otherwise, existing databases will be kept and used. Click OK to continue.', mbInformation, MB_OK);"
-          << "  ForceDirectories(DataDir + '\\Live Data');"
-          << "  ForceDirectories(DataDir + '\\Demo Data');"
-          << "  if (LiveSource <> '') and (not FileExists(LiveTarget)) then"
-          << "    if FileCopy(LiveSource, LiveTarget, True) then"
-          << "      DeleteFile(LiveSource);"
-          << "  if (DemoSource <> '') and (not FileExists(DemoTarget)) then"
-          << "    if FileCopy(DemoSource, DemoTarget, True) then"
-          << "      DeleteFile(DemoSource);"
-          << "  SrcDir := ExpandConstant('{src}');"
-          << "  if SrcDir <> '' then"
-          << "  begin"
-          << "    DeleteLines := 'del /q /f \"' + ExpandConstant('{srcexe}') + '\"' + CRLF +"
-          << "      'del /q /f \"' + AddBackslash(SrcDir) + 'bookkeeping_live_default.db\"' + CRLF +"
-          << "      'del /q /f \"' + AddBackslash(SrcDir) + 'bookkeeping_demo_default.db\"' + CRLF;"
-          << "    CleanupBat := ExpandConstant('{tmp}\\cleanup_exe_folder.bat');"
-          << "    SaveStringToFile(CleanupBat, '@echo off' + CRLF + 'timeout /t 15 /nobreak >nul' + CRLF + DeleteLines +"
-          << "      'timeout /t 2 /nobreak >nul' + CRLF + DeleteLines, False);"
-          << "    Exec(ExpandConstant('{cmd}'), '/c \"' + CleanupBat + '\"', '', SW_HIDE, ewNoWait, ResultCode);"
-          << "  end;"
-          << "end;";
+          << "";
+    for (const char* line : inno_setup_code)
+        lines << QString::fromUtf8(line);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -615,6 +625,50 @@ void write_gzipped(const QString& path, const QString& text, const QString& fold
         throw std::runtime_error(QStringLiteral("gzip failed: %1").arg(gzip.error_text()).toStdString());
 }
 
+// The package's tree under `root`: the program under /opt/corvella with its menu entry, command,
+// documents, manual page, lintian overrides and control files, every mode set as a package's.
+void lay_out_package_tree(const Context& context, const QString& program_dir, const QString& root,
+                          const QString& installer_dir, int timeout_ms)
+{
+    const QString program = QDir(program_dir).filePath(QStringLiteral("CorvellaApp"));
+    const QString opt = QDir(root).filePath(QStringLiteral("opt/corvella"));
+    copy_tree(program_dir, opt);
+    QString icon;
+    for (const QString& candidate : {QStringLiteral("Assets/software_logo.png"), QFileInfo(context.icon).fileName()}) {
+        if (!candidate.isEmpty() && QFileInfo(QDir(opt).filePath(candidate)).isFile()) {
+            icon = QStringLiteral("/opt/corvella/") + candidate;
+            break;
+        }
+    }
+    const QString applications = QDir(root).filePath(QStringLiteral("usr/share/applications"));
+    QDir().mkpath(applications);
+    write_utf8(QDir(applications).filePath(QStringLiteral("corvella.desktop")), desktop_entry(icon));
+    const QString bin = QDir(root).filePath(QStringLiteral("usr/bin"));
+    QDir().mkpath(bin);
+    if (!QFile::link(QStringLiteral("/opt/corvella/CorvellaApp"), QDir(bin).filePath(QStringLiteral("corvella"))))
+        throw std::runtime_error("Could not make the link usr/bin/corvella");
+    const QDir doc(QDir(root).filePath(QStringLiteral("usr/share/doc/corvella")));
+    const QDateTime now = app_clock::now();
+    QDir().mkpath(doc.path());
+    write_utf8(doc.filePath(QStringLiteral("copyright")),
+               debian_copyright(copyright_holder(context.maintainer), context.maintainer, now.date().year()));
+    write_gzipped(doc.filePath(QStringLiteral("changelog.Debian")), debian_changelog(context.maintainer, now),
+                  installer_dir, timeout_ms);
+    write_gzipped(QDir(root).filePath(QStringLiteral("usr/share/man/man1/corvella.1")), manual_page(now.date()),
+                  installer_dir, timeout_ms);
+    const QString overrides = QDir(root).filePath(QStringLiteral("usr/share/lintian/overrides"));
+    QDir().mkpath(overrides);
+    write_utf8(QDir(overrides).filePath(QStringLiteral("corvella")), lintian_overrides());
+    const QString control_dir = QDir(root).filePath(QStringLiteral("DEBIAN"));
+    QDir().mkpath(control_dir);
+    const ProcessResult architecture =
+        run_tool(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}, installer_dir, timeout_ms);
+    write_utf8(QDir(control_dir).filePath(QStringLiteral("control")),
+               debian_control(architecture.out.trimmed(), debian_depends(program), context.maintainer));
+    write_utf8(QDir(control_dir).filePath(QStringLiteral("md5sums")), debian_md5sums(root));
+    set_package_permissions(root);
+}
+
 }  // namespace
 
 Outcome DebianInstaller::make(const Context& context)
@@ -643,42 +697,7 @@ Outcome DebianInstaller::make(const Context& context)
         const QString installer_dir =
             QDir(context.output_dir).filePath(QStringLiteral("Installer_") + publication::timestamp());
         const QString root = QDir(installer_dir).filePath(QStringLiteral("corvella"));
-        const QString opt = QDir(root).filePath(QStringLiteral("opt/corvella"));
-        copy_tree(program_dir, opt);
-        QString icon;
-        for (const QString& candidate : {QStringLiteral("Assets/software_logo.png"), QFileInfo(context.icon).fileName()}) {
-            if (!candidate.isEmpty() && QFileInfo(QDir(opt).filePath(candidate)).isFile()) {
-                icon = QStringLiteral("/opt/corvella/") + candidate;
-                break;
-            }
-        }
-        const QString applications = QDir(root).filePath(QStringLiteral("usr/share/applications"));
-        QDir().mkpath(applications);
-        write_utf8(QDir(applications).filePath(QStringLiteral("corvella.desktop")), desktop_entry(icon));
-        const QString bin = QDir(root).filePath(QStringLiteral("usr/bin"));
-        QDir().mkpath(bin);
-        if (!QFile::link(QStringLiteral("/opt/corvella/CorvellaApp"), QDir(bin).filePath(QStringLiteral("corvella"))))
-            throw std::runtime_error("Could not make the link usr/bin/corvella");
-        const QDir doc(QDir(root).filePath(QStringLiteral("usr/share/doc/corvella")));
-        const QDateTime now = app_clock::now();
-        QDir().mkpath(doc.path());
-        write_utf8(doc.filePath(QStringLiteral("copyright")),
-                   debian_copyright(copyright_holder(context.maintainer), context.maintainer, now.date().year()));
-        write_gzipped(doc.filePath(QStringLiteral("changelog.Debian")), debian_changelog(context.maintainer, now),
-                      installer_dir, timeout_ms_);
-        write_gzipped(QDir(root).filePath(QStringLiteral("usr/share/man/man1/corvella.1")), manual_page(now.date()),
-                      installer_dir, timeout_ms_);
-        const QString overrides = QDir(root).filePath(QStringLiteral("usr/share/lintian/overrides"));
-        QDir().mkpath(overrides);
-        write_utf8(QDir(overrides).filePath(QStringLiteral("corvella")), lintian_overrides());
-        const QString control_dir = QDir(root).filePath(QStringLiteral("DEBIAN"));
-        QDir().mkpath(control_dir);
-        const ProcessResult architecture =
-            run_tool(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}, installer_dir, timeout_ms_);
-        write_utf8(QDir(control_dir).filePath(QStringLiteral("control")),
-                   debian_control(architecture.out.trimmed(), debian_depends(program), context.maintainer));
-        write_utf8(QDir(control_dir).filePath(QStringLiteral("md5sums")), debian_md5sums(root));
-        set_package_permissions(root);
+        lay_out_package_tree(context, program_dir, root, installer_dir, timeout_ms_);
 
         const QString package_name = QStringLiteral("Corvella_Setup_%1.deb").arg(publication::timestamp());
         const QString package = QDir(context.output_dir).filePath(package_name);
