@@ -74,8 +74,25 @@ UsersTab::UsersTab(BasePage& page) : page(page)
 
     auto* left = new QWidget(splitter);
     auto* left_layout = new QVBoxLayout(left);
+    left_layout->addWidget(_login_group(left));
+    left_layout->addWidget(_password_group(left));
+    left_layout->addWidget(_users_group(left), 1);
+    QGroupBox* right = _permissions_group(splitter);
 
-    auto* login_group = new QGroupBox(QStringLiteral("Login Activation"), left);
+    splitter->addWidget(left);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({2000, 1000});
+
+    connect(login_enabled_checkbox, &QCheckBox::stateChanged, this, &UsersTab::on_login_checkbox_changed);
+    connect(users_table, &QTableWidget::itemSelectionChanged, this, &UsersTab::on_user_selected);
+}
+
+// The login switch and what it means.
+QGroupBox* UsersTab::_login_group(QWidget* parent)
+{
+    auto* login_group = new QGroupBox(QStringLiteral("Login Activation"), parent);
     auto* login_layout = new QVBoxLayout(login_group);
     login_enabled_checkbox = new QCheckBox(QStringLiteral("Enable User Login"), login_group);
     login_enabled_checkbox->setToolTip(QStringLiteral("When enabled, users must log in to access the application"));
@@ -93,9 +110,12 @@ UsersTab::UsersTab(BasePage& page) : page(page)
     login_info->setTextFormat(Qt::PlainText);
     login_info->setWordWrap(true);
     login_layout->addWidget(login_info);
-    left_layout->addWidget(login_group);
+    return login_group;
+}
 
-    auto* password_group = new QGroupBox(QStringLiteral("Change Admin Password"), left);
+QGroupBox* UsersTab::_password_group(QWidget* parent)
+{
+    auto* password_group = new QGroupBox(QStringLiteral("Change Admin Password"), parent);
     auto* password_form = new QFormLayout(password_group);
     admin_new_password_input = password_field(QStringLiteral("Enter new password for admin user"), password_group);
     password_form->addRow(QStringLiteral("New Password:"), admin_new_password_input);
@@ -104,9 +124,14 @@ UsersTab::UsersTab(BasePage& page) : page(page)
     auto* change_password_button = new QPushButton(QStringLiteral("🔑 Change Admin Password"), password_group);
     change_password_button->setObjectName(QStringLiteral("change_admin_password_button"));
     password_form->addRow(change_password_button);
-    left_layout->addWidget(password_group);
+    connect(change_password_button, &QPushButton::clicked, this, &UsersTab::change_admin_password);
+    return password_group;
+}
 
-    auto* users_group = new QGroupBox(QStringLiteral("Users Management"), left);
+// The user list with its add, edit and delete buttons.
+QGroupBox* UsersTab::_users_group(QWidget* parent)
+{
+    auto* users_group = new QGroupBox(QStringLiteral("Users Management"), parent);
     auto* users_layout = new QVBoxLayout(users_group);
     users_layout->addWidget(
         new QLabel(QStringLiteral("Manage users, roles, and permissions. Maximum 3 users allowed."), users_group));
@@ -128,9 +153,16 @@ UsersTab::UsersTab(BasePage& page) : page(page)
     // The full name is the free text that takes the room the short columns leave.
     fit_columns_with_stretch(users_table->horizontalHeader(), 2);
     users_layout->addWidget(users_table);
-    left_layout->addWidget(users_group, 1);
+    connect(add_button, &QPushButton::clicked, this, &UsersTab::show_add_user_dialog);
+    connect(edit_button, &QPushButton::clicked, this, &UsersTab::show_edit_user_dialog);
+    connect(delete_button, &QPushButton::clicked, this, &UsersTab::delete_user);
+    return users_group;
+}
 
-    auto* right = new QGroupBox(QStringLiteral("User Permissions"), splitter);
+// The selected user's page rights.
+QGroupBox* UsersTab::_permissions_group(QWidget* parent)
+{
+    auto* right = new QGroupBox(QStringLiteral("User Permissions"), parent);
     auto* right_layout = new QVBoxLayout(right);
     selected_user_label = new QLabel(kChooseUserText, right);
     selected_user_label->setTextFormat(Qt::PlainText);
@@ -154,22 +186,10 @@ UsersTab::UsersTab(BasePage& page) : page(page)
     auto* save_button = new QPushButton(QStringLiteral("💾 Save Permissions"), right);
     save_button->setObjectName(QStringLiteral("save_permissions_button"));
     right_layout->addWidget(save_button);
-
-    splitter->addWidget(left);
-    splitter->addWidget(right);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({2000, 1000});
-
-    connect(login_enabled_checkbox, &QCheckBox::stateChanged, this, &UsersTab::on_login_checkbox_changed);
-    connect(change_password_button, &QPushButton::clicked, this, &UsersTab::change_admin_password);
-    connect(add_button, &QPushButton::clicked, this, &UsersTab::show_add_user_dialog);
-    connect(edit_button, &QPushButton::clicked, this, &UsersTab::show_edit_user_dialog);
-    connect(delete_button, &QPushButton::clicked, this, &UsersTab::delete_user);
-    connect(users_table, &QTableWidget::itemSelectionChanged, this, &UsersTab::on_user_selected);
     connect(select_all_button, &QPushButton::clicked, this, &UsersTab::select_all_permissions);
     connect(deselect_all_button, &QPushButton::clicked, this, &UsersTab::deselect_all_permissions);
     connect(save_button, &QPushButton::clicked, this, &UsersTab::save_user_permissions);
+    return right;
 }
 
 void UsersTab::load_users()

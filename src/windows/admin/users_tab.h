@@ -6,6 +6,7 @@
 
 class BasePage;
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -44,6 +45,10 @@ public:
     std::optional<qint64> current_user_id;
 
 private:
+    QGroupBox* _login_group(QWidget* parent);
+    QGroupBox* _password_group(QWidget* parent);
+    QGroupBox* _users_group(QWidget* parent);
+    QGroupBox* _permissions_group(QWidget* parent);
     void _set_all_permissions(bool can_view);
     // The id of the users table's selected row, or none.
     std::optional<qint64> _selected_user_id() const;

@@ -98,6 +98,19 @@ void ChartOfAccountsPage::init_ui()
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
 
+    layout->addLayout(_header_row());
+    layout->addLayout(_search_row());
+    auto* body = new QHBoxLayout;
+    body->setSpacing(15);
+    body->setAlignment(Qt::AlignTop);
+    body->addWidget(_category_panel(), 0, Qt::AlignTop);
+    body->addLayout(_accounts_column(), 1);
+    layout->addLayout(body, 1);
+}
+
+// The title and the buttons, which wrap onto a second row rather than squeeze the title.
+QHBoxLayout* ChartOfAccountsPage::_header_row()
+{
     auto* header = new QHBoxLayout;
     header->addWidget(_bold_label(kTitle, 24));
     import_btn = _header_button(QStringLiteral("📥 Import CSV"), QStringLiteral("Import data from CSV"));
@@ -119,8 +132,11 @@ void ChartOfAccountsPage::init_ui()
     connect(print_btn, &QPushButton::clicked, this, &ChartOfAccountsPage::print_data);
     connect(sample_btn, &QPushButton::clicked, this, &ChartOfAccountsPage::download_sample_csv);
     connect(add_btn, &QPushButton::clicked, this, [this] { show_add_account_dialog(); });
-    layout->addLayout(header);
+    return header;
+}
 
+QHBoxLayout* ChartOfAccountsPage::_search_row()
+{
     auto* search_row = new QHBoxLayout;
     search_row->addWidget(new QLabel(QStringLiteral("Search accounts:")));
     search_input = new QLineEdit;
@@ -131,12 +147,12 @@ void ChartOfAccountsPage::init_ui()
     clear_btn->setMaximumWidth(60);
     connect(clear_btn, &QPushButton::clicked, search_input, &QLineEdit::clear);
     search_row->addWidget(clear_btn);
-    layout->addLayout(search_row);
+    return search_row;
+}
 
-    auto* body = new QHBoxLayout;
-    body->setSpacing(15);
-    body->setAlignment(Qt::AlignTop);
-
+// The profit-and-loss and balance-sheet categories, a click on one filtering the list.
+QWidget* ChartOfAccountsPage::_category_panel()
+{
     auto* panel = new QWidget;
     auto* panel_layout = new QVBoxLayout(panel);
     panel_layout->setContentsMargins(0, 0, 0, 0);
@@ -162,8 +178,12 @@ void ChartOfAccountsPage::init_ui()
         connect(list, &QListWidget::itemClicked, this,
                 [this](QListWidgetItem* item) { handle_category_selection(item->data(Qt::UserRole).toString()); });
     }
-    body->addWidget(panel, 0, Qt::AlignTop);
+    return panel;
+}
 
+// The count and the accounts with their Edit and Delete buttons.
+QVBoxLayout* ChartOfAccountsPage::_accounts_column()
+{
     auto* right = new QVBoxLayout;
     accounts_count_label = new QLabel;
     right->addWidget(accounts_count_label);
@@ -193,8 +213,7 @@ void ChartOfAccountsPage::init_ui()
         }
     });
     right->addWidget(accounts_table);
-    body->addLayout(right, 1);
-    layout->addLayout(body, 1);
+    return right;
 }
 
 void ChartOfAccountsPage::refresh() { load_accounts(); }

@@ -11,11 +11,13 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTableWidget;
+class QVBoxLayout;
 
 // The "Chart of Accounts" page (id "coa"): the accounts with their category, type, parent and
 // locks, filtered by text and by one of the thirteen categories; adding, editing and deleting
@@ -78,6 +80,10 @@ public:
 
 private:
     void init_ui();
+    QHBoxLayout* _header_row();
+    QHBoxLayout* _search_row();
+    QWidget* _category_panel();
+    QVBoxLayout* _accounts_column();
     // load_accounts after a change, its failure shown in a box.
     void _reload();
     void _fill_category_list(QListWidget* list, const QVector<chart_of_accounts::CategoryEntry>& entries);

@@ -110,38 +110,61 @@ BrandingTab::BrandingTab(BasePage& page) : page(page)
     note->setWordWrap(true);
     layout->addWidget(note);
 
-    const auto colour_row = [this](QLineEdit*& field, const QString& placeholder, void (BrandingTab::*pick)()) {
-        auto* row = new QHBoxLayout;
-        field = read_only_field(placeholder);
-        auto* button = new QPushButton(QStringLiteral("Pick"));
-        connect(button, &QPushButton::clicked, this, pick);
-        auto* swatch = new QLabel;
-        swatch->setFixedSize(35, 35);
-        paint_swatch(swatch, placeholder);
-        colour_swatches_.insert(field, swatch);
-        row->addWidget(field, 1);
-        row->addWidget(button);
-        row->addWidget(swatch);
-        return row;
-    };
-    const auto picture_row = [this](QLineEdit*& field, const QString& placeholder, void (BrandingTab::*browse)(),
-                                    void (BrandingTab::*clear)(), const QString& browse_tip = QString(),
-                                    const QString& clear_tip = QString()) {
-        auto* row = new QHBoxLayout;
-        field = read_only_field(placeholder);
-        auto* browse_button = new QPushButton(QStringLiteral("Browse"));
-        browse_button->setToolTip(browse_tip);
-        connect(browse_button, &QPushButton::clicked, this, browse);
-        auto* clear_button = new QPushButton(QStringLiteral("Clear"));
-        clear_button->setToolTip(clear_tip);
-        connect(clear_button, &QPushButton::clicked, this, clear);
-        row->addWidget(field, 1);
-        row->addWidget(browse_button);
-        row->addWidget(clear_button);
-        return row;
-    };
-
     auto* groups = new QHBoxLayout;
+    groups->addWidget(_software_group(), 1);
+    groups->addWidget(_developer_group(), 1);
+    layout->addLayout(groups);
+
+    auto* save = new QPushButton(QStringLiteral("💾 Save Branding Settings"));
+    connect(save, &QPushButton::clicked, this, &BrandingTab::save_branding_settings);
+    layout->addWidget(save);
+    layout->addStretch();
+
+    connect(software_icon_size_spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &BrandingTab::on_software_icon_size_changed);
+    connect(logo_alignment_combo, &QComboBox::currentTextChanged, this, [this] { on_layout_changed(); });
+    connect(name_alignment_combo, &QComboBox::currentTextChanged, this, [this] { on_layout_changed(); });
+    connect(top_padding_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { on_layout_changed(); });
+    connect(logo_name_spacing_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { on_layout_changed(); });
+
+    scroll->setWidget(content);
+}
+
+QHBoxLayout* BrandingTab::_colour_row(QLineEdit*& field, const QString& placeholder, void (BrandingTab::*pick)())
+{
+    auto* row = new QHBoxLayout;
+    field = read_only_field(placeholder);
+    auto* button = new QPushButton(QStringLiteral("Pick"));
+    connect(button, &QPushButton::clicked, this, pick);
+    auto* swatch = new QLabel;
+    swatch->setFixedSize(35, 35);
+    paint_swatch(swatch, placeholder);
+    colour_swatches_.insert(field, swatch);
+    row->addWidget(field, 1);
+    row->addWidget(button);
+    row->addWidget(swatch);
+    return row;
+}
+
+QHBoxLayout* BrandingTab::_picture_row(QLineEdit*& field, const QString& placeholder, void (BrandingTab::*browse)(),
+                                       void (BrandingTab::*clear)(), const QString& browse_tip, const QString& clear_tip)
+{
+    auto* row = new QHBoxLayout;
+    field = read_only_field(placeholder);
+    auto* browse_button = new QPushButton(QStringLiteral("Browse"));
+    browse_button->setToolTip(browse_tip);
+    connect(browse_button, &QPushButton::clicked, this, browse);
+    auto* clear_button = new QPushButton(QStringLiteral("Clear"));
+    clear_button->setToolTip(clear_tip);
+    connect(clear_button, &QPushButton::clicked, this, clear);
+    row->addWidget(field, 1);
+    row->addWidget(browse_button);
+    row->addWidget(clear_button);
+    return row;
+}
+
+QGroupBox* BrandingTab::_software_group()
+{
     auto* software = new QGroupBox(QStringLiteral("Software Name && Icon (Sidebar Top-Left)"));
     auto* software_form = new QFormLayout(software);
     software_name_input = new QLineEdit;
@@ -153,16 +176,16 @@ BrandingTab::BrandingTab(BasePage& page) : page(page)
     software_name_font_size_spin = spin_box(8, 48, 18);
     software_form->addRow(QStringLiteral("Font Size:"), software_name_font_size_spin);
     software_form->addRow(QStringLiteral("Top Bar Background:"),
-                          colour_row(software_top_bar_color_input, QStringLiteral("#2c3e50"),
+                          _colour_row(software_top_bar_color_input, QStringLiteral("#2c3e50"),
                                      &BrandingTab::pick_software_top_bar_color));
     software_form->addRow(QStringLiteral("Top Bar Text Color:"),
-                          colour_row(software_top_bar_text_color_input, QStringLiteral("#ffffff"),
+                          _colour_row(software_top_bar_text_color_input, QStringLiteral("#ffffff"),
                                      &BrandingTab::pick_software_top_bar_text_color));
     top_bar_border_checkbox = new QCheckBox(QStringLiteral("Show Border (Underline)"));
     top_bar_border_checkbox->setChecked(true);
     software_form->addRow(top_bar_border_checkbox);
     software_form->addRow(QStringLiteral("Software Icon:"),
-                          picture_row(software_icon_path_input, QStringLiteral("No icon selected"),
+                          _picture_row(software_icon_path_input, QStringLiteral("No icon selected"),
                                       &BrandingTab::browse_software_icon, &BrandingTab::clear_software_icon));
     software_icon_preview = new QLabel(QStringLiteral("No icon"));
     software_icon_preview->setFixedSize(80, 80);
@@ -176,7 +199,7 @@ BrandingTab::BrandingTab(BasePage& page) : page(page)
     separator->setFrameShadow(QFrame::Sunken);
     software_form->addRow(separator);
     auto* app_icon_box = new QVBoxLayout;
-    app_icon_box->addLayout(picture_row(app_icon_path_input, QStringLiteral("Select .ico file for executable icon"),
+    app_icon_box->addLayout(_picture_row(app_icon_path_input, QStringLiteral("Select .ico file for executable icon"),
                                         &BrandingTab::browse_app_icon, &BrandingTab::clear_app_icon,
                                         QStringLiteral("Select .ico file for executable icon (shown in file explorer, taskbar, etc.)"),
                                         QStringLiteral("Clear application icon selection")));
@@ -199,10 +222,13 @@ BrandingTab::BrandingTab(BasePage& page) : page(page)
         spin_box(0, 30, 4, QStringLiteral("Spacing between logo and software name text (vertical gap)"), false);
     software_form->addRow(QStringLiteral("Logo-Name Spacing:"), logo_name_spacing_spin);
     software_form->addRow(QStringLiteral("Name Font Color:"),
-                          colour_row(software_name_color_input, QStringLiteral("#95a5a6"),
+                          _colour_row(software_name_color_input, QStringLiteral("#95a5a6"),
                                      &BrandingTab::pick_software_name_color));
-    groups->addWidget(software, 1);
+    return software;
+}
 
+QGroupBox* BrandingTab::_developer_group()
+{
     auto* developer = new QGroupBox(QStringLiteral("Developer Branding (Footer/Dashboard)"));
     auto* developer_form = new QFormLayout(developer);
     developer_name_input = new QLineEdit;
@@ -211,34 +237,19 @@ BrandingTab::BrandingTab(BasePage& page) : page(page)
     website_url_input = new QLineEdit;
     website_url_input->setPlaceholderText(QStringLiteral("https://www.example.com"));
     developer_form->addRow(QStringLiteral("Website URL:"), website_url_input);
-    developer_form->addRow(QStringLiteral("Logo:"), picture_row(logo_path_input, QStringLiteral("No logo selected"),
+    developer_form->addRow(QStringLiteral("Logo:"), _picture_row(logo_path_input, QStringLiteral("No logo selected"),
                                                                &BrandingTab::browse_logo, &BrandingTab::clear_logo));
     logo_preview = new QLabel(QStringLiteral("No logo"));
     logo_preview->setFixedHeight(120);
     logo_preview->setAlignment(Qt::AlignCenter);
     developer_form->addRow(QStringLiteral("Preview:"), logo_preview);
     developer_form->addRow(QStringLiteral("Section Background:"),
-                           colour_row(developer_branding_color_input, QStringLiteral("#1a252f"),
+                           _colour_row(developer_branding_color_input, QStringLiteral("#1a252f"),
                                       &BrandingTab::pick_developer_branding_color));
     developer_form->addRow(QStringLiteral("Logo Background:"),
-                           colour_row(developer_logo_bg_color_input, QStringLiteral("#34495e"),
+                           _colour_row(developer_logo_bg_color_input, QStringLiteral("#34495e"),
                                       &BrandingTab::pick_developer_logo_bg_color));
-    groups->addWidget(developer, 1);
-    layout->addLayout(groups);
-
-    auto* save = new QPushButton(QStringLiteral("💾 Save Branding Settings"));
-    connect(save, &QPushButton::clicked, this, &BrandingTab::save_branding_settings);
-    layout->addWidget(save);
-    layout->addStretch();
-
-    connect(software_icon_size_spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &BrandingTab::on_software_icon_size_changed);
-    connect(logo_alignment_combo, &QComboBox::currentTextChanged, this, [this] { on_layout_changed(); });
-    connect(name_alignment_combo, &QComboBox::currentTextChanged, this, [this] { on_layout_changed(); });
-    connect(top_padding_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { on_layout_changed(); });
-    connect(logo_name_spacing_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { on_layout_changed(); });
-
-    scroll->setWidget(content);
+    return developer;
 }
 
 void BrandingTab::_set_colour_field(QLineEdit* field, const QString& colour)

@@ -10,6 +10,8 @@
 class BasePage;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -71,6 +73,14 @@ private:
     // The colour dialog for one colour field and its swatch; true when a colour was chosen.
     bool _pick_colour(QLineEdit* field, const QString& title, const QString& fallback);
     void _set_colour_field(QLineEdit* field, const QString& colour);
+    // A read-only colour field with its "Pick" button and swatch.
+    QHBoxLayout* _colour_row(QLineEdit*& field, const QString& placeholder, void (BrandingTab::*pick)());
+    // A read-only picture path with its "Browse" and "Clear" buttons.
+    QHBoxLayout* _picture_row(QLineEdit*& field, const QString& placeholder, void (BrandingTab::*browse)(),
+                              void (BrandingTab::*clear)(), const QString& browse_tip = QString(),
+                              const QString& clear_tip = QString());
+    QGroupBox* _software_group();
+    QGroupBox* _developer_group();
     // A picture's file dialog: a chosen file is copied into the branding folder, its copy's
     // path shown in the field and drawn in the preview.
     void _browse_picture(QLineEdit* field, const QString& title, const QString& filter,

@@ -45,6 +45,15 @@ PublicationTab::PublicationTab(BasePage& page) : page(page)
     layout->addWidget(developer_plain_label(QStringLiteral("Database management tools")));
 
     auto* columns = new QHBoxLayout;
+    columns->addWidget(_database_column());
+    columns->addWidget(_build_column());
+    columns->addStretch();
+    layout->addLayout(columns, 1);
+}
+
+// Where the two databases lie, and the reconnection.
+QWidget* PublicationTab::_database_column()
+{
     auto* left_widget = new QWidget;
     left_widget->setMinimumWidth(350);
     left_widget->setMaximumWidth(400);
@@ -64,8 +73,13 @@ PublicationTab::PublicationTab(BasePage& page) : page(page)
     actions->addWidget(refresh_button);
     left->addWidget(actions_group);
     left->addStretch();
-    columns->addWidget(left_widget);
+    return left_widget;
+}
 
+// The choice of the demo and live data a build packs, the package's maintainer and the
+// publishing buttons, scrolling on their own.
+QScrollArea* PublicationTab::_build_column()
+{
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -114,7 +128,15 @@ PublicationTab::PublicationTab(BasePage& page) : page(page)
     connect(package_maintainer_input, &QLineEdit::editingFinished, this, &PublicationTab::_on_package_maintainer_changed);
     build->addWidget(package_maintainer_input);
 
-    const auto add_button = [&](const QString& text, const QString& tooltip, const std::function<void()>& slot) {
+    _add_publishing_buttons(build);
+    build->addStretch();
+    scroll->setWidget(build_group);
+    return scroll;
+}
+
+void PublicationTab::_add_publishing_buttons(QVBoxLayout* build)
+{
+    const auto add_button = [this, build](const QString& text, const QString& tooltip, const std::function<void()>& slot) {
         auto* button = new QPushButton(text);
         button->setMinimumHeight(36);
         if (!tooltip.isEmpty())
@@ -133,11 +155,6 @@ PublicationTab::PublicationTab(BasePage& page) : page(page)
                               "entry, is listed and removed by the package manager."),
                [this] { build_windows_installer(); });
     add_button(QStringLiteral("🍎 Generate macOS GitHub Folder"), QString(), [this] { generate_macos_github_folder(); });
-    build->addStretch();
-    scroll->setWidget(build_group);
-    columns->addWidget(scroll);
-    columns->addStretch();
-    layout->addLayout(columns, 1);
 }
 
 void PublicationTab::_refresh_exe_demo_source_combo()

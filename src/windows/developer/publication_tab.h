@@ -15,6 +15,8 @@ class BusyNotice;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
 
 // The developer page's "Publication" tab: where the two databases lie, the reconnection, the
 // choice of the demo and live data a build packs, and the publishing buttons. The program build
@@ -62,6 +64,9 @@ public:
 
 private:
     installer::InstallerBackend& _installer();
+    QWidget* _database_column();
+    QScrollArea* _build_column();
+    void _add_publishing_buttons(QVBoxLayout* build);
     // The live template the live choice names; none when it is refused or the user would not
     // hand out the books it copies (the question names their company).
     std::optional<package_files::LiveTemplatePlan> _agreed_live_template(qint64 min_size = package_files::kLiveTemplateBytes);

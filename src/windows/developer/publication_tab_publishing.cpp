@@ -80,6 +80,112 @@ std::optional<package_files::LiveTemplatePlan> PublicationTab::_agreed_live_temp
     return plan;
 }
 
+namespace {
+
+// Offers to install missing build tools; false when the build cannot go on.
+bool build_tools_ready(QWidget* parent, Packager& packager)
+{
+    if (packager.available())
+        return true;
+    UserInteraction& ui = user_interaction();
+    if (!ui.ask_yes_no(parent, QStringLiteral("Build Tools Not Found"),
+                       QStringLiteral("The build tools (CMake, Ninja and a C++ compiler) are not installed.\n\n"
+                                      "Install them now with scripts/install-deps.sh?"),
+                       UserInteraction::Answer::Yes))
+        return false;
+    Packager::InstallResult installed;
+    {
+        const BusyNotice notice(parent, QStringLiteral("Installing Build Tools"),
+                                QStringLiteral("Installing the build tools...\n\nThis may take a few minutes."));
+        installed = packager.install(300 * 1000);
+    }
+    switch (installed.outcome) {
+    case Packager::InstallOutcome::Installed:
+        ui.information(parent, QStringLiteral("Build Tools Installed"),
+                       QStringLiteral("The build tools were installed. The build goes on."));
+        return true;
+    case Packager::InstallOutcome::Failed:
+        ui.critical(parent, QStringLiteral("Installation Failed"), installed.output);
+        return false;
+    case Packager::InstallOutcome::TimedOut:
+        ui.critical(parent, QStringLiteral("Timeout"),
+                    QStringLiteral("Installing the build tools took longer than 5 minutes.\n\nInstall them by "
+                                   "hand: sudo ./scripts/install-deps.sh"));
+        return false;
+    case Packager::InstallOutcome::Error:
+        ui.critical(parent, QStringLiteral("Error"), installed.output);
+        return false;
+    }
+    return true;
+}
+
+// The demo data the tab's choice names, else the saved choice.
+QString chosen_demo_source(const QComboBox* combo, DatabaseService& db)
+{
+    if (combo && combo->currentIndex() >= 0)
+        return combo->currentData().toString();
+    return db.get_app_setting(publication::kDemoChoiceKey, QStringLiteral("current"));
+}
+
+// Shows what the build will pack; false when the developer stops there. A checklist that cannot
+// be made is said and the build goes on.
+bool checklist_agreed(QWidget* parent, DatabaseService& db, const QString& root, const QString& demo_choice)
+{
+    UserInteraction& ui = user_interaction();
+    try {
+        const program_build::Checklist checklist = program_build::build_checklist(
+            package_files::plan_live_template(publication::saved_live_choice(db), root),
+            program_build::plan_demo_source(db, demo_choice, root));
+        if (ui.ask_question(parent, QStringLiteral("Build Checklist"), checklist.text,
+                            checklist.all_found ? UserInteraction::Answer::Yes : UserInteraction::Answer::No)
+            != UserInteraction::Answer::Yes)
+            return false;
+    } catch (const std::exception& e) {
+        ui.warning(parent, QStringLiteral("Build Checklist"),
+                   QStringLiteral("Could not run build checklist:\n%1\n\nProceed anyway?").arg(QString::fromUtf8(e.what())));
+    }
+    return true;
+}
+
+// The folder the build writes to: "dist" of the source tree for the portable archive, else the
+// one the developer picks; empty when none is picked.
+QString build_output_folder(QWidget* parent, program_build::BuildMode mode, const QString& root)
+{
+    if (mode == program_build::BuildMode::Portable) {
+        const QString output = QDir(root).filePath(QStringLiteral("dist"));
+        QDir().mkpath(output);
+        return output;
+    }
+    return user_interaction().ask_folder_path(parent, QStringLiteral("Select Output Directory for EXE"), root);
+}
+
+struct BuildQuestion {
+    QString title;
+    QString text;
+};
+
+BuildQuestion build_question(program_build::BuildMode mode, const QString& file_name, const QString& output)
+{
+    using program_build::BuildMode;
+    if (mode == BuildMode::Installer)
+        return {QStringLiteral("Build Installer (.deb)"),
+                QStringLiteral("Build Debian installer package?\n\nMain file: %1\nOutput directory: %2\n\nThis will "
+                               "create a package that installs to /opt/corvella\nwith a menu entry. This may take "
+                               "several minutes...")
+                    .arg(file_name, output)};
+    if (mode == BuildMode::Portable)
+        return {QStringLiteral("Build EXE for Portable ZIP"),
+                QStringLiteral("Build EXE for portable ZIP (same quality as standalone)?\n\nMain file: %1\nOutput: "
+                               "%2\n\n• Developer menu will be removed\n• After build, you can create the portable EXE "
+                               "+ DBs ZIP\n\nThis may take several minutes...")
+                    .arg(file_name, output)};
+    return {QStringLiteral("Build EXE"),
+            QStringLiteral("Build EXE file?\n\nMain file: %1\nOutput directory: %2\n\nThis may take several minutes...")
+                .arg(file_name, output)};
+}
+
+}  // namespace
+
 void PublicationTab::build_exe_file(bool build_installer, bool for_portable_zip)
 {
     if (!page.ensure_can_modify())
@@ -93,36 +199,8 @@ void PublicationTab::build_exe_file(bool build_installer, bool for_portable_zip)
     Packager& packager = installed_packager() ? *installed_packager() : static_cast<Packager&>(script_packager);
     UserInteraction& ui = user_interaction();
     try {
-        if (!packager.available()) {
-            if (!ui.ask_yes_no(this, QStringLiteral("Build Tools Not Found"),
-                               QStringLiteral("The build tools (CMake, Ninja and a C++ compiler) are not installed.\n\n"
-                                              "Install them now with scripts/install-deps.sh?"),
-                               UserInteraction::Answer::Yes))
-                return;
-            Packager::InstallResult installed;
-            {
-                const BusyNotice notice(this, QStringLiteral("Installing Build Tools"),
-                                        QStringLiteral("Installing the build tools...\n\nThis may take a few minutes."));
-                installed = packager.install(300 * 1000);
-            }
-            switch (installed.outcome) {
-            case Packager::InstallOutcome::Installed:
-                ui.information(this, QStringLiteral("Build Tools Installed"),
-                               QStringLiteral("The build tools were installed. The build goes on."));
-                break;
-            case Packager::InstallOutcome::Failed:
-                ui.critical(this, QStringLiteral("Installation Failed"), installed.output);
-                return;
-            case Packager::InstallOutcome::TimedOut:
-                ui.critical(this, QStringLiteral("Timeout"),
-                            QStringLiteral("Installing the build tools took longer than 5 minutes.\n\nInstall them by "
-                                           "hand: sudo ./scripts/install-deps.sh"));
-                return;
-            case Packager::InstallOutcome::Error:
-                ui.critical(this, QStringLiteral("Error"), installed.output);
-                return;
-            }
-        }
+        if (!build_tools_ready(this, packager))
+            return;
 
         QString entry = program_build::find_entry_point(root);
         if (entry.isEmpty()) {
@@ -132,55 +210,16 @@ void PublicationTab::build_exe_file(bool build_installer, bool for_portable_zip)
                 return;
         }
 
-        QString demo_choice;
-        if (exe_demo_source_combo && exe_demo_source_combo->currentIndex() >= 0)
-            demo_choice = exe_demo_source_combo->currentData().toString();
-        else
-            demo_choice = page.db->get_app_setting(publication::kDemoChoiceKey, QStringLiteral("current"));
-        try {
-            const program_build::Checklist checklist = program_build::build_checklist(
-                package_files::plan_live_template(publication::saved_live_choice(*page.db), root),
-                program_build::plan_demo_source(*page.db, demo_choice, root));
-            if (ui.ask_question(this, QStringLiteral("Build Checklist"), checklist.text,
-                                checklist.all_found ? UserInteraction::Answer::Yes : UserInteraction::Answer::No)
-                != UserInteraction::Answer::Yes)
-                return;
-        } catch (const std::exception& e) {
-            ui.warning(this, QStringLiteral("Build Checklist"),
-                       QStringLiteral("Could not run build checklist:\n%1\n\nProceed anyway?").arg(QString::fromUtf8(e.what())));
-        }
+        const QString demo_choice = chosen_demo_source(exe_demo_source_combo, *page.db);
+        if (!checklist_agreed(this, *page.db, root, demo_choice))
+            return;
 
-        QString output;
-        if (mode == BuildMode::Portable) {
-            output = QDir(root).filePath(QStringLiteral("dist"));
-            QDir().mkpath(output);
-        } else {
-            output = ui.ask_folder_path(this, QStringLiteral("Select Output Directory for EXE"), root);
-            if (output.isEmpty())
-                return;
-        }
+        const QString output = build_output_folder(this, mode, root);
+        if (output.isEmpty())
+            return;
 
-        const QString file_name = QFileInfo(entry).fileName();
-        QString title;
-        QString text;
-        if (mode == BuildMode::Installer) {
-            title = QStringLiteral("Build Installer (.deb)");
-            text = QStringLiteral("Build Debian installer package?\n\nMain file: %1\nOutput directory: %2\n\nThis will create "
-                                  "a package that installs to /opt/corvella\nwith a menu entry. This may take several "
-                                  "minutes...")
-                       .arg(file_name, output);
-        } else if (mode == BuildMode::Portable) {
-            title = QStringLiteral("Build EXE for Portable ZIP");
-            text = QStringLiteral("Build EXE for portable ZIP (same quality as standalone)?\n\nMain file: %1\nOutput: %2\n\n"
-                                  "• Developer menu will be removed\n• After build, you can create the portable EXE + DBs "
-                                  "ZIP\n\nThis may take several minutes...")
-                       .arg(file_name, output);
-        } else {
-            title = QStringLiteral("Build EXE");
-            text = QStringLiteral("Build EXE file?\n\nMain file: %1\nOutput directory: %2\n\nThis may take several minutes...")
-                       .arg(file_name, output);
-        }
-        if (!ui.ask_yes_no(this, title, text, UserInteraction::Answer::No))
+        const BuildQuestion question = build_question(mode, QFileInfo(entry).fileName(), output);
+        if (!ui.ask_yes_no(this, question.title, question.text, UserInteraction::Answer::No))
             return;
         const std::optional<package_files::LiveTemplatePlan> live = _agreed_live_template();
         if (!live)

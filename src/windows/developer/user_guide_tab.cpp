@@ -66,6 +66,24 @@ UserGuideTab::UserGuideTab(BasePage& page) : page(page)
     group_layout->addWidget(user_guide_title_input);
     group_layout->addWidget(new QLabel(QStringLiteral("Guide Content (HTML Editor):")));
 
+    group_layout->addLayout(_editor_toolbar());
+
+    _add_editors(group_layout);
+    layout->addWidget(group);
+
+    layout->addLayout(_file_row());
+
+    auto* note = new QLabel(QStringLiteral("⚠️ Changes are NOT saved automatically. Click 'Save User Guide' to store in app."));
+    note->setTextFormat(Qt::PlainText);
+    layout->addWidget(note);
+    auto* save = new QPushButton(QStringLiteral("💾 Save User Guide"));
+    connect(save, &QPushButton::clicked, this, &UserGuideTab::save_user_guide);
+    layout->addWidget(save);
+}
+
+// "Code Mode", "Preview" and the buttons that format the rich text or insert into it.
+QHBoxLayout* UserGuideTab::_editor_toolbar()
+{
     auto* toolbar = new QHBoxLayout;
     code_mode_btn = tool_button(QStringLiteral("📝 Code Mode"),
                                 QStringLiteral("Switch to HTML code view (for tables, complex links)"));
@@ -107,8 +125,12 @@ UserGuideTab::UserGuideTab(BasePage& page) : page(page)
     insert_button(QStringLiteral("🖼️ Image"), QStringLiteral("Insert Image (file or URL)"), &UserGuideTab::insert_image);
     insert_button(QStringLiteral("📊 Table"), QStringLiteral("Insert Table"), &UserGuideTab::insert_table);
     toolbar->addStretch();
-    group_layout->addLayout(toolbar);
+    return toolbar;
+}
 
+// The rich-text view and the HTML code view, which shows in Code Mode instead.
+void UserGuideTab::_add_editors(QVBoxLayout* group_layout)
+{
     user_guide_content_input = new QTextEdit;
     user_guide_content_input->setAcceptRichText(true);
     user_guide_content_input->setMinimumHeight(500);
@@ -124,8 +146,10 @@ UserGuideTab::UserGuideTab(BasePage& page) : page(page)
     user_guide_html_input->setVisible(false);
     group_layout->addWidget(user_guide_content_input);
     group_layout->addWidget(user_guide_html_input);
-    layout->addWidget(group);
+}
 
+QHBoxLayout* UserGuideTab::_file_row()
+{
     auto* file_row = new QHBoxLayout;
     auto* load_file = tool_button(QStringLiteral("📂 Load from File"),
                                   QStringLiteral("Load HTML from a file (edit in VS Code, Notepad++, etc.)"));
@@ -136,14 +160,7 @@ UserGuideTab::UserGuideTab(BasePage& page) : page(page)
     file_row->addWidget(load_file);
     file_row->addWidget(save_file);
     file_row->addStretch();
-    layout->addLayout(file_row);
-
-    auto* note = new QLabel(QStringLiteral("⚠️ Changes are NOT saved automatically. Click 'Save User Guide' to store in app."));
-    note->setTextFormat(Qt::PlainText);
-    layout->addWidget(note);
-    auto* save = new QPushButton(QStringLiteral("💾 Save User Guide"));
-    connect(save, &QPushButton::clicked, this, &UserGuideTab::save_user_guide);
-    layout->addWidget(save);
+    return file_row;
 }
 
 QString UserGuideTab::_current_guide_content(bool trim_code_mode) const

@@ -4,9 +4,11 @@
 #include <QWidget>
 
 class BasePage;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
+class QVBoxLayout;
 
 // The developer page's "User Guide" tab: the editor of the guide the Help menu shows, rich or as
 // HTML code, with its file import and export.
@@ -42,6 +44,9 @@ private:
     // The guide as the visible editor holds it: the HTML editor's text, or the body of the rich
     // editor's HTML.
     QString _current_guide_content(bool trim_code_mode) const;
+    QHBoxLayout* _editor_toolbar();
+    void _add_editors(QVBoxLayout* group_layout);
+    QHBoxLayout* _file_row();
     // Puts the HTML in at the visible editor's cursor, replacing the selection.
     void _insert_guide_html(const QString& html);
     QString _guide_selection() const;
