@@ -86,7 +86,7 @@ TEST_F(DemoGeneratorTest, InitializeTakesTheDatesInEitherOrderAndRefusesOtherTex
     AdvancedDemoDataGenerator fresh(db(), QRandomGenerator(1));
     EXPECT_EQ(fresh.get_random_date(), QStringLiteral("2026-06-30"));
     const DemoGenerationResult customers = fresh.generate_customers(2);
-    EXPECT_FALSE(customers.success);
+    EXPECT_FALSE(customers.ok);
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM customers")), 0);
 }
 
@@ -94,7 +94,7 @@ TEST_F(DemoGeneratorTest, CodesTakeTheNextFreeSuffixAndACountOfZeroWritesNothing
 {
     db().execute(QStringLiteral("INSERT INTO customers (code, name) VALUES ('CUST0001', 'A'), ('CUST0001-1', 'B')"));
     const DemoGenerationResult made = generator().generate_customers(2);
-    ASSERT_TRUE(made.success) << made.error.toStdString();
+    ASSERT_TRUE(made.ok) << made.message.toStdString();
     EXPECT_EQ(made.message, QStringLiteral("Created 2 customers"));
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM customers WHERE code IN ('CUST0001-2', 'CUST0002')")), 2);
 
@@ -105,7 +105,7 @@ TEST_F(DemoGeneratorTest, CodesTakeTheNextFreeSuffixAndACountOfZeroWritesNothing
 
     const qint64 invoices = count(QStringLiteral("SELECT id FROM sales_invoices"));
     const DemoGenerationResult none = generator().generate_sales_invoices(0);
-    EXPECT_TRUE(none.success);
+    EXPECT_TRUE(none.ok);
     EXPECT_EQ(none.created, 0);
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM sales_invoices")), invoices);
 }
@@ -127,12 +127,12 @@ TEST_F(DemoGeneratorTest, MissingPrerequisitesAreNamedAndNothingIsWritten)
     };
     for (const auto& c : cases) {
         const DemoGenerationResult result = c.run(generator());
-        EXPECT_FALSE(result.success);
-        EXPECT_EQ(result.error, QString::fromUtf8(c.error));
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, QString::fromUtf8(c.error));
     }
     add_customer();
     const DemoGenerationResult no_items = generator().generate_sales_estimates(2);
-    EXPECT_EQ(no_items.error, QStringLiteral("No inventory items found. Generate inventory first."));
+    EXPECT_EQ(no_items.message, QStringLiteral("No inventory items found. Generate inventory first."));
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM sales_estimates")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM journal_entries")), 0);
 }
@@ -145,7 +145,7 @@ TEST_F(DemoGeneratorTest, AForeignInvoiceIsPricedAndPostedAtTheDaysRate)
     db().execute(QStringLiteral("INSERT INTO inventory_items (code, name, type, unit_price, account_code) "
                                 "VALUES ('P1', 'Chair', 'Product', 100.004, '1000')"));
     const DemoGenerationResult made = generator().generate_sales_invoices(3);
-    ASSERT_TRUE(made.success) << made.error.toStdString();
+    ASSERT_TRUE(made.ok) << made.message.toStdString();
     EXPECT_EQ(made.message, QStringLiteral("Created 3 sales invoices with journal entries"));
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM sales_invoice_lines WHERE unit_price <> 125.0")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM sales_invoices WHERE exchange_rate <> 0.8 OR status <> 'Invoiced'")), 0);
@@ -170,7 +170,7 @@ TEST_F(DemoGeneratorTest, PoundsAreForeignWhenTheCompanyKeepsItsBooksInAnotherCu
     db().execute(QStringLiteral("INSERT INTO inventory_items (code, name, type, unit_price, account_code) "
                                 "VALUES ('P1', 'Chair', 'Product', 100.0, '1000')"));
     const DemoGenerationResult made = generator().generate_sales_invoices(2);
-    ASSERT_TRUE(made.success) << made.error.toStdString();
+    ASSERT_TRUE(made.ok) << made.message.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM sales_invoices WHERE currency = 'GBP' AND exchange_rate = 1.25")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM sales_invoice_lines WHERE unit_price <> 80.0")), 0);
 
@@ -178,7 +178,7 @@ TEST_F(DemoGeneratorTest, PoundsAreForeignWhenTheCompanyKeepsItsBooksInAnotherCu
     const qint64 home_invoice = add_invoice(QStringLiteral("EUR"), {4});
     db().execute(QStringLiteral("UPDATE sales_invoices SET currency = NULL WHERE id = ?"), {home_invoice});
     const DemoGenerationResult notes = generator().generate_credit_notes(3);
-    ASSERT_TRUE(notes.success) << notes.error.toStdString();
+    ASSERT_TRUE(notes.ok) << notes.message.toStdString();
     EXPECT_EQ(notes.created, 3);
     EXPECT_EQ(value(QStringLiteral("SELECT currency FROM sales_credit_notes WHERE invoice_id = ?"), {home_invoice}).toString(),
               QStringLiteral("EUR"));
@@ -191,18 +191,18 @@ TEST_F(DemoGeneratorTest, ReceiptsSettleEachUnpaidInvoiceOnceIntoTheBanksCurrenc
 {
     db().execute(QStringLiteral("INSERT INTO exchange_rates (currency_code, rate_to_default, effective_date) "
                                 "VALUES ('EUR', 0.85, '2025-12-01')"));
-    ASSERT_TRUE(generator().generate_bank_accounts(QStringLiteral("GBP"), 1).success);
+    ASSERT_TRUE(generator().generate_bank_accounts(QStringLiteral("GBP"), 1).ok);
     add_invoice(QStringLiteral("EUR"), {10});
     add_invoice(QStringLiteral("EUR"), {10});
     add_invoice(QStringLiteral("EUR"), {10});
     const DemoGenerationResult receipts = generator().generate_sales_receipts(10);
-    ASSERT_TRUE(receipts.success) << receipts.error.toStdString();
+    ASSERT_TRUE(receipts.ok) << receipts.message.toStdString();
     EXPECT_EQ(receipts.message, QStringLiteral("Created 3 sales receipts with bank transactions"));
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM bank_transactions WHERE amount = 85.0 AND description LIKE "
                                    "'Receipt RCP-_____ - Invoice INV-_____%'")),
               3);
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM sales_invoices WHERE status <> 'Paid'")), 0);
-    EXPECT_FALSE(generator().generate_sales_receipts(1).success);
+    EXPECT_FALSE(generator().generate_sales_receipts(1).ok);
     demo_book_checks::expect_consistent_book(db());
 }
 
@@ -210,9 +210,9 @@ TEST_F(DemoGeneratorTest, AReceiptIntoABankOfTheInvoicesCurrencyKeepsItsAmount)
 {
     db().execute(QStringLiteral("INSERT INTO exchange_rates (currency_code, rate_to_default, effective_date) "
                                 "VALUES ('EUR', 0.85, '2025-12-01')"));
-    ASSERT_TRUE(generator().generate_bank_accounts(QStringLiteral("EUR"), 1).success);
+    ASSERT_TRUE(generator().generate_bank_accounts(QStringLiteral("EUR"), 1).ok);
     add_invoice(QStringLiteral("EUR"), {10});
-    ASSERT_TRUE(generator().generate_sales_receipts(1).success);
+    ASSERT_TRUE(generator().generate_sales_receipts(1).ok);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT amount FROM bank_transactions")).toDouble(), 100.0);
 }
 
@@ -220,7 +220,7 @@ TEST_F(DemoGeneratorTest, CreditNotesHalveTheInvoicesQuantitiesAndAreAppliedOnce
 {
     const qint64 invoice = add_invoice(QStringLiteral("GBP"), {1, 3, 10});
     const DemoGenerationResult made = generator().generate_credit_notes(5);
-    ASSERT_TRUE(made.success) << made.error.toStdString();
+    ASSERT_TRUE(made.ok) << made.message.toStdString();
     EXPECT_EQ(made.message, QStringLiteral("Created 1 credit notes"));
     QVector<int> quantities;
     for (const Record& line : db().query(QStringLiteral("SELECT quantity FROM sales_credit_note_lines ORDER BY id")))
@@ -231,7 +231,7 @@ TEST_F(DemoGeneratorTest, CreditNotesHalveTheInvoicesQuantitiesAndAreAppliedOnce
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM journal_entries WHERE reference LIKE 'CN-%'")), 1);
 
     const DemoGenerationResult again = generator().generate_credit_notes(5);
-    EXPECT_TRUE(again.success);
+    EXPECT_TRUE(again.ok);
     EXPECT_EQ(again.created, 0);
     EXPECT_EQ(again.message, QStringLiteral("All invoices already have credit notes"));
 
@@ -241,7 +241,7 @@ TEST_F(DemoGeneratorTest, CreditNotesHalveTheInvoicesQuantitiesAndAreAppliedOnce
 
 TEST_F(DemoGeneratorTest, AdjustingJournalsBalanceAndASecondRunTakesTheNextReference)
 {
-    ASSERT_TRUE(generator().generate_adjusting_journals(3).success);
+    ASSERT_TRUE(generator().generate_adjusting_journals(3).ok);
     const DemoGenerationResult second = generator().generate_adjusting_journals(1);
     EXPECT_EQ(second.message, QStringLiteral("Created 1 adjusting journal entries"));
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM journal_entries WHERE reference = 'AJE-20260630-0001-1'")), 1);
@@ -258,7 +258,7 @@ TEST_F(DemoGeneratorTest, BankAccountsTakeTheNextFreeCodesNeverTheTransferOrCont
 {
     ASSERT_EQ(count(QStringLiteral("SELECT code FROM chart_of_accounts WHERE code IN ('5000', '5001', '5490')")), 3);
     const DemoGenerationResult made = generator().generate_bank_accounts(QStringLiteral("GBP"), 2);
-    ASSERT_TRUE(made.success) << made.error.toStdString();
+    ASSERT_TRUE(made.ok) << made.message.toStdString();
     EXPECT_EQ(made.message, QStringLiteral("Created 2 bank accounts with CoA codes 5000-5499"));
     QStringList codes;
     for (const Record& row : db().query(QStringLiteral("SELECT coa_code FROM bank_accounts ORDER BY id")))
@@ -273,14 +273,14 @@ TEST_F(DemoGeneratorTest, BankAccountsTakeTheNextFreeCodesNeverTheTransferOrCont
                                QStringLiteral("1200"), QStringLiteral("2030"), QStringLiteral("2050"),
                                QStringLiteral("2100"), QStringLiteral("9999")};
     const DemoGenerationResult lines = generator().generate_bank_transactions(bank, seven, QStringLiteral("Money Out"), 6);
-    ASSERT_TRUE(lines.success) << lines.error.toStdString();
+    ASSERT_TRUE(lines.ok) << lines.message.toStdString();
     EXPECT_TRUE(lines.message.startsWith(QStringLiteral("Created 6 bank transactions using CoA codes: ")));
     EXPECT_TRUE(lines.message.endsWith(QStringLiteral("7 codes")));
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM bank_transactions WHERE amount >= 0")), 0);
     const DemoGenerationResult few =
         generator().generate_bank_transactions(bank, {QStringLiteral("1000")}, QStringLiteral("Money In"), 2);
     EXPECT_EQ(few.message, QStringLiteral("Created 2 bank transactions using CoA codes: 1000"));
-    EXPECT_FALSE(generator().generate_bank_transactions(bank, {QStringLiteral("9999")}, QStringLiteral("Money In"), 2).success);
+    EXPECT_FALSE(generator().generate_bank_transactions(bank, {QStringLiteral("9999")}, QStringLiteral("Money In"), 2).ok);
 }
 
 TEST_F(DemoGeneratorTest, AWholeProfileInTheDeveloperPagesOrderGivesAConsistentBook)
@@ -303,7 +303,7 @@ TEST_F(DemoGeneratorTest, AWholeProfileInTheDeveloperPagesOrderGivesAConsistentB
         g.generate_debit_notes(3),
         g.generate_adjusting_journals(4)};
     for (const DemoGenerationResult& result : results)
-        EXPECT_TRUE(result.success) << result.error.toStdString();
+        EXPECT_TRUE(result.ok) << result.message.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM sales_receipts")), 6);
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM purchase_payments")), 6);
     EXPECT_EQ(count(QStringLiteral("SELECT id FROM purchase_debit_notes WHERE status = 'Applied'")), 3);
@@ -333,7 +333,7 @@ TEST_F(DemoGeneratorTest, ProfilesOfSeveralSeedsInAnyOrderGiveBooksABookkeeperBe
                 << g.generate_purchase_payments(6) << g.generate_credit_notes(3) << g.generate_debit_notes(3)
                 << g.generate_sales_estimates(3) << g.generate_purchase_orders(3) << g.generate_adjusting_journals(6);
         for (const DemoGenerationResult& result : results)
-            EXPECT_TRUE(result.success) << result.error.toStdString();
+            EXPECT_TRUE(result.ok) << result.message.toStdString();
         demo_book_checks::expect_consistent_book(book.db());
         demo_book_checks::expect_believable_book(book.db(), QDate(2026, 3, 31));
     }

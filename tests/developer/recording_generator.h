@@ -52,8 +52,8 @@ private:
     {
         log_ << call;
         if (!failing_.isEmpty() && call.startsWith(failing_))
-            return {false, 0, QString(), QStringLiteral("No unpaid invoices found. Generate invoices first.")};
-        return {true, 1, QStringLiteral("Created 1 ") + call.section(' ', 0, 0), QString()};
+            return demo_reset::GenerationResult::failed(QStringLiteral("No unpaid invoices found. Generate invoices first."));
+        return demo_reset::GenerationResult::done(1, QStringLiteral("Created 1 ") + call.section(' ', 0, 0));
     }
 
     QStringList& log_;

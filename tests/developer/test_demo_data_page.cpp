@@ -498,7 +498,7 @@ TEST_F(DemoDataPageTest, AFreshPageGeneratesThroughTheDemoDataGenerator)
     const auto generator = fresh_demo_data.generator_factory()(db());
     generator->initialize(QStringLiteral("01/01/2025"), QStringLiteral("31/12/2025"));
     const demo_reset::GenerationResult result = generator->generate_customers(3);
-    EXPECT_TRUE(result.success) << result.error.toStdString();
+    EXPECT_TRUE(result.ok) << result.message.toStdString();
     EXPECT_EQ(result.created, 3);
     EXPECT_EQ(count(db(), QStringLiteral("customers")), before + 3);
 }

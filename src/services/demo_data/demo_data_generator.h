@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/service_result.h"
+
 #include <QDate>
 #include <QRandomGenerator>
 #include <QString>
@@ -11,14 +13,23 @@ class DatabaseService;
 
 // The outcome of one generator operation: on success how many records were made and the text
 // for the user, on failure the error's text.
-struct DemoGenerationResult {
-    bool success = false;
+struct DemoGenerationResult : ServiceResult {
     int created = 0;
-    QString message;
-    QString error;
 
-    static DemoGenerationResult done(int created, const QString& message) { return {true, created, message, {}}; }
-    static DemoGenerationResult failed(const QString& error) { return {false, 0, {}, error}; }
+    static DemoGenerationResult done(int created, const QString& message)
+    {
+        DemoGenerationResult result;
+        result.ok = true;
+        result.created = created;
+        result.message = message;
+        return result;
+    }
+    static DemoGenerationResult failed(const QString& error)
+    {
+        DemoGenerationResult result;
+        result.message = error;
+        return result;
+    }
 };
 
 // Sample data module by module, for the developer page's demo-data tools: each operation adds a

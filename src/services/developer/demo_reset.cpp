@@ -109,7 +109,7 @@ QStringList generate_from_settings(DatabaseService& db, ModuleGenerator& generat
     QStringList lines;
     const auto n = [&q](const char* stem) { return demo_settings::value_of(q, QLatin1String(stem)); };
     const auto step = [&](const GenerationResult& result, const QString& line) {
-        if (result.success)
+        if (result.ok)
             lines << line;
         if (after_module)
             after_module();

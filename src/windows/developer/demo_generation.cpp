@@ -64,9 +64,9 @@ void DemoGeneration::run(QWidget* parent, const QString& what,
         const std::unique_ptr<demo_reset::ModuleGenerator> generator = generator_factory(*page.db);
         generator->initialize(dates.first, dates.second);
         const demo_reset::GenerationResult result = call(*generator);
-        if (!result.success) {
-            _update_status(QStringLiteral("Error: ") + result.error, true);
-            ui.warning(parent, QStringLiteral("Error"), result.error);
+        if (!result.ok) {
+            _update_status(QStringLiteral("Error: ") + result.message, true);
+            ui.warning(parent, QStringLiteral("Error"), result.message);
             return;
         }
         if (after && after_before_status)
