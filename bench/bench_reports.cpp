@@ -21,6 +21,7 @@
 #include "widgets/report_tree_model.h"
 #include "windows/reports/drill_down_dialog.h"
 #include "windows/reports/reports_page.h"
+#include "support/reports_page_driver.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -154,10 +155,11 @@ std::unique_ptr<ReportsPage> year_page()
     auto page = std::make_unique<ReportsPage>(
         std::shared_ptr<DatabaseService>(&bench_book::book(), [](DatabaseService*) {}), nullptr);
     page->resize(1100, 800);
-    const QSignalBlocker from_blocker(page->from_date);
-    const QSignalBlocker to_blocker(page->to_date);
-    page->from_date->setDate(QDate::fromString(kFrom, Qt::ISODate));
-    page->to_date->setDate(QDate::fromString(kTo, Qt::ISODate));
+    const testing_support::ReportsPageDriver ui(*page);
+    const QSignalBlocker from_blocker(ui.from_date());
+    const QSignalBlocker to_blocker(ui.to_date());
+    ui.from_date()->setDate(QDate::fromString(kFrom, Qt::ISODate));
+    ui.to_date()->setDate(QDate::fromString(kTo, Qt::ISODate));
     return page;
 }
 
@@ -180,7 +182,7 @@ void BM_GeneralLedgerPreviousYear(benchmark::State& state)
 {
     const auto page = year_page();
     page->show();
-    page->current_year = QDate::fromString(kTo, Qt::ISODate).year();
+    testing_support::ReportsPageDriver(*page).set_current_year(QDate::fromString(kTo, Qt::ISODate).year());
     for (auto _ : state) {
         state.PauseTiming();
         page->next_year();
@@ -202,7 +204,7 @@ void BM_GeneralLedgerYearExpandAll(benchmark::State& state)
         page->load_general_ledger();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        page->gl_table->expandAll();
+        testing_support::ReportsPageDriver(*page).table("gl")->expandAll();
         QCoreApplication::processEvents();
     }
 }

@@ -14,6 +14,7 @@
 #include "services/sales/sales_documents.h"
 #include "storage/database.h"
 #include "windows/reports/reports_page.h"
+#include "support/reports_page_driver.h"
 
 #include "support/ledger_book.h"
 #include "support/pdf_tools.h"
@@ -285,8 +286,8 @@ protected:
                 journal(code, QStringLiteral("2025-%1-10").arg(j + 1, 2, 10, QLatin1Char('0')));
         }
         page = std::make_unique<ReportsPage>(book.shared(), nullptr);
-        page->from_date->setDate(QDate(2025, 1, 1));
-        page->to_date->setDate(QDate(2025, 12, 31));
+        page_ui().from_date()->setDate(QDate(2025, 1, 1));
+        page_ui().to_date()->setDate(QDate(2025, 12, 31));
     }
 
     void journal(const QString& code, const QString& date)
@@ -298,7 +299,7 @@ protected:
 
     QString export_pdf(int tab, const QString& name)
     {
-        page->tabs->setCurrentIndex(tab);
+        page_ui().tabs()->setCurrentIndex(tab);
         page->refresh_all();
         const QString file = dir.filePath(name + QStringLiteral(".pdf"));
         testing_support::ScriptedUserInteraction ui;
@@ -311,6 +312,7 @@ protected:
 
     LedgerBook book;
     std::unique_ptr<ReportsPage> page;
+    testing_support::ReportsPageDriver page_ui() const { return testing_support::ReportsPageDriver(*page); }
     QTemporaryDir dir;
     int journals = 0;
 };

@@ -409,7 +409,7 @@ TEST_F(BrokenTransfersTest, RepairsKeepEveryBankLinePostedAndVerifyReadsTheRepor
         << orphans.refused.first().toStdString();
     const reports::RepairOutcome deleted = reports::delete_orphan_interbank_journals(book.db(), orphans);
     EXPECT_EQ(deleted.done, 1);
-    EXPECT_TRUE(deleted.message.text.contains("TRF-DEMO-2")) << deleted.message.text.toStdString();
+    EXPECT_TRUE(deleted.message.contains("TRF-DEMO-2")) << deleted.message.toStdString();
     EXPECT_TRUE(book.db().query("SELECT id FROM journal_entries WHERE reference = 'TRF-DEMO-3'").isEmpty());
     EXPECT_FALSE(book.db().query("SELECT id FROM journal_entries WHERE reference = 'TRF-DEMO-2'").isEmpty());
 

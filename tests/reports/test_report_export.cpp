@@ -7,6 +7,7 @@
 #include "services/reports/trial_balance_report.h"
 #include "windows/reports/balance_sheet_analysis_dialog.h"
 #include "windows/reports/reports_page.h"
+#include "support/reports_page_driver.h"
 
 #include "support/modal_dialogs.h"
 #include "support/pdf_tools.h"
@@ -154,6 +155,8 @@ TEST_F(ReportExportTest, TheBalanceSheetEndsWithItsTotalRow)
 // ---- the page ---------------------------------------------------------------------------------
 
 // Records the analysis instead of opening it.
+using AnalysisDriver = testing_support::BalanceSheetAnalysisDialogDriver;
+
 class RecordingReportsPage : public ReportsPage {
 public:
     using ReportsPage::ReportsPage;
@@ -177,8 +180,8 @@ protected:
         app_clock::set_now_function([] { return QDateTime(QDate(2025, 6, 15), QTime(9, 0)); });
         book.db().execute("UPDATE company_settings SET business_name = 'Quillon Trading'");
         page = std::make_unique<RecordingReportsPage>(book.shared(), nullptr);
-        page->from_date->setDate(QDate(2025, 1, 1));
-        page->to_date->setDate(QDate(2025, 12, 31));
+        page_ui().from_date()->setDate(QDate(2025, 1, 1));
+        page_ui().to_date()->setDate(QDate(2025, 12, 31));
     }
     void TearDown() override
     {
@@ -187,10 +190,11 @@ protected:
     }
     void show_tab(int index)
     {
-        page->tabs->setCurrentIndex(index);
+        page_ui().tabs()->setCurrentIndex(index);
         page->refresh_all();
     }
     std::unique_ptr<RecordingReportsPage> page;
+    testing_support::ReportsPageDriver page_ui() const { return testing_support::ReportsPageDriver(*page); }
     QTemporaryDir dir;
 };
 
@@ -200,7 +204,7 @@ TEST_F(ReportsPageExportTest, TheCsvBeginsWithThreeHeadingRowsAndReadsBack)
     const QString path = dir.filePath("tb.csv");
     ScriptedUserInteraction ui;
     ui.choose_save_path(path);
-    QTest::mouseClick(page->export_csv_btn, Qt::LeftButton);
+    QTest::mouseClick(page_ui().export_csv_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Information, "Success")) << ui.transcript().toStdString();
 
     QFile file(path);
@@ -226,7 +230,7 @@ TEST_F(ReportsPageExportTest, ThePdfShowsTitleAndPeriodTheBalanceSheetAsAtItsDat
         const QString path = dir.filePath(QStringLiteral("report%1.pdf").arg(c.tab));
         ScriptedUserInteraction ui;
         ui.choose_save_path(path);
-        QTest::mouseClick(page->export_pdf_btn, Qt::LeftButton);
+        QTest::mouseClick(page_ui().export_pdf_btn(), Qt::LeftButton);
         ASSERT_TRUE(ui.saw(Kind::Information, "Success")) << ui.transcript().toStdString();
         const QString layout = testing_support::pdf_text(path);
         const QString text = layout.simplified();
@@ -251,9 +255,9 @@ TEST_F(ReportsPageExportTest, ThePdfShowsTitleAndPeriodTheBalanceSheetAsAtItsDat
 TEST_F(ReportsPageExportTest, NothingToExportWarns)
 {
     // The general ledger has not been built: its tree is empty.
-    page->tabs->blockSignals(true);
-    page->tabs->setCurrentIndex(0);
-    page->tabs->blockSignals(false);
+    page_ui().tabs()->blockSignals(true);
+    page_ui().tabs()->setCurrentIndex(0);
+    page_ui().tabs()->blockSignals(false);
     ScriptedUserInteraction ui;
     page->export_csv();
     page->export_pdf();
@@ -268,20 +272,20 @@ TEST_F(ReportsPageExportTest, NothingToExportWarns)
 TEST_F(ReportsPageExportTest, APressOnTheRedIndicatorOpensTheAnalysisUntilABalancedRebuild)
 {
     show_tab(3);
-    QTest::mousePress(page->bs_balance_indicator, Qt::LeftButton);
+    QTest::mousePress(page_ui().balance_indicator("bs"), Qt::LeftButton);
     EXPECT_TRUE(page->analyses.isEmpty());
 
     const qint64 journal =
         book.add_journal("2025-03-01", {{PurchaseBook::debtors(), 50, 0}, {PurchaseBook::retained_earnings(), 0, 50}});
     page->refresh_all();
-    EXPECT_TRUE(page->bs_balance_indicator->text().startsWith("✗ Out of Balance: £50.00 | Net Assets: £3,150.00"));
-    EXPECT_EQ(page->bs_balance_indicator->cursor().shape(), Qt::PointingHandCursor);
-    QTest::mousePress(page->bs_balance_indicator, Qt::LeftButton);
+    EXPECT_TRUE(page_ui().balance_indicator("bs")->text().startsWith("✗ Out of Balance: £50.00 | Net Assets: £3,150.00"));
+    EXPECT_EQ(page_ui().balance_indicator("bs")->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mousePress(page_ui().balance_indicator("bs"), Qt::LeftButton);
     EXPECT_EQ(page->analyses, QStringList({"50 2400 2025-01-01 2025-12-31 3550 400 3100 3150"}));
 
     book.db().execute("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?", {journal});
     page->refresh_all();
-    QTest::mousePress(page->bs_balance_indicator, Qt::LeftButton);
+    QTest::mousePress(page_ui().balance_indicator("bs"), Qt::LeftButton);
     EXPECT_EQ(page->analyses.size(), 1);
 }
 
@@ -335,17 +339,18 @@ private:
 TEST_F(ReportsPageExportTest, TheAnalysisOffersRepairsThatRunOnceItHasClosed)
 {
     ReportsPage real(book.shared(), nullptr);
-    real.from_date->setDate(QDate(2025, 1, 1));
-    real.to_date->setDate(QDate(2025, 12, 31));
+    testing_support::ReportsPageDriver(real).from_date()->setDate(QDate(2025, 1, 1));
+    testing_support::ReportsPageDriver(real).to_date()->setDate(QDate(2025, 12, 31));
 
     // Balanced within a penny: only OK.
     {
         testing_support::ModalDialogDriver<BalanceSheetAnalysisDialog> driver([](BalanceSheetAnalysisDialog& dialog) {
-            EXPECT_EQ(dialog.fix_missing_button, nullptr);
-            EXPECT_EQ(dialog.fix_orphan_button, nullptr);
-            EXPECT_EQ(dialog.text_box->font().styleHint(), QFont::TypeWriter);
-            EXPECT_TRUE(dialog.text_box->toPlainText().contains("EXACT BALANCE SHEET CALCULATION"));
-            dialog.ok_button->click();
+            const AnalysisDriver shown(dialog);
+            EXPECT_EQ(shown.fix_missing_button(), nullptr);
+            EXPECT_EQ(shown.fix_orphan_button(), nullptr);
+            EXPECT_EQ(shown.text_box()->font().styleHint(), QFont::TypeWriter);
+            EXPECT_TRUE(shown.text_box()->toPlainText().contains("EXACT BALANCE SHEET CALCULATION"));
+            shown.ok_button()->click();
         });
         real.show_balance_sheet_difference_details(25, 2400, kFrom, kTo, 3525, 400, 3100, 3125);
         EXPECT_TRUE(driver.ran());
@@ -365,12 +370,13 @@ TEST_F(ReportsPageExportTest, TheAnalysisOffersRepairsThatRunOnceItHasClosed)
     scripted.answer_no();
     {
         testing_support::ModalDialogDriver<BalanceSheetAnalysisDialog> driver([](BalanceSheetAnalysisDialog& dialog) {
-            ASSERT_NE(dialog.fix_missing_button, nullptr);
-            ASSERT_NE(dialog.fix_orphan_button, nullptr);
-            EXPECT_EQ(dialog.fix_missing_button->toolTip(), "Create missing journal entries for receipts/payments");
-            EXPECT_EQ(dialog.fix_orphan_button->toolTip(),
+            const AnalysisDriver shown(dialog);
+            ASSERT_NE(shown.fix_missing_button(), nullptr);
+            ASSERT_NE(shown.fix_orphan_button(), nullptr);
+            EXPECT_EQ(shown.fix_missing_button()->toolTip(), "Create missing journal entries for receipts/payments");
+            EXPECT_EQ(shown.fix_orphan_button()->toolTip(),
                       "Delete TRF journals whose bank transaction(s) were deleted (often fixes Report Difference)");
-            dialog.fix_orphan_button->click();
+            shown.fix_orphan_button()->click();
         });
         real.show_balance_sheet_difference_details(50, 2400, kFrom, kTo, 3550, 400, 3100, 3150);
         EXPECT_TRUE(driver.ran());
@@ -382,7 +388,7 @@ TEST_F(ReportsPageExportTest, TheAnalysisOffersRepairsThatRunOnceItHasClosed)
 
     {
         testing_support::ModalDialogDriver<BalanceSheetAnalysisDialog> driver(
-            [](BalanceSheetAnalysisDialog& dialog) { dialog.fix_missing_button->click(); });
+            [](BalanceSheetAnalysisDialog& dialog) { AnalysisDriver(dialog).fix_missing_button()->click(); });
         real.show_balance_sheet_difference_details(50, 2400, kFrom, kTo, 3550, 400, 3100, 3150);
     }
     EXPECT_TRUE(scripted.saw(Kind::Information, "Fix Complete", "Fixed Missing Journal Entries:")) << scripted.transcript().toStdString();

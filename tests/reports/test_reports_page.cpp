@@ -4,6 +4,7 @@
 #include "windows/reports/reports_page.h"
 
 #include "support/ledger_book.h"
+#include "support/reports_page_driver.h"
 #include "support/shell_fixtures.h"
 
 #include "core/app_clock.h"
@@ -81,12 +82,12 @@ protected:
     }
     QString period() const
     {
-        return page->from_date->date().toString("dd/MM/yyyy") + "-" + page->to_date->date().toString("dd/MM/yyyy");
+        return page_ui().from_date()->date().toString("dd/MM/yyyy") + "-" + page_ui().to_date()->date().toString("dd/MM/yyyy");
     }
     void show_trial_balance()
     {
         page->show();
-        page->tabs->setCurrentIndex(1);
+        page_ui().tabs()->setCurrentIndex(1);
         QCoreApplication::processEvents();
     }
     void tick(QTreeView* tree, const QString& account)
@@ -101,107 +102,108 @@ protected:
 
     LedgerBook book;
     std::unique_ptr<RecordingReportsPage> page;
+    testing_support::ReportsPageDriver page_ui() const { return testing_support::ReportsPageDriver(*page); }
 };
 
 TEST_F(ReportsPageTest, OpensOnTheFinancialYearHoldingTodayWithoutBuildingAReport)
 {
     EXPECT_EQ(period(), QString("01/04/2025-31/03/2026"));
-    EXPECT_EQ(page->year_end_btn->text(), QString("YE 31/03/2023"));
-    EXPECT_EQ(page->current_year, 2026);
-    EXPECT_EQ(page->latest_closing_label->text(), QString("Latest Closing: Not Available"));
-    EXPECT_EQ(page->tb_model->rowCount(), 0);
-    EXPECT_EQ(page->tabs->tabText(2), QString("Profit && Loss"));
+    EXPECT_EQ(page_ui().year_end_btn()->text(), QString("YE 31/03/2023"));
+    EXPECT_EQ(page_ui().current_year(), 2026);
+    EXPECT_EQ(page_ui().latest_closing_label()->text(), QString("Latest Closing: Not Available"));
+    EXPECT_EQ(page_ui().model("tb")->rowCount(), 0);
+    EXPECT_EQ(page_ui().tabs()->tabText(2), QString("Profit && Loss"));
 
-    QTest::mouseClick(page->year_end_btn, Qt::LeftButton);
+    QTest::mouseClick(page_ui().year_end_btn(), Qt::LeftButton);
     EXPECT_EQ(period(), QString("01/04/2022-31/03/2023"));
     page->setup_year_period();
-    QTest::mouseClick(page->previous_year_btn, Qt::LeftButton);
+    QTest::mouseClick(page_ui().previous_year_btn(), Qt::LeftButton);
     EXPECT_EQ(period(), QString("01/04/2024-31/03/2025"));
-    QTest::mouseClick(page->next_year_btn, Qt::LeftButton);
+    QTest::mouseClick(page_ui().next_year_btn(), Qt::LeftButton);
     EXPECT_EQ(period(), QString("01/04/2025-31/03/2026"));
 
     book.db().execute("INSERT INTO year_end_closings (year_end_date) VALUES ('2024-12-31')");
-    QTest::mouseClick(page->refresh_btn, Qt::LeftButton);
-    EXPECT_EQ(page->latest_closing_label->text(), QString("Latest Closing: 31/12/2024"));
-    EXPECT_EQ(page->latest_closing_date, QString("31/12/2024"));
+    QTest::mouseClick(page_ui().refresh_btn(), Qt::LeftButton);
+    EXPECT_EQ(page_ui().latest_closing_label()->text(), QString("Latest Closing: 31/12/2024"));
+    EXPECT_EQ(page_ui().latest_closing_date(), QString("31/12/2024"));
 }
 
 TEST_F(ReportsPageTest, FirstShowingBuildsTheCurrentTab)
 {
-    page->tabs->blockSignals(true);
-    page->tabs->setCurrentIndex(1);
-    page->tabs->blockSignals(false);
+    page_ui().tabs()->blockSignals(true);
+    page_ui().tabs()->setCurrentIndex(1);
+    page_ui().tabs()->blockSignals(false);
     page->show();
-    EXPECT_EQ(page->tb_model->rowCount(), 0);
+    EXPECT_EQ(page_ui().model("tb")->rowCount(), 0);
     QCoreApplication::processEvents();
-    EXPECT_GT(page->tb_model->rowCount(), 0);
-    EXPECT_EQ(page->tb_report_header->text(),
+    EXPECT_GT(page_ui().model("tb")->rowCount(), 0);
+    EXPECT_EQ(page_ui().report_header("tb")->text(),
               QString("Trial Balance - Quillon Trading - Period: 01/04/2025 to 31/03/2026"));
-    EXPECT_EQ(page->bs_report_header->text(), QString("Balance Sheet - Quillon Trading - As at 31/03/2026"));
-    EXPECT_EQ(page->tb_balance_indicator->text(), QString("✓ Dr = Cr (Balanced)"));
+    EXPECT_EQ(page_ui().report_header("bs")->text(), QString("Balance Sheet - Quillon Trading - As at 31/03/2026"));
+    EXPECT_EQ(page_ui().balance_indicator("tb")->text(), QString("✓ Dr = Cr (Balanced)"));
 }
 
 TEST_F(ReportsPageTest, ComparativesShowAndHideTheirColumns)
 {
     show_trial_balance();
-    EXPECT_TRUE(page->tb_table->isColumnHidden(4));
-    QTest::mouseClick(page->comparatives_checkbox, Qt::LeftButton);
-    EXPECT_TRUE(page->comparatives_enabled);
+    EXPECT_TRUE(page_ui().table("tb")->isColumnHidden(4));
+    QTest::mouseClick(page_ui().comparatives_checkbox(), Qt::LeftButton);
+    EXPECT_TRUE(page_ui().comparatives_enabled());
     for (int column = 0; column < 7; ++column)
-        EXPECT_FALSE(page->tb_table->isColumnHidden(column)) << column;
-    EXPECT_EQ(page->tb_model->headerData(2, Qt::Horizontal).toString(), QString("Current Debit"));
-    QTest::mouseClick(page->comparatives_checkbox, Qt::LeftButton);
+        EXPECT_FALSE(page_ui().table("tb")->isColumnHidden(column)) << column;
+    EXPECT_EQ(page_ui().model("tb")->headerData(2, Qt::Horizontal).toString(), QString("Current Debit"));
+    QTest::mouseClick(page_ui().comparatives_checkbox(), Qt::LeftButton);
     for (int column = 4; column < 7; ++column)
-        EXPECT_TRUE(page->tb_table->isColumnHidden(column)) << column;
-    EXPECT_EQ(page->tb_model->headerData(2, Qt::Horizontal).toString(), QString("Debit"));
+        EXPECT_TRUE(page_ui().table("tb")->isColumnHidden(column)) << column;
+    EXPECT_EQ(page_ui().model("tb")->headerData(2, Qt::Horizontal).toString(), QString("Debit"));
 }
 
 TEST_F(ReportsPageTest, SearchHidesRowsClearShowsThemAndAReloadShowsThemAll)
 {
     show_trial_balance();
-    EXPECT_EQ(page->tb_account_count_label->text(), QString("Accounts: 7"));
-    QTest::keyClicks(page->tb_search_input, "bank");
-    const QAbstractItemModel* model = page->tb_table->model();
+    EXPECT_EQ(page_ui().account_count_label("tb")->text(), QString("Accounts: 7"));
+    QTest::keyClicks(page_ui().search_input("tb"), "bank");
+    const QAbstractItemModel* model = page_ui().table("tb")->model();
     int visible = 0;
     for (int row = 0; row < model->rowCount(); ++row)
-        visible += page->tb_table->isRowHidden(row, QModelIndex()) ? 0 : 1;
+        visible += page_ui().table("tb")->isRowHidden(row, QModelIndex()) ? 0 : 1;
     EXPECT_EQ(visible, 2);
-    EXPECT_EQ(page->tb_account_count_label->text(), QString("Accounts: 2"));
+    EXPECT_EQ(page_ui().account_count_label("tb")->text(), QString("Accounts: 2"));
     const QModelIndex bank_header = find_index(model, "BANK & CASH");
-    EXPECT_TRUE(page->tb_table->isExpanded(bank_header.sibling(bank_header.row(), 0)));
+    EXPECT_TRUE(page_ui().table("tb")->isExpanded(bank_header.sibling(bank_header.row(), 0)));
     const QModelIndex current = find_index(model, "5010 - Current Account");
-    EXPECT_TRUE(page->tb_table->isRowHidden(current.row(), current.parent()));
+    EXPECT_TRUE(page_ui().table("tb")->isRowHidden(current.row(), current.parent()));
 
-    QTest::mouseClick(page->refresh_btn, Qt::LeftButton);  // a reload mid-search shows every row
-    EXPECT_EQ(page->tb_search_input->text(), QString("bank"));
-    EXPECT_EQ(page->tb_account_count_label->text(), QString("Accounts: 7"));
+    QTest::mouseClick(page_ui().refresh_btn(), Qt::LeftButton);  // a reload mid-search shows every row
+    EXPECT_EQ(page_ui().search_input("tb")->text(), QString("bank"));
+    EXPECT_EQ(page_ui().account_count_label("tb")->text(), QString("Accounts: 7"));
 
-    QTest::keyClicks(page->tb_search_input, "x");
-    EXPECT_EQ(page->tb_account_count_label->text(), QString("Accounts: 0"));
+    QTest::keyClicks(page_ui().search_input("tb"), "x");
+    EXPECT_EQ(page_ui().account_count_label("tb")->text(), QString("Accounts: 0"));
     QTest::mouseClick(button_with_text(page.get(), "Clear"), Qt::LeftButton);
-    EXPECT_TRUE(page->tb_search_input->text().isEmpty());
-    EXPECT_EQ(page->tb_account_count_label->text(), QString("Accounts: 7"));
+    EXPECT_TRUE(page_ui().search_input("tb")->text().isEmpty());
+    EXPECT_EQ(page_ui().account_count_label("tb")->text(), QString("Accounts: 7"));
 }
 
 TEST_F(ReportsPageTest, TickedRowsAddUpFromTheSecondAndADateChangeUnticksThem)
 {
     show_trial_balance();
-    tick(page->tb_table, "2000 - Rent");
-    EXPECT_EQ(page->selected_tb_rows.size(), 1);
-    EXPECT_TRUE(page->tb_running_total_widget->isHidden());
-    tick(page->tb_table, "1000 - Sales");
-    EXPECT_FALSE(page->tb_running_total_widget->isHidden());
-    EXPECT_EQ(page->tb_running_total_label->text(),
+    tick(page_ui().table("tb"), "2000 - Rent");
+    EXPECT_EQ(page_ui().selected_rows("tb").size(), 1);
+    EXPECT_TRUE(page_ui().running_total_widget("tb")->isHidden());
+    tick(page_ui().table("tb"), "1000 - Sales");
+    EXPECT_FALSE(page_ui().running_total_widget("tb")->isHidden());
+    EXPECT_EQ(page_ui().running_total_label("tb")->text(),
               QString("Selected 2 rows | Total Debit: £300.00 | Total Credit: £900.00 | Total Balance: -£600.00"));
-    tick(page->tb_table, "1000 - Sales");
-    EXPECT_TRUE(page->tb_running_total_widget->isHidden());
-    tick(page->tb_table, "5500 - Trade Debtors");
-    EXPECT_FALSE(page->tb_running_total_widget->isHidden());
+    tick(page_ui().table("tb"), "1000 - Sales");
+    EXPECT_TRUE(page_ui().running_total_widget("tb")->isHidden());
+    tick(page_ui().table("tb"), "5500 - Trade Debtors");
+    EXPECT_FALSE(page_ui().running_total_widget("tb")->isHidden());
 
-    page->from_date->setDate(QDate(2025, 5, 1));
-    EXPECT_TRUE(page->selected_tb_rows.isEmpty());
-    EXPECT_TRUE(page->tb_running_total_widget->isHidden());
-    const QModelIndex rent = find_index(page->tb_table->model(), "2000 - Rent");
+    page_ui().from_date()->setDate(QDate(2025, 5, 1));
+    EXPECT_TRUE(page_ui().selected_rows("tb").isEmpty());
+    EXPECT_TRUE(page_ui().running_total_widget("tb")->isHidden());
+    const QModelIndex rent = find_index(page_ui().table("tb")->model(), "2000 - Rent");
     EXPECT_EQ(rent.sibling(rent.row(), 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
 }
 
@@ -213,7 +215,7 @@ TEST_F(ReportsPageTest, TrialBalanceFiguresAreRightAlignedAndWhole)
     const double huge = 1234567890123456.0;
     book.add_journal("2025-05-06", {{LedgerBook::rent(), huge, 0.0}, {LedgerBook::creditors(), 0.0, huge}});
     show_trial_balance();
-    QTreeView* tree = page->tb_table;
+    QTreeView* tree = page_ui().table("tb");
     const QAbstractItemModel* model = tree->model();
     const int right = Qt::AlignRight | Qt::AlignVCenter;
     const QModelIndex rent = find_index(model, "2000 - Rent");
@@ -238,14 +240,14 @@ TEST_F(ReportsPageTest, TrialBalanceFiguresAreRightAlignedAndWhole)
 TEST_F(ReportsPageTest, DeleteKeyChangesNothing)
 {
     show_trial_balance();
-    const int rows = page->tb_model->rowCount();
-    page->tb_table->setCurrentIndex(page->tb_model->index(0, 1));
+    const int rows = page_ui().model("tb")->rowCount();
+    page_ui().table("tb")->setCurrentIndex(page_ui().model("tb")->index(0, 1));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    EXPECT_TRUE(page->eventFilter(page->tb_table, &press));
-    QTest::keyClick(page->tb_table, Qt::Key_Delete);
-    EXPECT_EQ(page->tb_model->rowCount(), rows);
+    EXPECT_TRUE(page->eventFilter(page_ui().table("tb"), &press));
+    QTest::keyClick(page_ui().table("tb"), Qt::Key_Delete);
+    EXPECT_EQ(page_ui().model("tb")->rowCount(), rows);
     QKeyEvent other(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-    EXPECT_FALSE(page->eventFilter(page->tb_table, &other));
+    EXPECT_FALSE(page->eventFilter(page_ui().table("tb"), &other));
 }
 
 TEST_F(ReportsPageTest, DoubleClickOpensTheDrillDownOfAnAccountRowOnly)
@@ -260,7 +262,7 @@ TEST_F(ReportsPageTest, DoubleClickOpensTheDrillDownOfAnAccountRowOnly)
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, point);
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, point);
     };
-    QTreeView* tree = page->tb_table;
+    QTreeView* tree = page_ui().table("tb");
     double_click(tree, find_index(tree->model(), "CURRENT ASSETS"));
     double_click(tree, tree->model()->index(tree->model()->rowCount() - 1, 1));
     EXPECT_TRUE(page->drill_downs.isEmpty());
@@ -268,8 +270,8 @@ TEST_F(ReportsPageTest, DoubleClickOpensTheDrillDownOfAnAccountRowOnly)
     // The trial balance shows balances up to To: its drill-down starts from the balance before From.
     EXPECT_EQ(page->drill_downs, QStringList({"5500 | Trade Debtors | 2025-04-01 | 2026-03-31 | B/F"}));
 
-    page->tabs->setCurrentIndex(2);
-    QTreeView* pl = page->pl_table;
+    page_ui().tabs()->setCurrentIndex(2);
+    QTreeView* pl = page_ui().table("pl");
     double_click(pl, find_index(pl->model(), "Total Expenses"));
     double_click(pl, find_index(pl->model(), "INCOME"));
     EXPECT_EQ(page->drill_downs.size(), 1);
@@ -282,10 +284,10 @@ TEST_F(ReportsPageTest, TheGeneralLedgerOpensTheDrillDownFromAccountRowsOnly)
 {
     page->show();
     page->refresh_all();
-    QTreeView* tree = page->gl_table;
+    QTreeView* tree = page_ui().table("gl");
     const QAbstractItemModel* model = tree->model();
-    EXPECT_EQ(page->gl_balance_indicator->text(), QString("✓ Dr = Cr (Balanced)"));
-    EXPECT_EQ(page->gl_account_count_label->text(), QString("Accounts: 6"));
+    EXPECT_EQ(page_ui().balance_indicator("gl")->text(), QString("✓ Dr = Cr (Balanced)"));
+    EXPECT_EQ(page_ui().account_count_label("gl")->text(), QString("Accounts: 6"));
     QModelIndex rent;
     for (int row = 0; row < model->rowCount(); ++row)
         if (model->index(row, 2).data().toString() == "2000 - Rent")
@@ -319,9 +321,9 @@ TEST_F(ReportsPageTest, TheGeneralLedgerMakesAnAccountsRowsWhenItIsOpened)
                       {sales, LedgerBook::sales()});
     page->show();
     page->refresh_all();
-    QTreeView* tree = page->gl_table;
+    QTreeView* tree = page_ui().table("gl");
     const QAbstractItemModel* model = tree->model();
-    const std::vector<reports::ReportRow>& accounts = page->gl_model->tree().rows;
+    const std::vector<reports::ReportRow>& accounts = page_ui().model("gl")->tree().rows;
     int rent_row = -1;
     for (int row = 0; row < model->rowCount(); ++row)
         if (model->index(row, 2).data().toString() == "2000 - Rent")
@@ -348,14 +350,14 @@ TEST_F(ReportsPageTest, TheGeneralLedgerMakesAnAccountsRowsWhenItIsOpened)
     EXPECT_FALSE(made(creditors_row));
 
     // The search reads the rows of accounts never opened.
-    page->gl_search_input->setText("04/05/2025");
+    page_ui().search_input("gl")->setText("04/05/2025");
     EXPECT_TRUE(made(creditors_row));
     const QModelIndex creditors = model->index(creditors_row, 0);
     EXPECT_FALSE(tree->isRowHidden(creditors_row, QModelIndex()));
     EXPECT_EQ(model->index(0, 0, creditors).data().toString(), "04/05/2025");
     EXPECT_FALSE(tree->isRowHidden(0, creditors));
     EXPECT_TRUE(tree->isRowHidden(model->rowCount(creditors) - 1, creditors));
-    page->gl_search_input->clear();
+    page_ui().search_input("gl")->clear();
 
     QTest::mouseClick(button_with_text(page.get(), "▶ Expand All"), Qt::LeftButton);
     for (size_t row = 0; row + 1 < accounts.size(); ++row) {
@@ -372,49 +374,49 @@ TEST_F(ReportsPageTest, TheGeneralLedgerIsBuiltOncePerPeriodOptionAndStateOfTheB
     page->show();
     page->refresh_all();
     int builds = 0;
-    QObject::connect(page->gl_model, &QAbstractItemModel::modelReset, [&builds] { ++builds; });
-    const auto rows = [this] { return page->gl_model->rowCount(); };
+    QObject::connect(page_ui().model("gl"), &QAbstractItemModel::modelReset, [&builds] { ++builds; });
+    const auto rows = [this] { return page_ui().model("gl")->rowCount(); };
 
-    QTest::mouseClick(page->previous_year_btn, Qt::LeftButton);
+    QTest::mouseClick(page_ui().previous_year_btn(), Qt::LeftButton);
     EXPECT_EQ(period(), QString("01/04/2024-31/03/2025"));
     EXPECT_EQ(builds, 1);
-    QTest::mouseClick(page->next_year_btn, Qt::LeftButton);
+    QTest::mouseClick(page_ui().next_year_btn(), Qt::LeftButton);
     EXPECT_EQ(builds, 2);
     const int shown = rows();
     ASSERT_GT(shown, 1);
 
     // Opened and searched, then shown again: every row, all closed, no build.
-    page->gl_table->expand(page->gl_model->index(0, 0));
-    page->gl_search_input->setText("Rent");
-    EXPECT_NE(page->gl_account_count_label->text(), QString("Accounts: %1").arg(shown - 1));
-    page->tabs->setCurrentIndex(1);
-    page->tabs->setCurrentIndex(0);
-    QTest::mouseClick(page->refresh_btn, Qt::LeftButton);
+    page_ui().table("gl")->expand(page_ui().model("gl")->index(0, 0));
+    page_ui().search_input("gl")->setText("Rent");
+    EXPECT_NE(page_ui().account_count_label("gl")->text(), QString("Accounts: %1").arg(shown - 1));
+    page_ui().tabs()->setCurrentIndex(1);
+    page_ui().tabs()->setCurrentIndex(0);
+    QTest::mouseClick(page_ui().refresh_btn(), Qt::LeftButton);
     EXPECT_EQ(builds, 2);
-    EXPECT_EQ(page->gl_account_count_label->text(), QString("Accounts: %1").arg(shown - 1));
+    EXPECT_EQ(page_ui().account_count_label("gl")->text(), QString("Accounts: %1").arg(shown - 1));
     for (int row = 0; row < shown; ++row) {
-        EXPECT_FALSE(page->gl_table->isRowHidden(row, QModelIndex())) << row;
-        EXPECT_FALSE(page->gl_table->isExpanded(page->gl_model->index(row, 0))) << row;
+        EXPECT_FALSE(page_ui().table("gl")->isRowHidden(row, QModelIndex())) << row;
+        EXPECT_FALSE(page_ui().table("gl")->isExpanded(page_ui().model("gl")->index(row, 0))) << row;
     }
 
     // The option, then the books, move: each builds it again.
-    QTest::mouseClick(page->period_balances_checkbox, Qt::LeftButton);
+    QTest::mouseClick(page_ui().period_balances_checkbox(), Qt::LeftButton);
     EXPECT_EQ(builds, 3);
     book.add_journal("2025-05-06", {{LedgerBook::rent(), 50.0, 0.0}, {LedgerBook::creditors(), 0.0, 50.0}});
-    QTest::mouseClick(page->refresh_btn, Qt::LeftButton);
+    QTest::mouseClick(page_ui().refresh_btn(), Qt::LeftButton);
     EXPECT_EQ(builds, 4);
 }
 
 TEST_F(ReportsPageTest, PeriodBalancesOnlyLeavesTheProfitAndLossAlone)
 {
     page->show();
-    page->tabs->setCurrentIndex(2);
-    const QModelIndex before = find_index(page->pl_table->model(), "Profit / (Loss) After Tax");
+    page_ui().tabs()->setCurrentIndex(2);
+    const QModelIndex before = find_index(page_ui().table("pl")->model(), "Profit / (Loss) After Tax");
     const QString profit = before.sibling(before.row(), 3).data().toString();
     EXPECT_EQ(profit, QString("£480.00"));
-    QTest::mouseClick(page->period_balances_checkbox, Qt::LeftButton);
-    EXPECT_TRUE(page->period_balances_only);
-    const QModelIndex after = find_index(page->pl_table->model(), "Profit / (Loss) After Tax");
+    QTest::mouseClick(page_ui().period_balances_checkbox(), Qt::LeftButton);
+    EXPECT_TRUE(page_ui().period_balances_only());
+    const QModelIndex after = find_index(page_ui().table("pl")->model(), "Profit / (Loss) After Tax");
     EXPECT_EQ(after.sibling(after.row(), 3).data().toString(), profit);
 }
 
@@ -428,7 +430,7 @@ TEST(ReportsPageFirstOpen, BuildsTheGeneralLedgerOnce)
     auto* page = window.pages.get<ReportsPage>(QStringLiteral("reports"));
     ASSERT_TRUE(page);
     int builds = 0;
-    QObject::connect(page->gl_model, &QAbstractItemModel::modelReset, [&builds] { ++builds; });
+    QObject::connect(testing_support::ReportsPageDriver(*page).model("gl"), &QAbstractItemModel::modelReset, [&builds] { ++builds; });
     window.show_page(QStringLiteral("reports"));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -442,19 +444,20 @@ TEST(DrillDownDialog, ShowsTheAccountsLinesWithARunningBalance)
     book.add_journal("2025-02-10", {{LedgerBook::current_account(), 750.0, 0.0}, {LedgerBook::debtors(), 0.0, 750.0}},
                      "RCP-RCP-00001");
     DrillDownDialog dialog("5500", "Trade Debtors", "2025-01-01", "2025-12-31", book.db());
+    const testing_support::DrillDownDialogDriver shown(dialog);
     EXPECT_EQ(dialog.windowTitle(), QString("Drill Down - 5500 - Trade Debtors"));
-    EXPECT_EQ(dialog.heading_label->text(), QString("Account: 5500 - Trade Debtors"));
-    EXPECT_EQ(dialog.period_label->text(), QString("Period: 01/01/2025 to 31/12/2025"));
-    ASSERT_EQ(dialog.model->rowCount(), 2);
+    EXPECT_EQ(shown.heading_label()->text(), QString("Account: 5500 - Trade Debtors"));
+    EXPECT_EQ(shown.period_label()->text(), QString("Period: 01/01/2025 to 31/12/2025"));
+    ASSERT_EQ(shown.model()->rowCount(), 2);
     QStringList last;
     for (int column = 0; column < 6; ++column)
-        last << dialog.model->index(1, column).data().toString();
+        last << shown.model()->index(1, column).data().toString();
     EXPECT_EQ(last, QStringList({"10/02/2025", "RCP-RCP-00001", "", "£0.00", "£750.00", "-£150.00"}));
-    EXPECT_EQ(dialog.model->index(1, 5).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(220, 53, 69));
-    EXPECT_FALSE(dialog.model->index(0, 5).data(Qt::ForegroundRole).isValid());
+    EXPECT_EQ(shown.model()->index(1, 5).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(220, 53, 69));
+    EXPECT_FALSE(shown.model()->index(0, 5).data(Qt::ForegroundRole).isValid());
 
     DrillDownDialog odd("5500", "Trade Debtors", "01/01/2025", "2025-12-31", book.db());
-    EXPECT_EQ(odd.period_label->text(), QString("Period: 01/01/2025 to 2025-12-31"));
+    EXPECT_EQ(testing_support::DrillDownDialogDriver(odd).period_label()->text(), QString("Period: 01/01/2025 to 2025-12-31"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "services/reports/system_verification.h"
 #include "windows/main_window.h"
 #include "windows/reports/reports_page.h"
+#include "support/reports_page_driver.h"
 
 #include "support/database_dump.h"
 #include "support/purchase_book.h"
@@ -140,8 +141,8 @@ TEST_F(VerificationTest, AReceiptWithoutItsJournalIsCountedAndWrittenAgain)
 
     const reports::RepairOutcome outcome = reports::write_missing_receipt_payment_journals(book.db());
     EXPECT_EQ(outcome.done, 2);
-    EXPECT_EQ(outcome.message.title, "Fix Complete");
-    EXPECT_EQ(outcome.message.text, "Fixed Missing Journal Entries:\n\n✓ Fixed 2 receipt(s)\n✓ Fixed 0 payment(s)\n\n"
+    EXPECT_EQ(outcome.title, "Fix Complete");
+    EXPECT_EQ(outcome.message, "Fixed Missing Journal Entries:\n\n✓ Fixed 2 receipt(s)\n✓ Fixed 0 payment(s)\n\n"
                                     "Please run 'Verify System' again to confirm the balance.");
     const Records journal = book.db().query("SELECT entry_date, description FROM journal_entries "
                                             "WHERE reference = 'RCP-RCP-00001'");
@@ -227,7 +228,7 @@ TEST_F(VerificationTest, ItemsTheRepairCannotWriteAreListedAndTheRestIsWritten)
     EXPECT_EQ(outcome.errors[0], "Payment PAY-00001: dated in a closed period");
     EXPECT_EQ(outcome.errors[1], "Payment PAY-00002: No bank account CoA code");
     EXPECT_TRUE(outcome.errors[2].startsWith("Payment PAY-00003: ") && outcome.errors[2].contains("disk full"));
-    EXPECT_TRUE(outcome.message.text.contains("\n\nErrors:\n  • Payment PAY-00001: dated in a closed period\n"));
+    EXPECT_TRUE(outcome.message.contains("\n\nErrors:\n  • Payment PAY-00001: dated in a closed period\n"));
     EXPECT_EQ(book.db().query("SELECT COUNT(*) AS n FROM journal_entries WHERE reference LIKE 'PAY-PAY-%'")
                   .first().value("n").toInt(), 1);
     EXPECT_EQ(book.db().query("SELECT COUNT(*) AS n FROM journal_entry_lines l WHERE NOT EXISTS "
@@ -249,8 +250,8 @@ TEST_F(VerificationTest, WithoutDebtorsOrCreditorsNothingIsWritten)
 
     const reports::RepairOutcome outcome = reports::write_missing_receipt_payment_journals(book.db());
 
-    EXPECT_EQ(outcome.message.kind, UserInteraction::MessageKind::Warning);
-    EXPECT_EQ(outcome.message.text, "Could not find Trade Debtors or Trade Creditors account codes.");
+    EXPECT_EQ(outcome.kind, UserInteraction::MessageKind::Warning);
+    EXPECT_EQ(outcome.message, "Could not find Trade Debtors or Trade Creditors account codes.");
     EXPECT_EQ(testing_support::dump_database(book.db()), before);
 }
 
@@ -319,7 +320,7 @@ TEST_F(VerificationTest, OnlyTransfersWhoseBankLinesAreGoneAreOrphaned)
                     .contains("   ✗ Orphan interbank journals: 1 (use Fix Orphan Interbank Journals)"));
 
     const reports::RepairOutcome outcome = reports::delete_orphan_interbank_journals(book.db(), found);
-    EXPECT_EQ(outcome.message.text, "Deleted 1 orphan interbank journal(s). Run Verify System and refresh the Balance Sheet.");
+    EXPECT_EQ(outcome.message, "Deleted 1 orphan interbank journal(s). Run Verify System and refresh the Balance Sheet.");
     EXPECT_EQ(book.count("journal_entries"), 2);
     EXPECT_EQ(book.db().query("SELECT COUNT(*) AS n FROM journal_entry_lines WHERE journal_entry_id = ?", {orphan})
                   .first().value("n").toInt(), 0);
@@ -351,8 +352,8 @@ TEST_F(VerificationTest, MissingNominalCodesGoToTransfersOrSuspenseOutsideTheClo
 
     const reports::RepairOutcome outcome = reports::fix_missing_bank_nominal_codes(book.db());
 
-    EXPECT_EQ(outcome.message.title, "Fixed");
-    EXPECT_TRUE(outcome.message.text.endsWith("\n\n1 dated in a closed period left unchanged."));
+    EXPECT_EQ(outcome.title, "Fixed");
+    EXPECT_TRUE(outcome.message.endsWith("\n\n1 dated in a closed period left unchanged."));
     const auto nominal = [&](qint64 id) {
         return book.db().query("SELECT nominal_code FROM bank_transactions WHERE id = ?", {id}).first().value("nominal_code");
     };
@@ -380,9 +381,9 @@ TEST_F(VerificationTest, AFailingRepairKeepsNothingOfWhatItWrote)
 
     const reports::RepairOutcome outcome = reports::fix_missing_bank_nominal_codes(book.db());
 
-    EXPECT_EQ(outcome.message.kind, UserInteraction::MessageKind::Critical);
-    EXPECT_TRUE(outcome.message.text.startsWith("Failed to fix missing nominals:\n"));
-    EXPECT_TRUE(outcome.message.text.contains("disk full"));
+    EXPECT_EQ(outcome.kind, UserInteraction::MessageKind::Critical);
+    EXPECT_TRUE(outcome.message.startsWith("Failed to fix missing nominals:\n"));
+    EXPECT_TRUE(outcome.message.contains("disk full"));
     EXPECT_EQ(testing_support::dump_database(book.db()), before);
 }
 
@@ -418,10 +419,10 @@ TEST_F(VerificationTest, OnlyASecondLineOfAReceiptCountedBesideItsJournalIsDelet
                                                  "line of its receipt in that bank"))
         << found.refused.first().toStdString();
     const reports::RepairOutcome outcome = reports::delete_double_counted_bank_lines(book.db(), found);
-    EXPECT_TRUE(outcome.message.text.startsWith("Removed Duplicate Bank Transactions:\n\n✓ Deleted 1 transaction(s)"
+    EXPECT_TRUE(outcome.message.startsWith("Removed Duplicate Bank Transactions:\n\n✓ Deleted 1 transaction(s)"
                                                 "\n\nLeft alone:\n  • Receipt RCP-00003"))
-        << outcome.message.text.toStdString();
-    EXPECT_TRUE(outcome.message.text.endsWith("\n\nPlease run 'Verify System' again to confirm the balance."));
+        << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.message.endsWith("\n\nPlease run 'Verify System' again to confirm the balance."));
     EXPECT_EQ(book.count("bank_transactions"), 3);
     for (const qint64 kept : {bulk, only})
         EXPECT_EQ(book.db().query("SELECT COUNT(*) AS n FROM bank_transactions WHERE id = ?", {kept}).first().value("n").toInt(), 1);
@@ -460,8 +461,8 @@ protected:
         VerificationTest::SetUp();
         app_clock::set_now_function([] { return QDateTime(QDate(2025, 6, 15), QTime(9, 0)); });
         page = std::make_unique<ReportsPage>(book.shared(), nullptr);
-        page->from_date->setDate(QDate(2025, 1, 1));
-        page->to_date->setDate(QDate(2025, 12, 31));
+        page_ui().from_date()->setDate(QDate(2025, 1, 1));
+        page_ui().to_date()->setDate(QDate(2025, 12, 31));
     }
     void TearDown() override
     {
@@ -469,6 +470,7 @@ protected:
         app_clock::set_now_function({});
     }
     std::unique_ptr<ReportsPage> page;
+    testing_support::ReportsPageDriver page_ui() const { return testing_support::ReportsPageDriver(*page); }
 };
 
 TEST_F(VerificationPageTest, TheReportBoxHasTheRepairButtonsAndRunsThePressedOne)
@@ -476,7 +478,7 @@ TEST_F(VerificationPageTest, TheReportBoxHasTheRepairButtonsAndRunsThePressedOne
     {
         ScriptedUserInteraction ui;
         ui.close_choice();
-        page->verify_btn->click();
+        page_ui().verify_btn()->click();
         const auto choices = ui.calls_of(Kind::Choice);
         ASSERT_EQ(choices.size(), 1);
         EXPECT_EQ(choices.first().title, "System Verification Report");

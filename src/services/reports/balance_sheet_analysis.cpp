@@ -144,14 +144,10 @@ QString balance_sheet_analysis_heading(const BalanceSheetAnalysis& analysis, con
     return QStringLiteral("Out of Balance: ") + format_money(std::fabs(shown.difference), analysis.symbol);
 }
 
-QString balance_sheet_analysis_text(const BalanceSheetAnalysis& analysis, const BalanceSheetShown& shown)
-{
-    TextBuilder out(analysis.symbol);
-    out.line();
-    out.banner(QStringLiteral("EXACT BALANCE SHEET CALCULATION"));
-    out.line();
-    out.line(QStringLiteral("Date: ") + shown.to);
+namespace {
 
+void write_totals(TextBuilder& out, const BalanceSheetAnalysis& analysis, const BalanceSheetShown& shown)
+{
     out.line();
     out.line(QStringLiteral("CALCULATED FROM INDIVIDUAL ACCOUNTS:"));
     out.line(kSingleRule);
@@ -172,7 +168,10 @@ QString balance_sheet_analysis_text(const BalanceSheetAnalysis& analysis, const 
     out.label(QStringLiteral("Report Equity Total:"), shown.equity);
     out.label(QStringLiteral("Report Net Assets:"), shown.net_assets);
     out.label(QStringLiteral("Report Difference:"), shown.difference);
+}
 
+void write_discrepancies(TextBuilder& out, const BalanceSheetAnalysis& analysis, const BalanceSheetShown& shown)
+{
     out.line();
     out.line(QStringLiteral("DISCREPANCIES:"));
     out.line(kSingleRule);
@@ -192,41 +191,50 @@ QString balance_sheet_analysis_text(const BalanceSheetAnalysis& analysis, const 
         std::fabs(round_money(shown.liabilities - analysis.liabilities)) < 0.01 &&
         std::fabs(round_money(shown.equity - analysis.equity)) < 0.01)
         out.line(QStringLiteral("No discrepancies found between report totals and calculated totals."));
+}
 
+// One class's accounts on their own side (assets debit-positive, the others credit-positive)
+// with the computed figures it adds, and their sum.
+double write_account_block(TextBuilder& out, const QString& title, const std::vector<ClassifiedAccount>& accounts,
+                           double sign, const QVector<std::pair<QString, double>>& computed,
+                           const QString& total_title)
+{
+    out.line(title);
+    out.line(kSingleRule);
+    double sum = 0.0;
+    for (const ClassifiedAccount& account : accounts) {
+        out.account(account.code, account.name, sign * account.balance);
+        sum += sign * account.balance;
+    }
+    for (const auto& [label, figure] : computed) {
+        if (is_nothing(figure))
+            continue;
+        out.account(label.left(4), label.mid(5), figure);
+        sum += figure;
+    }
+    out.total(total_title, sum);
+    return sum;
+}
+
+// The accounts with a balance, class by class, and whether their sums agree; equity adds
+// retained earnings and the report's result.
+void write_accounts(TextBuilder& out, const BalanceSheetAnalysis& analysis, const BalanceSheetShown& shown)
+{
     out.line();
     out.banner(QStringLiteral("ACCOUNTS WITH NON-ZERO BALANCES:"));
     out.line();
-    // Each class's accounts on their own side (assets debit-positive, the others credit-positive)
-    // and their sum; equity adds retained earnings and the report's result.
-    const auto block = [&](const QString& title, const std::vector<ClassifiedAccount>& accounts, double sign,
-                           const QVector<std::pair<QString, double>>& computed, const QString& total_title) {
-        out.line(title);
-        out.line(kSingleRule);
-        double sum = 0.0;
-        for (const ClassifiedAccount& account : accounts) {
-            out.account(account.code, account.name, sign * account.balance);
-            sum += sign * account.balance;
-        }
-        for (const auto& [label, figure] : computed) {
-            if (is_nothing(figure))
-                continue;
-            out.account(label.left(4), label.mid(5), figure);
-            sum += figure;
-        }
-        out.total(total_title, sum);
-        return sum;
-    };
-    const double asset_sum =
-        block(QStringLiteral("ASSET ACCOUNTS:"), analysis.asset_accounts, 1.0, {}, QStringLiteral("TOTAL ASSETS"));
+    const double asset_sum = write_account_block(out, QStringLiteral("ASSET ACCOUNTS:"), analysis.asset_accounts, 1.0,
+                                                 {}, QStringLiteral("TOTAL ASSETS"));
     out.line();
-    const double liability_sum = block(QStringLiteral("LIABILITY ACCOUNTS:"), analysis.liability_accounts, -1.0, {},
-                                       QStringLiteral("TOTAL LIABILITIES"));
+    const double liability_sum = write_account_block(out, QStringLiteral("LIABILITY ACCOUNTS:"),
+                                                     analysis.liability_accounts, -1.0, {},
+                                                     QStringLiteral("TOTAL LIABILITIES"));
     out.line();
     const double equity_sum =
-        block(QStringLiteral("EQUITY ACCOUNTS:"), analysis.equity_accounts, -1.0,
-              {{QStringLiteral("7001 Retained Earnings"), analysis.retained_earnings},
-               {QStringLiteral("7002 Current Year Profit / (Loss)"), shown.current_year_result}},
-              QStringLiteral("TOTAL EQUITY"));
+        write_account_block(out, QStringLiteral("EQUITY ACCOUNTS:"), analysis.equity_accounts, -1.0,
+                            {{QStringLiteral("7001 Retained Earnings"), analysis.retained_earnings},
+                             {QStringLiteral("7002 Current Year Profit / (Loss)"), shown.current_year_result}},
+                            QStringLiteral("TOTAL EQUITY"));
 
     out.line();
     out.banner(QStringLiteral("VERIFICATION:"));
@@ -236,31 +244,48 @@ QString balance_sheet_analysis_text(const BalanceSheetAnalysis& analysis, const 
     out.line(kSingleRule);
     out.label(QStringLiteral("DIFFERENCE:"), round_money(asset_sum - liability_sum - equity_sum));
     out.line();
+}
 
-    if (analysis.investigated) {
+void write_investigation(TextBuilder& out, const BalanceSheetAnalysis& analysis)
+{
+    out.line();
+    out.banner(QStringLiteral("INVESTIGATING DIFFERENCE:"));
+    out.line();
+    out.line(QStringLiteral("Checking for unposted transactions or missing journal entries..."));
+    if (analysis.receipts_without_journal > 0) {
         out.line();
-        out.banner(QStringLiteral("INVESTIGATING DIFFERENCE:"));
-        out.line();
-        out.line(QStringLiteral("Checking for unposted transactions or missing journal entries..."));
-        if (analysis.receipts_without_journal > 0) {
-            out.line();
-            out.line(QStringLiteral("⚠️ Found %1 receipt(s) without journal entries!").arg(analysis.receipts_without_journal));
-        }
-        if (analysis.payments_without_journal > 0) {
-            out.line();
-            out.line(QStringLiteral("⚠️ Found %1 payment(s) without journal entries!").arg(analysis.payments_without_journal));
-        }
-        if (!analysis.unbalanced_journals.isEmpty()) {
-            out.line();
-            out.line(QStringLiteral("⚠️ Found %1 unbalanced journal entry/entries:").arg(analysis.unbalanced_journals.size()));
-            for (const UnbalancedJournal& journal : analysis.unbalanced_journals) {
-                out.line(QStringLiteral("   • ") + journal.reference + QStringLiteral(" (") + journal.date +
-                         QStringLiteral("): Dr=") + format_amount(round_money(journal.debit)) + QStringLiteral(", Cr=") +
-                         format_amount(round_money(journal.credit)) + QStringLiteral(", Diff=") +
-                         format_amount(round_money(std::fabs(journal.debit - journal.credit))));
-            }
-        }
+        out.line(QStringLiteral("⚠️ Found %1 receipt(s) without journal entries!").arg(analysis.receipts_without_journal));
     }
+    if (analysis.payments_without_journal > 0) {
+        out.line();
+        out.line(QStringLiteral("⚠️ Found %1 payment(s) without journal entries!").arg(analysis.payments_without_journal));
+    }
+    if (analysis.unbalanced_journals.isEmpty())
+        return;
+    out.line();
+    out.line(QStringLiteral("⚠️ Found %1 unbalanced journal entry/entries:").arg(analysis.unbalanced_journals.size()));
+    for (const UnbalancedJournal& journal : analysis.unbalanced_journals) {
+        out.line(QStringLiteral("   • ") + journal.reference + QStringLiteral(" (") + journal.date +
+                 QStringLiteral("): Dr=") + format_amount(round_money(journal.debit)) + QStringLiteral(", Cr=") +
+                 format_amount(round_money(journal.credit)) + QStringLiteral(", Diff=") +
+                 format_amount(round_money(std::fabs(journal.debit - journal.credit))));
+    }
+}
+
+}  // namespace
+
+QString balance_sheet_analysis_text(const BalanceSheetAnalysis& analysis, const BalanceSheetShown& shown)
+{
+    TextBuilder out(analysis.symbol);
+    out.line();
+    out.banner(QStringLiteral("EXACT BALANCE SHEET CALCULATION"));
+    out.line();
+    out.line(QStringLiteral("Date: ") + shown.to);
+    write_totals(out, analysis, shown);
+    write_discrepancies(out, analysis, shown);
+    write_accounts(out, analysis, shown);
+    if (analysis.investigated)
+        write_investigation(out, analysis);
     return out.text();
 }
 

@@ -214,6 +214,210 @@ std::vector<ReportRow> account_rows(const PeriodLines& ledger, std::pair<size_t,
     return rows;
 }
 
+// The cumulative balances by trimmed code of the day before From and of To.
+struct EdgeBalances {
+    QHash<QString, double> brought_forward;
+    QHash<QString, double> at_to;
+};
+
+// How the latest closing bears on the period. One that does not read as a date makes the
+// period take every journal and the B/F none of them.
+struct ClosingRule {
+    bool from_after_closing = false;
+    bool to_after_closing = false;
+    bool period_without_closing = false;
+};
+
+ClosingRule closing_rule(DatabaseService& db, const QString& from, const QString& to)
+{
+    QString closing;
+    if (const std::optional<QDate> latest = parse_date_string(load_latest_closing(db).date))
+        closing = latest->toString(QStringLiteral("yyyy-MM-dd"));
+    ClosingRule rule;
+    rule.from_after_closing = !closing.isEmpty() && from > closing;
+    rule.to_after_closing = !closing.isEmpty() && to > closing;
+    rule.period_without_closing = !closing.isEmpty() && from <= closing;
+    return rule;
+}
+
+// Takes the scan's two trial balances out of it.
+EdgeBalances take_edge_balances(CompactPostings& scanned)
+{
+    EdgeBalances edges;
+    for (auto entry = scanned.trial_balances[0].cbegin(); entry != scanned.trial_balances[0].cend(); ++entry)
+        edges.brought_forward[entry.key()] += entry.value().balance();
+    for (auto entry = scanned.trial_balances[1].cbegin(); entry != scanned.trial_balances[1].cend(); ++entry)
+        edges.at_to[entry.key()] += entry.value().balance();
+    scanned.trial_balances.clear();
+    return edges;
+}
+
+// The program's closing journals, which the engine never counts: after a closing the accounts
+// it cleared start from zero and retained earnings carry the result.
+void add_closing_journals(DatabaseService& db, const QString& from, const QString& to, const ClosingRule& rule,
+                          EdgeBalances& edges)
+{
+    if (!rule.from_after_closing && !rule.to_after_closing)
+        return;
+    db.query_each(QStringLiteral("SELECT e.entry_date, l.account_code, IFNULL(l.debit, 0) - IFNULL(l.credit, 0) "
+                                 "FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
+                                 "WHERE e.reference = 'YEAR-END-CLOSING' AND COALESCE(e.is_year_end, 0) <> 0"),
+                  {}, [&](const RowView& row) {
+                      const QString date = row.text(0);
+                      const QString code = row.text(1).trimmed();
+                      if (rule.from_after_closing && date < from)
+                          edges.brought_forward[code] += row.real(2);
+                      if (rule.to_after_closing && date <= to)
+                          edges.at_to[code] += row.real(2);
+                  });
+}
+
+// Codes that differ only in blanks are one account; each distinct trimmed code is numbered.
+struct AccountNumbers {
+    QHash<QString, int> of_code;
+    std::vector<int> of_scanned_code;  // by the scan's account index
+};
+
+AccountNumbers number_accounts(const CompactPostings& scanned)
+{
+    AccountNumbers numbers;
+    numbers.of_scanned_code.resize(scanned.account_codes.size());
+    for (size_t i = 0; i < scanned.account_codes.size(); ++i) {
+        const QString code = scanned.account_codes[i].trimmed();
+        auto found = numbers.of_code.constFind(code);
+        if (found == numbers.of_code.constEnd())
+            found = numbers.of_code.insert(code, numbers.of_code.size());
+        numbers.of_scanned_code[i] = found.value();
+    }
+    return numbers;
+}
+
+// The days sort as their stored texts; each is shown once. Gives the scan's day keys their
+// place in `shown_days`.
+QHash<int, int> number_days(const CompactPostings& scanned, std::vector<QString>& shown_days)
+{
+    std::vector<int> day_keys;
+    day_keys.reserve(static_cast<size_t>(scanned.day_text.size()));
+    for (auto day = scanned.day_text.cbegin(); day != scanned.day_text.cend(); ++day)
+        day_keys.push_back(day.key());
+    std::sort(day_keys.begin(), day_keys.end(), [&scanned](int a, int b) {
+        return scanned.day_text.value(a) < scanned.day_text.value(b);
+    });
+    QHash<int, int> day_of_key;
+    for (size_t i = 0; i < day_keys.size(); ++i) {
+        day_of_key.insert(day_keys[i], static_cast<int>(i));
+        shown_days.push_back(ledger_date_text(scanned.day_text.value(day_keys[i])));
+    }
+    return day_of_key;
+}
+
+// The scan's postings as lines, by account, date and source (within a day the nominal sides,
+// the bank sides, then the journal lines), then in the engine's order: journals and their
+// lines by id, bank lines by id. Each account's lines are then a run. Empties the scan's list.
+std::vector<Line> sorted_lines(CompactPostings& scanned, const AccountNumbers& accounts,
+                               const QHash<int, int>& day_of_key)
+{
+    std::vector<Line> lines;
+    lines.reserve(scanned.postings.size());
+    int last_key = 0;
+    int last_day = -1;
+    for (const CompactPosting& posting : scanned.postings) {
+        Line line;
+        line.account = accounts.of_scanned_code[static_cast<size_t>(posting.account)];
+        if (last_day < 0 || posting.day != last_key) {
+            last_key = posting.day;
+            last_day = day_of_key.value(posting.day);
+        }
+        line.day = last_day;
+        line.source = posting.source;
+        line.order = (quint64(line.account) << 32) | (quint64(line.day) << 2) | quint64(posting.source);
+        line.source_id = posting.source_id;
+        line.line_id = posting.line_id;
+        line.debit = posting.debit;
+        line.credit = posting.credit;
+        lines.push_back(line);
+    }
+    scanned.postings.clear();
+    scanned.postings.shrink_to_fit();
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        if (a.order != b.order)
+            return a.order < b.order;
+        if (a.source_id != b.source_id)
+            return a.source_id < b.source_id;
+        return a.line_id < b.line_id;
+    });
+    return lines;
+}
+
+// Each account's run in `lines`: [first, end).
+std::vector<std::pair<size_t, size_t>> account_runs(const std::vector<Line>& lines, int accounts)
+{
+    std::vector<std::pair<size_t, size_t>> runs(static_cast<size_t>(accounts), {0, 0});
+    for (size_t i = 0; i < lines.size();) {
+        const int account = lines[i].account;
+        size_t end = i;
+        while (end < lines.size() && lines[end].account == account)
+            ++end;
+        runs[static_cast<size_t>(account)] = {i, end};
+        i = end;
+    }
+    return runs;
+}
+
+// What every account row of one build shares.
+struct LedgerBuild {
+    std::shared_ptr<const PeriodLines> ledger;
+    QString from;
+    QString to;
+    QString symbol;
+};
+
+// An account's row with its period's debits, credits and closing balance; its own rows are
+// made when first asked for.
+ReportRow ledger_account_row(const LedgerBuild& build, const QString& code, const QString& name,
+                             std::optional<double> brought_forward, std::pair<size_t, size_t> run, double& debit,
+                             double& credit, double& running)
+{
+    ReportRow account = make_row(ReportRow::Kind::Account, kCount);
+    account.code = code;
+    running = brought_forward.value_or(0.0);
+    debit = 0.0;
+    credit = 0.0;
+    for (size_t index = run.first; index < run.second; ++index) {
+        const Line& line = build.ledger->lines[index];
+        running += line.debit - line.credit;
+        debit += line.debit;
+        credit += line.credit;
+    }
+    const bool has_total = debit > 0 || credit > 0;
+    account.deferred_count =
+        (brought_forward ? 1 : 0) + static_cast<int>(run.second - run.first) + (has_total ? 1 : 0) + 1;
+    account.make_children = [build, run, brought_forward]() {
+        return account_rows(*build.ledger, run, brought_forward, build.from, build.to, build.symbol);
+    };
+    account.cells[kDescription].text = code + QStringLiteral(" - ") + name;
+    account.cells[kDescription].bold = true;
+    account.cells[kDescription].foreground = kHeaderBlue;
+    account.cells[kDebit] = amount_cell(debit, build.symbol, true);
+    account.cells[kCredit] = amount_cell(credit, build.symbol, true);
+    account.cells[kBalance] = balance(running, build.symbol, true);
+    return account;
+}
+
+ReportRow grand_total_row(double debit, double credit, double running, const QString& symbol)
+{
+    ReportRow grand = make_row(ReportRow::Kind::Total, kCount);
+    grand.cells[kDescription].text = QStringLiteral("GRAND TOTAL");
+    grand.cells[kDebit] = amount_cell(debit, symbol, true);
+    grand.cells[kCredit] = amount_cell(credit, symbol, true);
+    grand.cells[kBalance] = balance(running, symbol, true);
+    for (const int column : {kDescription, kDebit, kCredit, kBalance}) {
+        grand.cells[static_cast<size_t>(column)].bold = true;
+        grand.cells[static_cast<size_t>(column)].background = QColor(230, 230, 230);
+    }
+    return grand;
+}
+
 }  // namespace
 
 QString ledger_date_text(const QString& stored)
@@ -266,180 +470,55 @@ GeneralLedgerReport build_general_ledger(const std::shared_ptr<DatabaseService>&
     DatabaseService& db = *database;
     GeneralLedgerReport report;
     const QString symbol = home_report_symbol(db);
-
-    // The latest closing decides whether the closing journals count; one that does not read as
-    // a date makes the period take every journal and the B/F none of them.
-    QString closing;
-    if (const std::optional<QDate> latest = parse_date_string(load_latest_closing(db).date))
-        closing = latest->toString(QStringLiteral("yyyy-MM-dd"));
-    const bool from_after_closing = !closing.isEmpty() && from > closing;
-    const bool to_after_closing = !closing.isEmpty() && to > closing;
-    const bool period_without_closing = !closing.isEmpty() && from <= closing;
+    const ClosingRule closing = closing_rule(db, from, to);
 
     // One pass: the period's postings as numbers, beside the cumulative trial balances of the
     // day before From and of To.
     LedgerEngine engine(db);
     const QString day_before = QDate::fromString(from, QStringLiteral("yyyy-MM-dd")).addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
-    CompactPostings scanned = engine.get_compact_postings(
-        {from, to, true, period_without_closing}, {{QString(), day_before, false, false}, {QString(), to, false, false}});
-    QHash<QString, double> brought_forward;
-    QHash<QString, double> at_to;
-    for (auto entry = scanned.trial_balances[0].cbegin(); entry != scanned.trial_balances[0].cend(); ++entry)
-        brought_forward[entry.key()] += entry.value().balance();
-    for (auto entry = scanned.trial_balances[1].cbegin(); entry != scanned.trial_balances[1].cend(); ++entry)
-        at_to[entry.key()] += entry.value().balance();
-    scanned.trial_balances.clear();
-    // The program's closing journals, which the engine never counts: after a closing the accounts
-    // it cleared start from zero and retained earnings carry the result.
-    if (from_after_closing || to_after_closing) {
-        db.query_each(QStringLiteral("SELECT e.entry_date, l.account_code, IFNULL(l.debit, 0) - IFNULL(l.credit, 0) "
-                                     "FROM journal_entries e JOIN journal_entry_lines l ON l.journal_entry_id = e.id "
-                                     "WHERE e.reference = 'YEAR-END-CLOSING' AND COALESCE(e.is_year_end, 0) <> 0"),
-                      {}, [&](const RowView& row) {
-                          const QString date = row.text(0);
-                          const QString code = row.text(1).trimmed();
-                          if (from_after_closing && date < from)
-                              brought_forward[code] += row.real(2);
-                          if (to_after_closing && date <= to)
-                              at_to[code] += row.real(2);
-                      });
-    }
+    CompactPostings scanned = engine.get_compact_postings({from, to, true, closing.period_without_closing},
+                                                          {{QString(), day_before, false, false}, {QString(), to, false, false}});
+    EdgeBalances edges = take_edge_balances(scanned);
+    add_closing_journals(db, from, to, closing, edges);
 
-    // Codes that differ only in blanks are one account; each distinct trimmed code is numbered.
-    QHash<QString, int> account_numbers;
-    std::vector<int> account_of_code(scanned.account_codes.size());
-    for (size_t i = 0; i < scanned.account_codes.size(); ++i) {
-        const QString code = scanned.account_codes[i].trimmed();
-        auto found = account_numbers.constFind(code);
-        if (found == account_numbers.constEnd())
-            found = account_numbers.insert(code, account_numbers.size());
-        account_of_code[i] = found.value();
-    }
-    // The days sort as their stored texts; each is shown once.
-    std::vector<int> day_keys;
-    day_keys.reserve(static_cast<size_t>(scanned.day_text.size()));
-    for (auto day = scanned.day_text.cbegin(); day != scanned.day_text.cend(); ++day)
-        day_keys.push_back(day.key());
-    std::sort(day_keys.begin(), day_keys.end(), [&scanned](int a, int b) {
-        return scanned.day_text.value(a) < scanned.day_text.value(b);
-    });
-    QHash<int, int> day_of_key;
+    const AccountNumbers accounts = number_accounts(scanned);
     const auto ledger = std::make_shared<PeriodLines>();
     ledger->db = database;
-    for (size_t i = 0; i < day_keys.size(); ++i) {
-        day_of_key.insert(day_keys[i], static_cast<int>(i));
-        ledger->shown_days.push_back(ledger_date_text(scanned.day_text.value(day_keys[i])));
-    }
-
-    // By account, date and source (within a day the nominal sides, the bank sides, then the
-    // journal lines), then in the engine's order: journals and their lines by id, bank lines by
-    // id. Each account's lines are then a run.
-    std::vector<Line>& lines = ledger->lines;
-    lines.reserve(scanned.postings.size());
-    int last_key = 0;
-    int last_day = -1;
-    for (const CompactPosting& posting : scanned.postings) {
-        Line line;
-        line.account = account_of_code[static_cast<size_t>(posting.account)];
-        if (last_day < 0 || posting.day != last_key) {
-            last_key = posting.day;
-            last_day = day_of_key.value(posting.day);
-        }
-        line.day = last_day;
-        line.source = posting.source;
-        line.order = (quint64(line.account) << 32) | (quint64(line.day) << 2) | quint64(posting.source);
-        line.source_id = posting.source_id;
-        line.line_id = posting.line_id;
-        line.debit = posting.debit;
-        line.credit = posting.credit;
-        lines.push_back(line);
-    }
-    scanned.postings.clear();
-    scanned.postings.shrink_to_fit();
-    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-        if (a.order != b.order)
-            return a.order < b.order;
-        if (a.source_id != b.source_id)
-            return a.source_id < b.source_id;
-        return a.line_id < b.line_id;
-    });
-    // Each account's run in `lines`: [first, end).
-    std::vector<std::pair<size_t, size_t>> runs(static_cast<size_t>(account_numbers.size()), {0, 0});
-    for (size_t i = 0; i < lines.size();) {
-        const int account = lines[i].account;
-        size_t end = i;
-        while (end < lines.size() && lines[end].account == account)
-            ++end;
-        runs[static_cast<size_t>(account)] = {i, end};
-        i = end;
-    }
+    const QHash<int, int> day_of_key = number_days(scanned, ledger->shown_days);
+    ledger->lines = sorted_lines(scanned, accounts, day_of_key);
+    const std::vector<std::pair<size_t, size_t>> runs = account_runs(ledger->lines, accounts.of_code.size());
 
     report.tree.headers = QStringList{QStringLiteral("Date"),  QStringLiteral("Reference"), QStringLiteral("Description"),
                                       QStringLiteral("Debit"), QStringLiteral("Credit"),    QStringLiteral("Balance")};
     report.tree.code_column = kDate;
-    double total_debit = 0.0;
-    double total_credit = 0.0;
-    double total_balance = 0.0;
+    const LedgerBuild build{ledger, from, to, symbol};
     db.query_each(QStringLiteral("SELECT code, name FROM chart_of_accounts WHERE is_active = 1 ORDER BY code"), {},
                   [&](const RowView& account_row) {
         const QString code = account_row.text(0).trimmed();
-        const double bf = period_balances_only ? 0.0 : brought_forward.value(code);
+        const double bf = period_balances_only ? 0.0 : edges.brought_forward.value(code);
         const bool has_bf = !is_nothing(bf);
-        const auto number = account_numbers.constFind(code);
+        const auto number = accounts.of_code.constFind(code);
         const std::pair<size_t, size_t> run =
-            number == account_numbers.constEnd() ? std::pair<size_t, size_t>(0, 0) : runs[static_cast<size_t>(*number)];
-        const bool has_lines = run.second > run.first;
-        if (!has_lines && !has_bf && is_nothing(at_to.value(code)))
+            number == accounts.of_code.constEnd() ? std::pair<size_t, size_t>(0, 0) : runs[static_cast<size_t>(*number)];
+        if (run.second == run.first && !has_bf && is_nothing(edges.at_to.value(code)))
             return;
-
-        ReportRow account = make_row(ReportRow::Kind::Account, kCount);
-        account.code = code;
-        double running = has_bf ? bf : 0.0;
         double debit = 0.0;
         double credit = 0.0;
-        for (size_t index = run.first; index < run.second; ++index) {
-            const Line& line = lines[index];
-            running += line.debit - line.credit;
-            debit += line.debit;
-            credit += line.credit;
-        }
-        const bool has_total = debit > 0 || credit > 0;
-        account.deferred_count =
-            (has_bf ? 1 : 0) + static_cast<int>(run.second - run.first) + (has_total ? 1 : 0) + 1;
-        account.make_children = [ledger, run, bf, has_bf, from, to, symbol]() {
-            return account_rows(*ledger, run, has_bf ? std::optional<double>(bf) : std::nullopt, from, to, symbol);
-        };
-        account.cells[kDescription].text = code + QStringLiteral(" - ") + account_row.text(1);
-        account.cells[kDescription].bold = true;
-        account.cells[kDescription].foreground = kHeaderBlue;
-        account.cells[kDebit] = amount_cell(debit, symbol, true);
-        account.cells[kCredit] = amount_cell(credit, symbol, true);
-        account.cells[kBalance] = balance(running, symbol, true);
-        report.tree.rows.push_back(std::move(account));
-        total_debit += debit;
-        total_credit += credit;
-        total_balance += running;
+        double running = 0.0;
+        report.tree.rows.push_back(ledger_account_row(build, code, account_row.text(1),
+                                                      has_bf ? std::optional<double>(bf) : std::nullopt, run, debit,
+                                                      credit, running));
+        report.total_debit += debit;
+        report.total_credit += credit;
+        report.total_balance += running;
     });
 
-    report.total_debit = total_debit;
-    report.total_credit = total_credit;
-    report.total_balance = total_balance;
-    report.difference = std::fabs(total_debit - total_credit);
+    report.difference = std::fabs(report.total_debit - report.total_credit);
     report.balanced = report.difference < 0.01;
     const BalanceIndicator indicator = balance_indicator(report.balanced, report.difference, symbol);
     report.indicator_text = indicator.text;
     report.indicator_style = indicator.style;
-
-    ReportRow grand = make_row(ReportRow::Kind::Total, kCount);
-    grand.cells[kDescription].text = QStringLiteral("GRAND TOTAL");
-    grand.cells[kDebit] = amount_cell(total_debit, symbol, true);
-    grand.cells[kCredit] = amount_cell(total_credit, symbol, true);
-    grand.cells[kBalance] = balance(total_balance, symbol, true);
-    for (const int column : {kDescription, kDebit, kCredit, kBalance}) {
-        grand.cells[static_cast<size_t>(column)].bold = true;
-        grand.cells[static_cast<size_t>(column)].background = QColor(230, 230, 230);
-    }
-    report.tree.rows.push_back(std::move(grand));
+    report.tree.rows.push_back(grand_total_row(report.total_debit, report.total_credit, report.total_balance, symbol));
     if (rows == LedgerRows::Made) {
         ledger->read_all();
         ensure_all_children(report.tree);

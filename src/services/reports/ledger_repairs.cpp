@@ -65,11 +65,19 @@ QString errors_block(const QStringList& errors)
     return text;
 }
 
+// The outcome's answer and the box that shows it.
+void answer(RepairOutcome& outcome, bool ok, const UserMessage& box)
+{
+    outcome.ok = ok;
+    outcome.kind = box.kind;
+    outcome.title = box.title;
+    outcome.message = box.text;
+}
+
 RepairOutcome failed(const QString& lead, const std::exception& error)
 {
     RepairOutcome outcome;
-    outcome.failure = error_text(error);
-    outcome.message = UserMessage::critical(QStringLiteral("Error"), lead + QLatin1Char('\n') + outcome.failure);
+    answer(outcome, false, UserMessage::critical(QStringLiteral("Error"), lead + QLatin1Char('\n') + error_text(error)));
     return outcome;
 }
 
@@ -235,12 +243,12 @@ RepairOutcome fix_missing_bank_nominal_codes(DatabaseService& db)
                                                             {code}));
         }
         scope.commit();
-        outcome.message = UserMessage::information(
+        answer(outcome, true, UserMessage::information(
             QStringLiteral("Fixed"),
             with_closed_line(QStringLiteral("Missing nominal codes have been set: lines a transfer journal carries → "
                                             "5001 (Interbank Transfers), others → 2045 (Suspense). Run Verify "
                                             "System again to confirm."),
-                             outcome.left_in_closed_period));
+                             outcome.left_in_closed_period)));
         return outcome;
     } catch (const std::exception& error) {
         return failed(QStringLiteral("Failed to fix missing nominals:"), error);
@@ -346,13 +354,13 @@ RepairOutcome delete_orphan_interbank_journals(DatabaseService& db, const Repair
                 db.execute(QStringLiteral("DELETE FROM journal_entries WHERE id IN (") + ids + QLatin1Char(')')));
             scope.commit();
         }
-        outcome.message = UserMessage::information(
+        answer(outcome, true, UserMessage::information(
             QStringLiteral("Fixed"),
             with_closed_line(QStringLiteral("Deleted ") + QString::number(outcome.done) +
                                  QStringLiteral(" orphan interbank journal(s). Run Verify System and refresh the "
                                                 "Balance Sheet."),
                              found.closed) +
-                refused_block(found.refused));
+                refused_block(found.refused)));
         outcome.errors = found.refused;
         return outcome;
     } catch (const std::exception& error) {
@@ -367,8 +375,8 @@ RepairOutcome write_missing_receipt_payment_journals(DatabaseService& db)
         const QString creditors = find_creditors_account(db);
         if (debtors.isEmpty() || creditors.isEmpty()) {
             RepairOutcome outcome;
-            outcome.message = UserMessage::warning(
-                QStringLiteral("Error"), QStringLiteral("Could not find Trade Debtors or Trade Creditors account codes."));
+            answer(outcome, false, UserMessage::warning(
+                QStringLiteral("Error"), QStringLiteral("Could not find Trade Debtors or Trade Creditors account codes.")));
             return outcome;
         }
         const QString closing = latest_closing(db);
@@ -401,27 +409,30 @@ RepairOutcome write_missing_receipt_payment_journals(DatabaseService& db)
         if (!outcome.errors.isEmpty())
             text += errors_block(outcome.errors) + QLatin1Char('\n');
         text += kVerifyAgain;
-        outcome.message = UserMessage::information(QStringLiteral("Fix Complete"), text);
+        answer(outcome, true, UserMessage::information(QStringLiteral("Fix Complete"), text));
         return outcome;
     } catch (const std::exception& error) {
         return failed(QStringLiteral("Failed to fix missing journal entries:"), error);
     }
 }
 
-RepairSearch find_double_counted_bank_lines(DatabaseService& db)
+namespace {
+
+// A receipt's or payment's bank line that posts and names an invoice or bill.
+struct SettlementLine {
+    qint64 id;
+    QString date;
+    QString description;
+    QString bank_code;
+    QString number;
+    bool receipt;
+    qint64 bank_account;
+};
+
+// Lines that post at all: a nominal code other than 5001 and a bank with a chart code.
+QVector<SettlementLine> posting_settlement_lines(DatabaseService& db)
 {
-    struct Candidate {
-        qint64 id;
-        QString date;
-        QString description;
-        QString bank_code;
-        QString number;
-        bool receipt;
-        qint64 bank_account;
-    };
-    QVector<Candidate> candidates;
-    QStringList numbers;
-    // Lines that post at all: a nominal code other than 5001 and a bank with a chart code.
+    QVector<SettlementLine> lines;
     db.query_each(QStringLiteral("SELECT t.id, t.transaction_date, t.description, b.coa_code, t.bank_account_id "
                                  "FROM bank_transactions t JOIN bank_accounts b ON b.id = t.bank_account_id "
                                  "WHERE (t.description LIKE 'Receipt %' OR t.description LIKE 'Payment %') "
@@ -435,22 +446,34 @@ RepairSearch find_double_counted_bank_lines(DatabaseService& db)
                       const QString number = receipt_payment_document_number(description);
                       if (number.isEmpty())
                           return;
-                      candidates.append({row.integer(0), row.text(1), description, row.text(3), number,
-                                         description.startsWith(QLatin1String("Receipt "), Qt::CaseInsensitive),
-                                         row.integer(4)});
-                      numbers << number;
+                      lines.append({row.integer(0), row.text(1), description, row.text(3), number,
+                                    description.startsWith(QLatin1String("Receipt "), Qt::CaseInsensitive),
+                                    row.integer(4)});
                   });
-    RepairSearch found;
-    if (candidates.isEmpty())
-        return found;
+    return lines;
+}
 
-    // The receipt and payment journals' lines: the exclusion rule as the ledger applies it, and
-    // which chart codes each named document's own journal posts.
+// The receipt and payment journals' lines: the exclusion rule as the ledger applies it, and
+// which chart codes each named document's own journal posts.
+struct SettlementJournals {
     AccountCodeTable codes;
     DayKeys days;
     ReceiptPaymentExclusion exclusion;
-    const DocumentNumberFinder finder(numbers);
     QSet<QString> posted;  // number (lower case), prefix and chart code
+
+    static QString posted_key(const QString& number, const QString& prefix, const QString& code)
+    {
+        return number + QLatin1Char('\x1f') + prefix + QLatin1Char('\x1f') + code;
+    }
+
+    void read(DatabaseService& db, const QStringList& numbers);
+    // Whether the ledger leaves the line out already, as a journal of its own posts it.
+    bool excludes(const SettlementLine& line);
+};
+
+void SettlementJournals::read(DatabaseService& db, const QStringList& numbers)
+{
+    const DocumentNumberFinder finder(numbers);
     struct JournalReference {
         std::string reference;
         int number = 0;  // in the exclusion
@@ -479,51 +502,83 @@ RepairSearch find_double_counted_bank_lines(DatabaseService& db)
                           return;
                       const QString code = row.text(2).trimmed();
                       for (const QString& number : qAsConst(journal->numbers))
-                          posted.insert(number + QLatin1Char('\x1f') + journal->prefix + QLatin1Char('\x1f') + code);
+                          posted.insert(posted_key(number, journal->prefix, code));
                   });
+}
 
-    // How many lines each bank has of each receipt and payment: one of them is what the bank
-    // statement shows and stays.
-    const auto line_key = [](qint64 bank_account, bool receipt, const QString& number) -> QString {
-        return QString::number(bank_account) + (receipt ? QLatin1Char('R') : QLatin1Char('P')) + number.toLower();
-    };
-    QHash<QString, int> lines_of_settlement;
+bool SettlementJournals::excludes(const SettlementLine& line)
+{
+    const QByteArray description = line.description.toUtf8();
+    const QByteArray bank = line.bank_code.toUtf8();
+    const QByteArray date = line.date.toUtf8();
+    const std::string_view description_view(description.constData(), static_cast<size_t>(description.size()));
+    return exclusion.is_covered(days.key(std::string_view(date.constData(), static_cast<size_t>(date.size()))),
+                                codes.number(std::string_view(bank.constData(), static_cast<size_t>(bank.size()))),
+                                description_view);
+}
+
+QString settlement_line_key(qint64 bank_account, bool receipt, const QString& number)
+{
+    return QString::number(bank_account) + (receipt ? QLatin1Char('R') : QLatin1Char('P')) + number.toLower();
+}
+
+// How many lines each bank has of each receipt and payment: one of them is what the bank
+// statement shows and stays.
+QHash<QString, int> bank_lines_of_settlements(DatabaseService& db)
+{
+    QHash<QString, int> lines;
     db.query_each(QStringLiteral("SELECT bank_account_id, description FROM bank_transactions "
                                  "WHERE description LIKE 'Receipt %' OR description LIKE 'Payment %'"),
                   {}, [&](const RowView& row) {
                       const QString description = row.text(1);
                       const QString number = receipt_payment_document_number(description);
                       if (!number.isEmpty())
-                          ++lines_of_settlement[line_key(
+                          ++lines[settlement_line_key(
                               row.integer(0), description.startsWith(QLatin1String("Receipt "), Qt::CaseInsensitive),
                               number)];
                   });
+    return lines;
+}
+
+QString only_bank_line_reason(const SettlementLine& line)
+{
+    return line.description + QStringLiteral(" (") + shown_stored_date(line.date) +
+           QStringLiteral("): the only bank line of its ") +
+           (line.receipt ? QStringLiteral("receipt") : QStringLiteral("payment")) +
+           QStringLiteral(" in that bank; deleting it would leave the bank short of what "
+                          "the statement shows. Date it as its journal is dated instead.");
+}
+
+}  // namespace
+
+RepairSearch find_double_counted_bank_lines(DatabaseService& db)
+{
+    const QVector<SettlementLine> candidates = posting_settlement_lines(db);
+    RepairSearch found;
+    if (candidates.isEmpty())
+        return found;
+    QStringList numbers;
+    for (const SettlementLine& line : candidates)
+        numbers << line.number;
+    SettlementJournals journals;
+    journals.read(db, numbers);
+    QHash<QString, int> lines_of_settlement = bank_lines_of_settlements(db);
 
     const QString closing = latest_closing(db);
-    for (const Candidate& line : candidates) {
-        const QByteArray description = line.description.toUtf8();
-        const QByteArray bank = line.bank_code.toUtf8();
-        const QByteArray date = line.date.toUtf8();
-        const std::string_view description_view(description.constData(), static_cast<size_t>(description.size()));
-        if (exclusion.is_covered(days.key(std::string_view(date.constData(), static_cast<size_t>(date.size()))),
-                                 codes.number(std::string_view(bank.constData(), static_cast<size_t>(bank.size()))),
-                                 description_view))
+    for (const SettlementLine& line : candidates) {
+        if (journals.excludes(line))
             continue;
         const QString prefix = line.receipt ? QStringLiteral("RCP-") : QStringLiteral("PAY-");
-        if (!posted.contains(line.number.toLower() + QLatin1Char('\x1f') + prefix + QLatin1Char('\x1f') +
-                             line.bank_code.trimmed()))
+        if (!journals.posted.contains(
+                SettlementJournals::posted_key(line.number.toLower(), prefix, line.bank_code.trimmed())))
             continue;
         if (is_closed(line.date, closing)) {
             ++found.closed;
             continue;
         }
-        int& left = lines_of_settlement[line_key(line.bank_account, line.receipt, line.number)];
+        int& left = lines_of_settlement[settlement_line_key(line.bank_account, line.receipt, line.number)];
         if (left <= 1) {
-            found.refused << line.description + QStringLiteral(" (") + shown_stored_date(line.date) +
-                                 QStringLiteral("): the only bank line of its ") +
-                                 (line.receipt ? QStringLiteral("receipt") : QStringLiteral("payment")) +
-                                 QStringLiteral(" in that bank; deleting it would leave the bank short of what "
-                                                "the statement shows. Date it as its journal is dated instead.");
+            found.refused << only_bank_line_reason(line);
             continue;
         }
         --left;
@@ -571,7 +626,7 @@ RepairOutcome delete_double_counted_bank_lines(DatabaseService& db, const Repair
                                               found.closed) +
                              refused_block(found.refused) + QStringLiteral("\n\n") + kVerifyAgain;
         outcome.errors = found.refused;
-        outcome.message = UserMessage::information(QStringLiteral("Cleanup Complete"), text);
+        answer(outcome, true, UserMessage::information(QStringLiteral("Cleanup Complete"), text));
         return outcome;
     } catch (const std::exception& error) {
         return failed(QStringLiteral("Failed to remove duplicate transactions:"), error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/service_result.h"
 #include "documents/user_interaction.h"
 
 #include <QString>
@@ -13,7 +14,9 @@ class DatabaseService;
 // The searches read the book in a fixed number of statements.
 namespace reports {
 
-struct RepairOutcome {
+// `ok` false when the repair failed as a whole (then nothing was kept) or could not start;
+// `message` is the text of the box to show afterwards, with its kind and title.
+struct RepairOutcome : ServiceResult {
     // Rows set, journals deleted, receipts written, bank lines deleted.
     int done = 0;
     // The missing-journal repair's payments.
@@ -21,10 +24,10 @@ struct RepairOutcome {
     // Items skipped or failed, each as the closing box lists it.
     QStringList errors;
     int left_in_closed_period = 0;
-    // Set when the repair failed as a whole; then nothing was kept.
-    QString failure;
-    // The box to show afterwards.
-    UserMessage message;
+    UserInteraction::MessageKind kind = UserInteraction::MessageKind::Information;
+    QString title;
+
+    UserMessage box() const { return {kind, title, message}; }
 };
 
 // Bank lines without a nominal code get 5001 when a transfer journal carries them (a "TRF-"

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace reports {
 
@@ -77,11 +80,9 @@ ReportRow bottom_row(const QString& label)
     return row;
 }
 
-}  // namespace
-
-ReportTree build_profit_loss(DatabaseService& db, const QString& from, const QString& to, bool comparatives)
+// The profit-and-loss categories that are active, in display order.
+QStringList shown_categories(DatabaseService& db)
 {
-    // The profit-and-loss categories that are active, in display order, and their accounts.
     QStringList categories;
     db.query_each(QStringLiteral("SELECT name FROM coa_categories WHERE is_active = 1 ORDER BY display_order"), {},
                   [&categories](const RowView& row) {
@@ -89,6 +90,12 @@ ReportTree build_profit_loss(DatabaseService& db, const QString& from, const QSt
                       if (kProfitAndLossCategories.contains(name) && !categories.contains(name))
                           categories << name;
                   });
+    return categories;
+}
+
+// The active accounts of each profit-and-loss category, by code.
+QHash<QString, QVector<Account>> category_accounts(DatabaseService& db, const QStringList& categories)
+{
     QHash<QString, QVector<Account>> lists;
     std::optional<std::pair<Account, QString>> fx_account;
     db.query_each(QStringLiteral("SELECT code, name, category FROM chart_of_accounts WHERE is_active = 1 ORDER BY code"),
@@ -102,114 +109,147 @@ ReportTree build_profit_loss(DatabaseService& db, const QString& from, const QSt
                   });
     // 2044 outside Admin Expenses, Finance Cost and a Forex Gain/Loss category of its own is
     // listed (and counted) once, last under Admin Expenses.
-    if (fx_account) {
-        const QString& category = fx_account->second;
-        const bool stays = category == kAdminExpenses || category == kFinanceCost ||
-                           (category == kForex && categories.contains(kForex));
-        if (!stays) {
-            if (lists.contains(category)) {
-                QVector<Account>& own = lists[category];
-                own.erase(std::remove_if(own.begin(), own.end(), [](const Account& a) { return a.code == kFxCode; }),
-                          own.end());
-            }
-            lists[kAdminExpenses].append(fx_account->first);
+    if (!fx_account)
+        return lists;
+    const QString& category = fx_account->second;
+    const bool stays = category == kAdminExpenses || category == kFinanceCost ||
+                       (category == kForex && categories.contains(kForex));
+    if (stays)
+        return lists;
+    if (lists.contains(category)) {
+        QVector<Account>& own = lists[category];
+        own.erase(std::remove_if(own.begin(), own.end(), [](const Account& a) { return a.code == kFxCode; }),
+                  own.end());
+    }
+    lists[kAdminExpenses].append(fx_account->first);
+    return lists;
+}
+
+// The figures the rows come from and how they show.
+struct Figures {
+    const TrialBalance& current;
+    const TrialBalance& previous;
+    bool comparatives = false;
+    const QString& symbol;
+};
+
+ReportRow account_row(const Figures& figures, const Account& account, const TrialBalanceEntry& now,
+                      const TrialBalanceEntry& then, int tick)
+{
+    const QString& symbol = figures.symbol;
+    ReportRow row = make_row(ReportRow::Kind::Account, kColumns);
+    row.tick = tick;
+    row.cells[kAccount].text = account.code + QStringLiteral(" - ") + account.name;
+    put(row, kDebit, std::max(0.0, now.debit - now.credit), symbol);
+    put(row, kCredit, std::max(0.0, now.credit - now.debit), symbol);
+    row.cells[kCredit].foreground = kRed;
+    if (figures.comparatives) {
+        put(row, kCompareDebit, std::max(0.0, then.debit - then.credit), symbol);
+        put(row, kCompareCredit, std::max(0.0, then.credit - then.debit), symbol);
+        row.cells[kCompareCredit].foreground = kRed;
+        put_row_variance(row, symbol);
+    }
+    return row;
+}
+
+// A category with its accounts that have a figure in either period, and its net.
+ReportRow category_rows(const Figures& figures, const QString& category, const QVector<Account>& accounts,
+                        int& row_number)
+{
+    ReportRow header = make_row(ReportRow::Kind::Header, kColumns);
+    header.cells[kAccount].text = category.toUpper();
+    header.cells[kAccount].foreground = kHeaderBlue;
+    for (ReportCell& cell : header.cells)
+        cell.bold = true;
+    double debits = 0.0, credits = 0.0, compare_debits = 0.0, compare_credits = 0.0;
+    for (const Account& account : accounts) {
+        const TrialBalanceEntry now = figures.current.value(account.code.trimmed());
+        const TrialBalanceEntry then = figures.previous.value(account.code.trimmed());
+        if (is_nothing(now.balance()) && is_nothing(then.balance()))
+            continue;
+        ReportRow row = account_row(figures, account, now, then, row_number++);
+        debits += figure(row, kDebit);
+        credits += figure(row, kCredit);
+        compare_debits += figure(row, kCompareDebit);
+        compare_credits += figure(row, kCompareCredit);
+        header.children.push_back(std::move(row));
+    }
+    if (!header.children.empty()) {
+        put_credit_net(header, kDebit, credits - debits, figures.symbol);
+        if (figures.comparatives) {
+            put_credit_net(header, kCompareDebit, compare_credits - compare_debits, figures.symbol);
+            put_row_variance(header, figures.symbol);
         }
     }
+    return header;
+}
+
+// Total expenses, the profit before tax, the taxation and the profit after tax: expenses and
+// taxation on the debit side, a net credit (a rebate, a tax refund) on the other.
+std::vector<ReportRow> bottom_rows(const NetIncome& income, const std::optional<NetIncome>& compare_income,
+                                   const QString& symbol)
+{
+    const auto row_of = [&](const QString& label, const std::function<double(const NetIncome&)>& credit_net) {
+        ReportRow row = bottom_row(label);
+        put_credit_net(row, kDebit, round_money(credit_net(income)), symbol);
+        if (compare_income)
+            put_credit_net(row, kCompareDebit, round_money(credit_net(*compare_income)), symbol);
+        return row;
+    };
+    std::vector<ReportRow> rows;
+    rows.push_back(row_of(QStringLiteral("Total Expenses"), [](const NetIncome& n) { return -n.total_expenses; }));
+    rows.push_back(
+        row_of(QStringLiteral("Profit / (Loss) Before Tax"), [](const NetIncome& n) { return n.profit_before_tax(); }));
+    rows.push_back(row_of(QStringLiteral("Taxation(P&L)"), [](const NetIncome& n) { return -n.taxation; }));
+    rows.push_back(row_of(QStringLiteral("Profit / (Loss) After Tax"), [](const NetIncome& n) { return n.net_income; }));
+    for (ReportRow* row : {&rows[1], &rows[3]}) {
+        row->cells[kCredit].foreground = kGreen;
+        row->cells[kDebit].foreground = kRed;
+        if (compare_income) {
+            row->cells[kCompareCredit].foreground = kGreen;
+            row->cells[kCompareDebit].foreground = kRed;
+        }
+    }
+    if (compare_income) {
+        for (ReportRow& row : rows)
+            put_row_variance(row, symbol);
+    }
+    return rows;
+}
+
+}  // namespace
+
+ReportTree build_profit_loss(DatabaseService& db, const QString& from, const QString& to, bool comparatives)
+{
+    const QStringList categories = shown_categories(db);
+    const QHash<QString, QVector<Account>> lists = category_accounts(db, categories);
 
     LedgerEngine engine(db);
     const TextPeriod compare = comparative_period(from, to);
     std::vector<TrialBalanceWindow> windows = {{from, to, true, true}};
     if (comparatives)
         windows.push_back({compare.from, compare.to, true, true});
-    const std::vector<TrialBalance> figures = engine.get_trial_balances(windows);
-    const TrialBalance& current = figures.front();
+    const std::vector<TrialBalance> trial_balances = engine.get_trial_balances(windows);
     const TrialBalance no_comparatives;
-    const TrialBalance& previous = comparatives ? figures.back() : no_comparatives;
+    const QString symbol = home_report_symbol(db);
+    const Figures figures{trial_balances.front(), comparatives ? trial_balances.back() : no_comparatives,
+                          comparatives, symbol};
+
+    ReportTree tree;
+    set_amount_columns(tree, comparatives);
+    int row_number = 0;
+    for (const QString& category : categories) {
+        const QVector<Account> accounts = lists.value(category);
+        if (!accounts.isEmpty())
+            tree.rows.push_back(category_rows(figures, category, accounts, row_number));
+    }
     // Every bottom row is the engine's profit of the very trial balance the rows come from, so
     // the report's own lines add up to the profit the balance sheet, the dashboard and the
     // closing take.
-    const NetIncome income = engine.net_income_of(current);
-    const NetIncome compare_income = comparatives ? engine.net_income_of(previous) : NetIncome();
-
-    const QString symbol = home_report_symbol(db);
-    ReportTree tree;
-    set_amount_columns(tree, comparatives);
-
-    int row_number = 0;
-    for (const QString& category : qAsConst(categories)) {
-        const QVector<Account> accounts = lists.value(category);
-        if (accounts.isEmpty())
-            continue;
-        ReportRow header = make_row(ReportRow::Kind::Header, kColumns);
-        header.cells[kAccount].text = category.toUpper();
-        header.cells[kAccount].foreground = kHeaderBlue;
-        for (ReportCell& cell : header.cells)
-            cell.bold = true;
-        double debits = 0.0, credits = 0.0, compare_debits = 0.0, compare_credits = 0.0;
-        for (const Account& account : accounts) {
-            const TrialBalanceEntry now = current.value(account.code.trimmed());
-            const TrialBalanceEntry then = previous.value(account.code.trimmed());
-            if (is_nothing(now.balance()) && is_nothing(then.balance()))
-                continue;
-            ReportRow row = make_row(ReportRow::Kind::Account, kColumns);
-            row.tick = row_number++;
-            row.cells[kAccount].text = account.code + QStringLiteral(" - ") + account.name;
-            put(row, kDebit, std::max(0.0, now.debit - now.credit), symbol);
-            put(row, kCredit, std::max(0.0, now.credit - now.debit), symbol);
-            row.cells[kCredit].foreground = kRed;
-            if (comparatives) {
-                put(row, kCompareDebit, std::max(0.0, then.debit - then.credit), symbol);
-                put(row, kCompareCredit, std::max(0.0, then.credit - then.debit), symbol);
-                row.cells[kCompareCredit].foreground = kRed;
-                put_row_variance(row, symbol);
-            }
-            debits += figure(row, kDebit);
-            credits += figure(row, kCredit);
-            compare_debits += figure(row, kCompareDebit);
-            compare_credits += figure(row, kCompareCredit);
-            header.children.push_back(std::move(row));
-        }
-        if (!header.children.empty()) {
-            put_credit_net(header, kDebit, credits - debits, symbol);
-            if (comparatives) {
-                put_credit_net(header, kCompareDebit, compare_credits - compare_debits, symbol);
-                put_row_variance(header, symbol);
-            }
-        }
-        tree.rows.push_back(std::move(header));
-    }
-
-    // Expenses and taxation on the debit side, a net credit (a rebate, a tax refund) on the other.
-    const auto put_bottom = [&](ReportRow& row, int debit_column, double credit_net) {
-        put_credit_net(row, debit_column, round_money(credit_net), symbol);
-    };
-    ReportRow total_expenses = bottom_row(QStringLiteral("Total Expenses"));
-    put_bottom(total_expenses, kDebit, -income.total_expenses);
-    ReportRow before_tax = bottom_row(QStringLiteral("Profit / (Loss) Before Tax"));
-    put_bottom(before_tax, kDebit, income.profit_before_tax());
-    ReportRow tax = bottom_row(QStringLiteral("Taxation(P&L)"));
-    put_bottom(tax, kDebit, -income.taxation);
-    ReportRow after_tax = bottom_row(QStringLiteral("Profit / (Loss) After Tax"));
-    put_bottom(after_tax, kDebit, income.net_income);
-    if (comparatives) {
-        put_bottom(total_expenses, kCompareDebit, -compare_income.total_expenses);
-        put_bottom(before_tax, kCompareDebit, compare_income.profit_before_tax());
-        put_bottom(tax, kCompareDebit, -compare_income.taxation);
-        put_bottom(after_tax, kCompareDebit, compare_income.net_income);
-    }
-    for (ReportRow* row : {&before_tax, &after_tax}) {
-        row->cells[kCredit].foreground = kGreen;
-        row->cells[kDebit].foreground = kRed;
-        if (comparatives) {
-            row->cells[kCompareCredit].foreground = kGreen;
-            row->cells[kCompareDebit].foreground = kRed;
-        }
-    }
-    for (ReportRow* row : {&total_expenses, &before_tax, &tax, &after_tax}) {
-        if (comparatives)
-            put_row_variance(*row, symbol);
-        tree.rows.push_back(std::move(*row));
-    }
+    const std::optional<NetIncome> compare_income =
+        comparatives ? std::optional<NetIncome>(engine.net_income_of(figures.previous)) : std::nullopt;
+    for (ReportRow& row : bottom_rows(engine.net_income_of(figures.current), compare_income, symbol))
+        tree.rows.push_back(std::move(row));
     return tree;
 }
 

@@ -131,30 +131,11 @@ bool VerificationRecord::bs_balanced() const
     return balance_sheet && balance_sheet->difference() <= 0.02 + 1e-9;
 }
 
-VerificationRecord verify_system(DatabaseService& db, const QString& from_date, const QString& to_date)
+namespace {
+
+// How many rows each source of transactions holds; an unreadable table is left out.
+void count_sources(DatabaseService& db, VerificationRecord& record)
 {
-    VerificationRecord record;
-    record.from_date = from_date;
-    record.to_date = to_date;
-    record.symbol = home_report_symbol(db);
-
-    LedgerEngine engine(db);
-    // The period's postings, the cumulative trial balance and the balance sheet's two profit
-    // figures in one pass over the book.
-    const std::vector<TrialBalance> trial_balances =
-        engine.get_trial_balances({{from_date, to_date, true, false},
-                                   {from_date, to_date, false, false},
-                                   retained_earnings_window(from_date),
-                                   period_profit_window(from_date, to_date)});
-    for (const TrialBalanceEntry& entry : trial_balances[0]) {
-        record.gl_debits += entry.debit;
-        record.gl_credits += entry.credit;
-    }
-    for (const TrialBalanceEntry& entry : trial_balances[1]) {
-        record.tb_debit += entry.debit;
-        record.tb_credit += entry.credit;
-    }
-
     const QVector<QPair<QString, QString>> sources = {
         {QStringLiteral("Journal Entry Lines"), QStringLiteral("journal_entry_lines")},
         {QStringLiteral("Bank Transactions"), QStringLiteral("bank_transactions")},
@@ -170,7 +151,12 @@ VerificationRecord verify_system(DatabaseService& db, const QString& from_date, 
             // An unreadable table is left out of the list.
         }
     }
+}
 
+// Journal lines without their journal, bank lines without a nominal code, and receipts and
+// payments without their journal.
+void check_integrity(DatabaseService& db, VerificationRecord& record)
+{
     record.orphaned_journal_lines =
         // Counted per journal id, so each id is looked up once rather than once per line.
         db.query(QStringLiteral("SELECT IFNULL(SUM(n), 0) AS n FROM (SELECT journal_entry_id AS id, COUNT(*) AS n "
@@ -197,6 +183,35 @@ VerificationRecord verify_system(DatabaseService& db, const QString& from_date, 
     }
     record.receipts_without_journal = settlements_without_journal(db, SettlementKind::Receipt).size();
     record.payments_without_journal = settlements_without_journal(db, SettlementKind::Payment).size();
+}
+
+}  // namespace
+
+VerificationRecord verify_system(DatabaseService& db, const QString& from_date, const QString& to_date)
+{
+    VerificationRecord record;
+    record.from_date = from_date;
+    record.to_date = to_date;
+    record.symbol = home_report_symbol(db);
+
+    LedgerEngine engine(db);
+    // The period's postings, the cumulative trial balance and the balance sheet's two profit
+    // figures in one pass over the book.
+    const std::vector<TrialBalance> trial_balances =
+        engine.get_trial_balances({{from_date, to_date, true, false},
+                                   {from_date, to_date, false, false},
+                                   retained_earnings_window(from_date),
+                                   period_profit_window(from_date, to_date)});
+    for (const TrialBalanceEntry& entry : trial_balances[0]) {
+        record.gl_debits += entry.debit;
+        record.gl_credits += entry.credit;
+    }
+    for (const TrialBalanceEntry& entry : trial_balances[1]) {
+        record.tb_debit += entry.debit;
+        record.tb_credit += entry.credit;
+    }
+    count_sources(db, record);
+    check_integrity(db, record);
 
     // Every balance check reads the cumulative trial balance, as the balance sheet report does.
     const QHash<QString, double> balances = trial_balance_balances(trial_balances[1]);
@@ -215,12 +230,11 @@ VerificationRecord verify_system(DatabaseService& db, const QString& from_date, 
     return record;
 }
 
-QString verification_report_text(const VerificationRecord& record)
+namespace {
+
+void add_general_ledger_lines(QStringList& lines, const VerificationRecord& record)
 {
     const QString& symbol = record.symbol;
-    QStringList lines;
-    lines << kRule << QStringLiteral("VERIFICATION REPORT") << kRule << QString();
-
     lines << QStringLiteral("1. GENERAL LEDGER CHECK");
     lines << kIndent + QStringLiteral("Total Debits:  ") + format_money(record.gl_debits, symbol);
     lines << kIndent + QStringLiteral("Total Credits: ") + format_money(record.gl_credits, symbol);
@@ -231,7 +245,10 @@ QString verification_report_text(const VerificationRecord& record)
                      format_money(std::fabs(record.gl_debits - record.gl_credits), symbol);
         lines << kIndent + QStringLiteral("⚠ WARNING: Every transaction must have equal Dr and Cr!");
     }
+}
 
+void add_source_lines(QStringList& lines, const VerificationRecord& record)
+{
     lines << QString() << QStringLiteral("2. TRANSACTION SOURCES");
     qint64 total = 0;
     for (const SourceCount& source : record.sources) {
@@ -239,35 +256,43 @@ QString verification_report_text(const VerificationRecord& record)
         total += source.count;
     }
     lines << kIndent + QStringLiteral("Total: ") + count_text(total) + QStringLiteral(" transactions");
+}
 
+void add_missing_nominal_lines(QStringList& lines, const VerificationRecord& record)
+{
+    if (record.missing_nominal_count <= 0) {
+        lines << kIndent + QStringLiteral("✓ All bank transactions have nominal codes");
+        return;
+    }
+    lines << kIndent + QStringLiteral("⚠ ") + count_text(record.missing_nominal_count) +
+                 QStringLiteral(" bank transactions missing nominal codes!");
+    for (const MissingNominalLine& line : record.missing_nominals) {
+        QString description = line.description;
+        if (description.size() > 50)
+            description = description.left(50) + QStringLiteral("...");
+        QString text = QStringLiteral("      → ") + shown_date(line.date) + QStringLiteral(" | ") +
+                       (line.bank_name.isEmpty() ? QStringLiteral("?") : line.bank_name) + QStringLiteral(" | ") +
+                       description;
+        if (!line.amount.isNull())
+            text += QLatin1Char(' ') + format_amount(line.amount.toDouble());
+        lines << text;
+    }
+    lines << kIndent +
+                 QStringLiteral("(These are usually interbank transfers; Banking shows them as '5001 - Interbank "
+                                "Transfers'.)");
+    lines << kIndent +
+                 QStringLiteral("→ Click 'Fix Missing Nominals' to set them to 5001 (Transfer) or 2045 (Suspense).");
+}
+
+void add_integrity_lines(QStringList& lines, const VerificationRecord& record)
+{
     lines << QString() << QStringLiteral("3. DATA INTEGRITY");
     if (record.orphaned_journal_lines > 0)
         lines << kIndent + QStringLiteral("⚠ ") + count_text(record.orphaned_journal_lines) +
                      QStringLiteral(" orphaned journal entry lines found!");
     else
         lines << kIndent + QStringLiteral("✓ No orphaned journal entries");
-    if (record.missing_nominal_count > 0) {
-        lines << kIndent + QStringLiteral("⚠ ") + count_text(record.missing_nominal_count) +
-                     QStringLiteral(" bank transactions missing nominal codes!");
-        for (const MissingNominalLine& line : record.missing_nominals) {
-            QString description = line.description;
-            if (description.size() > 50)
-                description = description.left(50) + QStringLiteral("...");
-            QString text = QStringLiteral("      → ") + shown_date(line.date) + QStringLiteral(" | ") +
-                           (line.bank_name.isEmpty() ? QStringLiteral("?") : line.bank_name) +
-                           QStringLiteral(" | ") + description;
-            if (!line.amount.isNull())
-                text += QLatin1Char(' ') + format_amount(line.amount.toDouble());
-            lines << text;
-        }
-        lines << kIndent +
-                     QStringLiteral("(These are usually interbank transfers; Banking shows them as '5001 - Interbank "
-                                    "Transfers'.)");
-        lines << kIndent +
-                     QStringLiteral("→ Click 'Fix Missing Nominals' to set them to 5001 (Transfer) or 2045 (Suspense).");
-    } else {
-        lines << kIndent + QStringLiteral("✓ All bank transactions have nominal codes");
-    }
+    add_missing_nominal_lines(lines, record);
     if (record.receipts_without_journal > 0 || record.payments_without_journal > 0) {
         lines << QString();
         lines << kIndent + QStringLiteral("⚠ ") + count_text(record.receipts_without_journal) +
@@ -278,21 +303,11 @@ QString verification_report_text(const VerificationRecord& record)
     } else {
         lines << kIndent + QStringLiteral("✓ All receipts and payments have journal entries");
     }
+}
 
-    lines << QString() << QStringLiteral("4. CROSS-REPORT VERIFICATION");
-    if (record.tb_balanced())
-        lines << kIndent + QStringLiteral("✓ Trial Balance: Dr = Cr (") + format_money(record.tb_debit, symbol) +
-                     QLatin1Char(')');
-    else
-        lines << kIndent + QStringLiteral("✗ Trial Balance: Dr ≠ Cr by ") +
-                     format_money(std::fabs(record.tb_debit - record.tb_credit), symbol);
-    if (!record.balance_sheet)
-        lines << kIndent + QStringLiteral("⚠ Could not verify Balance Sheet: ") + record.balance_sheet_error;
-    else if (record.bs_balanced())
-        lines << kIndent + QStringLiteral("✓ Balance Sheet: Assets = Liabilities + Equity");
-    else
-        lines << kIndent + QStringLiteral("✗ Balance Sheet: Out of balance by ") +
-                     format_money(record.balance_sheet->difference(), symbol);
+void add_ledger_agreement_lines(QStringList& lines, const VerificationRecord& record)
+{
+    const QString& symbol = record.symbol;
     if (!record.debtors_error.isEmpty()) {
         lines << kIndent + QStringLiteral("⚠ Could not verify Sales Ledger: ") + record.debtors_error;
     } else if (record.debtors_checked) {
@@ -316,7 +331,38 @@ QString verification_report_text(const VerificationRecord& record)
     if (record.orphan_count() > 0)
         lines << kIndent + QStringLiteral("✗ Orphan interbank journals: ") + count_text(record.orphan_count()) +
                      QStringLiteral(" (use Fix Orphan Interbank Journals)");
+}
 
+void add_cross_report_lines(QStringList& lines, const VerificationRecord& record)
+{
+    const QString& symbol = record.symbol;
+    lines << QString() << QStringLiteral("4. CROSS-REPORT VERIFICATION");
+    if (record.tb_balanced())
+        lines << kIndent + QStringLiteral("✓ Trial Balance: Dr = Cr (") + format_money(record.tb_debit, symbol) +
+                     QLatin1Char(')');
+    else
+        lines << kIndent + QStringLiteral("✗ Trial Balance: Dr ≠ Cr by ") +
+                     format_money(std::fabs(record.tb_debit - record.tb_credit), symbol);
+    if (!record.balance_sheet)
+        lines << kIndent + QStringLiteral("⚠ Could not verify Balance Sheet: ") + record.balance_sheet_error;
+    else if (record.bs_balanced())
+        lines << kIndent + QStringLiteral("✓ Balance Sheet: Assets = Liabilities + Equity");
+    else
+        lines << kIndent + QStringLiteral("✗ Balance Sheet: Out of balance by ") +
+                     format_money(record.balance_sheet->difference(), symbol);
+    add_ledger_agreement_lines(lines, record);
+}
+
+}  // namespace
+
+QString verification_report_text(const VerificationRecord& record)
+{
+    QStringList lines;
+    lines << kRule << QStringLiteral("VERIFICATION REPORT") << kRule << QString();
+    add_general_ledger_lines(lines, record);
+    add_source_lines(lines, record);
+    add_integrity_lines(lines, record);
+    add_cross_report_lines(lines, record);
     lines << QString() << kRule;
     lines << (record.integrity_good() ? QStringLiteral("OVERALL: ✓ SYSTEM INTEGRITY GOOD")
                                       : QStringLiteral("OVERALL: ✗ ISSUES DETECTED - INVESTIGATE!"));

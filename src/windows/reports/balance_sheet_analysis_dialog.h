@@ -6,6 +6,10 @@
 class QPushButton;
 class QTextEdit;
 
+namespace testing_support {
+class BalanceSheetAnalysisDialogDriver;
+}
+
 // The breakdown of an out-of-balance balance sheet in a fixed-pitch text, with the repairs it
 // offers. It runs nothing itself: a repair button closes it and names the repair, which the
 // page runs once the dialog is gone.
@@ -19,11 +23,12 @@ public:
 
     Repair chosen_repair() const { return chosen_; }
 
+private:
+    friend class testing_support::BalanceSheetAnalysisDialogDriver;
+
     QTextEdit* text_box = nullptr;
     QPushButton* ok_button = nullptr;
     QPushButton* fix_missing_button = nullptr;  // null when not offered
     QPushButton* fix_orphan_button = nullptr;   // null when not offered
-
-private:
     Repair chosen_ = Repair::None;
 };

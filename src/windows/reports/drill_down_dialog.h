@@ -12,6 +12,10 @@ class QLabel;
 class QPushButton;
 class QTableView;
 
+namespace testing_support {
+class DrillDownDialogDriver;
+}
+
 // The lines of a drill-down: Date, Reference, Description, Debit, Credit, Balance.
 class DrillDownModel : public QAbstractTableModel {
     Q_OBJECT
@@ -43,6 +47,9 @@ public:
     void init_ui();
     void load_transactions();
 
+private:
+    friend class testing_support::DrillDownDialogDriver;
+
     QString account_code;
     QString account_name;
     QString from_date;
@@ -53,7 +60,5 @@ public:
     QTableView* table = nullptr;
     DrillDownModel* model = nullptr;
     QPushButton* close_button = nullptr;
-
-private:
     DatabaseService& db_;
 };

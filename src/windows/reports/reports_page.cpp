@@ -1,57 +1,37 @@
 // The reports page's frame: its widgets, the period and its navigation, the reload rules.
 #include "windows/reports/reports_page.h"
 
-#include "services/reports/report_period.h"
-#include "services/reports/report_rows.h"
 #include "core/app_clock.h"
-#include "storage/database.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
-#include "widgets/report_tree_model.h"
+#include "services/reports/report_period.h"
+#include "storage/database.h"
+#include "windows/reports/balance_sheet_tab.h"
+#include "windows/reports/general_ledger_tab.h"
+#include "windows/reports/profit_loss_tab.h"
+#include "windows/reports/trial_balance_tab.h"
+#include "windows/reports/verify_system.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
 
-const QString kTreeStyle = QStringLiteral(
-    "QTreeView { background-color: white; border: 1px solid #e0e0e0; border-radius: 4px; font-size: 11px; }"
-    "QTreeView::item { border-bottom: 1px solid #f5f5f5; }"
-    "QTreeView::item:hover { background-color: #f5f5f5; }"
-    "QTreeView::item:selected { background-color: #e3f2fd; color: #1976d2; }"
-    "QHeaderView::section { font-weight: bold; color: #495057; background-color: #f8f9fa; border: none; "
-    "border-bottom: 2px solid #dee2e6; padding: 4px; }");
-const QString kHeaderStyle = QStringLiteral(
-    "font-size: 14px; font-weight: bold; color: #2c3e50; background-color: #ecf0f1; padding: 6px; border-radius: 4px;");
-const QString kIndicatorStyle = QStringLiteral("font-size: 12px; font-weight: bold; border-radius: 4px;");
-const QString kRunningTotalStyle =
-    QStringLiteral("font-size: 12px; font-weight: bold; color: #2c3e50; background-color: #f8f9fa; padding: 4px;");
 const QString kNavigationStyle = QStringLiteral(
     "QPushButton { font-weight: bold; color: white; background-color: #7f8c8d; padding: 5px 10px; border: none; "
     "border-radius: 4px; } QPushButton:hover { background-color: #95a5a6; }");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-
-QPushButton* button(const QString& text, const QString& tooltip = QString())
-{
-    auto* push = new QPushButton(text);
-    if (!tooltip.isEmpty())
-        push->setToolTip(tooltip);
-    return push;
-}
 
 }  // namespace
 
@@ -59,6 +39,8 @@ ReportsPage::ReportsPage(std::shared_ptr<DatabaseService> db_service, MainWindow
     : BasePage(std::move(db_service), parent_window)
 {
     init_ui();
+    verify_system_ = new VerifySystem(*this);
+    connect(verify_system_, &VerifySystem::books_repaired, this, [this] { _reload([this] { refresh_all(); }); });
     load_company_year_end();
     load_latest_closing_date();
     // The period and the button only: the first showing builds the current tab, so that a
@@ -84,7 +66,14 @@ void ReportsPage::init_ui()
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
+    layout->addLayout(_build_title_row());
+    layout->addLayout(_build_navigation_row());
+    layout->addLayout(_build_period_row());
+    layout->addWidget(_build_tabs(), 1);
+}
 
+QLayout* ReportsPage::_build_title_row()
+{
     auto* top = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Reports"));
     title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold;"));
@@ -95,11 +84,11 @@ void ReportsPage::init_ui()
         "font-size: 11px; color: #2c3e50; background-color: #ecf0f1; padding: 4px 8px; border-radius: 4px;"));
     top->addWidget(latest_closing_label);
     top->addStretch(1);
-    export_csv_btn = button(QStringLiteral("📤 Export CSV"), QStringLiteral("Export current report to CSV"));
-    export_pdf_btn = button(QStringLiteral("📄 Export PDF"), QStringLiteral("Export current report to PDF"));
-    verify_btn = button(QStringLiteral("✓ Verify System"),
-                        QStringLiteral("Verify GL accuracy: Check if debits = credits, data integrity, and "
-                                       "transaction completeness"));
+    export_csv_btn = report_button(QStringLiteral("📤 Export CSV"), QStringLiteral("Export current report to CSV"));
+    export_pdf_btn = report_button(QStringLiteral("📄 Export PDF"), QStringLiteral("Export current report to PDF"));
+    verify_btn = report_button(QStringLiteral("✓ Verify System"),
+                               QStringLiteral("Verify GL accuracy: Check if debits = credits, data integrity, and "
+                                              "transaction completeness"));
     verify_btn->setStyleSheet(QStringLiteral(
         "QPushButton { font-weight: bold; color: white; background-color: #27ae60; padding: 5px 10px; border: none; "
         "border-radius: 4px; } QPushButton:hover { background-color: #229954; }"));
@@ -109,12 +98,15 @@ void ReportsPage::init_ui()
     connect(verify_btn, &QPushButton::clicked, this, &ReportsPage::show_transaction_coverage);
     connect(export_csv_btn, &QPushButton::clicked, this, &ReportsPage::export_csv);
     connect(export_pdf_btn, &QPushButton::clicked, this, &ReportsPage::export_pdf);
-    layout->addLayout(top);
+    return top;
+}
 
+QLayout* ReportsPage::_build_navigation_row()
+{
     auto* navigation = new QHBoxLayout;
-    previous_year_btn = button(QStringLiteral("◀ Previous Year"));
-    year_end_btn = button(QStringLiteral("YE 31/12/2024"));
-    next_year_btn = button(QStringLiteral("Next Year ▶"));
+    previous_year_btn = report_button(QStringLiteral("◀ Previous Year"));
+    year_end_btn = report_button(QStringLiteral("YE 31/12/2024"));
+    next_year_btn = report_button(QStringLiteral("Next Year ▶"));
     for (QPushButton* push : {previous_year_btn, year_end_btn, next_year_btn}) {
         push->setStyleSheet(kNavigationStyle);
         navigation->addWidget(push);
@@ -124,11 +116,14 @@ void ReportsPage::init_ui()
     processing_label->hide();
     navigation->addWidget(processing_label);
     navigation->addStretch(1);
-    layout->addLayout(navigation);
     connect(previous_year_btn, &QPushButton::clicked, this, [this] { _reload([this] { previous_year(); }); });
     connect(next_year_btn, &QPushButton::clicked, this, [this] { _reload([this] { next_year(); }); });
     connect(year_end_btn, &QPushButton::clicked, this, [this] { _reload([this] { navigate_to_year_end(); }); });
+    return navigation;
+}
 
+QLayout* ReportsPage::_build_period_row()
+{
     auto* period = new QHBoxLayout;
     const QDate today = app_clock::now().date();
     from_date = new QDateEdit(today.addMonths(-1));
@@ -142,7 +137,7 @@ void ReportsPage::init_ui()
     period->addWidget(from_date);
     period->addWidget(new QLabel(QStringLiteral("To:")));
     period->addWidget(to_date);
-    refresh_btn = button(QStringLiteral("Refresh"));
+    refresh_btn = report_button(QStringLiteral("Refresh"));
     period->addWidget(refresh_btn);
     period_balances_checkbox = new QCheckBox(QStringLiteral("Period Balances Only"));
     period_balances_checkbox->setToolTip(QStringLiteral("Show only transactions/balances for the selected period"));
@@ -151,175 +146,63 @@ void ReportsPage::init_ui()
     period->addWidget(period_balances_checkbox);
     period->addWidget(comparatives_checkbox);
     period->addStretch(1);
-    layout->addLayout(period);
     connect(refresh_btn, &QPushButton::clicked, this, [this] { _reload([this] { refresh_all(); }); });
     connect(period_balances_checkbox, &QCheckBox::toggled, this, [this] { _reload([this] { on_options_changed(); }); });
     connect(comparatives_checkbox, &QCheckBox::toggled, this, [this] { _reload([this] { on_comparatives_changed(); }); });
+    return period;
+}
 
+QTabWidget* ReportsPage::_build_tabs()
+{
     tabs = new QTabWidget;
     tabs->setDocumentMode(true);
     tabs->setUsesScrollButtons(true);
     tabs->setElideMode(Qt::ElideNone);
-    const QString accounts_placeholder = QStringLiteral("Search by account code or name...");
-    const QString category_placeholder = QStringLiteral("Search by account or category...");
-    tabs->addTab(_build_tab(QStringLiteral("gl"), gl_table, gl_model,
-                            {QStringLiteral("Date"), QStringLiteral("Reference"), QStringLiteral("Description"),
-                             QStringLiteral("Debit"), QStringLiteral("Credit"), QStringLiteral("Balance")},
-                            gl_report_header, &gl_balance_indicator, nullptr, gl_search_input, accounts_placeholder,
-                            gl_account_count_label, nullptr, nullptr),
-                 QStringLiteral("General Ledger"));
-    const QStringList amount_headers = {QString(), QStringLiteral("Account"), QStringLiteral("Debit"),
-                                        QStringLiteral("Credit"), QString(), QString(), QString()};
-    tabs->addTab(_build_tab(QStringLiteral("tb"), tb_table, tb_model, amount_headers, tb_report_header,
-                            &tb_balance_indicator, nullptr, tb_search_input, accounts_placeholder,
-                            tb_account_count_label, &tb_running_total_widget, &tb_running_total_label),
-                 QStringLiteral("Trial Balance"));
-    tabs->addTab(_build_tab(QStringLiteral("pl"), pl_table, pl_model,
-                            {QString(), QStringLiteral("Account"), QStringLiteral("Amount"), QStringLiteral("Type")},
-                            pl_report_header, nullptr, nullptr, pl_search_input, category_placeholder,
-                            pl_account_count_label, &pl_running_total_widget, &pl_running_total_label),
-                 QStringLiteral("Profit && Loss"));
-    tabs->addTab(_build_tab(QStringLiteral("bs"), bs_table, bs_model, amount_headers, bs_report_header,
-                            &bs_balance_indicator, &bs_footer_label, bs_search_input, category_placeholder,
-                            bs_account_count_label, &bs_running_total_widget, &bs_running_total_label),
-                 QStringLiteral("Balance Sheet"));
-    layout->addWidget(tabs, 1);
+    const ReportTabBase::DatabaseSource database = [this] { return db; };
+    general_ledger_ = new GeneralLedgerTab(database);
+    trial_balance_ = new TrialBalanceTab(database);
+    profit_loss_ = new ProfitLossTab(database);
+    balance_sheet_ = new BalanceSheetTab(database);
+    tabs->addTab(general_ledger_, QStringLiteral("General Ledger"));
+    tabs->addTab(trial_balance_, QStringLiteral("Trial Balance"));
+    tabs->addTab(profit_loss_, QStringLiteral("Profit && Loss"));
+    tabs->addTab(balance_sheet_, QStringLiteral("Balance Sheet"));
+    for (ReportTabBase* tab : _tabs()) {
+        tab->watch_tree(this);
+        connect(tab, &ReportTabBase::drill_down_requested, this,
+                [this](const QString& code, const QString& name, bool balances_to_date) {
+                    show_drill_down(code, name, _from_text(), _to_text(), balances_to_date && !period_balances_only);
+                });
+    }
+    connect(balance_sheet_, &BalanceSheetTab::load_failed, this, &ReportsPage::hide_processing);
+    connect(balance_sheet_, &BalanceSheetTab::difference_details_requested, this,
+            [this](const reports::BalanceSheetShown& shown) {
+                show_balance_sheet_difference_details(shown.difference, shown.current_year_result, shown.from,
+                                                      shown.to, shown.assets, shown.liabilities, shown.equity,
+                                                      shown.net_assets);
+            });
     connect(tabs, &QTabWidget::currentChanged, this, [this](int index) { _reload([this, index] { on_tab_changed(index); }); });
-
-    // Every ledger row is one line of one font: "Expand All" lays out a year's lines without
-    // measuring each.
-    gl_table->setUniformRowHeights(true);
-    // Column sizes as each tree starts.
-    QHeaderView* gl_header = gl_table->header();
-    gl_header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    gl_header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    gl_header->setSectionResizeMode(2, QHeaderView::Stretch);
-    for (int column = 3; column < 6; ++column) {
-        gl_header->setSectionResizeMode(column, QHeaderView::Interactive);
-        gl_table->setColumnWidth(column, 120);
-    }
-    for (QTreeView* tree : {tb_table, pl_table, bs_table}) {
-        QHeaderView* header = tree->header();
-        header->setSectionResizeMode(0, QHeaderView::Fixed);
-        tree->setColumnWidth(0, 50);
-        header->setSectionResizeMode(1, QHeaderView::Stretch);
-        // Debit and Credit at 150 px; the comparative columns, shown later, as wide.
-        for (int column = 2; column < tree->model()->columnCount(); ++column) {
-            header->setSectionResizeMode(column, QHeaderView::Interactive);
-            tree->setColumnWidth(column, 150);
-        }
-    }
-    for (QTreeView* tree : {tb_table, bs_table}) {
-        for (int column = 4; column < 7; ++column)
-            tree->setColumnHidden(column, true);
-    }
+    return tabs;
 }
 
-QWidget* ReportsPage::_build_tab(const QString& key, QTreeView*& tree, ReportTreeModel*& model,
-                                 const QStringList& headers, QLabel*& header, QLabel** indicator, QLabel** footer,
-                                 QLineEdit*& search, const QString& placeholder, QLabel*& count,
-                                 QWidget** total_widget, QLabel** total_label)
+QVector<ReportTabBase*> ReportsPage::_tabs() const { return {general_ledger_, trial_balance_, profit_loss_, balance_sheet_}; }
+
+ReportTabBase* ReportsPage::_tab(const QString& table_name) const
 {
-    auto* tab = new QWidget;
-    auto* layout = new QVBoxLayout(tab);
-    header = new QLabel;
-    header->setTextFormat(Qt::PlainText);
-    header->setStyleSheet(kHeaderStyle);
-    layout->addWidget(header);
-    if (indicator) {
-        *indicator = new QLabel;
-        (*indicator)->setTextFormat(Qt::PlainText);
-        (*indicator)->setStyleSheet(kIndicatorStyle);
-        (*indicator)->installEventFilter(this);
-        layout->addWidget(*indicator);
-    }
-    if (footer) {
-        *footer = new QLabel(QStringLiteral("Balance Sheet As of: "));
-        (*footer)->setTextFormat(Qt::PlainText);
-        (*footer)->setStyleSheet(QStringLiteral("font-size: 11px; font-style: italic; color: #666;"));
-        layout->addWidget(*footer);
-    }
+    if (table_name == QLatin1String("gl"))
+        return general_ledger_;
+    if (table_name == QLatin1String("tb"))
+        return trial_balance_;
+    if (table_name == QLatin1String("pl"))
+        return profit_loss_;
+    if (table_name == QLatin1String("bs"))
+        return balance_sheet_;
+    return nullptr;
+}
 
-    tree = new QTreeView;
-    tree->setObjectName(key + QStringLiteral("_table"));
-    model = new ReportTreeModel(headers, tree);
-    tree->setModel(model);
-    tree->setItemDelegateForColumn(0, new CentredCheckDelegate(tree));
-    tree->setMinimumWidth(500);
-    tree->setRootIsDecorated(true);
-    tree->setAlternatingRowColors(true);
-    tree->setIndentation(20);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree->setUniformRowHeights(false);
-    tree->header()->setStretchLastSection(false);
-    tree->setStyleSheet(kTreeStyle);
-    tree->installEventFilter(this);
-    QTreeView* view = tree;
-    connect(model, &ReportTreeModel::tick_changed, this,
-            [this, key](int tick, Qt::CheckState state) { on_row_checkbox_changed(tick, key, state); });
-
-    auto* search_row = new QHBoxLayout;
-    search_row->addWidget(new QLabel(QStringLiteral("Search:")));
-    search = new QLineEdit;
-    search->setMinimumWidth(120);
-    search->setPlaceholderText(placeholder);
-    search_row->addWidget(search);
-    QLineEdit* field = search;
-    auto* clear = button(QStringLiteral("Clear"));
-    connect(clear, &QPushButton::clicked, field, &QLineEdit::clear);
-    search_row->addWidget(clear);
-    auto* expand = button(QStringLiteral("▶ Expand All"), QStringLiteral("Expand all accounts"));
-    auto* collapse = button(QStringLiteral("▼ Collapse All"), QStringLiteral("Collapse all accounts"));
-    connect(expand, &QPushButton::clicked, view, &QTreeView::expandAll);
-    connect(collapse, &QPushButton::clicked, view, &QTreeView::collapseAll);
-    search_row->addWidget(expand);
-    search_row->addWidget(collapse);
-    search_row->addStretch(1);
-    count = new QLabel(QStringLiteral("Accounts: 0"));
-    count->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: bold; color: #34495e;"));
-    search_row->addWidget(count);
-    layout->addLayout(search_row);
-    connect(search, &QLineEdit::textChanged, this, [this, key] {
-        if (key == QLatin1String("gl"))
-            filter_general_ledger();
-        else if (key == QLatin1String("tb"))
-            filter_trial_balance();
-        else if (key == QLatin1String("pl"))
-            filter_profit_loss();
-        else
-            filter_balance_sheet();
-    });
-
-    if (total_widget) {
-        *total_widget = new QWidget;
-        auto* total_layout = new QHBoxLayout(*total_widget);
-        total_layout->setContentsMargins(0, 0, 0, 0);
-        *total_label = new QLabel;
-        (*total_label)->setTextFormat(Qt::PlainText);
-        (*total_label)->setStyleSheet(kRunningTotalStyle);
-        total_layout->addWidget(*total_label);
-        (*total_widget)->hide();
-        layout->addWidget(*total_widget);
-    }
-
-    auto* holder = new QScrollArea;
-    holder->setWidgetResizable(true);
-    holder->setMinimumHeight(200);
-    holder->setFrameShape(QFrame::NoFrame);
-    holder->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    holder->setWidget(tree);
-    layout->addWidget(holder, 1);
-
-    if (key == QLatin1String("gl"))
-        connect(tree, &QTreeView::doubleClicked, this, &ReportsPage::on_gl_item_double_clicked);
-    else if (key == QLatin1String("tb"))
-        connect(tree, &QTreeView::doubleClicked, this, &ReportsPage::on_tb_item_double_clicked);
-    else if (key == QLatin1String("pl"))
-        connect(tree, &QTreeView::doubleClicked, this, &ReportsPage::on_pl_item_double_clicked);
-    else if (key == QLatin1String("bs"))
-        connect(tree, &QTreeView::doubleClicked, this, &ReportsPage::on_bs_item_double_clicked);
-    return tab;
+ReportRequest ReportsPage::_request() const
+{
+    return {_from_text(), _to_text(), period_balances_only, comparatives_enabled};
 }
 
 void ReportsPage::showEvent(QShowEvent* event)
@@ -454,10 +337,8 @@ void ReportsPage::on_comparatives_changed()
 
 void ReportsPage::on_tab_changed(int index)
 {
-    selected_gl_rows.clear();
-    selected_tb_rows.clear();
-    selected_pl_rows.clear();
-    selected_bs_rows.clear();
+    for (ReportTabBase* tab : _tabs())
+        tab->clear_ticks();
     update_report_headers();
     switch (index) {
     case 0:
@@ -494,11 +375,11 @@ void ReportsPage::update_report_headers()
     const QString company = get_company_name();
     const QString range = get_date_range_string();
     const QString to = to_date->date().toString(QStringLiteral("dd/MM/yyyy"));
-    gl_report_header->setText(QStringLiteral("General Ledger - ") + company + QStringLiteral(" - ") + range);
-    tb_report_header->setText(QStringLiteral("Trial Balance - ") + company + QStringLiteral(" - ") + range);
-    pl_report_header->setText(QStringLiteral("Profit & Loss - ") + company + QStringLiteral(" - ") + range);
-    bs_report_header->setText(QStringLiteral("Balance Sheet - ") + company + QStringLiteral(" - As at ") + to);
-    bs_footer_label->setText(QStringLiteral("Balance Sheet As of: ") + to);
+    general_ledger_->set_header(QStringLiteral("General Ledger - ") + company + QStringLiteral(" - ") + range);
+    trial_balance_->set_header(QStringLiteral("Trial Balance - ") + company + QStringLiteral(" - ") + range);
+    profit_loss_->set_header(QStringLiteral("Profit & Loss - ") + company + QStringLiteral(" - ") + range);
+    balance_sheet_->set_header(QStringLiteral("Balance Sheet - ") + company + QStringLiteral(" - As at ") + to);
+    balance_sheet_->set_as_at(to);
 }
 
 void ReportsPage::show_processing()
@@ -523,17 +404,12 @@ QString ReportsPage::_to_text() const { return to_date->date().toString(kDateFor
 
 bool ReportsPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == bs_balance_indicator && event->type() == QEvent::MouseButtonPress) {
-        if (bs_out_of_balance_) {
-            const reports::BalanceSheetShown shown = *bs_out_of_balance_;
-            show_balance_sheet_difference_details(shown.difference, shown.current_year_result, shown.from, shown.to,
-                                                  shown.assets, shown.liabilities, shown.equity, shown.net_assets);
-        }
-        return true;
-    }
     // The Delete key does nothing in a report.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
-        (watched == gl_table || watched == tb_table || watched == pl_table || watched == bs_table))
-        return true;
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        for (const ReportTabBase* tab : _tabs()) {
+            if (tab->shows_tree(watched))
+                return true;
+        }
+    }
     return BasePage::eventFilter(watched, event);
 }

@@ -2,31 +2,37 @@
 
 #include "services/reports/balance_sheet_analysis.h"
 #include "services/reports/report_export.h"
-#include "storage/opening_state.h"
 #include "windows/base_page.h"
+#include "windows/reports/report_tab_base.h"
 
 #include <QDate>
-#include <QSet>
 #include <QString>
 #include <QVector>
 
 #include <functional>
 #include <optional>
 
+class BalanceSheetTab;
+class GeneralLedgerTab;
+class ProfitLossTab;
 class QCheckBox;
 class QDateEdit;
 class QLabel;
-class QLineEdit;
+class QLayout;
 class QModelIndex;
 class QPushButton;
 class QTabWidget;
-class QTreeView;
-class ReportTreeModel;
+class TrialBalanceTab;
+class VerifySystem;
+
+namespace testing_support {
+class ReportsPageDriver;
+}
 
 // The reports page: four report tabs over one period, the financial year of the company's year
-// end with year-by-year navigation, the two options, searches, counts and ticked totals. It
-// reads the database only. The rules of each report live in services/reports; the page shows
-// their rows through one item model per tree.
+// end with year-by-year navigation and the two options. It reads the database only. Each tab is
+// a class of its own that builds its report from services/reports; "✓ Verify System" and its
+// repairs are VerifySystem. The page's operations on a single report forward to its tab.
 class ReportsPage : public BasePage {
     Q_OBJECT
 public:
@@ -112,6 +118,27 @@ public:
     void fix_missing_receipt_payment_journals();
     void remove_duplicate_bank_transactions();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class testing_support::ReportsPageDriver;
+
+    void init_ui();
+    QLayout* _build_title_row();
+    QLayout* _build_navigation_row();
+    QLayout* _build_period_row();
+    QTabWidget* _build_tabs();
+    void _set_dates(const QDate& from, const QDate& to);
+    ReportTabBase* _tab(const QString& table_name) const;
+    QVector<ReportTabBase*> _tabs() const;
+    ReportRequest _request() const;
+    QString _from_text() const;
+    QString _to_text() const;
+    // Runs a reload the user started; a database error shows a box instead of escaping.
+    void _reload(const std::function<void()>& reload);
+    void _hide_processing_later();
+
     // The company year end as stored, with its own year; null until loaded.
     QDate current_year_end;
     // The calendar year in which the shown financial year ends.
@@ -120,10 +147,6 @@ public:
     bool comparatives_enabled = false;
     // dd/mm/yyyy, or the stored text when it names no day; empty without a closing.
     QString latest_closing_date;
-    QSet<int> selected_gl_rows;
-    QSet<int> selected_tb_rows;
-    QSet<int> selected_pl_rows;
-    QSet<int> selected_bs_rows;
 
     QLabel* latest_closing_label = nullptr;
     QPushButton* export_csv_btn = nullptr;
@@ -140,73 +163,14 @@ public:
     QCheckBox* comparatives_checkbox = nullptr;
     QTabWidget* tabs = nullptr;
 
-    QTreeView* gl_table = nullptr;
-    QTreeView* tb_table = nullptr;
-    QTreeView* pl_table = nullptr;
-    QTreeView* bs_table = nullptr;
-    ReportTreeModel* gl_model = nullptr;
-    ReportTreeModel* tb_model = nullptr;
-    ReportTreeModel* pl_model = nullptr;
-    ReportTreeModel* bs_model = nullptr;
+    GeneralLedgerTab* general_ledger_ = nullptr;
+    TrialBalanceTab* trial_balance_ = nullptr;
+    ProfitLossTab* profit_loss_ = nullptr;
+    BalanceSheetTab* balance_sheet_ = nullptr;
+    VerifySystem* verify_system_ = nullptr;
 
-    QLabel* gl_report_header = nullptr;
-    QLabel* tb_report_header = nullptr;
-    QLabel* pl_report_header = nullptr;
-    QLabel* bs_report_header = nullptr;
-    QLabel* gl_balance_indicator = nullptr;
-    QLabel* tb_balance_indicator = nullptr;
-    QLabel* bs_balance_indicator = nullptr;
-    QLabel* bs_footer_label = nullptr;
-    QLineEdit* gl_search_input = nullptr;
-    QLineEdit* tb_search_input = nullptr;
-    QLineEdit* pl_search_input = nullptr;
-    QLineEdit* bs_search_input = nullptr;
-    QLabel* gl_account_count_label = nullptr;
-    QLabel* tb_account_count_label = nullptr;
-    QLabel* pl_account_count_label = nullptr;
-    QLabel* bs_account_count_label = nullptr;
-    QWidget* tb_running_total_widget = nullptr;
-    QWidget* pl_running_total_widget = nullptr;
-    QWidget* bs_running_total_widget = nullptr;
-    QLabel* tb_running_total_label = nullptr;
-    QLabel* pl_running_total_label = nullptr;
-    QLabel* bs_running_total_label = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void init_ui();
-    QWidget* _build_tab(const QString& key, QTreeView*& tree, ReportTreeModel*& model, const QStringList& headers,
-                        QLabel*& header, QLabel** indicator, QLabel** footer, QLineEdit*& search,
-                        const QString& placeholder, QLabel*& count, QWidget** total_widget, QLabel** total_label);
-    void _set_dates(const QDate& from, const QDate& to);
-    void _apply_report(QTreeView* tree, ReportTreeModel* model, const QString& table_name);
-    void _filter(QTreeView* tree, ReportTreeModel* model, QLineEdit* search);
-    QSet<int>* _ticks(const QString& table_name);
-    QString _from_text() const;
-    QString _to_text() const;
-    // Runs a reload the user started; a database error shows a box instead of escaping.
-    void _reload(const std::function<void()>& reload);
-    void _hide_processing_later();
-
-    // What the last balance sheet showed while out of balance: a press on its indicator opens
-    // the analysis with these. Nothing while it balances.
-    std::optional<reports::BalanceSheetShown> bs_out_of_balance_;
     // Whether a report has been built since the page was made: the first showing builds one.
     bool built_ = false;
-    // What the General Ledger tab was last built from. A reload with the same database, data,
-    // period and option shows it again as a new build would (every row, all closed) without
-    // building it: a year of a large book takes a while, and the year buttons, a refresh and a
-    // return to the tab all reload it.
-    struct LedgerBuilt {
-        const DatabaseService* db = nullptr;
-        DataVersion version;
-        QString from;
-        QString to;
-        bool period_balances_only = false;
-    };
-    std::optional<LedgerBuilt> gl_built_;
     // Set once the date fields reload the report themselves.
     bool dates_wired_ = false;
     // A refresh_all under way: the "Processing" notice lets queued events run, the first
