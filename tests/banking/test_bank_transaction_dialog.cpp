@@ -1,3 +1,5 @@
+#include "support/banking_dialogs_driver.h"
+#include "support/banking_page_driver.h"
 #include "support/dialog_driver.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
@@ -21,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::BankingDialogsDriver;
+using testing_support::BankingPageDriver;
 using testing_support::ModalDialogDrivers;
 using testing_support::PurchaseBook;
 using testing_support::ScriptedUserInteraction;
@@ -72,16 +76,16 @@ TEST_F(BankTransactionDialogTest, ANewLineTypedInIsSavedAsMoneyOut)
     ScriptedUserInteraction ui;
     dialogs.when_dialog_opens<BankTransactionDialog>([](BankTransactionDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Add Transaction");
-        EXPECT_EQ(dialog.date_input->text(), "30/06/2024");
-        EXPECT_FALSE(dialog.clear_attachment_btn->isEnabled());
-        EXPECT_FALSE(dialog.rate_note_label->isVisibleTo(&dialog));
-        testing_support::retype(dialog.date_input, "05032024");
-        QTest::keyClicks(dialog.description_input, "Printer paper");
-        testing_support::retype(dialog.amount_input, "12");
-        testing_support::click(dialog.money_out_radio);
-        testing_support::click(dialog.buttons->button(QDialogButtonBox::Ok));
+        EXPECT_EQ(BankingDialogsDriver::date_input(dialog)->text(), "30/06/2024");
+        EXPECT_FALSE(BankingDialogsDriver::clear_attachment_btn(dialog)->isEnabled());
+        EXPECT_FALSE(BankingDialogsDriver::rate_note_label(dialog)->isVisibleTo(&dialog));
+        testing_support::retype(BankingDialogsDriver::date_input(dialog), "05032024");
+        QTest::keyClicks(BankingDialogsDriver::description_input(dialog), "Printer paper");
+        testing_support::retype(BankingDialogsDriver::amount_input(dialog), "12");
+        testing_support::click(BankingDialogsDriver::money_out_radio(dialog));
+        testing_support::click(BankingDialogsDriver::buttons(dialog)->button(QDialogButtonBox::Ok));
     });
-    testing_support::click(page->add_transaction_btn);
+    testing_support::click(BankingPageDriver(*page).add_transaction_btn());
     EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Transaction added!")) << ui.transcript().toStdString();
     const Record row = db().query("SELECT * FROM bank_transactions").first();
     EXPECT_EQ(row.value("transaction_date").toString(), "2024-03-05");
@@ -97,16 +101,16 @@ TEST_F(BankTransactionDialogTest, TheSearchIgnoresLetterCaseAndADoubleClickSaves
     ScriptedUserInteraction ui;
     dialogs.when_dialog_opens<BankTransactionDialog>([](BankTransactionDialog& dialog) {
         EXPECT_EQ(dialog.chosen_code(), "2000");
-        QTest::keyClicks(dialog.search_input, "BANK");
-        const QStringList upper = shown_codes(dialog.nominal_list);
-        testing_support::retype(dialog.search_input, "bank");
-        EXPECT_EQ(shown_codes(dialog.nominal_list), upper);
+        QTest::keyClicks(BankingDialogsDriver::search_input(dialog), "BANK");
+        const QStringList upper = shown_codes(BankingDialogsDriver::nominal_list(dialog));
+        testing_support::retype(BankingDialogsDriver::search_input(dialog), "bank");
+        EXPECT_EQ(shown_codes(BankingDialogsDriver::nominal_list(dialog)), upper);
         EXPECT_TRUE(upper.contains("3000")) << upper.join(',').toStdString();
         EXPECT_FALSE(upper.contains("5000"));
-        QListWidgetItem* charges = item_of(dialog.nominal_list, "3000");
-        const QRect rect = dialog.nominal_list->visualItemRect(charges);
-        QTest::mouseClick(dialog.nominal_list->viewport(), Qt::LeftButton, {}, rect.center());
-        QTest::mouseDClick(dialog.nominal_list->viewport(), Qt::LeftButton, {}, rect.center());
+        QListWidgetItem* charges = item_of(BankingDialogsDriver::nominal_list(dialog), "3000");
+        const QRect rect = BankingDialogsDriver::nominal_list(dialog)->visualItemRect(charges);
+        QTest::mouseClick(BankingDialogsDriver::nominal_list(dialog)->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(BankingDialogsDriver::nominal_list(dialog)->viewport(), Qt::LeftButton, {}, rect.center());
     });
     page->edit_transaction_by_id(id);
     EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Transaction updated!")) << ui.transcript().toStdString();
@@ -128,11 +132,11 @@ TEST_F(BankTransactionDialogTest, AReceiptsLineShowsItsRateAndAsksBeforeItsAmoun
     ui.answer_no();
     dialogs.when_dialog_opens<BankTransactionDialog>([](BankTransactionDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Edit Transaction");
-        EXPECT_EQ(dialog.rate_note_label->text(), "Exchange Rate Used: 1 EUR = 0.8600 GBP");
-        EXPECT_EQ(dialog.amount_input->text(), "1,000.00");
-        EXPECT_TRUE(dialog.money_in_radio->isChecked());
-        testing_support::retype(dialog.amount_input, "900");
-        testing_support::click(dialog.buttons->button(QDialogButtonBox::Ok));
+        EXPECT_EQ(BankingDialogsDriver::rate_note_label(dialog)->text(), "Exchange Rate Used: 1 EUR = 0.8600 GBP");
+        EXPECT_EQ(BankingDialogsDriver::amount_input(dialog)->text(), "1,000.00");
+        EXPECT_TRUE(BankingDialogsDriver::money_in_radio(dialog)->isChecked());
+        testing_support::retype(BankingDialogsDriver::amount_input(dialog), "900");
+        testing_support::click(BankingDialogsDriver::buttons(dialog)->button(QDialogButtonBox::Ok));
         // No keeps the dialog open with nothing written.
         EXPECT_TRUE(dialog.isVisible());
     });
@@ -177,8 +181,8 @@ TEST(BankTransactionDialogAccess, ReadOnlyUsersCannotSave)
     ScriptedUserInteraction ui;
     ModalDialogDrivers dialogs;
     dialogs.when_dialog_opens<BankTransactionDialog>([](BankTransactionDialog& dialog) {
-        testing_support::retype(dialog.amount_input, "5");
-        testing_support::click(dialog.buttons->button(QDialogButtonBox::Ok));
+        testing_support::retype(BankingDialogsDriver::amount_input(dialog), "5");
+        testing_support::click(BankingDialogsDriver::buttons(dialog)->button(QDialogButtonBox::Ok));
     });
     banking->show_add_transaction_dialog();
     EXPECT_TRUE(ui.saw(Kind::Warning, "Access Denied")) << ui.transcript().toStdString();

@@ -120,7 +120,7 @@ TEST_F(BankTransactionSaveTest, NewLineIsSignedGoesToSuspenseWithoutAChoiceAndRu
 {
     book.add_bank_line(current, "2024-03-01", 1000, PurchaseBook::sales(), "Opening sale");
     const BankTransactionOutcome added = save(new_line("02/03/2024", 200));
-    ASSERT_TRUE(added.saved) << added.message.text.toStdString();
+    ASSERT_TRUE(added.ok) << added.message.text.toStdString();
     EXPECT_EQ(added.message.text, "Transaction added!");
     Record row = line(added.id);
     EXPECT_EQ(row.value("nominal_code").toString(), "2045");
@@ -128,7 +128,7 @@ TEST_F(BankTransactionSaveTest, NewLineIsSignedGoesToSuspenseWithoutAChoiceAndRu
     EXPECT_DOUBLE_EQ(row.value("balance").toDouble(), 1200.0);
 
     const BankTransactionOutcome paid = save(new_line("01/03/2024", 250, false, PurchaseBook::rent()));
-    ASSERT_TRUE(paid.saved);
+    ASSERT_TRUE(paid.ok);
     EXPECT_DOUBLE_EQ(line(paid.id).value("amount").toDouble(), -250.0);
     EXPECT_EQ(line(paid.id).value("nominal_code").toString(), "2000");
     // The back-dated line moves the balances after it.
@@ -146,7 +146,7 @@ TEST_F(BankTransactionSaveTest, ASuspenseAccountMissingFromTheChartWritesNothing
     const BankTransactionPlan plan = plan_bank_transaction(db(), new_line("02/03/2024", 20));
     ASSERT_FALSE(plan.refusal);
     const BankTransactionOutcome outcome = save_bank_transaction(db(), plan);
-    EXPECT_FALSE(outcome.saved);
+    EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.message.title, "Error");
     EXPECT_TRUE(outcome.message.text.startsWith("An error occurred while processing transaction:\n"));
     EXPECT_EQ(testing_support::dump_database(db()), before);
@@ -160,7 +160,7 @@ TEST_F(BankTransactionSaveTest, OkWithoutChangesLeavesTheLineItsReceiptAndJourna
     ASSERT_FALSE(plan.refusal);
     EXPECT_TRUE(plan.confirmation.isEmpty());
     const BankTransactionOutcome outcome = save_bank_transaction(db(), plan);
-    ASSERT_TRUE(outcome.saved);
+    ASSERT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.message.text, "Transaction updated!");
     // The receipt's line keeps the debtors account, which the list does not offer.
     EXPECT_EQ(line(id).value("nominal_code").toString(), PurchaseBook::debtors());
@@ -177,13 +177,13 @@ TEST_F(BankTransactionSaveTest, EditsDeleteOrMoveTheLinesOwnOlderJournalsOnly)
 
     BankTransactionInput moved = edit_of(id);
     moved.date_text = "08/03/2024";
-    ASSERT_TRUE(save(moved).saved);
+    ASSERT_TRUE(save(moved).ok);
     EXPECT_EQ(book.journal_lines(own).first().value("entry_date").toString(), "2024-03-08");
     EXPECT_EQ(book.journal_lines(other).first().value("entry_date").toString(), "2024-03-05");
 
     BankTransactionInput changed = edit_of(id);
     changed.amount = 60;
-    ASSERT_TRUE(save(changed).saved);
+    ASSERT_TRUE(save(changed).ok);
     EXPECT_EQ(book.journal_count(own), 0);
     EXPECT_EQ(book.journal_count(other), 1);
     EXPECT_DOUBLE_EQ(line(id).value("amount").toDouble(), -60.0);
@@ -228,7 +228,7 @@ TEST_F(TransferEditTest, ANewDescriptionAndDateReachTheOtherLineAndTheJournal)
     BankTransactionInput input = edit_of(out);
     input.description = "Savings move";
     input.date_text = "02/03/2024";
-    ASSERT_TRUE(save(input).saved);
+    ASSERT_TRUE(save(input).ok);
     EXPECT_EQ(line(in).value("description").toString(), "Savings move");
     EXPECT_EQ(line(in).value("transaction_date").toString(), "2024-03-02");
     EXPECT_DOUBLE_EQ(line(in).value("amount").toDouble(), 100.0);
@@ -277,14 +277,14 @@ TEST_F(ReceiptCascadeTest, ALowerAmountIsAskedAboutAndCarriedIntoReceiptInvoiceA
               "This transaction is linked to Receipt RCP-00012.\n\nChanging the amount will update:\n"
               "• The receipt amount\n• The invoice paid amount and status\n• The journal entries\n\n"
               "Old amount: 500.00\nNew amount: 300.00\n\nDo you want to continue?");
-    ASSERT_TRUE(save_bank_transaction(db(), plan).saved);
+    ASSERT_TRUE(save_bank_transaction(db(), plan).ok);
     EXPECT_DOUBLE_EQ(db().query("SELECT amount FROM sales_receipts").first().value("amount").toDouble(), 300.0);
     EXPECT_EQ(book.invoice(invoice).value("status").toString(), "Partially Paid");
     EXPECT_TRUE(book.invoice(invoice).value("paid_date").toString().isEmpty());
     EXPECT_EQ(journal_text("RCP-RCP-00012"),
               QStringList({"5010 300.00 0.00 Receipt RCP-00012 - Bank", "5500 0.00 300.00 Receipt RCP-00012 - Debtors"}));
 
-    ASSERT_TRUE(save(with_amount(500)).saved);
+    ASSERT_TRUE(save(with_amount(500)).ok);
     EXPECT_EQ(book.invoice(invoice).value("status").toString(), "Paid");
     EXPECT_EQ(book.invoice(invoice).value("paid_date").toString(), "2024-03-10");
 }
@@ -302,7 +302,7 @@ TEST_F(ReceiptCascadeTest, OnlyCountedCreditNotesMakeTheStatus)
     for (const auto& c : cases) {
         db().execute("DELETE FROM sales_credit_notes");
         book.add_credit_note(invoice, "CN-00001", "2024-03-05", 100, c.note_status);
-        ASSERT_TRUE(save(with_amount(c.amount)).saved);
+        ASSERT_TRUE(save(with_amount(c.amount)).ok);
         EXPECT_EQ(book.invoice(invoice).value("status").toString(), c.invoice_status) << c.note_status.toStdString();
         EXPECT_EQ(book.invoice(invoice).value("paid_date").toString(), c.paid_date) << c.note_status.toStdString();
     }
@@ -312,14 +312,14 @@ TEST_F(ReceiptCascadeTest, DateChangesMoveTheJournalAndReceiptSoTheLineCountsOnc
 {
     BankTransactionInput moved = edit_of(id);
     moved.date_text = "15/03/2024";
-    ASSERT_TRUE(save(moved).saved);
+    ASSERT_TRUE(save(moved).ok);
     EXPECT_EQ(book.journal_lines("RCP-RCP-00012").first().value("entry_date").toString(), "2024-03-15");
     EXPECT_EQ(db().query("SELECT receipt_date FROM sales_receipts").first().value("receipt_date").toString(),
               "2024-03-15");
 
     BankTransactionInput both = with_amount(300);
     both.date_text = "20/03/2024";
-    ASSERT_TRUE(save(both).saved);
+    ASSERT_TRUE(save(both).ok);
     EXPECT_EQ(book.journal_lines("RCP-RCP-00012").first().value("entry_date").toString(), "2024-03-20");
     const QMap<QString, double> balances = testing_support::rounded_balances(db());
     EXPECT_DOUBLE_EQ(balances.value("5010"), 300.0);
@@ -377,7 +377,7 @@ TEST_F(ReceiptCascadeTest, AMissingDebtorsAccountOrAFailedRebuildChangesNothing)
                  "WHEN NEW.description = 'Receipt RCP-00012 - Bank' BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
     QString before = testing_support::dump_database(db());
     const BankTransactionOutcome failed = save_bank_transaction(db(), plan_bank_transaction(db(), with_amount(300)));
-    EXPECT_FALSE(failed.saved);
+    EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.message.title, "Error Updating Receipt");
     EXPECT_TRUE(failed.message.text.startsWith("Failed to update linked receipt:\n")) << failed.message.text.toStdString();
     EXPECT_TRUE(failed.message.text.endsWith("\n\nNothing was saved."));
@@ -414,7 +414,7 @@ TEST_F(ReceiptCascadeTest, ALineNamingAReceiptAndAPaymentRunsBothCascades)
     const BankTransactionPlan plan = plan_bank_transaction(db(), with_amount(450));
     ASSERT_TRUE(plan.receipt && plan.payment);
     EXPECT_TRUE(plan.confirmation.startsWith("This transaction is linked to Receipt RCP-00012."));
-    ASSERT_TRUE(save_bank_transaction(db(), plan).saved);
+    ASSERT_TRUE(save_bank_transaction(db(), plan).ok);
     EXPECT_DOUBLE_EQ(db().query("SELECT amount FROM sales_receipts").first().value("amount").toDouble(), 450.0);
     EXPECT_DOUBLE_EQ(db().query("SELECT amount FROM purchase_payments").first().value("amount").toDouble(), 450.0);
     EXPECT_EQ(book.bill(bill).value("status").toString(), "Partially Paid");
@@ -459,7 +459,7 @@ TEST_F(ForeignCascadeTest, AReceiptClearsTheDebtorsAtTheInvoiceRateAndPostsTheDi
         book.add_bank_receipt(invoice, "RCP-00001", "2024-02-10", 900, euro, c.receipt_rate);
         BankTransactionInput input = edit_of(book.bank_line_of("RCP-00001").value("id").toLongLong());
         input.amount = 1000;
-        ASSERT_TRUE(save(input).saved);
+        ASSERT_TRUE(save(input).ok);
         EXPECT_EQ(journal_text("RCP-RCP-00001"), c.journal);
         EXPECT_EQ(book.invoice(invoice).value("status").toString(), "Paid");
     }
@@ -488,7 +488,7 @@ TEST_F(ForeignCascadeTest, APaymentClearsTheCreditorsAtTheBillRateAndPostsTheDif
         book.add_payment(bill, "PAY-00001", "2024-02-10", 900, dollar, c.payment_rate);
         BankTransactionInput input = edit_of(book.bank_line_of("PAY-00001").value("id").toLongLong());
         input.amount = 1000;
-        ASSERT_TRUE(save(input).saved);
+        ASSERT_TRUE(save(input).ok);
         EXPECT_EQ(journal_text("PAY-PAY-00001"), c.journal);
         EXPECT_EQ(book.bill(bill).value("status").toString(), "Paid");
     }

@@ -1,3 +1,4 @@
+#include "support/banking_dialogs_driver.h"
 #include "support/dialog_driver.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::BankingDialogsDriver;
 using testing_support::ModalDialogDrivers;
 using testing_support::PurchaseBook;
 using testing_support::ScriptedUserInteraction;
@@ -56,18 +58,18 @@ TEST_F(TransferDialogTest, AcrossCurrenciesTheRateIsProposedUntilTheUserTypesOne
     page.select_account(current);
     ScriptedUserInteraction ui;
     dialogs.when_dialog_opens<InterbankTransferDialog>([euro, this](InterbankTransferDialog& dialog) {
-        EXPECT_FALSE(dialog.rate_input->isEnabled());
-        dialog.from_combo->setCurrentIndex(dialog.from_combo->findData(euro));
-        dialog.to_combo->setCurrentIndex(dialog.to_combo->findData(current));
-        EXPECT_TRUE(dialog.rate_input->isEnabled());
-        EXPECT_EQ(dialog.rate_input->text(), "0.8600");
-        EXPECT_EQ(dialog.info_label->text(), "Exchange rate: 1 EUR = 0.8600 GBP (you can edit this)");
-        testing_support::retype(dialog.rate_input, "0.9");
-        EXPECT_EQ(dialog.info_label->text(), "Exchange rate: 1 EUR = 0.9000 GBP (manual)");
-        testing_support::retype(dialog.amount_input, "100");
-        EXPECT_EQ(dialog.rate_input->text(), "0.9");
-        EXPECT_EQ(dialog.gain_loss_label->text(), "£0.00 (calculated on transfer)");
-        testing_support::click(dialog.buttons->button(QDialogButtonBox::Ok));
+        EXPECT_FALSE(BankingDialogsDriver::rate_input(dialog)->isEnabled());
+        BankingDialogsDriver::from_combo(dialog)->setCurrentIndex(BankingDialogsDriver::from_combo(dialog)->findData(euro));
+        BankingDialogsDriver::to_combo(dialog)->setCurrentIndex(BankingDialogsDriver::to_combo(dialog)->findData(current));
+        EXPECT_TRUE(BankingDialogsDriver::rate_input(dialog)->isEnabled());
+        EXPECT_EQ(BankingDialogsDriver::rate_input(dialog)->text(), "0.8600");
+        EXPECT_EQ(BankingDialogsDriver::info_label(dialog)->text(), "Exchange rate: 1 EUR = 0.8600 GBP (you can edit this)");
+        testing_support::retype(BankingDialogsDriver::rate_input(dialog), "0.9");
+        EXPECT_EQ(BankingDialogsDriver::info_label(dialog)->text(), "Exchange rate: 1 EUR = 0.9000 GBP (manual)");
+        testing_support::retype(BankingDialogsDriver::amount_input(dialog), "100");
+        EXPECT_EQ(BankingDialogsDriver::rate_input(dialog)->text(), "0.9");
+        EXPECT_EQ(BankingDialogsDriver::gain_loss_label(dialog)->text(), "£0.00 (calculated on transfer)");
+        testing_support::click(BankingDialogsDriver::buttons(dialog)->button(QDialogButtonBox::Ok));
     });
     page.show_interbank_transfer_dialog();
     EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Interbank transfer completed successfully!"))

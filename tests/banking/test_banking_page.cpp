@@ -1,3 +1,5 @@
+#include "support/banking_dialogs_driver.h"
+#include "support/banking_page_driver.h"
 #include "support/ledger_book.h"
 #include "support/recording_attachment_opener.h"
 #include "support/scripted_user_interaction.h"
@@ -30,6 +32,8 @@
 
 #include <functional>
 
+using testing_support::BankingDialogsDriver;
+using testing_support::BankingPageDriver;
 using testing_support::LedgerBook;
 using testing_support::RecordingAttachmentOpener;
 using testing_support::ScriptedUserInteraction;
@@ -63,6 +67,7 @@ protected:
     ~BankingPageTest() override { app_clock::set_now_function({}); }
 
     DatabaseService& db() { return book.db(); }
+    BankingPageDriver widgets() { return BankingPageDriver(*page); }
 
     BankingPage& open_page()
     {
@@ -74,7 +79,7 @@ protected:
 
     ClickableCard* card_of(qint64 account_id)
     {
-        for (ClickableCard* card : page->account_cards) {
+        for (ClickableCard* card : widgets().account_cards()) {
             if (card->account_id() == account_id)
                 return card;
         }
@@ -83,19 +88,19 @@ protected:
 
     QPoint cell_centre(int row, int column)
     {
-        const QModelIndex index = page->register_model->index(row, column);
-        return page->transactions_table->visualRect(index).center();
+        const QModelIndex index = widgets().register_model()->index(row, column);
+        return widgets().transactions_table()->visualRect(index).center();
     }
 
     void click_cell(int row, int column)
     {
-        QTest::mouseClick(page->transactions_table->viewport(), Qt::LeftButton, Qt::NoModifier, cell_centre(row, column));
+        QTest::mouseClick(widgets().transactions_table()->viewport(), Qt::LeftButton, Qt::NoModifier, cell_centre(row, column));
     }
 
     int row_of(qint64 id)
     {
-        for (int row = 0; row < page->register_model->rowCount(); ++row) {
-            if (page->register_model->id_at(row) == id)
+        for (int row = 0; row < widgets().register_model()->rowCount(); ++row) {
+            if (widgets().register_model()->id_at(row) == id)
                 return row;
         }
         return -1;
@@ -103,7 +108,7 @@ protected:
 
     QString cell(int row, int column)
     {
-        return page->register_model->index(row, column).data().toString();
+        return widgets().register_model()->index(row, column).data().toString();
     }
 
     QString nominal_of(qint64 id)
@@ -125,10 +130,10 @@ TEST_F(BankingPageTest, CardsShowEachAccountAndTheTotal)
 
     ScriptedUserInteraction ui;
     open_page();
-    EXPECT_EQ(page->account_count_label->text(), "Accounts: 3");
-    EXPECT_EQ(page->total_label->text(), "Total Cash & Bank: -£934.50");
-    ASSERT_EQ(page->account_cards.size(), 3);
-    EXPECT_EQ(page->account_cards[0]->account_id(), current);
+    EXPECT_EQ(widgets().account_count_label()->text(), "Accounts: 3");
+    EXPECT_EQ(widgets().total_label()->text(), "Total Cash & Bank: -£934.50");
+    ASSERT_EQ(widgets().account_cards().size(), 3);
+    EXPECT_EQ(widgets().account_cards()[0]->account_id(), current);
 
     const struct {
         qint64 id;
@@ -146,8 +151,8 @@ TEST_F(BankingPageTest, CardsShowEachAccountAndTheTotal)
         EXPECT_TRUE(card->balance_label->styleSheet().contains(c.colour)) << c.text.toStdString();
     }
     EXPECT_EQ(card_of(overdrawn)->findChild<QLabel*>("coa_label")->text(), "CoA: Not assigned");
-    EXPECT_EQ(page->year_end_label->text(), "Latest Year-End Routine: Not set");
-    EXPECT_TRUE(page->transaction_section->isHidden());
+    EXPECT_EQ(widgets().year_end_label()->text(), "Latest Year-End Routine: Not set");
+    EXPECT_TRUE(widgets().transaction_section()->isHidden());
     EXPECT_TRUE(ui.calls().isEmpty()) << ui.transcript().toStdString();
 }
 
@@ -169,13 +174,13 @@ TEST_F(BankingPageTest, TheGridFollowsThePageWidth)
         book.add_bank_account(QStringLiteral("Extra %1").arg(i), QString());
     open_page();
     page->resize(700, 900);
-    ASSERT_EQ(page->account_cards.size(), 5);
+    ASSERT_EQ(widgets().account_cards().size(), 5);
     int row = -1, column = -1, row_span = 0, column_span = 0;
-    page->cards_grid->getItemPosition(page->cards_grid->indexOf(page->account_cards[4]), &row, &column, &row_span,
+    widgets().cards_grid()->getItemPosition(widgets().cards_grid()->indexOf(widgets().account_cards()[4]), &row, &column, &row_span,
                                       &column_span);
     EXPECT_EQ(row, 2);
     EXPECT_EQ(column, 0);
-    EXPECT_EQ(page->cards_grid->spacing(), 15);
+    EXPECT_EQ(widgets().cards_grid()->spacing(), 15);
 }
 
 // "87/65/4321" typed into the register's date filter is marked and refused as the dashboard
@@ -188,21 +193,21 @@ TEST_F(BankingPageTest, ADateFilterThatIsNoDateIsMarkedAndRefused)
     open_page();
     page->select_account(current);
     QApplication::setActiveWindow(page.get());
-    page->date_from->setFocus();
-    QTest::keyClicks(page->date_from, QStringLiteral("87654321"));
-    QTest::keyClick(page->date_from, Qt::Key_Return);
+    widgets().date_from()->setFocus();
+    QTest::keyClicks(widgets().date_from(), QStringLiteral("87654321"));
+    QTest::keyClick(widgets().date_from(), Qt::Key_Return);
     EXPECT_TRUE(ui.saw(Kind::Warning, "Invalid Date", "Please enter a valid date in dd/mm/yyyy format."))
         << ui.transcript().toStdString();
-    EXPECT_TRUE(page->date_from->styleSheet().contains("#ffe6e6"));
-    EXPECT_EQ(page->register_model->rowCount(), 2);
+    EXPECT_TRUE(widgets().date_from()->styleSheet().contains("#ffe6e6"));
+    EXPECT_EQ(widgets().register_model()->rowCount(), 2);
 
     ui.clear();
-    page->date_from->selectAll();
-    QTest::keyClicks(page->date_from, QStringLiteral("01022024"));
-    QTest::keyClick(page->date_from, Qt::Key_Return);
+    widgets().date_from()->selectAll();
+    QTest::keyClicks(widgets().date_from(), QStringLiteral("01022024"));
+    QTest::keyClick(widgets().date_from(), Qt::Key_Return);
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.transcript().toStdString();
-    EXPECT_FALSE(page->date_from->styleSheet().contains("#ffe6e6"));
-    EXPECT_EQ(page->register_model->rowCount(), 1);
+    EXPECT_FALSE(widgets().date_from()->styleSheet().contains("#ffe6e6"));
+    EXPECT_EQ(widgets().register_model()->rowCount(), 1);
 }
 
 // The register sizes its columns by their contents: a long nominal name shows whole and the
@@ -217,7 +222,7 @@ TEST_F(BankingPageTest, RegisterColumnsFollowTheirContentsAndTheDescriptionTakes
     ScriptedUserInteraction ui;
     open_page();
     page->select_account(current);
-    QTableView* table = page->transactions_table;
+    QTableView* table = widgets().transactions_table();
     QHeaderView* header = table->horizontalHeader();
     using Column = BankRegisterModel::Column;
     auto text_width = [table](int column) {
@@ -252,13 +257,13 @@ TEST_F(BankingPageTest, SelectingACardShowsItsRegisterUntilTheNextReload)
 
     QTest::mouseClick(card_of(current), Qt::LeftButton);
     EXPECT_EQ(page->selected_account_id, current);
-    EXPECT_FALSE(page->transaction_section->isHidden());
-    EXPECT_EQ(page->transactions_title->text(), "Transactions - Current (123) - Barclays");
+    EXPECT_FALSE(widgets().transaction_section()->isHidden());
+    EXPECT_EQ(widgets().transactions_title()->text(), "Transactions - Current (123) - Barclays");
     EXPECT_EQ(card_of(current)->look(), ClickableCard::Look::Selected);
     EXPECT_EQ(card_of(savings)->look(), ClickableCard::Look::Dimmed);
-    EXPECT_TRUE(page->export_csv_btn->isEnabled());
-    EXPECT_TRUE(page->export_pdf_btn->isEnabled());
-    ASSERT_EQ(page->register_model->rowCount(), 1);
+    EXPECT_TRUE(widgets().export_csv_btn()->isEnabled());
+    EXPECT_TRUE(widgets().export_pdf_btn()->isEnabled());
+    ASSERT_EQ(widgets().register_model()->rowCount(), 1);
     EXPECT_EQ(cell(0, Column::Date), "05/01/2024");
     EXPECT_EQ(cell(0, Column::Description), "Takings");
     EXPECT_EQ(cell(0, Column::MoneyIn), "£100.00");
@@ -269,18 +274,18 @@ TEST_F(BankingPageTest, SelectingACardShowsItsRegisterUntilTheNextReload)
     // A reload keeps the selection and its register but turns the exports off.
     page->load_accounts();
     EXPECT_EQ(page->selected_account_id, current);
-    EXPECT_FALSE(page->transaction_section->isHidden());
+    EXPECT_FALSE(widgets().transaction_section()->isHidden());
     EXPECT_EQ(card_of(current)->look(), ClickableCard::Look::Selected);
-    EXPECT_FALSE(page->export_csv_btn->isEnabled());
-    EXPECT_EQ(page->register_model->rowCount(), 1);
+    EXPECT_FALSE(widgets().export_csv_btn()->isEnabled());
+    EXPECT_EQ(widgets().register_model()->rowCount(), 1);
 
     // The refresh follows a closing made elsewhere.
     db().execute("INSERT INTO year_end_closings (year_end_date) VALUES ('2023-12-31')");
     page->refresh();
-    EXPECT_EQ(page->year_end_label->text(), "Latest Year-End Routine: 31/12/2023");
+    EXPECT_EQ(widgets().year_end_label()->text(), "Latest Year-End Routine: 31/12/2023");
 
     QTest::mouseClick(card_of(savings), Qt::LeftButton);
-    EXPECT_EQ(page->transactions_title->text(), "Transactions - Savings");
+    EXPECT_EQ(widgets().transactions_title()->text(), "Transactions - Savings");
     EXPECT_EQ(cell(0, Column::Description), "Interest");
 }
 
@@ -292,21 +297,21 @@ TEST_F(BankingPageTest, TickingTwoLinesShowsTheirTotalsAndTheBulkActions)
     page->select_account(current);
 
     click_cell(row_of(in), Column::Tick);
-    EXPECT_EQ(page->selected_transactions, QSet<qint64>({in}));
-    EXPECT_TRUE(page->selection_total_label->isHidden());
+    EXPECT_EQ(widgets().selected_transactions(), QSet<qint64>({in}));
+    EXPECT_TRUE(widgets().selection_total_label()->isHidden());
     click_cell(row_of(out), Column::Tick);
-    EXPECT_FALSE(page->selection_total_label->isHidden());
-    EXPECT_EQ(page->selection_total_label->text(),
+    EXPECT_FALSE(widgets().selection_total_label()->isHidden());
+    EXPECT_EQ(widgets().selection_total_label()->text(),
               "Selected 2 transactions | Total In: £100.00 | Total Out: £40.00 | Net: £60.00");
-    EXPECT_FALSE(page->bulk_action_combo->isHidden());
-    EXPECT_FALSE(page->bulk_action_label->isHidden());
-    EXPECT_EQ(page->register_model->index(row_of(out), Column::Tick).data(Qt::CheckStateRole).toInt(), Qt::Checked);
-    EXPECT_TRUE(page->select_all_checkbox->isChecked());
+    EXPECT_FALSE(widgets().bulk_action_combo()->isHidden());
+    EXPECT_FALSE(widgets().bulk_action_label()->isHidden());
+    EXPECT_EQ(widgets().register_model()->index(row_of(out), Column::Tick).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(widgets().select_all_checkbox()->isChecked());
 
     click_cell(row_of(in), Column::Tick);
-    EXPECT_TRUE(page->selection_total_label->isHidden());
-    EXPECT_TRUE(page->bulk_action_combo->isHidden());
-    EXPECT_FALSE(page->select_all_checkbox->isChecked());
+    EXPECT_TRUE(widgets().selection_total_label()->isHidden());
+    EXPECT_TRUE(widgets().bulk_action_combo()->isHidden());
+    EXPECT_FALSE(widgets().select_all_checkbox()->isChecked());
 }
 
 TEST_F(BankingPageTest, TheHeaderBoxTicksTheRowsShownAndFollowsThem)
@@ -319,26 +324,26 @@ TEST_F(BankingPageTest, TheHeaderBoxTicksTheRowsShownAndFollowsThem)
     page->search_input->setText("a");  // all three
     page->search_input->setText("Alpha");
 
-    page->select_all_checkbox->click();
-    EXPECT_EQ(page->selected_transactions, QSet<qint64>({a}));
+    widgets().select_all_checkbox()->click();
+    EXPECT_EQ(widgets().selected_transactions(), QSet<qint64>({a}));
     page->search_input->clear();
-    EXPECT_FALSE(page->select_all_checkbox->isChecked());
+    EXPECT_FALSE(widgets().select_all_checkbox()->isChecked());
 
-    page->select_all_checkbox->click();
-    EXPECT_EQ(page->selected_transactions, QSet<qint64>({a, b, c}));
-    EXPECT_EQ(page->selection_total_label->text(),
+    widgets().select_all_checkbox()->click();
+    EXPECT_EQ(widgets().selected_transactions(), QSet<qint64>({a, b, c}));
+    EXPECT_EQ(widgets().selection_total_label()->text(),
               "Selected 3 transactions | Total In: £6.00 | Total Out: £0.00 | Net: £6.00");
     click_cell(row_of(b), Column::Tick);
-    EXPECT_FALSE(page->select_all_checkbox->isChecked());
-    EXPECT_EQ(page->selected_transactions, QSet<qint64>({a, c}));
+    EXPECT_FALSE(widgets().select_all_checkbox()->isChecked());
+    EXPECT_EQ(widgets().selected_transactions(), QSet<qint64>({a, c}));
 
     // The header box stands over the tick column.
-    QHeaderView* header = page->transactions_table->horizontalHeader();
-    EXPECT_FALSE(page->select_all_checkbox->isHidden());
-    EXPECT_LT(page->select_all_checkbox->geometry().left(), header->sectionSize(0));
+    QHeaderView* header = widgets().transactions_table()->horizontalHeader();
+    EXPECT_FALSE(widgets().select_all_checkbox()->isHidden());
+    EXPECT_LT(widgets().select_all_checkbox()->geometry().left(), header->sectionSize(0));
 
     page->clear_date_filters();
-    EXPECT_TRUE(page->selected_transactions.isEmpty());
+    EXPECT_TRUE(widgets().selected_transactions().isEmpty());
 }
 
 TEST_F(BankingPageTest, AHiddenTickedLineStillCountsAndIsAssignedItsNominalCode)
@@ -351,49 +356,49 @@ TEST_F(BankingPageTest, AHiddenTickedLineStillCountsAndIsAssignedItsNominalCode)
     click_cell(row_of(a), Column::Tick);
     click_cell(row_of(b), Column::Tick);
     page->search_input->setText("window");
-    EXPECT_EQ(page->register_model->rowCount(), 1);
-    EXPECT_TRUE(page->selection_total_label->text().startsWith("Selected 2 transactions")) << page->selection_total_label->text().toStdString();
+    EXPECT_EQ(widgets().register_model()->rowCount(), 1);
+    EXPECT_TRUE(widgets().selection_total_label()->text().startsWith("Selected 2 transactions")) << widgets().selection_total_label()->text().toStdString();
 
     ScriptedUserInteraction ui;
     when_dialog_opens<NominalCodeDialog>([](NominalCodeDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Assign Nominal Code");
-        QTest::keyClicks(dialog.search_input, "bank ch");
-        ASSERT_EQ(dialog.account_list->findItems("3000 - Bank Charges", Qt::MatchExactly).size(), 1);
-        QListWidgetItem* item = dialog.account_list->findItems("3000 - Bank Charges", Qt::MatchExactly).first();
-        const QRect place = dialog.account_list->visualItemRect(item);
-        QTest::mouseClick(dialog.account_list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+        QTest::keyClicks(BankingDialogsDriver::search_input(dialog), "bank ch");
+        ASSERT_EQ(BankingDialogsDriver::account_list(dialog)->findItems("3000 - Bank Charges", Qt::MatchExactly).size(), 1);
+        QListWidgetItem* item = BankingDialogsDriver::account_list(dialog)->findItems("3000 - Bank Charges", Qt::MatchExactly).first();
+        const QRect place = BankingDialogsDriver::account_list(dialog)->visualItemRect(item);
+        QTest::mouseClick(BankingDialogsDriver::account_list(dialog)->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
         press_ok(dialog.findChild<QDialogButtonBox*>());
     });
-    page->bulk_action_combo->setCurrentIndex(2);
+    widgets().bulk_action_combo()->setCurrentIndex(2);
     page->on_bulk_action_selected(2);
 
     EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Nominal code assigned to 2 transaction(s).")) << ui.transcript().toStdString();
     EXPECT_EQ(nominal_of(a), LedgerBook::bank_charges());
     EXPECT_EQ(nominal_of(b), LedgerBook::bank_charges());
     EXPECT_EQ(nominal_of(other), LedgerBook::sales());
-    EXPECT_TRUE(page->selected_transactions.isEmpty());
-    EXPECT_EQ(page->bulk_action_combo->currentIndex(), 0);
+    EXPECT_TRUE(widgets().selected_transactions().isEmpty());
+    EXPECT_EQ(widgets().bulk_action_combo()->currentIndex(), 0);
     EXPECT_EQ(cell(0, Column::Nominal), "3000 - Bank Charges");
 }
 
 TEST_F(BankingPageTest, TheNominalDialogFiltersAndNeedsAChoice)
 {
     NominalCodeDialog dialog({{"1000", "Sales"}, {"3000", "Bank Charges"}, {"5010", "Current Account"}, {"5020", "BANK loan"}});
-    QTest::keyClicks(dialog.search_input, "bank");
+    QTest::keyClicks(BankingDialogsDriver::search_input(dialog), "bank");
     QStringList shown;
-    for (int row = 0; row < dialog.account_list->count(); ++row) {
-        if (!dialog.account_list->item(row)->isHidden())
-            shown << dialog.account_list->item(row)->text();
+    for (int row = 0; row < BankingDialogsDriver::account_list(dialog)->count(); ++row) {
+        if (!BankingDialogsDriver::account_list(dialog)->item(row)->isHidden())
+            shown << BankingDialogsDriver::account_list(dialog)->item(row)->text();
     }
     EXPECT_EQ(shown, (QStringList{"3000 - Bank Charges", "5020 - BANK loan"}));
     EXPECT_TRUE(dialog.chosen_code().isEmpty());
 
     // A double click chooses and accepts.
     dialog.show();
-    QListWidgetItem* item = dialog.account_list->item(1);
-    const QPoint place = dialog.account_list->visualItemRect(item).center();
-    QTest::mouseClick(dialog.account_list->viewport(), Qt::LeftButton, Qt::NoModifier, place);
-    QTest::mouseDClick(dialog.account_list->viewport(), Qt::LeftButton, Qt::NoModifier, place);
+    QListWidgetItem* item = BankingDialogsDriver::account_list(dialog)->item(1);
+    const QPoint place = BankingDialogsDriver::account_list(dialog)->visualItemRect(item).center();
+    QTest::mouseClick(BankingDialogsDriver::account_list(dialog)->viewport(), Qt::LeftButton, Qt::NoModifier, place);
+    QTest::mouseDClick(BankingDialogsDriver::account_list(dialog)->viewport(), Qt::LeftButton, Qt::NoModifier, place);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.chosen_code(), "3000");
 
@@ -401,13 +406,13 @@ TEST_F(BankingPageTest, TheNominalDialogFiltersAndNeedsAChoice)
     const qint64 a = book.add_bank_line(current, "2024-01-05", 1.0, LedgerBook::sales(), "A");
     const qint64 b = book.add_bank_line(current, "2024-01-06", 2.0, LedgerBook::sales(), "B");
     open_page();
-    page->selected_transactions = {a, b};
+    widgets().selected_transactions() = {a, b};
     ScriptedUserInteraction ui;
     when_dialog_opens<NominalCodeDialog>([](NominalCodeDialog& opened) { press_ok(opened.findChild<QDialogButtonBox*>()); });
     page->bulk_assign_nominal_code();
     EXPECT_TRUE(ui.saw(Kind::Warning, "Invalid Selection", "Please select a nominal code.")) << ui.transcript().toStdString();
     EXPECT_EQ(nominal_of(a), LedgerBook::sales());
-    EXPECT_EQ(page->selected_transactions.size(), 2);
+    EXPECT_EQ(widgets().selected_transactions().size(), 2);
 }
 
 TEST_F(BankingPageTest, AttachmentsOpenThroughTheOpenerOrAreReportedMissing)
@@ -426,7 +431,7 @@ TEST_F(BankingPageTest, AttachmentsOpenThroughTheOpenerOrAreReportedMissing)
     open_page();
     page->select_account(current);
     EXPECT_EQ(cell(row_of(with_file), Column::Attachment), "📎");
-    EXPECT_EQ(page->register_model->index(row_of(with_file), Column::Attachment).data(Qt::ToolTipRole).toString(),
+    EXPECT_EQ(widgets().register_model()->index(row_of(with_file), Column::Attachment).data(Qt::ToolTipRole).toString(),
               "Attachment: " + present + "\nClick to open");
 
     RecordingAttachmentOpener opener;
@@ -448,25 +453,25 @@ TEST_F(BankingPageTest, DatesAndMoneySortByTheirValues)
     const qint64 out = book.add_bank_line(current, "2024-01-04", -5.0, LedgerBook::rent(), "Out");
     open_page();
     page->select_account(current);
-    EXPECT_EQ(page->register_model->id_at(0), newer);
-    QHeaderView* header = page->transactions_table->horizontalHeader();
+    EXPECT_EQ(widgets().register_model()->id_at(0), newer);
+    QHeaderView* header = widgets().transactions_table()->horizontalHeader();
 
     header->setSortIndicator(Column::Date, Qt::AscendingOrder);
-    EXPECT_EQ(page->register_model->id_at(0), older);  // as text "05/01/2024" would come first
+    EXPECT_EQ(widgets().register_model()->id_at(0), older);  // as text "05/01/2024" would come first
     header->setSortIndicator(Column::MoneyIn, Qt::DescendingOrder);
-    EXPECT_EQ(page->register_model->id_at(0), older);  // £1,000.00 above £200.00
-    EXPECT_EQ(page->register_model->id_at(2), out);    // no money in
+    EXPECT_EQ(widgets().register_model()->id_at(0), older);  // £1,000.00 above £200.00
+    EXPECT_EQ(widgets().register_model()->id_at(2), out);    // no money in
     // The chosen order holds across fills.
     page->load_transactions();
-    EXPECT_EQ(page->register_model->id_at(0), older);
+    EXPECT_EQ(widgets().register_model()->id_at(0), older);
 
     // A click on the actions header gives the newest-first order back for good.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(header->sectionViewportPosition(Column::Actions) + 5, header->height() / 2));
     EXPECT_EQ(header->sortIndicatorSection(), -1);
     page->load_transactions();
-    EXPECT_EQ(page->register_model->id_at(0), newer);
-    EXPECT_EQ(page->register_model->id_at(1), out);
+    EXPECT_EQ(widgets().register_model()->id_at(0), newer);
+    EXPECT_EQ(widgets().register_model()->id_at(1), out);
 }
 
 TEST_F(BankingPageTest, AccountsAreAddedThroughTheDialog)
@@ -475,22 +480,22 @@ TEST_F(BankingPageTest, AccountsAreAddedThroughTheDialog)
     ScriptedUserInteraction ui;
     when_dialog_opens<BankAccountDialog>([&ui](BankAccountDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Add Bank Account");
-        EXPECT_EQ(dialog.currency_combo->currentData().toString(), "GBP");
+        EXPECT_EQ(BankingDialogsDriver::currency_combo(dialog)->currentData().toString(), "GBP");
         // An empty name is refused and the dialog stays.
-        press_ok(dialog.buttons);
+        press_ok(BankingDialogsDriver::buttons(dialog));
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(ui.saw(Kind::Warning, "Error", "Account name cannot be empty."));
-        QTest::keyClicks(dialog.name_input, "Reserve");
-        QTest::keyClicks(dialog.number_input, "555");
-        press_ok(dialog.buttons);
+        QTest::keyClicks(BankingDialogsDriver::name_input(dialog), "Reserve");
+        QTest::keyClicks(BankingDialogsDriver::number_input(dialog), "555");
+        press_ok(BankingDialogsDriver::buttons(dialog));
     });
-    page->add_account_btn->click();
+    widgets().add_account_btn()->click();
 
     EXPECT_TRUE(ui.saw(Kind::Information, "Success",
                        "Account added!\n\nCoA Code 5002 has been automatically allocated from Bank & Cash category."))
         << ui.transcript().toStdString();
-    EXPECT_EQ(page->account_cards.size(), 3);
-    EXPECT_EQ(page->account_count_label->text(), "Accounts: 3");
+    EXPECT_EQ(widgets().account_cards().size(), 3);
+    EXPECT_EQ(widgets().account_count_label()->text(), "Accounts: 3");
     const Record added = db().query("SELECT * FROM bank_accounts WHERE name = 'Reserve'").value(0);
     EXPECT_EQ(added.value("account_number").toString(), "555");
     EXPECT_EQ(added.value("coa_code").toString(), "5002");
@@ -499,11 +504,11 @@ TEST_F(BankingPageTest, AccountsAreAddedThroughTheDialog)
     ui.clear();
     when_dialog_opens<BankAccountDialog>([](BankAccountDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Edit Account");
-        EXPECT_EQ(dialog.name_input->text(), "Current");
-        EXPECT_EQ(dialog.bank_input->text(), "Barclays");
-        EXPECT_EQ(dialog.currency_combo->currentData().toString(), "GBP");
-        dialog.name_input->setText("Current Plus");
-        press_ok(dialog.buttons);
+        EXPECT_EQ(BankingDialogsDriver::name_input(dialog)->text(), "Current");
+        EXPECT_EQ(BankingDialogsDriver::bank_input(dialog)->text(), "Barclays");
+        EXPECT_EQ(BankingDialogsDriver::currency_combo(dialog)->currentData().toString(), "GBP");
+        BankingDialogsDriver::name_input(dialog)->setText("Current Plus");
+        press_ok(BankingDialogsDriver::buttons(dialog));
     });
     QTest::mouseClick(card_of(current)->findChild<QPushButton*>(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Account updated!")) << ui.transcript().toStdString();
@@ -522,7 +527,7 @@ TEST_F(BankingPageTest, DeletingTheSelectedAccountHidesItsRegister)
     ui.answer_yes();
     page->delete_account(current);
     EXPECT_EQ(page->selected_account_id, savings);
-    EXPECT_FALSE(page->transaction_section->isHidden());
+    EXPECT_FALSE(widgets().transaction_section()->isHidden());
 
     ui.answer_yes();
     page->delete_account(savings);
@@ -534,11 +539,11 @@ TEST_F(BankingPageTest, DeletingTheSelectedAccountHidesItsRegister)
     EXPECT_TRUE(questions[2].text.startsWith("This account has 1 transaction(s)."));
     EXPECT_TRUE(ui.saw(Kind::Information, "Success", "Account deleted successfully."));
     EXPECT_FALSE(page->selected_account_id.has_value());
-    EXPECT_TRUE(page->transaction_section->isHidden());
-    EXPECT_EQ(page->register_model->rowCount(), 0);
-    EXPECT_FALSE(page->export_csv_btn->isEnabled());
-    EXPECT_EQ(page->transactions_title->text(), "Transactions");
-    EXPECT_EQ(page->account_count_label->text(), "Accounts: 0");
+    EXPECT_TRUE(widgets().transaction_section()->isHidden());
+    EXPECT_EQ(widgets().register_model()->rowCount(), 0);
+    EXPECT_FALSE(widgets().export_csv_btn()->isEnabled());
+    EXPECT_EQ(widgets().transactions_title()->text(), "Transactions");
+    EXPECT_EQ(widgets().account_count_label()->text(), "Accounts: 0");
     EXPECT_EQ(book.count("bank_transactions"), 0);
 }
 
@@ -559,19 +564,19 @@ TEST_F(BankingPageTest, ReadFailuresAreShownAndLeaveThePageUsable)
     book.add_bank_line(current, "2024-01-05", 100.0, LedgerBook::sales(), "Takings");
     open_page();
     page->select_account(current);
-    ASSERT_EQ(page->register_model->rowCount(), 1);
+    ASSERT_EQ(widgets().register_model()->rowCount(), 1);
 
     ScriptedUserInteraction ui;
     db().execute("ALTER TABLE bank_transactions RENAME TO bank_transactions_away");
     page->search_input->setText("x");
     EXPECT_TRUE(ui.saw(Kind::Warning, "Error Loading Transactions", "An error occurred while loading transactions:\n\n"))
         << ui.transcript().toStdString();
-    EXPECT_EQ(page->register_model->rowCount(), 0);
+    EXPECT_EQ(widgets().register_model()->rowCount(), 0);
 
     ui.clear();
     page->load_accounts();
     EXPECT_TRUE(ui.saw(Kind::Warning, "Banking", "Could not load bank account cards.\n\n")) << ui.transcript().toStdString();
-    EXPECT_EQ(page->account_cards.size(), 2);
+    EXPECT_EQ(widgets().account_cards().size(), 2);
 }
 
 TEST_F(BankingPageTest, ReadOnlyUsersMayLookButNotChangeAccounts)
@@ -588,7 +593,7 @@ TEST_F(BankingPageTest, ReadOnlyUsersMayLookButNotChangeAccounts)
     ScriptedUserInteraction ui;
     banking->show_add_account_dialog();
     banking->delete_account(id);
-    banking->selected_transactions = {1, 2};
+    BankingPageDriver(*banking).selected_transactions() = {1, 2};
     banking->bulk_assign_nominal_code();
     ASSERT_EQ(ui.calls().size(), 3) << ui.transcript().toStdString();
     for (const auto& call : ui.calls()) {

@@ -1,6 +1,7 @@
 // The dashboard: its period rules, trends and figures on small books, and the page driven as a
 // user would (navigation, typed dates, the cards' grid, the card choice and its dialog).
 #include "services/dashboard/dashboard_summary.h"
+#include "support/dashboard_page_driver.h"
 #include "windows/dashboard/customize_dashboard_dialog.h"
 #include "windows/dashboard/dashboard_card.h"
 #include "windows/dashboard/dashboard_page.h"
@@ -210,7 +211,8 @@ protected:
         timer->stop();
         QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
     }
-    QString value(const QString& key) { return page->card_widgets.value(key)->value_label->text(); }
+    testing_support::DashboardPageDriver widgets() { return testing_support::DashboardPageDriver(*page); }
+    QString value(const QString& key) { return widgets().card_widgets().value(key)->value_label->text(); }
     QString period() { return page->from_date->text() + " - " + page->to_date->text(); }
 
     SalesBook book;
@@ -222,8 +224,8 @@ TEST_F(DashboardPageTest, WithoutAYearEndThePeriodIsThisCalendarYear)
     book.db().execute("DELETE FROM company_settings");
     open();
     EXPECT_EQ(period(), "01/01/2026 - 31/12/2026");
-    EXPECT_EQ(page->year_end_btn->text(), "YE 31/12/2026");
-    EXPECT_EQ(page->summary_label->text(), "Loading...");
+    EXPECT_EQ(widgets().year_end_btn()->text(), "YE 31/12/2026");
+    EXPECT_EQ(widgets().summary_label()->text(), "Loading...");
     EXPECT_EQ(value("revenue"), "£0.00");
 }
 
@@ -233,13 +235,13 @@ TEST_F(DashboardPageTest, TheYearButtonsMoveByCalendarYearsOfTheYearEnd)
         book.db().execute("UPDATE company_settings SET year_end = ?", {QString::fromLatin1(stored)});
         open();
         EXPECT_EQ(period(), "01/01/2025 - 31/03/2025") << stored;
-        EXPECT_EQ(page->year_end_btn->text(), "YE 31/03/2025");
-        QTest::mouseClick(page->next_year_btn, Qt::LeftButton);
+        EXPECT_EQ(widgets().year_end_btn()->text(), "YE 31/03/2025");
+        QTest::mouseClick(widgets().next_year_btn(), Qt::LeftButton);
         EXPECT_EQ(period(), "01/01/2026 - 31/03/2026");
-        QTest::mouseClick(page->previous_year_btn, Qt::LeftButton);
-        QTest::mouseClick(page->previous_year_btn, Qt::LeftButton);
+        QTest::mouseClick(widgets().previous_year_btn(), Qt::LeftButton);
+        QTest::mouseClick(widgets().previous_year_btn(), Qt::LeftButton);
         EXPECT_EQ(period(), "01/01/2024 - 31/03/2024");
-        QTest::mouseClick(page->year_end_btn, Qt::LeftButton);
+        QTest::mouseClick(widgets().year_end_btn(), Qt::LeftButton);
         EXPECT_EQ(period(), "01/01/2025 - 31/03/2025");
     }
 }
@@ -250,14 +252,14 @@ TEST_F(DashboardPageTest, TheDeferredComputationFillsTheCardsAndTheSummary)
     book.add_journal("2025-02-01", {{LedgerBook::debtors(), 1234.5, 0}, {LedgerBook::sales(), 0, 1234.5}});
     book.add_journal("2025-02-02", {{LedgerBook::rent(), 2000, 0}, {LedgerBook::creditors(), 0, 2000}});
     open();
-    fire(page->summary_timer);
+    fire(widgets().summary_timer());
 
     EXPECT_EQ(value("revenue"), "£1,234.50");
-    EXPECT_EQ(page->card_widgets.value("revenue")->trend_label->text(), "↑ New");
+    EXPECT_EQ(widgets().card_widgets().value("revenue")->trend_label->text(), "↑ New");
     EXPECT_EQ(value("profit"), "-£765.50");
-    EXPECT_TRUE(page->card_widgets.value("profit")->value_label->styleSheet().contains("#e74c3c"));
+    EXPECT_TRUE(widgets().card_widgets().value("profit")->value_label->styleSheet().contains("#e74c3c"));
     EXPECT_EQ(value("journals"), "2");
-    EXPECT_TRUE(page->summary_label->text().contains("🏦 Bank Accounts:"));
+    EXPECT_TRUE(widgets().summary_label()->text().contains("🏦 Bank Accounts:"));
 }
 
 TEST_F(DashboardPageTest, ShowingThePageFillsTheCardsOnceTheWindowIsOnScreen)
@@ -267,14 +269,14 @@ TEST_F(DashboardPageTest, ShowingThePageFillsTheCardsOnceTheWindowIsOnScreen)
     open();
     page->show();
     // The window comes up first; the figures follow from the event loop.
-    EXPECT_EQ(page->summary_label->text(), "Loading...");
+    EXPECT_EQ(widgets().summary_label()->text(), "Loading...");
     EXPECT_EQ(value("revenue"), "£0.00");
 
-    for (int pass = 0; pass < 100 && page->summary_label->text() == "Loading..."; ++pass)
+    for (int pass = 0; pass < 100 && widgets().summary_label()->text() == "Loading..."; ++pass)
         QCoreApplication::processEvents();
     EXPECT_EQ(value("revenue"), "£1,234.50");
     EXPECT_EQ(value("journals"), "1");
-    EXPECT_TRUE(page->summary_label->text().contains("🏦 Bank Accounts:"));
+    EXPECT_TRUE(widgets().summary_label()->text().contains("🏦 Bank Accounts:"));
 }
 
 TEST_F(DashboardPageTest, ARepeatedPassReadsTheFiguresAgainOnlyWhenTheBookChanged)
@@ -282,7 +284,7 @@ TEST_F(DashboardPageTest, ARepeatedPassReadsTheFiguresAgainOnlyWhenTheBookChange
     book.db().execute("UPDATE company_settings SET year_end = '31/12/2025'");
     book.add_journal("2025-02-01", {{LedgerBook::debtors(), 100, 0}, {LedgerBook::sales(), 0, 100}});
     open();
-    fire(page->summary_timer);
+    fire(widgets().summary_timer());
     ASSERT_EQ(value("revenue"), "£100.00");
 
     int statements = 0;
@@ -294,19 +296,19 @@ TEST_F(DashboardPageTest, ARepeatedPassReadsTheFiguresAgainOnlyWhenTheBookChange
             return 0;
         },
         &statements);
-    page->summary_timer->start(200);
-    fire(page->summary_timer);
+    widgets().summary_timer()->start(200);
+    fire(widgets().summary_timer());
     sqlite3_trace_v2(handle, 0, nullptr, nullptr);
     EXPECT_LE(statements, 2);
 
     book.add_journal("2025-03-01", {{LedgerBook::debtors(), 50, 0}, {LedgerBook::sales(), 0, 50}});
-    page->summary_timer->start(200);
-    fire(page->summary_timer);
+    widgets().summary_timer()->start(200);
+    fire(widgets().summary_timer());
     EXPECT_EQ(value("revenue"), "£150.00");
     EXPECT_EQ(value("journals"), "2");
 
     // Asked for by the shell (Refresh Page), the figures are read whatever changed.
-    page->card_widgets.value("journals")->value_label->clear();
+    widgets().card_widgets().value("journals")->value_label->clear();
     page->update_summary();
     EXPECT_EQ(value("journals"), "2");
 }
@@ -340,11 +342,11 @@ TEST_F(DashboardPageTest, ShownCardsCloseUpInTheBandsColumns)
     page->resize(700, 800);
     page->reorganize_cards();
 
-    QGridLayout* grid = page->cards_layout;
+    QGridLayout* grid = widgets().cards_layout();
     EXPECT_EQ(grid->count(), 3);
-    EXPECT_EQ(grid->itemAtPosition(0, 0)->widget(), page->card_widgets.value("revenue"));
-    EXPECT_EQ(grid->itemAtPosition(0, 1)->widget(), page->card_widgets.value("profit"));
-    EXPECT_EQ(grid->itemAtPosition(1, 0)->widget(), page->card_widgets.value("customers"));
+    EXPECT_EQ(grid->itemAtPosition(0, 0)->widget(), widgets().card_widgets().value("revenue"));
+    EXPECT_EQ(grid->itemAtPosition(0, 1)->widget(), widgets().card_widgets().value("profit"));
+    EXPECT_EQ(grid->itemAtPosition(1, 0)->widget(), widgets().card_widgets().value("customers"));
     EXPECT_EQ(grid->spacing(), 10);
 }
 
@@ -354,22 +356,23 @@ TEST_F(DashboardPageTest, TheStoredChoiceHidesACardAndTheDialogShowsIt)
     open();
     page->resize(1000, 800);
     page->reorganize_cards();
-    EXPECT_EQ(page->cards_layout->count(), 11);
-    EXPECT_EQ(page->cards_layout->indexOf(page->card_widgets.value("revenue")), -1);
+    EXPECT_EQ(widgets().cards_layout()->count(), 11);
+    EXPECT_EQ(widgets().cards_layout()->indexOf(widgets().card_widgets().value("revenue")), -1);
 
     testing_support::ModalDialogDriver<CustomizeDashboardDialog> driver([](CustomizeDashboardDialog& dialog) {
-        for (auto box = dialog.visibility_checkboxes.cbegin(); box != dialog.visibility_checkboxes.cend(); ++box)
+        const auto& boxes = testing_support::DashboardPageDriver::visibility_checkboxes(dialog);
+        for (auto box = boxes.cbegin(); box != boxes.cend(); ++box)
             EXPECT_EQ(box.value()->isChecked(), box.key() != "revenue") << box.key().toStdString();
-        EXPECT_EQ(dialog.visibility_checkboxes.value("revenue")->text(), "Total Revenue");
-        QTest::keyClick(dialog.visibility_checkboxes.value("revenue"), Qt::Key_Space);
-        QTest::keyClick(dialog.visibility_checkboxes.value("journals"), Qt::Key_Space);
-        QTest::mouseClick(dialog.ok_btn, Qt::LeftButton);
+        EXPECT_EQ(boxes.value("revenue")->text(), "Total Revenue");
+        QTest::keyClick(boxes.value("revenue"), Qt::Key_Space);
+        QTest::keyClick(boxes.value("journals"), Qt::Key_Space);
+        QTest::mouseClick(testing_support::DashboardPageDriver::ok_btn(dialog), Qt::LeftButton);
     });
-    QTest::mouseClick(page->customize_btn, Qt::LeftButton);
+    QTest::mouseClick(widgets().customize_btn(), Qt::LeftButton);
     ASSERT_TRUE(driver.ran());
 
-    EXPECT_EQ(page->cards_layout->itemAtPosition(0, 0)->widget(), page->card_widgets.value("revenue"));
-    EXPECT_EQ(page->cards_layout->indexOf(page->card_widgets.value("journals")), -1);
+    EXPECT_EQ(widgets().cards_layout()->itemAtPosition(0, 0)->widget(), widgets().card_widgets().value("revenue"));
+    EXPECT_EQ(widgets().cards_layout()->indexOf(widgets().card_widgets().value("journals")), -1);
     const QVariantMap stored = dashboard::parse_card_visibility(book.db().get_app_setting("dashboard_card_visibility"));
     EXPECT_EQ(stored.value("revenue").toBool(), true);
     EXPECT_EQ(stored.value("journals").toBool(), false);
@@ -403,7 +406,7 @@ TEST(DashboardSession, AReadOnlyUserCannotChangeTheCardChoice)
         dialog.accept();
     });
 
-    QTest::mouseClick(page->customize_btn, Qt::LeftButton);
+    QTest::mouseClick(testing_support::DashboardPageDriver(*page).customize_btn(), Qt::LeftButton);
 
     EXPECT_FALSE(driver.ran());
     EXPECT_TRUE(ui.saw(Kind::Warning, "Access Denied"));

@@ -15,6 +15,7 @@
 #include "support/modal_dialogs.h"
 #include "support/packaged_layout.h"
 #include "support/qt_printers.h"
+#include "support/journals_page_driver.h"
 #include "support/scripted_user_interaction.h"
 #include "widgets/amount_input.h"
 #include "windows/journals/journal_dialog.h"
@@ -36,6 +37,8 @@
 
 #include <algorithm>
 
+using testing_support::JournalDialogDriver;
+using testing_support::JournalsPageDriver;
 using testing_support::LedgerBook;
 using testing_support::ModalDialogDriver;
 using testing_support::ScriptedUserInteraction;
@@ -62,7 +65,7 @@ protected:
 
     int row_of(const QString& reference)
     {
-        const QAbstractItemModel* model = page().journals_table->model();
+        const QAbstractItemModel* model = JournalsPageDriver(page()).journals_table()->model();
         for (int row = 0; row < model->rowCount(); ++row) {
             if (model->index(row, JournalsPage::ReferenceColumn).data().toString() == reference)
                 return row;
@@ -73,7 +76,7 @@ protected:
     QStringList shown_references()
     {
         QStringList references;
-        const QAbstractItemModel* model = page().journals_table->model();
+        const QAbstractItemModel* model = JournalsPageDriver(page()).journals_table()->model();
         for (int row = 0; row < model->rowCount(); ++row)
             references.append(model->index(row, JournalsPage::ReferenceColumn).data().toString());
         return references;
@@ -81,7 +84,7 @@ protected:
 
     QModelIndex actions(const QString& reference)
     {
-        return page().journals_table->model()->index(row_of(reference), JournalsPage::ActionsColumn);
+        return JournalsPageDriver(page()).journals_table()->model()->index(row_of(reference), JournalsPage::ActionsColumn);
     }
     bool shown(const QString& reference, int button) { return ActionButtonsDelegate::is_visible(actions(reference), button); }
     bool enabled(const QString& reference, int button) { return ActionButtonsDelegate::is_enabled(actions(reference), button); }
@@ -89,13 +92,13 @@ protected:
     void click(const QString& reference, int button)
     {
         page().show();
-        testing_support::click_cell_button(page().journals_table, row_of(reference), JournalsPage::ActionsColumn, button);
+        testing_support::click_cell_button(JournalsPageDriver(page()).journals_table(), row_of(reference), JournalsPage::ActionsColumn, button);
     }
     bool has_padlock(const QString& reference) { return shown(reference, JournalsPage::PadlockButton); }
 
     QModelIndex cell(const QString& reference, int column)
     {
-        return page().journals_table->model()->index(row_of(reference), column);
+        return JournalsPageDriver(page()).journals_table()->model()->index(row_of(reference), column);
     }
     QString text(const QString& reference, int column) { return cell(reference, column).data().toString(); }
     QColor foreground(const QString& reference, int column)
@@ -115,9 +118,10 @@ protected:
 TEST_F(JournalsPageTest, TheHeaderWrapsItsButtonsRatherThanCutThem)
 {
     JournalsPage& shown = page();
-    const QList<QPushButton*> buttons = {shown.import_btn, shown.select_all_btn, shown.deselect_all_btn,
-                                         shown.export_btn,  shown.export_pdf_btn, shown.sample_btn,
-                                         shown.add_btn,     shown.accountant_btn};
+    const JournalsPageDriver widgets(shown);
+    const QList<QPushButton*> buttons = {widgets.import_btn(), widgets.select_all_btn(), widgets.deselect_all_btn(),
+                                         widgets.export_btn(),  widgets.export_pdf_btn(), widgets.sample_btn(),
+                                         widgets.add_btn(),     widgets.accountant_btn()};
     QLabel* title = nullptr;
     for (QLabel* label : shown.findChildren<QLabel*>()) {
         if (label->text() == QStringLiteral("Journal Entries"))
@@ -129,7 +133,7 @@ TEST_F(JournalsPageTest, TheHeaderWrapsItsButtonsRatherThanCutThem)
     int widest = 0;
     for (QPushButton* button : buttons)
         widest = std::max(widest, button->sizeHint().width());
-    const int width = title->sizeHint().width() + shown.latest_closing_label->sizeHint().width() + widest + 60;
+    const int width = title->sizeHint().width() + widgets.latest_closing_label()->sizeHint().width() + widest + 60;
     QWidget window;
     window.resize(width, 700);
     shown.setParent(&window);
@@ -142,7 +146,7 @@ TEST_F(JournalsPageTest, TheHeaderWrapsItsButtonsRatherThanCutThem)
         EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
         EXPECT_TRUE(shown.rect().contains(button->geometry())) << button->text().toStdString();
     }
-    EXPECT_GT(shown.accountant_btn->y(), shown.import_btn->y());
+    EXPECT_GT(widgets.accountant_btn()->y(), widgets.import_btn()->y());
     shown.setParent(nullptr);
 }
 
@@ -153,7 +157,7 @@ TEST_F(JournalsPageTest, SystemJournalsAreReadOnlyAndHiddenBySwitch)
     book.add_journal("2024-01-12", kRentLines, "ADJ-1", "Accrual");
     EXPECT_EQ(shown_references(), QStringList{"ADJ-1"});
 
-    page().hide_system_journals_checkbox->setChecked(false);
+    JournalsPageDriver(page()).hide_system_journals_checkbox()->setChecked(false);
     EXPECT_EQ(shown_references(), (QStringList{"ADJ-1", "Payroll", "INV-00001"}));
     // Payroll passes the row test as manual even though the switch hid it.
     EXPECT_TRUE(shown("Payroll", JournalsPage::EditButton));
@@ -186,7 +190,7 @@ TEST_F(JournalsPageTest, ClosedPeriodRowsAreLockedWithAPadlock)
     book.add_journal("2024-01-01", kRentLines, "ADJ-1", "The day after");
     EXPECT_TRUE(has_padlock("ADJ-0"));
     EXPECT_FALSE(has_padlock("ADJ-1"));
-    EXPECT_FALSE(page().journals_table->model()->flags(cell("ADJ-0", JournalsPage::TickColumn)) & Qt::ItemIsEnabled);
+    EXPECT_FALSE(JournalsPageDriver(page()).journals_table()->model()->flags(cell("ADJ-0", JournalsPage::TickColumn)) & Qt::ItemIsEnabled);
     EXPECT_EQ(cell("ADJ-0", JournalsPage::TickColumn).data(Qt::ToolTipRole).toString(),
               QStringLiteral("Locked - period closed"));
     EXPECT_TRUE(shown("ADJ-0", JournalsPage::ViewButton));
@@ -196,7 +200,7 @@ TEST_F(JournalsPageTest, ClosedPeriodRowsAreLockedWithAPadlock)
     EXPECT_EQ(cell("ADJ-0", JournalsPage::ReferenceColumn).data(Qt::BackgroundRole).value<QColor>(), QColor(230, 230, 230));
     EXPECT_TRUE(shown("ADJ-1", JournalsPage::EditButton));
     EXPECT_FALSE(shown("ADJ-1", JournalsPage::ViewButton));
-    EXPECT_EQ(page().latest_closing_label->text(), QStringLiteral("Latest Closing: 31/12/2023"));
+    EXPECT_EQ(JournalsPageDriver(page()).latest_closing_label()->text(), QStringLiteral("Latest Closing: 31/12/2023"));
 
     // Select All ticks the locked row too, and the export takes it.
     page().select_all_journals();
@@ -208,15 +212,15 @@ TEST_F(JournalsPageTest, SearchFindsBothDateFormsAndEmptyResultsDisableTheExport
     book.add_journal("2024-01-15", kRentLines, "ADJ-1", "Accrual");
     book.add_journal("2023-01-15", kRentLines, "ADJ-2", "Accrual");
     book.add_journal("2024-02-01", kRentLines, "ADJ-3", "Other");
-    QTest::keyClicks(page().search_input, "15/01");
+    QTest::keyClicks(JournalsPageDriver(page()).search_input(), "15/01");
     EXPECT_EQ(shown_references(), (QStringList{"ADJ-1", "ADJ-2"}));
-    page().search_input->setText("2024-01-15");
+    JournalsPageDriver(page()).search_input()->setText("2024-01-15");
     EXPECT_EQ(shown_references(), QStringList{"ADJ-1"});
-    EXPECT_TRUE(page().export_btn->isEnabled());
-    page().search_input->setText("nothing like it");
+    EXPECT_TRUE(JournalsPageDriver(page()).export_btn()->isEnabled());
+    JournalsPageDriver(page()).search_input()->setText("nothing like it");
     EXPECT_TRUE(shown_references().isEmpty());
-    EXPECT_FALSE(page().export_btn->isEnabled());
-    EXPECT_FALSE(page().export_pdf_btn->isEnabled());
+    EXPECT_FALSE(JournalsPageDriver(page()).export_btn()->isEnabled());
+    EXPECT_FALSE(JournalsPageDriver(page()).export_pdf_btn()->isEnabled());
 }
 
 // The list is read as it is shown, never whole: a load and a search each read the same number of
@@ -237,10 +241,10 @@ TEST_F(JournalsPageTest, ALoadAndASearchEachReadAFixedNumberOfStatements)
         sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, counter, &count);
         shown.load_journals();
         const int loading = count;
-        QTest::keyClicks(shown.search_input, "ADJ-1");
+        QTest::keyClicks(JournalsPageDriver(shown).search_input(), "ADJ-1");
         while_searching = count - loading;
         sqlite3_trace_v2(handle, 0, nullptr, nullptr);
-        EXPECT_EQ(shown.journals_table->model()->rowCount(), journals == 3 ? 1 : 111);  // ADJ-1, ADJ-1x, ADJ-1xx
+        EXPECT_EQ(JournalsPageDriver(shown).journals_table()->model()->rowCount(), journals == 3 ? 1 : 111);  // ADJ-1, ADJ-1x, ADJ-1xx
         return loading;
     };
     int searching_few = -1;
@@ -264,7 +268,7 @@ TEST_F(JournalsPageTest, RowsReadAsTheyAreShownAreTheListInItsOrder)
     }
     book.add_journal("2024-03-05", kRentLines, "ÉTÉ-1", "Summer");
     const QVector<journals::JournalRecord> expected = journals::load_journal_records(book.db(), true);
-    const JournalListModel* model = page().journal_model;
+    const JournalListModel* model = JournalsPageDriver(page()).journal_model();
     ASSERT_EQ(model->rowCount(), expected.size());
     ASSERT_GT(expected.size(), 400);
     const int last = expected.size() - 1;
@@ -277,7 +281,7 @@ TEST_F(JournalsPageTest, RowsReadAsTheyAreShownAreTheListInItsOrder)
     EXPECT_EQ(model->shown_ids().size(), expected.size());
     EXPECT_EQ(model->shown_ids().first(), expected.first().id);
 
-    page().search_input->setText("été");
+    JournalsPageDriver(page()).search_input()->setText("été");
     EXPECT_EQ(shown_references(), QStringList{"ÉTÉ-1"});
 }
 
@@ -287,13 +291,13 @@ TEST_F(JournalsPageTest, CopyOpensANewJournalWithTheSameLinesAndSavesItApart)
     ScriptedUserInteraction ui;
     ModalDialogDriver<JournalDialog> driver([](JournalDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Journal Entry"));
-        EXPECT_EQ(dialog.reference_input->text(), QStringLiteral("ADJ-7 (Copy)"));
-        EXPECT_EQ(dialog.date_input->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+        EXPECT_EQ(JournalDialogDriver(dialog).reference_input()->text(), QStringLiteral("ADJ-7 (Copy)"));
+        EXPECT_EQ(JournalDialogDriver(dialog).date_input()->text(), QDate::currentDate().toString("dd/MM/yyyy"));
         EXPECT_EQ(dialog.line_count(), 2);
-        EXPECT_EQ(dialog.line(0).account->text(), QStringLiteral("2000 - Rent"));
-        EXPECT_EQ(dialog.line(0).debit->text(), QStringLiteral("100.00"));
-        EXPECT_EQ(dialog.line(1).debit->text(), QStringLiteral("0.00"));
-        dialog.ok_button->click();
+        EXPECT_EQ(JournalDialogDriver(dialog).line(0).account->text(), QStringLiteral("2000 - Rent"));
+        EXPECT_EQ(JournalDialogDriver(dialog).line(0).debit->text(), QStringLiteral("100.00"));
+        EXPECT_EQ(JournalDialogDriver(dialog).line(1).debit->text(), QStringLiteral("0.00"));
+        JournalDialogDriver(dialog).ok_button()->click();
     });
     click("ADJ-7", JournalsPage::CopyButton);
     EXPECT_TRUE(driver.ran());
@@ -307,35 +311,35 @@ TEST_F(JournalsPageTest, TheEntryDialogKeepsOneSideOfALineAndShowsTheTotals)
 {
     ScriptedUserInteraction ui;
     ModalDialogDriver<JournalDialog> driver([](JournalDialog& dialog) {
-        QTest::keyClicks(dialog.line(0).account, "2000 - Rent");
-        QTest::keyClicks(dialog.line(0).description, "Rent");
-        dialog.line(0).debit->selectAll();
-        QTest::keyClicks(dialog.line(0).debit, "50");
-        EXPECT_EQ(dialog.totals_label->text(),
+        QTest::keyClicks(JournalDialogDriver(dialog).line(0).account, "2000 - Rent");
+        QTest::keyClicks(JournalDialogDriver(dialog).line(0).description, "Rent");
+        JournalDialogDriver(dialog).line(0).debit->selectAll();
+        QTest::keyClicks(JournalDialogDriver(dialog).line(0).debit, "50");
+        EXPECT_EQ(JournalDialogDriver(dialog).totals_label()->text(),
                   QStringLiteral("Total Debit: £50.00 | Total Credit: £0.00 | Difference: £50.00 (Dr)"));
-        dialog.line(0).credit->selectAll();
-        QTest::keyClicks(dialog.line(0).credit, "100");
-        EXPECT_EQ(dialog.line(0).debit->text(), QStringLiteral("0.00"));
-        QTest::keyClicks(dialog.line(1).account, "1000");
-        QTest::keyClicks(dialog.line(1).description, "Sales");
-        dialog.line(1).debit->selectAll();
-        QTest::keyClicks(dialog.line(1).debit, "100");
-        EXPECT_EQ(dialog.totals_label->text(),
+        JournalDialogDriver(dialog).line(0).credit->selectAll();
+        QTest::keyClicks(JournalDialogDriver(dialog).line(0).credit, "100");
+        EXPECT_EQ(JournalDialogDriver(dialog).line(0).debit->text(), QStringLiteral("0.00"));
+        QTest::keyClicks(JournalDialogDriver(dialog).line(1).account, "1000");
+        QTest::keyClicks(JournalDialogDriver(dialog).line(1).description, "Sales");
+        JournalDialogDriver(dialog).line(1).debit->selectAll();
+        QTest::keyClicks(JournalDialogDriver(dialog).line(1).debit, "100");
+        EXPECT_EQ(JournalDialogDriver(dialog).totals_label()->text(),
                   QStringLiteral("Total Debit: £100.00 | Total Credit: £100.00 | Balanced ✓"));
-        dialog.reference_input->setText("ADJ-9");
-        dialog.ok_button->click();  // no description yet: refused, stays open
+        JournalDialogDriver(dialog).reference_input()->setText("ADJ-9");
+        JournalDialogDriver(dialog).ok_button()->click();  // no description yet: refused, stays open
         EXPECT_TRUE(dialog.isVisible());
-        dialog.description_input->setPlainText("Reversal");
+        JournalDialogDriver(dialog).description_input()->setPlainText("Reversal");
         // Deleting the second of four lines, then the last, leaves the first and the third.
         dialog.add_line();
         dialog.add_line();
-        QTest::keyClicks(dialog.line(2).account, "third");
-        dialog.delete_line(dialog.line(1).delete_button);
-        dialog.delete_line(dialog.line(2).delete_button);
+        QTest::keyClicks(JournalDialogDriver(dialog).line(2).account, "third");
+        dialog.delete_line(JournalDialogDriver(dialog).line(1).delete_button);
+        dialog.delete_line(JournalDialogDriver(dialog).line(2).delete_button);
         ASSERT_EQ(dialog.line_count(), 2);
-        EXPECT_EQ(dialog.line(1).account->text(), QStringLiteral("third"));
+        EXPECT_EQ(JournalDialogDriver(dialog).line(1).account->text(), QStringLiteral("third"));
     });
-    page().add_btn->click();
+    JournalsPageDriver(page()).add_btn()->click();
     EXPECT_TRUE(driver.ran());
     EXPECT_TRUE(ui.saw(Kind::Warning, "Missing Description")) << ui.transcript().toStdString();
     EXPECT_EQ(book.count("journal_entries"), 0);
@@ -346,7 +350,7 @@ TEST_F(JournalsPageTest, SystemAndLockedJournalsOpenReadOnlyWithTheirBanner)
     close_books("2023-12-31");
     book.add_journal("2024-01-10", kRentLines, "INV-00001", "[System] Sales Invoice INV-00001");
     book.add_journal("2023-06-30", kRentLines, "ADJ-0", "Old");
-    page().hide_system_journals_checkbox->setChecked(false);
+    JournalsPageDriver(page()).hide_system_journals_checkbox()->setChecked(false);
     const std::pair<const char*, const char*> cases[] = {
         {"INV-00001", "⚠️ This is a system-generated journal."},
         {"ADJ-0", "⚠️ This journal is locked (period closed). You can view but not edit."},
@@ -354,14 +358,14 @@ TEST_F(JournalsPageTest, SystemAndLockedJournalsOpenReadOnlyWithTheirBanner)
     for (const auto& [reference, banner] : cases) {
         ModalDialogDriver<JournalDialog> driver([banner = QString::fromUtf8(banner)](JournalDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("View Journal Entry (Read-Only)"));
-            ASSERT_NE(dialog.banner, nullptr);
-            EXPECT_TRUE(dialog.banner->text().startsWith(banner)) << dialog.banner->text().toStdString();
-            EXPECT_EQ(dialog.ok_button, nullptr);
-            EXPECT_NE(dialog.close_button, nullptr);
-            EXPECT_EQ(dialog.spell_check_button, nullptr);
-            EXPECT_FALSE(dialog.add_line_button->isEnabled());
-            EXPECT_FALSE(dialog.line(0).delete_button->isEnabled());
-            EXPECT_TRUE(dialog.reference_input->isReadOnly());
+            ASSERT_NE(JournalDialogDriver(dialog).banner(), nullptr);
+            EXPECT_TRUE(JournalDialogDriver(dialog).banner()->text().startsWith(banner)) << JournalDialogDriver(dialog).banner()->text().toStdString();
+            EXPECT_EQ(JournalDialogDriver(dialog).ok_button(), nullptr);
+            EXPECT_NE(JournalDialogDriver(dialog).close_button(), nullptr);
+            EXPECT_EQ(JournalDialogDriver(dialog).spell_check_button(), nullptr);
+            EXPECT_FALSE(JournalDialogDriver(dialog).add_line_button()->isEnabled());
+            EXPECT_FALSE(JournalDialogDriver(dialog).line(0).delete_button->isEnabled());
+            EXPECT_TRUE(JournalDialogDriver(dialog).reference_input()->isReadOnly());
         });
         click(reference, JournalsPage::ViewButton);
         EXPECT_TRUE(driver.ran()) << reference;
@@ -372,7 +376,7 @@ TEST_F(JournalsPageTest, TheAccountantJournalNeedsAClosingAndMayBeDatedInIt)
 {
     {
         ScriptedUserInteraction ui;
-        page().accountant_btn->click();
+        JournalsPageDriver(page()).accountant_btn()->click();
         EXPECT_TRUE(ui.saw(Kind::Warning, "No Year-End Closing", "No year-end closing has been performed yet."));
     }
     close_books("2024-12-31");
@@ -380,21 +384,21 @@ TEST_F(JournalsPageTest, TheAccountantJournalNeedsAClosingAndMayBeDatedInIt)
     ui.answer_yes();
     ModalDialogDriver<JournalDialog> driver([](JournalDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Accountant YE Journal"));
-        EXPECT_EQ(dialog.date_input->text(), QStringLiteral("30/12/2024"));
-        EXPECT_EQ(dialog.reference_input->text(), QStringLiteral("Accountant YE Adj Jnl"));
-        EXPECT_TRUE(dialog.reference_input->isReadOnly());
-        QTest::keyClicks(dialog.line(0).account, "2000");
-        dialog.line(0).debit->selectAll();
-        QTest::keyClicks(dialog.line(0).debit, "250");
-        QTest::keyClicks(dialog.line(1).account, "1000");
-        dialog.line(1).debit->selectAll();
-        QTest::keyClicks(dialog.line(1).debit, "250");
-        dialog.line(1).credit->selectAll();
-        QTest::keyClicks(dialog.line(1).credit, "250");
-        EXPECT_EQ(dialog.line(1).debit->text(), QStringLiteral("0.00"));
-        dialog.ok_button->click();
+        EXPECT_EQ(JournalDialogDriver(dialog).date_input()->text(), QStringLiteral("30/12/2024"));
+        EXPECT_EQ(JournalDialogDriver(dialog).reference_input()->text(), QStringLiteral("Accountant YE Adj Jnl"));
+        EXPECT_TRUE(JournalDialogDriver(dialog).reference_input()->isReadOnly());
+        QTest::keyClicks(JournalDialogDriver(dialog).line(0).account, "2000");
+        JournalDialogDriver(dialog).line(0).debit->selectAll();
+        QTest::keyClicks(JournalDialogDriver(dialog).line(0).debit, "250");
+        QTest::keyClicks(JournalDialogDriver(dialog).line(1).account, "1000");
+        JournalDialogDriver(dialog).line(1).debit->selectAll();
+        QTest::keyClicks(JournalDialogDriver(dialog).line(1).debit, "250");
+        JournalDialogDriver(dialog).line(1).credit->selectAll();
+        QTest::keyClicks(JournalDialogDriver(dialog).line(1).credit, "250");
+        EXPECT_EQ(JournalDialogDriver(dialog).line(1).debit->text(), QStringLiteral("0.00"));
+        JournalDialogDriver(dialog).ok_button()->click();
     });
-    page().accountant_btn->click();
+    JournalsPageDriver(page()).accountant_btn()->click();
     EXPECT_TRUE(driver.ran());
     // Dated in the closed year, it is saved with that year's closing redone.
     EXPECT_TRUE(ui.saw(Kind::Question, "Closing Must Be Redone",
@@ -421,17 +425,17 @@ TEST_F(JournalsPageTest, NoToRedoingTheClosingSavesNothingAndKeepsTheJournalOpen
     ScriptedUserInteraction ui;
     ui.answer_no();
     ModalDialogDriver<JournalDialog> driver([](JournalDialog& dialog) {
-        QTest::keyClicks(dialog.line(0).account, "2000");
-        dialog.line(0).debit->selectAll();
-        QTest::keyClicks(dialog.line(0).debit, "40");
-        QTest::keyClicks(dialog.line(1).account, "1000");
-        dialog.line(1).credit->selectAll();
-        QTest::keyClicks(dialog.line(1).credit, "40");
-        dialog.ok_button->click();
+        QTest::keyClicks(JournalDialogDriver(dialog).line(0).account, "2000");
+        JournalDialogDriver(dialog).line(0).debit->selectAll();
+        QTest::keyClicks(JournalDialogDriver(dialog).line(0).debit, "40");
+        QTest::keyClicks(JournalDialogDriver(dialog).line(1).account, "1000");
+        JournalDialogDriver(dialog).line(1).credit->selectAll();
+        QTest::keyClicks(JournalDialogDriver(dialog).line(1).credit, "40");
+        JournalDialogDriver(dialog).ok_button()->click();
         EXPECT_TRUE(dialog.isVisible());
         dialog.reject();
     });
-    page().accountant_btn->click();
+    JournalsPageDriver(page()).accountant_btn()->click();
     EXPECT_TRUE(driver.ran());
     EXPECT_EQ(ui.calls_of(Kind::Question).size(), 1) << ui.transcript().toStdString();
     EXPECT_TRUE(ui.calls_of(Kind::Warning).isEmpty()) << ui.transcript().toStdString();
@@ -446,16 +450,16 @@ TEST_F(JournalsPageTest, ExportingTickedJournalsWritesOneRecordPerLine)
         book.add_journal("2024-01-15", kRentLines, reference, "Accrual");
     {
         ScriptedUserInteraction ui;
-        page().export_btn->click();
+        JournalsPageDriver(page()).export_btn()->click();
         EXPECT_TRUE(ui.saw(Kind::Warning, "Export", "Please select at least one journal entry to export."));
     }
     for (const char* reference : {"A", "B", "C"})
-        page().journals_table->model()->setData(cell(reference, JournalsPage::TickColumn), Qt::Checked,
+        JournalsPageDriver(page()).journals_table()->model()->setData(cell(reference, JournalsPage::TickColumn), Qt::Checked,
                                                 Qt::CheckStateRole);
     QTemporaryDir dir;
     ScriptedUserInteraction ui;
     ui.choose_save_path(dir.filePath("journals.csv"));
-    page().export_btn->click();
+    JournalsPageDriver(page()).export_btn()->click();
     EXPECT_TRUE(ui.saw(Kind::Information, "Export Complete", "Exported 3 journal entries with 6 lines."))
         << ui.transcript().toStdString();
     QFile file(dir.filePath("journals.csv"));
@@ -491,7 +495,7 @@ TEST_F(JournalsPageTest, ImportingTheSampleOfAnotherBookReportsItsErrors)
                                       "15/01/2024,J001,Opening,1000,,Sales,0.00,10.00\n");
     ScriptedUserInteraction ui;
     ui.choose_open_path(path);
-    page().import_btn->click();
+    JournalsPageDriver(page()).import_btn()->click();
     EXPECT_TRUE(ui.saw(Kind::Information, "Import Successful", "Imported 1 journal entry.")) << ui.transcript().toStdString();
     EXPECT_EQ(shown_references(), QStringList{"J001"});
 }
@@ -541,9 +545,9 @@ TEST(JournalsPageAccess, AReadOnlyUserChangesNothing)
     const qint64 journals_before = page->db->query("SELECT COUNT(*) AS n FROM journal_entries").first().value("n").toLongLong();
     ScriptedUserInteraction ui;
     ModalDialogDriver<JournalDialog> driver([](JournalDialog& dialog) { dialog.reject(); });
-    page->add_btn->click();
-    page->accountant_btn->click();
-    page->import_btn->click();
+    JournalsPageDriver(*page).add_btn()->click();
+    JournalsPageDriver(*page).accountant_btn()->click();
+    JournalsPageDriver(*page).import_btn()->click();
     EXPECT_FALSE(driver.ran());
     EXPECT_EQ(ui.calls_of(Kind::Warning).size(), 3) << ui.transcript().toStdString();
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Access Denied"), QStringLiteral("Your role is read-only.")));
@@ -580,7 +584,7 @@ TEST(JournalsPageCascade, TheQuestionNamesTheLinkedReceiptAndYesDeletesItToo)
     page.show();
     ScriptedUserInteraction ui;
     ui.answer_yes();
-    testing_support::click_cell_button(page.journals_table, 0, JournalsPage::ActionsColumn, JournalsPage::DeleteButton);
+    testing_support::click_cell_button(JournalsPageDriver(page).journals_table(), 0, JournalsPage::ActionsColumn, JournalsPage::DeleteButton);
     EXPECT_TRUE(ui.saw(Kind::Question, "Delete Journal Entry",
                        "Are you sure you want to delete this journal entry?\n\n⚠️ This journal entry is linked to "
                        "Receipt RCP-00012 (£100.00).\nDeleting this journal will also delete the receipt and update "

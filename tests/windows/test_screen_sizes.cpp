@@ -6,6 +6,7 @@
 #include "installation/database_opener.h"
 #include "services/demo_data/demo_book.h"
 #include "storage/database.h"
+#include "support/banking_page_driver.h"
 #include "support/dialog_driver.h"
 #include "support/modal_dialogs.h"
 #include "support/scripted_user_interaction.h"
@@ -287,8 +288,9 @@ TEST_F(ScreenSizesTest, ListsShowEveryTitleAndTheirButtonsWhole)
                 ASSERT_EQ(ledger->tabs->tabText(ledger->tabs->currentIndex()), QString::fromLatin1(list.tab));
             }
             if (auto* banking = qobject_cast<BankingPage*>(page)) {
-                ASSERT_FALSE(banking->account_cards.isEmpty());
-                banking->select_account(banking->account_cards.first()->account_id());
+                const testing_support::BankingPageDriver widgets(*banking);
+                ASSERT_FALSE(widgets.account_cards().isEmpty());
+                banking->select_account(widgets.account_cards().first()->account_id());
             }
             QApplication::processEvents();
             expect_tables_in_sight(page);

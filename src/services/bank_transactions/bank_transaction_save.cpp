@@ -244,6 +244,68 @@ std::optional<UserMessage> plan_linked_document(DatabaseService& db, const Conte
     return std::nullopt;
 }
 
+// Takes the edited line's stored values into `plan` and works out what the edit changes; a
+// refusal when the line has no id or lies in a closed period.
+std::optional<UserMessage> read_original_line(DatabaseService& db, const Record& original, const QString& chosen_code,
+                                              BankTransactionPlan& plan)
+{
+    const QVariant id = original.value(QStringLiteral("id"));
+    if (id.isNull() || id.toString().isEmpty())
+        return error_box(QStringLiteral("Transaction ID is missing. Cannot edit this transaction."));
+    plan.id = id.toLongLong();
+    plan.old_date = text_or_empty(original.value(QStringLiteral("transaction_date")));
+    plan.old_description = text_or_empty(original.value(QStringLiteral("description")));
+    bool number_ok = false;
+    plan.old_amount = original.value(QStringLiteral("amount")).toDouble(&number_ok);
+    if (!number_ok)
+        plan.old_amount = 0.0;
+    const QString old_nominal = text_or_empty(original.value(QStringLiteral("nominal_code")));
+    // What lies in a closed period stays as it is, wherever it would move to.
+    if (db.is_period_locked(plan.old_date))
+        return UserMessage::warning(banking_texts::period_locked_title, banking_texts::period_locked_text);
+
+    // With nothing chosen the line keeps its own code: a receipt's line stays on the debtors.
+    plan.nominal_code = chosen_code.isEmpty() ? old_nominal : chosen_code;
+    plan.date_changed = plan.old_date != plan.date;
+    plan.description_changed = plan.old_description != plan.description;
+    plan.amount_changed = std::abs(plan.old_amount - plan.amount) > 0.01;
+    plan.nominal_changed = old_nominal != plan.nominal_code;
+    plan.interbank = is_interbank_nominal(original.value(QStringLiteral("nominal_code")));
+    return std::nullopt;
+}
+
+Context bank_context(DatabaseService& db, qint64 bank_account_id)
+{
+    Context context;
+    context.home = home_currency(db);
+    context.bank_code = bank_account_chart_code(db, bank_account_id);
+    const Records banks = db.query(QStringLiteral("SELECT currency FROM bank_accounts WHERE id = ?"), {bank_account_id});
+    context.bank_currency =
+        currency_or_home(banks.isEmpty() ? QVariant() : banks.first().value(QStringLiteral("currency")), context.home);
+    return context;
+}
+
+// One side of an interbank transfer: its other side and, when the date or description moves,
+// the transfer's journal; a refusal when the edit would part the two sides.
+std::optional<UserMessage> plan_interbank_edit(DatabaseService& db, const Context& context, BankTransactionPlan& plan)
+{
+    BankLineKey key{plan.id, plan.bank_account_id, plan.old_date, plan.old_description, plan.old_amount};
+    plan.other_side = find_transfer_other_side(db, key);
+    if (plan.other_side && (plan.amount_changed || plan.nominal_changed))
+        return error_box(QStringLiteral("This transaction is one side of an interbank transfer: its amount and nominal "
+                                        "code cannot be changed. Delete the transfer and enter it again."));
+    if (!plan.date_changed && !plan.description_changed)
+        return std::nullopt;
+    const QString other_code =
+        plan.other_side
+            ? bank_account_chart_code(db, plan.other_side->value(QStringLiteral("bank_account_id")).toLongLong())
+            : QString();
+    plan.transfer_journal = find_transfer_journal(db, key, context.bank_code, other_code);
+    if (plan.other_side && db.is_period_locked(plan.other_side->value(QStringLiteral("transaction_date")).toString()))
+        return UserMessage::warning(banking_texts::period_locked_title, banking_texts::period_locked_text);
+    return std::nullopt;
+}
+
 BankTransactionPlan refused(BankTransactionPlan plan, const UserMessage& message)
 {
     plan.refusal = message;
@@ -289,54 +351,12 @@ BankTransactionPlan plan_bank_transaction(DatabaseService& db, const BankTransac
     }
 
     const Record& original = *input.original;
-    const QVariant id = original.value(QStringLiteral("id"));
-    if (id.isNull() || id.toString().isEmpty())
-        return refused(plan, error_box(QStringLiteral("Transaction ID is missing. Cannot edit this transaction.")));
-    plan.id = id.toLongLong();
-    plan.old_date = text_or_empty(original.value(QStringLiteral("transaction_date")));
-    plan.old_description = text_or_empty(original.value(QStringLiteral("description")));
-    bool number_ok = false;
-    plan.old_amount = original.value(QStringLiteral("amount")).toDouble(&number_ok);
-    if (!number_ok)
-        plan.old_amount = 0.0;
-    const QString old_nominal = text_or_empty(original.value(QStringLiteral("nominal_code")));
-    // What lies in a closed period stays as it is, wherever it would move to.
-    if (db.is_period_locked(plan.old_date))
-        return refused(plan, UserMessage::warning(banking_texts::period_locked_title, banking_texts::period_locked_text));
-
-    // With nothing chosen the line keeps its own code: a receipt's line stays on the debtors.
-    plan.nominal_code = input.chosen_code.isEmpty() ? old_nominal : input.chosen_code;
-    plan.date_changed = plan.old_date != plan.date;
-    plan.description_changed = plan.old_description != plan.description;
-    plan.amount_changed = std::abs(plan.old_amount - plan.amount) > 0.01;
-    plan.nominal_changed = old_nominal != plan.nominal_code;
-    plan.interbank = is_interbank_nominal(original.value(QStringLiteral("nominal_code")));
-
-    Context context;
-    context.home = home_currency(db);
-    context.bank_code = bank_account_chart_code(db, plan.bank_account_id);
-    const Records banks =
-        db.query(QStringLiteral("SELECT currency FROM bank_accounts WHERE id = ?"), {plan.bank_account_id});
-    context.bank_currency =
-        currency_or_home(banks.isEmpty() ? QVariant() : banks.first().value(QStringLiteral("currency")), context.home);
-
+    if (const std::optional<UserMessage> refusal = read_original_line(db, original, input.chosen_code, plan))
+        return refused(plan, *refusal);
+    const Context context = bank_context(db, plan.bank_account_id);
     if (plan.interbank) {
-        BankLineKey key{plan.id, plan.bank_account_id, plan.old_date, plan.old_description, plan.old_amount};
-        plan.other_side = find_transfer_other_side(db, key);
-        if (plan.other_side && (plan.amount_changed || plan.nominal_changed))
-            return refused(plan, error_box(QStringLiteral(
-                                     "This transaction is one side of an interbank transfer: its amount and nominal "
-                                     "code cannot be changed. Delete the transfer and enter it again.")));
-        if (plan.date_changed || plan.description_changed) {
-            const QString other_code =
-                plan.other_side ? bank_account_chart_code(db, plan.other_side->value(QStringLiteral("bank_account_id"))
-                                                                  .toLongLong())
-                                : QString();
-            plan.transfer_journal = find_transfer_journal(db, key, context.bank_code, other_code);
-            if (plan.other_side && db.is_period_locked(plan.other_side->value(QStringLiteral("transaction_date")).toString()))
-                return refused(plan, UserMessage::warning(banking_texts::period_locked_title,
-                                                          banking_texts::period_locked_text));
-        }
+        if (const std::optional<UserMessage> refusal = plan_interbank_edit(db, context, plan))
+            return refused(plan, *refusal);
     }
 
     if (const std::optional<UserMessage> refusal =
@@ -484,7 +504,7 @@ BankTransactionOutcome save_bank_transaction(DatabaseService& db, const BankTran
         outcome.message = failure_message(step, error_text(error));
         return outcome;
     }
-    outcome.saved = true;
+    outcome.ok = true;
     outcome.message = UserMessage::information(
         QStringLiteral("Success"), plan.is_edit ? QStringLiteral("Transaction updated!") : QStringLiteral("Transaction added!"));
     return outcome;

@@ -88,7 +88,7 @@ QString linked_transaction_question(const QString& kind, const QString& number, 
 BankTransactionPlan plan_bank_transaction(DatabaseService& db, const BankTransactionInput& input);
 
 struct BankTransactionOutcome {
-    bool saved = false;
+    bool ok = false;
     // "Transaction added!" / "Transaction updated!", or the failure.
     UserMessage message;
     qint64 id = 0;

@@ -16,7 +16,12 @@ BankAccountOutcome refused(const QString& reason)
 
 BankAccountOutcome done(const QString& message, qint64 account_id, const QString& coa_code = QString())
 {
-    return {true, message, account_id, coa_code};
+    BankAccountOutcome outcome;
+    outcome.ok = true;
+    outcome.message = message;
+    outcome.account_id = account_id;
+    outcome.coa_code = coa_code;
+    return outcome;
 }
 
 BankAccountFields tidied(const BankAccountFields& fields)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/service_result.h"
+
 #include <QString>
 #include <QVector>
 
@@ -16,9 +18,7 @@ struct BankAccountFields {
 };
 
 // `message` is the success text, or the reason of a refusal or failure (shown as "Error").
-struct BankAccountOutcome {
-    bool ok = false;
-    QString message;
+struct BankAccountOutcome : ServiceResult {
     qint64 account_id = 0;
     QString coa_code;
 };

@@ -312,6 +312,278 @@ BankImportOutcome import_bank_accounts(DatabaseService& db, const QVector<QStrin
     return outcome;
 }
 
+namespace {
+
+// A statement's columns found by their headers; -1 for one it lacks.
+struct StatementColumns {
+    QStringList headers;
+    int date = -1;
+    int description = -1;
+    int in = -1;
+    int out = -1;
+    // A single signed column, used only when there is neither money in nor money out.
+    int amount = -1;
+    int nominal = -1;
+
+    QString header_of(int column) const { return headers.value(column).trimmed(); }
+};
+
+StatementColumns statement_columns(const QStringList& headers)
+{
+    QStringList lower;
+    for (const QString& header : headers)
+        lower << header.toLower();
+    StatementColumns columns;
+    columns.headers = headers;
+    columns.date = column_of(lower, {QStringLiteral("date"), QStringLiteral("transaction date"),
+                                     QStringLiteral("trans date")});
+    columns.description =
+        column_of(lower, {QStringLiteral("description"), QStringLiteral("desc"), QStringLiteral("details"),
+                          QStringLiteral("narration"), QStringLiteral("memo")});
+    columns.in = column_of(lower, {QStringLiteral("money in"), QStringLiteral("receipt"), QStringLiteral("credit"),
+                                   QStringLiteral("deposits")});
+    columns.out = column_of(lower, {QStringLiteral("money out"), QStringLiteral("payment"), QStringLiteral("debit"),
+                                    QStringLiteral("withdrawals")});
+    // A single signed column, or money in and out: both, or only one of them (a statement of
+    // receipts alone, or of payments alone).
+    if (columns.in < 0 && columns.out < 0)
+        columns.amount = column_of(lower, {QStringLiteral("amount"), QStringLiteral("value")});
+    columns.nominal =
+        column_of(lower, {QStringLiteral("nominal code"), QStringLiteral("nominal"), QStringLiteral("account code"),
+                          QStringLiteral("account"), QStringLiteral("nominal_code")});
+    return columns;
+}
+
+std::optional<UserMessage> statement_columns_refusal(const StatementColumns& columns)
+{
+    const QString found = QStringLiteral("\n\nFound headers: ") + columns.headers.join(QStringLiteral(", "));
+    if (columns.date < 0 || columns.description < 0)
+        return UserMessage::warning(QStringLiteral("Import Error"),
+                                    QStringLiteral("CSV must contain Date and Description columns.") + found);
+    if (columns.amount < 0 && columns.in < 0 && columns.out < 0)
+        return UserMessage::warning(
+            QStringLiteral("Import Error"),
+            QStringLiteral("CSV must contain either:\n- An Amount column, OR\n- Money In and Money Out columns "
+                           "(or one of them)") + found);
+    return std::nullopt;
+}
+
+// The money a statement row moves, or why it moves none.
+AmountReading statement_row_amount(const QStringList& row, const StatementColumns& columns)
+{
+    if (columns.amount >= 0)
+        return read_amount_cell(columns.header_of(columns.amount), field(row, columns.amount),
+                                AmountRule::SignedNotZero, money_signs);
+    double in = 0.0;
+    double out = 0.0;
+    if (columns.in >= 0) {
+        // Alone, the column is the statement's one amount and may carry a sign.
+        const AmountReading read =
+            read_amount_cell(columns.header_of(columns.in), field(row, columns.in),
+                             columns.out < 0 ? AmountRule::Signed : AmountRule::NotNegative, money_signs);
+        if (!read.value)
+            return read;
+        in = *read.value;
+    }
+    if (columns.out >= 0) {
+        // Money going out, however the bank signs it: "8.00", "-8.00" and "(8.00)" alike.
+        const AmountReading read = read_amount_cell(columns.header_of(columns.out), field(row, columns.out),
+                                                    AmountRule::Signed, money_signs);
+        if (!read.value)
+            return read;
+        out = std::abs(*read.value);
+    }
+    AmountReading reading;
+    const double amount = round_money(in - out);
+    if (amount != 0.0) {
+        reading.value = amount;
+        return reading;
+    }
+    QStringList named;
+    for (const int column : {columns.in, columns.out}) {
+        if (column >= 0)
+            named << columns.header_of(column);
+    }
+    reading.error = QStringLiteral("no amount in ") + named.join(QStringLiteral(" or "));
+    return reading;
+}
+
+// One statement import into one account, row by row inside the caller's transaction.
+class StatementImport {
+public:
+    StatementImport(DatabaseService& db, qint64 account_id, const StatementColumns& columns)
+        : db_(db), account_id_(account_id), columns_(columns), period_lock_(db)
+    {
+        db.query_each(QStringLiteral("SELECT transaction_date, IFNULL(description, ''), amount FROM bank_transactions "
+                                     "WHERE bank_account_id = ?"),
+                      {account_id},
+                      [&](const RowView& row) { existing_[line_key(row.text(0), row.text(1))].append(row.real(2)); });
+        db.query_each(QStringLiteral("SELECT trim(code) FROM chart_of_accounts WHERE is_active = 1"), {},
+                      [&](const RowView& row) { active_codes_.insert(row.text(0)); });
+    }
+
+    void import_row(int index, const QStringList& row);
+    int imported() const { return imported_; }
+    int error_count() const { return errors_.size(); }
+    UserMessage summary() const;
+
+private:
+    static QString line_key(const QString& date, const QString& description)
+    {
+        return date + QChar(0x1f) + description;
+    }
+    void fail(int row_number, const QString& reason)
+    {
+        errors_ << QStringLiteral("Row ") + QString::number(row_number) + QStringLiteral(": ") + reason;
+    }
+    // The row's date as "YYYY-MM-DD", or empty (the row listed) when it cannot be taken.
+    QString row_date(int row_number, const QStringList& row);
+    QString row_nominal(int row_number, const QStringList& row, const QString& lower_description);
+    void insert_line(int row_number, const QString& date, const QString& description, double amount);
+
+    DatabaseService& db_;
+    qint64 account_id_;
+    const StatementColumns& columns_;
+    const PeriodLock period_lock_;
+    // The account's lines by day and description, with their amounts: a row is a duplicate of one
+    // of the same day and description within a penny, rows stored earlier in the file included.
+    QHash<QString, QVector<double>> existing_;
+    QSet<QString> active_codes_;
+    // Made only when a transfer needs it, so a file whose rows are all refused writes nothing.
+    QString control_;
+    QStringList errors_;
+    QStringList duplicates_;
+    int transfers_ = 0;
+    int currency_rows_ = 0;
+    int imported_ = 0;
+};
+
+QString StatementImport::row_date(int row_number, const QStringList& row)
+{
+    const QString date_cell = field(row, columns_.date).trimmed();
+    const QString date = read_statement_date(date_cell);
+    if (date.isEmpty()) {
+        fail(row_number, columns_.header_of(columns_.date) + QStringLiteral(" '") + echoed_cell(date_cell) +
+                             QStringLiteral("' is not a date (write it as dd/mm/yyyy)"));
+        return {};
+    }
+    if (is_more_than_a_year_ahead(date_from_text(date))) {
+        fail(row_number, future_date_error(columns_.header_of(columns_.date), date_cell));
+        return {};
+    }
+    return date;
+}
+
+QString StatementImport::row_nominal(int row_number, const QStringList& row, const QString& lower_description)
+{
+    const QString typed_code = field(row, columns_.nominal).trimmed();
+    QString nominal;
+    if (active_codes_.contains(typed_code))
+        nominal = typed_code;
+    if (nominal.isEmpty()) {
+        if (contains_any(lower_description, transfer_words)) {
+            if (control_.isEmpty())
+                control_ = get_or_create_control_account(db_);
+            nominal = control_;
+            ++transfers_;
+        } else {
+            nominal = QStringLiteral("2045");
+        }
+    }
+    // Imported all the same, on the default code, as the user is told.
+    if (!typed_code.isEmpty() && nominal != typed_code)
+        fail(row_number, columns_.header_of(columns_.nominal) + QStringLiteral(" '") + echoed_cell(typed_code) +
+                             QStringLiteral("' is not an active account; imported to ") + nominal);
+    return nominal;
+}
+
+void StatementImport::import_row(int index, const QStringList& row)
+{
+    const int row_number = index + 2;
+    if (is_blank_row(row) || row.size() < 2)
+        return;
+    const QString date = row_date(row_number, row);
+    if (date.isEmpty())
+        return;
+    QString description = field(row, columns_.description).trimmed();
+    if (const QString too_long =
+            cell_length_error(columns_.header_of(columns_.description), description, cell_limits::kDescription);
+        !too_long.isEmpty()) {
+        fail(row_number, too_long);
+        return;
+    }
+    if (description.isEmpty())
+        description = QStringLiteral("Imported transaction ") + QString::number(index + 1);
+    const AmountReading amount = statement_row_amount(row, columns_);
+    if (!amount.value) {
+        fail(row_number, amount.error);
+        return;
+    }
+    const QString lower_description = description.toLower();
+    const QString nominal = row_nominal(row_number, row, lower_description);
+    if (contains_any(lower_description, currency_words))
+        ++currency_rows_;
+    if (period_lock_.is_locked(date)) {
+        fail(row_number, QStringLiteral("date ") + format_date_for_display(date) +
+                             QStringLiteral(" is in a locked period (year-end closed)"));
+        return;
+    }
+    QVector<double>& same_day = existing_[line_key(date, description)];
+    const bool duplicate = std::any_of(same_day.cbegin(), same_day.cend(),
+                                       [&](double stored) { return std::abs(stored - *amount.value) < 0.01; });
+    if (duplicate) {
+        duplicates_ << QStringLiteral("Row ") + QString::number(row_number) + QStringLiteral(": ") + date +
+                           QStringLiteral(" - ") + echoed_cell(description) + QStringLiteral(" - ") +
+                           format_amount(*amount.value);
+        return;
+    }
+    try {
+        TransactionScope row_scope(db_);
+        db_.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, "
+                                   "description, amount, balance, nominal_code) VALUES (?, ?, ?, ?, 0, ?)"),
+                    {account_id_, date, description, *amount.value, nominal});
+        row_scope.commit();
+        same_day.append(*amount.value);
+        ++imported_;
+    } catch (const std::exception& error) {
+        fail(row_number, error_text(error));
+    }
+}
+
+UserMessage StatementImport::summary() const
+{
+    QString text = QStringLiteral("Imported ") + QString::number(imported_) + QStringLiteral(" transaction(s).");
+    if (!errors_.isEmpty())
+        text += QStringLiteral("\n\n") + listed_errors_text(errors_);
+    if (!duplicates_.isEmpty()) {
+        text += QStringLiteral("\n\n⚠️ DUPLICATE WARNING: ") + QString::number(duplicates_.size()) +
+                QStringLiteral(" duplicate transaction(s) detected and skipped.\n\n");
+        if (duplicates_.size() <= 10)
+            text += QStringLiteral("Duplicate transactions:\n") + duplicates_.join(QLatin1Char('\n'));
+        else
+            text += QStringLiteral("First 10 duplicates:\n") + duplicates_.mid(0, 10).join(QLatin1Char('\n')) +
+                    QStringLiteral("\n... and ") + QString::number(duplicates_.size() - 10) + QStringLiteral(" more");
+        text += QStringLiteral("\n\nDuplicates are skipped to prevent duplicate entries in your records.");
+    }
+    if (transfers_ > 0 || currency_rows_ > 0) {
+        QStringList parts;
+        if (transfers_ > 0)
+            parts << QString::number(transfers_) + QStringLiteral(" interbank transfer(s) detected");
+        if (currency_rows_ > 0)
+            parts << QString::number(currency_rows_) + QStringLiteral(" forex/currency transaction(s) detected");
+        text += QStringLiteral("\n\n⚠️ WARNING: ") + parts.join(QStringLiteral(", ")) +
+                QStringLiteral(".\n\nPlease manually review these transactions:\n"
+                               "- Check interbank transfers are correctly posted to other bank accounts\n"
+                               "- Verify forex movements and charges are properly recorded\n"
+                               "- Review Bank and Cash (Control a/c) entries");
+    }
+    const bool warn = !errors_.isEmpty() || !duplicates_.isEmpty() || transfers_ > 0 || currency_rows_ > 0;
+    return warn ? UserMessage::warning(QStringLiteral("Import Complete"), text)
+                : UserMessage::information(QStringLiteral("Import Complete"), text);
+}
+
+}  // namespace
+
 BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint64> account_id,
                                         const QStringList& headers, const QVector<QStringList>& rows,
                                         const ImportProgress& progress)
@@ -327,226 +599,32 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
         outcome.message = UserMessage::warning(QStringLiteral("Error"), QStringLiteral("Selected account not found."));
         return outcome;
     }
-    QStringList lower;
-    for (const QString& header : headers)
-        lower << header.toLower();
-    const int date_column = column_of(lower, {QStringLiteral("date"), QStringLiteral("transaction date"),
-                                              QStringLiteral("trans date")});
-    const int description_column =
-        column_of(lower, {QStringLiteral("description"), QStringLiteral("desc"), QStringLiteral("details"),
-                          QStringLiteral("narration"), QStringLiteral("memo")});
-    const int in_column = column_of(lower, {QStringLiteral("money in"), QStringLiteral("receipt"),
-                                            QStringLiteral("credit"), QStringLiteral("deposits")});
-    const int out_column = column_of(lower, {QStringLiteral("money out"), QStringLiteral("payment"),
-                                             QStringLiteral("debit"), QStringLiteral("withdrawals")});
-    // A single signed column, or money in and out: both, or only one of them (a statement of
-    // receipts alone, or of payments alone).
-    const int amount_column = in_column < 0 && out_column < 0
-                                  ? column_of(lower, {QStringLiteral("amount"), QStringLiteral("value")})
-                                  : -1;
-    const auto header_of = [&headers](int column) { return headers.value(column).trimmed(); };
-    const int nominal_column =
-        column_of(lower, {QStringLiteral("nominal code"), QStringLiteral("nominal"), QStringLiteral("account code"),
-                          QStringLiteral("account"), QStringLiteral("nominal_code")});
-    const QString found = QStringLiteral("\n\nFound headers: ") + headers.join(QStringLiteral(", "));
-    if (date_column < 0 || description_column < 0) {
-        outcome.message = UserMessage::warning(QStringLiteral("Import Error"),
-                                               QStringLiteral("CSV must contain Date and Description columns.") + found);
+    const StatementColumns columns = statement_columns(headers);
+    if (const std::optional<UserMessage> refusal = statement_columns_refusal(columns)) {
+        outcome.message = *refusal;
         return outcome;
     }
-    if (amount_column < 0 && in_column < 0 && out_column < 0) {
-        outcome.message = UserMessage::warning(
-            QStringLiteral("Import Error"),
-            QStringLiteral("CSV must contain either:\n- An Amount column, OR\n- Money In and Money Out columns "
-                           "(or one of them)") + found);
-        return outcome;
-    }
-
-    // The account's lines by day and description, with their amounts: a row is a duplicate of one
-    // of the same day and description within a penny, rows stored earlier in the file included.
-    QHash<QString, QVector<double>> existing;
-    const auto line_key = [](const QString& date, const QString& description) -> QString {
-        return date + QChar(0x1f) + description;
-    };
-    QStringList errors;
-    QSet<QString> active_codes;
-    QStringList duplicates;
-    int transfers = 0;
-    int currency_rows = 0;
     ImportSteps steps(progress, rows.size());
     try {
         TransactionScope scope(db);
-        // Made only when a transfer needs it, so a file whose rows are all refused writes nothing.
-        QString control;
-        const PeriodLock period_lock(db);
-        db.query_each(QStringLiteral("SELECT transaction_date, IFNULL(description, ''), amount FROM bank_transactions "
-                                     "WHERE bank_account_id = ?"),
-                      {*account_id},
-                      [&](const RowView& row) { existing[line_key(row.text(0), row.text(1))].append(row.real(2)); });
-        db.query_each(QStringLiteral("SELECT trim(code) FROM chart_of_accounts WHERE is_active = 1"), {},
-                      [&](const RowView& row) { active_codes.insert(row.text(0)); });
-
+        StatementImport statement(db, *account_id, columns);
         for (int index = 0; index < rows.size(); ++index) {
             if (!steps.reached(index))
                 return cancelled_outcome();
-            const QStringList& row = rows[index];
-            const int row_number = index + 2;
-            const auto fail = [&errors, row_number](const QString& reason) {
-                errors << QStringLiteral("Row ") + QString::number(row_number) + QStringLiteral(": ") + reason;
-            };
-            if (is_blank_row(row) || row.size() < 2)
-                continue;
-            const QString date_cell = field(row, date_column).trimmed();
-            const QString date = read_statement_date(date_cell);
-            if (date.isEmpty()) {
-                fail(header_of(date_column) + QStringLiteral(" '") + echoed_cell(date_cell) +
-                     QStringLiteral("' is not a date (write it as dd/mm/yyyy)"));
-                continue;
-            }
-            if (is_more_than_a_year_ahead(date_from_text(date))) {
-                fail(future_date_error(header_of(date_column), date_cell));
-                continue;
-            }
-            QString description = field(row, description_column).trimmed();
-            if (const QString too_long =
-                    cell_length_error(header_of(description_column), description, cell_limits::kDescription);
-                !too_long.isEmpty()) {
-                fail(too_long);
-                continue;
-            }
-            if (description.isEmpty())
-                description = QStringLiteral("Imported transaction ") + QString::number(index + 1);
-            std::optional<double> amount;
-            if (amount_column >= 0) {
-                const AmountReading read = read_amount_cell(header_of(amount_column), field(row, amount_column),
-                                                            AmountRule::SignedNotZero, money_signs);
-                if (!read.value) {
-                    fail(read.error);
-                    continue;
-                }
-                amount = read.value;
-            } else {
-                double in = 0.0;
-                double out = 0.0;
-                if (in_column >= 0) {
-                    // Alone, the column is the statement's one amount and may carry a sign.
-                    const AmountReading read =
-                        read_amount_cell(header_of(in_column), field(row, in_column),
-                                         out_column < 0 ? AmountRule::Signed : AmountRule::NotNegative, money_signs);
-                    if (!read.value) {
-                        fail(read.error);
-                        continue;
-                    }
-                    in = *read.value;
-                }
-                if (out_column >= 0) {
-                    // Money going out, however the bank signs it: "8.00", "-8.00" and "(8.00)" alike.
-                    const AmountReading read = read_amount_cell(header_of(out_column), field(row, out_column),
-                                                                AmountRule::Signed, money_signs);
-                    if (!read.value) {
-                        fail(read.error);
-                        continue;
-                    }
-                    out = std::abs(*read.value);
-                }
-                amount = round_money(in - out);
-                if (*amount == 0.0) {
-                    QStringList columns;
-                    for (const int column : {in_column, out_column}) {
-                        if (column >= 0)
-                            columns << header_of(column);
-                    }
-                    fail(QStringLiteral("no amount in ") + columns.join(QStringLiteral(" or ")));
-                    continue;
-                }
-            }
-            const QString lower_description = description.toLower();
-            const QString typed_code = field(row, nominal_column).trimmed();
-            QString nominal;
-            if (active_codes.contains(typed_code))
-                nominal = typed_code;
-            if (nominal.isEmpty()) {
-                if (contains_any(lower_description, transfer_words)) {
-                    if (control.isEmpty())
-                        control = get_or_create_control_account(db);
-                    nominal = control;
-                    ++transfers;
-                } else {
-                    nominal = QStringLiteral("2045");
-                }
-            }
-            // Imported all the same, on the default code, as the user is told.
-            if (!typed_code.isEmpty() && nominal != typed_code)
-                fail(header_of(nominal_column) + QStringLiteral(" '") + echoed_cell(typed_code) +
-                     QStringLiteral("' is not an active account; imported to ") + nominal);
-            if (contains_any(lower_description, currency_words))
-                ++currency_rows;
-            if (period_lock.is_locked(date)) {
-                fail(QStringLiteral("date ") + format_date_for_display(date) +
-                     QStringLiteral(" is in a locked period (year-end closed)"));
-                continue;
-            }
-            QVector<double>& same_day = existing[line_key(date, description)];
-            const bool duplicate = std::any_of(same_day.cbegin(), same_day.cend(),
-                                               [&](double stored) { return std::abs(stored - *amount) < 0.01; });
-            if (duplicate) {
-                duplicates << QStringLiteral("Row ") + QString::number(row_number) + QStringLiteral(": ") + date +
-                                  QStringLiteral(" - ") + echoed_cell(description) + QStringLiteral(" - ") +
-                                  format_amount(*amount);
-                continue;
-            }
-            try {
-                TransactionScope row_scope(db);
-                db.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, "
-                                          "description, amount, balance, nominal_code) VALUES (?, ?, ?, ?, 0, ?)"),
-                           {*account_id, date, description, *amount, nominal});
-                row_scope.commit();
-                same_day.append(*amount);
-                ++outcome.imported;
-            } catch (const std::exception& error) {
-                fail(error_text(error));
-            }
+            statement.import_row(index, rows[index]);
         }
         if (!steps.reached(rows.size()))
             return cancelled_outcome();
         _recalculate_balances_for_account(db, *account_id);
         scope.commit();
+        outcome.imported = statement.imported();
+        outcome.errors = statement.error_count();
+        outcome.message = statement.summary();
     } catch (const std::exception& error) {
         outcome.imported = 0;
         outcome.message = UserMessage::critical(QStringLiteral("Import Error"),
                                                 QStringLiteral("Failed to import CSV:\n") + error_text(error));
-        return outcome;
     }
-
-    outcome.errors = errors.size();
-    QString text = QStringLiteral("Imported ") + QString::number(outcome.imported) + QStringLiteral(" transaction(s).");
-    if (!errors.isEmpty())
-        text += QStringLiteral("\n\n") + listed_errors_text(errors);
-    if (!duplicates.isEmpty()) {
-        text += QStringLiteral("\n\n⚠️ DUPLICATE WARNING: ") + QString::number(duplicates.size()) +
-                QStringLiteral(" duplicate transaction(s) detected and skipped.\n\n");
-        if (duplicates.size() <= 10)
-            text += QStringLiteral("Duplicate transactions:\n") + duplicates.join(QLatin1Char('\n'));
-        else
-            text += QStringLiteral("First 10 duplicates:\n") + duplicates.mid(0, 10).join(QLatin1Char('\n')) +
-                    QStringLiteral("\n... and ") + QString::number(duplicates.size() - 10) + QStringLiteral(" more");
-        text += QStringLiteral("\n\nDuplicates are skipped to prevent duplicate entries in your records.");
-    }
-    if (transfers > 0 || currency_rows > 0) {
-        QStringList parts;
-        if (transfers > 0)
-            parts << QString::number(transfers) + QStringLiteral(" interbank transfer(s) detected");
-        if (currency_rows > 0)
-            parts << QString::number(currency_rows) + QStringLiteral(" forex/currency transaction(s) detected");
-        text += QStringLiteral("\n\n⚠️ WARNING: ") + parts.join(QStringLiteral(", ")) +
-                QStringLiteral(".\n\nPlease manually review these transactions:\n"
-                               "- Check interbank transfers are correctly posted to other bank accounts\n"
-                               "- Verify forex movements and charges are properly recorded\n"
-                               "- Review Bank and Cash (Control a/c) entries");
-    }
-    const bool warn = !errors.isEmpty() || !duplicates.isEmpty() || transfers > 0 || currency_rows > 0;
-    outcome.message = warn ? UserMessage::warning(QStringLiteral("Import Complete"), text)
-                           : UserMessage::information(QStringLiteral("Import Complete"), text);
     return outcome;
 }
 

@@ -141,116 +141,182 @@ QString transfer_reference(DatabaseService& db, const QString& typed)
     return reference;
 }
 
-TransferOutcome make_transfer(DatabaseService& db, const TransferInput& input)
+namespace {
+
+// What a transfer moves, in both registers and in the home currency, once the input is read.
+struct TransferPlan {
+    TransferAccount from;
+    TransferAccount to;
+    QString from_code;
+    QString to_code;
+    QString date;
+    QString description;
+    double amount = 0.0;
+    double charges = 0.0;
+    // What arrives, in the receiving account's currency: whole pennies.
+    double received = 0.0;
+    // Home-currency figures: what leaves, the charges' part of it, what arrives, and what is left
+    // between them (positive a loss) for the exchange account.
+    double sent = 0.0;
+    double charged = 0.0;
+    double arrived = 0.0;
+    double difference = 0.0;
+    QString exchange_account;
+};
+
+// The two accounts with their chart codes, or why the transfer cannot use them.
+std::optional<TransferOutcome> read_transfer_accounts(DatabaseService& db, const TransferInput& input,
+                                                      TransferPlan& plan)
+{
+    std::optional<TransferAccount> from, to;
+    for (const TransferAccount& account : load_transfer_accounts(db)) {
+        if (account.id == *input.from_account)
+            from = account;
+        if (account.id == *input.to_account)
+            to = account;
+    }
+    if (!from || !to)
+        return refused(QStringLiteral("Error"), QStringLiteral("Could not find account details."));
+    plan.from = *from;
+    plan.to = *to;
+    plan.from_code = bank_account_chart_code(db, from->id);
+    plan.to_code = bank_account_chart_code(db, to->id);
+    if (!plan.from_code.isEmpty() && !plan.to_code.isEmpty())
+        return std::nullopt;
+    auto shown = [](const QString& code) { return code.isEmpty() ? QStringLiteral("Not assigned") : code; };
+    return refused(QStringLiteral("Missing CoA Codes"),
+                   QStringLiteral("Both bank accounts must have Chart of Accounts codes assigned.\n\n"
+                                  "From Account: ") +
+                       from->name + QStringLiteral(" - CoA: ") + shown(plan.from_code) +
+                       QStringLiteral("\nTo Account: ") + to->name + QStringLiteral(" - CoA: ") +
+                       shown(plan.to_code) +
+                       QStringLiteral("\n\nPlease assign CoA codes to both accounts before making "
+                                      "interbank transfers."));
+}
+
+// The typed rate, To units per From unit; none when it is not a positive number.
+std::optional<double> typed_rate(QString text)
+{
+    text.remove(QLatin1Char(','));
+    bool ok = false;
+    const double rate = text.trimmed().toDouble(&ok);
+    if (!ok || !(rate > 0.0) || !std::isfinite(rate))
+        return std::nullopt;
+    return rate;
+}
+
+// The amounts each side posts; refuses when a difference finds no exchange account.
+std::optional<TransferOutcome> work_out_amounts(DatabaseService& db, double rate, TransferPlan& plan)
+{
+    const bool across = plan.from.currency != plan.to.currency;
+    plan.received = across ? round_money(plan.amount * rate) : plan.amount;
+    // Each side posts what its own register shows, in the home currency; across currencies the
+    // typed rate and the day's rates differ, and the exchange account takes the difference.
+    plan.sent = db.convert_to_default_currency(plan.amount + plan.charges, plan.from.currency, plan.date);
+    plan.charged =
+        plan.charges > 0.0 ? db.convert_to_default_currency(plan.charges, plan.from.currency, plan.date) : 0.0;
+    plan.arrived = across ? db.convert_to_default_currency(plan.received, plan.to.currency, plan.date)
+                          : round_money(plan.sent - plan.charged);
+    plan.difference = round_money(plan.sent - plan.charged - plan.arrived);
+    if (plan.difference == 0.0)
+        return std::nullopt;
+    plan.exchange_account = find_realised_exchange_account(db);
+    if (!plan.exchange_account.isEmpty())
+        return std::nullopt;
+    return refused(QStringLiteral("Error"),
+                   QStringLiteral("Account 2044 is missing from the chart of accounts, so the exchange "
+                                  "difference of this transfer cannot be posted."));
+}
+
+// Reads and checks the input in the dialog's order into `plan`; the refusal when one applies.
+std::optional<TransferOutcome> plan_transfer(DatabaseService& db, const TransferInput& input, TransferPlan& plan)
 {
     const QString validation = QStringLiteral("Validation Error");
     if (!input.from_account || !input.to_account)
         return refused(validation, QStringLiteral("Please select both From and To accounts."));
     if (*input.from_account == *input.to_account)
         return refused(validation, QStringLiteral("From and To accounts must be different."));
-    const double amount = round_money(input.amount);
-    const double charges = round_money(std::max(0.0, input.charges));
-    if (!(amount > 0.0))
+    plan.amount = round_money(input.amount);
+    plan.charges = round_money(std::max(0.0, input.charges));
+    if (!(plan.amount > 0.0))
         return refused(validation, QStringLiteral("Transfer amount must be greater than 0."));
+    if (std::optional<TransferOutcome> refusal = read_transfer_accounts(db, input, plan))
+        return refusal;
+    const std::optional<QString> date = parse_date_input(input.date_text);
+    if (!date)
+        return refused(QStringLiteral("Invalid Date"), QStringLiteral("Please enter a valid date in dd/mm/yyyy format."));
+    plan.date = *date;
+    double rate = 1.0;
+    if (plan.from.currency != plan.to.currency) {
+        // An empty rate would take 100 GBP for 100 of another currency.
+        const std::optional<double> typed = typed_rate(input.rate_text);
+        if (!typed)
+            return refused(validation, QStringLiteral("Please enter an exchange rate."));
+        rate = *typed;
+    }
+    if (db.is_period_locked(plan.date))
+        return refused(QStringLiteral("Period Locked"),
+                       QStringLiteral("Transfer date falls in a locked period.\n\nTransactions dated on or before "
+                                      "the year-end closing date cannot be created or modified.\nUse Accountant "
+                                      "YE Journal for adjustments in closed periods."));
+    plan.description = input.description.trimmed();
+    if (plan.description.isEmpty())
+        plan.description = QStringLiteral("Transfer from ") + plan.from.name + QStringLiteral(" to ") + plan.to.name;
+    return work_out_amounts(db, rate, plan);
+}
 
+QVector<JournalLine> transfer_journal_lines(DatabaseService& db, const TransferPlan& plan)
+{
+    QVector<JournalLine> lines;
+    lines.append({plan.to_code, plan.arrived, 0.0, QStringLiteral("Transfer received from ") + plan.from.name, true});
+    if (plan.charges > 0.0)
+        lines.append({bank_charges_account(db), plan.charged, 0.0,
+                      QStringLiteral("Bank charges for transfer from ") + plan.from.name, true});
+    if (plan.difference > 0.0)
+        lines.append({plan.exchange_account, plan.difference, 0.0, QStringLiteral("FX Loss on transfer to ") + plan.to.name});
+    else if (plan.difference < 0.0)
+        lines.append(
+            {plan.exchange_account, 0.0, -plan.difference, QStringLiteral("FX Gain on transfer to ") + plan.to.name});
+    lines.append({plan.from_code, 0.0, plan.sent, QStringLiteral("Transfer to ") + plan.to.name, true});
+    return lines;
+}
+
+// Both bank lines, the journal and both accounts' running balances, in one transaction.
+void write_transfer(DatabaseService& db, const TransferInput& input, const TransferPlan& plan, TransferOutcome& outcome)
+{
+    TransactionScope scope(db);
+    const QString nominal = get_or_create_interbank_transfers_account(db);
+    const QString insert = QStringLiteral(
+        "INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, balance, "
+        "nominal_code) VALUES (?, ?, ?, ?, 0, ?)");
+    db.execute(insert, {plan.from.id, plan.date, plan.description, -(plan.amount + plan.charges), nominal});
+    db.execute(insert, {plan.to.id, plan.date, plan.description, plan.received, nominal});
+    outcome.reference = transfer_reference(db, input.reference);
+    outcome.journal_id =
+        write_journal(db, {plan.date, outcome.reference, plan.description}, transfer_journal_lines(db, plan));
+    _recalculate_balances_for_account(db, plan.from.id);
+    _recalculate_balances_for_account(db, plan.to.id);
+    scope.commit();
+}
+
+}  // namespace
+
+TransferOutcome make_transfer(DatabaseService& db, const TransferInput& input)
+{
     TransferOutcome outcome;
     try {
-        std::optional<TransferAccount> from, to;
-        for (const TransferAccount& account : load_transfer_accounts(db)) {
-            if (account.id == *input.from_account)
-                from = account;
-            if (account.id == *input.to_account)
-                to = account;
-        }
-        if (!from || !to)
-            return refused(QStringLiteral("Error"), QStringLiteral("Could not find account details."));
-        const QString from_code = bank_account_chart_code(db, from->id);
-        const QString to_code = bank_account_chart_code(db, to->id);
-        if (from_code.isEmpty() || to_code.isEmpty()) {
-            auto shown = [](const QString& code) { return code.isEmpty() ? QStringLiteral("Not assigned") : code; };
-            return refused(QStringLiteral("Missing CoA Codes"),
-                           QStringLiteral("Both bank accounts must have Chart of Accounts codes assigned.\n\n"
-                                          "From Account: ") +
-                               from->name + QStringLiteral(" - CoA: ") + shown(from_code) +
-                               QStringLiteral("\nTo Account: ") + to->name + QStringLiteral(" - CoA: ") +
-                               shown(to_code) +
-                               QStringLiteral("\n\nPlease assign CoA codes to both accounts before making "
-                                              "interbank transfers."));
-        }
-        const std::optional<QString> date = parse_date_input(input.date_text);
-        if (!date)
-            return refused(QStringLiteral("Invalid Date"), QStringLiteral("Please enter a valid date in dd/mm/yyyy format."));
-        const bool across = from->currency != to->currency;
-        double rate = 1.0;
-        if (across) {
-            QString text = input.rate_text;
-            text.remove(QLatin1Char(','));
-            bool ok = false;
-            rate = text.trimmed().toDouble(&ok);
-            // An empty rate would take 100 GBP for 100 of another currency.
-            if (!ok || !(rate > 0.0) || !std::isfinite(rate))
-                return refused(validation, QStringLiteral("Please enter an exchange rate."));
-        }
-        if (db.is_period_locked(*date))
-            return refused(QStringLiteral("Period Locked"),
-                           QStringLiteral("Transfer date falls in a locked period.\n\nTransactions dated on or before "
-                                          "the year-end closing date cannot be created or modified.\nUse Accountant "
-                                          "YE Journal for adjustments in closed periods."));
-
-        // What arrives is money of the receiving account's currency: whole pennies.
-        const double received = across ? round_money(amount * rate) : amount;
-        QString description = input.description.trimmed();
-        if (description.isEmpty())
-            description = QStringLiteral("Transfer from ") + from->name + QStringLiteral(" to ") + to->name;
-
-        // Each side posts what its own register shows, in the home currency; across currencies the
-        // typed rate and the day's rates differ, and the exchange account takes the difference.
-        const double sent = db.convert_to_default_currency(amount + charges, from->currency, *date);
-        const double charged = charges > 0.0 ? db.convert_to_default_currency(charges, from->currency, *date) : 0.0;
-        const double arrived = across ? db.convert_to_default_currency(received, to->currency, *date)
-                                      : round_money(sent - charged);
-        const double difference = round_money(sent - charged - arrived);
-        QString exchange;
-        if (difference != 0.0) {
-            exchange = find_realised_exchange_account(db);
-            if (exchange.isEmpty())
-                return refused(QStringLiteral("Error"),
-                               QStringLiteral("Account 2044 is missing from the chart of accounts, so the exchange "
-                                              "difference of this transfer cannot be posted."));
-        }
-
-        TransactionScope scope(db);
-        const QString nominal = get_or_create_interbank_transfers_account(db);
-        const QString insert = QStringLiteral(
-            "INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, balance, "
-            "nominal_code) VALUES (?, ?, ?, ?, 0, ?)");
-        db.execute(insert, {from->id, *date, description, -(amount + charges), nominal});
-        db.execute(insert, {to->id, *date, description, received, nominal});
-        outcome.reference = transfer_reference(db, input.reference);
-
-        QVector<JournalLine> lines;
-        lines.append({to_code, arrived, 0.0, QStringLiteral("Transfer received from ") + from->name, true});
-        if (charges > 0.0)
-            lines.append({bank_charges_account(db), charged, 0.0,
-                          QStringLiteral("Bank charges for transfer from ") + from->name, true});
-        if (difference > 0.0)
-            lines.append({exchange, difference, 0.0, QStringLiteral("FX Loss on transfer to ") + to->name});
-        else if (difference < 0.0)
-            lines.append({exchange, 0.0, -difference, QStringLiteral("FX Gain on transfer to ") + to->name});
-        lines.append({from_code, 0.0, sent, QStringLiteral("Transfer to ") + to->name, true});
-        outcome.journal_id = write_journal(db, {*date, outcome.reference, description}, lines);
-        _recalculate_balances_for_account(db, from->id);
-        _recalculate_balances_for_account(db, to->id);
-        scope.commit();
-
-        const QString symbol = symbol_of(db, from->currency);
+        TransferPlan plan;
+        if (std::optional<TransferOutcome> refusal = plan_transfer(db, input, plan))
+            return *refusal;
+        write_transfer(db, input, plan, outcome);
+        const QString symbol = symbol_of(db, plan.from.currency);
         outcome.ok = true;
         outcome.message = UserMessage::information(
             QStringLiteral("Success"),
-            QStringLiteral("Interbank transfer completed successfully!\n\nFrom: ") + from->name +
-                QStringLiteral("\nTo: ") + to->name + QStringLiteral("\nAmount: ") + format_money(amount, symbol) +
-                QStringLiteral("\nBank Charges: ") + format_money(charges, symbol) +
-                QStringLiteral("\nJournal Reference: ") + outcome.reference);
+            QStringLiteral("Interbank transfer completed successfully!\n\nFrom: ") + plan.from.name +
+                QStringLiteral("\nTo: ") + plan.to.name + QStringLiteral("\nAmount: ") +
+                format_money(plan.amount, symbol) + QStringLiteral("\nBank Charges: ") +
+                format_money(plan.charges, symbol) + QStringLiteral("\nJournal Reference: ") + outcome.reference);
     } catch (const std::exception& error) {
         TransferOutcome failed;
         failed.message = UserMessage::critical(QStringLiteral("Error"),

@@ -512,6 +512,132 @@ bool is_accountant_file(const QStringList& headers, const QVector<QStringList>& 
     return type.contains(QStringLiteral("accountant")) && type.contains(QStringLiteral("ye"));
 }
 
+namespace {
+
+// Why a group of the regular import cannot be posted, or empty; `stored_date` takes its date.
+QString _regular_group_error(const ImportGroup& group, const JournalBook& book, QString& stored_date)
+{
+    const QString date = echoed_cell(group.date);
+    const QString ref_text = QStringLiteral("(Ref: %1)").arg(echoed_cell(group.reference));
+    if (const QString refusal = _group_refusal(group); !refusal.isEmpty())
+        return QStringLiteral("Journal entry for %1 %2 %3").arg(date, ref_text, refusal);
+    const double debit = group.debit();
+    const double credit = group.credit();
+    if (qAbs(debit - credit) > 0.01)
+        return QStringLiteral("Journal entry for %1 %2 is not balanced. Dr: %3, Cr: %4")
+            .arg(date, ref_text, _plain(debit), _plain(credit));
+    stored_date = _file_date(group.date);
+    if (stored_date.isEmpty())
+        return QStringLiteral("Invalid date format for %1").arg(date);
+    if (book.is_locked(stored_date))
+        return QStringLiteral("Journal date %1 is locked (on or before year-end closing date)").arg(date);
+    for (const JournalLine& line : group.lines) {
+        const JournalBook::Account* account = book.account(line.account_code);
+        if (!account || !account->active)
+            return QStringLiteral("Account code '%1' not found or inactive in journal %2 %3")
+                .arg(echoed_cell(line.account_code), date, ref_text);
+        if (is_control_account(line.account_code, account->name, account->type))
+            return QStringLiteral("Cannot post to control account '%1' in journal %2 %3")
+                .arg(line.account_code, date, ref_text);
+    }
+    return {};
+}
+
+UserMessage _regular_import_message(int imported, const QStringList& errors, const QStringList& duplicates)
+{
+    QString text = QStringLiteral("Imported %1 %2.")
+                       .arg(imported)
+                       .arg(_plural(imported, QStringLiteral("journal entry"), QStringLiteral("journal entries")));
+    if (!errors.isEmpty()) {
+        text += QStringLiteral("\n\n%1 error(s) occurred:\n").arg(errors.size())
+                + errors.mid(0, 10).join(QLatin1Char('\n'));
+        if (errors.size() > 10)
+            text += QStringLiteral("\n... and %1 more errors").arg(errors.size() - 10);
+    }
+    if (!duplicates.isEmpty()) {
+        text += QStringLiteral("\n\n") + _duplicate_warning(duplicates.size()) + _duplicate_details(duplicates)
+                + QStringLiteral("\n\nDuplicates are skipped to prevent duplicate entries in your records.");
+    }
+    if (!errors.isEmpty() || !duplicates.isEmpty())
+        return UserMessage::warning(QStringLiteral("Import Complete"), text);
+    return UserMessage::information(QStringLiteral("Import Successful"), text);
+}
+
+// Why a group of the accountant's import cannot be posted, or empty; `stored_date` takes its
+// date. Closed periods and control accounts are the accountant's to post to, but a code must
+// name an account of the chart.
+QString _accountant_group_error(const ImportGroup& group, const JournalBook& book, QString& stored_date)
+{
+    const QString date = echoed_cell(group.date);
+    if (const QString refusal = _group_refusal(group); !refusal.isEmpty())
+        return QStringLiteral("Journal entry for %1 %2").arg(date, refusal);
+    const double debit = group.debit();
+    const double credit = group.credit();
+    if (qAbs(debit - credit) > 0.01)
+        return QStringLiteral("Journal entry for %1 is not balanced.\nTotal Debit: %2, Total Credit: %3")
+            .arg(date, _plain(debit), _plain(credit));
+    stored_date = _file_date(group.date);
+    if (stored_date.isEmpty())
+        return QStringLiteral("Invalid date format for %1").arg(date);
+    for (const JournalLine& line : group.lines) {
+        if (!book.account(line.account_code))
+            return QStringLiteral("Journal entry for %1: account code '%2' is not in the chart of accounts")
+                .arg(date, echoed_cell(line.account_code));
+    }
+    return {};
+}
+
+// The year-end closings that the journals dated from `earliest_date` put out of date, redone
+// (their dates); throws when one cannot be, so the caller's transaction keeps nothing.
+QStringList _redo_closings_from(DatabaseService& db, const QString& earliest_date)
+{
+    if (earliest_date.isEmpty())
+        return {};
+    const YearEndClosingService::Redo redo = YearEndClosingService(db).redo_year_end_closings(earliest_date);
+    if (!redo.success)
+        throw std::runtime_error(
+            QString(QStringLiteral("The year-end closing could not be redone: ") + redo.error).toStdString());
+    return redo.year_end_dates;
+}
+
+void _append_accountant_import_messages(ImportOutcome& outcome, const QStringList& redone,
+                                        const QStringList& duplicates)
+{
+    QString duplicate_block;
+    if (!duplicates.isEmpty())
+        duplicate_block = _duplicate_warning(duplicates.size()) + _duplicate_details(duplicates);
+    if (outcome.imported > 0) {
+        QString text = QStringLiteral("Successfully imported %1 Accountant YE Journal %2.\n\n")
+                           .arg(outcome.imported)
+                           .arg(_plural(outcome.imported, QStringLiteral("entry"), QStringLiteral("entries")))
+                       + QStringLiteral("All entries are marked as 'Accountant journal for YE'.");
+        if (!redone.isEmpty()) {
+            QStringList dates;
+            for (const QString& date : redone)
+                dates << QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd/MM/yyyy"));
+            text += QStringLiteral("\n\nThe year-end closing of %1 has been redone to include them.")
+                        .arg(dates.join(QStringLiteral(", ")));
+        }
+        if (!duplicates.isEmpty()) {
+            text += QStringLiteral("\n\n") + duplicate_block
+                    + QStringLiteral("\n\nDuplicates are skipped to prevent duplicate entries in your records.");
+            outcome.messages.append(UserMessage::warning(QStringLiteral("Import Complete"), text));
+        } else {
+            outcome.messages.append(UserMessage::information(QStringLiteral("Import Successful"), text));
+        }
+    } else if (!duplicates.isEmpty()) {
+        outcome.messages.append(UserMessage::warning(
+            QStringLiteral("Import"),
+            QStringLiteral("No journal entries were imported.\n\n") + duplicate_block
+                + QStringLiteral("\n\nAll entries in the CSV file were duplicates of existing entries.")));
+    } else {
+        outcome.messages.append(
+            UserMessage::warning(QStringLiteral("Import"), QStringLiteral("No journal entries were imported.")));
+    }
+}
+
+}  // namespace
+
 ImportOutcome import_regular_journal(DatabaseService& db, const QStringList& headers,
                                      const QVector<QStringList>& rows, const ImportProgress& progress)
 {
@@ -543,47 +669,12 @@ ImportOutcome import_regular_journal(DatabaseService& db, const QStringList& hea
         const ImportGroup& group = groups.at(index);
         if (group.lines.isEmpty() && group.problems.isEmpty())
             continue;
-        const double debit = group.debit();
-        const double credit = group.credit();
-        const QString date = echoed_cell(group.date);
-        const QString ref_text = QStringLiteral("(Ref: %1)").arg(echoed_cell(group.reference));
-        if (const QString refusal = _group_refusal(group); !refusal.isEmpty()) {
-            errors.append(QStringLiteral("Journal entry for %1 %2 %3").arg(date, ref_text, refusal));
+        QString stored_date;
+        if (const QString error = _regular_group_error(group, book, stored_date); !error.isEmpty()) {
+            errors.append(error);
             continue;
         }
-        if (qAbs(debit - credit) > 0.01) {
-            errors.append(QStringLiteral("Journal entry for %1 %2 is not balanced. Dr: %3, Cr: %4")
-                              .arg(date, ref_text, _plain(debit), _plain(credit)));
-            continue;
-        }
-        const QString stored_date = _file_date(group.date);
-        if (stored_date.isEmpty()) {
-            errors.append(QStringLiteral("Invalid date format for %1").arg(date));
-            continue;
-        }
-        if (book.is_locked(stored_date)) {
-            errors.append(QStringLiteral("Journal date %1 is locked (on or before year-end closing date)").arg(date));
-            continue;
-        }
-        QString account_error;
-        for (const JournalLine& line : group.lines) {
-            const JournalBook::Account* account = book.account(line.account_code);
-            if (!account || !account->active) {
-                account_error = QStringLiteral("Account code '%1' not found or inactive in journal %2 %3")
-                                    .arg(echoed_cell(line.account_code), date, ref_text);
-                break;
-            }
-            if (is_control_account(line.account_code, account->name, account->type)) {
-                account_error = QStringLiteral("Cannot post to control account '%1' in journal %2 %3")
-                                    .arg(line.account_code, date, ref_text);
-                break;
-            }
-        }
-        if (!account_error.isEmpty()) {
-            errors.append(account_error);
-            continue;
-        }
-        if (book.is_duplicate(stored_date, group.reference, group.description, debit, credit)) {
+        if (book.is_duplicate(stored_date, group.reference, group.description, group.debit(), group.credit())) {
             duplicates.append(_duplicate_detail(group));
             continue;
         }
@@ -592,32 +683,14 @@ ImportOutcome import_regular_journal(DatabaseService& db, const QStringList& hea
             book.add(stored_date, group.reference, group.description, group);
             ++outcome.imported;
         } catch (const std::exception& error) {
-            errors.append(QStringLiteral("Failed to import journal entry for %1 %2: %3")
-                              .arg(date, ref_text, error_text(error)));
+            errors.append(QStringLiteral("Failed to import journal entry for %1 (Ref: %2): %3")
+                              .arg(echoed_cell(group.date), echoed_cell(group.reference), error_text(error)));
         }
     }
     if (!steps.reached(groups.size()))
         return cancelled_outcome();
     whole.commit();
-
-    QString text = QStringLiteral("Imported %1 %2.")
-                       .arg(outcome.imported)
-                       .arg(_plural(outcome.imported, QStringLiteral("journal entry"),
-                                    QStringLiteral("journal entries")));
-    if (!errors.isEmpty()) {
-        text += QStringLiteral("\n\n%1 error(s) occurred:\n").arg(errors.size())
-                + errors.mid(0, 10).join(QLatin1Char('\n'));
-        if (errors.size() > 10)
-            text += QStringLiteral("\n... and %1 more errors").arg(errors.size() - 10);
-    }
-    if (!duplicates.isEmpty()) {
-        text += QStringLiteral("\n\n") + _duplicate_warning(duplicates.size()) + _duplicate_details(duplicates)
-                + QStringLiteral("\n\nDuplicates are skipped to prevent duplicate entries in your records.");
-    }
-    if (!errors.isEmpty() || !duplicates.isEmpty())
-        outcome.messages.append(UserMessage::warning(QStringLiteral("Import Complete"), text));
-    else
-        outcome.messages.append(UserMessage::information(QStringLiteral("Import Successful"), text));
+    outcome.messages.append(_regular_import_message(outcome.imported, errors, duplicates));
     return outcome;
 }
 
@@ -656,45 +729,14 @@ ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringLis
         const ImportGroup& group = groups.at(index);
         if (group.lines.isEmpty() && group.problems.isEmpty())
             continue;
-        const double debit = group.debit();
-        const double credit = group.credit();
         const QString date = echoed_cell(group.date);
-        if (const QString refusal = _group_refusal(group); !refusal.isEmpty()) {
-            outcome.messages.append(UserMessage::warning(
-                QStringLiteral("Import Error"), QStringLiteral("Journal entry for %1 %2").arg(date, refusal)));
-            continue;
-        }
-        if (qAbs(debit - credit) > 0.01) {
-            outcome.messages.append(UserMessage::warning(
-                QStringLiteral("Import Error"),
-                QStringLiteral("Journal entry for %1 is not balanced.\nTotal Debit: %2, Total Credit: %3")
-                    .arg(date, _plain(debit), _plain(credit))));
-            continue;
-        }
-        const QString stored_date = _file_date(group.date);
-        if (stored_date.isEmpty()) {
-            outcome.messages.append(UserMessage::warning(QStringLiteral("Import Error"),
-                                                         QStringLiteral("Invalid date format for %1").arg(date)));
+        QString stored_date;
+        if (const QString error = _accountant_group_error(group, book, stored_date); !error.isEmpty()) {
+            outcome.messages.append(UserMessage::warning(QStringLiteral("Import Error"), error));
             continue;
         }
         const QString stored_description = group.description + QStringLiteral(" - Accountant journal for YE");
-        // Closed periods and control accounts are the accountant's to post to, but a code must
-        // name an account of the chart.
-        QString unknown;
-        for (const JournalLine& line : group.lines) {
-            if (!book.account(line.account_code)) {
-                unknown = line.account_code;
-                break;
-            }
-        }
-        if (!unknown.isEmpty()) {
-            outcome.messages.append(UserMessage::warning(
-                QStringLiteral("Import Error"),
-                QStringLiteral("Journal entry for %1: account code '%2' is not in the chart of accounts")
-                    .arg(date, echoed_cell(unknown))));
-            continue;
-        }
-        if (book.is_duplicate(stored_date, group.reference, stored_description, debit, credit)) {
+        if (book.is_duplicate(stored_date, group.reference, stored_description, group.debit(), group.credit())) {
             duplicates.append(_duplicate_detail(group));
             continue;
         }
@@ -712,47 +754,9 @@ ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringLis
     }
     if (!steps.reached(groups.size()))
         return cancelled_outcome();
-    QStringList redone;
-    if (!earliest_date.isEmpty()) {
-        const YearEndClosingService::Redo redo = YearEndClosingService(db).redo_year_end_closings(earliest_date);
-        if (!redo.success)
-            throw std::runtime_error(
-                QString(QStringLiteral("The year-end closing could not be redone: ") + redo.error).toStdString());
-        redone = redo.year_end_dates;
-    }
+    const QStringList redone = _redo_closings_from(db, earliest_date);
     scope.commit();
-
-    QString duplicate_block;
-    if (!duplicates.isEmpty())
-        duplicate_block = _duplicate_warning(duplicates.size()) + _duplicate_details(duplicates);
-    if (outcome.imported > 0) {
-        QString text = QStringLiteral("Successfully imported %1 Accountant YE Journal %2.\n\n")
-                           .arg(outcome.imported)
-                           .arg(_plural(outcome.imported, QStringLiteral("entry"), QStringLiteral("entries")))
-                       + QStringLiteral("All entries are marked as 'Accountant journal for YE'.");
-        if (!redone.isEmpty()) {
-            QStringList dates;
-            for (const QString& date : qAsConst(redone))
-                dates << QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd/MM/yyyy"));
-            text += QStringLiteral("\n\nThe year-end closing of %1 has been redone to include them.")
-                        .arg(dates.join(QStringLiteral(", ")));
-        }
-        if (!duplicates.isEmpty()) {
-            text += QStringLiteral("\n\n") + duplicate_block
-                    + QStringLiteral("\n\nDuplicates are skipped to prevent duplicate entries in your records.");
-            outcome.messages.append(UserMessage::warning(QStringLiteral("Import Complete"), text));
-        } else {
-            outcome.messages.append(UserMessage::information(QStringLiteral("Import Successful"), text));
-        }
-    } else if (!duplicates.isEmpty()) {
-        outcome.messages.append(UserMessage::warning(
-            QStringLiteral("Import"),
-            QStringLiteral("No journal entries were imported.\n\n") + duplicate_block
-                + QStringLiteral("\n\nAll entries in the CSV file were duplicates of existing entries.")));
-    } else {
-        outcome.messages.append(
-            UserMessage::warning(QStringLiteral("Import"), QStringLiteral("No journal entries were imported.")));
-    }
+    _append_accountant_import_messages(outcome, redone, duplicates);
     return outcome;
 }
 

@@ -162,9 +162,14 @@ std::optional<ActiveAccount> find_active_account(DatabaseService& db, const QStr
                          rows.first().value(QStringLiteral("name")).toString()};
 }
 
-EntryCheck check_manual_journal(DatabaseService& db, const JournalForm& form, std::optional<qint64> journal_id)
+namespace {
+
+// The typed date, "YYYY-MM-DD", or why the journal may not stand on it (nor leave the date it
+// is stored on, when it is an edit).
+std::optional<EntryCheck> _manual_date_refusal(DatabaseService& db, const QString& typed,
+                                               std::optional<qint64> journal_id, QString& entry_date)
 {
-    QString date_text = form.date_text;
+    QString date_text = typed;
     date_text.remove(QLatin1Char('_')).remove(QLatin1Char(' '));
     if (date_text.isEmpty() || date_text == QLatin1String("//"))
         return _refused(QStringLiteral("Invalid Date"), kInvalidDateText);
@@ -189,19 +194,15 @@ EntryCheck check_manual_journal(DatabaseService& db, const JournalForm& form, st
                 return _refused(QStringLiteral("Date Locked"), locked_text.arg(stored_date));
         }
     }
-    if (form.reference.trimmed().isEmpty()) {
-        return _refused(QStringLiteral("Missing Reference"),
-                        QStringLiteral("Reference is mandatory. Please enter a reference for the journal entry."));
-    }
-    if (form.description.trimmed().isEmpty()) {
-        return _refused(
-            QStringLiteral("Missing Description"),
-            QStringLiteral("Journal description is mandatory. Please enter a description for the journal entry."));
-    }
+    entry_date = date.date;
+    return std::nullopt;
+}
 
-    QVector<JournalLine> kept;
-    for (int i = 0; i < form.lines.size(); ++i) {
-        const LineEntry& entry = form.lines.at(i);
+// The form's lines with an account and an amount; a refusal when one of them has no description.
+std::optional<EntryCheck> _read_manual_lines(const QVector<LineEntry>& entries, QVector<JournalLine>& kept)
+{
+    for (int i = 0; i < entries.size(); ++i) {
+        const LineEntry& entry = entries.at(i);
         if (entry.account_text.trimmed().isEmpty())
             continue;
         JournalLine line;
@@ -220,6 +221,12 @@ EntryCheck check_manual_journal(DatabaseService& db, const JournalForm& form, st
         }
         kept.append(line);
     }
+    return std::nullopt;
+}
+
+// Two lines or more, balanced, each on an account it may post to and on one side only.
+std::optional<EntryCheck> _manual_lines_refusal(DatabaseService& db, const QVector<JournalLine>& kept)
+{
     if (kept.size() < 2) {
         return _refused(QStringLiteral("Invalid Entry"),
                         QStringLiteral("Journal entry must have at least 2 lines with amounts."));
@@ -240,15 +247,35 @@ EntryCheck check_manual_journal(DatabaseService& db, const JournalForm& form, st
         const JournalLine& line = kept.at(i);
         const int n = i + 1;
         if (std::optional<UserMessage> refusal = _account_refusal(db, line.account_code, n))
-            return {refusal, QString(), {}};
+            return EntryCheck{refusal, QString(), {}};
         if (line.debit > 0 && line.credit > 0) {
             return _refused(QStringLiteral("Invalid Entry"),
                             QStringLiteral("Line %1: Cannot have both debit and credit amounts.").arg(n));
         }
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+EntryCheck check_manual_journal(DatabaseService& db, const JournalForm& form, std::optional<qint64> journal_id)
+{
     EntryCheck check;
-    check.entry_date = date.date;
-    check.lines = kept;
+    if (std::optional<EntryCheck> refusal = _manual_date_refusal(db, form.date_text, journal_id, check.entry_date))
+        return *refusal;
+    if (form.reference.trimmed().isEmpty()) {
+        return _refused(QStringLiteral("Missing Reference"),
+                        QStringLiteral("Reference is mandatory. Please enter a reference for the journal entry."));
+    }
+    if (form.description.trimmed().isEmpty()) {
+        return _refused(
+            QStringLiteral("Missing Description"),
+            QStringLiteral("Journal description is mandatory. Please enter a description for the journal entry."));
+    }
+    if (std::optional<EntryCheck> refusal = _read_manual_lines(form.lines, check.lines))
+        return *refusal;
+    if (std::optional<EntryCheck> refusal = _manual_lines_refusal(db, check.lines))
+        return *refusal;
     return check;
 }
 

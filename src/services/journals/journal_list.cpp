@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "storage/database.h"
+#include "storage/money.h"
 #include "storage/sql_predicates.h"
 
 #include <QDate>
@@ -240,6 +241,15 @@ QString copy_reference(const QString& reference, const QDateTime& now)
     if (!reference.isEmpty())
         return reference + QStringLiteral(" (Copy)");
     return QStringLiteral("JNL-") + now.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QString journal_currency_sign(DatabaseService& db)
+{
+    try {
+        return home_currency_symbol(db);
+    } catch (const std::exception&) {
+        return QStringLiteral("£");
+    }
 }
 
 }  // namespace journals

@@ -75,6 +75,9 @@ bool is_unbalanced(double total_debit, double total_credit);
 
 // The latest closing date ("YYYY-MM-DD"), empty when the books were never closed.
 QString latest_closing_date(DatabaseService& db);
+
+// The home currency's sign the journal list, dialog and PDF show; "£" when it cannot be read.
+QString journal_currency_sign(DatabaseService& db);
 // A journal dated on or before the closing date is locked; nothing is without a closing.
 bool is_locked_by(const QString& entry_date, const QString& closing_date);
 

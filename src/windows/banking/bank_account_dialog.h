@@ -12,6 +12,10 @@ class QComboBox;
 class QDialogButtonBox;
 class QLineEdit;
 
+namespace testing_support {
+class BankingDialogsDriver;
+}
+
 // "Add Bank Account" or "Edit Account": name, number, bank and currency (a new account starts on
 // `new_account_currency`, the home currency). OK hands the fields to
 // `save`; a refusal or failure shows "Error" with its reason and keeps the dialog open, success
@@ -28,13 +32,15 @@ public:
     // The outcome of the save that closed the dialog.
     const BankAccountOutcome& outcome() const { return outcome_; }
 
+private:
+    friend class testing_support::BankingDialogsDriver;
+
     QLineEdit* name_input = nullptr;
     QLineEdit* number_input = nullptr;
     QLineEdit* bank_input = nullptr;
     QComboBox* currency_combo = nullptr;
     QDialogButtonBox* buttons = nullptr;
 
-private:
     void _save();
 
     SaveFunction save_;

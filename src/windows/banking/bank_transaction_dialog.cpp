@@ -47,6 +47,46 @@ BankTransactionDialog::BankTransactionDialog(const banking::BankAccountHeader& a
     resize(500, 500);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(_build_account_box(account));
+    auto* form = new QFormLayout();
+    _build_entry_rows(form);
+    _build_attachment_row(form);
+    _build_nominal_search_row(form);
+    layout->addLayout(form);
+
+    nominal_list = new QListWidget(this);
+    nominal_list->setMaximumHeight(150);
+    for (const NominalAccount& nominal : nominal_accounts) {
+        auto* item = new QListWidgetItem(nominal.text(), nominal_list);
+        item->setData(kCodeRole, nominal.code);
+        item->setData(kNameRole, nominal.name);
+    }
+    layout->addWidget(nominal_list);
+
+    rate_note_label = plain_label(QString(), this);
+    rate_note_label->setWordWrap(true);
+    rate_note_label->setStyleSheet(QStringLiteral("color: #7f8c8d; font-size: 11px; font-style: italic;"));
+    layout->addWidget(rate_note_label);
+
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    _connect_signals();
+
+    if (transaction) {
+        try {
+            _fill(*transaction);
+        } catch (const std::exception& error) {
+            user_interaction().critical(this, QStringLiteral("Error"),
+                                        QStringLiteral("An error occurred while loading transaction data:\n\n") +
+                                            QString::fromUtf8(error.what()));
+        }
+        rate_note_label->setText(rate_note);
+    }
+    rate_note_label->setVisible(!rate_note_label->text().isEmpty());
+}
+
+QFrame* BankTransactionDialog::_build_account_box(const banking::BankAccountHeader& account)
+{
     auto* account_box = new QFrame(this);
     account_box->setStyleSheet(QStringLiteral("QFrame { background-color: #f0f0f0; border-radius: 4px; }"));
     auto* account_grid = new QFormLayout(account_box);
@@ -58,9 +98,11 @@ BankTransactionDialog::BankTransactionDialog(const banking::BankAccountHeader& a
         label->setStyleSheet(QStringLiteral("font-weight: bold;"));
         account_grid->addRow(label, plain_label(shown_or_na(row.second), account_box));
     }
-    layout->addWidget(account_box);
+    return account_box;
+}
 
-    auto* form = new QFormLayout();
+void BankTransactionDialog::_build_entry_rows(QFormLayout* form)
+{
     date_input = create_date_input(app_clock::now().date(), 0, this);
     date_input->setMinimumHeight(28);
     form->addRow(QStringLiteral("Date:"), date_input);
@@ -80,7 +122,10 @@ BankTransactionDialog::BankTransactionDialog(const banking::BankAccountHeader& a
     type_row->addWidget(money_out_radio);
     type_row->addStretch(1);
     form->addRow(QStringLiteral("Type:"), type_row);
+}
 
+void BankTransactionDialog::_build_attachment_row(QFormLayout* form)
+{
     auto* attachment_row = new QHBoxLayout();
     attachment_input = new QLineEdit(this);
     attachment_input->setReadOnly(true);
@@ -94,7 +139,10 @@ BankTransactionDialog::BankTransactionDialog(const banking::BankAccountHeader& a
     attachment_row->addWidget(browse_btn);
     attachment_row->addWidget(clear_attachment_btn);
     form->addRow(QStringLiteral("Attachment:"), attachment_row);
+}
 
+void BankTransactionDialog::_build_nominal_search_row(QFormLayout* form)
+{
     form->addRow(QStringLiteral("Nominal Code:"), plain_label(QStringLiteral("(click to select)"), this));
     auto* search_row = new QHBoxLayout();
     search_input = new QLineEdit(this);
@@ -104,25 +152,10 @@ BankTransactionDialog::BankTransactionDialog(const banking::BankAccountHeader& a
     search_row->addWidget(search_input, 1);
     search_row->addWidget(clear_search_btn);
     form->addRow(QStringLiteral("Search:"), search_row);
-    layout->addLayout(form);
+}
 
-    nominal_list = new QListWidget(this);
-    nominal_list->setMaximumHeight(150);
-    for (const NominalAccount& nominal : nominal_accounts) {
-        auto* item = new QListWidgetItem(nominal.text(), nominal_list);
-        item->setData(kCodeRole, nominal.code);
-        item->setData(kNameRole, nominal.name);
-    }
-    layout->addWidget(nominal_list);
-
-    rate_note_label = plain_label(QString(), this);
-    rate_note_label->setWordWrap(true);
-    rate_note_label->setStyleSheet(QStringLiteral("color: #7f8c8d; font-size: 11px; font-style: italic;"));
-    layout->addWidget(rate_note_label);
-
-    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(buttons);
-
+void BankTransactionDialog::_connect_signals()
+{
     connect(browse_btn, &QPushButton::clicked, this, &BankTransactionDialog::_browse_attachment);
     connect(clear_attachment_btn, &QPushButton::clicked, this, [this] {
         attachment_input->clear();
@@ -139,18 +172,6 @@ BankTransactionDialog::BankTransactionDialog(const banking::BankAccountHeader& a
     });
     connect(buttons, &QDialogButtonBox::accepted, this, &BankTransactionDialog::_save);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    if (transaction) {
-        try {
-            _fill(*transaction);
-        } catch (const std::exception& error) {
-            user_interaction().critical(this, QStringLiteral("Error"),
-                                        QStringLiteral("An error occurred while loading transaction data:\n\n") +
-                                            QString::fromUtf8(error.what()));
-        }
-        rate_note_label->setText(rate_note);
-    }
-    rate_note_label->setVisible(!rate_note_label->text().isEmpty());
 }
 
 void BankTransactionDialog::_fill(const Record& transaction)

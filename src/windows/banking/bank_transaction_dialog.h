@@ -10,12 +10,18 @@
 
 class AmountInput;
 class QDialogButtonBox;
+class QFormLayout;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
+
+namespace testing_support {
+class BankingDialogsDriver;
+}
 
 // "Add Transaction" or "Edit Transaction": one bank line of the account in the grey box. OK (or a
 // double click in the nominal list) hands the fields to `save`, which writes them and says
@@ -35,6 +41,9 @@ public:
     QString chosen_code() const;
     void apply_search(const QString& text);
 
+private:
+    friend class testing_support::BankingDialogsDriver;
+
     QLineEdit* date_input = nullptr;
     QLineEdit* description_input = nullptr;
     AmountInput* amount_input = nullptr;
@@ -49,7 +58,11 @@ public:
     QLabel* rate_note_label = nullptr;
     QDialogButtonBox* buttons = nullptr;
 
-private:
+    QFrame* _build_account_box(const banking::BankAccountHeader& account);
+    void _build_entry_rows(QFormLayout* form);
+    void _build_attachment_row(QFormLayout* form);
+    void _build_nominal_search_row(QFormLayout* form);
+    void _connect_signals();
     void _fill(const Record& transaction);
     void _select_line_code();
     void _browse_attachment();

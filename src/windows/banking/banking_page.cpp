@@ -196,7 +196,11 @@ void BankingPage::_build_transaction_section(QWidget* parent)
     _build_register_table(transaction_section);
     layout->addWidget(transactions_table, 1);
     transaction_section->hide();
+    _connect_register_controls();
+}
 
+void BankingPage::_connect_register_controls()
+{
     connect(date_from, &QLineEdit::textChanged, this, &BankingPage::filter_transactions);
     connect(date_to, &QLineEdit::textChanged, this, &BankingPage::filter_transactions);
     connect(search_input, &QLineEdit::textChanged, this, &BankingPage::filter_transactions);
@@ -337,16 +341,11 @@ void BankingPage::select_account(qint64 account_id)
         export_csv_btn->setEnabled(true);
         export_pdf_btn->setEnabled(true);
     } catch (const std::exception& error) {
-        _show_selection_error(error_text(error));
+        user_interaction().warning(this, QStringLiteral("Error Loading Account"),
+                                   QStringLiteral("An error occurred while loading the account:\n\n") +
+                                       error_text(error) + QStringLiteral("\n\nPlease try again or contact support."));
+        _clear_account_selection();
     }
-}
-
-void BankingPage::_show_selection_error(const QString& error)
-{
-    user_interaction().warning(this, QStringLiteral("Error Loading Account"),
-                               QStringLiteral("An error occurred while loading the account:\n\n") + error +
-                                   QStringLiteral("\n\nPlease try again or contact support."));
-    _clear_account_selection();
 }
 
 void BankingPage::_clear_account_selection()
@@ -394,11 +393,9 @@ void BankingPage::highlight_selected_card(std::optional<qint64> account_id)
     transactions_title->setStyleSheet(kSelectedTitleStyle);
 }
 
-bool BankingPage::_can_modify() { return !parent_window || parent_window->ensure_can_modify(this); }
-
 void BankingPage::show_add_account_dialog(const std::optional<BankAccountCard>& account)
 {
-    if (!_can_modify())
+    if (!ensure_can_modify())
         return;
     QVector<CurrencyChoice> currencies;
     QString home;
@@ -425,7 +422,7 @@ void BankingPage::edit_account(const BankAccountCard& account) { show_add_accoun
 
 void BankingPage::delete_account(qint64 account_id)
 {
-    if (!_can_modify())
+    if (!ensure_can_modify())
         return;
     AccountDeletionCheck check;
     try {

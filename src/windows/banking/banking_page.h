@@ -20,6 +20,10 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
+namespace testing_support {
+class BankingPageDriver;
+}
+
 // The "Banking" page: a card per bank account with its balance, the total of cash and bank, and
 // under the selected card its transaction register. The rules live in services/banking; this
 // page shows them and asks. Files: banking_page.cpp (building, cards, accounts),
@@ -87,6 +91,15 @@ public:
 
     // The bank account whose register the page shows; empty when none is selected.
     std::optional<qint64> selected_account_id;
+    // The register's search; the developer's audit checks that it is there.
+    QLineEdit* search_input = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class testing_support::BankingPageDriver;
+
     // Ticked register lines by id, of any account, kept across fills and filters.
     QSet<qint64> selected_transactions;
     // The cards in display (name) order, and the records they show.
@@ -106,7 +119,6 @@ public:
     QPushButton* clear_filters_btn = nullptr;
     QPushButton* add_transaction_btn = nullptr;
     QPushButton* transfer_btn = nullptr;
-    QLineEdit* search_input = nullptr;
     QPushButton* clear_search_btn = nullptr;
     QPushButton* import_csv_btn = nullptr;
     QPushButton* sample_csv_btn = nullptr;
@@ -119,13 +131,10 @@ public:
     BankRegisterModel* register_model = nullptr;
     QPointer<QCheckBox> select_all_checkbox;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     void _build_ui();
     void _build_transaction_section(QWidget* parent);
     void _build_register_table(QWidget* parent);
+    void _connect_register_controls();
     void _fit_register_columns();
     void _make_select_all_checkbox();
     void _position_select_all_checkbox();
@@ -133,9 +142,6 @@ private:
     void _update_account_labels(const BankCardsSummary& summary);
     // No account selected: empty register, exports off, section hidden, plain title.
     void _clear_account_selection();
-    void _show_selection_error(const QString& error);
-    // A user-started write: false (after "Access Denied") for the Read Only role.
-    bool _can_modify();
 };
 
 // After another page wrote or deleted bank lines: the banking page (when the window has one)

@@ -15,7 +15,7 @@
 
 void BankingPage::delete_transaction(qint64 trans_id)
 {
-    if (!_can_modify())
+    if (!ensure_can_modify())
         return;
     banking::BankDeletionPlan plan;
     try {
@@ -45,7 +45,7 @@ void BankingPage::delete_transaction(qint64 trans_id)
 
 void BankingPage::bulk_delete_transactions()
 {
-    if (!_can_modify() || selected_transactions.isEmpty())
+    if (!ensure_can_modify() || selected_transactions.isEmpty())
         return;
     QVector<qint64> ids(selected_transactions.cbegin(), selected_transactions.cend());
     std::sort(ids.begin(), ids.end());
@@ -78,7 +78,7 @@ void BankingPage::bulk_delete_transactions()
 
 void BankingPage::show_interbank_transfer_dialog()
 {
-    if (!_can_modify())
+    if (!ensure_can_modify())
         return;
     QVector<banking::TransferAccount> accounts;
     try {

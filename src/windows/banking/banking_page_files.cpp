@@ -100,7 +100,7 @@ void BankingPage::print_data()
 
 void BankingPage::import_csv()
 {
-    if (!_can_modify())
+    if (!ensure_can_modify())
         return;
     const std::optional<CsvImport> file = ImportExportHelper::import_from_csv(QString(), this);
     if (!file)

@@ -241,7 +241,7 @@ void BankingPage::on_bulk_action_selected(int index)
 
 void BankingPage::bulk_assign_nominal_code()
 {
-    if (!_can_modify())
+    if (!ensure_can_modify())
         return;
     QVector<NominalAccount> accounts;
     try {

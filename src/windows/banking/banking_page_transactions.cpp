@@ -40,7 +40,7 @@ void BankingPage::show_add_transaction_dialog(const std::optional<Record>& trans
 
     UserMessage saved_message;
     auto save = [this, account_id, &saved_message](banking::BankTransactionInput input) {
-        if (!_can_modify())
+        if (!ensure_can_modify())
             return false;
         input.bank_account_id = account_id;
         banking::BankTransactionPlan plan;
@@ -63,7 +63,7 @@ void BankingPage::show_add_transaction_dialog(const std::optional<Record>& trans
                                                     UserInteraction::Answer::No) != UserInteraction::Answer::Yes)
             return false;
         const banking::BankTransactionOutcome outcome = banking::save_bank_transaction(*db, plan);
-        if (!outcome.saved) {
+        if (!outcome.ok) {
             console::print(outcome.message.text);
             show_user_message(this, outcome.message);
             return false;

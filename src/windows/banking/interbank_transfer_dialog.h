@@ -14,6 +14,10 @@ class QLabel;
 class QLineEdit;
 class QTextEdit;
 
+namespace testing_support {
+class BankingDialogsDriver;
+}
+
 // "Interbank Transfer": date, the two accounts, amount, rate, charges, description and
 // reference. Across currencies it proposes a rate (through `suggest_rate`) until the user types
 // one. OK closes it; the page then hands input() to the transfer service.
@@ -30,6 +34,9 @@ public:
     void update_currency_info();
     void on_exchange_rate_edited();
 
+private:
+    friend class testing_support::BankingDialogsDriver;
+
     QLineEdit* date_input = nullptr;
     QComboBox* from_combo = nullptr;
     QComboBox* to_combo = nullptr;
@@ -45,7 +52,6 @@ public:
     bool exchange_rate_manually_edited = false;
     bool is_updating_rate = false;
 
-private:
     std::optional<banking::TransferAccount> _account(const QComboBox* combo) const;
     void _set_rate_text(const QString& text);
 

@@ -8,6 +8,10 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 
+namespace testing_support {
+class BankingDialogsDriver;
+}
+
 // "Assign Nominal Code": every active chart account, searchable by code or name. The choice is
 // the entry selected in the list when OK is pressed, else the last one clicked; a double click
 // chooses and accepts.
@@ -20,9 +24,11 @@ public:
     QString chosen_code() const;
     void apply_search(const QString& text);
 
+private:
+    friend class testing_support::BankingDialogsDriver;
+
     QLineEdit* search_input = nullptr;
     QListWidget* account_list = nullptr;
 
-private:
     QString last_clicked_;
 };

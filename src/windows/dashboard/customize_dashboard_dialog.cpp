@@ -31,3 +31,11 @@ CustomizeDashboardDialog::CustomizeDashboardDialog(const QVariantMap& visibility
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 }
+
+QVariantMap CustomizeDashboardDialog::choice() const
+{
+    QVariantMap shown;
+    for (auto box = visibility_checkboxes.cbegin(); box != visibility_checkboxes.cend(); ++box)
+        shown.insert(box.key(), box.value()->isChecked());
+    return shown;
+}

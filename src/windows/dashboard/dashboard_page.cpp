@@ -33,6 +33,83 @@ namespace {
 // The field is 100 pixels wide: a smaller font keeps a whole date in view.
 const QString kFieldStyle = QStringLiteral("QLineEdit { padding: 2px; font-size: 12px; }");
 
+void add_titles(QVBoxLayout* layout, const dashboard::BandSizes& sizes)
+{
+    auto* title = new QLabel(QStringLiteral("Dashboard"));
+    title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700; color: #2c3e50;").arg(sizes.title_font));
+    auto* subtitle = new QLabel(QStringLiteral("Financial Overview & Analytics"));
+    subtitle->setStyleSheet(QStringLiteral("font-size: %1px; color: #7f8c8d;").arg(sizes.subtitle_font));
+    layout->addWidget(title);
+    layout->addWidget(subtitle);
+}
+
+QPushButton* nav_button(const QString& text, const dashboard::BandSizes& sizes)
+{
+    auto* button = new QPushButton(text);
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: #7f8c8d; color: white; font-weight: bold; "
+                                         "border: none; border-radius: 4px; padding: %1; font-size: %2px; } "
+                                         "QPushButton:hover { background-color: #95a5a6; }")
+                              .arg(sizes.nav_padding)
+                              .arg(sizes.nav_font));
+    return button;
+}
+
+QLineEdit* period_field()
+{
+    auto* field = new QLineEdit;
+    field->setPlaceholderText(QStringLiteral("dd/mm/yyyy"));
+    field->setMaxLength(10);
+    field->setFixedWidth(100);
+    field->setStyleSheet(kFieldStyle);
+    return field;
+}
+
+// One card per kind, four to a row, in the kinds' order; `cards` and `order` take them by key.
+void add_cards(QGridLayout* grid, const dashboard::BandSizes& sizes, QMap<QString, DashboardCard*>& cards,
+               QStringList& order)
+{
+    const DashboardCard::Sizes card_sizes{sizes.card_padding,       sizes.card_spacing,       sizes.icon_font,
+                                          sizes.card_title_font, sizes.card_subtitle_font, sizes.value_font};
+    int index = 0;
+    for (const dashboard::CardSpec& spec : dashboard::dashboard_cards()) {
+        auto* card = new DashboardCard(spec.title, spec.money ? QStringLiteral("£0.00") : QStringLiteral("0"),
+                                       spec.color, spec.subtitle, spec.icon, QString(), card_sizes);
+        cards.insert(spec.key, card);
+        order << spec.key;
+        grid->addWidget(card, index / 4, index % 4);
+        ++index;
+    }
+}
+
+void show_trend(DashboardCard* card, const QString& trend)
+{
+    QLabel* label = card->trend_label;
+    label->setText(trend);
+    label->setVisible(!trend.isEmpty());
+    const QString color = trend.contains(QStringLiteral("↓")) ? QStringLiteral("#e74c3c") : QStringLiteral("#27ae60");
+    label->setStyleSheet(
+        QStringLiteral("font-size: 14px; font-weight: 600; color: %1; border: none; background: transparent;").arg(color));
+}
+
+// The "Quick Summary" box; returns the label the summary is written into.
+QLabel* add_quick_summary(QVBoxLayout* layout)
+{
+    auto* summary_frame = new QFrame;
+    summary_frame->setObjectName(QStringLiteral("quickSummary"));
+    summary_frame->setStyleSheet(QStringLiteral("QFrame#quickSummary { background-color: white; border: 1px solid "
+                                                "#e0e0e0; border-radius: 12px; }"));
+    auto* summary_layout = new QVBoxLayout(summary_frame);
+    auto* summary_title = new QLabel(QStringLiteral("📊 Quick Summary"));
+    summary_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; border: none;"));
+    auto* summary_label = new QLabel(QStringLiteral("Loading..."));
+    summary_label->setTextFormat(Qt::RichText);
+    summary_label->setStyleSheet(QStringLiteral("border: none;"));
+    summary_layout->addWidget(summary_title);
+    summary_layout->addWidget(summary_label);
+    layout->addWidget(summary_frame);
+    return summary_label;
+}
+
 }  // namespace
 
 DashboardPage::DashboardPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
@@ -83,27 +160,15 @@ void DashboardPage::init_ui()
     layout->setContentsMargins(margins, margins, margins, margins);
     layout->setSpacing(spacing);
 
-    auto* title = new QLabel(QStringLiteral("Dashboard"));
-    title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700; color: #2c3e50;").arg(sizes.title_font));
-    auto* subtitle = new QLabel(QStringLiteral("Financial Overview & Analytics"));
-    subtitle->setStyleSheet(QStringLiteral("font-size: %1px; color: #7f8c8d;").arg(sizes.subtitle_font));
-    layout->addWidget(title);
-    layout->addWidget(subtitle);
+    add_titles(layout, sizes);
 
     auto* navigation = new QHBoxLayout;
     navigation->setSpacing(sizes.nav_spacing);
-    const QString nav_style = QStringLiteral("QPushButton { background-color: #7f8c8d; color: white; font-weight: bold; "
-                                             "border: none; border-radius: 4px; padding: %1; font-size: %2px; } "
-                                             "QPushButton:hover { background-color: #95a5a6; }")
-                                  .arg(sizes.nav_padding)
-                                  .arg(sizes.nav_font);
-    previous_year_btn = new QPushButton(wide ? QStringLiteral("◀ Previous Year") : QStringLiteral("◀ Prev"));
-    year_end_btn = new QPushButton(QStringLiteral("YE ..."));
-    next_year_btn = new QPushButton(wide ? QStringLiteral("Next Year ▶") : QStringLiteral("Next ▶"));
-    for (QPushButton* button : {previous_year_btn, year_end_btn, next_year_btn}) {
-        button->setStyleSheet(nav_style);
+    previous_year_btn = nav_button(wide ? QStringLiteral("◀ Previous Year") : QStringLiteral("◀ Prev"), sizes);
+    year_end_btn = nav_button(QStringLiteral("YE ..."), sizes);
+    next_year_btn = nav_button(wide ? QStringLiteral("Next Year ▶") : QStringLiteral("Next ▶"), sizes);
+    for (QPushButton* button : {previous_year_btn, year_end_btn, next_year_btn})
         navigation->addWidget(button);
-    }
     navigation->addStretch(1);
     layout->addLayout(navigation);
     connect(previous_year_btn, &QPushButton::clicked, this, &DashboardPage::previous_year);
@@ -111,15 +176,10 @@ void DashboardPage::init_ui()
     connect(year_end_btn, &QPushButton::clicked, this, &DashboardPage::navigate_to_year_end);
 
     auto* period = new QHBoxLayout;
-    from_date = new QLineEdit;
-    to_date = new QLineEdit;
-    for (QLineEdit* field : {from_date, to_date}) {
-        field->setPlaceholderText(QStringLiteral("dd/mm/yyyy"));
-        field->setMaxLength(10);
-        field->setFixedWidth(100);
-        field->setStyleSheet(kFieldStyle);
+    from_date = period_field();
+    to_date = period_field();
+    for (QLineEdit* field : {from_date, to_date})
         connect(field, &QLineEdit::editingFinished, this, &DashboardPage::on_date_changed);
-    }
     period->addWidget(new QLabel(QStringLiteral("From:")));
     period->addWidget(from_date);
     period->addWidget(new QLabel(QStringLiteral("To:")));
@@ -141,32 +201,10 @@ void DashboardPage::init_ui()
     const int reference_width =
         width() > 0 ? width() : (QApplication::primaryScreen() ? QApplication::primaryScreen()->size().width() : 1024);
     cards_layout->setSpacing(reference_width < 900 ? 10 : 20);
-    const DashboardCard::Sizes card_sizes{sizes.card_padding,       sizes.card_spacing,       sizes.icon_font,
-                                          sizes.card_title_font, sizes.card_subtitle_font, sizes.value_font};
-    int index = 0;
-    for (const dashboard::CardSpec& spec : dashboard::dashboard_cards()) {
-        auto* card = new DashboardCard(spec.title, spec.money ? QStringLiteral("£0.00") : QStringLiteral("0"),
-                                       spec.color, spec.subtitle, spec.icon, QString(), card_sizes);
-        card_widgets.insert(spec.key, card);
-        card_order << spec.key;
-        cards_layout->addWidget(card, index / 4, index % 4);
-        ++index;
-    }
+    add_cards(cards_layout, sizes, card_widgets, card_order);
     layout->addWidget(cards_container);
 
-    auto* summary_frame = new QFrame;
-    summary_frame->setObjectName(QStringLiteral("quickSummary"));
-    summary_frame->setStyleSheet(QStringLiteral("QFrame#quickSummary { background-color: white; border: 1px solid "
-                                                "#e0e0e0; border-radius: 12px; }"));
-    auto* summary_layout = new QVBoxLayout(summary_frame);
-    auto* summary_title = new QLabel(QStringLiteral("📊 Quick Summary"));
-    summary_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; border: none;"));
-    summary_label = new QLabel(QStringLiteral("Loading..."));
-    summary_label->setTextFormat(Qt::RichText);
-    summary_label->setStyleSheet(QStringLiteral("border: none;"));
-    summary_layout->addWidget(summary_title);
-    summary_layout->addWidget(summary_label);
-    layout->addWidget(summary_frame);
+    summary_label = add_quick_summary(layout);
     layout->addStretch(1);
 }
 
@@ -257,21 +295,6 @@ void DashboardPage::on_date_changed()
 
 void DashboardPage::update_summary() { _compute_summary(); }
 
-void DashboardPage::_set_money(const QString& key, double amount, const QString& symbol)
-{
-    card_widgets.value(key)->value_label->setText(format_money(amount, symbol));
-}
-
-void DashboardPage::_set_trend(const QString& key, const QString& trend)
-{
-    QLabel* label = card_widgets.value(key)->trend_label;
-    label->setText(trend);
-    label->setVisible(!trend.isEmpty());
-    const QString color = trend.contains(QStringLiteral("↓")) ? QStringLiteral("#e74c3c") : QStringLiteral("#27ae60");
-    label->setStyleSheet(
-        QStringLiteral("font-size: 14px; font-weight: 600; color: %1; border: none; background: transparent;").arg(color));
-}
-
 std::optional<DashboardPage::ShownFigures> DashboardPage::_figures_key() const
 {
     try {
@@ -298,14 +321,17 @@ void DashboardPage::_compute_summary()
     shown_figures_ = _figures_key();
     try {
         const dashboard::SummaryFigures figures = dashboard::compute_summary(*db, *from, *to);
-        _set_money(QStringLiteral("revenue"), figures.revenue, figures.symbol);
-        _set_money(QStringLiteral("expenses"), figures.expenses, figures.symbol);
-        _set_money(QStringLiteral("profit"), figures.profit, figures.symbol);
-        _set_money(QStringLiteral("bank_balance"), figures.bank_balance, figures.symbol);
-        _set_money(QStringLiteral("outstanding_invoices"), figures.outstanding_invoices, figures.symbol);
-        _set_money(QStringLiteral("outstanding_bills"), figures.outstanding_bills, figures.symbol);
-        _set_trend(QStringLiteral("revenue"), calculate_trend(figures.revenue, figures.previous_revenue));
-        _set_trend(QStringLiteral("expenses"), calculate_trend(figures.expenses, figures.previous_expenses));
+        const QList<QPair<QString, double>> amounts = {
+            {QStringLiteral("revenue"), figures.revenue},
+            {QStringLiteral("expenses"), figures.expenses},
+            {QStringLiteral("profit"), figures.profit},
+            {QStringLiteral("bank_balance"), figures.bank_balance},
+            {QStringLiteral("outstanding_invoices"), figures.outstanding_invoices},
+            {QStringLiteral("outstanding_bills"), figures.outstanding_bills}};
+        for (const auto& amount : amounts)
+            card_widgets.value(amount.first)->value_label->setText(format_money(amount.second, figures.symbol));
+        show_trend(card_widgets.value(QStringLiteral("revenue")), calculate_trend(figures.revenue, figures.previous_revenue));
+        show_trend(card_widgets.value(QStringLiteral("expenses")), calculate_trend(figures.expenses, figures.previous_expenses));
         const QString profit_color = figures.profit >= 0 ? QStringLiteral("#27ae60") : QStringLiteral("#e74c3c");
         DashboardCard* profit = card_widgets.value(QStringLiteral("profit"));
         profit->value_label->setStyleSheet(
@@ -338,9 +364,7 @@ bool DashboardPage::is_small_screen() const
     return dashboard::width_band(width()) == dashboard::WidthBand::Narrow;
 }
 
-void DashboardPage::update_responsive_spacing() { _apply_band_to_grid(); }
-
-void DashboardPage::_apply_band_to_grid()
+void DashboardPage::update_responsive_spacing()
 {
     cards_layout->setSpacing(dashboard::band_sizes(dashboard::width_band(width())).grid_spacing);
 }
@@ -361,7 +385,7 @@ void DashboardPage::reorganize_cards()
         cards_layout->addWidget(card, cell / columns, cell % columns);
         ++cell;
     }
-    _apply_band_to_grid();
+    update_responsive_spacing();
 }
 
 void DashboardPage::activate_layout()
@@ -396,16 +420,14 @@ void DashboardPage::show_customize_dialog()
     if (!ensure_can_modify())
         return;
     CustomizeDashboardDialog dialog(card_visibility, this);
-    visibility_checkboxes = dialog.visibility_checkboxes;
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    if (accepted) {
-        for (auto box = visibility_checkboxes.cbegin(); box != visibility_checkboxes.cend(); ++box)
-            card_visibility.insert(box.key(), box.value()->isChecked());
-        save_card_visibility();
-        reorganize_cards();
-        relayout_timer->start(50);
-    }
-    visibility_checkboxes.clear();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QVariantMap chosen = dialog.choice();
+    for (auto shown = chosen.cbegin(); shown != chosen.cend(); ++shown)
+        card_visibility.insert(shown.key(), shown.value());
+    save_card_visibility();
+    reorganize_cards();
+    relayout_timer->start(50);
 }
 
 void DashboardPage::showEvent(QShowEvent* event)

@@ -21,6 +21,10 @@ class QTimer;
 class QWidget;
 class QWindow;
 
+namespace testing_support {
+class DashboardPageDriver;
+}
+
 // The start page: twelve summary cards for a period, year-by-year navigation, two typed period
 // fields, a quick summary of record counts and the dialog that chooses the cards. Its rules live
 // in services/dashboard; it writes only the card choice.
@@ -56,6 +60,14 @@ public:
     void load_card_visibility();
     void save_card_visibility();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class testing_support::DashboardPageDriver;
+
     QDate current_year_end;
     std::optional<int> current_year;
     QPushButton* previous_year_btn = nullptr;
@@ -68,7 +80,6 @@ public:
     QGridLayout* cards_layout = nullptr;
     QWidget* cards_container = nullptr;
     QLabel* summary_label = nullptr;
-    QMap<QString, QCheckBox*> visibility_checkboxes;
     int margins = 20;
     int spacing = 20;
 
@@ -78,12 +89,6 @@ public:
     // The figures of a showing, run once the window is on screen.
     QTimer* fill_timer = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void init_ui();
     void _write_period(int year);
     // The computation itself; the page's own passes (showing, deferrals, navigation) run it
@@ -93,9 +98,6 @@ private:
     // period changed since they were read.
     void _compute_summary_if_changed();
     void _fill_once_on_screen();
-    void _apply_band_to_grid();
-    void _set_money(const QString& key, double amount, const QString& symbol);
-    void _set_trend(const QString& key, const QString& trend);
 
     struct ShownFigures {
         const DatabaseService* db = nullptr;

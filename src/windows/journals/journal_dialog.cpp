@@ -35,6 +35,40 @@ QLabel* _banner(const QString& text, const QString& colour)
     return label;
 }
 
+QString window_title(const JournalDialog::Setup& setup)
+{
+    switch (setup.mode) {
+    case JournalDialog::Mode::Accountant:
+        return QStringLiteral("Add Accountant YE Journal");
+    case JournalDialog::Mode::ReadOnly:
+        return QStringLiteral("View Journal Entry (Read-Only)");
+    case JournalDialog::Mode::New:
+        return QStringLiteral("Add Journal Entry");
+    case JournalDialog::Mode::Edit:
+        break;
+    }
+    return QStringLiteral("Edit Journal Entry");
+}
+
+// Why the journal is shown as it is; none for one that can be edited.
+QLabel* mode_banner(const JournalDialog::Setup& setup)
+{
+    if (setup.mode == JournalDialog::Mode::Accountant)
+        return _banner(QStringLiteral("ℹ️ Reference is automatically set to 'Accountant YE Adj Jnl'.\n"
+                                      "Year-end routine handles date locking - you cannot post journals on or "
+                                      "before locked dates."),
+                       QStringLiteral("#f39c12"));
+    if (setup.mode != JournalDialog::Mode::ReadOnly)
+        return nullptr;
+    if (setup.locked)
+        return _banner(QStringLiteral("⚠️ This journal is locked (period closed). You can view but not edit."),
+                       QStringLiteral("#f39c12"));
+    return _banner(QStringLiteral("⚠️ This is a system-generated journal. It cannot be edited or deleted. To "
+                                  "make changes, edit the source transaction (invoice, bill, or bank "
+                                  "transaction) instead."),
+                   QStringLiteral("#e74c3c"));
+}
+
 // The plain amount field of the accountant journal selects its text when it gains the focus,
 // so the first key replaces the amount.
 class SelectOnFocus : public QObject {
@@ -55,52 +89,43 @@ public:
 JournalDialog::JournalDialog(const Setup& setup, Check check, QWidget* parent)
     : QDialog(parent), setup_(setup), check_(std::move(check))
 {
-    const bool read_only = setup.mode == Mode::ReadOnly;
-    const bool accountant = setup.mode == Mode::Accountant;
     setModal(true);
     resize(1000, 700);
-    if (accountant)
-        setWindowTitle(QStringLiteral("Add Accountant YE Journal"));
-    else if (read_only)
-        setWindowTitle(QStringLiteral("View Journal Entry (Read-Only)"));
-    else if (setup.mode == Mode::New)
-        setWindowTitle(QStringLiteral("Add Journal Entry"));
-    else
-        setWindowTitle(QStringLiteral("Edit Journal Entry"));
-
+    setWindowTitle(window_title(setup));
     auto* layout = new QVBoxLayout(this);
-    if (accountant) {
-        banner = _banner(QStringLiteral("ℹ️ Reference is automatically set to 'Accountant YE Adj Jnl'.\n"
-                                        "Year-end routine handles date locking - you cannot post journals on or "
-                                        "before locked dates."),
-                         QStringLiteral("#f39c12"));
-    } else if (read_only && setup.locked) {
-        banner = _banner(QStringLiteral("⚠️ This journal is locked (period closed). You can view but not edit."),
-                         QStringLiteral("#f39c12"));
-    } else if (read_only) {
-        banner = _banner(QStringLiteral("⚠️ This is a system-generated journal. It cannot be edited or deleted. To "
-                                        "make changes, edit the source transaction (invoice, bill, or bank "
-                                        "transaction) instead."),
-                         QStringLiteral("#e74c3c"));
-    }
+    banner = mode_banner(setup);
     if (banner)
         layout->addWidget(banner);
+    layout->addLayout(_build_header_form());
+    _build_lines_area(layout);
+    layout->addWidget(_build_buttons());
 
+    for (const journals::StoredLine& stored : setup.lines)
+        _add_line(&stored);
+    if (setup.lines.isEmpty()) {
+        _add_line(nullptr);
+        _add_line(nullptr);
+    }
+}
+
+QFormLayout* JournalDialog::_build_header_form()
+{
+    const bool read_only = setup_.mode == Mode::ReadOnly;
     auto* form = new QFormLayout;
     date_input = new QLineEdit;
     date_input->setPlaceholderText(QStringLiteral("dd/mm/yyyy"));
     date_input->setInputMask(QStringLiteral("99/99/9999;_"));
     date_input->setMinimumHeight(28);
-    date_input->setText(setup.date_text);
+    date_input->setText(setup_.date_text);
     form->addRow(QStringLiteral("Date:"), date_input);
-    reference_input = new QLineEdit(setup.reference);
+    reference_input = new QLineEdit(setup_.reference);
     form->addRow(QStringLiteral("Reference:"), reference_input);
     description_input = new QTextEdit;
     description_input->setAcceptRichText(false);
-    description_input->setPlainText(setup.description);
+    description_input->setPlainText(setup_.description);
     description_input->setMaximumHeight(60);
     form->addRow(QStringLiteral("Description:"), description_input);
-    if (accountant) {
+    if (setup_.mode == Mode::Accountant) {
         reference_input->setReadOnly(true);
         reference_input->setStyleSheet(QStringLiteral("background-color: #f0f0f0;"));
     } else if (read_only) {
@@ -116,8 +141,12 @@ JournalDialog::JournalDialog(const Setup& setup, Check check, QWidget* parent)
         connect(spell_check_button, &QPushButton::clicked, this, &JournalDialog::run_spell_check_in_dialog);
         form->addRow(QString(), spell_check_button);
     }
-    layout->addLayout(form);
+    return form;
+}
 
+void JournalDialog::_build_lines_area(QVBoxLayout* layout)
+{
+    const bool read_only = setup_.mode == Mode::ReadOnly;
     auto* lines_title = new QLabel(QStringLiteral("Journal Lines:"));
     lines_title->setStyleSheet(QStringLiteral("font-weight: bold;"));
     layout->addWidget(lines_title);
@@ -133,9 +162,9 @@ JournalDialog::JournalDialog(const Setup& setup, Check check, QWidget* parent)
     lines_table->verticalHeader()->setVisible(false);
     add_line_button = new QPushButton(QStringLiteral("Add Line"));
     connect(add_line_button, &QPushButton::clicked, this, &JournalDialog::add_line);
-    totals_label = new QLabel(QStringLiteral("Total Debit: %1 | Total Credit: %1").arg(setup.currency_sign + "0.00"));
+    totals_label = new QLabel(QStringLiteral("Total Debit: %1 | Total Credit: %1").arg(setup_.currency_sign + "0.00"));
     totals_label->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    if (accountant) {
+    if (setup_.mode == Mode::Accountant) {
         layout->addWidget(add_line_button);
         layout->addWidget(lines_table, 1);
     } else {
@@ -147,9 +176,12 @@ JournalDialog::JournalDialog(const Setup& setup, Check check, QWidget* parent)
         add_line_button->setEnabled(false);
         add_line_button->setToolTip(QStringLiteral("Cannot add lines - system-generated or locked journal"));
     }
+}
 
+QDialogButtonBox* JournalDialog::_build_buttons()
+{
     auto* buttons = new QDialogButtonBox;
-    if (read_only) {
+    if (setup_.mode == Mode::ReadOnly) {
         close_button = buttons->addButton(QDialogButtonBox::Close);
         connect(close_button, &QPushButton::clicked, this, &QDialog::reject);
     } else {
@@ -158,14 +190,7 @@ JournalDialog::JournalDialog(const Setup& setup, Check check, QWidget* parent)
         connect(ok_button, &QPushButton::clicked, this, &JournalDialog::validate_and_accept);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     }
-    layout->addWidget(buttons);
-
-    for (const journals::StoredLine& stored : setup.lines)
-        _add_line(&stored);
-    if (setup.lines.isEmpty()) {
-        _add_line(nullptr);
-        _add_line(nullptr);
-    }
+    return buttons;
 }
 
 void JournalDialog::add_line()

@@ -8,11 +8,18 @@
 #include <functional>
 #include <optional>
 
+class QDialogButtonBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QTextEdit;
+class QVBoxLayout;
+
+namespace testing_support {
+class JournalDialogDriver;
+}
 
 // The journal entry dialog: a header (date, reference, description) and a grid of lines
 // (account, description, debit, credit, "Delete") with live totals. It collects what is typed;
@@ -56,6 +63,9 @@ public:
 
     int line_count() const { return lines_.size(); }
 
+private:
+    friend class testing_support::JournalDialogDriver;
+
     struct LineWidgets {
         QLineEdit* account = nullptr;
         QLineEdit* description = nullptr;
@@ -76,7 +86,9 @@ public:
     QPushButton* ok_button = nullptr;
     QPushButton* close_button = nullptr;
 
-private:
+    QFormLayout* _build_header_form();
+    void _build_lines_area(QVBoxLayout* layout);
+    QDialogButtonBox* _build_buttons();
     void _add_line(const journals::StoredLine* stored);
     QLineEdit* _amount_field();
     void _set_amount(QLineEdit* field, double value);

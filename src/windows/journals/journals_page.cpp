@@ -34,6 +34,46 @@ QPushButton* _header_button(const QString& text, const QString& tool_tip)
     return button;
 }
 
+// The title and the closing date at the left; the buttons take the width left, aligned right,
+// and wrap onto a second row rather than squeeze the title or themselves.
+QHBoxLayout* _header_row(QLabel* closing_label, const QVector<QPushButton*>& buttons)
+{
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Journal Entries"));
+    title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold;"));
+    header->addWidget(title);
+    header->addWidget(closing_label, 0, Qt::AlignVCenter);
+    auto* flow = new FlowLayout;
+    for (QPushButton* button : buttons)
+        flow->addWidget(button);
+    header->addLayout(flow, 1);
+    return header;
+}
+
+// Sets up the list's look and gives it its row buttons.
+ActionButtonsDelegate* _set_up_journal_table(QTableView* table)
+{
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setVisible(false);
+    table->setColumnWidth(JournalsPage::TickColumn, 40);
+    // Columns are fitted to a sample of the rows: measuring every row of a large book is slow.
+    table->horizontalHeader()->setResizeContentsPrecision(200);
+    // Buttons drawn by a delegate rather than a widget per row, so thousands of journals list at once.
+    auto* actions = new ActionButtonsDelegate(
+        {{QStringLiteral("🔒"), QString(), QString(), QString(), true},
+         {QStringLiteral("View"), QStringLiteral("#95a5a6"), QStringLiteral("#7f8c8d")},
+         {QStringLiteral("Edit/View"), QStringLiteral("#2980b9"), QStringLiteral("#21618c")},
+         {QStringLiteral("Copy"), QStringLiteral("#3498db"), QStringLiteral("#2e86c1")},
+         {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b")},
+         {QStringLiteral("📤 CSV"), QStringLiteral("#9b59b6"), QStringLiteral("#8e44ad")}},
+        table);
+    actions->set_collapse_hidden(true);
+    table->setItemDelegateForColumn(JournalsPage::ActionsColumn, actions);
+    return actions;
+}
+
 QString _dd_mm_yyyy(const QString& stored)
 {
     return QDate::fromString(stored, QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd/MM/yyyy"));
@@ -59,14 +99,9 @@ void JournalsPage::init_ui()
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
 
-    auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Journal Entries"));
-    title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold;"));
-    header->addWidget(title);
     latest_closing_label = new QLabel(QStringLiteral("Latest Closing: Not Available"));
     latest_closing_label->setStyleSheet(QStringLiteral(
         "background-color: #ecf0f1; color: #2c3e50; font-size: 11px; padding: 3px 8px; border-radius: 3px;"));
-    header->addWidget(latest_closing_label, 0, Qt::AlignVCenter);
     import_btn = _header_button(QStringLiteral("📥 Import CSV"), QStringLiteral("Import data from CSV"));
     select_all_btn = _header_button(QStringLiteral("Select All"), QStringLiteral("Select all journals for export"));
     deselect_all_btn = _header_button(QStringLiteral("Deselect All"), QStringLiteral("Deselect all journals"));
@@ -79,13 +114,8 @@ void JournalsPage::init_ui()
     accountant_btn = _header_button(QStringLiteral("📊 Accountant YE Journal"),
                                     QStringLiteral("Create Accountant Year-End Adjustment Journal"));
     accountant_btn->setStyleSheet(coloured_button_style(QStringLiteral("#9b59b6"), QStringLiteral("#8e44ad")));
-    // The buttons take the width left, aligned right, and wrap onto a second row rather than
-    // squeeze the title or themselves.
-    auto* buttons = new FlowLayout;
-    for (QPushButton* button :
-         {import_btn, select_all_btn, deselect_all_btn, export_btn, export_pdf_btn, sample_btn, add_btn, accountant_btn})
-        buttons->addWidget(button);
-    header->addLayout(buttons, 1);
+    layout->addLayout(_header_row(latest_closing_label, {import_btn, select_all_btn, deselect_all_btn, export_btn,
+                                                         export_pdf_btn, sample_btn, add_btn, accountant_btn}));
     connect(import_btn, &QPushButton::clicked, this, &JournalsPage::import_csv);
     connect(select_all_btn, &QPushButton::clicked, this, &JournalsPage::select_all_journals);
     connect(deselect_all_btn, &QPushButton::clicked, this, &JournalsPage::deselect_all_journals);
@@ -94,7 +124,6 @@ void JournalsPage::init_ui()
     connect(sample_btn, &QPushButton::clicked, this, &JournalsPage::download_sample_csv);
     connect(add_btn, &QPushButton::clicked, this, [this] { show_add_journal_dialog(); });
     connect(accountant_btn, &QPushButton::clicked, this, &JournalsPage::create_accountant_ye_journal);
-    layout->addLayout(header);
 
     auto* filter_row = new QHBoxLayout;
     filter_row->addWidget(new QLabel(QStringLiteral("Search:")));
@@ -125,24 +154,7 @@ void JournalsPage::init_ui()
             ticked_journals.remove(id);
         journal_model->refresh_ticks();
     });
-    journals_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    journals_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    journals_table->horizontalHeader()->setStretchLastSection(true);
-    journals_table->verticalHeader()->setVisible(false);
-    journals_table->setColumnWidth(TickColumn, 40);
-    // Columns are fitted to a sample of the rows: measuring every row of a large book is slow.
-    journals_table->horizontalHeader()->setResizeContentsPrecision(200);
-    // Buttons drawn by a delegate rather than a widget per row, so thousands of journals list at once.
-    auto* actions = new ActionButtonsDelegate(
-        {{QStringLiteral("🔒"), QString(), QString(), QString(), true},
-         {QStringLiteral("View"), QStringLiteral("#95a5a6"), QStringLiteral("#7f8c8d")},
-         {QStringLiteral("Edit/View"), QStringLiteral("#2980b9"), QStringLiteral("#21618c")},
-         {QStringLiteral("Copy"), QStringLiteral("#3498db"), QStringLiteral("#2e86c1")},
-         {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b")},
-         {QStringLiteral("📤 CSV"), QStringLiteral("#9b59b6"), QStringLiteral("#8e44ad")}},
-        journals_table);
-    actions->set_collapse_hidden(true);
-    journals_table->setItemDelegateForColumn(ActionsColumn, actions);
+    auto* actions = _set_up_journal_table(journals_table);
     connect(actions, &ActionButtonsDelegate::button_clicked, this,
             [this](const QModelIndex& index, int button) { _run_row_action(index.row(), button); });
     layout->addWidget(journals_table, 1);
@@ -169,7 +181,7 @@ void JournalsPage::load_journals()
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Warning: could not read the latest closing: ") + error_text(error));
     }
-    list_settings_.currency_sign = _currency_sign();
+    list_settings_.currency_sign = journals::journal_currency_sign(*db);
     list_settings_.developer_mode = parent_window && parent_window->developer_mode;
     _fill_table();
 }
@@ -183,15 +195,6 @@ void JournalsPage::_run_load(const std::function<void()>& load)
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"),
                                     QStringLiteral("Failed to load journals:\n") + error_text(error));
-    }
-}
-
-QString JournalsPage::_currency_sign()
-{
-    try {
-        return home_currency_symbol(*db);
-    } catch (const std::exception&) {
-        return QStringLiteral("£");
     }
 }
 
@@ -308,7 +311,7 @@ void JournalsPage::show_add_journal_dialog(const std::optional<JournalRecord>& j
 
     JournalDialog::Setup setup;
     try {
-        setup.currency_sign = _currency_sign();
+        setup.currency_sign = journals::journal_currency_sign(*db);
         if (!read_only)
             setup.account_choices = journals::account_choices(*db);
         if (has_id) {
@@ -390,7 +393,7 @@ void JournalsPage::show_add_accountant_ye_journal_dialog(const QString& max_date
 {
     JournalDialog::Setup setup;
     setup.mode = JournalDialog::Mode::Accountant;
-    setup.currency_sign = _currency_sign();
+    setup.currency_sign = journals::journal_currency_sign(*db);
     setup.account_choices = journals::account_choices(*db);
     const QDate closing = QDate::fromString(max_date, QStringLiteral("yyyy-MM-dd"));
     setup.date_text = closing.isValid() ? closing.addDays(-1).toString(QStringLiteral("dd/MM/yyyy")) : QString();

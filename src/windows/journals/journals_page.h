@@ -19,6 +19,10 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
+namespace testing_support {
+class JournalsPageDriver;
+}
+
 // The "Journal Entries" page (id "journals"): every journal with its debit and credit totals,
 // searched by text, with the program's own journals hidden by a switch; adding, editing,
 // viewing, copying and deleting manual journals; the accountant year-end adjustment journal and
@@ -64,6 +68,21 @@ public:
     // The ids of the ticked rows, in table order.
     QVector<qint64> ticked_journal_ids() const;
 
+    enum Column {
+        TickColumn = JournalListModel::Tick,
+        DateColumn = JournalListModel::Date,
+        ReferenceColumn = JournalListModel::Reference,
+        DescriptionColumn = JournalListModel::Description,
+        DebitColumn = JournalListModel::Debit,
+        CreditColumn = JournalListModel::Credit,
+        ActionsColumn = JournalListModel::Actions
+    };
+    // The buttons of the Actions column, each row showing those that apply to its journal.
+    enum ActionButton { PadlockButton, ViewButton, EditButton, CopyButton, DeleteButton, AccountantCsvButton };
+
+private:
+    friend class testing_support::JournalsPageDriver;
+
     // The ids of the ticked rows; a fill of the table starts with none.
     QSet<qint64> ticked_journals;
 
@@ -83,19 +102,6 @@ public:
     QPushButton* add_btn = nullptr;
     QPushButton* accountant_btn = nullptr;
 
-    enum Column {
-        TickColumn = JournalListModel::Tick,
-        DateColumn = JournalListModel::Date,
-        ReferenceColumn = JournalListModel::Reference,
-        DescriptionColumn = JournalListModel::Description,
-        DebitColumn = JournalListModel::Debit,
-        CreditColumn = JournalListModel::Credit,
-        ActionsColumn = JournalListModel::Actions
-    };
-    // The buttons of the Actions column, each row showing those that apply to its journal.
-    enum ActionButton { PadlockButton, ViewButton, EditButton, CopyButton, DeleteButton, AccountantCsvButton };
-
-private:
     void init_ui();
     // The search's refill: a failure is shown in a box.
     void _refresh_journals_table();
@@ -106,11 +112,6 @@ private:
     // Runs a load, its failure shown in a box.
     void _run_load(const std::function<void()>& load);
     void _run_row_action(int row, int button);
-    // Runs an import, shows its messages and reloads the list after it stored anything; an
-    // unexpected failure is shown after `error_intro`.
-    void _run_import(const QString& error_intro,
-                     const std::function<journals::ImportOutcome(const ImportProgress&)>& import);
-    QString _currency_sign();
 
     // What the rows show besides their records, read once per load; the search asks the
     // database for its journals with these.

@@ -17,6 +17,31 @@ namespace {
 
 const QString kNoneTicked = QStringLiteral("Please select at least one journal entry to export.");
 
+// Runs an import, shows its messages and calls `reload` after it stored anything; an unexpected
+// failure is shown after `error_intro`.
+void run_import(QWidget* parent, const QString& error_intro,
+                const std::function<journals::ImportOutcome(const ImportProgress&)>& import,
+                const std::function<void()>& reload)
+{
+    try {
+        ImportProgressWindow window(parent);
+        const journals::ImportOutcome outcome = import(window.progress());
+        window.close();
+        if (outcome.cancelled) {
+            show_import_cancelled(parent);
+            return;
+        }
+        for (const UserMessage& message : outcome.messages)
+            show_user_message(parent, message);
+        if (outcome.imported > 0)
+            reload();
+    } catch (const std::exception& error) {
+        // The file's transaction is undone; the list is read again all the same.
+        user_interaction().critical(parent, QStringLiteral("Import Error"), error_intro + error_text(error));
+        reload();
+    }
+}
+
 }  // namespace
 
 void JournalsPage::export_csv()
@@ -51,7 +76,7 @@ void JournalsPage::export_pdf()
         return;
     }
     try {
-        const journals::PdfTable table = journals::journal_pdf_table(*db, ids, _currency_sign());
+        const journals::PdfTable table = journals::journal_pdf_table(*db, ids, journals::journal_currency_sign(*db));
         if (table.journals == 0) {
             user_interaction().warning(this, QStringLiteral("Export"), QStringLiteral("No journal entries to export."));
             return;
@@ -104,31 +129,10 @@ void JournalsPage::import_csv()
 
 void JournalsPage::import_regular_journal(const QStringList& headers, const QVector<QStringList>& data)
 {
-    _run_import(QStringLiteral("Failed to import journal entries:\n"), [&](const ImportProgress& progress) {
-        return journals::import_regular_journal(*db, headers, data, progress);
-    });
-}
-
-void JournalsPage::_run_import(const QString& error_intro,
-                               const std::function<journals::ImportOutcome(const ImportProgress&)>& import)
-{
-    try {
-        ImportProgressWindow window(this);
-        const journals::ImportOutcome outcome = import(window.progress());
-        window.close();
-        if (outcome.cancelled) {
-            show_import_cancelled(this);
-            return;
-        }
-        for (const UserMessage& message : outcome.messages)
-            show_user_message(this, message);
-        if (outcome.imported > 0)
-            _reload();
-    } catch (const std::exception& error) {
-        // The file's transaction is undone; the list is read again all the same.
-        user_interaction().critical(this, QStringLiteral("Import Error"), error_intro + error_text(error));
-        _reload();
-    }
+    run_import(
+        this, QStringLiteral("Failed to import journal entries:\n"),
+        [&](const ImportProgress& progress) { return journals::import_regular_journal(*db, headers, data, progress); },
+        [this] { _reload(); });
 }
 
 void JournalsPage::import_accountant_ye_journal(const QStringList& headers, const QVector<QStringList>& data)
@@ -151,9 +155,12 @@ void JournalsPage::import_accountant_ye_journal(const QStringList& headers, cons
                                     QStringLiteral("Failed to import Accountant YE Journal:\n") + error_text(error));
         return;
     }
-    _run_import(QStringLiteral("Failed to import Accountant YE Journal:\n"), [&](const ImportProgress& progress) {
-        return journals::import_accountant_ye_journal(*db, headers, data, progress);
-    });
+    run_import(
+        this, QStringLiteral("Failed to import Accountant YE Journal:\n"),
+        [&](const ImportProgress& progress) {
+            return journals::import_accountant_ye_journal(*db, headers, data, progress);
+        },
+        [this] { _reload(); });
 }
 
 void JournalsPage::export_single_accountant_ye_journal(qint64 journal_id)

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "windows/banking/bank_account_card.h"
+#include "windows/banking/banking_page.h"
+
+#include <QCheckBox>
+
+namespace testing_support {
+
+// The banking page's widgets and register state for a test, which the page keeps private.
+class BankingPageDriver {
+public:
+    explicit BankingPageDriver(BankingPage& page) : page_(page) {}
+
+    QSet<qint64>& selected_transactions() const { return page_.selected_transactions; }
+    const QVector<ClickableCard*>& account_cards() const { return page_.account_cards; }
+    const QVector<BankAccountCard>& account_records() const { return page_.account_records; }
+
+    QLabel* year_end_label() const { return page_.year_end_label; }
+    QLabel* account_count_label() const { return page_.account_count_label; }
+    QLabel* total_label() const { return page_.total_label; }
+    QPushButton* add_account_btn() const { return page_.add_account_btn; }
+    QWidget* cards_container() const { return page_.cards_container; }
+    QGridLayout* cards_grid() const { return page_.cards_grid; }
+    QWidget* transaction_section() const { return page_.transaction_section; }
+    QLabel* transactions_title() const { return page_.transactions_title; }
+    QLineEdit* date_from() const { return page_.date_from; }
+    QLineEdit* date_to() const { return page_.date_to; }
+    QPushButton* clear_filters_btn() const { return page_.clear_filters_btn; }
+    QPushButton* add_transaction_btn() const { return page_.add_transaction_btn; }
+    QPushButton* transfer_btn() const { return page_.transfer_btn; }
+    QPushButton* clear_search_btn() const { return page_.clear_search_btn; }
+    QPushButton* import_csv_btn() const { return page_.import_csv_btn; }
+    QPushButton* sample_csv_btn() const { return page_.sample_csv_btn; }
+    QPushButton* export_csv_btn() const { return page_.export_csv_btn; }
+    QPushButton* export_pdf_btn() const { return page_.export_pdf_btn; }
+    QLabel* bulk_action_label() const { return page_.bulk_action_label; }
+    QComboBox* bulk_action_combo() const { return page_.bulk_action_combo; }
+    QLabel* selection_total_label() const { return page_.selection_total_label; }
+    QTableView* transactions_table() const { return page_.transactions_table; }
+    BankRegisterModel* register_model() const { return page_.register_model; }
+    QCheckBox* select_all_checkbox() const { return page_.select_all_checkbox; }
+
+private:
+    BankingPage& page_;
+};
+
+}  // namespace testing_support

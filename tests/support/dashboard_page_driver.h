@@ -1,0 +1,32 @@
+#pragma once
+
+#include "windows/dashboard/customize_dashboard_dialog.h"
+#include "windows/dashboard/dashboard_page.h"
+
+namespace testing_support {
+
+// The dashboard's widgets and timers for a test, which the page and its dialog keep private.
+class DashboardPageDriver {
+public:
+    explicit DashboardPageDriver(DashboardPage& page) : page_(&page) {}
+
+    const QMap<QString, DashboardCard*>& card_widgets() const { return page_->card_widgets; }
+    QGridLayout* cards_layout() const { return page_->cards_layout; }
+    QLabel* summary_label() const { return page_->summary_label; }
+    QTimer* summary_timer() const { return page_->summary_timer; }
+    QPushButton* previous_year_btn() const { return page_->previous_year_btn; }
+    QPushButton* year_end_btn() const { return page_->year_end_btn; }
+    QPushButton* next_year_btn() const { return page_->next_year_btn; }
+    QPushButton* customize_btn() const { return page_->customize_btn; }
+
+    static const QMap<QString, QCheckBox*>& visibility_checkboxes(const CustomizeDashboardDialog& dialog)
+    {
+        return dialog.visibility_checkboxes;
+    }
+    static QPushButton* ok_btn(const CustomizeDashboardDialog& dialog) { return dialog.ok_btn; }
+
+private:
+    DashboardPage* page_;
+};
+
+}  // namespace testing_support
