@@ -8,6 +8,7 @@
 #include "windows/trade_ledgers/archives_tab.h"
 #include "windows/sales_ledger/debtors_reports_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
+#include "support/ledger_tab_drivers.h"
 
 #include <QApplication>
 #include <QDate>
@@ -19,6 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+using testing_support::drive;
 
 namespace {
 
@@ -114,17 +117,19 @@ void BM_PageAgingReport(benchmark::State& state)
     SalesLedgerPage& page = shown_page();
     for (auto _ : state)
         page.reports_tab().load_aging_debtors_report();
-    state.counters["rows"] = page.reports_tab().aging_table->rowCount();
+    state.counters["rows"] = drive(page.reports_tab()).aging_table()->rowCount();
 }
 BENCHMARK(BM_PageAgingReport)->Unit(benchmark::kMillisecond);
 
 void BM_PageHistoricReport(benchmark::State& state)
 {
     SalesLedgerPage& page = shown_page();
-    page.reports_tab().historic_date_input->setText(kFirstDay.addDays(kDays / 2).toString(QStringLiteral("dd/MM/yyyy")));
+    drive(page.reports_tab())
+        .historic_date_input()
+        ->setText(kFirstDay.addDays(kDays / 2).toString(QStringLiteral("dd/MM/yyyy")));
     for (auto _ : state)
         page.reports_tab().load_historic_debtors_report();
-    state.counters["rows"] = page.reports_tab().historic_table->rowCount();
+    state.counters["rows"] = drive(page.reports_tab()).historic_table()->rowCount();
 }
 BENCHMARK(BM_PageHistoricReport)->Unit(benchmark::kMillisecond);
 
@@ -135,7 +140,7 @@ void BM_PageLoadArchives(benchmark::State& state)
     page.tabs->setCurrentIndex(4);
     for (auto _ : state)
         page.load_archives();
-    state.counters["rows"] = page.archives_tab().archives_table->rowCount();
+    state.counters["rows"] = drive(page.archives_tab()).archives_table()->rowCount();
 }
 BENCHMARK(BM_PageLoadArchives)->Unit(benchmark::kMillisecond);
 

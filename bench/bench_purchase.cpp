@@ -9,6 +9,7 @@
 #include "windows/purchase_ledger/bill_list_model.h"
 #include "windows/purchase_ledger/bills_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "support/ledger_tab_drivers.h"
 
 #include <QApplication>
 #include <QDate>
@@ -18,6 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+using testing_support::drive;
 
 namespace {
 
@@ -100,7 +103,7 @@ void BM_PageLoadBills(benchmark::State& state)
     page.tabs->setCurrentIndex(1);
     for (auto _ : state)
         page.load_bills();
-    state.counters["rows"] = page.bills_tab().bill_model->rowCount();
+    state.counters["rows"] = drive(page.bills_tab()).bill_model()->rowCount();
 }
 BENCHMARK(BM_PageLoadBills)->Unit(benchmark::kMillisecond);
 

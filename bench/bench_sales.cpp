@@ -15,6 +15,7 @@
 #include "windows/sales_ledger/estimates_tab.h"
 #include "windows/sales_ledger/invoices_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
+#include "support/ledger_tab_drivers.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,6 +30,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+using testing_support::drive;
 
 namespace {
 
@@ -184,7 +187,7 @@ void BM_PageLoadInvoices(benchmark::State& state)
     show_invoices_tab(page);
     for (auto _ : state)
         page.load_invoices();
-    state.counters["rows"] = page.invoices_tab().invoice_model->rowCount();
+    state.counters["rows"] = drive(page.invoices_tab()).invoice_model()->rowCount();
 }
 BENCHMARK(BM_PageLoadInvoices)->Unit(benchmark::kMillisecond);
 
@@ -196,9 +199,11 @@ void BM_PageSearchKeystroke(benchmark::State& state)
     int rows = 0;
     bool toggle = false;
     for (auto _ : state) {
-        page.invoices_tab().invoice_search_input->setText(toggle ? QStringLiteral("2024-0") : QStringLiteral("2024-03"));
+        drive(page.invoices_tab())
+            .invoice_search_input()
+            ->setText(toggle ? QStringLiteral("2024-0") : QStringLiteral("2024-03"));
         toggle = !toggle;
-        rows = page.invoices_tab().invoice_model->rowCount();
+        rows = drive(page.invoices_tab()).invoice_model()->rowCount();
     }
     state.counters["rows"] = rows;
 }
@@ -225,7 +230,7 @@ void page_load_documents(benchmark::State& state, int tab,
 void BM_PageLoadEstimates(benchmark::State& state)
 {
     page_load_documents(
-        state, 2, [](SalesLedgerPage& page) { return page.estimates_tab().estimates_table; },
+        state, 2, [](SalesLedgerPage& page) { return drive(page.estimates_tab()).estimates_table(); },
         &SalesLedgerPage::load_estimates);
 }
 BENCHMARK(BM_PageLoadEstimates)->Unit(benchmark::kMillisecond);
@@ -233,7 +238,7 @@ BENCHMARK(BM_PageLoadEstimates)->Unit(benchmark::kMillisecond);
 void BM_PageLoadCreditNotes(benchmark::State& state)
 {
     page_load_documents(
-        state, 3, [](SalesLedgerPage& page) { return page.credit_notes_tab().credit_notes_table; },
+        state, 3, [](SalesLedgerPage& page) { return drive(page.credit_notes_tab()).credit_notes_table(); },
         &SalesLedgerPage::load_credit_notes);
 }
 BENCHMARK(BM_PageLoadCreditNotes)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include "support/demo_data_tab_driver.h"
 #include "support/dialog_driver.h"
 #include "support/fixtures.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/modal_dialogs.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
@@ -41,6 +42,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::DemoDataTabDriver;
+using testing_support::drive;
 using testing_support::ModalDialogDriver;
 using testing_support::click;
 using testing_support::PageCallLog;
@@ -293,7 +295,7 @@ TEST_F(DemoDataPageTest, TheSwitchShowsTheStoredStateAndAnOpenDeletedItemsTabFol
     SalesLedgerPage* sales = sales_page.get();
     window->pages.insert("sales", sales);
     sales->load_deleted_items();
-    QTableWidget* table = sales->deleted_items_tab().deleted_table;
+    QTableWidget* table = drive(sales->deleted_items_tab()).deleted_table();
     ASSERT_EQ(table->rowCount(), 1);
     const auto delete_shown = [table] {
         return table->item(0, table->columnCount() - 1)->data(ActionButtonsDelegate::VisibleRole).toList().value(1).toBool();

@@ -3,6 +3,7 @@
 #include "storage/database.h"
 #include "support/dialog_driver.h"
 #include "support/fixtures.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
 #include "widgets/aged_report.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::PurchaseBook;
 using testing_support::ScriptedUserInteraction;
 using Kind = testing_support::ScriptedUserInteraction::Kind;
@@ -152,7 +154,7 @@ protected:
     void show_report(int sub_tab)
     {
         page->tabs->setCurrentIndex(page->tabs->count() - 1);
-        page->reports_tab().reports_sub_tabs->setCurrentIndex(sub_tab);
+        drive(page->reports_tab()).reports_sub_tabs()->setCurrentIndex(sub_tab);
         if (sub_tab == 0)
             page->reports_tab().load_aging_creditors_report();
     }
@@ -174,7 +176,7 @@ protected:
             seen = {dialog.windowTitle(), dialog.table->rowCount()};
             dialog.accept();
         });
-        QTableWidget* table = page->reports_tab().aging_table;
+        QTableWidget* table = drive(page->reports_tab()).aging_table();
         const QModelIndex index = table->model()->index(row, column);
         table->scrollTo(index);
         const QPoint point = table->visualRect(index).center();
@@ -213,7 +215,7 @@ TEST_F(CreditorsPageTest, AgedTableColoursBucketsAndDrillsDownUnderASearch)
     bill(QStringLiteral("BILL000002"), 100.0, day(0));
     bill(QStringLiteral("BILL000003"), 50.0, day(-100), bolt);
     show_report(0);
-    QTableWidget* table = page->reports_tab().aging_table;
+    QTableWidget* table = drive(page->reports_tab()).aging_table();
     ASSERT_EQ(table->rowCount(), 3);
     const int acme_row = row_of(table, QStringLiteral("SUP001 - Acme"));
     EXPECT_EQ(table->item(acme_row, 3)->text(), QStringLiteral("£200.00"));
@@ -223,11 +225,11 @@ TEST_F(CreditorsPageTest, AgedTableColoursBucketsAndDrillsDownUnderASearch)
 
     EXPECT_EQ(drill_down(acme_row, 3), qMakePair(QStringLiteral("31-60 Days Bills for SUP001 - Acme"), 1));
     EXPECT_EQ(drill_down(row_of(table, QStringLiteral("TOTAL")), 5), qMakePair(QStringLiteral("All Over 90 Days Bills"), 1));
-    QTest::keyClicks(page->reports_tab().aging_search_input, QStringLiteral("acme"));
+    QTest::keyClicks(drive(page->reports_tab()).aging_search_input(), QStringLiteral("acme"));
     EXPECT_EQ(drill_down(row_of(table, QStringLiteral("TOTAL")), 6), qMakePair(QStringLiteral("All Outstanding Bills"), 2));
     EXPECT_TRUE(drill_down(row_of(table, QStringLiteral("SUP001 - Acme")), 2).first.isEmpty());
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("No Bills"), QStringLiteral("No bills found for this selection.")));
-    QTest::keyClicks(page->reports_tab().aging_search_input, QStringLiteral("zz"));
+    QTest::keyClicks(drive(page->reports_tab()).aging_search_input(), QStringLiteral("zz"));
     EXPECT_EQ(table->rowCount(), 0);
 }
 
@@ -235,15 +237,15 @@ TEST_F(CreditorsPageTest, HistoricTableKeepsItsTotalRowAndRefusesImpossibleDates
 {
     bill(QStringLiteral("BILL000001"), 80.0, QStringLiteral("2024-12-15"));
     show_report(1);
-    QTableWidget* table = page->reports_tab().historic_table;
-    testing_support::retype(page->reports_tab().historic_date_input, QStringLiteral("31/12/2024"));
-    QTest::keyClick(page->reports_tab().historic_date_input, Qt::Key_Return);
+    QTableWidget* table = drive(page->reports_tab()).historic_table();
+    testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("31/12/2024"));
+    QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("£80.00"));
     EXPECT_EQ(table->item(0, 6)->text(), QStringLiteral("16"));
     EXPECT_EQ(table->item(0, 5)->text(), QString());
 
-    QTest::keyClicks(page->reports_tab().historic_search_input, QStringLiteral("nothing"));
+    QTest::keyClicks(drive(page->reports_tab()).historic_search_input(), QStringLiteral("nothing"));
     ASSERT_EQ(table->rowCount(), 1);
     EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("TOTAL"));
     EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("£0.00"));
@@ -251,12 +253,12 @@ TEST_F(CreditorsPageTest, HistoricTableKeepsItsTotalRowAndRefusesImpossibleDates
 
     for (const QString& typed : {QStringLiteral("31/02/2024"), QStringLiteral("12/03/202")}) {
         ui.clear();
-        testing_support::retype(page->reports_tab().historic_date_input, typed);
+        testing_support::retype(drive(page->reports_tab()).historic_date_input(), typed);
         page->reports_tab().load_historic_creditors_report();
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Invalid Date"))) << typed.toStdString();
     }
     ui.clear();
-    testing_support::retype(page->reports_tab().historic_date_input, QStringLiteral("12/0"));
+    testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("12/0"));
     page->reports_tab().load_historic_creditors_report();
     EXPECT_TRUE(ui.messages().isEmpty());
 }
@@ -266,9 +268,9 @@ TEST_F(CreditorsPageTest, TablesSortAmountsByValueWithTotalLastAndABadDateIsAnsw
     bill(QStringLiteral("BILL000001"), 1000.0, QStringLiteral("2024-12-15"));
     bill(QStringLiteral("BILL000002"), 9.0, QStringLiteral("2024-12-16"), bolt);
     show_report(1);
-    QTableWidget* table = page->reports_tab().historic_table;
-    testing_support::retype(page->reports_tab().historic_date_input, QStringLiteral("31/12/2024"));
-    QTest::keyClick(page->reports_tab().historic_date_input, Qt::Key_Return);
+    QTableWidget* table = drive(page->reports_tab()).historic_table();
+    testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("31/12/2024"));
+    QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
     ASSERT_EQ(table->rowCount(), 3);
     const auto numbers = [this, table] {
         QStringList cells;
@@ -282,10 +284,10 @@ TEST_F(CreditorsPageTest, TablesSortAmountsByValueWithTotalLastAndABadDateIsAnsw
     EXPECT_EQ(numbers(), QStringList({"BILL000001", "BILL000002", "TOTAL"}));
 
     ui.clear();
-    testing_support::retype(page->reports_tab().historic_date_input, QStringLiteral("31/02/2024"));
-    QTest::keyClick(page->reports_tab().historic_date_input, Qt::Key_Return);
+    testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("31/02/2024"));
+    QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
     QFocusEvent focus_out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-    QApplication::sendEvent(page->reports_tab().historic_date_input, &focus_out);
+    QApplication::sendEvent(drive(page->reports_tab()).historic_date_input(), &focus_out);
     EXPECT_EQ(ui.calls_of(Kind::Warning).size(), 1) << ui.transcript().toStdString();
 }
 

@@ -2,6 +2,7 @@
 #include "storage/database.h"
 #include "support/database_dump.h"
 #include "support/dialog_driver.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
 #include "widgets/prefixed_amount_input.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::click;
+using testing_support::drive;
 using testing_support::PurchaseBook;
 using testing_support::retype;
 using testing_support::ScriptedUserInteraction;
@@ -104,7 +106,7 @@ TEST_F(DebitNoteDialogTest, FromABillTheRowsCopyItsLinesUnrepricedAndSavingAppli
     EXPECT_EQ(book.journal_text(QStringLiteral("DN-00001")),
               QStringList({"6000 24.0 0.0 Debit Note DN-00001", "2000 0.0 24.0 Adjustment for Bill"}))
         << "at the bill's rate";
-    EXPECT_EQ(page->debit_notes_tab().debit_notes_table->rowCount(), 1) << "the list is reloaded";
+    EXPECT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->rowCount(), 1) << "the list is reloaded";
 }
 
 TEST_F(DebitNoteDialogTest, ANoteWithoutABillIsADraftAndPickingTheBillOnEditAppliesIt)

@@ -2,6 +2,7 @@
 #include "services/purchase/debit_notes.h"
 #include "storage/database.h"
 #include "support/dialog_driver.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
 #include "support/table_cells.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::click;
+using testing_support::drive;
 using testing_support::PurchaseBook;
 using testing_support::ScriptedUserInteraction;
 using Kind = testing_support::ScriptedUserInteraction::Kind;
@@ -50,8 +52,8 @@ protected:
 
     int row_of(const QString& number)
     {
-        for (int row = 0; row < page->debit_notes_tab().debit_notes_table->rowCount(); ++row) {
-            if (page->debit_notes_tab().debit_notes_table->item(row, 1)->text() == number)
+        for (int row = 0; row < drive(page->debit_notes_tab()).debit_notes_table()->rowCount(); ++row) {
+            if (drive(page->debit_notes_tab()).debit_notes_table()->item(row, 1)->text() == number)
                 return row;
         }
         return -1;
@@ -60,14 +62,16 @@ protected:
     QStringList buttons(int row)
     {
         QStringList texts;
-        for (QPushButton* button : page->debit_notes_tab().debit_notes_table->cellWidget(row, 7)->findChildren<QPushButton*>())
+        for (QPushButton* button :
+             drive(page->debit_notes_tab()).debit_notes_table()->cellWidget(row, 7)->findChildren<QPushButton*>())
             texts << button->text();
         return texts;
     }
 
     QPushButton* button(int row, const QString& text)
     {
-        for (QPushButton* button : page->debit_notes_tab().debit_notes_table->cellWidget(row, 7)->findChildren<QPushButton*>()) {
+        for (QPushButton* button :
+             drive(page->debit_notes_tab()).debit_notes_table()->cellWidget(row, 7)->findChildren<QPushButton*>()) {
             if (button->text() == text)
                 return button;
         }
@@ -92,9 +96,9 @@ TEST_F(DebitNotesTabTest, TheSerialNumberColumnsShowTheirTitleWhole)
     page->resize(1200, 800);
     page->show();
     QCoreApplication::processEvents();
-    testing_support::expect_serial_column_whole(page->bills_tab().bills_table, BillListModel::SerialNo);
-    testing_support::expect_serial_column_whole(page->purchase_orders_tab().po_table, 0);
-    testing_support::expect_serial_column_whole(page->debit_notes_tab().debit_notes_table, 0);
+    testing_support::expect_serial_column_whole(drive(page->bills_tab()).bills_table(), BillListModel::SerialNo);
+    testing_support::expect_serial_column_whole(drive(page->purchase_orders_tab()).po_table(), 0);
+    testing_support::expect_serial_column_whole(drive(page->debit_notes_tab()).debit_notes_table(), 0);
 }
 
 TEST_F(DebitNotesTabTest, TheListShowsEachNotesActionsByStatusAndReversesAndDeletes)
@@ -105,23 +109,27 @@ TEST_F(DebitNotesTabTest, TheListShowsEachNotesActionsByStatusAndReversesAndDele
     purchase::reverse_debit_note(db(), reversed);  // DN-00003
     page->tabs->setCurrentIndex(3);
 
-    ASSERT_EQ(page->debit_notes_tab().debit_notes_table->rowCount(), 3);
-    EXPECT_EQ(page->debit_notes_tab().debit_notes_table->item(0, 1)->text(), QStringLiteral("DN-00002")) << "newest date first";
+    ASSERT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->rowCount(), 3);
+    EXPECT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->item(0, 1)->text(), QStringLiteral("DN-00002"))
+        << "newest date first";
     const int applied = row_of(QStringLiteral("DN-00001"));
-    EXPECT_EQ(page->debit_notes_tab().debit_notes_table->item(applied, 2)->text(), QStringLiteral("BILL000001"));
-    EXPECT_EQ(page->debit_notes_tab().debit_notes_table->item(applied, 3)->text(), QStringLiteral("SUP001 - Acme Supplies"));
-    EXPECT_EQ(page->debit_notes_tab().debit_notes_table->item(applied, 4)->text(), QStringLiteral("10/02/2025"));
-    EXPECT_EQ(page->debit_notes_tab().debit_notes_table->item(applied, 5)->text(), QStringLiteral("£30.00"));
+    EXPECT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->item(applied, 2)->text(),
+              QStringLiteral("BILL000001"));
+    EXPECT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->item(applied, 3)->text(),
+              QStringLiteral("SUP001 - Acme Supplies"));
+    EXPECT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->item(applied, 4)->text(),
+              QStringLiteral("10/02/2025"));
+    EXPECT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->item(applied, 5)->text(), QStringLiteral("£30.00"));
     EXPECT_EQ(buttons(applied), QStringList({"Edit", "Preview", "Delete", "Reverse"}));
     EXPECT_FALSE(button(applied, QStringLiteral("Edit"))->isEnabled());
     EXPECT_EQ(button(applied, QStringLiteral("Edit"))->toolTip(), QStringLiteral("Cannot edit - debit note has been applied"));
     EXPECT_EQ(buttons(row_of(QStringLiteral("DN-00002"))), QStringList({"Edit", "Preview", "Delete"}));
     EXPECT_EQ(buttons(row_of(QStringLiteral("DN-00003"))), QStringList({"Preview"}));
 
-    QTest::keyClicks(page->debit_notes_tab().debit_note_search_input, QStringLiteral("bill0"));
-    EXPECT_TRUE(page->debit_notes_tab().debit_notes_table->isRowHidden(row_of(QStringLiteral("DN-00002"))));
-    EXPECT_FALSE(page->debit_notes_tab().debit_notes_table->isRowHidden(applied));
-    page->debit_notes_tab().debit_note_search_input->clear();
+    QTest::keyClicks(drive(page->debit_notes_tab()).debit_note_search_input(), QStringLiteral("bill0"));
+    EXPECT_TRUE(drive(page->debit_notes_tab()).debit_notes_table()->isRowHidden(row_of(QStringLiteral("DN-00002"))));
+    EXPECT_FALSE(drive(page->debit_notes_tab()).debit_notes_table()->isRowHidden(applied));
+    drive(page->debit_notes_tab()).debit_note_search_input()->clear();
 
     click(button(applied, QStringLiteral("Delete")));
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Cannot Delete"),
@@ -141,7 +149,7 @@ TEST_F(DebitNotesTabTest, TheListShowsEachNotesActionsByStatusAndReversesAndDele
     ui.answer_yes();
     click(button(row_of(QStringLiteral("DN-00002")), QStringLiteral("Delete")));
     EXPECT_EQ(row_of(QStringLiteral("DN-00002")), -1);
-    EXPECT_EQ(page->debit_notes_tab().debit_notes_table->rowCount(), 2);
+    EXPECT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->rowCount(), 2);
 }
 
 }  // namespace

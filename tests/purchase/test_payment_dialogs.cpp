@@ -3,6 +3,7 @@
 #include "support/database_dump.h"
 #include "support/dialog_driver.h"
 #include "support/fake_https_client.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::click;
+using testing_support::drive;
 using testing_support::FakeHttpsClient;
 using testing_support::PurchaseBook;
 using testing_support::retype;
@@ -127,8 +129,8 @@ TEST_F(PaymentDialogTest, AUsdBillIsPaidThroughItsDialogAtTheRateOfTheTypedDate)
               QStringLiteral("Payment PAY-00002 - Bill BILL000001 (Ref: WIRE-9) [FX Gain: 5.00]"));
     EXPECT_EQ(bill_record(id).value(QStringLiteral("status")), QStringLiteral("Paid"));
     EXPECT_EQ(bill_record(id).value(QStringLiteral("paid_date")), QStringLiteral("2025-03-15"));
-    ASSERT_EQ(page->bills_tab().all_bills.size(), 1) << "the register is reloaded";
-    EXPECT_EQ(page->bills_tab().all_bills.first().shown.text, QStringLiteral("Paid"));
+    ASSERT_EQ(drive(page->bills_tab()).all_bills().size(), 1) << "the register is reloaded";
+    EXPECT_EQ(drive(page->bills_tab()).all_bills().first().shown.text, QStringLiteral("Paid"));
 }
 
 TEST_F(PaymentDialogTest, ARefusalAfterTheDialogWritesNothingAndASettledBillOpensNoDialog)
@@ -159,7 +161,7 @@ TEST_F(PaymentDialogTest, ARefusalAfterTheDialogWritesNothingAndASettledBillOpen
 TEST_F(PaymentDialogTest, TheSuppliersPaymentButtonRecordsAPaymentOnAccount)
 {
     auto payment_button = [&](int row) {
-        return button_titled(page->suppliers_tab().suppliers_table->cellWidget(row, 6), QStringLiteral("Payment"));
+        return button_titled(drive(page->suppliers_tab()).table()->cellWidget(row, 6), QStringLiteral("Payment"));
     };
     click(payment_button(1));
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("No Bank Accounts"),

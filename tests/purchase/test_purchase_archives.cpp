@@ -1,4 +1,5 @@
 #include "services/purchase/purchase_archives.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
 #include "support/table_buttons.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::PurchaseBook;
 using testing_support::ScriptedUserInteraction;
 using Kind = testing_support::ScriptedUserInteraction::Kind;
@@ -43,7 +45,7 @@ protected:
 
     bool delete_button_shown(int row)
     {
-        const QModelIndex index = page->deleted_items_tab().deleted_table->model()->index(row, 6);
+        const QModelIndex index = drive(page->deleted_items_tab()).deleted_table()->model()->index(row, 6);
         return ActionButtonsDelegate::is_visible(index, 1);
     }
 
@@ -71,7 +73,7 @@ TEST_F(PurchaseArchivesTest, AnArchivedBillIsListedInItsSignAndComesBackWithTheS
     db().execute(QStringLiteral("UPDATE purchase_bills SET status = 'Archived' WHERE id = ?"), {paid});
 
     show_tab(QStringLiteral("Archives"));
-    QTableWidget* table = page->archives_tab().archives_table;
+    QTableWidget* table = drive(page->archives_tab()).archives_table();
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(cell(table, 0, 1), QStringLiteral("Bill"));
     EXPECT_EQ(cell(table, 0, 2), QStringLiteral("BILL-1"));
@@ -108,7 +110,7 @@ TEST_F(PurchaseArchivesTest, DeletedDocumentsAreRestoredWithTheirStatusOrDeleted
     db().execute(QStringLiteral("UPDATE purchase_orders SET created_at = '2024-03-15 10:11:12' WHERE id = ?"), {order});
 
     show_tab(QStringLiteral("Deleted Items"));
-    QTableWidget* table = page->deleted_items_tab().deleted_table;
+    QTableWidget* table = drive(page->deleted_items_tab()).deleted_table();
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(cell(table, 0, 1), QStringLiteral("Purchase Order"));
     EXPECT_EQ(cell(table, 0, 4), QStringLiteral("15/03/2024"));
@@ -166,7 +168,7 @@ TEST_F(PurchaseArchivesTest, AnAppliedNoteAndALockedPeriodAreRefused)
     db().set_app_setting(QStringLiteral("enable_deleted_items_delete_buttons"), QStringLiteral("true"));
     show_tab(QStringLiteral("Deleted Items"));
     // Refused before the question is asked.
-    testing_support::click_cell_button(page->deleted_items_tab().deleted_table, 0, 6, 1);
+    testing_support::click_cell_button(drive(page->deleted_items_tab()).deleted_table(), 0, 6, 1);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Cannot Delete"))) << ui.transcript().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM purchase_debit_notes")), QStringLiteral("2"));
 }

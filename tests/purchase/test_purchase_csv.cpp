@@ -2,6 +2,7 @@
 #include "services/purchase/purchase_csv.h"
 #include "services/purchase/suppliers.h"
 #include "support/database_dump.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
 #include "windows/purchase_ledger/bills_tab.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::PurchaseBook;
 using testing_support::ScriptedUserInteraction;
 using Kind = testing_support::ScriptedUserInteraction::Kind;
@@ -331,13 +333,13 @@ TEST_F(PurchaseCsvPageTest, BillsExportOnlyTheTickedNewestFirstAndAskWhenNoneIs)
     const qint64 third = bill(QStringLiteral("BILL-C"), QStringLiteral("2024-02-01"), 3.0);
     bill(QStringLiteral("BILL-D"), QStringLiteral("2024-04-01"), 4.0);
     show_tab(QStringLiteral("Bills"));
-    page->bills_tab().selected_bills.clear();
+    drive(page->bills_tab()).selected_bills().clear();
     page->export_csv();
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Export CSV"),
                        QStringLiteral("Please select one or more bills to export.\n\nUse the checkboxes")));
     EXPECT_TRUE(ui.calls_of(Kind::SavePath).isEmpty());
 
-    page->bills_tab().selected_bills = {first, second, third};
+    drive(page->bills_tab()).selected_bills() = {first, second, third};
     ui.choose_save_path(path(QStringLiteral("bills")));
     page->export_csv();
     const QStringList lines = file_lines(path(QStringLiteral("bills.csv")));
@@ -351,7 +353,7 @@ TEST_F(PurchaseCsvPageTest, BillsExportOnlyTheTickedNewestFirstAndAskWhenNoneIs)
 TEST_F(PurchaseCsvPageTest, ListedOrdersExportPlainDatesAndTotals)
 {
     show_tab(QStringLiteral("Purchase Orders"));
-    QTableWidget* table = page->purchase_orders_tab().po_table;
+    QTableWidget* table = drive(page->purchase_orders_tab()).po_table();
     table->setColumnCount(8);
     table->setRowCount(3);
     const QVector<QStringList> shown = {{"1", "PO-1", "SUP001 - Office Supplies Co", "15/03/2024", "", "£1,234.56", "Draft"},

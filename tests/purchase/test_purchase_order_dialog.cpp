@@ -1,6 +1,7 @@
 #include "storage/database.h"
 #include "support/database_dump.h"
 #include "support/dialog_driver.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
 #include "widgets/prefixed_amount_input.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::click;
+using testing_support::drive;
 using testing_support::PurchaseBook;
 using testing_support::retype;
 using testing_support::ScriptedUserInteraction;
@@ -99,7 +101,7 @@ TEST_F(PurchaseOrderDialogTest, ANewOrderProposesItsExpectedDateAndGetsTheNextNu
     EXPECT_EQ(po.value(QStringLiteral("expected_date")).toString(), QStringLiteral("2025-04-14"));
     EXPECT_EQ(po.value(QStringLiteral("attachment_path")).toString(), QStringLiteral("/home/user/quote.pdf"));
     EXPECT_EQ(po.value(QStringLiteral("status")).toString(), QStringLiteral("Draft"));
-    EXPECT_EQ(page->purchase_orders_tab().po_table->rowCount(), 1) << "the list is reloaded";
+    EXPECT_EQ(drive(page->purchase_orders_tab()).po_table()->rowCount(), 1) << "the list is reloaded";
 }
 
 TEST_F(PurchaseOrderDialogTest, RefusalsAndATakenNumberKeepTheDialogOpenAndWriteNothing)

@@ -1,6 +1,7 @@
 #include "services/purchase/purchase_orders.h"
 #include "storage/database.h"
 #include "support/dialog_driver.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
 #include "windows/purchase_ledger/bills_tab.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::click;
+using testing_support::drive;
 using testing_support::PurchaseBook;
 using testing_support::retype;
 using testing_support::ScriptedUserInteraction;
@@ -58,7 +60,7 @@ TEST(PurchaseOrdersTabTest, AnOrderIsConvertedFromItsRowAndThenLockedAndADraftIs
 
     PurchaseLedgerPage page(book.shared(), nullptr);
     page.tabs->setCurrentIndex(2);
-    QTableWidget* table = page.purchase_orders_tab().po_table;
+    QTableWidget* table = drive(page.purchase_orders_tab()).po_table();
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("PO000001"));
     EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("09/04/2025"));
@@ -81,8 +83,8 @@ TEST(PurchaseOrdersTabTest, AnOrderIsConvertedFromItsRowAndThenLockedAndADraftIs
     EXPECT_FALSE(button_titled(table->cellWidget(0, 8), QStringLiteral("Edit"))->isEnabled());
     EXPECT_EQ(button_titled(table->cellWidget(0, 8), QStringLiteral("Delete"))->toolTip(),
               QStringLiteral("Cannot delete - purchase order has been converted to bill"));
-    ASSERT_EQ(page.bills_tab().all_bills.size(), 1);
-    EXPECT_EQ(page.bills_tab().all_bills.first().converted_from_number, QStringLiteral("PO000001"));
+    ASSERT_EQ(drive(page.bills_tab()).all_bills().size(), 1);
+    EXPECT_EQ(drive(page.bills_tab()).all_bills().first().converted_from_number, QStringLiteral("PO000001"));
 
     ui.answer_yes();
     click(button_titled(table->cellWidget(1, 8), QStringLiteral("Delete")));

@@ -6,6 +6,7 @@
 #include "ledger/document_activity_log.h"
 #include "support/database_dump.h"
 #include "support/dialog_driver.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/recording_attachment_opener.h"
 #include "support/scripted_login.h"
@@ -47,6 +48,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::click;
+using testing_support::drive;
 using testing_support::PurchaseBook;
 using testing_support::retype;
 using testing_support::ScriptedUserInteraction;
@@ -128,35 +130,41 @@ TEST_F(PurchasePageTest, ThePageHasItsHeaderAndSevenTabsAndLoadsOnlyTheSuppliers
 {
     EXPECT_EQ(tab_titles(page->tabs), QStringList({"Suppliers", "Bills", "Purchase Orders", "Debit Notes", "Archives",
                                                    "Deleted Items", "Reports"}));
-    EXPECT_EQ(page->import_btn->text(), QStringLiteral("📥 Import CSV"));
-    EXPECT_EQ(page->import_btn->toolTip(), QStringLiteral("Import data from CSV"));
-    EXPECT_EQ(page->export_btn->toolTip(), QStringLiteral("Export data to CSV"));
-    EXPECT_EQ(page->export_pdf_btn->text(), QStringLiteral("📄 Export PDF"));
-    EXPECT_EQ(page->sample_btn->toolTip(), QStringLiteral("Download sample CSV template"));
-    EXPECT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 2);
-    EXPECT_EQ(page->suppliers_tab().suppliers_table->horizontalHeaderItem(5)->text(), QStringLiteral("Currency"));
-    EXPECT_EQ(page->suppliers_tab().supplier_search_input->placeholderText(), QStringLiteral("Search by code, name, email, or phone..."));
-    EXPECT_EQ(page->bills_tab().bill_search_input->placeholderText(),
+    EXPECT_EQ(drive(*page).import_btn()->text(), QStringLiteral("📥 Import CSV"));
+    EXPECT_EQ(drive(*page).import_btn()->toolTip(), QStringLiteral("Import data from CSV"));
+    EXPECT_EQ(drive(*page).export_btn()->toolTip(), QStringLiteral("Export data to CSV"));
+    EXPECT_EQ(drive(*page).export_pdf_btn()->text(), QStringLiteral("📄 Export PDF"));
+    EXPECT_EQ(drive(*page).sample_btn()->toolTip(), QStringLiteral("Download sample CSV template"));
+    EXPECT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 2);
+    EXPECT_EQ(drive(page->suppliers_tab()).table()->horizontalHeaderItem(5)->text(), QStringLiteral("Currency"));
+    EXPECT_EQ(drive(page->suppliers_tab()).search_input()->placeholderText(),
+              QStringLiteral("Search by code, name, email, or phone..."));
+    EXPECT_EQ(drive(page->bills_tab()).bill_search_input()->placeholderText(),
               QStringLiteral("Search by bill #, supplier, date, or reference..."));
-    EXPECT_EQ(page->purchase_orders_tab().po_search_input->placeholderText(), QStringLiteral("Search purchase orders..."));
-    EXPECT_EQ(page->debit_notes_tab().debit_note_search_input->placeholderText(), QStringLiteral("Search debit notes..."));
-    EXPECT_TRUE(page->purchase_orders_tab().po_table->isSortingEnabled());
-    EXPECT_TRUE(page->debit_notes_tab().debit_notes_table->horizontalHeader()->stretchLastSection());
-    EXPECT_EQ(page->archives_tab().archives_table->horizontalHeaderItem(5)->text(), QStringLiteral("Amount"));
-    EXPECT_EQ(page->deleted_items_tab().deleted_table->horizontalHeaderItem(5)->text(), QStringLiteral("Deleted Date"));
-    EXPECT_EQ(page->deleted_items_tab().deleted_table->horizontalHeaderItem(3)->text(), QStringLiteral("Supplier"));
-    EXPECT_EQ(tab_titles(page->reports_tab().reports_sub_tabs), QStringList({"Aging Creditors", "Historic Creditors"}));
-    EXPECT_EQ(page->reports_tab().historic_date_input->text(), shown(QDate::currentDate()));
+    EXPECT_EQ(drive(page->purchase_orders_tab()).po_search_input()->placeholderText(),
+              QStringLiteral("Search purchase orders..."));
+    EXPECT_EQ(drive(page->debit_notes_tab()).debit_note_search_input()->placeholderText(),
+              QStringLiteral("Search debit notes..."));
+    EXPECT_TRUE(drive(page->purchase_orders_tab()).po_table()->isSortingEnabled());
+    EXPECT_TRUE(drive(page->debit_notes_tab()).debit_notes_table()->horizontalHeader()->stretchLastSection());
+    EXPECT_EQ(drive(page->archives_tab()).archives_table()->horizontalHeaderItem(5)->text(), QStringLiteral("Amount"));
+    EXPECT_EQ(drive(page->deleted_items_tab()).deleted_table()->horizontalHeaderItem(5)->text(),
+              QStringLiteral("Deleted Date"));
+    EXPECT_EQ(drive(page->deleted_items_tab()).deleted_table()->horizontalHeaderItem(3)->text(),
+              QStringLiteral("Supplier"));
+    EXPECT_EQ(tab_titles(drive(page->reports_tab()).reports_sub_tabs()),
+              QStringList({"Aging Creditors", "Historic Creditors"}));
+    EXPECT_EQ(drive(page->reports_tab()).historic_date_input()->text(), shown(QDate::currentDate()));
 
     // Showing the Suppliers tab, or the page's refresh on it, reads them again.
     page->tabs->setCurrentIndex(1);
     book.add_supplier(QStringLiteral("AAA"), QStringLiteral("Aardvark"));
     page->tabs->setCurrentIndex(0);
-    ASSERT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 3);
-    EXPECT_EQ(page->suppliers_tab().suppliers_table->item(0, 1)->text(), QStringLiteral("Aardvark"));
+    ASSERT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 3);
+    EXPECT_EQ(drive(page->suppliers_tab()).table()->item(0, 1)->text(), QStringLiteral("Aardvark"));
     book.add_supplier(QStringLiteral("AAB"), QStringLiteral("Abacus"));
     page->refresh();
-    EXPECT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 4);
+    EXPECT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 4);
 }
 
 // The purchase page's refresh leaves the Archives tab as it was shown (the sales page's reloads
@@ -166,16 +174,16 @@ TEST_F(PurchasePageTest, TheRefreshLeavesTheArchivesAsShownAndANewDatabaseForget
     const qint64 bill = book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-02-10"),
                                       {{PurchaseBook::rent(), 1, 10}});
     page->tabs->setCurrentIndex(page->tabs->indexOf(&page->archives_tab()));
-    ASSERT_EQ(page->archives_tab().archives_table->rowCount(), 0);
+    ASSERT_EQ(drive(page->archives_tab()).archives_table()->rowCount(), 0);
     db().execute(QStringLiteral("UPDATE purchase_bills SET status = 'Archived' WHERE id = ?"), {bill});
     page->refresh();
-    EXPECT_EQ(page->archives_tab().archives_table->rowCount(), 0);
+    EXPECT_EQ(drive(page->archives_tab()).archives_table()->rowCount(), 0);
     page->on_tab_changed(page->tabs->currentIndex());
-    EXPECT_EQ(page->archives_tab().archives_table->rowCount(), 1);
+    EXPECT_EQ(drive(page->archives_tab()).archives_table()->rowCount(), 1);
 
-    page->bills_tab().selected_bills = {bill};
+    drive(page->bills_tab()).selected_bills() = {bill};
     page->set_database(book.shared());
-    EXPECT_TRUE(page->bills_tab().selected_bills.isEmpty());
+    EXPECT_TRUE(drive(page->bills_tab()).selected_bills().isEmpty());
 }
 
 // ---- Suppliers -------------------------------------------------------------------------------
@@ -185,10 +193,13 @@ TEST_F(PurchasePageTest, TheReservedSupplierIsListedInCodeOrderAndLockedUntilThe
     book.add_supplier(QStringLiteral("AAA"), QStringLiteral("Aardvark"));
     const qint64 qb = book.add_supplier(QStringLiteral("QB"), QStringLiteral("The Accountant"));
     page->load_suppliers();
-    ASSERT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 4);
-    EXPECT_EQ(page->suppliers_tab().suppliers_table->item(1, 0)->text(), QStringLiteral("QB")) << "code order in the live file";
+    ASSERT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 4);
+    EXPECT_EQ(drive(page->suppliers_tab()).table()->item(1, 0)->text(), QStringLiteral("QB"))
+        << "code order in the live file";
 
-    auto buttons = [&](int row) { return page->suppliers_tab().suppliers_table->cellWidget(row, 6)->findChildren<QPushButton*>(); };
+    auto buttons = [&](int row) {
+        return drive(page->suppliers_tab()).table()->cellWidget(row, 6)->findChildren<QPushButton*>();
+    };
     ASSERT_EQ(buttons(1).size(), 4);
     EXPECT_EQ(buttons(1).at(0)->text(), QStringLiteral("Statement"));
     EXPECT_FALSE(buttons(1).at(2)->isEnabled());
@@ -220,21 +231,21 @@ TEST_F(PurchasePageTest, TheReservedSupplierIsListedInCodeOrderAndLockedUntilThe
 TEST_F(PurchasePageTest, SearchingFindsPhoneAndContactAndNoMatchDisablesTheExports)
 {
     for (const char* text : {"555 01", "LOPEZ"}) {
-        retype(page->suppliers_tab().supplier_search_input, QLatin1String(text));
-        ASSERT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 1) << text;
-        EXPECT_EQ(page->suppliers_tab().suppliers_table->item(0, 0)->text(), QStringLiteral("SUP002"));
-        EXPECT_EQ(page->suppliers_tab().suppliers_table->item(0, 5)->text(), QStringLiteral("USD"));
+        retype(drive(page->suppliers_tab()).search_input(), QLatin1String(text));
+        ASSERT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 1) << text;
+        EXPECT_EQ(drive(page->suppliers_tab()).table()->item(0, 0)->text(), QStringLiteral("SUP002"));
+        EXPECT_EQ(drive(page->suppliers_tab()).table()->item(0, 5)->text(), QStringLiteral("USD"));
     }
-    retype(page->suppliers_tab().supplier_search_input, QStringLiteral("nobody"));
-    EXPECT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 0);
+    retype(drive(page->suppliers_tab()).search_input(), QStringLiteral("nobody"));
+    EXPECT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 0);
     page->tabs->setCurrentIndex(3);
-    EXPECT_FALSE(page->export_btn->isEnabled());
-    EXPECT_FALSE(page->export_pdf_btn->isEnabled());
+    EXPECT_FALSE(drive(*page).export_btn()->isEnabled());
+    EXPECT_FALSE(drive(*page).export_pdf_btn()->isEnabled());
 
-    page->suppliers_tab().supplier_search_input->clear();
-    EXPECT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 2);
-    EXPECT_TRUE(page->export_btn->isEnabled());
-    EXPECT_TRUE(page->export_pdf_btn->isEnabled());
+    drive(page->suppliers_tab()).search_input()->clear();
+    EXPECT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 2);
+    EXPECT_TRUE(drive(*page).export_btn()->isEnabled());
+    EXPECT_TRUE(drive(*page).export_pdf_btn()->isEnabled());
 }
 
 TEST_F(PurchasePageTest, ANewSupplierIsStoredUpperCaseInTheHomeCurrencyAndADuplicateIsRefused)
@@ -254,7 +265,7 @@ TEST_F(PurchasePageTest, ANewSupplierIsStoredUpperCaseInTheHomeCurrencyAndADupli
     add(QStringLiteral("sup003"), QStringLiteral("Newco"));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Supplier added!")));
     EXPECT_EQ(db().query(QStringLiteral("SELECT name FROM suppliers WHERE code = 'SUP003'")).size(), 1);
-    EXPECT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 3);
+    EXPECT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 3);
 
     ui.clear();
     add(QStringLiteral("SUP003"), QStringLiteral("Copycat"));
@@ -262,7 +273,7 @@ TEST_F(PurchasePageTest, ANewSupplierIsStoredUpperCaseInTheHomeCurrencyAndADupli
         << ui.transcript().toStdString();
     EXPECT_EQ(db().query(QStringLiteral("SELECT name FROM suppliers WHERE code = 'SUP003'")).first().value("name"),
               QStringLiteral("Newco"));
-    EXPECT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 3);
+    EXPECT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 3);
 }
 
 TEST_F(PurchasePageTest, TheSupplierFormHasNoCreditLimitRow)
@@ -323,7 +334,7 @@ TEST_F(PurchasePageTest, ASupplierWithOnlyAnOrderIsRefusedUnaskedAndOneWithNothi
     ui.answer_yes();
     page->suppliers_tab().delete_supplier(gbp);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Supplier deleted!")));
-    EXPECT_EQ(page->suppliers_tab().suppliers_table->rowCount(), 1);
+    EXPECT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 1);
 }
 
 // ---- The bill register ------------------------------------------------------------------------
@@ -335,7 +346,7 @@ TEST_F(PurchasePageTest, TheBillsTabPostsUnpostedBillsAndShowsEachBillsRow)
                   QStringLiteral("USD"));
     page->tabs->setCurrentIndex(1);
     EXPECT_EQ(book.journal_count(QStringLiteral("BILL000001")), 1) << "the load's repair posted it";
-    BillListModel* model = page->bills_tab().bill_model;
+    BillListModel* model = drive(page->bills_tab()).bill_model();
     ASSERT_EQ(model->rowCount(), 2);
     QStringList headers;
     for (int column = 0; column < model->columnCount(); ++column)
@@ -361,29 +372,30 @@ TEST_F(PurchasePageTest, SelectAllUnderASearchTicksShownRowsAndTheStripCountsHid
                                        {{PurchaseBook::rent(), 1, 100.0}});
     book.add_bill(QStringLiteral("BILL000002"), gbp, QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 1, 50.0}});
     page->tabs->setCurrentIndex(1);
-    BillListModel* model = page->bills_tab().bill_model;
+    BillListModel* model = drive(page->bills_tab()).bill_model();
     model->setData(model->index(0, BillListModel::Tick), Qt::Checked, Qt::CheckStateRole);
-    EXPECT_EQ(page->bills_tab().selected_bills, QSet<qint64>({first}));
-    retype(page->bills_tab().bill_search_input, QStringLiteral("BILL000002"));
+    EXPECT_EQ(drive(page->bills_tab()).selected_bills(), QSet<qint64>({first}));
+    retype(drive(page->bills_tab()).bill_search_input(), QStringLiteral("BILL000002"));
     ASSERT_EQ(model->rowCount(), 1);
-    ASSERT_NE(page->bills_tab().bill_select_all_checkbox, nullptr);
-    EXPECT_FALSE(page->bills_tab().bill_select_all_checkbox->isChecked());
-    page->bills_tab().bill_select_all_checkbox->setChecked(true);
-    EXPECT_EQ(page->bills_tab().selected_bills.size(), 2);
-    EXPECT_TRUE(page->bills_tab().bill_running_total_label->isVisibleTo(page.get()));
-    EXPECT_EQ(page->bills_tab().bill_running_total_label->text(),
-              QStringLiteral("Selected: 2 bill(s) | Total: £150.00 | Paid: £0.00 | Debit Notes: £0.00 | Balance: £150.00"));
-    page->bills_tab().bill_select_all_checkbox->setChecked(false);
-    EXPECT_EQ(page->bills_tab().selected_bills, QSet<qint64>({first})) << "the hidden tick stays";
+    ASSERT_NE(drive(page->bills_tab()).bill_select_all_checkbox(), nullptr);
+    EXPECT_FALSE(drive(page->bills_tab()).bill_select_all_checkbox()->isChecked());
+    drive(page->bills_tab()).bill_select_all_checkbox()->setChecked(true);
+    EXPECT_EQ(drive(page->bills_tab()).selected_bills().size(), 2);
+    EXPECT_TRUE(drive(page->bills_tab()).bill_running_total_label()->isVisibleTo(page.get()));
+    EXPECT_EQ(
+        drive(page->bills_tab()).bill_running_total_label()->text(),
+        QStringLiteral("Selected: 2 bill(s) | Total: £150.00 | Paid: £0.00 | Debit Notes: £0.00 | Balance: £150.00"));
+    drive(page->bills_tab()).bill_select_all_checkbox()->setChecked(false);
+    EXPECT_EQ(drive(page->bills_tab()).selected_bills(), QSet<qint64>({first})) << "the hidden tick stays";
 
-    page->bills_tab().enable_bill_filters_checkbox->setChecked(true);
-    EXPECT_TRUE(page->bills_tab().bill_filter_panel->isVisibleTo(page.get()));
-    page->bills_tab().bill_total_checkbox->setChecked(true);
-    page->bills_tab().bill_total_value->setValue(10.0);
-    page->bills_tab().enable_bill_filters_checkbox->setChecked(false);
-    EXPECT_FALSE(page->bills_tab().bill_total_checkbox->isChecked());
-    EXPECT_EQ(page->bills_tab().bill_search_input->text(), QString());
-    EXPECT_EQ(page->bills_tab().bill_date_from->date(), QDate(1900, 1, 1));
+    drive(page->bills_tab()).enable_bill_filters_checkbox()->setChecked(true);
+    EXPECT_TRUE(drive(page->bills_tab()).bill_filter_panel()->isVisibleTo(page.get()));
+    drive(page->bills_tab()).bill_total_checkbox()->setChecked(true);
+    drive(page->bills_tab()).bill_total_value()->setValue(10.0);
+    drive(page->bills_tab()).enable_bill_filters_checkbox()->setChecked(false);
+    EXPECT_FALSE(drive(page->bills_tab()).bill_total_checkbox()->isChecked());
+    EXPECT_EQ(drive(page->bills_tab()).bill_search_input()->text(), QString());
+    EXPECT_EQ(drive(page->bills_tab()).bill_date_from()->date(), QDate(1900, 1, 1));
     EXPECT_EQ(model->rowCount(), 2);
 
     db().execute(QStringLiteral("DELETE FROM purchase_bill_lines WHERE bill_id = ?"), {first});
@@ -391,7 +403,7 @@ TEST_F(PurchasePageTest, SelectAllUnderASearchTicksShownRowsAndTheStripCountsHid
     db().execute(QStringLiteral("DELETE FROM journal_entries"));
     db().execute(QStringLiteral("DELETE FROM purchase_bills WHERE id = ?"), {first});
     page->load_bills();
-    EXPECT_TRUE(page->bills_tab().selected_bills.isEmpty()) << "a deleted bill's tick goes";
+    EXPECT_TRUE(drive(page->bills_tab()).selected_bills().isEmpty()) << "a deleted bill's tick goes";
 }
 
 TEST_F(PurchasePageTest, TheClipOpensItsRowsFileOrSaysItHasGone)
@@ -406,19 +418,19 @@ TEST_F(PurchasePageTest, TheClipOpensItsRowsFileOrSaysItHasGone)
     db().execute(QStringLiteral("UPDATE purchase_bills SET attachment_path = ? WHERE id = ?"), {path, bill});
     testing_support::RecordingAttachmentOpener opener;
     page->tabs->setCurrentIndex(1);
-    const QModelIndex clip = page->bills_tab().bill_model->index(0, BillListModel::Attachment);
+    const QModelIndex clip = drive(page->bills_tab()).bill_model()->index(0, BillListModel::Attachment);
     EXPECT_EQ(clip.data().toString(), QStringLiteral("📎"));
     EXPECT_EQ(clip.data(Qt::ToolTipRole).toString(), QStringLiteral("Attachment: ") + path + QStringLiteral("\nClick to open"));
-    emit page->bills_tab().bills_table->clicked(clip);
+    emit drive(page->bills_tab()).bills_table()->clicked(clip);
     EXPECT_EQ(opener.opened_files(), QStringList({path}));
 
     QFile::remove(path);
-    emit page->bills_tab().bills_table->clicked(clip);
+    emit drive(page->bills_tab()).bills_table()->clicked(clip);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("File Not Found"),
                        QStringLiteral("The attachment file could not be found:\n") + path));
     EXPECT_EQ(opener.opened_files().size(), 1);
     page->load_bills();
-    EXPECT_EQ(page->bills_tab().bill_model->index(0, BillListModel::Attachment).data().toString(), QString());
+    EXPECT_EQ(drive(page->bills_tab()).bill_model()->index(0, BillListModel::Attachment).data().toString(), QString());
     EXPECT_EQ(book.bill(bill).value(QStringLiteral("attachment_path")).toString(), path) << "the path stays stored";
 }
 
@@ -431,8 +443,8 @@ TEST_F(PurchasePageTest, SortedBillsAreNumberedAsTheyStandAndTheStatusNamesTheWh
                                                  QStringLiteral("2025-02-01"), QStringLiteral("Converted"), first);
     db().execute(QStringLiteral("UPDATE purchase_bills SET converted_from_po_id = ? WHERE id = ?"), {order, first});
     page->tabs->setCurrentIndex(1);
-    BillListModel* model = page->bills_tab().bill_model;
-    page->bills_tab().bills_table->sortByColumn(BillListModel::Total, Qt::AscendingOrder);
+    BillListModel* model = drive(page->bills_tab()).bill_model();
+    drive(page->bills_tab()).bills_table()->sortByColumn(BillListModel::Total, Qt::AscendingOrder);
     EXPECT_EQ(model->index(0, BillListModel::Number).data().toString(), QStringLiteral("BILL000002"));
     EXPECT_EQ(model->index(0, BillListModel::SerialNo).data().toString(), QStringLiteral("1"))
         << "bills are numbered as they stand, not by their place in the load";

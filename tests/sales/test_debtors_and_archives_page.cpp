@@ -1,6 +1,7 @@
 #include "core/app_clock.h"
 #include "services/sales/invoice_journal.h"
 #include "support/dialog_driver.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/sales_book.h"
 #include "support/scripted_user_interaction.h"
 #include "support/table_buttons.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::SalesBook;
 using testing_support::ScriptedUserInteraction;
 using Kind = testing_support::ScriptedUserInteraction::Kind;
@@ -118,7 +120,7 @@ protected:
     void show_aged_report()
     {
         show_tab(QStringLiteral("Reports"));
-        page->reports_tab().reports_sub_tabs->setCurrentIndex(0);
+        drive(page->reports_tab()).reports_sub_tabs()->setCurrentIndex(0);
     }
 
     // The drill-down a double-click opens: its title and its rows, or nothing.
@@ -137,7 +139,7 @@ protected:
                 seen.rows << row_texts(dialog.table, r);
             testing_support::click(dialog.close_btn);
         });
-        double_click(page->reports_tab().aging_table, row, column);
+        double_click(drive(page->reports_tab()).aging_table(), row, column);
         return seen;
     }
 
@@ -158,7 +160,7 @@ TEST_F(DebtorsAndArchivesPageTest, AgedTableShowsCustomersAndTheirTotalRow)
     invoice_due(QStringLiteral("INV-00003"), zenith, 50.0, day(-91));
     show_aged_report();
 
-    QTableWidget* table = page->reports_tab().aging_table;
+    QTableWidget* table = drive(page->reports_tab()).aging_table();
     QStringList headers;
     for (int column = 0; column < table->columnCount(); ++column)
         headers << table->horizontalHeaderItem(column)->text();
@@ -171,10 +173,10 @@ TEST_F(DebtorsAndArchivesPageTest, AgedTableShowsCustomersAndTheirTotalRow)
               QStringList({"TOTAL", "£100.00", "£0.00", "£1,200.00", "£0.00", "£50.00", "£1,350.00"}));
     EXPECT_TRUE(table->item(row_of(table, QStringLiteral("TOTAL")), 1)->font().bold());
 
-    QTest::keyClicks(page->reports_tab().aging_search_input, QStringLiteral("zen"));
+    QTest::keyClicks(drive(page->reports_tab()).aging_search_input(), QStringLiteral("zen"));
     EXPECT_EQ(table->rowCount(), 2);
     EXPECT_EQ(row_texts(table, row_of(table, QStringLiteral("TOTAL"))).last(), QStringLiteral("£50.00"));
-    QTest::keyClicks(page->reports_tab().aging_search_input, QStringLiteral("xx"));
+    QTest::keyClicks(drive(page->reports_tab()).aging_search_input(), QStringLiteral("xx"));
     EXPECT_EQ(table->rowCount(), 0);
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.transcript().toStdString();
 }
@@ -186,7 +188,7 @@ TEST_F(DebtorsAndArchivesPageTest, DrillDownListsTheInvoicesBehindTheCellWhateve
     invoice_due(QStringLiteral("INV-00003"), acme, 300.0, day(-120));
     invoice_due(QStringLiteral("INV-00004"), zenith, 50.0, day(-91));
     show_aged_report();
-    QTableWidget* table = page->reports_tab().aging_table;
+    QTableWidget* table = drive(page->reports_tab()).aging_table();
 
     for (const bool sorted : {false, true}) {
         SCOPED_TRACE(sorted);
@@ -210,7 +212,7 @@ TEST_F(DebtorsAndArchivesPageTest, DrillDownListsTheInvoicesBehindTheCellWhateve
     }
 
     // The TOTAL row under a search lists the customers shown only.
-    QTest::keyClicks(page->reports_tab().aging_search_input, QStringLiteral("acme"));
+    QTest::keyClicks(drive(page->reports_tab()).aging_search_input(), QStringLiteral("acme"));
     const Opened shown = drill_down(row_of(table, QStringLiteral("TOTAL")), 6);
     EXPECT_EQ(shown.title, QStringLiteral("All Outstanding Invoices"));
     EXPECT_EQ(shown.rows.size(), 3);
@@ -234,11 +236,11 @@ TEST_F(DebtorsAndArchivesPageTest, HistoricReportAsOfADate)
     book.add_invoice(QStringLiteral("INV-00002"), zenith, QStringLiteral("2024-12-20"),
                      {Line{SalesBook::sales(), 1.0, 75.0}});
     show_tab(QStringLiteral("Reports"));
-    page->reports_tab().reports_sub_tabs->setCurrentIndex(1);
-    QTableWidget* table = page->reports_tab().historic_table;
+    drive(page->reports_tab()).reports_sub_tabs()->setCurrentIndex(1);
+    QTableWidget* table = drive(page->reports_tab()).historic_table();
 
-    testing_support::retype(page->reports_tab().historic_date_input, QStringLiteral("31/12/2024"));
-    QTest::keyClick(page->reports_tab().historic_date_input, Qt::Key_Return);
+    testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("31/12/2024"));
+    QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(row_texts(table, 0),
               QStringList({"C002 - Zenith", "INV-00002", "20/12/2024", "19/01/2025", "£75.00", "None", "-19"}));
@@ -247,20 +249,20 @@ TEST_F(DebtorsAndArchivesPageTest, HistoricReportAsOfADate)
               QStringList({"C001 - Acme", "INV-00001", "01/12/2024", "31/12/2024", "£300.00", "None", "0"}));
     EXPECT_EQ(row_texts(table, 2), QStringList({"TOTAL", "", "", "", "£375.00", "", ""}));
 
-    QTest::keyClicks(page->reports_tab().historic_search_input, QStringLiteral("nobody"));
+    QTest::keyClicks(drive(page->reports_tab()).historic_search_input(), QStringLiteral("nobody"));
     ASSERT_EQ(table->rowCount(), 1);
     EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("No data to report"));
     EXPECT_EQ(table->columnSpan(0, 0), 7);
-    page->reports_tab().historic_search_input->clear();
+    drive(page->reports_tab()).historic_search_input()->clear();
     EXPECT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->columnSpan(0, 0), 1);
 
     // An incomplete date does nothing; an impossible one is refused; neither redraws.
-    testing_support::retype(page->reports_tab().historic_date_input, QStringLiteral("12/0"));
-    QTest::keyClick(page->reports_tab().historic_date_input, Qt::Key_Return);
+    testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("12/0"));
+    QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.transcript().toStdString();
-    testing_support::retype(page->reports_tab().historic_date_input, QStringLiteral("31/02/2024"));
-    QTest::keyClick(page->reports_tab().historic_date_input, Qt::Key_Return);
+    testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("31/02/2024"));
+    QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Invalid Date"),
                        QStringLiteral("Please enter a valid date in dd/mm/yyyy format.")));
     EXPECT_EQ(table->rowCount(), 3);
@@ -271,13 +273,13 @@ TEST_F(DebtorsAndArchivesPageTest, HistoricReportAsOfADate)
 TEST_F(DebtorsAndArchivesPageTest, AnImpossibleAsOfDateIsAnsweredOnce)
 {
     show_tab(QStringLiteral("Reports"));
-    page->reports_tab().reports_sub_tabs->setCurrentIndex(1);
+    drive(page->reports_tab()).reports_sub_tabs()->setCurrentIndex(1);
     ui.clear();
-    testing_support::retype(page->reports_tab().historic_date_input, QStringLiteral("31/02/2024"));
-    QTest::keyClick(page->reports_tab().historic_date_input, Qt::Key_Return);
+    testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("31/02/2024"));
+    QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
     // The warning box takes the focus from the field, which ends its edit a second time.
     QFocusEvent focus_out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-    QApplication::sendEvent(page->reports_tab().historic_date_input, &focus_out);
+    QApplication::sendEvent(drive(page->reports_tab()).historic_date_input(), &focus_out);
     EXPECT_EQ(ui.calls_of(Kind::Warning).size(), 1) << ui.transcript().toStdString();
     // Asking again with "Load Report" is answered again.
     page->reports_tab().load_historic_debtors_report();
@@ -290,7 +292,7 @@ TEST_F(DebtorsAndArchivesPageTest, AgedAndHistoricTablesSortByValueWithTotalLast
     invoice_due(QStringLiteral("INV-00001"), acme, 1000.0, day(0));
     invoice_due(QStringLiteral("INV-00002"), zenith, 9.0, day(0));
     show_aged_report();
-    QTableWidget* aged = page->reports_tab().aging_table;
+    QTableWidget* aged = drive(page->reports_tab()).aging_table();
     const auto first_column = [](const QTableWidget* table) {
         QStringList cells;
         for (int row = 0; row < table->rowCount(); ++row)
@@ -304,10 +306,10 @@ TEST_F(DebtorsAndArchivesPageTest, AgedAndHistoricTablesSortByValueWithTotalLast
     aged->sortByColumn(0, Qt::DescendingOrder);
     EXPECT_EQ(first_column(aged).last(), QStringLiteral("TOTAL"));
 
-    page->reports_tab().reports_sub_tabs->setCurrentIndex(1);
-    testing_support::retype(page->reports_tab().historic_date_input, QStringLiteral("30/06/2025"));
-    QTest::keyClick(page->reports_tab().historic_date_input, Qt::Key_Return);
-    QTableWidget* historic = page->reports_tab().historic_table;
+    drive(page->reports_tab()).reports_sub_tabs()->setCurrentIndex(1);
+    testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("30/06/2025"));
+    QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
+    QTableWidget* historic = drive(page->reports_tab()).historic_table();
     ASSERT_EQ(historic->rowCount(), 3);
     historic->sortByColumn(4, Qt::AscendingOrder);
     EXPECT_EQ(first_column(historic), QStringList({"C002 - Zenith", "C001 - Acme", "TOTAL"}));
@@ -318,9 +320,9 @@ TEST_F(DebtorsAndArchivesPageTest, AgedAndHistoricTablesSortByValueWithTotalLast
 TEST_F(DebtorsAndArchivesPageTest, ArchivesListAndUnarchiveWithTheStatusOfTheBooks)
 {
     show_tab(QStringLiteral("Archives"));
-    EXPECT_EQ(page->archives_tab().archives_table->rowCount(), 0);
+    EXPECT_EQ(drive(page->archives_tab()).archives_table()->rowCount(), 0);
     show_tab(QStringLiteral("Deleted Items"));
-    EXPECT_EQ(page->deleted_items_tab().deleted_table->rowCount(), 0);
+    EXPECT_EQ(drive(page->deleted_items_tab()).deleted_table()->rowCount(), 0);
 
     book.add_rate(QStringLiteral("EUR"), QStringLiteral("2025-01-01"), 0.85);
     book.db().execute(QStringLiteral("UPDATE currencies SET symbol = '€' WHERE code = 'EUR'"));
@@ -330,7 +332,7 @@ TEST_F(DebtorsAndArchivesPageTest, ArchivesListAndUnarchiveWithTheStatusOfTheBoo
     sales::write_invoice_journal(book.db(), paid, 0.85);
     book.add_receipt(paid, QStringLiteral("RCP-00001"), QStringLiteral("2025-02-10"), 1234.56, QStringLiteral("EUR"));
     show_tab(QStringLiteral("Archives"));
-    QTableWidget* table = page->archives_tab().archives_table;
+    QTableWidget* table = drive(page->archives_tab()).archives_table();
     ASSERT_EQ(table->rowCount(), 1);
     EXPECT_EQ(row_texts(table, 0).mid(0, 6),
               QStringList({"1", "Invoice", "INV-00001", "Acme", "2025-02-01", "€1,234.56"}));
@@ -356,11 +358,11 @@ TEST_F(DebtorsAndArchivesPageTest, ArchivesListAndUnarchiveWithTheStatusOfTheBoo
 TEST_F(DebtorsAndArchivesPageTest, TheRefreshReloadsTheArchivesWhenTheyShow)
 {
     show_tab(QStringLiteral("Archives"));
-    ASSERT_EQ(page->archives_tab().archives_table->rowCount(), 0);
+    ASSERT_EQ(drive(page->archives_tab()).archives_table()->rowCount(), 0);
     book.add_invoice(QStringLiteral("INV-00001"), acme, QStringLiteral("2025-02-01"),
                      {Line{SalesBook::sales(), 1.0, 100.0}}, QStringLiteral("GBP"), 1.0, QStringLiteral("Archived"));
     page->refresh();
-    EXPECT_EQ(page->archives_tab().archives_table->rowCount(), 1);
+    EXPECT_EQ(drive(page->archives_tab()).archives_table()->rowCount(), 1);
 }
 
 TEST_F(DebtorsAndArchivesPageTest, DeletedItemsRestoreAndDeleteForGood)
@@ -377,7 +379,7 @@ TEST_F(DebtorsAndArchivesPageTest, DeletedItemsRestoreAndDeleteForGood)
                          QStringLiteral("Applied"), QStringLiteral("GBP"), true);
 
     show_tab(QStringLiteral("Deleted Items"));
-    QTableWidget* table = page->deleted_items_tab().deleted_table;
+    QTableWidget* table = drive(page->deleted_items_tab()).deleted_table();
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(row_texts(table, 0).mid(0, 6),
               QStringList({"1", "Estimate", "EST-00001", "Acme", "2025-03-01", "2025-03-01 09:15:00"}));
@@ -449,7 +451,7 @@ TEST_F(DebtorsAndArchivesPageTest, SoftDeletesAskFirstAndReloadTheirList)
     EXPECT_EQ(page->calls.last(), QStringLiteral("load_credit_notes"));
 
     show_tab(QStringLiteral("Deleted Items"));
-    EXPECT_EQ(page->deleted_items_tab().deleted_table->rowCount(), 2);
+    EXPECT_EQ(drive(page->deleted_items_tab()).deleted_table()->rowCount(), 2);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "storage/money.h"
 #include "support/database_dump.h"
 #include "support/dialog_driver.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/recording_attachment_opener.h"
 #include "support/sales_book.h"
 #include "support/scripted_user_interaction.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::click;
+using testing_support::drive;
 using testing_support::retype;
 using testing_support::SalesBook;
 using testing_support::ScriptedUserInteraction;
@@ -134,8 +136,8 @@ TEST_F(DocumentTabsTest, ACreditNoteFromAnInvoiceCopiesItsLinesAndIsAppliedOnSav
                        QStringLiteral("Credit note saved!\nInvoice marked as Credited.")))
         << ui.transcript().toStdString();
     EXPECT_EQ(book.invoice(id).value(QStringLiteral("status")).toString(), QStringLiteral("Credited"));
-    ASSERT_EQ(page->credit_notes_tab().credit_notes_table->rowCount(), 1);
-    EXPECT_EQ(text(page->credit_notes_tab().credit_notes_table, 0, kCnStatus), QStringLiteral("Applied"));
+    ASSERT_EQ(drive(page->credit_notes_tab()).credit_notes_table()->rowCount(), 1);
+    EXPECT_EQ(text(drive(page->credit_notes_tab()).credit_notes_table(), 0, kCnStatus), QStringLiteral("Applied"));
     EXPECT_EQ(book.journal_count(QStringLiteral("CN-00001")), 1);
 }
 
@@ -174,7 +176,7 @@ TEST_F(DocumentTabsTest, EachCreditNoteRowOffersTheButtonsOfItsStatus)
                                                  QStringLiteral("Draft"));
     db().execute(QStringLiteral("UPDATE sales_credit_notes SET invoice_id = NULL WHERE id = ?"), {unlinked});
     show_tab(QStringLiteral("Credit Notes"));
-    QTableWidget* table = page->credit_notes_tab().credit_notes_table;
+    QTableWidget* table = drive(page->credit_notes_tab()).credit_notes_table();
     ASSERT_EQ(table->rowCount(), 4);
     // Edit, Preview, Apply, Reverse, padlock.
     EXPECT_EQ(visible(table, 0, kCnActions), QVariantList({false, true, false, false, true}));
@@ -213,11 +215,11 @@ TEST_F(DocumentTabsTest, EditingALinkedDraftShowsItsOwnLinesOnce)
         EXPECT_EQ(dialog.lines_table->description_input(0)->text(), QStringLiteral("Returned"));
         click(dialog.ok_button);
     });
-    testing_support::click_cell_button(page->credit_notes_tab().credit_notes_table, 0, kCnActions, 0);
+    testing_support::click_cell_button(drive(page->credit_notes_tab()).credit_notes_table(), 0, kCnActions, 0);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
                        QStringLiteral("Credit note saved!\nInvoice marked as Partially Credited.")))
         << ui.transcript().toStdString();
-    EXPECT_EQ(text(page->credit_notes_tab().credit_notes_table, 0, kCnStatus), QStringLiteral("Applied"));
+    EXPECT_EQ(text(drive(page->credit_notes_tab()).credit_notes_table(), 0, kCnStatus), QStringLiteral("Applied"));
 }
 
 TEST_F(DocumentTabsTest, TickingCreditNotesShowsTheirTotal)
@@ -226,18 +228,19 @@ TEST_F(DocumentTabsTest, TickingCreditNotesShowsTheirTotal)
     book.add_credit_note(id, QStringLiteral("CN-00001"), QStringLiteral("2024-03-04"), 10.0);
     book.add_credit_note(id, QStringLiteral("CN-00002"), QStringLiteral("2024-03-03"), 15.5);
     show_tab(QStringLiteral("Credit Notes"));
-    QTableWidget* table = page->credit_notes_tab().credit_notes_table;
+    QTableWidget* table = drive(page->credit_notes_tab()).credit_notes_table();
     for (int row : {0, 1}) {
         const QRect cell = table->visualRect(table->model()->index(row, kCnTick));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     }
-    EXPECT_EQ(page->credit_notes_tab().selected_credit_notes.size(), 2);
-    EXPECT_FALSE(page->credit_notes_tab().cn_running_total_widget->isHidden());
-    EXPECT_EQ(page->credit_notes_tab().cn_running_total_label->text(), QStringLiteral("Selected 2 credit note(s) | Total: £25.50"));
+    EXPECT_EQ(drive(page->credit_notes_tab()).selected_credit_notes().size(), 2);
+    EXPECT_FALSE(drive(page->credit_notes_tab()).cn_running_total_widget()->isHidden());
+    EXPECT_EQ(drive(page->credit_notes_tab()).cn_running_total_label()->text(),
+              QStringLiteral("Selected 2 credit note(s) | Total: £25.50"));
     // Searching draws again and clears the ticks.
-    QTest::keyClicks(page->credit_notes_tab().credit_note_search_input, QStringLiteral("cn-00002"));
+    QTest::keyClicks(drive(page->credit_notes_tab()).credit_note_search_input(), QStringLiteral("cn-00002"));
     EXPECT_EQ(table->rowCount(), 1);
-    EXPECT_TRUE(page->credit_notes_tab().cn_running_total_widget->isHidden());
+    EXPECT_TRUE(drive(page->credit_notes_tab()).cn_running_total_widget()->isHidden());
 }
 
 // ---- Estimates -------------------------------------------------------------------------------
@@ -259,7 +262,7 @@ TEST_F(DocumentTabsTest, TheEstimateListShowsConversionsAndOpensEachAttachment)
     db().execute("UPDATE sales_estimates SET converted_to_invoice_id = ? WHERE id = ?", {inv, converted});
     estimate(QStringLiteral("EST-00002"), xyz, QStringLiteral("2024-03-04"), 1234.5, QStringLiteral("Draft"), second);
     show_tab(QStringLiteral("Estimates"));
-    QTableWidget* table = page->estimates_tab().estimates_table;
+    QTableWidget* table = drive(page->estimates_tab()).estimates_table();
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(text(table, 0, 2), QStringLiteral("C001 - Acme"));
     EXPECT_EQ(text(table, 1, 2), QStringLiteral("Zed Co"));
@@ -294,14 +297,15 @@ TEST_F(DocumentTabsTest, SelectedEstimatesTotalAtTheirDatesRates)
     estimate(QStringLiteral("EST-00001"), usd, QStringLiteral("2024-01-15"), 100.0);
     estimate(QStringLiteral("EST-00002"), usd, QStringLiteral("2024-02-15"), 100.0);
     page->load_estimates();
-    QTableWidget* table = page->estimates_tab().estimates_table;
+    QTableWidget* table = drive(page->estimates_tab()).estimates_table();
     for (int row : {0, 1})
         table->selectionModel()->select(table->model()->index(row, 0),
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    EXPECT_FALSE(page->estimates_tab().estimate_running_total_widget->isHidden());
-    EXPECT_EQ(page->estimates_tab().estimate_running_total_label->text(), QStringLiteral("Selected 2 estimate(s) | Total: £130.00"));
+    EXPECT_FALSE(drive(page->estimates_tab()).estimate_running_total_widget()->isHidden());
+    EXPECT_EQ(drive(page->estimates_tab()).estimate_running_total_label()->text(),
+              QStringLiteral("Selected 2 estimate(s) | Total: £130.00"));
     table->clearSelection();
-    EXPECT_TRUE(page->estimates_tab().estimate_running_total_widget->isHidden());
+    EXPECT_TRUE(drive(page->estimates_tab()).estimate_running_total_widget()->isHidden());
 }
 
 TEST_F(DocumentTabsTest, TheEstimateDialogSetsTheExpiryDeletesTheClickedLineAndSaves)
@@ -355,7 +359,7 @@ TEST_F(DocumentTabsTest, TheEstimateDialogSetsTheExpiryDeletesTheClickedLineAndS
     EXPECT_DOUBLE_EQ(header.value(QStringLiteral("total")).toDouble(), 210.0);
     EXPECT_EQ(header.value(QStringLiteral("expiry_date")).toString(), QStringLiteral("2024-02-14"));
     EXPECT_EQ(header.value(QStringLiteral("attachment_path")).toString(), attachment);
-    EXPECT_EQ(page->estimates_tab().estimates_table->rowCount(), 1);
+    EXPECT_EQ(drive(page->estimates_tab()).estimates_table()->rowCount(), 1);
 }
 
 TEST_F(DocumentTabsTest, ReopeningAnEstimateKeepsItsStoredLinesAndAsksForAnInactiveCustomer)
@@ -383,7 +387,7 @@ TEST_F(DocumentTabsTest, ReopeningAnEstimateKeepsItsStoredLinesAndAsksForAnInact
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Missing Customer")));
         dialog.reject();
     });
-    testing_support::click_cell_button(page->estimates_tab().estimates_table, 0, kEstActions, 0);
+    testing_support::click_cell_button(drive(page->estimates_tab()).estimates_table(), 0, kEstActions, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "services/sales/estimate_conversion.h"
 #include "support/database_dump.h"
 #include "support/dialog_driver.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/local_smtp_server.h"
 #include "support/sales_book.h"
 #include "support/scripted_user_interaction.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::click;
+using testing_support::drive;
 using testing_support::retype;
 using testing_support::SalesBook;
 using testing_support::ScriptedUserInteraction;
@@ -311,7 +313,8 @@ protected:
     void convert_first_row(std::function<void(EstimateConversionDialog&)> drive)
     {
         dialogs.when_dialog_opens<EstimateConversionDialog>(std::move(drive));
-        testing_support::click_cell_button(page->estimates_tab().estimates_table, 0, kEstActions, kConvertButton);
+        testing_support::click_cell_button(testing_support::drive(page->estimates_tab()).estimates_table(), 0,
+                                           kEstActions, kConvertButton);
     }
 
     ScriptedUserInteraction ui;
@@ -358,11 +361,12 @@ TEST_F(EstimateConversionPageTest, MarkAsSentMakesThePostedInvoiceAndReloadsBoth
                        QStringLiteral("Invoice INV-00001 created and marked as sent!")))
         << ui.transcript().toStdString();
     EXPECT_EQ(ui.messages().size(), 1);
-    EXPECT_EQ(page->estimates_tab().estimates_table->item(0, kEstStatus)->text(), QStringLiteral("Converted → INV-00001"));
-    ASSERT_EQ(page->invoices_tab().all_invoices.size(), 1);
-    EXPECT_EQ(page->invoices_tab().all_invoices.first().number, QStringLiteral("INV-00001"));
+    EXPECT_EQ(drive(page->estimates_tab()).estimates_table()->item(0, kEstStatus)->text(),
+              QStringLiteral("Converted → INV-00001"));
+    ASSERT_EQ(drive(page->invoices_tab()).all_invoices().size(), 1);
+    EXPECT_EQ(drive(page->invoices_tab()).all_invoices().first().number, QStringLiteral("INV-00001"));
     EXPECT_EQ(journal(QStringLiteral("INV-00001")).size(), 3);
-    EXPECT_EQ(book.invoice(page->invoices_tab().all_invoices.first().id).value("invoice_date").toString(),
+    EXPECT_EQ(book.invoice(drive(page->invoices_tab()).all_invoices().first().id).value("invoice_date").toString(),
               QStringLiteral("2024-03-15"));
 }
 
@@ -419,7 +423,8 @@ TEST_F(EstimateConversionEmailTest, TheNewInvoiceGoesToTheCustomerWithItsPdfAndI
     EXPECT_EQ(journal(QStringLiteral("INV-00001")).size(), 3);
     EXPECT_EQ(book.db().query("SELECT status FROM sales_invoices").value(0).value("status").toString(),
               QStringLiteral("Invoiced"));
-    EXPECT_EQ(page->estimates_tab().estimates_table->item(0, kEstStatus)->text(), QStringLiteral("Converted → INV-00001"));
+    EXPECT_EQ(drive(page->estimates_tab()).estimates_table()->item(0, kEstStatus)->text(),
+              QStringLiteral("Converted → INV-00001"));
 }
 
 TEST_F(EstimateConversionEmailTest, ACustomerWithoutAnAddressStillGetsTheInvoiceMadeAndPostedThenHearsWhyNotSent)
@@ -438,7 +443,8 @@ TEST_F(EstimateConversionEmailTest, ACustomerWithoutAnAddressStillGetsTheInvoice
     EXPECT_EQ(book.db().query("SELECT status FROM sales_invoices").value(0).value("status").toString(),
               QStringLiteral("Invoiced"));
     EXPECT_EQ(journal(QStringLiteral("INV-00001")).size(), 2);
-    EXPECT_EQ(page->estimates_tab().estimates_table->item(0, kEstStatus)->text(), QStringLiteral("Converted → INV-00001"));
+    EXPECT_EQ(drive(page->estimates_tab()).estimates_table()->item(0, kEstStatus)->text(),
+              QStringLiteral("Converted → INV-00001"));
 }
 
 }  // namespace

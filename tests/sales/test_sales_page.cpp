@@ -6,6 +6,7 @@
 #include "support/database_dump.h"
 #include "support/dialog_driver.h"
 #include "support/fake_https_client.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/pdf_printer_provider.h"
 #include "support/pdf_tools.h"
 #include "support/sales_book.h"
@@ -52,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::FakeHttpsClient;
 using testing_support::SalesBook;
 using testing_support::ScopedHttpsClient;
@@ -128,27 +130,29 @@ TEST_F(SalesPageTest, ThePageHasItsToolbarAndSevenTabsAndLoadsOnlyTheCustomers)
         tabs << page->tabs->tabText(i);
     EXPECT_EQ(tabs, QStringList({"Customers", "Invoices", "Estimates", "Credit Notes", "Archives", "Deleted Items",
                                  "Reports"}));
-    EXPECT_EQ(page->import_btn->text(), QStringLiteral("📥 Import CSV"));
-    EXPECT_EQ(page->export_btn->toolTip(), QStringLiteral("Export data to CSV"));
-    EXPECT_EQ(page->export_pdf_btn->text(), QStringLiteral("📄 Export PDF"));
-    EXPECT_EQ(page->sample_btn->toolTip(), QStringLiteral("Download sample CSV template"));
-    EXPECT_EQ(page->customers_tab().customers_table->rowCount(), 2);
-    EXPECT_EQ(page->customers_tab().customers_table->item(0, 0)->text(), QStringLiteral("UK1"));
-    EXPECT_EQ(page->archives_tab().archives_table->columnCount(), 7);
-    EXPECT_EQ(page->deleted_items_tab().deleted_table->horizontalHeaderItem(5)->text(), QStringLiteral("Deleted Date"));
+    EXPECT_EQ(drive(*page).import_btn()->text(), QStringLiteral("📥 Import CSV"));
+    EXPECT_EQ(drive(*page).export_btn()->toolTip(), QStringLiteral("Export data to CSV"));
+    EXPECT_EQ(drive(*page).export_pdf_btn()->text(), QStringLiteral("📄 Export PDF"));
+    EXPECT_EQ(drive(*page).sample_btn()->toolTip(), QStringLiteral("Download sample CSV template"));
+    EXPECT_EQ(drive(page->customers_tab()).table()->rowCount(), 2);
+    EXPECT_EQ(drive(page->customers_tab()).table()->item(0, 0)->text(), QStringLiteral("UK1"));
+    EXPECT_EQ(drive(page->archives_tab()).archives_table()->columnCount(), 7);
+    EXPECT_EQ(drive(page->deleted_items_tab()).deleted_table()->horizontalHeaderItem(5)->text(),
+              QStringLiteral("Deleted Date"));
     QStringList reports;
-    for (int i = 0; i < page->reports_tab().reports_sub_tabs->count(); ++i)
-        reports << page->reports_tab().reports_sub_tabs->tabText(i);
+    for (int i = 0; i < drive(page->reports_tab()).reports_sub_tabs()->count(); ++i)
+        reports << drive(page->reports_tab()).reports_sub_tabs()->tabText(i);
     EXPECT_EQ(reports, QStringList({"Aging Debtors", "Historic Debtors"}));
-    EXPECT_EQ(page->reports_tab().historic_date_input->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    EXPECT_TRUE(page->invoices_tab().filter_options_widget->isHidden());
-    EXPECT_TRUE(page->invoices_tab().bulk_action_combo->isHidden());
-    EXPECT_EQ(page->invoices_tab().bulk_action_combo->itemData(3).toString(), QStringLiteral("mark_sent"));
-    EXPECT_EQ(page->invoices_tab().invoice_total_value->text(), QStringLiteral("£0.00"));
-    EXPECT_FALSE(page->invoices_tab().invoice_total_operator->isEnabled());
-    page->invoices_tab().invoice_total_checkbox->setChecked(true);
-    EXPECT_TRUE(page->invoices_tab().invoice_total_operator->isEnabled());
-    EXPECT_TRUE(page->invoices_tab().invoice_total_value->isEnabled());
+    EXPECT_EQ(drive(page->reports_tab()).historic_date_input()->text(),
+              QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_TRUE(drive(page->invoices_tab()).filter_options_widget()->isHidden());
+    EXPECT_TRUE(drive(page->invoices_tab()).bulk_action_combo()->isHidden());
+    EXPECT_EQ(drive(page->invoices_tab()).bulk_action_combo()->itemData(3).toString(), QStringLiteral("mark_sent"));
+    EXPECT_EQ(drive(page->invoices_tab()).invoice_total_value()->text(), QStringLiteral("£0.00"));
+    EXPECT_FALSE(drive(page->invoices_tab()).invoice_total_operator()->isEnabled());
+    drive(page->invoices_tab()).invoice_total_checkbox()->setChecked(true);
+    EXPECT_TRUE(drive(page->invoices_tab()).invoice_total_operator()->isEnabled());
+    EXPECT_TRUE(drive(page->invoices_tab()).invoice_total_value()->isEnabled());
 }
 
 // "S/No" is never cut to "S/Nc": in each list the column follows its title and its numbers.
@@ -160,9 +164,10 @@ TEST_F(SalesPageTest, TheSerialNumberColumnsShowTheirTitleWhole)
     page->resize(1200, 800);
     page->show();
     QCoreApplication::processEvents();
-    testing_support::expect_serial_column_whole(page->invoices_tab().invoices_table, InvoiceListModel::SerialNo);
-    testing_support::expect_serial_column_whole(page->estimates_tab().estimates_table, 0);
-    testing_support::expect_serial_column_whole(page->credit_notes_tab().credit_notes_table, 1);
+    testing_support::expect_serial_column_whole(drive(page->invoices_tab()).invoices_table(),
+                                                InvoiceListModel::SerialNo);
+    testing_support::expect_serial_column_whole(drive(page->estimates_tab()).estimates_table(), 0);
+    testing_support::expect_serial_column_whole(drive(page->credit_notes_tab()).credit_notes_table(), 1);
 }
 
 // At its smallest the invoice dialog scrolls its grid sideways rather than cut a cell: the
@@ -289,12 +294,12 @@ TEST_F(SalesPageTest, ShowingTheCustomersTabReloadsThem)
     page->tabs->setCurrentIndex(1);
     book.add_customer(QStringLiteral("AA1"), QStringLiteral("Aardvark"));
     page->tabs->setCurrentIndex(0);
-    ASSERT_EQ(page->customers_tab().customers_table->rowCount(), 3);
-    EXPECT_EQ(page->customers_tab().customers_table->item(0, 1)->text(), QStringLiteral("Aardvark"));
+    ASSERT_EQ(drive(page->customers_tab()).table()->rowCount(), 3);
+    EXPECT_EQ(drive(page->customers_tab()).table()->item(0, 1)->text(), QStringLiteral("Aardvark"));
 
     book.add_customer(QStringLiteral("AA0"), QStringLiteral("Abacus"));
     page->refresh();
-    EXPECT_EQ(page->customers_tab().customers_table->rowCount(), 4);
+    EXPECT_EQ(drive(page->customers_tab()).table()->rowCount(), 4);
 }
 
 // ---- Customers -------------------------------------------------------------------------------
@@ -305,21 +310,21 @@ TEST_F(SalesPageTest, SearchingFindsContactNamesAndAnEmptyResultDisablesTheExpor
                                 "WHERE code = 'US1'"));
     page->load_customers();
 
-    QTest::keyClicks(page->customers_tab().customer_search_input, QStringLiteral("lope"));
-    ASSERT_EQ(page->customers_tab().customers_table->rowCount(), 1);
-    EXPECT_EQ(page->customers_tab().customers_table->item(0, 0)->text(), QStringLiteral("US1"));
-    EXPECT_EQ(page->customers_tab().customers_table->item(0, 5)->text(), QStringLiteral("£1,234.50"));
-    EXPECT_EQ(page->customers_tab().customers_table->item(0, 6)->text(), QStringLiteral("USD"));
+    QTest::keyClicks(drive(page->customers_tab()).search_input(), QStringLiteral("lope"));
+    ASSERT_EQ(drive(page->customers_tab()).table()->rowCount(), 1);
+    EXPECT_EQ(drive(page->customers_tab()).table()->item(0, 0)->text(), QStringLiteral("US1"));
+    EXPECT_EQ(drive(page->customers_tab()).table()->item(0, 5)->text(), QStringLiteral("£1,234.50"));
+    EXPECT_EQ(drive(page->customers_tab()).table()->item(0, 6)->text(), QStringLiteral("USD"));
 
-    QTest::keyClicks(page->customers_tab().customer_search_input, QStringLiteral("zzz"));
-    EXPECT_EQ(page->customers_tab().customers_table->rowCount(), 0);
+    QTest::keyClicks(drive(page->customers_tab()).search_input(), QStringLiteral("zzz"));
+    EXPECT_EQ(drive(page->customers_tab()).table()->rowCount(), 0);
     page->tabs->setCurrentIndex(2);
-    EXPECT_FALSE(page->export_btn->isEnabled());
-    EXPECT_FALSE(page->export_pdf_btn->isEnabled());
+    EXPECT_FALSE(drive(*page).export_btn()->isEnabled());
+    EXPECT_FALSE(drive(*page).export_pdf_btn()->isEnabled());
 
-    page->customers_tab().customer_search_input->clear();
-    EXPECT_EQ(page->customers_tab().customers_table->rowCount(), 2);
-    EXPECT_TRUE(page->export_btn->isEnabled());
+    drive(page->customers_tab()).search_input()->clear();
+    EXPECT_EQ(drive(page->customers_tab()).table()->rowCount(), 2);
+    EXPECT_TRUE(drive(*page).export_btn()->isEnabled());
 }
 
 TEST_F(SalesPageTest, ANewCustomerIsStoredUpperCaseInTheHomeCurrencyAndADuplicateIsRefused)
@@ -343,7 +348,7 @@ TEST_F(SalesPageTest, ANewCustomerIsStoredUpperCaseInTheHomeCurrencyAndADuplicat
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().value(QStringLiteral("currency")).toString(), QStringLiteral("GBP"));
     EXPECT_DOUBLE_EQ(stored.first().value(QStringLiteral("credit_limit")).toDouble(), 2500.0);
-    EXPECT_EQ(page->customers_tab().customers_table->rowCount(), 3);
+    EXPECT_EQ(drive(page->customers_tab()).table()->rowCount(), 3);
 
     add(QStringLiteral("NEW1"), QStringLiteral("Copycat"));
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Failed to add customer:\n")))
@@ -414,7 +419,7 @@ TEST_F(SalesPageTest, DeletingACustomerIsRefusedWithDocumentsAndAskedOtherwise)
     page->customers_tab().delete_customer(gbp);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Customer deleted!")));
     EXPECT_EQ(book.count(QStringLiteral("customers")), 1);
-    EXPECT_EQ(page->customers_tab().customers_table->rowCount(), 1);
+    EXPECT_EQ(drive(page->customers_tab()).table()->rowCount(), 1);
 }
 
 // ---- The invoice dialog ----------------------------------------------------------------------
@@ -857,7 +862,7 @@ TEST_F(SalesPageTest, BulkMarkingMarksOnlyTheDraftsOrNothingWhenOneIsLocked)
     ui.answer_yes();
 
     // Choosing the action runs it.
-    page->invoices_tab().bulk_action_combo->setCurrentIndex(3);
+    drive(page->invoices_tab()).bulk_action_combo()->setCurrentIndex(3);
 
     ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
     EXPECT_TRUE(
@@ -872,8 +877,8 @@ TEST_F(SalesPageTest, BulkMarkingMarksOnlyTheDraftsOrNothingWhenOneIsLocked)
               5);
     EXPECT_EQ(book.journal_count(QStringLiteral("INV-00001")), 1) << "the reloaded list posts what \"Invoiced\" lacks";
     EXPECT_TRUE(page->invoices_tab().selected_invoices.isEmpty());
-    EXPECT_EQ(page->invoices_tab().bulk_action_combo->currentIndex(), 0);
-    EXPECT_TRUE(page->invoices_tab().bulk_action_combo->isHidden());
+    EXPECT_EQ(drive(page->invoices_tab()).bulk_action_combo()->currentIndex(), 0);
+    EXPECT_TRUE(drive(page->invoices_tab()).bulk_action_combo()->isHidden());
 
     // Two drafts again, one of them in a closed period: none is marked.
     ui.clear();
@@ -929,13 +934,13 @@ protected:
     {
         page->tabs->setCurrentIndex(1);
         page->load_invoices();
-        return *page->invoices_tab().invoice_model;
+        return *drive(page->invoices_tab()).invoice_model();
     }
 
     int row_of(const QString& number)
     {
-        for (int row = 0; row < page->invoices_tab().invoice_model->rowCount(); ++row) {
-            if (page->invoices_tab().invoice_model->invoice_at(row).number == number)
+        for (int row = 0; row < drive(page->invoices_tab()).invoice_model()->rowCount(); ++row) {
+            if (drive(page->invoices_tab()).invoice_model()->invoice_at(row).number == number)
                 return row;
         }
         return -1;
@@ -983,10 +988,12 @@ TEST_F(InvoiceListPageTest, TheListShowsEachInvoiceWithItsBalanceStatusAndAction
     // "Mark as Sent" on the draft's row asks, then posts.
     ui.answer_yes();
     auto* actions = qobject_cast<ActionButtonsDelegate*>(
-        page->invoices_tab().invoices_table->itemDelegateForColumn(InvoiceListModel::Actions));
+        drive(page->invoices_tab()).invoices_table()->itemDelegateForColumn(InvoiceListModel::Actions));
     ASSERT_NE(actions, nullptr);
-    const QRect cell_rect = page->invoices_tab().invoices_table->visualRect(model.index(unposted, InvoiceListModel::Actions));
-    QTest::mouseClick(page->invoices_tab().invoices_table->viewport(), Qt::LeftButton, {}, actions->button_rect(cell_rect, 1).center());
+    const QRect cell_rect =
+        drive(page->invoices_tab()).invoices_table()->visualRect(model.index(unposted, InvoiceListModel::Actions));
+    QTest::mouseClick(drive(page->invoices_tab()).invoices_table()->viewport(), Qt::LeftButton, {},
+                      actions->button_rect(cell_rect, 1).center());
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Invoice INV-00001 marked as sent!")))
         << ui.transcript().toStdString();
     EXPECT_EQ(book.invoice(draft).value(QStringLiteral("status")).toString(), QStringLiteral("Invoiced"));
@@ -997,31 +1004,35 @@ TEST_F(InvoiceListPageTest, TicksDriveTheRunningTotalTheHeaderBoxAndTheBulkRow)
     for (int i = 1; i <= 3; ++i)
         invoice(QStringLiteral("INV-0000%1").arg(i), 100.0 * i);
     InvoiceListModel& model = show_invoices();
-    ASSERT_NE(page->invoices_tab().select_all_checkbox, nullptr);
-    EXPECT_TRUE(page->invoices_tab().running_total_widget->isHidden());
+    ASSERT_NE(drive(page->invoices_tab()).select_all_checkbox(), nullptr);
+    EXPECT_TRUE(drive(page->invoices_tab()).running_total_widget()->isHidden());
 
-    QTest::mouseClick(page->invoices_tab().select_all_checkbox, Qt::LeftButton);
+    QTest::mouseClick(drive(page->invoices_tab()).select_all_checkbox(), Qt::LeftButton);
     EXPECT_EQ(page->invoices_tab().selected_invoices.size(), 3);
     EXPECT_EQ(model.data(model.index(2, InvoiceListModel::Tick), Qt::CheckStateRole).toInt(), Qt::Checked);
-    EXPECT_FALSE(page->invoices_tab().running_total_widget->isHidden());
-    EXPECT_TRUE(page->invoices_tab().running_total_label->text().startsWith(
-        QStringLiteral("Selected 3 invoice(s) | Total: £600.00 | Balance: £600.00 (converted to GBP)")))
-        << page->invoices_tab().running_total_label->text().toStdString();
-    EXPECT_FALSE(page->invoices_tab().bulk_action_combo->isHidden());
+    EXPECT_FALSE(drive(page->invoices_tab()).running_total_widget()->isHidden());
+    EXPECT_TRUE(
+        drive(page->invoices_tab())
+            .running_total_label()
+            ->text()
+            .startsWith(QStringLiteral("Selected 3 invoice(s) | Total: £600.00 | Balance: £600.00 (converted to GBP)")))
+        << drive(page->invoices_tab()).running_total_label()->text().toStdString();
+    EXPECT_FALSE(drive(page->invoices_tab()).bulk_action_combo()->isHidden());
 
-    click_cell(page->invoices_tab().invoices_table, 0, InvoiceListModel::Tick);
+    click_cell(drive(page->invoices_tab()).invoices_table(), 0, InvoiceListModel::Tick);
     EXPECT_EQ(page->invoices_tab().selected_invoices.size(), 2);
-    EXPECT_FALSE(page->invoices_tab().select_all_checkbox->isChecked());
-    EXPECT_TRUE(page->invoices_tab().running_total_label->text().startsWith(QStringLiteral("Selected 2 invoice(s)")));
-    click_cell(page->invoices_tab().invoices_table, 0, InvoiceListModel::Tick);
-    EXPECT_TRUE(page->invoices_tab().select_all_checkbox->isChecked());
+    EXPECT_FALSE(drive(page->invoices_tab()).select_all_checkbox()->isChecked());
+    EXPECT_TRUE(
+        drive(page->invoices_tab()).running_total_label()->text().startsWith(QStringLiteral("Selected 2 invoice(s)")));
+    click_cell(drive(page->invoices_tab()).invoices_table(), 0, InvoiceListModel::Tick);
+    EXPECT_TRUE(drive(page->invoices_tab()).select_all_checkbox()->isChecked());
 
     // Typing a search unticks everything.
-    QTest::keyClicks(page->invoices_tab().invoice_search_input, QStringLiteral("INV"));
+    QTest::keyClicks(drive(page->invoices_tab()).invoice_search_input(), QStringLiteral("INV"));
     EXPECT_TRUE(page->invoices_tab().selected_invoices.isEmpty());
-    EXPECT_TRUE(page->invoices_tab().running_total_widget->isHidden());
-    EXPECT_TRUE(page->invoices_tab().bulk_action_combo->isHidden());
-    EXPECT_FALSE(page->invoices_tab().select_all_checkbox->isChecked());
+    EXPECT_TRUE(drive(page->invoices_tab()).running_total_widget()->isHidden());
+    EXPECT_TRUE(drive(page->invoices_tab()).bulk_action_combo()->isHidden());
+    EXPECT_FALSE(drive(page->invoices_tab()).select_all_checkbox()->isChecked());
 }
 
 TEST_F(InvoiceListPageTest, TheFilterControlsNarrowTheListAndClearFiltersResetsThem)
@@ -1031,31 +1042,34 @@ TEST_F(InvoiceListPageTest, TheFilterControlsNarrowTheListAndClearFiltersResetsT
     invoice(QStringLiteral("INV-00003"), 250.0, QStringLiteral("Invoiced"), "2025-03-15");
     InvoiceListModel& model = show_invoices();
 
-    QTest::keyClicks(page->invoices_tab().invoice_date_from, QStringLiteral("01022025"));
+    QTest::keyClicks(drive(page->invoices_tab()).invoice_date_from(), QStringLiteral("01022025"));
     EXPECT_EQ(model.rowCount(), 3) << "dates wait for Enable Filters";
-    page->invoices_tab().enable_filters_checkbox->setChecked(true);
-    EXPECT_FALSE(page->invoices_tab().filter_options_widget->isHidden());
-    QTest::keyClicks(page->invoices_tab().invoice_date_to, QStringLiteral("31032025"));
+    drive(page->invoices_tab()).enable_filters_checkbox()->setChecked(true);
+    EXPECT_FALSE(drive(page->invoices_tab()).filter_options_widget()->isHidden());
+    QTest::keyClicks(drive(page->invoices_tab()).invoice_date_to(), QStringLiteral("31032025"));
     EXPECT_EQ(model.rowCount(), 2);
 
-    page->invoices_tab().invoice_total_checkbox->setChecked(true);
-    page->invoices_tab().invoice_total_operator->setCurrentIndex(page->invoices_tab().invoice_total_operator->findText(QStringLiteral(">")));
-    retype(page->invoices_tab().invoice_total_value, QStringLiteral("200"));
+    drive(page->invoices_tab()).invoice_total_checkbox()->setChecked(true);
+    drive(page->invoices_tab())
+        .invoice_total_operator()
+        ->setCurrentIndex(drive(page->invoices_tab()).invoice_total_operator()->findText(QStringLiteral(">")));
+    retype(drive(page->invoices_tab()).invoice_total_value(), QStringLiteral("200"));
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.invoice_at(0).number, QStringLiteral("INV-00003"));
 
-    QTest::keyClicks(page->invoices_tab().invoice_search_input, QStringLiteral("nothing like it"));
+    QTest::keyClicks(drive(page->invoices_tab()).invoice_search_input(), QStringLiteral("nothing like it"));
     EXPECT_EQ(model.rowCount(), 0);
     page->invoices_tab().clear_invoice_filters();
     EXPECT_EQ(model.rowCount(), 3);
-    EXPECT_TRUE(page->invoices_tab().invoice_search_input->text().isEmpty());
-    EXPECT_FALSE(page->invoices_tab().invoice_total_checkbox->isChecked());
-    EXPECT_FALSE(page->invoices_tab().invoice_total_operator->isEnabled());
-    EXPECT_EQ(page->invoices_tab().invoice_total_value->text(), QStringLiteral("£0.00"));
-    EXPECT_EQ(page->invoices_tab().invoice_total_operator->currentText(), QStringLiteral(">")) << "the operator is kept";
+    EXPECT_TRUE(drive(page->invoices_tab()).invoice_search_input()->text().isEmpty());
+    EXPECT_FALSE(drive(page->invoices_tab()).invoice_total_checkbox()->isChecked());
+    EXPECT_FALSE(drive(page->invoices_tab()).invoice_total_operator()->isEnabled());
+    EXPECT_EQ(drive(page->invoices_tab()).invoice_total_value()->text(), QStringLiteral("£0.00"));
+    EXPECT_EQ(drive(page->invoices_tab()).invoice_total_operator()->currentText(), QStringLiteral(">"))
+        << "the operator is kept";
 
-    page->invoices_tab().enable_filters_checkbox->setChecked(false);
-    EXPECT_TRUE(page->invoices_tab().filter_options_widget->isHidden());
+    drive(page->invoices_tab()).enable_filters_checkbox()->setChecked(false);
+    EXPECT_TRUE(drive(page->invoices_tab()).filter_options_widget()->isHidden());
 }
 
 TEST_F(InvoiceListPageTest, SortingByAColumnKeepsTheTicksAndSNoClearsTheIndicator)
@@ -1064,9 +1078,9 @@ TEST_F(InvoiceListPageTest, SortingByAColumnKeepsTheTicksAndSNoClearsTheIndicato
     invoice(QStringLiteral("INV-00002"), 100.0, QStringLiteral("Invoiced"), "2025-02-15");
     invoice(QStringLiteral("INV-00003"), 200.0, QStringLiteral("Invoiced"), "2025-03-15");
     InvoiceListModel& model = show_invoices();
-    QHeaderView* header = page->invoices_tab().invoices_table->horizontalHeader();
+    QHeaderView* header = drive(page->invoices_tab()).invoices_table()->horizontalHeader();
 
-    page->invoices_tab().invoices_table->sortByColumn(InvoiceListModel::Total, Qt::AscendingOrder);
+    drive(page->invoices_tab()).invoices_table()->sortByColumn(InvoiceListModel::Total, Qt::AscendingOrder);
     EXPECT_EQ(model.invoice_at(0).number, QStringLiteral("INV-00002"));
     EXPECT_EQ(model.invoice_at(2).number, QStringLiteral("INV-00001"));
     EXPECT_EQ(cell(model, 0, InvoiceListModel::SerialNo), QStringLiteral("2")) << "a row keeps its number";
@@ -1090,7 +1104,7 @@ TEST_F(InvoiceListPageTest, TheStatusNamesTheEstimateCutToFifteenCharactersAndSo
     const int row = row_of(QStringLiteral("INV-00001"));
     EXPECT_EQ(cell(model, row, InvoiceListModel::Status), QStringLiteral("Draft/Unposted ← EST-2025-SPRING..."));
 
-    page->invoices_tab().invoices_table->sortByColumn(InvoiceListModel::Status, Qt::DescendingOrder);
+    drive(page->invoices_tab()).invoices_table()->sortByColumn(InvoiceListModel::Status, Qt::DescendingOrder);
     EXPECT_EQ(model.invoice_at(0).number, QStringLiteral("INV-00001")) << "the estimate's name counts in the sort";
 }
 
@@ -1109,7 +1123,7 @@ TEST_F(InvoiceListPageTest, BulkDeletionAsksThenDeletesTheTickedInvoices)
     page->invoices_tab().on_invoice_checkbox_changed(first, Qt::Checked);
     page->invoices_tab().on_invoice_checkbox_changed(second, Qt::Checked);
     ui.answer_no();
-    page->invoices_tab().bulk_action_combo->setCurrentIndex(1);
+    drive(page->invoices_tab()).bulk_action_combo()->setCurrentIndex(1);
     ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
     EXPECT_EQ(ui.calls_of(Kind::Question).first().text,
               QStringLiteral("Are you sure you want to delete 2 selected invoice(s)?\n\n"
@@ -1118,17 +1132,17 @@ TEST_F(InvoiceListPageTest, BulkDeletionAsksThenDeletesTheTickedInvoices)
                              "This action cannot be undone."));
     EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::No);
     EXPECT_EQ(book.count(QStringLiteral("sales_invoices")), 3);
-    EXPECT_EQ(page->invoices_tab().bulk_action_combo->currentIndex(), 0);
+    EXPECT_EQ(drive(page->invoices_tab()).bulk_action_combo()->currentIndex(), 0);
 
     ui.clear();
     ui.answer_yes();
-    page->invoices_tab().bulk_action_combo->setCurrentIndex(1);
+    drive(page->invoices_tab()).bulk_action_combo()->setCurrentIndex(1);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("2 invoice(s) deleted successfully!")));
     EXPECT_TRUE(book.invoice(first).isEmpty());
     EXPECT_TRUE(book.invoice(second).isEmpty());
     EXPECT_EQ(book.count(QStringLiteral("sales_receipts")), 0);
-    ASSERT_EQ(page->invoices_tab().invoice_model->rowCount(), 1);
-    EXPECT_EQ(page->invoices_tab().invoice_model->invoice_at(0).id, kept);
+    ASSERT_EQ(drive(page->invoices_tab()).invoice_model()->rowCount(), 1);
+    EXPECT_EQ(drive(page->invoices_tab()).invoice_model()->invoice_at(0).id, kept);
     EXPECT_TRUE(page->invoices_tab().selected_invoices.isEmpty());
 }
 
@@ -1410,7 +1424,7 @@ TEST_F(InvoiceListPageTest, ABulkReceiptSpreadsTheTypedTotalAndRecordsIt)
         dialog.bank_account_combo->setCurrentIndex(1);
         click(dialog.ok_button);
     });
-    page->invoices_tab().bulk_action_combo->setCurrentIndex(2);
+    drive(page->invoices_tab()).bulk_action_combo()->setCurrentIndex(2);
 
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Receipt recorded for 2 invoice(s)!")))
         << ui.transcript().toStdString();
@@ -1418,7 +1432,8 @@ TEST_F(InvoiceListPageTest, ABulkReceiptSpreadsTheTypedTotalAndRecordsIt)
     EXPECT_EQ(book.invoice(second).value(QStringLiteral("status")).toString(), QStringLiteral("Paid"));
     EXPECT_EQ(book.count(QStringLiteral("bank_transactions")), 2);
     EXPECT_TRUE(page->invoices_tab().selected_invoices.isEmpty());
-    EXPECT_EQ(cell(*page->invoices_tab().invoice_model, row_of(QStringLiteral("INV-00001")), InvoiceListModel::Balance),
+    EXPECT_EQ(cell(*drive(page->invoices_tab()).invoice_model(), row_of(QStringLiteral("INV-00001")),
+                   InvoiceListModel::Balance),
               QStringLiteral("£150.00"));
 }
 

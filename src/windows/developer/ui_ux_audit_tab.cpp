@@ -391,9 +391,9 @@ CheckResult UiUxAuditTab::_check_search_fields()
     QStringList missing;
     if (!banking || !banking->search_input)
         missing << QStringLiteral("Banking search");
-    if (!sales || !sales->invoices_tab().invoice_search_input)
+    if (!sales || !sales->invoices_tab().search_field())
         missing << QStringLiteral("Sales Ledger invoice search");
-    if (!purchase || !purchase->bills_tab().bill_search_input)
+    if (!purchase || !purchase->bills_tab().search_field())
         missing << QStringLiteral("Purchase Ledger bill search");
     if (!missing.isEmpty())
         return {false, QStringLiteral("Missing: ") + missing.join(QStringLiteral(", "))};

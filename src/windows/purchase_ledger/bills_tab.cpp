@@ -49,6 +49,19 @@ void BillsTab::_build_bill_register(QVBoxLayout* layout)
             &BillsTab::on_bill_filters_enabled_changed);
     layout->addWidget(enable_bill_filters_checkbox);
 
+    _build_bill_filter_panel(layout);
+
+    bill_running_total_label = new QLabel;
+    bill_running_total_label->setStyleSheet(QStringLiteral(
+        "font-weight: bold; font-size: 12px; background-color: #e8f5e9; border: 1px solid #c8e6c9; padding: 6px;"));
+    bill_running_total_label->hide();
+    layout->addWidget(bill_running_total_label);
+
+    _build_bills_table(layout);
+}
+
+void BillsTab::_build_bill_filter_panel(QVBoxLayout* layout)
+{
     bill_filter_panel = new QWidget;
     auto* panel = new QHBoxLayout(bill_filter_panel);
     panel->setContentsMargins(0, 0, 0, 0);
@@ -95,13 +108,10 @@ void BillsTab::_build_bill_register(QVBoxLayout* layout)
     panel->addStretch();
     bill_filter_panel->hide();
     layout->addWidget(bill_filter_panel);
+}
 
-    bill_running_total_label = new QLabel;
-    bill_running_total_label->setStyleSheet(QStringLiteral(
-        "font-weight: bold; font-size: 12px; background-color: #e8f5e9; border: 1px solid #c8e6c9; padding: 6px;"));
-    bill_running_total_label->hide();
-    layout->addWidget(bill_running_total_label);
-
+void BillsTab::_build_bills_table(QVBoxLayout* layout)
+{
     bills_table = new QTableView;
     bill_model = new BillListModel(selected_bills, bills_table);
     bills_table->setModel(bill_model);

@@ -18,6 +18,9 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QVBoxLayout;
+namespace testing_support {
+class BillsTabDriver;
+}
 
 // The purchase page's "Bills" tab: the register with the repairs of bill postings, its search,
 // filters, ticks with their header box and the running total. Adding and previewing a bill are
@@ -36,6 +39,20 @@ public:
     void on_bill_select_all_changed(int state);
     void update_bill_select_all_checkbox();
     void update_bill_running_total();
+
+    // The ticked bill ids, for the exports.
+    const QSet<qint64>& ticked_bills() const { return selected_bills; }
+    // Forgets the ticks without touching the list: they name bills of a database gone.
+    void forget_ticks() { selected_bills.clear(); }
+    // The search box, which the developer tools' audit looks for.
+    const QLineEdit* search_field() const { return bill_search_input; }
+
+signals:
+    void add_requested();
+    void preview_requested(const purchase::BillRow& bill);
+
+private:
+    friend class testing_support::BillsTabDriver;
 
     QLineEdit* bill_search_input = nullptr;
     QTableView* bills_table = nullptr;
@@ -56,13 +73,12 @@ public:
     QLabel* bill_running_total_label = nullptr;
     SelectAllBox* bill_select_all_checkbox = nullptr;
 
-signals:
-    void add_requested();
-    void preview_requested(const purchase::BillRow& bill);
-
-private:
     // The filter panel, running-total strip and bill table under the search row.
     void _build_bill_register(QVBoxLayout* layout);
+    // The hidden panel of dates and amount tests the filter box shows.
+    void _build_bill_filter_panel(QVBoxLayout* layout);
+    // The bill table with its tick and preview columns.
+    void _build_bills_table(QVBoxLayout* layout);
     // Fills the table with the bills at `positions` in `all_bills`, in that order.
     void _display_filtered_bills(const QVector<int>& positions);
     void _add_bill_select_all_checkbox();

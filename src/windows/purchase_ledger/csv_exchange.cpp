@@ -45,7 +45,7 @@ CsvExchangeDescription purchase_exchange(PurchaseLedgerPage* page)
                          purchase::bill_csv_headers};
     bills.rows = [page](bool for_csv) {
         return ticked_document_rows(
-            page, page->bills_tab().selected_bills, for_csv, QStringLiteral("bills"),
+            page, page->bills_tab().ticked_bills(), for_csv, QStringLiteral("bills"),
             [page](const QSet<qint64>& ticked) { return purchase::bill_export_rows(*page->db, ticked); },
             QStringLiteral("No bills to export."));
     };
@@ -55,7 +55,7 @@ CsvExchangeDescription purchase_exchange(PurchaseLedgerPage* page)
     CsvExchangeTab orders{QStringLiteral("Purchase Orders"), QStringLiteral("purchase order"),
                           QStringLiteral("Purchase Ledger - Purchase Orders"), purchase::purchase_order_csv_headers};
     orders.rows = [page](bool for_csv) {
-        const QTableWidget* table = page->purchase_orders_tab().po_table;
+        const QTableWidget* table = page->purchase_orders_tab().list_table();
         return document_list_rows(page, table, QStringLiteral("purchase order"),
                                   [table, for_csv] { return listed_rows(table, {2, 3}, for_csv); });
     };
@@ -65,7 +65,7 @@ CsvExchangeDescription purchase_exchange(PurchaseLedgerPage* page)
     CsvExchangeTab debit_notes{QStringLiteral("Debit Notes"), QStringLiteral("debit note"),
                                QStringLiteral("Purchase Ledger - Debit Notes"), purchase::debit_note_csv_headers};
     debit_notes.rows = [page](bool for_csv) {
-        const QTableWidget* table = page->debit_notes_tab().debit_notes_table;
+        const QTableWidget* table = page->debit_notes_tab().list_table();
         return document_list_rows(page, table, QStringLiteral("debit note"),
                                   [table, for_csv] { return listed_rows(table, {3}, for_csv); });
     };

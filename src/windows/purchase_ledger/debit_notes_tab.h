@@ -9,6 +9,10 @@ class BasePage;
 class QLineEdit;
 class QTableWidget;
 
+namespace testing_support {
+class DebitNotesTabDriver;
+}
+
 // The purchase page's "Debit Notes" tab: the list with its actions by status and its search.
 // What a row's button does (the note dialog, the preview, applying, reversing, deleting) is the
 // page's, as it changes the bills too: the tab asks for it through its signals.
@@ -20,8 +24,8 @@ public:
     void load_debit_notes();
     void filter_debit_notes();
 
-    QLineEdit* debit_note_search_input = nullptr;
-    QTableWidget* debit_notes_table = nullptr;
+    // The list as shown, for the exports.
+    const QTableWidget* list_table() const { return debit_notes_table; }
 
 signals:
     void add_requested();
@@ -32,6 +36,11 @@ signals:
     void delete_requested(qint64 debit_note_id);
 
 private:
+    friend class testing_support::DebitNotesTabDriver;
+
+    QLineEdit* debit_note_search_input = nullptr;
+    QTableWidget* debit_notes_table = nullptr;
+
     // The actions cell of one debit note row, by its status.
     QWidget* _debit_note_actions(const purchase::DebitNoteRow& note);
 

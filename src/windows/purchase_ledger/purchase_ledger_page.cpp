@@ -27,7 +27,7 @@ PurchaseLedgerPage::~PurchaseLedgerPage() = default;
 void PurchaseLedgerPage::set_database(std::shared_ptr<DatabaseService> new_db)
 {
     // Ticked ids name bills of the other database.
-    bills->selected_bills.clear();
+    bills->forget_ticks();
     TradeLedgerPage::set_database(std::move(new_db));
 }
 
@@ -95,10 +95,10 @@ void PurchaseLedgerPage::_load_tab(int index)
     } else if (tab == QLatin1String("Debit Notes")) {
         load_debit_notes();
     } else if (tab == QLatin1String("Archives")) {
-        archives->archives_table->setRowCount(0);
+        archives->clear_rows();
         load_archives();
     } else if (tab == QLatin1String("Deleted Items")) {
-        deleted_items->deleted_table->setRowCount(0);
+        deleted_items->clear_rows();
         load_deleted_items();
     } else if (tab == QLatin1String("Reports")) {
         reports->load();

@@ -19,6 +19,7 @@
 class BillsTab;
 class CreditorsReportsTab;
 class DebitNotesTab;
+class PartyStatement;
 class PurchaseOrdersTab;
 class QDialog;
 class QLineEdit;
@@ -152,13 +153,15 @@ public:
     void _build_supplier_statement_pdf_to_path(const Record& supplier, const QString& path);
     void send_supplier_statement_email(const Record& supplier);
 
+private:
     // The open statement (null when none), its rows and the sign its figures are written with.
     StatementDialog* supplier_statement = nullptr;
     QVector<statement::StatementRow> supplier_statement_rows;
     bool supplier_statement_filled = false;
     QString supplier_statement_sign;
 
-private:
+    // The shared statement over this page's statement state.
+    PartyStatement _supplier_statement();
     // Chosen by the tab's title.
     void _load_tab(int index) override;
     // Connects what the tabs ask for to what the page does.

@@ -9,6 +9,10 @@ class BasePage;
 class QLineEdit;
 class QTableWidget;
 
+namespace testing_support {
+class PurchaseOrdersTabDriver;
+}
+
 // The purchase page's "Purchase Orders" tab: the list with its paperclips, actions and search.
 // What a row's button does (the order dialog, the conversion into a bill, the preview, the
 // deletion) is the page's: the tab asks for it through its signals.
@@ -20,8 +24,8 @@ public:
     void load_purchase_orders();
     void filter_pos();
 
-    QLineEdit* po_search_input = nullptr;
-    QTableWidget* po_table = nullptr;
+    // The list as shown, for the exports.
+    const QTableWidget* list_table() const { return po_table; }
 
 signals:
     void add_requested();
@@ -32,6 +36,11 @@ signals:
     void delete_requested(qint64 po_id);
 
 private:
+    friend class testing_support::PurchaseOrdersTabDriver;
+
+    QLineEdit* po_search_input = nullptr;
+    QTableWidget* po_table = nullptr;
+
     // The actions cell of one purchase order row.
     QWidget* _purchase_order_actions(const purchase::PurchaseOrderRow& order);
 

@@ -121,6 +121,126 @@ QWidget* activity_tab(const QVector<purchase::ActivityRow>& rows)
     return tab;
 }
 
+// The preview's row of buttons: black bold text on each action's colour. The bill's buttons keep
+// their border, the order's and note's have a lighter shade under the pointer.
+struct PreviewButtons {
+    QDialog& dialog;
+    QHBoxLayout& row;
+    bool bill;
+
+    void add(const QString& text, const QString& colour, const QString& hover, std::function<void()> action) const
+    {
+        auto* button = new QPushButton(text);
+        button->setAutoDefault(false);
+        QString style = QStringLiteral("QPushButton { background-color: %1; color: black; font-weight: bold; "
+                                       "padding: 8px 16px; border-radius: 4px;%2 }")
+                            .arg(colour, bill ? QString() : QStringLiteral(" border: none;"));
+        if (!hover.isEmpty())
+            style += QStringLiteral(" QPushButton:hover { background-color: %1; }").arg(hover);
+        button->setStyleSheet(style);
+        QObject::connect(button, &QPushButton::clicked, &dialog, std::move(action));
+        row.addWidget(button);
+    }
+};
+
+void add_bill_actions(PurchaseLedgerPage* page, const PreviewButtons& buttons, const PurchaseDocument& document,
+                      qint64 id, const std::function<void()>& export_pdf)
+{
+    QDialog* preview = &buttons.dialog;
+    const Record header = document.header;
+    buttons.add(QStringLiteral("✏️ Modify"), QStringLiteral("#f39c12"), QString(), [page, preview, header] {
+        preview->accept();
+        page->show_add_bill_dialog(header);
+    });
+    buttons.add(QStringLiteral("📋 Copy"), QStringLiteral("#16a085"), QString(), [page, preview, header, document] {
+        preview->accept();
+        page->copy_bill(header, document.lines);
+    });
+    buttons.add(QStringLiteral("🧾 Debit Note"), QStringLiteral("#9b59b6"), QString(), [page, preview, header] {
+        preview->accept();
+        page->create_debit_note_from_bill(header);
+    });
+    buttons.add(QStringLiteral("🗑️ Delete"), QStringLiteral("#e74c3c"), QString(),
+                [page, preview, id] { page->delete_bill_from_preview(id, preview); });
+    if (purchase::offers_record_payment(document))
+        buttons.add(QStringLiteral("💰 Record Payment"), QStringLiteral("#27ae60"), QString(), [page, preview, header] {
+            preview->accept();
+            page->record_payment_for_bill(header);
+        });
+    buttons.add(QStringLiteral("📄 Export PDF"), QStringLiteral("#3498db"), QString(), export_pdf);
+}
+
+void add_order_actions(PurchaseLedgerPage* page, const PreviewButtons& buttons, const PurchaseDocument& document)
+{
+    QDialog* preview = &buttons.dialog;
+    const Record header = document.header;
+    if (purchase::offers_conversion(document))
+        buttons.add(QStringLiteral("📋 Convert to Bill"), QStringLiteral("#f39c12"), QStringLiteral("#e67e22"),
+                    [page, preview, header] {
+                        page->convert_po_to_bill(header);
+                        preview->accept();
+                    });
+    buttons.add(QStringLiteral("📧 Email PO"), QStringLiteral("#9b59b6"), QStringLiteral("#8e44ad"),
+                [page, preview, document] {
+                    page->send_po_email(document);
+                    preview->accept();
+                });
+}
+
+void add_debit_note_actions(PurchaseLedgerPage* page, const PreviewButtons& buttons, const PurchaseDocument& document)
+{
+    QDialog* preview = &buttons.dialog;
+    const Record header = document.header;
+    buttons.add(QStringLiteral("📧 Email Debit Note"), QStringLiteral("#9b59b6"), QStringLiteral("#8e44ad"),
+                [page, preview, document] {
+                    page->send_debit_note_email(document);
+                    preview->accept();
+                });
+    if (purchase::offers_application(document))
+        buttons.add(QStringLiteral("✅ Apply to Bill"), QStringLiteral("#27ae60"), QStringLiteral("#229954"),
+                    [page, preview, header] {
+                        page->apply_debit_note_to_bill(header);
+                        preview->accept();
+                        page->load_debit_notes();
+                    });
+}
+
+// The buttons of the document's preview, before its Close; an order's and a note's begin with
+// the PDF.
+void add_document_actions(PurchaseLedgerPage* page, DocumentKind kind, qint64 id, const PreviewButtons& buttons,
+                          const PurchaseDocument& document, const std::function<void()>& export_pdf)
+{
+    if (kind == DocumentKind::Bill) {
+        add_bill_actions(page, buttons, document, id, export_pdf);
+        return;
+    }
+    buttons.add(QStringLiteral("📄 Export PDF"), QStringLiteral("#3498db"), QStringLiteral("#2980b9"), export_pdf);
+    if (kind == DocumentKind::PurchaseOrder)
+        add_order_actions(page, buttons, document);
+    else
+        add_debit_note_actions(page, buttons, document);
+}
+
+// A bill shows beside its activity log.
+QWidget* bill_view_with_activity(const PurchaseDocument& document, const QVector<purchase::ActivityRow>& activity)
+{
+    auto* tabs = new QTabWidget;
+    tabs->addTab(document_viewer(document), QStringLiteral("Bill Preview"));
+    tabs->addTab(activity_tab(activity), QStringLiteral("Activity Log"));
+    return tabs;
+}
+
+// An order on white and a debit note on black, in a framed page.
+QWidget* framed_document_view(DocumentKind kind, const PurchaseDocument& document)
+{
+    QTextBrowser* view = document_viewer(document);
+    view->setStyleSheet(QStringLiteral("QTextBrowser { border: 1px solid #ddd; border-radius: 4px; "
+                                       "background: %1; padding: 20px; }")
+                            .arg(kind == DocumentKind::DebitNote ? QStringLiteral("black")
+                                                                 : QStringLiteral("white")));
+    return view;
+}
+
 }  // namespace
 
 void PurchaseLedgerPage::preview_bill(const purchase::BillRow& bill) { _preview_document(DocumentKind::Bill, bill.id); }
@@ -154,74 +274,8 @@ void PurchaseLedgerPage::_preview_document(DocumentKind kind, qint64 id)
         auto* layout = new QVBoxLayout(&dialog);
         auto* buttons = new QHBoxLayout;
         const bool bill = kind == DocumentKind::Bill;
-        const auto add = [&](const QString& text, const QString& colour, const QString& hover,
-                             std::function<void()> action) {
-            auto* button = new QPushButton(text);
-            button->setAutoDefault(false);
-            QString style = QStringLiteral("QPushButton { background-color: %1; color: black; font-weight: bold; "
-                                           "padding: 8px 16px; border-radius: 4px;%2 }")
-                                .arg(colour, bill ? QString() : QStringLiteral(" border: none;"));
-            if (!hover.isEmpty())
-                style += QStringLiteral(" QPushButton:hover { background-color: %1; }").arg(hover);
-            button->setStyleSheet(style);
-            connect(button, &QPushButton::clicked, &dialog, std::move(action));
-            buttons->addWidget(button);
-        };
-        const Record header = document.header;
-        const auto export_pdf = [this, document] { _export_purchase_pdf(document); };
-        switch (kind) {
-        case DocumentKind::Bill:
-            add(QStringLiteral("✏️ Modify"), QStringLiteral("#f39c12"), QString(), [this, &dialog, header] {
-                dialog.accept();
-                show_add_bill_dialog(header);
-            });
-            add(QStringLiteral("📋 Copy"), QStringLiteral("#16a085"), QString(), [this, &dialog, header, document] {
-                dialog.accept();
-                copy_bill(header, document.lines);
-            });
-            add(QStringLiteral("🧾 Debit Note"), QStringLiteral("#9b59b6"), QString(), [this, &dialog, header] {
-                dialog.accept();
-                create_debit_note_from_bill(header);
-            });
-            add(QStringLiteral("🗑️ Delete"), QStringLiteral("#e74c3c"), QString(),
-                [this, &dialog, id] { delete_bill_from_preview(id, &dialog); });
-            if (purchase::offers_record_payment(document))
-                add(QStringLiteral("💰 Record Payment"), QStringLiteral("#27ae60"), QString(), [this, &dialog, header] {
-                    dialog.accept();
-                    record_payment_for_bill(header);
-                });
-            add(QStringLiteral("📄 Export PDF"), QStringLiteral("#3498db"), QString(), export_pdf);
-            break;
-        case DocumentKind::PurchaseOrder:
-            add(QStringLiteral("📄 Export PDF"), QStringLiteral("#3498db"), QStringLiteral("#2980b9"), export_pdf);
-            if (purchase::offers_conversion(document))
-                add(QStringLiteral("📋 Convert to Bill"), QStringLiteral("#f39c12"), QStringLiteral("#e67e22"),
-                    [this, &dialog, header] {
-                        convert_po_to_bill(header);
-                        dialog.accept();
-                    });
-            add(QStringLiteral("📧 Email PO"), QStringLiteral("#9b59b6"), QStringLiteral("#8e44ad"),
-                [this, &dialog, document] {
-                    send_po_email(document);
-                    dialog.accept();
-                });
-            break;
-        case DocumentKind::DebitNote:
-            add(QStringLiteral("📄 Export PDF"), QStringLiteral("#3498db"), QStringLiteral("#2980b9"), export_pdf);
-            add(QStringLiteral("📧 Email Debit Note"), QStringLiteral("#9b59b6"), QStringLiteral("#8e44ad"),
-                [this, &dialog, document] {
-                    send_debit_note_email(document);
-                    dialog.accept();
-                });
-            if (purchase::offers_application(document))
-                add(QStringLiteral("✅ Apply to Bill"), QStringLiteral("#27ae60"), QStringLiteral("#229954"),
-                    [this, &dialog, header] {
-                        apply_debit_note_to_bill(header);
-                        dialog.accept();
-                        load_debit_notes();
-                    });
-            break;
-        }
+        add_document_actions(this, kind, id, {dialog, *buttons, bill}, document,
+                             [this, document] { _export_purchase_pdf(document); });
         buttons->addStretch();
         auto* close = new QPushButton(QStringLiteral("Close"));
         close->setAutoDefault(false);
@@ -229,19 +283,10 @@ void PurchaseLedgerPage::_preview_document(DocumentKind kind, qint64 id)
         buttons->addWidget(close);
         layout->addLayout(buttons);
 
-        QTextBrowser* view = document_viewer(document);
-        if (bill) {
-            auto* tabs = new QTabWidget;
-            tabs->addTab(view, QStringLiteral("Bill Preview"));
-            tabs->addTab(activity_tab(purchase::bill_activity_rows(*db, id)), QStringLiteral("Activity Log"));
-            layout->addWidget(tabs, 1);
-        } else {
-            view->setStyleSheet(QStringLiteral("QTextBrowser { border: 1px solid #ddd; border-radius: 4px; "
-                                               "background: %1; padding: 20px; }")
-                                    .arg(kind == DocumentKind::DebitNote ? QStringLiteral("black")
-                                                                         : QStringLiteral("white")));
-            layout->addWidget(view, 1);
-        }
+        if (bill)
+            layout->addWidget(bill_view_with_activity(document, purchase::bill_activity_rows(*db, id)), 1);
+        else
+            layout->addWidget(framed_document_view(kind, document), 1);
         dialog.exec();
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"), QString::fromLatin1(look.failure) + error_text(error));

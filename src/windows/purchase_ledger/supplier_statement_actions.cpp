@@ -16,19 +16,18 @@
 
 namespace {
 
-PartyStatement supplier_statement_of(PurchaseLedgerPage& page)
-{
-    return {purchase_party_statement(), page,
-            {page.supplier_statement, page.supplier_statement_rows, page.supplier_statement_filled,
-             page.supplier_statement_sign}};
-}
-
 QString supplier_text(const Record& supplier, const char* field)
 {
     return supplier.value(QString::fromLatin1(field)).toString();
 }
 
 }  // namespace
+
+PartyStatement PurchaseLedgerPage::_supplier_statement()
+{
+    return {purchase_party_statement(), *this,
+            {supplier_statement, supplier_statement_rows, supplier_statement_filled, supplier_statement_sign}};
+}
 
 std::optional<QString> PurchaseLedgerPage::_parse_supplier_statement_date_uk(const QString& text)
 {
@@ -50,17 +49,17 @@ QVector<statement::StatementEntry> PurchaseLedgerPage::_fetch_supplier_statement
 
 void PurchaseLedgerPage::_fill_supplier_statement_table(const QVector<statement::StatementEntry>& entries)
 {
-    supplier_statement_of(*this).fill(entries);
+    _supplier_statement().fill(entries);
 }
 
-void PurchaseLedgerPage::filter_supplier_statement_table() { supplier_statement_of(*this).filter(); }
+void PurchaseLedgerPage::filter_supplier_statement_table() { _supplier_statement().filter(); }
 
 void PurchaseLedgerPage::show_supplier_statement(const Record& supplier)
 {
     // A statement whose sign cannot be read writes its figures without one, not with the last
     // supplier's.
     supplier_statement_sign.clear();
-    supplier_statement_of(*this).show(
+    _supplier_statement().show(
         supplier, QString(), QString(),
         {[this, supplier](const std::optional<QString>& from, const std::optional<QString>& to) {
              return _fetch_supplier_statement_transactions(supplier, from, to);
@@ -73,17 +72,17 @@ void PurchaseLedgerPage::show_supplier_statement(const Record& supplier)
 
 void PurchaseLedgerPage::export_supplier_statement_csv(const Record& supplier)
 {
-    supplier_statement_of(*this).export_csv(supplier);
+    _supplier_statement().export_csv(supplier);
 }
 
 void PurchaseLedgerPage::_build_supplier_statement_pdf_to_path(const Record& supplier, const QString& path)
 {
-    supplier_statement_of(*this).build_pdf(supplier, path);
+    _supplier_statement().build_pdf(supplier, path);
 }
 
 void PurchaseLedgerPage::export_supplier_statement_pdf(const Record& supplier)
 {
-    supplier_statement_of(*this).export_pdf(supplier);
+    _supplier_statement().export_pdf(supplier);
 }
 
 void PurchaseLedgerPage::send_supplier_statement_email(const Record& supplier)

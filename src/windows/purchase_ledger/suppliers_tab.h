@@ -16,8 +16,4 @@ public:
     void show_add_supplier_dialog(const std::optional<Record>& supplier = std::nullopt) { show_party_dialog(supplier); }
     void edit_supplier(const Record& supplier) { edit_party(supplier); }
     void delete_supplier(qint64 supplier_id) { delete_party(supplier_id); }
-
-    Records& all_suppliers = all_parties;
-    QLineEdit*& supplier_search_input = search_input;
-    QTableWidget*& suppliers_table = table;
 };

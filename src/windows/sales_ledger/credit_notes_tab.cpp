@@ -31,6 +31,58 @@ enum Button { Edit, Preview, Apply, Reverse, Locked };
 // The entry's position in `all_credit_notes`, on the row's actions cell: sorting moves rows.
 constexpr int kEntryRole = Qt::UserRole + 1;
 
+// The row's buttons: which show and which are greyed for the note's state.
+QTableWidgetItem* credit_note_actions_item(const sales::CreditNoteListEntry& entry, int entry_position)
+{
+    auto* actions = new QTableWidgetItem;
+    actions->setData(kEntryRole, entry_position);
+    QVariantList visible;
+    switch (sales::credit_note_actions(entry)) {
+    case sales::CreditNoteActions::Locked:
+        visible = {false, true, false, false, true};
+        break;
+    case sales::CreditNoteActions::Applied:
+        visible = {true, true, false, true, false};
+        ActionButtonsDelegate::set_button_states(actions, {false, true, true, true, true},
+                                                 {QStringLiteral("Cannot edit - credit note has been applied")});
+        break;
+    case sales::CreditNoteActions::DraftLinked:
+        visible = {true, true, true, false, false};
+        break;
+    case sales::CreditNoteActions::Editable:
+        visible = {true, true, false, false, false};
+        break;
+    }
+    actions->setData(ActionButtonsDelegate::VisibleRole, visible);
+    return actions;
+}
+
+// Every cell of the row but the buttons.
+void fill_credit_note_row(QTableWidget* table, int row, const sales::CreditNoteListEntry& entry, bool ticked,
+                          const QString& sign, const QFont& bold)
+{
+    auto* tick = new QTableWidgetItem;
+    tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    tick->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    tick->setData(Qt::UserRole, entry.id);
+    table->setItem(row, Tick, tick);
+    auto* serial = new QTableWidgetItem;
+    serial->setData(Qt::DisplayRole, row + 1);
+    table->setItem(row, SerialNo, serial);
+    table->setItem(row, Number, new QTableWidgetItem(entry.credit_note_number));
+    table->setItem(row, Invoice, new QTableWidgetItem(entry.invoice_number));
+    table->setItem(row, Customer,
+                   new QTableWidgetItem(sales::customer_shown(entry.customer_code, entry.customer_name)));
+    table->setItem(row, Date, DateTableWidgetItem::from_stored_date(entry.credit_note_date));
+    table->setItem(row, Total, new QTableWidgetItem(format_money(entry.total, sign)));
+    auto* status = new QTableWidgetItem(sales::credit_note_shown_status(entry.status));
+    if (entry.status == QLatin1String("Reversed")) {
+        status->setForeground(QColor(QStringLiteral("#e74c3c")));
+        status->setFont(bold);
+    }
+    table->setItem(row, Status, status);
+}
+
 }  // namespace
 
 CreditNotesTab::CreditNotesTab(BasePage& page) : page(page)
@@ -157,50 +209,9 @@ void CreditNotesTab::apply_credit_note_filters()
         table->setRowCount(shown.size());
         for (int row = 0; row < shown.size(); ++row) {
             const sales::CreditNoteListEntry& entry = all_credit_notes.at(shown.at(row));
-            auto* tick = new QTableWidgetItem;
-            tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-            tick->setCheckState(selected_credit_notes.contains(entry.id) ? Qt::Checked : Qt::Unchecked);
-            tick->setData(Qt::UserRole, entry.id);
-            table->setItem(row, Tick, tick);
-            auto* serial = new QTableWidgetItem;
-            serial->setData(Qt::DisplayRole, row + 1);
-            table->setItem(row, SerialNo, serial);
-            table->setItem(row, Number, new QTableWidgetItem(entry.credit_note_number));
-            table->setItem(row, Invoice, new QTableWidgetItem(entry.invoice_number));
-            table->setItem(row, Customer,
-                           new QTableWidgetItem(sales::customer_shown(entry.customer_code, entry.customer_name)));
-            table->setItem(row, Date, DateTableWidgetItem::from_stored_date(entry.credit_note_date));
             const QString sign = symbols ? symbols->of(entry.currency) : entry.currency;
-            table->setItem(row, Total, new QTableWidgetItem(format_money(entry.total, sign)));
-            auto* status = new QTableWidgetItem(sales::credit_note_shown_status(entry.status));
-            if (entry.status == QLatin1String("Reversed")) {
-                status->setForeground(QColor(QStringLiteral("#e74c3c")));
-                status->setFont(bold);
-            }
-            table->setItem(row, Status, status);
-
-            auto* actions = new QTableWidgetItem;
-            actions->setData(kEntryRole, shown.at(row));
-            QVariantList visible;
-            switch (sales::credit_note_actions(entry)) {
-            case sales::CreditNoteActions::Locked:
-                visible = {false, true, false, false, true};
-                break;
-            case sales::CreditNoteActions::Applied:
-                visible = {true, true, false, true, false};
-                ActionButtonsDelegate::set_button_states(
-                    actions, {false, true, true, true, true},
-                    {QStringLiteral("Cannot edit - credit note has been applied")});
-                break;
-            case sales::CreditNoteActions::DraftLinked:
-                visible = {true, true, true, false, false};
-                break;
-            case sales::CreditNoteActions::Editable:
-                visible = {true, true, false, false, false};
-                break;
-            }
-            actions->setData(ActionButtonsDelegate::VisibleRole, visible);
-            table->setItem(row, Actions, actions);
+            fill_credit_note_row(table, row, entry, selected_credit_notes.contains(entry.id), sign, bold);
+            table->setItem(row, Actions, credit_note_actions_item(entry, shown.at(row)));
         }
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading credit notes: ") + error_text(error));
@@ -234,4 +245,10 @@ void CreditNotesTab::update_cn_running_total()
     }
     show_selection_strip(*page.db, cn_running_total_widget, cn_running_total_label, QStringLiteral("credit note"),
                          [this] { return sales::credit_note_selection_total(*page.db, selected_credit_notes); });
+}
+
+void CreditNotesTab::clear_rows()
+{
+    credit_notes_table->setRowCount(0);
+    credit_notes_table->clearContents();
 }

@@ -13,6 +13,10 @@ class QLabel;
 class QLineEdit;
 class QTableWidget;
 
+namespace testing_support {
+class CreditNotesTabDriver;
+}
+
 // The sales page's "Credit Notes" tab: the list with its journal repair, search, dates, ticks
 // and running total. Adding, editing, previewing, applying and reversing a note are the page's
 // (they change the invoices too): the tab asks for them through its signals.
@@ -27,6 +31,21 @@ public:
     void on_credit_note_checkbox_changed(qint64 credit_note_id, int state);
     void update_cn_running_total();
 
+    // The list as shown, for the exports.
+    const QTableWidget* list_table() const { return credit_notes_table; }
+    // Empties the list before a load, so a failed one shows nothing stale.
+    void clear_rows();
+
+signals:
+    void add_requested();
+    void edit_requested(const Record& credit_note);
+    void preview_requested(const Record& credit_note);
+    void apply_requested(const Record& credit_note);
+    void reverse_requested(const Record& credit_note);
+
+private:
+    friend class testing_support::CreditNotesTabDriver;
+
     QLineEdit* credit_note_search_input = nullptr;
     QCheckBox* enable_cn_filters_checkbox = nullptr;
     QLineEdit* cn_date_from = nullptr;
@@ -38,14 +57,6 @@ public:
     // The last load, unfiltered, newest credit-note date first.
     QVector<sales::CreditNoteListEntry> all_credit_notes;
 
-signals:
-    void add_requested();
-    void edit_requested(const Record& credit_note);
-    void preview_requested(const Record& credit_note);
-    void apply_requested(const Record& credit_note);
-    void reverse_requested(const Record& credit_note);
-
-private:
     // Columns, delegates and connections of the list, once.
     void _prepare_credit_notes_table();
 

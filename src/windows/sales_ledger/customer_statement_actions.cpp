@@ -6,15 +6,11 @@
 #include "storage/money.h"
 #include "windows/trade_ledgers/party_statement.h"
 
-namespace {
-
-PartyStatement customer_statement_of(SalesLedgerPage& page)
+PartyStatement SalesLedgerPage::_customer_statement()
 {
-    return {sales_party_statement(), page,
-            {page.customer_statement, page.statement_transactions, page.statement_filled, page.statement_sign}};
+    return {sales_party_statement(), *this,
+            {customer_statement, statement_transactions, statement_filled, statement_sign}};
 }
-
-}  // namespace
 
 std::optional<QString> SalesLedgerPage::_parse_statement_date_uk(const QString& text)
 {
@@ -35,15 +31,15 @@ QVector<statement::StatementEntry> SalesLedgerPage::_fetch_customer_statement_tr
 
 void SalesLedgerPage::_fill_statement_table(const QVector<statement::StatementEntry>& transactions)
 {
-    customer_statement_of(*this).fill(transactions);
+    _customer_statement().fill(transactions);
 }
 
-void SalesLedgerPage::filter_statement_table() { customer_statement_of(*this).filter(); }
+void SalesLedgerPage::filter_statement_table() { _customer_statement().filter(); }
 
 void SalesLedgerPage::show_customer_statement(const Record& customer, const QString& from_date_prefill,
                                               const QString& to_date_prefill)
 {
-    customer_statement_of(*this).show(
+    _customer_statement().show(
         customer, from_date_prefill, to_date_prefill,
         {[this, customer](const std::optional<QString>& from, const std::optional<QString>& to) {
              return _fetch_customer_statement_transactions(customer, from, to);
@@ -51,11 +47,11 @@ void SalesLedgerPage::show_customer_statement(const Record& customer, const QStr
          [this] { return home_currency_symbol(*db); }, [this, customer] { send_statement_email(customer); }});
 }
 
-void SalesLedgerPage::export_statement_csv(const Record& customer) { customer_statement_of(*this).export_csv(customer); }
+void SalesLedgerPage::export_statement_csv(const Record& customer) { _customer_statement().export_csv(customer); }
 
 void SalesLedgerPage::_build_statement_pdf_to_path(const Record& customer, const QString& path)
 {
-    customer_statement_of(*this).build_pdf(customer, path);
+    _customer_statement().build_pdf(customer, path);
 }
 
-void SalesLedgerPage::export_statement_pdf(const Record& customer) { customer_statement_of(*this).export_pdf(customer); }
+void SalesLedgerPage::export_statement_pdf(const Record& customer) { _customer_statement().export_pdf(customer); }

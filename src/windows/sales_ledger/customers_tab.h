@@ -15,8 +15,4 @@ public:
     void show_add_customer_dialog(const std::optional<Record>& customer = std::nullopt) { show_party_dialog(customer); }
     void edit_customer(const Record& customer) { edit_party(customer); }
     void delete_customer(qint64 customer_id) { delete_party(customer_id); }
-
-    Records& all_customers = all_parties;
-    QTableWidget*& customers_table = table;
-    QLineEdit*& customer_search_input = search_input;
 };

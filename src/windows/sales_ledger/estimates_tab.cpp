@@ -252,3 +252,9 @@ void EstimatesTab::update_estimate_running_total()
 }
 
 void EstimatesTab::on_estimate_selection_changed() { update_estimate_running_total(); }
+
+void EstimatesTab::clear_rows()
+{
+    estimates_table->setRowCount(0);
+    estimates_table->clearContents();
+}

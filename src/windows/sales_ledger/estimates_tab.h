@@ -15,6 +15,10 @@ class QLabel;
 class QLineEdit;
 class QTableWidget;
 
+namespace testing_support {
+class EstimatesTabDriver;
+}
+
 // The sales page's "Estimates" tab: the list with its search, dates, paperclips and running
 // total, and the estimate dialog. Converting, previewing and deleting an estimate are the
 // page's: the tab asks for them through its signals.
@@ -33,6 +37,21 @@ public:
     // Opens the row's attachment, or says that its file is gone.
     void open_estimate_attachment(const QString& path);
 
+    // The list as shown, for the exports.
+    const QTableWidget* list_table() const { return estimates_table; }
+    // Empties the list before a load, so a failed one shows nothing stale.
+    void clear_rows();
+
+signals:
+    void convert_requested(const Record& estimate);
+    void preview_requested(const Record& estimate);
+    void delete_requested(qint64 estimate_id);
+    // An estimate was added or changed; the page reloads the list through its own loader.
+    void estimates_changed();
+
+private:
+    friend class testing_support::EstimatesTabDriver;
+
     QLineEdit* estimate_search_input = nullptr;
     QCheckBox* enable_estimate_filters_checkbox = nullptr;
     QLineEdit* estimate_date_from = nullptr;
@@ -43,14 +62,6 @@ public:
     // The last load, unfiltered, newest estimate date first.
     QVector<sales::EstimateListEntry> all_estimates;
 
-signals:
-    void convert_requested(const Record& estimate);
-    void preview_requested(const Record& estimate);
-    void delete_requested(qint64 estimate_id);
-    // An estimate was added or changed; the page reloads the list through its own loader.
-    void estimates_changed();
-
-private:
     // Columns, delegates and connections of the list, once.
     void _prepare_estimates_table();
 

@@ -43,6 +43,16 @@ InvoicesTab::InvoicesTab(BasePage& page) : page(page)
     invoice_search_input = top.search;
     connect(invoice_search_input, &QLineEdit::textChanged, this, [this] { filter_invoices(); });
 
+    _build_invoice_filters(layout);
+    running_total_widget = running_total_strip(&running_total_label);
+    layout->addWidget(running_total_widget);
+
+    _build_bulk_actions(layout);
+    _build_invoices_table(layout);
+}
+
+void InvoicesTab::_build_invoice_filters(QVBoxLayout* layout)
+{
     enable_filters_checkbox = new QCheckBox(QStringLiteral("Enable Filters"));
     enable_filters_checkbox->setStyleSheet(QStringLiteral("font-weight: bold;"));
     connect(enable_filters_checkbox, &QCheckBox::stateChanged, this, &InvoicesTab::on_filters_enabled_changed);
@@ -96,10 +106,10 @@ InvoicesTab::InvoicesTab(BasePage& page) : page(page)
     filters->addStretch();
     filter_options_widget->hide();
     layout->addWidget(filter_options_widget);
+}
 
-    running_total_widget = running_total_strip(&running_total_label);
-    layout->addWidget(running_total_widget);
-
+void InvoicesTab::_build_bulk_actions(QVBoxLayout* layout)
+{
     auto* bulk_row = new QHBoxLayout;
     bulk_action_label = new QLabel(QStringLiteral("Bulk Actions:"));
     bulk_action_combo = new QComboBox;
@@ -115,7 +125,10 @@ InvoicesTab::InvoicesTab(BasePage& page) : page(page)
     bulk_row->addWidget(bulk_action_combo);
     bulk_row->addStretch();
     layout->addLayout(bulk_row);
+}
 
+void InvoicesTab::_build_invoices_table(QVBoxLayout* layout)
+{
     invoices_table = new QTableView;
     // "S/No" numbers the rows.
     invoices_table->verticalHeader()->hide();

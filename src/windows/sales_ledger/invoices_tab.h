@@ -16,6 +16,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableView;
+class QVBoxLayout;
+namespace testing_support {
+class InvoicesTabDriver;
+}
 
 // The sales page's "Invoices" tab: the list with its automatic posting, search, filters, ticks,
 // running total and the bulk-action selector. What a row or a bulk action does is the page's:
@@ -45,6 +49,20 @@ public:
     // The ticked invoice ids in the order of the last load (newest first), so bulk actions and
     // their dialogs go through the invoices in a fixed order.
     QVector<qint64> ticked_in_list_order() const;
+    // The search box, which the developer tools' audit looks for.
+    const QLineEdit* search_field() const { return invoice_search_input; }
+
+    QSet<qint64> selected_invoices;
+
+signals:
+    void add_requested();
+    void preview_requested(qint64 invoice_id);
+    void mark_as_sent_requested(const Record& invoice);
+    // "delete", "receipt" or "mark_sent", with invoices ticked.
+    void bulk_action_requested(const QString& action);
+
+private:
+    friend class testing_support::InvoicesTabDriver;
 
     QLineEdit* invoice_search_input = nullptr;
     QCheckBox* enable_filters_checkbox = nullptr;
@@ -65,21 +83,18 @@ public:
     InvoiceListModel* invoice_model = nullptr;
     // Laid over the header of the tick column.
     SelectAllBox* select_all_checkbox = nullptr;
-    QSet<qint64> selected_invoices;
     // The last load, newest invoice date first.
     QVector<sales::InvoiceListEntry> all_invoices;
 
-signals:
-    void add_requested();
-    void preview_requested(qint64 invoice_id);
-    void mark_as_sent_requested(const Record& invoice);
-    // "delete", "receipt" or "mark_sent", with invoices ticked.
-    void bulk_action_requested(const QString& action);
-
-private:
     // Fills the table with the invoices at `positions` in `all_invoices`, in that order.
     void _display_filtered_invoices(const QVector<int>& positions);
     void _add_select_all_checkbox();
+    // The filter box and its hidden panel of dates and amount tests.
+    void _build_invoice_filters(QVBoxLayout* layout);
+    // The selector of bulk actions, shown while invoices are ticked.
+    void _build_bulk_actions(QVBoxLayout* layout);
+    // The list with its tick and button columns.
+    void _build_invoices_table(QVBoxLayout* layout);
     // The period of the running total's ledger figures: the dashboard's when it reads, else
     // this calendar year.
     sales::ReferencePeriod _reference_period();

@@ -75,7 +75,7 @@ CsvExchangeDescription sales_exchange(SalesLedgerPage* page)
     CsvExchangeTab estimates{QStringLiteral("Estimates"), QStringLiteral("estimate"),
                              QStringLiteral("Sales Ledger - Estimates"), sales::estimate_csv_headers};
     estimates.rows = [page](bool for_csv) {
-        const QTableWidget* table = page->estimates_tab().estimates_table;
+        const QTableWidget* table = page->estimates_tab().list_table();
         return document_list_rows(page, table, QStringLiteral("estimate"), [table, for_csv] {
             return shown_rows(table,
                               {QStringLiteral("Estimate #"), QStringLiteral("Customer"), QStringLiteral("Date"),
@@ -89,7 +89,7 @@ CsvExchangeDescription sales_exchange(SalesLedgerPage* page)
     CsvExchangeTab credit_notes{QStringLiteral("Credit Notes"), QStringLiteral("credit note"),
                                 QStringLiteral("Sales Ledger - Credit Notes"), sales::credit_note_csv_headers};
     credit_notes.rows = [page](bool for_csv) {
-        const QTableWidget* table = page->credit_notes_tab().credit_notes_table;
+        const QTableWidget* table = page->credit_notes_tab().list_table();
         return document_list_rows(page, table, QStringLiteral("credit note"), [table, for_csv] {
             return shown_rows(table,
                               {QStringLiteral("Credit Note #"), QStringLiteral("Invoice #"), QStringLiteral("Customer"),

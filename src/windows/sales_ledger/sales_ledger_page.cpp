@@ -84,25 +84,25 @@ void SalesLedgerPage::load_credit_notes() { credit_notes->load_credit_notes(); }
 void SalesLedgerPage::_load_tab(int index)
 {
     QWidget* tab = tabs->widget(index);
-    auto reload = [](QTableWidget* table, const std::function<void()>& load) {
-        table->setRowCount(0);
-        table->clearContents();
-        load();
-    };
-    if (tab == customers)
+    if (tab == customers) {
         load_customers();
-    else if (tab == invoices)
+    } else if (tab == invoices) {
         load_invoices();
-    else if (tab == estimates)
-        reload(estimates->estimates_table, [this] { load_estimates(); });
-    else if (tab == credit_notes)
-        reload(credit_notes->credit_notes_table, [this] { load_credit_notes(); });
-    else if (tab == archives)
-        reload(archives->archives_table, [this] { load_archives(); });
-    else if (tab == deleted_items)
-        reload(deleted_items->deleted_table, [this] { load_deleted_items(); });
-    else if (tab == reports)
+    } else if (tab == estimates) {
+        estimates->clear_rows();
+        load_estimates();
+    } else if (tab == credit_notes) {
+        credit_notes->clear_rows();
+        load_credit_notes();
+    } else if (tab == archives) {
+        archives->clear_rows();
+        load_archives();
+    } else if (tab == deleted_items) {
+        deleted_items->clear_rows();
+        load_deleted_items();
+    } else if (tab == reports) {
         reports->load();
+    }
 }
 
 void SalesLedgerPage::refresh()

@@ -17,6 +17,7 @@ class CustomersTab;
 class DebtorsReportsTab;
 class EstimatesTab;
 class InvoicesTab;
+class PartyStatement;
 class QDialog;
 class QTemporaryDir;
 class QWidget;
@@ -124,8 +125,6 @@ public:
     // `invoice_id`.
     void apply_credit_note_to_invoice(const Record& credit_note);
     void reverse_credit_note(const Record& credit_note);
-    // Why the last credit-note journal was not written; empty when nothing said why.
-    QString _last_cn_journal_error;
     // Add (neither), edit (a note) or start from an invoice, whose lines are copied.
     void show_add_credit_note_dialog(const std::optional<Record>& credit_note = std::nullopt,
                                      const std::optional<Record>& invoice = std::nullopt);
@@ -168,6 +167,7 @@ public:
     void delete_estimate(qint64 estimate_id);
     void delete_credit_note(qint64 credit_note_id);
 
+private:
     // A private folder (0700) holding the last PDF written to attach; replaced by the next one and
     // removed with it, so documents do not pile up in the shared temporary folder.
     std::unique_ptr<QTemporaryDir> temporary_pdf_folder;
@@ -178,8 +178,11 @@ public:
     QVector<statement::StatementRow> statement_transactions;
     bool statement_filled = false;
     QString statement_sign;
+    // Why the last credit-note journal was not written; empty when nothing said why.
+    QString _last_cn_journal_error;
 
-private:
+    // The shared statement over this page's statement state.
+    PartyStatement _customer_statement();
     // Where a document's PDF goes: with `save_only` a fresh private folder replacing the last,
     // else the file the user picks in the save dialog (".pdf" added); empty when cancelled.
     QString _document_pdf_path(const QString& file_name, bool save_only, const QString& title, const QString& filter);

@@ -41,3 +41,9 @@ void ArchivesTab::unarchive_item(const trade::ArchivedItem& entry)
                                    entry.type + QStringLiteral(" unarchived successfully!"));
     emit document_unarchived();
 }
+
+void ArchivesTab::clear_rows()
+{
+    archives_table->setRowCount(0);
+    archives_table->clearContents();
+}

@@ -9,6 +9,10 @@ class BasePage;
 class QTableWidget;
 struct ArchiveTabsLedger;
 
+namespace testing_support {
+class ArchiveTabsDriver;
+}
+
 // A ledger page's "Archives" tab: the archived invoices or bills, each with its "Unarchive".
 class ArchivesTab : public QWidget {
     Q_OBJECT
@@ -18,9 +22,8 @@ public:
     void load_archives();
     void unarchive_item(const trade::ArchivedItem& entry);
 
-    QTableWidget* archives_table = nullptr;
-    // The rows listed, in the order drawn; each row's actions cell holds its position here.
-    QVector<trade::ArchivedItem> archived_items;
+    // Empties the list before a load, so a failed one shows nothing stale.
+    void clear_rows();
 
 signals:
     // An invoice or bill came back; the page reloads the archives and its document list through
@@ -28,6 +31,12 @@ signals:
     void document_unarchived();
 
 private:
+    friend class testing_support::ArchiveTabsDriver;
+
+    QTableWidget* archives_table = nullptr;
+    // The rows listed, in the order drawn; each row's actions cell holds its position here.
+    QVector<trade::ArchivedItem> archived_items;
+
     BasePage& page;
     const ArchiveTabsLedger& ledger;
 };

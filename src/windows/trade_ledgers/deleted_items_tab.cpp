@@ -69,3 +69,9 @@ void DeletedItemsTab::permanently_delete_item(const trade::ArchivedItem& entry)
                                        QStringLiteral(" has been permanently deleted."));
     load_deleted_items();
 }
+
+void DeletedItemsTab::clear_rows()
+{
+    deleted_table->setRowCount(0);
+    deleted_table->clearContents();
+}

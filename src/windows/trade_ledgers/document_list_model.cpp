@@ -20,6 +20,43 @@ const QColor kUnpostedRowColour(0xff, 0xf9, 0xc4);
 
 QString party_text(const trade::DocumentListRow& row) { return row.party_code + QStringLiteral(" - ") + row.party_name; }
 
+// The paper clip of a row with an attachment, its path in the tool tip.
+QVariant attachment_data(const trade::DocumentListRow& row, int role)
+{
+    if (!row.attachment_exists)
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return QStringLiteral("📎");
+    if (role == Qt::TextAlignmentRole)
+        return Qt::AlignCenter;
+    if (role == Qt::FontRole) {
+        QFont font;
+        font.setPixelSize(16);
+        return font;
+    }
+    if (role == Qt::ToolTipRole)
+        return attachment_tip(row.attachment_path);
+    return QVariant();
+}
+
+// The status's colour; none for a plain one.
+QVariant tone_colour(trade::StatusTone tone)
+{
+    switch (tone) {
+    case trade::StatusTone::Settled:
+        return kSettledColour;
+    case trade::StatusTone::Partial:
+        return kPartialColour;
+    case trade::StatusTone::Overdue:
+        return kRedColour;
+    case trade::StatusTone::Unposted:
+        return kUnpostedColour;
+    case trade::StatusTone::Plain:
+        break;
+    }
+    return QVariant();
+}
+
 }  // namespace
 
 const DocumentListColumns& sales_document_list()
@@ -86,22 +123,8 @@ QVariant DocumentListModel::data(const QModelIndex& index, int role) const
         return QBrush(kUnpostedRowColour);
 
     const int column = index.column();
-    if (column == attachment_column()) {
-        if (!row.attachment_exists)
-            return QVariant();
-        if (role == Qt::DisplayRole)
-            return QStringLiteral("📎");
-        if (role == Qt::TextAlignmentRole)
-            return Qt::AlignCenter;
-        if (role == Qt::FontRole) {
-            QFont font;
-            font.setPixelSize(16);
-            return font;
-        }
-        if (role == Qt::ToolTipRole)
-            return attachment_tip(row.attachment_path);
-        return QVariant();
-    }
+    if (column == attachment_column())
+        return attachment_data(row, role);
     if (column == actions_column()) {
         if (columns_.second_action_on_drafts && role == ActionButtonsDelegate::VisibleRole)
             return QVariantList{true, row.status == QLatin1String("Draft")};
@@ -149,20 +172,8 @@ QVariant DocumentListModel::data(const QModelIndex& index, int role) const
     case Status:
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return _status_text(row);
-        if (role == Qt::ForegroundRole) {
-            switch (row.shown.tone) {
-            case trade::StatusTone::Settled:
-                return kSettledColour;
-            case trade::StatusTone::Partial:
-                return kPartialColour;
-            case trade::StatusTone::Overdue:
-                return kRedColour;
-            case trade::StatusTone::Unposted:
-                return kUnpostedColour;
-            case trade::StatusTone::Plain:
-                break;
-            }
-        }
+        if (role == Qt::ForegroundRole)
+            return tone_colour(row.shown.tone);
         if (role == Qt::FontRole && unposted) {
             QFont font;
             font.setBold(true);

@@ -33,6 +33,10 @@ struct PartyTabLook {
 const PartyTabLook& sales_party_tab();
 const PartyTabLook& purchase_party_tab();
 
+namespace testing_support {
+class PartyTabDriver;
+}
+
 // A ledger page's party tab ("Customers", "Suppliers"): the register with its search, and adding,
 // editing and deleting a party. A row's "Statement" and "Payment" go to the page, which owns the
 // statement and the receipts or payments.
@@ -49,10 +53,6 @@ public:
     void edit_party(const Record& party);
     void delete_party(qint64 party_id);
 
-    Records all_parties;
-    QTableWidget* table = nullptr;
-    QLineEdit* search_input = nullptr;
-
 signals:
     void statement_requested(const Record& party);
     void payment_requested(const Record& party);
@@ -60,6 +60,12 @@ signals:
     void rows_shown(bool any);
 
 private:
+    friend class testing_support::PartyTabDriver;
+
+    Records all_parties;
+    QTableWidget* table = nullptr;
+    QLineEdit* search_input = nullptr;
+
     // The actions cell of one row; a locked row's Edit and Delete are greyed out.
     QWidget* _party_actions(const Record& party, bool locked);
     QPushButton* _action_button(const QString& text, const QString& colour) const;

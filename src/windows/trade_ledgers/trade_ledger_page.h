@@ -20,6 +20,9 @@ class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 struct ArchiveTabsLedger;
+namespace testing_support {
+class TradeLedgerPageDriver;
+}
 namespace trade {
 struct TradeLedger;
 }
@@ -78,12 +81,6 @@ public:
 
     QTabWidget* tabs = nullptr;
 
-    // Header.
-    QPushButton* import_btn = nullptr;
-    QPushButton* export_btn = nullptr;
-    QPushButton* export_pdf_btn = nullptr;
-    QPushButton* sample_btn = nullptr;
-
 protected:
     // The header with its title and buttons; the page's layout, for the tabs under it.
     QVBoxLayout* _build_header();
@@ -108,4 +105,13 @@ protected:
     const TradeLedgerPageDescription& description;
     ArchivesTab* archives = nullptr;
     DeletedItemsTab* deleted_items = nullptr;
+
+private:
+    friend class testing_support::TradeLedgerPageDriver;
+
+    // Header.
+    QPushButton* import_btn = nullptr;
+    QPushButton* export_btn = nullptr;
+    QPushButton* export_pdf_btn = nullptr;
+    QPushButton* sample_btn = nullptr;
 };

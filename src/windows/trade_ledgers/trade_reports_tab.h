@@ -41,6 +41,10 @@ struct TradeReportsDescription {
 const TradeReportsDescription& sales_reports();
 const TradeReportsDescription& purchase_reports();
 
+namespace testing_support {
+class TradeReportsTabDriver;
+}
+
 // A ledger page's "Reports" tab: the aged report with its drill-down, and the historic report,
 // each loaded when its sub-tab shows.
 class TradeReportsTab : public QWidget {
@@ -57,6 +61,9 @@ public:
     void load_historic_report();
     void filter_historic();
 
+private:
+    friend class testing_support::TradeReportsTabDriver;
+
     QTabWidget* reports_sub_tabs = nullptr;
     QLineEdit* aging_search_input = nullptr;
     QTableWidget* aging_table = nullptr;
@@ -67,7 +74,6 @@ public:
     QVector<aging::AgedParty> all_aging_data;
     QVector<aging::HistoricDocument> all_historic_data;
 
-private:
     BasePage& page;
     const TradeReportsDescription& description;
 };
