@@ -173,12 +173,12 @@ private:
         return QStringLiteral("rate %1 on %2").arg(rate, date_to_text(date));
     }
 
-    QVector<sales::InvoiceLineInput> invoice_lines()
+    QVector<trade::DocumentLineInput> invoice_lines()
     {
-        QVector<sales::InvoiceLineInput> lines;
+        QVector<trade::DocumentLineInput> lines;
         const QString codes[] = {PurchaseBook::sales(), PurchaseBook::other_income()};
         for (int i = 0, n = 1 + below(3); i < n; ++i)
-            lines.append({std::nullopt, codes[below(2)], QStringLiteral("Work"), (1 + below(8)) / 2.0, money(1, 900)});
+            lines.append({std::nullopt, codes[below(2)], QString(), QStringLiteral("Work"), (1 + below(8)) / 2.0, money(1, 900)});
         return lines;
     }
 
@@ -192,7 +192,7 @@ private:
         const sales::InvoiceSaveResult saved = sales::save_invoice(db(), in, nullptr, QStringLiteral("Seq"));
         if (saved.ok && chance(75))
             sales::apply_mark_as_sent(db(), saved.invoice_id);
-        return QStringLiteral("invoice %1: %2").arg(saved.invoice_number, saved.ok ? "saved" : saved.error_text);
+        return QStringLiteral("invoice %1: %2").arg(saved.invoice_number, saved.ok ? "saved" : saved.message);
     }
 
     QString edit_invoice()
@@ -211,7 +211,7 @@ private:
         in.lines = invoice_lines();
         const sales::InvoiceSaveResult saved = sales::save_invoice(db(), in, nullptr, QStringLiteral("Seq"));
         return QStringLiteral("edit %1: %2").arg(invoice.value(QStringLiteral("invoice_number")).toString(),
-                                                 saved.ok ? QStringLiteral("saved") : saved.error_text);
+                                                 saved.ok ? QStringLiteral("saved") : saved.message);
     }
 
     QString receipt()
@@ -278,7 +278,7 @@ private:
         in.lines = {{std::nullopt, PurchaseBook::sales(), QString(), QStringLiteral("Returned"), chance(30) ? 2.5 : 1.0,
                      money(0.01, chance(90) ? open : open * 2) / (chance(30) ? 2.5 : 1.0)}};
         const sales::CreditNoteSaveResult saved = sales::save_credit_note(db(), in, QStringLiteral("Seq"));
-        return QStringLiteral("credit note on invoice %1: %2").arg(*id).arg(saved.ok ? saved.credit_note_number : saved.message.text);
+        return QStringLiteral("credit note on invoice %1: %2").arg(*id).arg(saved.ok ? saved.credit_note_number : saved.message);
     }
 
     QString reverse_credit_note()
@@ -348,7 +348,7 @@ private:
         in.bill_date = date;
         in.due_date = shown(date_from_text(*parse_date_input(date)).addDays(30));
         for (int i = 0, n = 1 + below(3); i < n; ++i)
-            in.lines.append({std::nullopt, i % 2 ? PurchaseBook::rent() : PurchaseBook::purchases(), QStringLiteral("Goods"),
+            in.lines.append({std::nullopt, i % 2 ? PurchaseBook::rent() : PurchaseBook::purchases(), QString(), QStringLiteral("Goods"),
                              (1 + below(6)) / 2.0, money(1, 700)});
         return in;
     }
@@ -357,7 +357,7 @@ private:
     {
         const purchase::BillSaveResult saved =
             purchase::save_bill(db(), bill_input(suppliers_.at(below(suppliers_.size())), today()), QStringLiteral("Seq"));
-        return QStringLiteral("bill %1: %2").arg(saved.bill_number, saved.ok ? QStringLiteral("saved") : saved.error.text);
+        return QStringLiteral("bill %1: %2").arg(saved.bill_number, saved.ok ? QStringLiteral("saved") : saved.message);
     }
 
     QString edit_bill()
@@ -372,7 +372,7 @@ private:
                        shown(date_from_text(bill.value(QStringLiteral("bill_date")).toString())));
         in.bill_id = *id;
         const purchase::BillSaveResult saved = purchase::save_bill(db(), in, QStringLiteral("Seq"));
-        return QStringLiteral("edit bill %1: %2").arg(*id).arg(saved.ok ? QStringLiteral("saved") : saved.error.text);
+        return QStringLiteral("edit bill %1: %2").arg(*id).arg(saved.ok ? QStringLiteral("saved") : saved.message);
     }
 
     QString payment()
@@ -406,10 +406,10 @@ private:
         in.date_text = no_earlier_than(document_date(QStringLiteral("SELECT bill_date FROM purchase_bills WHERE id = ?"), *id));
         const double open = std::max(0.01, open_bill_balance(*id));
         const double quantity = chance(30) ? 3.0 : 1.0;
-        in.lines = {{std::nullopt, PurchaseBook::purchases(), QStringLiteral("Returned"), quantity,
+        in.lines = {{std::nullopt, PurchaseBook::purchases(), QString(), QStringLiteral("Returned"), quantity,
                      round_money(money(0.01, open) / quantity * 1000) / 1000}};
         const purchase::DebitNoteSave saved = purchase::save_debit_note(db(), in);
-        return QStringLiteral("debit note on bill %1: %2").arg(*id).arg(saved.message.text);
+        return QStringLiteral("debit note on bill %1: %2").arg(*id).arg(saved.message);
     }
 
     QString reverse_debit_note()

@@ -35,9 +35,9 @@ public:
         in.supplier_id = on;
         in.bill_date = QStringLiteral("05/02/2025");
         in.due_date = QStringLiteral("07/03/2025");
-        in.lines = {{std::nullopt, PurchaseBook::purchases(), QStringLiteral("Parts"), quantity, price}};
+        in.lines = {{std::nullopt, PurchaseBook::purchases(), QString(), QStringLiteral("Parts"), quantity, price}};
         const purchase::BillSaveResult saved = purchase::save_bill(db(), in, QStringLiteral("System"));
-        EXPECT_TRUE(saved.ok) << saved.error.text.toStdString();
+        EXPECT_TRUE(saved.ok) << saved.message.toStdString();
         return saved.bill_id;
     }
 
@@ -59,7 +59,7 @@ public:
         in.supplier_id = book.bill(bill).value(QStringLiteral("supplier_id")).toLongLong();
         in.bill_id = bill;
         in.date_text = QStringLiteral("05/03/2025");
-        in.lines = {{std::nullopt, PurchaseBook::purchases(), QStringLiteral("Returned"), quantity, price}};
+        in.lines = {{std::nullopt, PurchaseBook::purchases(), QString(), QStringLiteral("Returned"), quantity, price}};
         return purchase::save_debit_note(db(), in);
     }
 
@@ -148,7 +148,7 @@ TEST_F(CreditorsControlTest, APaidBillEditedToALargerTotalIsPartlyPaidAgain)
     in.supplier_id = supplier;
     in.bill_date = QStringLiteral("05/02/2025");
     in.due_date = QStringLiteral("07/03/2025");
-    in.lines = {{std::nullopt, PurchaseBook::purchases(), QStringLiteral("Parts"), 10, 51.13}};
+    in.lines = {{std::nullopt, PurchaseBook::purchases(), QString(), QStringLiteral("Parts"), 10, 51.13}};
     ASSERT_TRUE(purchase::save_bill(db(), in, QStringLiteral("System")).ok);
     EXPECT_EQ(book.bill(bill).value(QStringLiteral("status")).toString(), QStringLiteral("Partially Paid"));
     EXPECT_TRUE(book.bill(bill).value(QStringLiteral("paid_date")).isNull());

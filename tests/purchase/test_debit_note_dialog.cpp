@@ -5,6 +5,7 @@
 #include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
+#include "support/line_grid_driver.h"
 #include "widgets/prefixed_amount_input.h"
 #include "windows/purchase_ledger/debit_note_dialog.h"
 #include "windows/purchase_ledger/debit_notes_tab.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::LineGridDriver;
 using testing_support::click;
 using testing_support::drive;
 using testing_support::PurchaseBook;
@@ -84,13 +86,13 @@ TEST_F(DebitNoteDialogTest, FromABillTheRowsCopyItsLinesUnrepricedAndSavingAppli
         EXPECT_TRUE(dialog.debit_note_number_input->isReadOnly());
         LineGrid* grid = dialog.lines_table;
         ASSERT_EQ(grid->rowCount(), 2);
-        EXPECT_EQ(grid->item_combo(0)->currentData().toLongLong(), paper);
-        EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("$ 110.00"));
-        EXPECT_EQ(grid->description_input(1)->text(), QStringLiteral("Rent share"));
+        EXPECT_EQ(LineGridDriver(grid).item_combo(0)->currentData().toLongLong(), paper);
+        EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("$ 110.00"));
+        EXPECT_EQ(LineGridDriver(grid).description_input(1)->text(), QStringLiteral("Rent share"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: $250.00 | Total: $250.00"));
 
         retype(dialog.date_input, QStringLiteral("10022025"));
-        click(grid->delete_button(0));
+        click(LineGridDriver(grid).delete_button(0));
         click(dialog.ok_button);
         EXPECT_FALSE(dialog.isVisible());
     });
@@ -120,8 +122,8 @@ TEST_F(DebitNoteDialogTest, ANoteWithoutABillIsADraftAndPickingTheBillOnEditAppl
         pick(dialog.supplier_combo, gbp);
         EXPECT_EQ(dialog.bill_combo->count(), 2) << "only the supplier's bills";
         LineGrid* grid = dialog.lines_table;
-        pick(grid->nominal_code_combo(0), PurchaseBook::rent());
-        retype(grid->unit_price_input(0), QStringLiteral("15"));
+        pick(LineGridDriver(grid).nominal_code_combo(0), PurchaseBook::rent());
+        retype(LineGridDriver(grid).unit_price_input(0), QStringLiteral("15"));
         retype(dialog.date_input, QStringLiteral("10022025"));
         click(dialog.ok_button);
     });
@@ -136,11 +138,11 @@ TEST_F(DebitNoteDialogTest, ANoteWithoutABillIsADraftAndPickingTheBillOnEditAppl
         EXPECT_FALSE(dialog.debit_note_number_input->isEnabled());
         EXPECT_EQ(dialog.date_input->text(), QStringLiteral("10/02/2025"));
         ASSERT_EQ(dialog.lines_table->rowCount(), 1);
-        EXPECT_EQ(dialog.lines_table->unit_price_input(0)->text(), QStringLiteral("£ 15.00"));
+        EXPECT_EQ(LineGridDriver(dialog.lines_table).unit_price_input(0)->text(), QStringLiteral("£ 15.00"));
         pick(dialog.bill_combo, bill);
         ASSERT_EQ(dialog.lines_table->rowCount(), 1) << "the bill's lines replace the rows";
-        EXPECT_EQ(dialog.lines_table->description_input(0)->text(), QStringLiteral("Office rent"));
-        retype(dialog.lines_table->unit_price_input(0), QStringLiteral("12"));
+        EXPECT_EQ(LineGridDriver(dialog.lines_table).description_input(0)->text(), QStringLiteral("Office rent"));
+        retype(LineGridDriver(dialog.lines_table).unit_price_input(0), QStringLiteral("12"));
         click(dialog.ok_button);
     });
     page->show_add_debit_note_dialog(Record{{QStringLiteral("id"), note(QStringLiteral("DN-00001")).value("id")}});
@@ -161,26 +163,26 @@ TEST_F(DebitNoteDialogTest, TheCurrencyFollowsTheBillElseTheSupplierAndRepricesI
                                     {{PurchaseBook::rent(), 1, 9.0}}, QStringLiteral("USD"));
     dialogs.when_dialog_opens<DebitNoteDialog>([&](DebitNoteDialog& dialog) {
         LineGrid* grid = dialog.lines_table;
-        EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("£ 0.00"));
-        pick(grid->item_combo(0), paper);
+        EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("£ 0.00"));
+        pick(LineGridDriver(grid).item_combo(0), paper);
         click(dialog.add_line_btn);
-        retype(grid->unit_price_input(1), QStringLiteral("7"));
+        retype(LineGridDriver(grid).unit_price_input(1), QStringLiteral("7"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: £107.00 | Total: £107.00"));
 
         pick(dialog.supplier_combo, usd);
-        EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("$ 125.00")) << "100 at 0.8";
-        EXPECT_EQ(grid->unit_price_input(1)->text(), QStringLiteral("$ 7.00")) << "no item: the price stays";
+        EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("$ 125.00")) << "100 at 0.8";
+        EXPECT_EQ(LineGridDriver(grid).unit_price_input(1)->text(), QStringLiteral("$ 7.00")) << "no item: the price stays";
 
         pick(dialog.supplier_combo, chf);
-        EXPECT_EQ(grid->unit_price_input(1)->text(), QStringLiteral("CHF 7.00"));
-        EXPECT_EQ(grid->line_total_label(1)->text(), QStringLiteral("CHF7.00"));
+        EXPECT_EQ(LineGridDriver(grid).unit_price_input(1)->text(), QStringLiteral("CHF 7.00"));
+        EXPECT_EQ(LineGridDriver(grid).line_total_label(1)->text(), QStringLiteral("CHF7.00"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: CHF107.00 | Total: CHF107.00"));
 
         pick(dialog.bill_combo, bill);
-        EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("$ 9.00"));
+        EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("$ 9.00"));
         dialog.bill_combo->setCurrentIndex(0);
         EXPECT_EQ(grid->rowCount(), 1) << "\"-- None --\" leaves the rows";
-        EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("CHF 9.00"));
+        EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("CHF 9.00"));
         dialog.reject();
     });
     page->show_add_debit_note_dialog();
@@ -191,7 +193,7 @@ TEST_F(DebitNoteDialogTest, ARowOnAnAccountOutsideTheListIsAskedAboutAndResolved
     const qint64 bill = posted_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-02-01"),
                                     {{PurchaseBook::sales(), 1, 20.0, QStringLiteral("Odd line")}});
     dialogs.when_dialog_opens<DebitNoteDialog>([&](DebitNoteDialog& dialog) {
-        EXPECT_EQ(dialog.lines_table->nominal_code_combo(0)->currentIndex(), 0);
+        EXPECT_EQ(LineGridDriver(dialog.lines_table).nominal_code_combo(0)->currentIndex(), 0);
         retype(dialog.date_input, QStringLiteral("10022025"));
         ui.answer_yes();
         click(dialog.ok_button);
@@ -219,12 +221,12 @@ TEST_F(DebitNoteDialogTest, RefusalsKeepTheDialogOpenAndWriteNothing)
             {[] {}, QStringLiteral("Error"), QStringLiteral("Please select a supplier")},
             {[&] {
                  pick(dialog.supplier_combo, gbp);
-                 click(dialog.lines_table->delete_button(0));
+                 click(LineGridDriver(dialog.lines_table).delete_button(0));
              },
              QStringLiteral("Error"), QStringLiteral("Debit note must have at least one line")},
             {[&] {
                  click(dialog.add_line_btn);
-                 pick(dialog.lines_table->nominal_code_combo(0), PurchaseBook::rent());
+                 pick(LineGridDriver(dialog.lines_table).nominal_code_combo(0), PurchaseBook::rent());
                  retype(dialog.date_input, QStringLiteral("3102"));
              },
              QStringLiteral("Error"), QStringLiteral("Please enter a valid date in dd/mm/yyyy format.")},

@@ -41,7 +41,7 @@ protected:
         input.date_text = date;
         input.reason = QStringLiteral("Returned goods");
         for (const double amount : amounts)
-            input.lines.append({std::nullopt, account, QStringLiteral("Returned"), 1.0, amount});
+            input.lines.append({std::nullopt, account, QString(), QStringLiteral("Returned"), 1.0, amount});
         return purchase::save_debit_note(db(), input);
     }
 
@@ -66,8 +66,8 @@ TEST_F(DebitNoteTest, ApplyingAndReversingNotesMovesTheBillThroughTheStatusRule)
 {
     const qint64 bill = posted_bill(QStringLiteral("BILL000001"), 100.0);
     const purchase::DebitNoteSave first = note(bill, {30.0});
-    ASSERT_TRUE(first.ok) << first.message.text.toStdString();
-    EXPECT_EQ(first.message.text, QStringLiteral("Debit note DN-00001 saved and applied to bill!"));
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    EXPECT_EQ(first.message, QStringLiteral("Debit note DN-00001 saved and applied to bill!"));
     EXPECT_EQ(status_of(bill), QStringLiteral("Partially Credited"));
     const purchase::DebitNoteSave second = note(bill, {70.0});
     EXPECT_EQ(status_of(bill), QStringLiteral("Debit Note Applied"));
@@ -115,7 +115,7 @@ TEST_F(DebitNoteTest, ADraftAppliedByHandCountsItsOwnTotal)
     const purchase::DebitNoteSave draft = note(std::nullopt, {50.0});
     ASSERT_TRUE(draft.ok);
     EXPECT_FALSE(draft.applied);
-    EXPECT_EQ(draft.message.text, QStringLiteral("Debit note saved!"));
+    EXPECT_EQ(draft.message, QStringLiteral("Debit note saved!"));
     EXPECT_EQ(note_status(draft.debit_note_id), QStringLiteral("Draft"));
     EXPECT_EQ(book.journal_count(QStringLiteral("DN-00001")), 0);
 
@@ -141,7 +141,7 @@ TEST_F(DebitNoteTest, EditingADraftToAddItsBillAppliesIt)
     edit.supplier_id = gbp;
     edit.bill_id = bill;
     edit.date_text = QStringLiteral("12/02/2025");
-    edit.lines = {{std::nullopt, PurchaseBook::purchases(), QStringLiteral("Returned"), 1.0, 25.0}};
+    edit.lines = {{std::nullopt, PurchaseBook::purchases(), QString(), QStringLiteral("Returned"), 1.0, 25.0}};
     const purchase::DebitNoteSave saved = purchase::save_debit_note(db(), edit);
     ASSERT_TRUE(saved.ok);
     EXPECT_TRUE(saved.applied);
@@ -198,8 +198,8 @@ TEST_F(DebitNoteTest, AnApplicationThatCannotPostChangesNothingAndTheSavedNoteSt
     const purchase::DebitNoteSave saved = note(bill, {30.0});
     ASSERT_TRUE(saved.ok);
     EXPECT_FALSE(saved.applied);
-    EXPECT_EQ(saved.message.title, QStringLiteral("Warning"));
-    EXPECT_EQ(saved.message.text,
+    EXPECT_EQ(saved.title, QStringLiteral("Warning"));
+    EXPECT_EQ(saved.message,
               QStringLiteral("Debit note saved, but failed to auto-apply. You can apply it manually later."));
     EXPECT_EQ(note_status(saved.debit_note_id), QStringLiteral("Draft"));
     EXPECT_EQ(status_of(bill), QStringLiteral("Outstanding"));
@@ -217,11 +217,33 @@ TEST_F(DebitNoteTest, AnApplicationThatCannotPostChangesNothingAndTheSavedNoteSt
     const QString closed = testing_support::dump_database(db());
     EXPECT_EQ(purchase::apply_debit_note_to_bill(db(), saved.debit_note_id).message.title, QStringLiteral("Period Locked"));
     EXPECT_FALSE(purchase::_apply_debit_note_silently(db(), saved.debit_note_id));
-    EXPECT_EQ(note(bill, {5.0}, QStringLiteral("28/02/2025")).message.title, QStringLiteral("Period Locked"));
+    EXPECT_EQ(note(bill, {5.0}, QStringLiteral("28/02/2025")).title, QStringLiteral("Period Locked"));
     EXPECT_EQ(testing_support::dump_database(db()), closed);
 }
 
 // ---- Deletion --------------------------------------------------------------------------------
+
+TEST_F(DebitNoteTest, ASaveWithoutASupplierOrLinesIsRefusedBeforeAnythingIsAsked)
+{
+    purchase::DebitNoteInput without_supplier;
+    without_supplier.date_text = QStringLiteral("10/02/2025");
+    without_supplier.lines = {{std::nullopt, QString(), QString(), QStringLiteral("Returned"), 1.0, 5.0}};
+    purchase::DebitNoteInput without_lines = without_supplier;
+    without_lines.supplier_id = gbp;
+    without_lines.lines.clear();
+    int asked = 0;
+    const auto ask = [&asked](const QString&, const QString&) { return ++asked > 0; };
+    const QString before = testing_support::dump_database(db());
+    for (const auto& [input, text] : {std::pair(without_supplier, QStringLiteral("Please select a supplier")),
+                                      std::pair(without_lines, QStringLiteral("Debit note must have at least one line"))}) {
+        const purchase::DebitNoteSave refused = purchase::save_debit_note(db(), input, ask);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.title, QStringLiteral("Error"));
+        EXPECT_EQ(refused.message, text);
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(testing_support::dump_database(db()), before);
+}
 
 TEST_F(DebitNoteTest, AnAppliedNoteIsNotSoftDeletedAndADraftIs)
 {

@@ -46,7 +46,7 @@ protected:
         input.supplier_id = supplier;
         input.bill_id = on_bill;
         input.date_text = date;
-        input.lines = {{std::nullopt, PurchaseBook::purchases(), QStringLiteral("Returned"), 1.0, amount}};
+        input.lines = {{std::nullopt, PurchaseBook::purchases(), QString(), QStringLiteral("Returned"), 1.0, amount}};
         return purchase::save_debit_note(db(), input).debit_note_id;
     }
 

@@ -1,6 +1,7 @@
 #include "storage/database.h"
 #include "support/dialog_driver.h"
 #include "support/purchase_book.h"
+#include "support/line_grid_driver.h"
 #include "widgets/prefixed_amount_input.h"
 #include "windows/purchase_ledger/debit_note_dialog.h"
 #include "windows/sales_ledger/credit_note_dialog.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+using testing_support::LineGridDriver;
 using testing_support::PurchaseBook;
 
 namespace {
@@ -49,22 +51,22 @@ TEST(LineGridTest, EachLedgerKeepsItsOwnGrid)
         LineGrid* grid = dialog->lines_table;
         EXPECT_EQ(grid->horizontalHeaderItem(LineGrid::NominalCode)->text(), QString::fromUtf8(c.nominal_header));
         EXPECT_EQ(grid->horizontalHeaderItem(LineGrid::Quantity)->text(), QString::fromUtf8(c.quantity_header));
-        EXPECT_EQ(qobject_cast<QDoubleSpinBox*>(grid->quantity_cell(0)) != nullptr, c.spin_box);
-        EXPECT_EQ(grid->item_combo(0)->findText(QStringLiteral("W0 - Old widget"), Qt::MatchContains) > 0,
+        EXPECT_EQ(qobject_cast<QDoubleSpinBox*>(LineGridDriver(grid).quantity_cell(0)) != nullptr, c.spin_box);
+        EXPECT_EQ(LineGridDriver(grid).item_combo(0)->findText(QStringLiteral("W0 - Old widget"), Qt::MatchContains) > 0,
                   c.offers_inactive_items);
 
-        grid->nominal_code_combo(0)->setEditText(QStringLiteral("9999"));
+        LineGridDriver(grid).nominal_code_combo(0)->setEditText(QStringLiteral("9999"));
         EXPECT_EQ(grid->lines().value(0).account_code, QString::fromUtf8(c.typed_unlisted_code));
 
         // Both ledgers' notes round each line to pennies before summing, as their saves do.
         while (grid->rowCount() < 3)
             grid->add_line();
         for (int row = 0; row < 3; ++row) {
-            if (auto* spin = qobject_cast<QDoubleSpinBox*>(grid->quantity_cell(row)))
+            if (auto* spin = qobject_cast<QDoubleSpinBox*>(LineGridDriver(grid).quantity_cell(row)))
                 spin->setValue(0.5);
             else
-                testing_support::retype(qobject_cast<QLineEdit*>(grid->quantity_cell(row)), QStringLiteral("0.5"));
-            testing_support::retype(grid->unit_price_input(row), QStringLiteral("0.01"));
+                testing_support::retype(qobject_cast<QLineEdit*>(LineGridDriver(grid).quantity_cell(row)), QStringLiteral("0.5"));
+            testing_support::retype(LineGridDriver(grid).unit_price_input(row), QStringLiteral("0.01"));
         }
         EXPECT_DOUBLE_EQ(grid->total(), 0.03);
     }

@@ -4,6 +4,7 @@
 #include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
+#include "support/line_grid_driver.h"
 #include "widgets/prefixed_amount_input.h"
 #include "windows/trade_ledgers/attachment_field.h"
 #include "windows/purchase_ledger/purchase_orders_tab.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::LineGridDriver;
 using testing_support::click;
 using testing_support::drive;
 using testing_support::PurchaseBook;
@@ -49,8 +51,8 @@ protected:
     {
         pick(dialog.supplier_combo, supplier);
         retype(dialog.po_date_input, QStringLiteral("10032025"));
-        pick(dialog.lines_table->nominal_code_combo(0), PurchaseBook::rent());
-        retype(dialog.lines_table->unit_price_input(0), price);
+        pick(LineGridDriver(dialog.lines_table).nominal_code_combo(0), PurchaseBook::rent());
+        retype(LineGridDriver(dialog.lines_table).unit_price_input(0), price);
     }
 
     Records orders() { return db().query(QStringLiteral("SELECT * FROM purchase_orders ORDER BY id")); }
@@ -85,8 +87,8 @@ TEST_F(PurchaseOrderDialogTest, ANewOrderProposesItsExpectedDateAndGetsTheNextNu
         ui.choose_open_path(QStringLiteral("/home/user/quote.pdf"));
         click(dialog.attachment->browse_button);
         pick(dialog.supplier_combo, gbp);
-        pick(dialog.lines_table->nominal_code_combo(0), PurchaseBook::rent());
-        retype(dialog.lines_table->unit_price_input(0), QStringLiteral("12"));
+        pick(LineGridDriver(dialog.lines_table).nominal_code_combo(0), PurchaseBook::rent());
+        retype(LineGridDriver(dialog.lines_table).unit_price_input(0), QStringLiteral("12"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £12.00"));
         click(dialog.ok_button);
         EXPECT_FALSE(dialog.isVisible());
@@ -149,18 +151,18 @@ TEST_F(PurchaseOrderDialogTest, ItemRowsFollowTheSuppliersCurrencyAtThePoDatesRa
         retype(dialog.po_date_input, QStringLiteral("10032025"));
         pick(dialog.supplier_combo, usd);
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: $0.00 | Total: $0.00"));
-        pick(grid->item_combo(0), paper);
-        EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("$ 125.00"));
+        pick(LineGridDriver(grid).item_combo(0), paper);
+        EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("$ 125.00"));
         click(dialog.add_line_btn);
-        EXPECT_EQ(grid->unit_price_input(1)->text(), QStringLiteral("$ 0.00")) << "a new row takes the sign";
-        retype(grid->unit_price_input(1), QStringLiteral("7"));
+        EXPECT_EQ(LineGridDriver(grid).unit_price_input(1)->text(), QStringLiteral("$ 0.00")) << "a new row takes the sign";
+        retype(LineGridDriver(grid).unit_price_input(1), QStringLiteral("7"));
 
         pick(dialog.supplier_combo, gbp);
-        EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("£ 100.00"));
-        EXPECT_EQ(grid->unit_price_input(1)->text(), QStringLiteral("£ 7.00"));
+        EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("£ 100.00"));
+        EXPECT_EQ(LineGridDriver(grid).unit_price_input(1)->text(), QStringLiteral("£ 7.00"));
 
         pick(dialog.supplier_combo, chf);
-        retype(grid->unit_price_input(0), QStringLiteral("5"));
+        retype(LineGridDriver(grid).unit_price_input(0), QStringLiteral("5"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: CHF12.00"));
         dialog.reject();
     });
@@ -184,9 +186,9 @@ TEST_F(PurchaseOrderDialogTest, EditingLinksAnItemByNameAndKeepsAnAccountOutside
         EXPECT_EQ(dialog.reference_input->text(), QStringLiteral("R-7"));
         LineGrid* grid = dialog.lines_table;
         ASSERT_EQ(grid->rowCount(), 2);
-        EXPECT_EQ(grid->item_combo(0)->currentData().toLongLong(), paper);
-        EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("£ 90.00")) << "the stored price wins";
-        EXPECT_EQ(grid->nominal_code_combo(1)->currentText(), QStringLiteral("1000 - Sales"));
+        EXPECT_EQ(LineGridDriver(grid).item_combo(0)->currentData().toLongLong(), paper);
+        EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("£ 90.00")) << "the stored price wins";
+        EXPECT_EQ(LineGridDriver(grid).nominal_code_combo(1)->currentText(), QStringLiteral("1000 - Sales"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £190.00"));
         click(dialog.ok_button);
         EXPECT_FALSE(dialog.isVisible());

@@ -32,7 +32,7 @@ protected:
         input.expected_date_text = QStringLiteral("09/04/2025");
         input.reference = QStringLiteral("REF-1");
         for (const double price : prices)
-            input.lines.append({std::nullopt, PurchaseBook::purchases(), QStringLiteral("Widgets"), 1.0, price});
+            input.lines.append({std::nullopt, PurchaseBook::purchases(), QString(), QStringLiteral("Widgets"), 1.0, price});
         return input;
     }
 
@@ -81,7 +81,7 @@ TEST_F(PurchaseOrderTest, TheDialogsChecksRefuseInTheirOrder)
 TEST_F(PurchaseOrderTest, NumbersAreTypedOrIssuedAndATakenOneWritesNothing)
 {
     const purchase::PurchaseOrderSave issued = purchase::save_purchase_order(db(), order(gbp, {10.0, 5.555}));
-    ASSERT_TRUE(issued.ok) << issued.message.text.toStdString();
+    ASSERT_TRUE(issued.ok) << issued.message.toStdString();
     EXPECT_EQ(issued.po_number, QStringLiteral("PO000001"));
     EXPECT_EQ(po(issued.po_id).value(QStringLiteral("status")), QStringLiteral("Draft"));
     EXPECT_DOUBLE_EQ(po(issued.po_id).value(QStringLiteral("total")).toDouble(), 15.55) << "the sum of rounded lines";
@@ -94,7 +94,7 @@ TEST_F(PurchaseOrderTest, NumbersAreTypedOrIssuedAndATakenOneWritesNothing)
     const QString before = testing_support::dump_database(db());
     const purchase::PurchaseOrderSave taken = purchase::save_purchase_order(db(), order(gbp, {1.0}, "ORDER-7"));
     EXPECT_FALSE(taken.ok);
-    EXPECT_TRUE(taken.message.text.startsWith(QStringLiteral("Failed to save purchase order:\n")));
+    EXPECT_TRUE(taken.message.startsWith(QStringLiteral("Failed to save purchase order:\n")));
     EXPECT_EQ(testing_support::dump_database(db()), before);
 }
 

@@ -52,7 +52,7 @@ TEST(PurchaseOrdersTabTest, AnOrderIsConvertedFromItsRowAndThenLockedAndADraftIs
     input.po_date_text = QStringLiteral("10/03/2025");
     input.expected_date_text = QStringLiteral("09/04/2025");
     input.attachment_path = QStringLiteral("/nowhere/quote.pdf");
-    input.lines = {{std::nullopt, PurchaseBook::purchases(), QStringLiteral("Widgets"), 2.0, 12.5}};
+    input.lines = {{std::nullopt, PurchaseBook::purchases(), QString(), QStringLiteral("Widgets"), 2.0, 12.5}};
     ASSERT_TRUE(purchase::save_purchase_order(book.db(), input).ok);
     input.attachment_path.clear();
     input.po_date_text = QStringLiteral("01/03/2025");

@@ -13,6 +13,7 @@
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "support/user_fixtures.h"
+#include "support/line_grid_driver.h"
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/prefixed_amount_input.h"
 #include "windows/main_window.h"
@@ -47,6 +48,8 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::LineGridDriver;
+using testing_support::TypedLine;
 using testing_support::click;
 using testing_support::drive;
 using testing_support::PurchaseBook;
@@ -87,28 +90,21 @@ protected:
         dialogs.when_dialog_opens<Dialog>(std::move(drive));
     }
 
-    // The bill dialog filled with a supplier, a bill date and one row per (nominal code, quantity,
-    // price); a code not listed leaves the row's nominal as it is.
-    struct TypedLine {
+    // The bill dialog filled with a supplier, a bill date and one "Goods" line per (nominal code,
+    // quantity, price).
+    struct GoodsLine {
         QString nominal_code;
         QString quantity;
         QString unit_price;
     };
-    static void fill(BillDialog& dialog, qint64 supplier_id, const QString& date, const QVector<TypedLine>& lines)
+    static void fill(BillDialog& dialog, qint64 supplier_id, const QString& date, const QVector<GoodsLine>& goods)
     {
         dialog.supplier_combo->setCurrentIndex(dialog.supplier_combo->findData(QVariant(supplier_id)));
         retype(dialog.bill_date_input, date);
-        while (dialog.lines_table->rowCount() < lines.size())
-            click(dialog.add_line_btn);
-        for (int row = 0; row < lines.size(); ++row) {
-            QComboBox* nominal = dialog.lines_table->nominal_code_combo(row);
-            const int index = nominal->findData(lines[row].nominal_code);
-            if (index > 0)
-                nominal->setCurrentIndex(index);
-            QTest::keyClicks(dialog.lines_table->description_input(row), QStringLiteral("Goods"));
-            retype(dialog.lines_table->quantity_cell(row)->findChild<QLineEdit*>(), lines[row].quantity);
-            retype(dialog.lines_table->unit_price_input(row), lines[row].unit_price);
-        }
+        QVector<TypedLine> lines;
+        for (const GoodsLine& line : goods)
+            lines.append({line.nominal_code, QStringLiteral("Goods"), line.quantity, line.unit_price});
+        LineGridDriver::type_lines(dialog, lines);
     }
 
     Record supplier(qint64 id)
@@ -474,7 +470,7 @@ TEST_F(PurchasePageTest, ANewBillStartsWithItsDefaultsAndSavesWithItsJournal)
         ASSERT_EQ(dialog.lines_table->rowCount(), 1);
         EXPECT_EQ(dialog.lines_table->horizontalHeaderItem(0)->text(), QStringLiteral("Nominal Code"));
         EXPECT_EQ(dialog.lines_table->quantity(0), 1.0);
-        EXPECT_EQ(dialog.lines_table->unit_price_input(0)->text(), QStringLiteral("£ 0.00"));
+        EXPECT_EQ(LineGridDriver(dialog.lines_table).unit_price_input(0)->text(), QStringLiteral("£ 0.00"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £0.00"));
 
         ui.choose_open_path(QStringLiteral("/home/user/bill.pdf"));
@@ -483,8 +479,8 @@ TEST_F(PurchasePageTest, ANewBillStartsWithItsDefaultsAndSavesWithItsJournal)
         EXPECT_TRUE(dialog.clear_attachment_button->isEnabled());
 
         fill(dialog, gbp, QStringLiteral("01032025"), {{PurchaseBook::rent(), "2", "10"}, {QString(), "1", "4"}});
-        retype(dialog.lines_table->nominal_code_combo(1)->lineEdit(), QStringLiteral("3000 - anything at all"));
-        EXPECT_EQ(dialog.lines_table->line_total_label(0)->text(), QStringLiteral("£20.00"));
+        retype(LineGridDriver(dialog.lines_table).nominal_code_combo(1)->lineEdit(), QStringLiteral("3000 - anything at all"));
+        EXPECT_EQ(LineGridDriver(dialog.lines_table).line_total_label(0)->text(), QStringLiteral("£20.00"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £24.00"));
         click(dialog.ok_button);
         EXPECT_FALSE(dialog.isVisible());
@@ -513,14 +509,14 @@ TEST_F(PurchasePageTest, RowsWithoutACodeAreAskedAboutAndGoToTheItemsCostAccount
         fill(dialog, gbp, QStringLiteral("01032025"),
              {{QString(), "1", "0"}, {QString(), "1", "3"}, {QString(), "1", "0"}});
         LineGrid* grid = dialog.lines_table;
-        grid->item_combo(0)->setCurrentIndex(grid->item_combo(0)->findData(QVariant(paper)));
-        EXPECT_EQ(grid->description_input(0)->text(), QStringLiteral("A4 paper"));
-        EXPECT_EQ(grid->nominal_code_combo(0)->currentData().toString(), PurchaseBook::purchases());
+        LineGridDriver(grid).item_combo(0)->setCurrentIndex(LineGridDriver(grid).item_combo(0)->findData(QVariant(paper)));
+        EXPECT_EQ(LineGridDriver(grid).description_input(0)->text(), QStringLiteral("A4 paper"));
+        EXPECT_EQ(LineGridDriver(grid).nominal_code_combo(0)->currentData().toString(), PurchaseBook::purchases());
         // Left without a code on purpose: the item's account is the fallback.
-        grid->nominal_code_combo(0)->setCurrentIndex(0);
-        grid->item_combo(2)->setCurrentIndex(grid->item_combo(2)->findData(QVariant(consulting)));
-        EXPECT_EQ(grid->nominal_code_combo(2)->currentIndex(), 0) << "an income account is not offered";
-        retype(grid->unit_price_input(2), QStringLiteral("7"));
+        LineGridDriver(grid).nominal_code_combo(0)->setCurrentIndex(0);
+        LineGridDriver(grid).item_combo(2)->setCurrentIndex(LineGridDriver(grid).item_combo(2)->findData(QVariant(consulting)));
+        EXPECT_EQ(LineGridDriver(grid).nominal_code_combo(2)->currentIndex(), 0) << "an income account is not offered";
+        retype(LineGridDriver(grid).unit_price_input(2), QStringLiteral("7"));
 
         ui.answer_no();
         click(dialog.ok_button);
@@ -631,16 +627,16 @@ TEST_F(PurchasePageTest, AUsdSuppliersBillPricesItemsInDollarsAtTheBillDatesRate
     book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-01-01"), 0.8);
     when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
         LineGrid* grid = dialog.lines_table;
-        EXPECT_EQ(grid->item_combo(0)->itemText(1), QStringLiteral("PROD: P1 - Paper (£100.00)"));
+        EXPECT_EQ(LineGridDriver(grid).item_combo(0)->itemText(1), QStringLiteral("PROD: P1 - Paper (£100.00)"));
         fill(dialog, usd, QStringLiteral("01032025"), {{QString(), "1", "0"}, {PurchaseBook::rent(), "2", "7"}});
-        grid->item_combo(0)->setCurrentIndex(1);
-        EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("$ 125.00"));
-        EXPECT_EQ(grid->line_total_label(1)->text(), QStringLiteral("$14.00"));
+        LineGridDriver(grid).item_combo(0)->setCurrentIndex(1);
+        EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("$ 125.00"));
+        EXPECT_EQ(LineGridDriver(grid).line_total_label(1)->text(), QStringLiteral("$14.00"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: $139.00"));
 
         dialog.supplier_combo->setCurrentIndex(dialog.supplier_combo->findData(QVariant(gbp)));
-        EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("£ 100.00"));
-        EXPECT_EQ(grid->unit_price_input(1)->text(), QStringLiteral("£ 7.00")) << "a row without an item keeps its price";
+        EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("£ 100.00"));
+        EXPECT_EQ(LineGridDriver(grid).unit_price_input(1)->text(), QStringLiteral("£ 7.00")) << "a row without an item keeps its price";
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £114.00"));
 
         dialog.supplier_combo->setCurrentIndex(dialog.supplier_combo->findData(QVariant(usd)));
@@ -666,11 +662,11 @@ TEST_F(PurchasePageTest, EachDeleteButtonRemovesItsOwnRow)
         click(dialog.add_line_btn);
         click(dialog.add_line_btn);
         for (int row = 0; row < 3; ++row)
-            QTest::keyClicks(grid->description_input(row), QStringLiteral("row %1").arg(row + 1));
-        click(grid->delete_button(0));
-        click(grid->delete_button(1));
+            QTest::keyClicks(LineGridDriver(grid).description_input(row), QStringLiteral("row %1").arg(row + 1));
+        click(LineGridDriver(grid).delete_button(0));
+        click(LineGridDriver(grid).delete_button(1));
         ASSERT_EQ(grid->rowCount(), 1);
-        EXPECT_EQ(grid->description_input(0)->text(), QStringLiteral("row 2"));
+        EXPECT_EQ(LineGridDriver(grid).description_input(0)->text(), QStringLiteral("row 2"));
     });
     page->show_add_bill_dialog();
 }
@@ -716,7 +712,7 @@ TEST_F(PurchasePageTest, ACopyGetsItsOwnNumberJournalAndCreatedEntry)
         EXPECT_EQ(dialog.bill_date_input->text(), QStringLiteral("10/02/2025"));
         EXPECT_EQ(dialog.reference_input->text(), QStringLiteral("REF-9"));
         ASSERT_EQ(dialog.lines_table->rowCount(), 2);
-        EXPECT_EQ(dialog.lines_table->unit_price_input(0)->text(), QStringLiteral("$ 10.00"));
+        EXPECT_EQ(LineGridDriver(dialog.lines_table).unit_price_input(0)->text(), QStringLiteral("$ 10.00"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: $25.00"));
         ui.answer_yes();
         click(dialog.ok_button);
@@ -749,9 +745,9 @@ TEST_F(PurchasePageTest, EditingShowsAnInactiveSupplierAsUnpickedAndDropsAnInact
         EXPECT_EQ(dialog.supplier_combo->currentText(), QStringLiteral("-- Select Supplier --"));
         EXPECT_EQ(dialog.due_date_input->text(), QStringLiteral("12/03/2025")) << "the stored due date";
         LineGrid* grid = dialog.lines_table;
-        EXPECT_EQ(grid->item_combo(0)->currentIndex(), 0);
-        EXPECT_EQ(grid->description_input(0)->text(), QStringLiteral("Kept text"));
-        EXPECT_EQ(grid->unit_price_input(0)->text(), QStringLiteral("£ 2.50"));
+        EXPECT_EQ(LineGridDriver(grid).item_combo(0)->currentIndex(), 0);
+        EXPECT_EQ(LineGridDriver(grid).description_input(0)->text(), QStringLiteral("Kept text"));
+        EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("£ 2.50"));
         click(dialog.ok_button);
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Please select a supplier")));
         dialog.supplier_combo->setCurrentIndex(dialog.supplier_combo->findData(QVariant(usd)));

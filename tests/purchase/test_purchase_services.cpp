@@ -23,10 +23,10 @@ QStringList codes(const Records& suppliers)
     return list;
 }
 
-purchase::LineInput line(const QString& account, double quantity, double price,
+trade::DocumentLineInput line(const QString& account, double quantity, double price,
                          std::optional<qint64> item = std::nullopt)
 {
-    purchase::LineInput input;
+    trade::DocumentLineInput input;
     input.account_code = account;
     input.quantity = quantity;
     input.unit_price = price;
@@ -45,7 +45,7 @@ protected:
 
     DatabaseService& db() { return book.db(); }
 
-    purchase::BillInput bill_input(qint64 supplier, const QString& date, QVector<purchase::LineInput> lines) const
+    purchase::BillInput bill_input(qint64 supplier, const QString& date, QVector<trade::DocumentLineInput> lines) const
     {
         purchase::BillInput input;
         input.supplier_id = supplier;
@@ -296,7 +296,7 @@ TEST_F(PurchaseServicesTest, ANewBillIsOutstandingOnItsResolvedAccountsWithItsJo
     input.reference = QStringLiteral(" INV 77 ");
     input.attachment_path = QStringLiteral("/tmp/bill.pdf");
     const purchase::BillSaveResult saved = purchase::save_bill(db(), input, QStringLiteral("clerk"));
-    ASSERT_TRUE(saved.ok) << saved.error.text.toStdString();
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
     EXPECT_EQ(saved.bill_number, QStringLiteral("BILL000001"));
 
     const Record bill = book.bill(saved.bill_id);
@@ -321,6 +321,46 @@ TEST_F(PurchaseServicesTest, ANewBillIsOutstandingOnItsResolvedAccountsWithItsJo
     EXPECT_EQ(log.first().value(QStringLiteral("user_name")).toString(), QStringLiteral("clerk"));
 }
 
+TEST_F(PurchaseServicesTest, ABillWithLinesWithoutACodeIsSavedOnlyOnceTheQuestionIsAnsweredYes)
+{
+    const qint64 item = book.add_item(QStringLiteral("P1"), QStringLiteral("Paper"), QStringLiteral("Product"), 5.0,
+                                      PurchaseBook::purchases());
+    // The grid hands the item's account with the line; the save takes it without asking the catalogue.
+    purchase::DocumentLineInput from_grid = line(QString(), 1, 2, item);
+    from_grid.item_account_code = PurchaseBook::rent();
+    const purchase::BillInput input =
+        bill_input(gbp, QStringLiteral("01/03/2025"), {line(PurchaseBook::rent(), 1, 1), from_grid});
+    QStringList asked;
+    const auto answer = [&asked](bool yes) {
+        return [&asked, yes](const QString& title, const QString& text) {
+            asked << title + QLatin1Char('|') + text.section(QLatin1Char('\n'), 2, 2);
+            return yes;
+        };
+    };
+
+    const QString before = testing_support::dump_database(db());
+    const purchase::BillSaveResult declined = purchase::save_bill(db(), input, QStringLiteral("System"), answer(false));
+    EXPECT_FALSE(declined.ok);
+    EXPECT_TRUE(declined.message.isEmpty()) << "a No shows nothing more";
+    EXPECT_EQ(testing_support::dump_database(db()), before);
+    EXPECT_EQ(asked, QStringList({"Nominal Code Required|Missing nominal code on line(s): 2"}));
+
+    // A refused input is answered before anything is asked.
+    purchase::BillInput no_supplier = input;
+    no_supplier.supplier_id.reset();
+    EXPECT_EQ(purchase::save_bill(db(), no_supplier, QStringLiteral("System"), answer(true)).message,
+              QStringLiteral("Please select a supplier"));
+    EXPECT_EQ(asked.size(), 1);
+
+    const purchase::BillSaveResult saved = purchase::save_bill(db(), input, QStringLiteral("System"), answer(true));
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    EXPECT_EQ(asked.size(), 2);
+    QStringList accounts;
+    for (const Record& row : db().query(QStringLiteral("SELECT account_code FROM purchase_bill_lines ORDER BY id")))
+        accounts << row.value(QStringLiteral("account_code")).toString();
+    EXPECT_EQ(accounts, QStringList({PurchaseBook::rent(), PurchaseBook::rent()}));
+}
+
 TEST_F(PurchaseServicesTest, AnEditKeepsStatusAndOneJournalWhichMovesWithTheDate)
 {
     purchase::BillInput input = bill_input(gbp, QStringLiteral("01/03/2025"), {line(PurchaseBook::rent(), 1, 10)});
@@ -336,7 +376,7 @@ TEST_F(PurchaseServicesTest, AnEditKeepsStatusAndOneJournalWhichMovesWithTheDate
     input.bill_date = input.due_date = QStringLiteral("15/03/2025");
     input.lines = {line(PurchaseBook::bank_charges(), 1, 10)};
     const purchase::BillSaveResult second = purchase::save_bill(db(), input, QStringLiteral("System"));
-    ASSERT_TRUE(second.ok) << second.error.text.toStdString();
+    ASSERT_TRUE(second.ok) << second.message.toStdString();
 
     const Record bill = book.bill(first.bill_id);
     EXPECT_EQ(bill.value(QStringLiteral("status")).toString(), QStringLiteral("Paid"));
@@ -391,10 +431,10 @@ TEST_F(PurchaseServicesTest, AFailedSaveLeavesEverythingAsItWas)
         const QString before = testing_support::dump_database(db());
         const purchase::BillSaveResult result = purchase::save_bill(db(), c.input(), QStringLiteral("System"));
         EXPECT_FALSE(result.ok) << c.name;
-        EXPECT_EQ(result.error.title, QStringLiteral("Error")) << c.name;
-        EXPECT_TRUE(result.error.text.startsWith(QStringLiteral("Failed to save bill:\n"))) << c.name;
-        EXPECT_TRUE(result.error.text.contains(QLatin1String(c.error))) << c.name << result.error.text.toStdString();
-        EXPECT_TRUE(result.error.text.endsWith(QStringLiteral("\n\nPlease check all fields are filled correctly.")));
+        EXPECT_EQ(result.title, QStringLiteral("Error")) << c.name;
+        EXPECT_TRUE(result.message.startsWith(QStringLiteral("Failed to save bill:\n"))) << c.name;
+        EXPECT_TRUE(result.message.contains(QLatin1String(c.error))) << c.name << result.message.toStdString();
+        EXPECT_TRUE(result.message.endsWith(QStringLiteral("\n\nPlease check all fields are filled correctly.")));
         EXPECT_EQ(testing_support::dump_database(db()), before) << c.name;
     }
 }

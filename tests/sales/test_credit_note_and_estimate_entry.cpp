@@ -64,15 +64,15 @@ TEST_F(CreditNoteEntryTest, ALinkedNoteIsAppliedWithItsJournalAndTheInvoiceTakes
     const sales::CreditNoteSaveResult saved = sales::save_credit_note(
         book.db(), note(invoice, {line(SalesBook::sales(), 1, 100.0), line(SalesBook::other_income(), 1, 50.0)}),
         QStringLiteral("alice"));
-    ASSERT_TRUE(saved.ok) << saved.message.text.toStdString();
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
     EXPECT_EQ(saved.credit_note_number, QStringLiteral("CN-00001"));
     const Record stored = stored_note(saved.credit_note_id);
     EXPECT_EQ(stored.value("status").toString(), QStringLiteral("Applied"));
     EXPECT_DOUBLE_EQ(stored.value("total").toDouble(), 150.0);
     EXPECT_EQ(stored.value("credit_note_date").toString(), QStringLiteral("2024-03-05"));
     EXPECT_EQ(status_of_invoice(), QStringLiteral("Credited"));
-    EXPECT_EQ(saved.message.title, QStringLiteral("Success"));
-    EXPECT_EQ(saved.message.text, QStringLiteral("Credit note saved!\nInvoice marked as Credited."));
+    EXPECT_EQ(saved.title, QStringLiteral("Success"));
+    EXPECT_EQ(saved.message, QStringLiteral("Credit note saved!\nInvoice marked as Credited."));
     EXPECT_FALSE(saved.warning);
 
     const Records journal = book.journal_lines(QStringLiteral("CN-00001"));
@@ -124,7 +124,7 @@ TEST_F(CreditNoteEntryTest, TheInvoiceStatusFollowsWhatIsAgainstIt)
         const sales::CreditNoteSaveResult saved = sales::save_credit_note(fresh.db(), input, QStringLiteral("System"));
         ASSERT_TRUE(saved.ok);
         EXPECT_EQ(fresh.invoice(id).value("status").toString(), QString::fromUtf8(c.status));
-        EXPECT_EQ(saved.message.text,
+        EXPECT_EQ(saved.message,
                   QStringLiteral("Credit note saved!\nInvoice marked as ") + QString::fromUtf8(c.status) + ".");
     }
 }
@@ -138,7 +138,7 @@ TEST_F(CreditNoteEntryTest, ANoteWithoutInvoiceStaysADraftWithoutJournal)
     EXPECT_DOUBLE_EQ(stored_note(saved.credit_note_id).value("total").toDouble(), 25.0);
     EXPECT_EQ(book.journal_count(saved.credit_note_number), 0);
     EXPECT_EQ(status_of_invoice(), QStringLiteral("Invoiced"));
-    EXPECT_EQ(saved.message.text, QStringLiteral("Credit note saved!"));
+    EXPECT_EQ(saved.message, QStringLiteral("Credit note saved!"));
     const Records activity = get_document_activity_log(book.db(), "credit_note", saved.credit_note_id);
     ASSERT_EQ(activity.size(), 1);
     EXPECT_TRUE(activity[0].value("activity_description").toString().endsWith(QStringLiteral("Invoice: None")));
@@ -221,8 +221,8 @@ TEST_F(CreditNoteEntryTest, RefusalsComeInOrderAndWriteNothing)
         c.change(input);
         const sales::CreditNoteSaveResult saved = sales::save_credit_note(book.db(), input, "System");
         EXPECT_FALSE(saved.ok);
-        EXPECT_EQ(saved.message.title, c.title);
-        EXPECT_TRUE(saved.message.text.startsWith(c.text_start)) << saved.message.text.toStdString();
+        EXPECT_EQ(saved.title, c.title);
+        EXPECT_TRUE(saved.message.startsWith(c.text_start)) << saved.message.toStdString();
     }
     EXPECT_EQ(testing_support::dump_database(book.db()), before);
 }
@@ -239,8 +239,8 @@ TEST_F(CreditNoteEntryTest, AFailingLineInsertLeavesTheNoteAsItWas)
     input.credit_note_id = draft;
     const sales::CreditNoteSaveResult edited = sales::save_credit_note(book.db(), input, "System");
     EXPECT_FALSE(edited.ok);
-    EXPECT_EQ(edited.message.title, QStringLiteral("Error"));
-    EXPECT_TRUE(edited.message.text.startsWith(QStringLiteral("Failed to save credit note:\n")));
+    EXPECT_EQ(edited.title, QStringLiteral("Error"));
+    EXPECT_TRUE(edited.message.startsWith(QStringLiteral("Failed to save credit note:\n")));
     input.credit_note_id.reset();
     EXPECT_FALSE(sales::save_credit_note(book.db(), input, "System").ok);
     EXPECT_EQ(testing_support::dump_database(book.db()), before);
@@ -259,7 +259,7 @@ TEST_F(CreditNoteEntryTest, AJournalThatCannotBeWrittenLeavesADraftAndTheInvoice
     EXPECT_EQ(saved.warning->title, QStringLiteral("Warning"));
     EXPECT_TRUE(saved.warning->text.startsWith(
         QStringLiteral("Credit note saved but journal entries could not be created.\n\nError: Unknown error\n\n")));
-    EXPECT_EQ(saved.message.text, QStringLiteral("Credit note saved!"));
+    EXPECT_EQ(saved.message, QStringLiteral("Credit note saved!"));
 }
 
 TEST_F(CreditNoteEntryTest, TheNoteTakesItsInvoicesCurrencyElseTheOneItWasOpenedFromElseTheCustomers)
@@ -395,8 +395,8 @@ TEST_F(EstimateEntryTest, SavingStoresTheHeaderAndEachLinesAccount)
     sales::DocumentLineInput own = line(SalesBook::sales(), 1, 5.0, QStringLiteral("  Fitting  "));
     own.item_account_code = SalesBook::other_income();
     const sales::EstimateSaveResult saved = sales::save_estimate(book.db(), estimate({plain, from_item, own}));
-    ASSERT_TRUE(saved.ok) << saved.message.text.toStdString();
-    EXPECT_EQ(saved.message.text, QStringLiteral("Estimate saved!"));
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    EXPECT_EQ(saved.message, QStringLiteral("Estimate saved!"));
     const Record header =
         book.db().query("SELECT * FROM sales_estimates WHERE id = ?", {saved.estimate_id}).value(0);
     EXPECT_EQ(header.value("estimate_number").toString(), QStringLiteral("EST-00001"));
@@ -464,8 +464,8 @@ TEST_F(EstimateEntryTest, TheChecksComeInOrderAndWriteNothing)
         c.change(input);
         const sales::EstimateSaveResult saved = sales::save_estimate(book.db(), input);
         EXPECT_FALSE(saved.ok);
-        EXPECT_EQ(saved.message.title, c.title);
-        EXPECT_EQ(saved.message.text, c.text);
+        EXPECT_EQ(saved.title, c.title);
+        EXPECT_EQ(saved.message, c.text);
     }
     EXPECT_EQ(testing_support::dump_database(book.db()), before);
 }
@@ -486,7 +486,7 @@ TEST_F(EstimateEntryTest, AnEditKeepsItsStatusAndTakesAFreshExpiryWhenNoneIsType
 
     book.db().execute("UPDATE sales_estimates SET converted_to_invoice_id = ? WHERE id = ?",
                       {book.add_invoice("INV-00001", customer, "2024-01-20", {{"1000", 1, 15.0}}), saved.estimate_id});
-    EXPECT_EQ(sales::save_estimate(book.db(), edit).message.text,
+    EXPECT_EQ(sales::save_estimate(book.db(), edit).message,
               QStringLiteral("Cannot edit - estimate has been converted to invoice"));
 }
 
@@ -498,7 +498,7 @@ TEST_F(EstimateEntryTest, AFailingLineInsertLeavesNothing)
     const sales::EstimateSaveResult saved =
         sales::save_estimate(book.db(), estimate({line("1000", 1, 5), line("1000", 1, 5, "Boom")}));
     EXPECT_FALSE(saved.ok);
-    EXPECT_EQ(saved.message.text, QStringLiteral("Failed to save estimate:\nline refused"));
+    EXPECT_EQ(saved.message, QStringLiteral("Failed to save estimate:\nline refused"));
     EXPECT_EQ(testing_support::dump_database(book.db()), before);
 }
 

@@ -175,13 +175,13 @@ TEST_F(DebtorsControlTest, AnEditedInvoiceKeepsTheRateWhatClearedItClearedAt)
         in.invoice_date = QStringLiteral("05/03/2025");
         in.due_date = QStringLiteral("04/04/2025");
         in.reference = QStringLiteral("PO 7");
-        in.lines = {{std::nullopt, SalesBook::sales(), QStringLiteral("Work"), 4, 100.0}};
+        in.lines = {{std::nullopt, SalesBook::sales(), QString(), QStringLiteral("Work"), 4, 100.0}};
         if (c.posted) {
             InvoiceDialog dialog(db(), nullptr, book.invoice(invoice), QStringLiteral("System"));
             EXPECT_EQ(dialog.exchange_rate_label->text(), QStringLiteral("Exchange Rate: 0.8621 (EUR to GBP)"));
         }
         const sales::InvoiceSaveResult saved = sales::save_invoice(db(), in, nullptr, QStringLiteral("System"));
-        ASSERT_TRUE(saved.ok) << saved.error_text.toStdString();
+        ASSERT_TRUE(saved.ok) << saved.message.toStdString();
         EXPECT_DOUBLE_EQ(book.invoice(invoice).value(QStringLiteral("exchange_rate")).toDouble(), c.rate_after_edit);
         expect_books_agree(c.name);
         db().execute(QStringLiteral("DELETE FROM exchange_rates WHERE effective_date = '2025-03-03'"));
@@ -193,7 +193,7 @@ TEST_F(DebtorsControlTest, EveryJournalBalancesToThePenny)
     // Lines of parts of a penny, as the Parts allow: 2.5 x 2,774.97 = 6,937.425.
     const qint64 invoice = posted_invoice(QStringLiteral("INV-00001"), 10000.0);
     const sales::CreditNoteSaveResult note = credit(invoice, 2.5, 2774.97);
-    ASSERT_TRUE(note.ok) << note.message.text.toStdString();
+    ASSERT_TRUE(note.ok) << note.message.toStdString();
     const qint64 euro = posted_invoice(QStringLiteral("INV-00002"), 333.33, true);
     ASSERT_TRUE(credit(euro, 3, 33.333).ok);
     ASSERT_TRUE(receive(euro, 100.0, QStringLiteral("05/04/2025"), QStringLiteral("0.9137"), euro_bank).ok);
@@ -272,7 +272,7 @@ TEST_F(DebtorsControlTest, EverySettlementStoresTheStatusTheRuleGives)
              in.customer_id = t.customer;
              in.invoice_date = QStringLiteral("01/03/2025");
              in.due_date = QStringLiteral("31/03/2025");
-             in.lines = {{std::nullopt, SalesBook::sales(), QStringLiteral("Work"), 10, 51.13}};
+             in.lines = {{std::nullopt, SalesBook::sales(), QString(), QStringLiteral("Work"), 10, 51.13}};
              EXPECT_TRUE(sales::save_invoice(t.db(), in, nullptr, QStringLiteral("System")).ok);
              return invoice;
          },
@@ -344,10 +344,10 @@ TEST_F(DebtorsControlTest, AnInvoiceEditIsOneTransaction)
     in.customer_id = customer;
     in.invoice_date = QStringLiteral("01/03/2025");
     in.due_date = QStringLiteral("31/03/2025");
-    in.lines = {{std::nullopt, SalesBook::sales(), QStringLiteral("Work"), 1, 453.04}};
+    in.lines = {{std::nullopt, SalesBook::sales(), QString(), QStringLiteral("Work"), 1, 453.04}};
     const sales::InvoiceSaveResult saved = sales::save_invoice(db(), in, nullptr, QStringLiteral("System"));
     EXPECT_FALSE(saved.ok);
-    EXPECT_TRUE(saved.error_text.contains(QStringLiteral("disk full"))) << saved.error_text.toStdString();
+    EXPECT_TRUE(saved.message.contains(QStringLiteral("disk full"))) << saved.message.toStdString();
     EXPECT_EQ(testing_support::dump_database(db()), before);
 }
 

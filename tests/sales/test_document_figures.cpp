@@ -108,12 +108,12 @@ protected:
         return lines;
     }
 
-    static QVector<purchase::LineInput> purchase_lines(const LineCase& c)
+    static QVector<trade::DocumentLineInput> purchase_lines(const LineCase& c)
     {
-        QVector<purchase::LineInput> lines;
+        QVector<trade::DocumentLineInput> lines;
         for (const auto& [quantity, price] : c.lines)
-            lines.append({std::nullopt, PurchaseBook::purchases(), QStringLiteral("Widget %1").arg(lines.size() + 1),
-                          quantity, price});
+            lines.append({std::nullopt, PurchaseBook::purchases(), QString(),
+                          QStringLiteral("Widget %1").arg(lines.size() + 1), quantity, price});
         return lines;
     }
 
@@ -123,10 +123,9 @@ protected:
         input.customer_id = customers[c.in_euros];
         input.invoice_date = QStringLiteral("01/03/2025");
         input.due_date = QStringLiteral("31/03/2025");
-        for (const trade::DocumentLineInput& line : sales_lines(c))
-            input.lines.append({std::nullopt, line.account_code, line.description, line.quantity, line.unit_price});
+        input.lines = sales_lines(c);
         const sales::InvoiceSaveResult saved = sales::save_invoice(db(), input, nullptr, QString());
-        EXPECT_TRUE(saved.ok) << saved.error_text.toStdString();
+        EXPECT_TRUE(saved.ok) << saved.message.toStdString();
         sales::apply_mark_as_sent(db(), saved.invoice_id);
         return saved.invoice_id;
     }
@@ -139,7 +138,7 @@ protected:
         input.due_date = QStringLiteral("31/03/2025");
         input.lines = purchase_lines(c);
         const purchase::BillSaveResult saved = purchase::save_bill(db(), input, QString());
-        EXPECT_TRUE(saved.ok) << saved.error.text.toStdString();
+        EXPECT_TRUE(saved.ok) << saved.message.toStdString();
         return saved.bill_id;
     }
 
@@ -263,7 +262,7 @@ TEST_F(DocumentFiguresTest, SavedCreditAndDebitNotesPrintStoreAndClearTheSumOfTh
         credit.credit_note_date = QStringLiteral("05/03/2025");
         credit.lines = sales_lines(c);
         const sales::CreditNoteSaveResult credited = sales::save_credit_note(db(), credit, QString());
-        ASSERT_TRUE(credited.ok) << credited.message.text.toStdString();
+        ASSERT_TRUE(credited.ok) << credited.message.toStdString();
         expect_posting(credited.credit_note_number, PurchaseBook::debtors(), false,
                        check_sales_document(sales::SalesDocumentKind::CreditNote, credited.credit_note_id, c),
                        c.in_euros);
@@ -275,7 +274,7 @@ TEST_F(DocumentFiguresTest, SavedCreditAndDebitNotesPrintStoreAndClearTheSumOfTh
         debit.date_text = QStringLiteral("05/03/2025");
         debit.lines = purchase_lines(c);
         const purchase::DebitNoteSave debited = purchase::save_debit_note(db(), debit);
-        ASSERT_TRUE(debited.ok && debited.applied) << debited.message.text.toStdString();
+        ASSERT_TRUE(debited.ok && debited.applied) << debited.message.toStdString();
         expect_posting(debited.debit_note_number, PurchaseBook::creditors(), true,
                        check_purchase_document(purchase::DocumentKind::DebitNote, debited.debit_note_id, c),
                        c.in_euros);
@@ -296,7 +295,7 @@ TEST_F(DocumentFiguresTest, EstimatesAndTheInvoicesTheyBecomeShowTheSumOfTheirRo
         estimate.expiry_date = QStringLiteral("31/03/2025");
         estimate.lines = sales_lines(c);
         const sales::EstimateSaveResult estimated = sales::save_estimate(db(), estimate);
-        ASSERT_TRUE(estimated.ok) << estimated.message.text.toStdString();
+        ASSERT_TRUE(estimated.ok) << estimated.message.toStdString();
         check_sales_document(sales::SalesDocumentKind::Estimate, estimated.estimate_id, c);
         const sales::EstimateConversion invoice =
             sales::convert_estimate_to_invoice(db(), estimated.estimate_id, QStringLiteral("02/03/2025"));
@@ -315,7 +314,7 @@ TEST_F(DocumentFiguresTest, OrdersAndTheBillsTheyBecomeShowTheSumOfTheirRoundedL
         order.expected_date_text = QStringLiteral("31/03/2025");
         order.lines = purchase_lines(c);
         const purchase::PurchaseOrderSave ordered = purchase::save_purchase_order(db(), order);
-        ASSERT_TRUE(ordered.ok) << ordered.message.text.toStdString();
+        ASSERT_TRUE(ordered.ok) << ordered.message.toStdString();
         check_purchase_document(purchase::DocumentKind::PurchaseOrder, ordered.po_id, c);
         const purchase::PurchaseOrderConversion bill =
             purchase::convert_po_to_bill(db(), ordered.po_id, QStringLiteral("02/03/2025"), QString());

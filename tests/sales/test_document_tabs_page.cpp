@@ -7,6 +7,7 @@
 #include "support/sales_book.h"
 #include "support/scripted_user_interaction.h"
 #include "support/table_buttons.h"
+#include "support/line_grid_driver.h"
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/prefixed_amount_input.h"
 #include "windows/sales_ledger/credit_note_dialog.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::LineGridDriver;
 using testing_support::click;
 using testing_support::drive;
 using testing_support::retype;
@@ -122,10 +124,10 @@ TEST_F(DocumentTabsTest, ACreditNoteFromAnInvoiceCopiesItsLinesAndIsAppliedOnSav
         EXPECT_EQ(dialog.customer_combo->currentText(), QStringLiteral("C001 - Acme"));
         EXPECT_EQ(dialog.invoice_combo->currentText(), QStringLiteral("INV-00001"));
         ASSERT_EQ(dialog.lines_table->rowCount(), 2);
-        EXPECT_EQ(dialog.lines_table->nominal_code_combo(0)->currentData().toString(), SalesBook::sales());
-        EXPECT_EQ(dialog.lines_table->nominal_code_combo(1)->currentData().toString(), SalesBook::other_income());
-        EXPECT_EQ(dialog.lines_table->description_input(1)->text(), QStringLiteral("Printing"));
-        EXPECT_EQ(dialog.lines_table->line_total_label(1)->text(), QStringLiteral("£50.00"));
+        EXPECT_EQ(LineGridDriver(dialog.lines_table).nominal_code_combo(0)->currentData().toString(), SalesBook::sales());
+        EXPECT_EQ(LineGridDriver(dialog.lines_table).nominal_code_combo(1)->currentData().toString(), SalesBook::other_income());
+        EXPECT_EQ(LineGridDriver(dialog.lines_table).description_input(1)->text(), QStringLiteral("Printing"));
+        EXPECT_EQ(LineGridDriver(dialog.lines_table).line_total_label(1)->text(), QStringLiteral("£50.00"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £150.00"));
         checked = true;
         click(dialog.ok_button);
@@ -150,8 +152,8 @@ TEST_F(DocumentTabsTest, ARefusedCreditNoteKeepsTheDialogOpenAndWritesNothing)
         // A new customer means no invoice, and no lines from one.
         EXPECT_EQ(dialog.lines_table->rowCount(), 0);
         click(dialog.add_line_btn);
-        QTest::keyClicks(dialog.lines_table->description_input(0), QStringLiteral("Refund"));
-        retype(dialog.lines_table->unit_price_input(0), QStringLiteral("20"));
+        QTest::keyClicks(LineGridDriver(dialog.lines_table).description_input(0), QStringLiteral("Refund"));
+        retype(LineGridDriver(dialog.lines_table).unit_price_input(0), QStringLiteral("20"));
         retype(dialog.date_input, QStringLiteral("31/12/2023"));
         click(dialog.ok_button);
         EXPECT_TRUE(dialog.isVisible());
@@ -212,7 +214,7 @@ TEST_F(DocumentTabsTest, EditingALinkedDraftShowsItsOwnLinesOnce)
         EXPECT_FALSE(dialog.credit_note_number_input->isEnabled());
         EXPECT_EQ(dialog.date_input->text(), QStringLiteral("02/03/2024"));
         ASSERT_EQ(dialog.lines_table->rowCount(), 1);
-        EXPECT_EQ(dialog.lines_table->description_input(0)->text(), QStringLiteral("Returned"));
+        EXPECT_EQ(LineGridDriver(dialog.lines_table).description_input(0)->text(), QStringLiteral("Returned"));
         click(dialog.ok_button);
     });
     testing_support::click_cell_button(drive(page->credit_notes_tab()).credit_notes_table(), 0, kCnActions, 0);
@@ -329,23 +331,23 @@ TEST_F(DocumentTabsTest, TheEstimateDialogSetsTheExpiryDeletesTheClickedLineAndS
         click(dialog.add_line_btn);
         click(dialog.add_line_btn);
         for (int row = 0; row < 3; ++row) {
-            QTest::keyClicks(grid->description_input(row), QStringLiteral("Line %1").arg(row + 1));
-            retype(grid->unit_price_input(row), QString::number((row + 1) * 100));
+            QTest::keyClicks(LineGridDriver(grid).description_input(row), QStringLiteral("Line %1").arg(row + 1));
+            retype(LineGridDriver(grid).unit_price_input(row), QString::number((row + 1) * 100));
         }
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: £600.00 | Total: £600.00"));
-        QPushButton* former_third = grid->delete_button(2);
-        click(grid->delete_button(0));
+        QPushButton* former_third = LineGridDriver(grid).delete_button(2);
+        click(LineGridDriver(grid).delete_button(0));
         click(former_third);
         ASSERT_EQ(grid->rowCount(), 1);
-        EXPECT_EQ(grid->description_input(0)->text(), QStringLiteral("Line 2"));
+        EXPECT_EQ(LineGridDriver(grid).description_input(0)->text(), QStringLiteral("Line 2"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: £200.00 | Total: £200.00"));
 
         // An item fills the line; going back to no N/C still saves the item's account.
         click(dialog.add_line_btn);
-        grid->item_combo(1)->setCurrentIndex(1);
-        EXPECT_EQ(grid->description_input(1)->text(), QStringLiteral("Widget"));
-        EXPECT_EQ(grid->nominal_code_combo(1)->currentData().toString(), SalesBook::other_income());
-        grid->nominal_code_combo(1)->setCurrentIndex(0);
+        LineGridDriver(grid).item_combo(1)->setCurrentIndex(1);
+        EXPECT_EQ(LineGridDriver(grid).description_input(1)->text(), QStringLiteral("Widget"));
+        EXPECT_EQ(LineGridDriver(grid).nominal_code_combo(1)->currentData().toString(), SalesBook::other_income());
+        LineGridDriver(grid).nominal_code_combo(1)->setCurrentIndex(0);
         click(dialog.ok_button);
     });
     page->estimates_tab().show_add_estimate_dialog();
@@ -379,10 +381,10 @@ TEST_F(DocumentTabsTest, ReopeningAnEstimateKeepsItsStoredLinesAndAsksForAnInact
         EXPECT_EQ(dialog.expiry_date_input->text(), QStringLiteral("04/04/2024"));
         LineGrid* grid = dialog.lines_table;
         ASSERT_EQ(grid->rowCount(), 1);
-        EXPECT_EQ(grid->item_combo(0)->currentIndex(), 1);
-        EXPECT_EQ(grid->description_input(0)->text(), QStringLiteral("PROD: Widget"));
-        EXPECT_DOUBLE_EQ(grid->unit_price_input(0)->value(), 8.0);
-        EXPECT_EQ(grid->nominal_code_combo(0)->currentData().toString(), SalesBook::other_income());
+        EXPECT_EQ(LineGridDriver(grid).item_combo(0)->currentIndex(), 1);
+        EXPECT_EQ(LineGridDriver(grid).description_input(0)->text(), QStringLiteral("PROD: Widget"));
+        EXPECT_DOUBLE_EQ(LineGridDriver(grid).unit_price_input(0)->value(), 8.0);
+        EXPECT_EQ(LineGridDriver(grid).nominal_code_combo(0)->currentData().toString(), SalesBook::other_income());
         click(dialog.ok_button);
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Missing Customer")));
         dialog.reject();

@@ -15,6 +15,7 @@
 #include "support/shell_fixtures.h"
 #include "support/table_cells.h"
 #include "support/user_fixtures.h"
+#include "support/line_grid_driver.h"
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/fitted_line_edit.h"
@@ -54,6 +55,8 @@
 #include <gtest/gtest.h>
 
 using testing_support::drive;
+using testing_support::LineGridDriver;
+using testing_support::TypedLine;
 using testing_support::FakeHttpsClient;
 using testing_support::SalesBook;
 using testing_support::ScopedHttpsClient;
@@ -86,29 +89,12 @@ protected:
         dialogs.when_dialog_opens<Dialog>(std::move(drive));
     }
 
-    // Fills an invoice dialog: a customer, dates and one line per entry (N/C text, description,
-    // quantity, unit price).
-    struct TypedLine {
-        QString nominal_code;
-        QString description;
-        QString quantity;
-        QString unit_price;
-    };
+    // Fills an invoice dialog: a customer, the invoice date and its lines.
     static void fill(InvoiceDialog& dialog, qint64 customer_id, const QString& date, const QVector<TypedLine>& lines)
     {
         dialog.customer_combo->setCurrentIndex(dialog.customer_combo->findData(QVariant(customer_id)));
         retype(dialog.invoice_date_input, date);
-        while (dialog.lines_table->rowCount() < lines.size())
-            click(dialog.add_line_btn);
-        for (int row = 0; row < lines.size(); ++row) {
-            QComboBox* nominal = dialog.nominal_code_combo(row);
-            const int index = nominal->findData(lines[row].nominal_code);
-            if (index > 0)
-                nominal->setCurrentIndex(index);
-            QTest::keyClicks(dialog.description_input(row), lines[row].description);
-            retype(dialog.quantity_input(row), lines[row].quantity);
-            retype(dialog.unit_price_input(row), lines[row].unit_price);
-        }
+        LineGridDriver::type_lines(dialog, lines);
     }
 
     SalesBook book;
@@ -176,21 +162,21 @@ TEST_F(SalesPageTest, TheSerialNumberColumnsShowTheirTitleWhole)
 TEST_F(SalesPageTest, TheInvoiceGridShowsAccountsAndTotalsWhole)
 {
     InvoiceDialog dialog(db(), nullptr, std::nullopt, QStringLiteral("admin"));
-    dialog.nominal_code_combo(0)->setCurrentIndex(1);
-    retype(dialog.unit_price_input(0), QStringLiteral("1234567.89"));
+    LineGridDriver(dialog).nominal_code_combo(0)->setCurrentIndex(1);
+    retype(LineGridDriver(dialog).unit_price_input(0), QStringLiteral("1234567.89"));
     dialog.show();
     dialog.resize(dialog.minimumSizeHint());
     QCoreApplication::processEvents();
-    EXPECT_EQ(dialog.line_total_label(0)->text(), QStringLiteral("£1,234,567.89"));
+    EXPECT_EQ(LineGridDriver(dialog).line_total_label(0)->text(), QStringLiteral("£1,234,567.89"));
 
     const QHeaderView* header = dialog.lines_table->horizontalHeader();
     EXPECT_GE(header->sectionSize(InvoiceDialog::Description), header->sectionSizeHint(InvoiceDialog::Description));
     const struct {
         int column;
         QWidget* cell;
-    } cells[] = {{InvoiceDialog::NominalCode, dialog.nominal_code_combo(0)},
-                 {InvoiceDialog::UnitPrice, dialog.unit_price_input(0)},
-                 {InvoiceDialog::LineTotal, dialog.line_total_label(0)}};
+    } cells[] = {{InvoiceDialog::NominalCode, LineGridDriver(dialog).nominal_code_combo(0)},
+                 {InvoiceDialog::UnitPrice, LineGridDriver(dialog).unit_price_input(0)},
+                 {InvoiceDialog::LineTotal, LineGridDriver(dialog).line_total_label(0)}};
     for (const auto& c : cells) {
         // A price field asks for the room of its text, not a line edit's usual width.
         const auto* field = qobject_cast<QLineEdit*>(c.cell);
@@ -230,7 +216,7 @@ TEST_F(SalesPageTest, TheNominalBoxCompletesAgainstTheChartAndRefusesWhatNamesNo
     const QString prompt = QStringLiteral("-- Select N/C --");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
-        QComboBox* nominal = dialog.nominal_code_combo(0);
+        QComboBox* nominal = LineGridDriver(dialog).nominal_code_combo(0);
         nominal->setCurrentIndex(0);
         QLineEdit* typed = nominal->lineEdit();
         nominal->setFocus();
@@ -238,7 +224,7 @@ TEST_F(SalesPageTest, TheNominalBoxCompletesAgainstTheChartAndRefusesWhatNamesNo
         QTest::keyClicks(nominal, QString::fromLatin1(c.keys));
         EXPECT_TRUE(typed->text() == prompt || !typed->text().contains(prompt)) << typed->text().toStdString();
         // The typing ends as the focus moves on.
-        dialog.description_input(0)->setFocus();
+        LineGridDriver(dialog).description_input(0)->setFocus();
         EXPECT_FALSE(nominal->hasFocus());
         EXPECT_EQ(nominal->currentText(), QString::fromLatin1(c.shown));
         EXPECT_EQ(dialog.lines_table->resolved_nominal_code(0), c.saved_code);
@@ -255,8 +241,8 @@ TEST_F(SalesPageTest, TheInvoiceGridKeepsItsOwnShape)
     for (int column = 0; column < dialog.lines_table->columnCount(); ++column)
         headers << dialog.lines_table->horizontalHeaderItem(column)->text();
     EXPECT_EQ(headers, QStringList({"N/C", "Description", "Qty", "Unit Price", "Total", "Actions", "From Item"}));
-    EXPECT_EQ(dialog.item_combo(0)->itemText(0), QStringLiteral("-- Or Select Item --"));
-    EXPECT_EQ(dialog.description_input(0)->placeholderText(), QStringLiteral("Type description..."));
+    EXPECT_EQ(LineGridDriver(dialog).item_combo(0)->itemText(0), QStringLiteral("-- Or Select Item --"));
+    EXPECT_EQ(LineGridDriver(dialog).description_input(0)->placeholderText(), QStringLiteral("Type description..."));
 
     click(dialog.add_line_btn);
     click(dialog.add_line_btn);
@@ -264,8 +250,8 @@ TEST_F(SalesPageTest, TheInvoiceGridKeepsItsOwnShape)
 
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    const QVector<QWidget*> chain = {dialog.description_input(1), dialog.quantity_input(1), dialog.unit_price_input(1),
-                                     dialog.delete_button(1), dialog.item_combo(1)};
+    const QVector<QWidget*> chain = {LineGridDriver(dialog).description_input(1), LineGridDriver(dialog).quantity_input(1), LineGridDriver(dialog).unit_price_input(1),
+                                     LineGridDriver(dialog).delete_button(1), LineGridDriver(dialog).item_combo(1)};
     chain.first()->setFocus();
     QVector<QWidget*> reached = {chain.first()};
     while (reached.size() < chain.size()) {
@@ -277,14 +263,14 @@ TEST_F(SalesPageTest, TheInvoiceGridKeepsItsOwnShape)
     EXPECT_EQ(reached, chain);
 
     for (int row = 0; row < 3; ++row) {
-        retype(dialog.quantity_input(row), QStringLiteral("0.5"));
-        retype(dialog.unit_price_input(row), QStringLiteral("0.01"));
+        retype(LineGridDriver(dialog).quantity_input(row), QStringLiteral("0.5"));
+        retype(LineGridDriver(dialog).unit_price_input(row), QStringLiteral("0.01"));
     }
-    EXPECT_EQ(dialog.line_total_label(0)->text(), QStringLiteral("£0.01"));
+    EXPECT_EQ(LineGridDriver(dialog).line_total_label(0)->text(), QStringLiteral("£0.01"));
     EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £0.03")) << "the sum of the lines shown";
 
-    dialog.delete_button(2)->setFocus();
-    QTest::keyClick(dialog.delete_button(2), Qt::Key_Return);
+    LineGridDriver(dialog).delete_button(2)->setFocus();
+    QTest::keyClick(LineGridDriver(dialog).delete_button(2), Qt::Key_Return);
     EXPECT_EQ(dialog.lines_table->rowCount(), 2);
     EXPECT_TRUE(dialog.isVisible());
 }
@@ -442,12 +428,12 @@ TEST_F(SalesPageTest, TheDialogRefusesBadInputWithTheExactTextsAndStaysOpen)
          "Please enter valid dates in dd/mm/yyyy format."},
         {"due before date", [](InvoiceDialog& d) { retype(d.due_date_input, "28022025"); }, "Invalid Dates",
          "Due date cannot be before the invoice date.\n\nPlease enter a due date on or after the invoice date."},
-        {"no description", [](InvoiceDialog& d) { d.description_input(1)->clear(); }, "Missing Description",
+        {"no description", [](InvoiceDialog& d) { LineGridDriver(d).description_input(1)->clear(); }, "Missing Description",
          "Line 2 is missing a description. Please fill in all line items."},
         {"rows 2 and 4 without code",
          [](InvoiceDialog& d) {
-             d.nominal_code_combo(1)->setCurrentIndex(0);
-             d.nominal_code_combo(3)->setCurrentIndex(0);
+             LineGridDriver(d).nominal_code_combo(1)->setCurrentIndex(0);
+             LineGridDriver(d).nominal_code_combo(3)->setCurrentIndex(0);
          },
          "Missing Nominal Codes",
          "Lines 2, 4 are missing nominal codes. Please select a nominal code for all line items."},
@@ -492,8 +478,8 @@ TEST_F(SalesPageTest, ANewInvoiceIsSavedAsADraftWithItsActivityRow)
         fill(dialog, gbp, QStringLiteral("01032025"),
              {{SalesBook::sales(), "Consulting", "2", "10"}, {QString(), "Travel", "1", "5"}});
         // A code typed without picking an entry counts.
-        retype(dialog.nominal_code_combo(1)->lineEdit(), QStringLiteral("1100"));
-        EXPECT_EQ(dialog.line_total_label(0)->text(), QStringLiteral("£20.00"));
+        retype(LineGridDriver(dialog).nominal_code_combo(1)->lineEdit(), QStringLiteral("1100"));
+        EXPECT_EQ(LineGridDriver(dialog).line_total_label(0)->text(), QStringLiteral("£20.00"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £25.00"));
         click(dialog.ok_button);
         EXPECT_FALSE(dialog.isVisible());
@@ -546,7 +532,7 @@ TEST_F(SalesPageTest, AnItemIsPricedInTheCustomersCurrencyAtTheDaysRate)
     ScopedHttpsClient answering(rates);
 
     when_dialog_opens<InvoiceDialog>([&](InvoiceDialog& dialog) {
-        QComboBox* items = dialog.item_combo(0);
+        QComboBox* items = LineGridDriver(dialog).item_combo(0);
         ASSERT_EQ(items->count(), 3);
         EXPECT_EQ(items->itemText(1), QStringLiteral("PROD: P1 - Widget (£100.00)"));
         EXPECT_EQ(items->itemText(2), QStringLiteral("SERV: S1 - Support (£40.00)"));
@@ -555,20 +541,20 @@ TEST_F(SalesPageTest, AnItemIsPricedInTheCustomersCurrencyAtTheDaysRate)
         EXPECT_EQ(dialog.currency_label->text(), QStringLiteral("Currency: USD"));
         EXPECT_EQ(dialog.exchange_rate_label->text(), QStringLiteral("Exchange Rate: 0.8000 (USD to GBP)"));
         items->setCurrentIndex(1);
-        EXPECT_DOUBLE_EQ(dialog.unit_price_input(0)->value(), 125.0);
-        EXPECT_EQ(dialog.unit_price_input(0)->text(), QStringLiteral("$ 125.00"));
-        EXPECT_EQ(dialog.description_input(0)->text(), QStringLiteral("Blue widget"));
-        EXPECT_EQ(dialog.nominal_code_combo(0)->currentData().toString(), SalesBook::other_income());
-        EXPECT_EQ(dialog.line_total_label(0)->text(), QStringLiteral("$125.00"));
+        EXPECT_DOUBLE_EQ(LineGridDriver(dialog).unit_price_input(0)->value(), 125.0);
+        EXPECT_EQ(LineGridDriver(dialog).unit_price_input(0)->text(), QStringLiteral("$ 125.00"));
+        EXPECT_EQ(LineGridDriver(dialog).description_input(0)->text(), QStringLiteral("Blue widget"));
+        EXPECT_EQ(LineGridDriver(dialog).nominal_code_combo(0)->currentData().toString(), SalesBook::other_income());
+        EXPECT_EQ(LineGridDriver(dialog).line_total_label(0)->text(), QStringLiteral("$125.00"));
 
         dialog.customer_combo->setCurrentIndex(dialog.customer_combo->findData(QVariant(gbp)));
-        EXPECT_DOUBLE_EQ(dialog.unit_price_input(0)->value(), 100.0);
-        EXPECT_EQ(dialog.unit_price_input(0)->text(), QStringLiteral("£ 100.00"));
+        EXPECT_DOUBLE_EQ(LineGridDriver(dialog).unit_price_input(0)->value(), 100.0);
+        EXPECT_EQ(LineGridDriver(dialog).unit_price_input(0)->text(), QStringLiteral("£ 100.00"));
         EXPECT_EQ(dialog.exchange_rate_label->text(), QStringLiteral("Exchange Rate: 1.0000"));
 
         items->setCurrentIndex(0);
-        EXPECT_EQ(dialog.nominal_code_combo(0)->currentIndex(), 0);
-        EXPECT_EQ(dialog.description_input(0)->text(), QStringLiteral("Blue widget"));
+        EXPECT_EQ(LineGridDriver(dialog).nominal_code_combo(0)->currentIndex(), 0);
+        EXPECT_EQ(LineGridDriver(dialog).description_input(0)->text(), QStringLiteral("Blue widget"));
     });
     page->show_add_invoice_dialog();
     EXPECT_EQ(rates->requests().size(), 1) << "the day's rate is fetched once and then stored";
@@ -606,17 +592,17 @@ TEST_F(SalesPageTest, EachDeleteButtonRemovesItsOwnRow)
         click(dialog.add_line_btn);
         click(dialog.add_line_btn);
         for (int row = 0; row < 3; ++row)
-            QTest::keyClicks(dialog.description_input(row), QStringLiteral("row %1").arg(row + 1));
-        click(dialog.delete_button(0));
+            QTest::keyClicks(LineGridDriver(dialog).description_input(row), QStringLiteral("row %1").arg(row + 1));
+        click(LineGridDriver(dialog).delete_button(0));
         ASSERT_EQ(dialog.lines_table->rowCount(), 2);
-        EXPECT_EQ(dialog.description_input(0)->text(), QStringLiteral("row 2"));
-        EXPECT_EQ(dialog.description_input(1)->text(), QStringLiteral("row 3"));
+        EXPECT_EQ(LineGridDriver(dialog).description_input(0)->text(), QStringLiteral("row 2"));
+        EXPECT_EQ(LineGridDriver(dialog).description_input(1)->text(), QStringLiteral("row 3"));
         click(dialog.add_line_btn);
-        QTest::keyClicks(dialog.description_input(2), QStringLiteral("row 4"));
-        click(dialog.delete_button(1));
+        QTest::keyClicks(LineGridDriver(dialog).description_input(2), QStringLiteral("row 4"));
+        click(LineGridDriver(dialog).delete_button(1));
         ASSERT_EQ(dialog.lines_table->rowCount(), 2);
-        EXPECT_EQ(dialog.description_input(0)->text(), QStringLiteral("row 2"));
-        EXPECT_EQ(dialog.description_input(1)->text(), QStringLiteral("row 4"));
+        EXPECT_EQ(LineGridDriver(dialog).description_input(0)->text(), QStringLiteral("row 2"));
+        EXPECT_EQ(LineGridDriver(dialog).description_input(1)->text(), QStringLiteral("row 4"));
     });
     page->show_add_invoice_dialog();
 }
@@ -635,9 +621,9 @@ TEST_F(SalesPageTest, EditingAnInvoicedInvoiceRepostsTheNewTotal)
         EXPECT_EQ(dialog.invoice_date_input->text(), QStringLiteral("01/03/2025"));
         EXPECT_EQ(dialog.due_date_input->text(), QStringLiteral("31/03/2025"));
         ASSERT_EQ(dialog.lines_table->rowCount(), 1);
-        EXPECT_EQ(dialog.description_input(0)->text(), QStringLiteral("Design"));
+        EXPECT_EQ(LineGridDriver(dialog).description_input(0)->text(), QStringLiteral("Design"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £100.00"));
-        retype(dialog.unit_price_input(0), QStringLiteral("150"));
+        retype(LineGridDriver(dialog).unit_price_input(0), QStringLiteral("150"));
         click(dialog.ok_button);
     });
 
@@ -699,11 +685,11 @@ TEST_F(SalesPageTest, ACopyOpensWithTheNextNumberAndItsLinesAndSavesANewDraft)
         EXPECT_FALSE(dialog.invoice_number_input->isEnabled());
         EXPECT_EQ(dialog.invoice_date_input->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
         ASSERT_EQ(dialog.lines_table->rowCount(), 2);
-        EXPECT_EQ(dialog.item_combo(0)->currentIndex(), 1);
-        EXPECT_EQ(dialog.description_input(0)->text(), QStringLiteral("Widgets"));
-        EXPECT_DOUBLE_EQ(dialog.unit_price_input(0)->value(), 10.0);
-        EXPECT_DOUBLE_EQ(dialog.quantity_input(0)->value(), 2.0);
-        EXPECT_EQ(dialog.nominal_code_combo(1)->currentData().toString(), SalesBook::other_income());
+        EXPECT_EQ(LineGridDriver(dialog).item_combo(0)->currentIndex(), 1);
+        EXPECT_EQ(LineGridDriver(dialog).description_input(0)->text(), QStringLiteral("Widgets"));
+        EXPECT_DOUBLE_EQ(LineGridDriver(dialog).unit_price_input(0)->value(), 10.0);
+        EXPECT_DOUBLE_EQ(LineGridDriver(dialog).quantity_input(0)->value(), 2.0);
+        EXPECT_EQ(LineGridDriver(dialog).nominal_code_combo(1)->currentData().toString(), SalesBook::other_income());
         click(dialog.ok_button);
     });
     page->copy_invoice(book.invoice(source));
@@ -727,7 +713,7 @@ TEST_F(SalesPageTest, AFailedLineWriteKeepsTheDialogOpenAndStoresNothing)
              {{SalesBook::sales(), "Consulting", "2", "10"}, {SalesBook::sales(), "Travel", "1", "5"}});
         click(dialog.ok_button);
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(dialog.description_input(1)->text(), QStringLiteral("Travel"));
+        EXPECT_EQ(LineGridDriver(dialog).description_input(1)->text(), QStringLiteral("Travel"));
     });
 
     page->show_add_invoice_dialog();

@@ -311,7 +311,7 @@ protected:
     {
         sales::InvoiceInput in = input(customer);
         in.invoice_id = invoice_id;
-        in.lines = {{std::nullopt, SalesBook::sales(), QStringLiteral("Consulting"), 1, amount}};
+        in.lines = {{std::nullopt, SalesBook::sales(), QString(), QStringLiteral("Consulting"), 1, amount}};
         return in;
     }
 
@@ -321,8 +321,8 @@ protected:
         in.customer_id = customer;
         in.invoice_date = QStringLiteral("01/03/2025");
         in.due_date = QStringLiteral("31/03/2025");
-        in.lines = {{std::nullopt, SalesBook::sales(), QStringLiteral("Consulting"), 2, 10.0},
-                    {std::nullopt, SalesBook::other_income(), QStringLiteral("Travel"), 1, 5.0}};
+        in.lines = {{std::nullopt, SalesBook::sales(), QString(), QStringLiteral("Consulting"), 2, 10.0},
+                    {std::nullopt, SalesBook::other_income(), QString(), QStringLiteral("Travel"), 1, 5.0}};
         return in;
     }
 };
@@ -385,7 +385,7 @@ TEST_F(InvoiceEntryTest, ANewInvoiceIsSavedAsADraftWithItsLinesAndLogged)
 
     const sales::InvoiceSaveResult saved = sales::save_invoice(db(), in, nullptr, QStringLiteral("clerk1"));
 
-    ASSERT_TRUE(saved.ok) << saved.error_text.toStdString();
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
     const Record invoice = book.invoice(saved.invoice_id);
     EXPECT_EQ(invoice.value(QStringLiteral("invoice_number")).toString(), QStringLiteral("INV-00001"));
     EXPECT_EQ(invoice.value(QStringLiteral("status")).toString(), QStringLiteral("Draft"));
@@ -495,11 +495,11 @@ TEST_F(InvoiceEntryTest, AMissingSuspenseAccountRefusesTheSaveAndChangesNothing)
 
     // Header, lines and journal stand or fall together: the old invoice and its journal stay.
     EXPECT_FALSE(saved.ok);
-    EXPECT_EQ(saved.error_title, QStringLiteral("Error"));
-    EXPECT_TRUE(saved.error_text.startsWith(QStringLiteral("Failed to save invoice:\nInvoice INV-00001 has lines "
+    EXPECT_EQ(saved.title, QStringLiteral("Error"));
+    EXPECT_TRUE(saved.message.startsWith(QStringLiteral("Failed to save invoice:\nInvoice INV-00001 has lines "
                                                            "without a nominal code")))
-        << saved.error_text.toStdString();
-    EXPECT_TRUE(saved.error_text.contains(QStringLiteral("2045")));
+        << saved.message.toStdString();
+    EXPECT_TRUE(saved.message.contains(QStringLiteral("2045")));
     EXPECT_EQ(testing_support::dump_database(db()), before);
 }
 
@@ -520,10 +520,10 @@ TEST_F(InvoiceEntryTest, AFailedLineWriteLeavesNothing)
 
     for (const auto& refused : {refused_new, refused_edit}) {
         EXPECT_FALSE(refused.ok);
-        EXPECT_EQ(refused.error_title, QStringLiteral("Error"));
-        EXPECT_TRUE(refused.error_text.startsWith(QStringLiteral("Error saving line 2:\n")))
-            << refused.error_text.toStdString();
-        EXPECT_TRUE(refused.error_text.contains(QStringLiteral("disk full")));
+        EXPECT_EQ(refused.title, QStringLiteral("Error"));
+        EXPECT_TRUE(refused.message.startsWith(QStringLiteral("Error saving line 2:\n")))
+            << refused.message.toStdString();
+        EXPECT_TRUE(refused.message.contains(QStringLiteral("disk full")));
     }
     EXPECT_EQ(testing_support::dump_database(db()), before);
 }
@@ -543,7 +543,7 @@ TEST_F(InvoiceEntryTest, APostedInvoiceInAClosedPeriodCannotBeEditedButAnUnposte
     moved.invoice_id = posted;
     const sales::InvoiceSaveResult refused = sales::save_invoice(db(), moved, nullptr, QStringLiteral("System"));
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.error_title, QStringLiteral("Period Locked"));
+    EXPECT_EQ(refused.title, QStringLiteral("Period Locked"));
     EXPECT_EQ(book.invoice(posted).value(QStringLiteral("invoice_date")).toString(), QStringLiteral("2024-12-20"));
 
     moved.invoice_id = draft;

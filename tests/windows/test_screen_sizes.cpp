@@ -12,6 +12,7 @@
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "support/table_cells.h"
+#include "support/line_grid_driver.h"
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/fitted_line_edit.h"
 #include "widgets/prefixed_amount_input.h"
@@ -52,6 +53,7 @@
 #include <functional>
 #include <memory>
 
+using testing_support::LineGridDriver;
 using testing_support::ScriptedUserInteraction;
 
 namespace {
@@ -356,7 +358,7 @@ TEST_F(ScreenSizesTest, DocumentDialogsOpenWithEveryColumnWhole)
                 expect_cell_shows_whole(cell);
             }
             if (d.stored)
-                EXPECT_TRUE(grid->line_total_label(0)->text().contains(QStringLiteral("1,234,567.00")));
+                EXPECT_TRUE(LineGridDriver(grid).line_total_label(0)->text().contains(QStringLiteral("1,234,567.00")));
         }
     }
 }
@@ -397,7 +399,7 @@ TEST_F(ScreenSizesTest, DocumentDialogsStayWholeAfterALineGrows)
                 const int opening_width = dialog->width();
 
                 // The account with the longest name, picked by typing its code.
-                QComboBox* nominal = grid->nominal_code_combo(0);
+                QComboBox* nominal = LineGridDriver(grid).nominal_code_combo(0);
                 int longest = 1;
                 for (int entry = 1; entry < nominal->count(); ++entry) {
                     if (nominal->itemText(entry).size() > nominal->itemText(longest).size())
@@ -407,22 +409,22 @@ TEST_F(ScreenSizesTest, DocumentDialogsStayWholeAfterALineGrows)
                 nominal->setFocus();
                 nominal->lineEdit()->selectAll();
                 QTest::keyClicks(nominal, nominal->itemData(longest).toString());
-                grid->description_input(0)->setFocus();
+                LineGridDriver(grid).description_input(0)->setFocus();
                 ASSERT_EQ(nominal->currentIndex(), longest);
-                QTest::keyClicks(grid->description_input(0), line.description);
-                testing_support::retype(grid->unit_price_input(0), QStringLiteral("1234567"));
+                QTest::keyClicks(LineGridDriver(grid).description_input(0), line.description);
+                testing_support::retype(LineGridDriver(grid).unit_price_input(0), QStringLiteral("1234567"));
                 QApplication::processEvents();
 
                 EXPECT_GE(dialog->width(), opening_width);
                 expect_dialog_fits(dialog.get(), screen.area);
                 expect_columns_in_sight(grid);
                 expect_cells_inside_their_columns(grid, 0);
-                for (QWidget* cell : std::initializer_list<QWidget*>{nominal, grid->unit_price_input(0),
-                                                                     grid->line_total_label(0)})
+                for (QWidget* cell : std::initializer_list<QWidget*>{nominal, LineGridDriver(grid).unit_price_input(0),
+                                                                     LineGridDriver(grid).line_total_label(0)})
                     expect_cell_shows_whole(cell);
-                EXPECT_EQ(grid->line_total_label(0)->text(), QStringLiteral("£1,234,567.00"));
+                EXPECT_EQ(LineGridDriver(grid).line_total_label(0)->text(), QStringLiteral("£1,234,567.00"));
                 // Room left on the screen goes to the description before it gives way.
-                const FittedLineEdit* description = grid->description_input(0);
+                const FittedLineEdit* description = LineGridDriver(grid).description_input(0);
                 if (description->width() < description->width_for(line.description)) {
                     const QRect frame = dialog->frameGeometry();
                     EXPECT_EQ(frame.width(), screen.area.width()) << "the description is cut while the screen has room";

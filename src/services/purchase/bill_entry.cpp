@@ -24,12 +24,12 @@ Record load_bill(DatabaseService& db, qint64 bill_id)
     return rows.first();
 }
 
-void insert_lines(DatabaseService& db, qint64 bill_id, const QVector<LineInput>& lines)
+void insert_lines(DatabaseService& db, qint64 bill_id, const QVector<DocumentLineInput>& lines)
 {
     const QString insert = QStringLiteral(
         "INSERT INTO purchase_bill_lines (bill_id, inventory_item_id, description, quantity, unit_price, total, "
         "account_code) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    for (const LineInput& line : lines) {
+    for (const DocumentLineInput& line : lines) {
         db.execute(insert, {bill_id, line.inventory_item_id ? QVariant(*line.inventory_item_id) : QVariant(),
                             line.description, line.quantity, line.unit_price,
                             document_line_total(line.quantity, line.unit_price),
@@ -103,14 +103,17 @@ std::optional<UserMessage> validate_bill(DatabaseService& db, const BillInput& i
     return std::nullopt;
 }
 
-BillSaveResult save_bill(DatabaseService& db, const BillInput& input, const QString& user_name)
+BillSaveResult save_bill(DatabaseService& db, const BillInput& input, const QString& user_name,
+                         const trade::SaveQuestion& ask)
 {
     BillSaveResult result;
     try {
         if (const std::optional<UserMessage> refusal = validate_bill(db, input)) {
-            result.error = *refusal;
+            result.answer(*refusal);
             return result;
         }
+        if (!missing_codes_accepted(db, input.lines, ask))
+            return result;
         const QString bill_date = *parse_date_input(input.bill_date);
         const QString due_date = *parse_date_input(input.due_date);
         const QString currency = supplier_currency(db, *input.supplier_id);
@@ -167,9 +170,9 @@ BillSaveResult save_bill(DatabaseService& db, const BillInput& input, const QStr
     } catch (const std::exception& error) {
         result.ok = false;
         result.bill_id = input.bill_id.value_or(0);
-        result.error = UserMessage::critical(QStringLiteral("Error"),
+        result.answer(UserMessage::critical(QStringLiteral("Error"),
                                              QStringLiteral("Failed to save bill:\n") + error_text(error) +
-                                                 QStringLiteral("\n\nPlease check all fields are filled correctly."));
+                                                 QStringLiteral("\n\nPlease check all fields are filled correctly.")));
     }
     return result;
 }

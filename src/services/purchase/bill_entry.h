@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/purchase/purchase_lines.h"
+#include "services/trade_ledgers/document_save.h"
 #include "documents/user_interaction.h"
 
 #include <QString>
@@ -28,7 +29,7 @@ struct BillInput {
     QString reference;
     // Empty stores no attachment.
     QString attachment_path;
-    QVector<LineInput> lines;
+    QVector<DocumentLineInput> lines;
 };
 
 // The "Period Locked" text for a bill dated (dd/mm/yyyy as shown) in a closed period.
@@ -45,21 +46,21 @@ std::optional<UserMessage> bill_edit_refusal(DatabaseService& db, qint64 bill_id
 // code are not refused: the dialog asks (`nominal_code_required_text`).
 std::optional<UserMessage> validate_bill(DatabaseService& db, const BillInput& input);
 
-struct BillSaveResult {
-    bool ok = false;
+// Why nothing was saved, when not ok.
+struct BillSaveResult : trade::DocumentSaveResult {
     qint64 bill_id = 0;
     QString bill_number;
-    // Why nothing was saved.
-    UserMessage error;
 };
 
-// Saves the bill after `validate_bill` (run again here) passed it, in one transaction: the bill
+// Saves the bill once `validate_bill` passed it and `ask` accepted lines without a nominal code
+// (`missing_codes_accepted`), in one transaction: the bill
 // row (new bills and copies "Outstanding"; an edit moves the bill's system journals to a new
 // date), its lines on their resolved accounts, the bill journal written anew (at the kept rate
 // once anything clears the bill, else at the rate of its date), an edited bill's status by the
 // full status rule with what clears it set against the new figures, and the activity row "Bill
 // Created" or "Bill Updated" in `user_name`. Any failure, the journal's included, leaves
 // everything as it was and gives "Failed to save bill:".
-BillSaveResult save_bill(DatabaseService& db, const BillInput& input, const QString& user_name);
+BillSaveResult save_bill(DatabaseService& db, const BillInput& input, const QString& user_name,
+                         const trade::SaveQuestion& ask = {});
 
 }  // namespace purchase

@@ -321,86 +321,110 @@ QString debit_note_currency(DatabaseService& db, const std::optional<qint64>& su
     return supplier_currency(db, rows.first().value(QStringLiteral("supplier_id")).toLongLong());
 }
 
-DebitNoteSave save_debit_note(DatabaseService& db, const DebitNoteInput& input)
+namespace {
+
+// The note's header (a new one "Draft") and its lines on their resolved accounts; the status it
+// had before.
+QString write_debit_note(DatabaseService& db, const DebitNoteInput& input, const QString& date, DebitNoteSave& result)
+{
+    const double total = document_total(input.lines);
+    const QString currency = debit_note_currency(db, input.supplier_id, input.bill_id);
+    const QVariant bill = input.bill_id ? QVariant(*input.bill_id) : QVariant();
+    const QVariant supplier = input.supplier_id ? QVariant(*input.supplier_id) : QVariant();
+
+    QString stored_status;
+    if (input.debit_note_id) {
+        const std::optional<NoteRow> stored = load_note(db, *input.debit_note_id);
+        if (!stored)
+            throw DatabaseError(QStringLiteral("Debit note not found."));
+        stored_status = stored->status;
+        result.debit_note_id = stored->id;
+        result.debit_note_number = stored->number;
+        db.execute(QStringLiteral("UPDATE purchase_debit_notes SET supplier_id = ?, bill_id = ?, debit_note_date = ?, "
+                                  "reference = ?, subtotal = ?, total = ?, currency = ?, "
+                                  "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+                   {supplier, bill, date, input.reason, total, total, currency, stored->id});
+        db.execute(QStringLiteral("DELETE FROM purchase_debit_note_lines WHERE debit_note_id = ?"), {stored->id});
+    } else {
+        result.debit_note_number =
+            trade::typed_or_next_number(db, input.debit_note_number, QStringLiteral("debit_note"));
+        result.debit_note_id = db.execute_return_id(
+            QStringLiteral("INSERT INTO purchase_debit_notes (debit_note_number, supplier_id, bill_id, "
+                           "debit_note_date, reference, subtotal, total, currency, status) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Draft')"),
+            {result.debit_note_number, supplier, bill, date, input.reason, total, total, currency});
+        stored_status = QStringLiteral("Draft");
+    }
+    for (const DocumentLineInput& line : input.lines)
+        db.execute(QStringLiteral("INSERT INTO purchase_debit_note_lines (debit_note_id, inventory_item_id, "
+                                  "description, quantity, unit_price, total, account_code) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   {result.debit_note_id, line.inventory_item_id ? QVariant(*line.inventory_item_id) : QVariant(),
+                    line.description, line.quantity, line.unit_price,
+                    document_line_total(line.quantity, line.unit_price),
+                    resolve_line_account(db, line)});
+    return stored_status;
+}
+
+// A draft that has a bill is applied now; an applied note's journal follows its bill and date.
+void follow_saved_debit_note(DatabaseService& db, const DebitNoteInput& input, const QString& date,
+                             const QString& stored_status, DebitNoteSave& result)
+{
+    result.answer(UserMessage::information(QStringLiteral("Success"), QStringLiteral("Debit note saved!")));
+    if (stored_status == QLatin1String("Draft") && input.bill_id) {
+        // The note is kept when its application fails: that scope alone is undone.
+        result.applied = _apply_debit_note_silently(db, result.debit_note_id);
+        result.answer(result.applied
+                             ? UserMessage::information(QStringLiteral("Success"),
+                                                        QStringLiteral("Debit note ") + result.debit_note_number +
+                                                            QStringLiteral(" saved and applied to bill!"))
+                             : UserMessage::warning(QStringLiteral("Warning"),
+                                                    QStringLiteral("Debit note saved, but failed to auto-apply. "
+                                                                   "You can apply it manually later.")));
+    } else if (is_applied_debit_note_status(stored_status)) {
+        if (input.bill_id) {
+            _create_debit_note_journal_entries(db, result.debit_note_id, date);
+            align_bill_clearings(db, *input.bill_id);
+        } else {
+            db.delete_journals_for_reference(result.debit_note_number);
+        }
+    }
+}
+
+}  // namespace
+
+DebitNoteSave save_debit_note(DatabaseService& db, const DebitNoteInput& input, const trade::SaveQuestion& ask)
 {
     DebitNoteSave result;
+    if (const std::optional<UserMessage> refusal = debit_note_input_refusal(input)) {
+        result.answer(*refusal);
+        return result;
+    }
+    if (!missing_codes_accepted(db, input.lines, ask))
+        return result;
     const std::optional<QString> date = parse_date_input(input.date_text);
     if (!date) {
-        result.message = error_box(kInvalidDateText);
+        result.answer(error_box(kInvalidDateText));
         return result;
     }
     if (db.is_period_locked(*date)) {
-        result.message = locked_box();
+        result.answer(locked_box());
         return result;
     }
     try {
-        const double total = document_total(input.lines);
-        const QString currency = debit_note_currency(db, input.supplier_id, input.bill_id);
-        const QVariant bill = input.bill_id ? QVariant(*input.bill_id) : QVariant();
-        const QVariant supplier = input.supplier_id ? QVariant(*input.supplier_id) : QVariant();
-
         TransactionScope scope(db);
-        QString stored_status;
-        if (input.debit_note_id) {
-            const std::optional<NoteRow> stored = load_note(db, *input.debit_note_id);
-            if (!stored)
-                throw DatabaseError(QStringLiteral("Debit note not found."));
-            stored_status = stored->status;
-            result.debit_note_id = stored->id;
-            result.debit_note_number = stored->number;
-            db.execute(QStringLiteral("UPDATE purchase_debit_notes SET supplier_id = ?, bill_id = ?, debit_note_date = ?, "
-                                      "reference = ?, subtotal = ?, total = ?, currency = ?, "
-                                      "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-                       {supplier, bill, *date, input.reason, total, total, currency, stored->id});
-            db.execute(QStringLiteral("DELETE FROM purchase_debit_note_lines WHERE debit_note_id = ?"), {stored->id});
-        } else {
-            result.debit_note_number =
-                trade::typed_or_next_number(db, input.debit_note_number, QStringLiteral("debit_note"));
-            result.debit_note_id = db.execute_return_id(
-                QStringLiteral("INSERT INTO purchase_debit_notes (debit_note_number, supplier_id, bill_id, "
-                               "debit_note_date, reference, subtotal, total, currency, status) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Draft')"),
-                {result.debit_note_number, supplier, bill, *date, input.reason, total, total, currency});
-            stored_status = QStringLiteral("Draft");
-        }
-        for (const LineInput& line : input.lines)
-            db.execute(QStringLiteral("INSERT INTO purchase_debit_note_lines (debit_note_id, inventory_item_id, "
-                                      "description, quantity, unit_price, total, account_code) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                       {result.debit_note_id, line.inventory_item_id ? QVariant(*line.inventory_item_id) : QVariant(),
-                        line.description, line.quantity, line.unit_price,
-                        document_line_total(line.quantity, line.unit_price),
-                        resolve_line_account(db, line)});
-
-        result.message = UserMessage::information(QStringLiteral("Success"), QStringLiteral("Debit note saved!"));
-        if (stored_status == QLatin1String("Draft") && input.bill_id) {
-            // The note is kept when its application fails: that scope alone is undone.
-            result.applied = _apply_debit_note_silently(db, result.debit_note_id);
-            result.message = result.applied
-                                 ? UserMessage::information(QStringLiteral("Success"),
-                                                            QStringLiteral("Debit note ") + result.debit_note_number +
-                                                                QStringLiteral(" saved and applied to bill!"))
-                                 : UserMessage::warning(QStringLiteral("Warning"),
-                                                        QStringLiteral("Debit note saved, but failed to auto-apply. "
-                                                                       "You can apply it manually later."));
-        } else if (is_applied_debit_note_status(stored_status)) {
-            if (input.bill_id) {
-                _create_debit_note_journal_entries(db, result.debit_note_id, *date);
-                align_bill_clearings(db, *input.bill_id);
-            } else {
-                db.delete_journals_for_reference(result.debit_note_number);
-            }
-        }
+        const QString stored_status = write_debit_note(db, input, *date, result);
+        follow_saved_debit_note(db, input, *date, stored_status, result);
         scope.commit();
         result.ok = true;
     } catch (const std::exception& failure) {
         console::print(QStringLiteral("Error saving debit note: ") + error_text(failure));
         result.ok = false;
         result.applied = false;
-        result.message = UserMessage::critical(QStringLiteral("Error"), QStringLiteral("Failed to save debit note:\n") +
+        result.answer(UserMessage::critical(QStringLiteral("Error"), QStringLiteral("Failed to save debit note:\n") +
                                                                             error_text(failure) +
                                                                             QStringLiteral("\n\nCheck console for full "
-                                                                                           "details."));
+                                                                                           "details.")));
     }
     return result;
 }

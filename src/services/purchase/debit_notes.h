@@ -84,20 +84,18 @@ struct DebitNoteInput {
     std::optional<qint64> bill_id;
     QString date_text;  // dd/mm/yyyy
     QString reason;
-    QVector<LineInput> lines;
+    QVector<DocumentLineInput> lines;
 };
 
-struct DebitNoteSave {
-    bool ok = false;
-    // The refusal or failure when not ok; the outcome ("Success" or the auto-apply "Warning")
-    // when ok.
-    UserMessage message;
+// The refusal or failure when not ok; the outcome ("Success" or the auto-apply "Warning") when
+// ok.
+struct DebitNoteSave : trade::DocumentSaveResult {
     qint64 debit_note_id = 0;
     QString debit_note_number;
     bool applied = false;
 };
 
-// The dialog's checks before its nominal question: a supplier, at least one line.
+// The first checks of a save: a supplier, at least one line.
 std::optional<UserMessage> debit_note_input_refusal(const DebitNoteInput& input);
 
 // A bill a note may be linked to.
@@ -113,12 +111,13 @@ QVector<BillChoice> supplier_bill_choices(DatabaseService& db, qint64 supplier_i
 QString debit_note_currency(DatabaseService& db, const std::optional<qint64>& supplier_id,
                             const std::optional<qint64>& bill_id);
 
-// Saves the note and its lines in one transaction: refused for an unreadable date ("Error") or
-// one in a closed period ("Period Locked") before anything is written. A new note with a bill, or
+// Saves the note and its lines in one transaction: refused by `debit_note_input_refusal`, when
+// `ask` did not accept lines without a nominal code (`missing_codes_accepted`), for an unreadable
+// date ("Error") or one in a closed period ("Period Locked") before anything is written. A new note with a bill, or
 // a draft that now has one, is applied in a nested scope: when that fails only the application is
 // undone and the note stays a saved "Draft" with the auto-apply warning. An applied note's
 // journal follows its bill and date (removed without a bill).
-DebitNoteSave save_debit_note(DatabaseService& db, const DebitNoteInput& input);
+DebitNoteSave save_debit_note(DatabaseService& db, const DebitNoteInput& input, const trade::SaveQuestion& ask = {});
 
 // One row of the Debit Notes tab.
 struct DebitNoteRow {

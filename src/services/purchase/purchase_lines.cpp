@@ -73,10 +73,12 @@ bool is_purchase_line_account(DatabaseService& db, const QString& code)
 namespace {
 
 // The catalogue account of the line's item; empty without an item or account.
-QString item_account_of(DatabaseService& db, const LineInput& line)
+QString item_account_of(DatabaseService& db, const DocumentLineInput& line)
 {
     if (!line.inventory_item_id)
         return QString();
+    if (!line.item_account_code.trimmed().isEmpty())
+        return line.item_account_code.trimmed();
     const Records item =
         db.query(QStringLiteral("SELECT account_code FROM inventory_items WHERE id = ?"), {*line.inventory_item_id});
     return item.isEmpty() ? QString() : item.first().value(QStringLiteral("account_code")).toString().trimmed();
@@ -90,7 +92,7 @@ QString account_words(DatabaseService& db, const QString& code)
 
 }  // namespace
 
-QString resolve_line_account(DatabaseService& db, const LineInput& line)
+QString resolve_line_account(DatabaseService& db, const DocumentLineInput& line)
 {
     if (!line.account_code.isEmpty())
         return line.account_code;
@@ -100,7 +102,7 @@ QString resolve_line_account(DatabaseService& db, const LineInput& line)
     return suspense_account;
 }
 
-QVector<int> lines_without_account(const QVector<LineInput>& lines)
+QVector<int> lines_without_account(const QVector<DocumentLineInput>& lines)
 {
     QVector<int> numbers;
     for (int row = 0; row < lines.size(); ++row) {
@@ -110,7 +112,7 @@ QVector<int> lines_without_account(const QVector<LineInput>& lines)
     return numbers;
 }
 
-QString nominal_code_required_text(DatabaseService& db, const QVector<LineInput>& lines)
+QString nominal_code_required_text(DatabaseService& db, const QVector<DocumentLineInput>& lines)
 {
     const QVector<int> missing = lines_without_account(lines);
     if (missing.isEmpty())
@@ -119,7 +121,7 @@ QString nominal_code_required_text(DatabaseService& db, const QVector<LineInput>
     QStringList destinations;
     for (const int number : missing) {
         numbers << QString::number(number);
-        const LineInput& line = lines.at(number - 1);
+        const DocumentLineInput& line = lines.at(number - 1);
         const QString account = resolve_line_account(db, line);
         QString text = QStringLiteral("Line %1 will be posted to %2").arg(number).arg(account_words(db, account));
         const QString item_account = item_account_of(db, line);
@@ -134,6 +136,14 @@ QString nominal_code_required_text(DatabaseService& db, const QVector<LineInput>
     return QStringLiteral("Nominal code is required for all lines.\n\nMissing nominal code on line(s): ") +
            numbers.join(QStringLiteral(", ")) + QStringLiteral("\n\n") + destinations.join(QLatin1Char('\n')) +
            QStringLiteral("\n\nDo you want to proceed anyway?");
+}
+
+bool missing_codes_accepted(DatabaseService& db, const QVector<DocumentLineInput>& lines, const trade::SaveQuestion& ask)
+{
+    if (!ask)
+        return true;
+    const QString question = nominal_code_required_text(db, lines);
+    return question.isEmpty() || ask(nominal_code_required_title, question);
 }
 
 QString list_amount_text(const CurrencySymbols& symbols, const QString& currency, double amount)

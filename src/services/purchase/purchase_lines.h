@@ -2,6 +2,7 @@
 
 #include "services/trade_ledgers/document_entry.h"
 #include "services/trade_ledgers/document_journal.h"
+#include "services/trade_ledgers/document_save.h"
 
 #include <QString>
 #include <QVector>
@@ -41,32 +42,30 @@ QString supplier_currency(DatabaseService& db, const std::optional<qint64>& supp
 // home currency and when no positive rate is stored. Never asks the web service.
 double pricing_rate(DatabaseService& db, const QString& currency, const QString& typed_date);
 
-struct LineInput {
-    std::optional<qint64> inventory_item_id;
-    // The nominal code the grid resolved (the picked entry, or a listed code typed before
-    // " - "); empty when it resolved none.
-    QString account_code;
-    QString description;
-    double quantity = 1.0;
-    double unit_price = 0.0;
-};
+// A purchase line's `account_code` is the nominal code the grid resolved (the picked entry, or a
+// listed code typed before " - "); empty when it resolved none.
+using trade::DocumentLineInput;
 
 // Whether a purchase line may post to the account: an active account of one of the categories
 // of load_expense_accounts. An income account never is: a purchase would reduce sales.
 bool is_purchase_line_account(DatabaseService& db, const QString& code);
 
 // The account a line is stored on: the nominal code it resolved, else its catalogue item's
-// account when a purchase line may post there, else the suspense account 2045.
-QString resolve_line_account(DatabaseService& db, const LineInput& line);
+// account (the one the line carries, else the catalogue's) when a purchase line may post there,
+// else the suspense account 2045.
+QString resolve_line_account(DatabaseService& db, const DocumentLineInput& line);
 
 // The 1-based numbers of the lines that resolved no nominal code.
-QVector<int> lines_without_account(const QVector<LineInput>& lines);
+QVector<int> lines_without_account(const QVector<DocumentLineInput>& lines);
 
 // The question asked before lines without a nominal code are saved: the lines it concerns and,
 // line by line, the account each will be posted to (and why not its item's, when that is no
 // purchase account). Empty when every line resolved a code.
 inline const QString nominal_code_required_title = QStringLiteral("Nominal Code Required");
-QString nominal_code_required_text(DatabaseService& db, const QVector<LineInput>& lines);
+QString nominal_code_required_text(DatabaseService& db, const QVector<DocumentLineInput>& lines);
+// Whether the lines may be saved: every line resolved a code, or `ask` had the question above
+// answered Yes. Without `ask` they may.
+bool missing_codes_accepted(DatabaseService& db, const QVector<DocumentLineInput>& lines, const trade::SaveQuestion& ask);
 
 // An amount as the order and debit-note lists show it: the currency's sign directly before it,
 // or its code and a blank when the currency has no sign.

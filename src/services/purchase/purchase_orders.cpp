@@ -42,13 +42,16 @@ std::optional<UserMessage> purchase_order_refusal(DatabaseService& db, const Pur
 
 QDate proposed_expected_date(const QDate& po_date) { return po_date.addDays(30); }
 
-PurchaseOrderSave save_purchase_order(DatabaseService& db, const PurchaseOrderInput& input)
+PurchaseOrderSave save_purchase_order(DatabaseService& db, const PurchaseOrderInput& input,
+                                      const trade::SaveQuestion& ask)
 {
     PurchaseOrderSave result;
     if (const std::optional<UserMessage> refusal = purchase_order_refusal(db, input)) {
-        result.message = *refusal;
+        result.answer(*refusal);
         return result;
     }
+    if (!missing_codes_accepted(db, input.lines, ask))
+        return result;
     try {
         const double total = document_total(input.lines);
         const QString po_date = *parse_date_input(input.po_date_text);
@@ -62,7 +65,7 @@ PurchaseOrderSave save_purchase_order(DatabaseService& db, const PurchaseOrderIn
              input.attachment_path});
         result.po_id = written.id;
         result.po_number = written.number;
-        for (const LineInput& line : input.lines)
+        for (const DocumentLineInput& line : input.lines)
             db.execute(QStringLiteral("INSERT INTO purchase_order_lines (po_id, inventory_item_id, description, quantity, "
                                       "unit_price, total, account_code) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                        {result.po_id, line.inventory_item_id ? QVariant(*line.inventory_item_id) : QVariant(),
@@ -71,10 +74,10 @@ PurchaseOrderSave save_purchase_order(DatabaseService& db, const PurchaseOrderIn
                         resolve_line_account(db, line)});
         scope.commit();
         result.ok = true;
-        result.message = UserMessage::information(QStringLiteral("Success"), QStringLiteral("Purchase order saved!"));
+        result.answer(UserMessage::information(QStringLiteral("Success"), QStringLiteral("Purchase order saved!")));
     } catch (const std::exception& failure) {
         result = PurchaseOrderSave();
-        result.message = error_box(QStringLiteral("Failed to save purchase order:\n") + error_text(failure));
+        result.answer(error_box(QStringLiteral("Failed to save purchase order:\n") + error_text(failure)));
     }
     return result;
 }

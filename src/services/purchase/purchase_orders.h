@@ -29,7 +29,7 @@ struct PurchaseOrderInput {
     QString expected_date_text;  // dd/mm/yyyy
     QString reference;
     QString attachment_path;
-    QVector<LineInput> lines;
+    QVector<DocumentLineInput> lines;
 };
 
 // The dialog's checks, in order, while it is open: supplier, lines, the PO date, the expected
@@ -39,16 +39,17 @@ std::optional<UserMessage> purchase_order_refusal(DatabaseService& db, const Pur
 // The expected date proposed for a PO date: 30 days on.
 QDate proposed_expected_date(const QDate& po_date);
 
-struct PurchaseOrderSave {
-    bool ok = false;
-    UserMessage message;  // "Success" / "Purchase order saved!", or the failure
+// "Success" / "Purchase order saved!", or the refusal or failure.
+struct PurchaseOrderSave : trade::DocumentSaveResult {
     qint64 po_id = 0;
     QString po_number;
 };
 
-// Saves the order (currency: the supplier's, else "GBP"; status "Draft" when new, kept when
-// edited) and its lines anew; a failure (a number in use) writes nothing.
-PurchaseOrderSave save_purchase_order(DatabaseService& db, const PurchaseOrderInput& input);
+// Saves the order once `purchase_order_refusal` passed it and `ask` accepted lines without a
+// nominal code (`missing_codes_accepted`) (currency: the supplier's, else "GBP"; status "Draft"
+// when new, kept when edited) and its lines anew; a failure (a number in use) writes nothing.
+PurchaseOrderSave save_purchase_order(DatabaseService& db, const PurchaseOrderInput& input,
+                                      const trade::SaveQuestion& ask = {});
 
 // An order counts as converted when its status says so, or it names a bill.
 bool is_converted_order(const QString& status, const QVariant& converted_to_bill_id);

@@ -66,6 +66,131 @@ struct AppliedNote {
     InvoiceSettlement figures;
 };
 
+// The note's header (a new one "Draft") and its lines; an edited note's journals follow its new
+// date, or go with its invoice link.
+void write_note(DatabaseService& db, const CreditNoteInput& input, const QString& date, double total,
+                const QString& currency, CreditNoteSaveResult& result)
+{
+    const QVariant invoice = input.invoice_id ? QVariant(*input.invoice_id) : QVariant();
+    if (input.credit_note_id) {
+        const StoredNote stored = *load_stored_note(db, *input.credit_note_id);
+        result.credit_note_id = *input.credit_note_id;
+        result.credit_note_number = stored.number;
+        db.execute(QStringLiteral("UPDATE sales_credit_notes SET customer_id = ?, invoice_id = ?, "
+                                  "credit_note_date = ?, reference = ?, subtotal = ?, total = ?, currency = ?, "
+                                  "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+                   {*input.customer_id, invoice, date, input.reason, total, total, currency, result.credit_note_id});
+        if (!stored.date.isEmpty() && stored.date != date)
+            db.update_system_journal_date(stored.number, stored.date, date,
+                                          QStringLiteral("[System] Credit Note ") + stored.number);
+        db.execute(QStringLiteral("DELETE FROM sales_credit_note_lines WHERE credit_note_id = ?"),
+                   {result.credit_note_id});
+        if (stored.invoice_id && !input.invoice_id)
+            db.delete_journals_for_reference(stored.number);
+    } else {
+        result.credit_note_number =
+            trade::typed_or_next_number(db, input.credit_note_number, QStringLiteral("credit_note"));
+        result.credit_note_id = db.execute_return_id(
+            QStringLiteral("INSERT INTO sales_credit_notes (credit_note_number, invoice_id, customer_id, "
+                           "credit_note_date, reference, subtotal, total, currency, status) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Draft')"),
+            {result.credit_note_number, invoice, *input.customer_id, date, input.reason, total, total, currency});
+    }
+    insert_document_lines(
+        db, QStringLiteral("sales_credit_note_lines"), QStringLiteral("credit_note_id"), result.credit_note_id,
+        input.lines,
+        schema::table_columns(db, QStringLiteral("sales_credit_note_lines")).contains(QStringLiteral("inventory_item_id")));
+}
+
+// Applies the saved note to its invoice in a scope of its own: a journal that cannot be written
+// undoes this step alone and the note stays a draft. An invoice nothing has posted yet is posted
+// first, as a receipt does.
+AppliedNote apply_saved_note(DatabaseService& db, qint64 invoice_id, const QString& date, double total,
+                             CreditNoteSaveResult& result)
+{
+    AppliedNote applied;
+    const Records invoices = db.query(QStringLiteral("SELECT status FROM sales_invoices WHERE id = ?"), {invoice_id});
+    applied.old_invoice_status =
+        invoices.isEmpty() ? QStringLiteral("Invoiced") : invoices.first().value(QStringLiteral("status")).toString();
+    TransactionScope apply(db);
+    try {
+        post_invoice_before_clearing(db, invoice_id);
+        const CreditNoteJournalResult journal =
+            _create_credit_note_journal_entries(db, result.credit_note_id, total, invoice_id, date);
+        if (!journal.written) {
+            result.journal_error = journal.error.isEmpty() ? QStringLiteral("Unknown error") : journal.error;
+            return applied;
+        }
+        db.execute(QStringLiteral("UPDATE sales_credit_notes SET status = 'Applied', "
+                                  "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
+                   {result.credit_note_id});
+        applied.new_invoice_status =
+            update_invoice_status(db, invoice_id, InvoiceStatusRule::Full, date, result.credit_note_id);
+        align_invoice_clearings(db, invoice_id);
+        applied.figures = load_invoice_settlement(db, invoice_id);
+        applied.journal_written = true;
+        apply.commit();
+    } catch (const PostingError& refusal) {
+        result.journal_error = refusal.message();
+    }
+    return applied;
+}
+
+// The activity rows of a saved note, after the commit.
+void log_saved_note(DatabaseService& db, const CreditNoteInput& input, const CreditNoteSaveResult& result,
+                    const AppliedNote& applied, double total, const QString& currency, const QString& user_name)
+{
+    const QString note_sign = currency_symbol(db, currency);
+    if (!input.credit_note_id)
+        log_document_activity(db, QStringLiteral("credit_note"), result.credit_note_id,
+                              QStringLiteral("Credit Note Created"),
+                              QStringLiteral("Credit Note created - Amount: ") + format_money(total, note_sign) +
+                                  QStringLiteral(", Customer: ") + input.customer_shown + QStringLiteral(", Invoice: ") +
+                                  (input.invoice_id ? input.invoice_shown : QStringLiteral("None")),
+                              user_name);
+    if (applied.journal_written) {
+        const QString sign = currency_symbol(db, invoice_currency(db, *input.invoice_id));
+        const QString invoice_id = QString::number(*input.invoice_id);
+        log_document_activity(db, QStringLiteral("invoice"), *input.invoice_id, QStringLiteral("Credit Note Applied"),
+                              QStringLiteral("Credit Note ") + result.credit_note_number +
+                                  QStringLiteral(" applied - Amount: ") + format_money(total, sign) +
+                                  QStringLiteral(", Journal entries created"),
+                              user_name);
+        log_document_activity(db, QStringLiteral("credit_note"), result.credit_note_id,
+                              QStringLiteral("Credit Note Applied to Invoice"),
+                              QStringLiteral("Credit Note applied to Invoice ") + invoice_id +
+                                  QStringLiteral(" - Amount: ") + format_money(total, sign) +
+                                  QStringLiteral(", Status: Draft → Applied"),
+                              user_name);
+        if (applied.new_invoice_status) {
+            log_document_activity(
+                db, QStringLiteral("invoice"), *input.invoice_id, QStringLiteral("Invoice Status Changed"),
+                QStringLiteral("Invoice status changed: ") + applied.old_invoice_status + QStringLiteral(" → ") +
+                    *applied.new_invoice_status + QStringLiteral(" - Balance: ") +
+                    format_money(applied.figures.balance(), sign) + QStringLiteral(", Credit Note: ") +
+                    format_money(applied.figures.credited, sign) + QStringLiteral(", Payments: ") +
+                    format_money(applied.figures.received, sign),
+                user_name);
+        }
+    }
+}
+
+// The warning of a journal left unwritten, and the success box.
+void tell_saved_note(CreditNoteSaveResult& result)
+{
+    if (!result.journal_error.isEmpty())
+        result.warning = UserMessage::warning(
+            QStringLiteral("Warning"),
+            QStringLiteral("Credit note saved but journal entries could not be created.\n\nError: ") +
+                result.journal_error +
+                QStringLiteral("\n\nPlease check the credit note and create journal entries manually if needed.\n"
+                               "Check the console for more details."));
+    QString text = QStringLiteral("Credit note saved!");
+    if (result.invoice_status)
+        text += QStringLiteral("\nInvoice marked as ") + *result.invoice_status + QLatin1Char('.');
+    result.answer(UserMessage::information(QStringLiteral("Success"), text));
+}
+
 }  // namespace
 
 QVector<CreditNoteInvoiceChoice> load_credit_note_invoices(DatabaseService& db, qint64 customer_id)
@@ -197,13 +322,19 @@ EntryCheck validate_credit_note(DatabaseService& db, const CreditNoteInput& inpu
     return check_document_lines(db, input.lines);
 }
 
-CreditNoteSaveResult save_credit_note(DatabaseService& db, const CreditNoteInput& input, const QString& user_name)
+CreditNoteSaveResult save_credit_note(DatabaseService& db, const CreditNoteInput& input, const QString& user_name,
+                                      const trade::SaveQuestion& ask)
 {
     CreditNoteSaveResult result;
     const EntryCheck check = validate_credit_note(db, input);
     if (!check.ok) {
-        result.message = UserMessage::warning(check.title, check.message);
+        result.answer(UserMessage::warning(check.title, check.message));
         return result;
+    }
+    if (ask) {
+        const QString excess = credit_note_excess_question(db, input);
+        if (!excess.isEmpty() && !ask(QStringLiteral("Credit Note Exceeds Balance"), excess))
+            return result;
     }
     const QString date = *parse_date_input(input.credit_note_date);
     const double total = document_total(input.lines);
@@ -212,122 +343,22 @@ CreditNoteSaveResult save_credit_note(DatabaseService& db, const CreditNoteInput
     try {
         currency = credit_note_currency(db, input.invoice_id, input.opened_from_invoice_id, input.credit_note_id,
                                         input.customer_id);
-        const QVariant invoice = input.invoice_id ? QVariant(*input.invoice_id) : QVariant();
         TransactionScope scope(db);
-        if (input.credit_note_id) {
-            const StoredNote stored = *load_stored_note(db, *input.credit_note_id);
-            result.credit_note_id = *input.credit_note_id;
-            result.credit_note_number = stored.number;
-            db.execute(QStringLiteral("UPDATE sales_credit_notes SET customer_id = ?, invoice_id = ?, "
-                                      "credit_note_date = ?, reference = ?, subtotal = ?, total = ?, currency = ?, "
-                                      "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-                       {*input.customer_id, invoice, date, input.reason, total, total, currency, result.credit_note_id});
-            if (!stored.date.isEmpty() && stored.date != date)
-                db.update_system_journal_date(stored.number, stored.date, date,
-                                              QStringLiteral("[System] Credit Note ") + stored.number);
-            db.execute(QStringLiteral("DELETE FROM sales_credit_note_lines WHERE credit_note_id = ?"),
-                       {result.credit_note_id});
-            if (stored.invoice_id && !input.invoice_id)
-                db.delete_journals_for_reference(stored.number);
-        } else {
-            result.credit_note_number =
-                trade::typed_or_next_number(db, input.credit_note_number, QStringLiteral("credit_note"));
-            result.credit_note_id = db.execute_return_id(
-                QStringLiteral("INSERT INTO sales_credit_notes (credit_note_number, invoice_id, customer_id, "
-                               "credit_note_date, reference, subtotal, total, currency, status) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Draft')"),
-                {result.credit_note_number, invoice, *input.customer_id, date, input.reason, total, total, currency});
-        }
-        insert_document_lines(
-            db, QStringLiteral("sales_credit_note_lines"), QStringLiteral("credit_note_id"), result.credit_note_id,
-            input.lines,
-            schema::table_columns(db, QStringLiteral("sales_credit_note_lines")).contains(QStringLiteral("inventory_item_id")));
-
-        if (input.invoice_id) {
-            const Records invoices =
-                db.query(QStringLiteral("SELECT status FROM sales_invoices WHERE id = ?"), {*input.invoice_id});
-            applied.old_invoice_status = invoices.isEmpty()
-                                             ? QStringLiteral("Invoiced")
-                                             : invoices.first().value(QStringLiteral("status")).toString();
-            // A journal that cannot be written undoes this step alone: the note stays a draft. An
-            // invoice nothing has posted yet is posted first, as a receipt does.
-            TransactionScope apply(db);
-            try {
-                post_invoice_before_clearing(db, *input.invoice_id);
-                const CreditNoteJournalResult journal =
-                    _create_credit_note_journal_entries(db, result.credit_note_id, total, *input.invoice_id, date);
-                if (journal.written) {
-                    db.execute(QStringLiteral("UPDATE sales_credit_notes SET status = 'Applied', "
-                                              "updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-                               {result.credit_note_id});
-                    applied.new_invoice_status = update_invoice_status(db, *input.invoice_id, InvoiceStatusRule::Full,
-                                                                       date, result.credit_note_id);
-                    align_invoice_clearings(db, *input.invoice_id);
-                    applied.figures = load_invoice_settlement(db, *input.invoice_id);
-                    applied.journal_written = true;
-                    apply.commit();
-                } else {
-                    result.journal_error = journal.error.isEmpty() ? QStringLiteral("Unknown error") : journal.error;
-                }
-            } catch (const PostingError& refusal) {
-                result.journal_error = refusal.message();
-            }
-        }
+        write_note(db, input, date, total, currency, result);
+        if (input.invoice_id)
+            applied = apply_saved_note(db, *input.invoice_id, date, total, result);
         scope.commit();
     } catch (const std::exception& error) {
         result = CreditNoteSaveResult();
-        result.message =
-            UserMessage::critical(QStringLiteral("Error"), QStringLiteral("Failed to save credit note:\n") + error_text(error));
+        result.answer(UserMessage::critical(QStringLiteral("Error"),
+                                            QStringLiteral("Failed to save credit note:\n") + error_text(error)));
         return result;
     }
     result.ok = true;
-
-    const QString note_sign = currency_symbol(db, currency);
-    if (!input.credit_note_id)
-        log_document_activity(db, QStringLiteral("credit_note"), result.credit_note_id,
-                              QStringLiteral("Credit Note Created"),
-                              QStringLiteral("Credit Note created - Amount: ") + format_money(total, note_sign) +
-                                  QStringLiteral(", Customer: ") + input.customer_shown + QStringLiteral(", Invoice: ") +
-                                  (input.invoice_id ? input.invoice_shown : QStringLiteral("None")),
-                              user_name);
-    if (applied.journal_written) {
-        const QString sign = currency_symbol(db, invoice_currency(db, *input.invoice_id));
-        const QString invoice_id = QString::number(*input.invoice_id);
-        log_document_activity(db, QStringLiteral("invoice"), *input.invoice_id, QStringLiteral("Credit Note Applied"),
-                              QStringLiteral("Credit Note ") + result.credit_note_number +
-                                  QStringLiteral(" applied - Amount: ") + format_money(total, sign) +
-                                  QStringLiteral(", Journal entries created"),
-                              user_name);
-        log_document_activity(db, QStringLiteral("credit_note"), result.credit_note_id,
-                              QStringLiteral("Credit Note Applied to Invoice"),
-                              QStringLiteral("Credit Note applied to Invoice ") + invoice_id +
-                                  QStringLiteral(" - Amount: ") + format_money(total, sign) +
-                                  QStringLiteral(", Status: Draft → Applied"),
-                              user_name);
-        if (applied.new_invoice_status) {
-            result.invoice_status = applied.new_invoice_status;
-            log_document_activity(
-                db, QStringLiteral("invoice"), *input.invoice_id, QStringLiteral("Invoice Status Changed"),
-                QStringLiteral("Invoice status changed: ") + applied.old_invoice_status + QStringLiteral(" → ") +
-                    *applied.new_invoice_status + QStringLiteral(" - Balance: ") +
-                    format_money(applied.figures.balance(), sign) + QStringLiteral(", Credit Note: ") +
-                    format_money(applied.figures.credited, sign) + QStringLiteral(", Payments: ") +
-                    format_money(applied.figures.received, sign),
-                user_name);
-        }
-    }
-
-    if (!result.journal_error.isEmpty())
-        result.warning = UserMessage::warning(
-            QStringLiteral("Warning"),
-            QStringLiteral("Credit note saved but journal entries could not be created.\n\nError: ") +
-                result.journal_error +
-                QStringLiteral("\n\nPlease check the credit note and create journal entries manually if needed.\n"
-                               "Check the console for more details."));
-    QString text = QStringLiteral("Credit note saved!");
-    if (result.invoice_status)
-        text += QStringLiteral("\nInvoice marked as ") + *result.invoice_status + QLatin1Char('.');
-    result.message = UserMessage::information(QStringLiteral("Success"), text);
+    if (applied.journal_written)
+        result.invoice_status = applied.new_invoice_status;
+    log_saved_note(db, input, result, applied, total, currency, user_name);
+    tell_saved_note(result);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/sales/document_lines.h"
+#include "services/trade_ledgers/document_save.h"
 
 #include <QString>
 #include <QStringList>
@@ -74,21 +75,20 @@ QString credit_note_excess_question(DatabaseService& db, const CreditNoteInput& 
 // longer a draft, then the lines.
 EntryCheck validate_credit_note(DatabaseService& db, const CreditNoteInput& input);
 
-struct CreditNoteSaveResult {
-    bool ok = false;
+// The box to show: success, or why nothing was saved.
+struct CreditNoteSaveResult : trade::DocumentSaveResult {
     qint64 credit_note_id = 0;
     QString credit_note_number;
     // Set when the note was applied and its invoice took a status.
     std::optional<QString> invoice_status;
-    // The box to show: success, or why nothing was saved.
-    UserMessage message;
     // Shown before the success: the note was saved but its journal could not be written.
     std::optional<UserMessage> warning;
     // Why the journal was not written; empty otherwise.
     QString journal_error;
 };
 
-// Saves the note after `validate_credit_note` passed it, in one transaction: the header (a new
+// Saves the note once `validate_credit_note` passed it and `ask` had "Credit Note Exceeds
+// Balance" (`credit_note_excess_question`) answered Yes, in one transaction: the header (a new
 // note "Draft"), its lines, an edited note's journals re-dated (or removed when its invoice link
 // went). A note linked to an invoice is then applied in a nested transaction: an invoice nothing
 // has posted yet is posted first, as a receipt does; its journal, "Applied" and the invoice's
@@ -96,6 +96,7 @@ struct CreditNoteSaveResult {
 // written that step alone is undone and the note stays a draft. The activity rows
 // follow the commit, in `user_name`. Refusals and database errors give `ok` false with the
 // message and leave the database as it was.
-CreditNoteSaveResult save_credit_note(DatabaseService& db, const CreditNoteInput& input, const QString& user_name);
+CreditNoteSaveResult save_credit_note(DatabaseService& db, const CreditNoteInput& input, const QString& user_name,
+                                      const trade::SaveQuestion& ask = {});
 
 }  // namespace sales

@@ -20,15 +20,11 @@ QString range_condition(const QString& column, const std::optional<QString>& fro
     return QStringLiteral(" AND ") + column + QStringLiteral(" BETWEEN ? AND ?");
 }
 
-}  // namespace
-
-QVector<statement::StatementEntry> _fetch_customer_statement_transactions(DatabaseService& db, qint64 customer_id,
-                                                                         const std::optional<QString>& from_date,
-                                                                         const std::optional<QString>& to_date)
+// The customer's invoices, at their posting rates.
+void add_invoices(DatabaseService& db, CurrencyConverter& rates, qint64 customer_id,
+                  const std::optional<QString>& from_date, const std::optional<QString>& to_date,
+                  QVector<statement::StatementEntry>& transactions)
 {
-    CurrencyConverter rates(db);
-    QVector<statement::StatementEntry> transactions;
-
     try {
         QVariantList params{customer_id};
         const QString range = range_condition(QStringLiteral("invoice_date"), from_date, to_date, params);
@@ -47,7 +43,13 @@ QVector<statement::StatementEntry> _fetch_customer_statement_transactions(Databa
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading invoices for statement: ") + error_text(error));
     }
+}
 
+// The customer's receipts, at the rates they clear at.
+void add_receipts(DatabaseService& db, CurrencyConverter& rates, qint64 customer_id,
+                  const std::optional<QString>& from_date, const std::optional<QString>& to_date,
+                  QVector<statement::StatementEntry>& transactions)
+{
     try {
         QVariantList params{customer_id};
         const QString range = range_condition(QStringLiteral("r.receipt_date"), from_date, to_date, params);
@@ -72,7 +74,13 @@ QVector<statement::StatementEntry> _fetch_customer_statement_transactions(Databa
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading receipts for statement: ") + error_text(error));
     }
+}
 
+// The counted credit notes of the customer or of the customer's invoices, the customer's own first.
+void add_credit_notes(DatabaseService& db, CurrencyConverter& rates, qint64 customer_id,
+                      const std::optional<QString>& from_date, const std::optional<QString>& to_date,
+                  QVector<statement::StatementEntry>& transactions)
+{
     try {
         QVariantList params{customer_id, customer_id, customer_id, customer_id};
         const QString range = range_condition(QStringLiteral("cn.credit_note_date"), from_date, to_date, params);
@@ -104,6 +112,20 @@ QVector<statement::StatementEntry> _fetch_customer_statement_transactions(Databa
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading credit notes for statement: ") + error_text(error));
     }
+}
+
+}  // namespace
+
+QVector<statement::StatementEntry> _fetch_customer_statement_transactions(DatabaseService& db, qint64 customer_id,
+                                                                         const std::optional<QString>& from_date,
+                                                                         const std::optional<QString>& to_date)
+{
+    CurrencyConverter rates(db);
+    QVector<statement::StatementEntry> transactions;
+
+    add_invoices(db, rates, customer_id, from_date, to_date, transactions);
+    add_receipts(db, rates, customer_id, from_date, to_date, transactions);
+    add_credit_notes(db, rates, customer_id, from_date, to_date, transactions);
 
     // On one day invoices stay before receipts before notes.
     statement::sort_statement_entries(transactions);

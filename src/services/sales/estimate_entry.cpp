@@ -63,7 +63,7 @@ EstimateSaveResult save_estimate(DatabaseService& db, const EstimateInput& input
     EstimateSaveResult result;
     const EntryCheck check = validate_estimate(db, input);
     if (!check.ok) {
-        result.message = UserMessage::warning(check.title, check.message);
+        result.answer(UserMessage::warning(check.title, check.message));
         return result;
     }
     const QString date = *parse_date_input(input.estimate_date);
@@ -91,12 +91,11 @@ EstimateSaveResult save_estimate(DatabaseService& db, const EstimateInput& input
         scope.commit();
     } catch (const std::exception& error) {
         result = EstimateSaveResult();
-        result.message =
-            UserMessage::critical(QStringLiteral("Error"), QStringLiteral("Failed to save estimate:\n") + error_text(error));
+        result.answer(UserMessage::critical(QStringLiteral("Error"), QStringLiteral("Failed to save estimate:\n") + error_text(error)));
         return result;
     }
     result.ok = true;
-    result.message = UserMessage::information(QStringLiteral("Success"), QStringLiteral("Estimate saved!"));
+    result.answer(UserMessage::information(QStringLiteral("Success"), QStringLiteral("Estimate saved!")));
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/sales/document_lines.h"
+#include "services/trade_ledgers/document_save.h"
 
 #include <QDate>
 #include <QString>
@@ -37,11 +38,10 @@ struct EstimateInput {
 // lines.
 EntryCheck validate_estimate(DatabaseService& db, const EstimateInput& input);
 
-struct EstimateSaveResult {
-    bool ok = false;
+// "Success" / "Estimate saved!", or why nothing was saved.
+struct EstimateSaveResult : trade::DocumentSaveResult {
     qint64 estimate_id = 0;
     QString estimate_number;
-    UserMessage message;
 };
 
 // Saves the estimate after `validate_estimate` passed it, header and lines in one transaction:

@@ -62,24 +62,18 @@ void insert_lines(DatabaseService& db, qint64 invoice_id, const InvoiceInput& in
         "INSERT INTO sales_invoice_lines (invoice_id, inventory_item_id, description, quantity, unit_price, total, "
         "account_code) VALUES (?, ?, ?, ?, ?, ?, ?)");
     for (int row = 0; row < input.lines.size(); ++row) {
-        const InvoiceLineInput& line = input.lines.at(row);
-        QString account_code = line.account_code;
-        if (account_code.isEmpty() && line.inventory_item_id) {
-            const Records item = db.query(QStringLiteral("SELECT account_code FROM inventory_items WHERE id = ?"),
-                                          {*line.inventory_item_id});
-            if (!item.isEmpty())
-                account_code = item.first().value(QStringLiteral("account_code")).toString();
-        }
+        const DocumentLineInput& line = input.lines.at(row);
+        const QString account_code = line.saved_account();
         try {
             db.execute(insert, {invoice_id,
                                 line.inventory_item_id ? QVariant(*line.inventory_item_id) : QVariant(),
                                 line.description, line.quantity, line.unit_price,
-                                document_line_total(line.quantity, line.unit_price),
+                                line.total(),
                                 account_code.isEmpty() ? QVariant() : QVariant(account_code)});
         } catch (const DatabaseError& error) {
-            result.error_title = QStringLiteral("Error");
-            result.error_text = QStringLiteral("Error saving line ") + QString::number(row + 1) +
-                                QStringLiteral(":\n") + error_text(error);
+            result.answer(UserMessage::critical(QStringLiteral("Error"), QStringLiteral("Error saving line ") +
+                                                                             QString::number(row + 1) +
+                                                                             QStringLiteral(":\n") + error_text(error)));
             throw;
         }
     }
@@ -220,8 +214,7 @@ InvoiceSaveResult save_invoice(DatabaseService& db, const InvoiceInput& input, E
     InvoiceSaveResult result;
     const EntryCheck check = validate_invoice(db, input);
     if (!check.ok) {
-        result.error_title = check.title;
-        result.error_text = check.message;
+        result.answer(UserMessage::warning(check.title, check.message));
         return result;
     }
     try {
@@ -282,15 +275,14 @@ InvoiceSaveResult save_invoice(DatabaseService& db, const InvoiceInput& input, E
         }
         scope.commit();
     } catch (const PostingError& refusal) {
-        result.error_title = QStringLiteral("Error");
-        result.error_text = QStringLiteral("Failed to save invoice:\n") + refusal.message();
+        result.answer(UserMessage::critical(QStringLiteral("Error"),
+                                            QStringLiteral("Failed to save invoice:\n") + refusal.message()));
         result.invoice_id = input.invoice_id.value_or(0);
         return result;
     } catch (const std::exception& error) {
-        if (result.error_text.isEmpty()) {
-            result.error_title = QStringLiteral("Error");
-            result.error_text = QStringLiteral("Failed to save invoice:\n") + error_text(error);
-        }
+        if (result.message.isEmpty())
+            result.answer(UserMessage::critical(QStringLiteral("Error"),
+                                                QStringLiteral("Failed to save invoice:\n") + error_text(error)));
         result.invoice_id = input.invoice_id.value_or(0);
         return result;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/trade_ledgers/document_entry.h"
+#include "services/trade_ledgers/document_save.h"
 #include "storage/sqlite_connection.h"
 
 #include <QString>
@@ -24,14 +25,7 @@ QVector<CustomerChoice> load_invoice_customers(DatabaseService& db);
 // The nominal codes a sales line may take: active "Income" accounts by code.
 QVector<AccountChoice> load_income_accounts(DatabaseService& db);
 
-struct InvoiceLineInput {
-    std::optional<qint64> inventory_item_id;
-    // The line's income account; empty when none was chosen.
-    QString account_code;
-    QString description;
-    double quantity = 1.0;
-    double unit_price = 0.0;
-};
+using trade::DocumentLineInput;
 
 struct InvoiceInput {
     // Set when an invoice is edited; absent for a new invoice or a copy.
@@ -43,7 +37,7 @@ struct InvoiceInput {
     QString invoice_date;
     QString due_date;
     QString reference;
-    QVector<InvoiceLineInput> lines;
+    QVector<DocumentLineInput> lines;
 };
 
 // A refusal of the input: the title and text of the warning.
@@ -69,13 +63,11 @@ QString invoice_edit_refusal(DatabaseService& db, qint64 invoice_id);
 // invoice that receipts or credit notes clear to a customer of another currency.
 EntryCheck validate_invoice(DatabaseService& db, const InvoiceInput& input);
 
-struct InvoiceSaveResult {
-    bool ok = false;
+// The message when the save was refused (a warning) or failed (critical); nothing was stored
+// then.
+struct InvoiceSaveResult : trade::DocumentSaveResult {
     qint64 invoice_id = 0;
     QString invoice_number;
-    // The message when the save was refused or failed; nothing was stored then.
-    QString error_title;
-    QString error_text;
 };
 
 // The rate an edited invoice keeps: its posting rate once it is posted or anything clears it

@@ -123,6 +123,47 @@ ShownStatus shown_invoice_status(const QString& stored_status, bool posted, doub
     return {status, tone_of(status)};
 }
 
+namespace {
+
+// What the receipts of the listed invoices paid, and received in each invoice's currency.
+void add_list_receipts(DatabaseService& db, CurrencyConverter& rates, const QHash<qint64, int>& position_of,
+                       const QVector<double>& invoice_rates, QVector<InvoiceListEntry>& entries)
+{
+    db.query_each(QStringLiteral("SELECT invoice_id, amount, currency, receipt_date FROM sales_receipts "
+                                 "WHERE invoice_id IS NOT NULL"),
+                  {}, [&](const RowView& row) {
+                      const auto found = position_of.constFind(row.integer(0));
+                      if (found == position_of.cend())
+                          return;
+                      InvoiceListEntry& entry = entries[*found];
+                      const double amount = row.real(1);
+                      const QString date = row.text(3).isEmpty() ? entry.date : row.text(3);
+                      entry.paid_amount += amount;
+                      entry.received += in_invoice_currency(rates, amount, row.text(2), entry.currency,
+                                                            invoice_rates.at(*found), date);
+                  });
+}
+
+// What the counted credit notes of the listed invoices took off them.
+void add_list_credit_notes(DatabaseService& db, CurrencyConverter& rates, const QHash<qint64, int>& position_of,
+                           const QVector<double>& invoice_rates, QVector<InvoiceListEntry>& entries)
+{
+    db.query_each(QStringLiteral("SELECT cn.invoice_id, cn.total, cn.currency FROM sales_credit_notes cn "
+                                 "WHERE cn.invoice_id IS NOT NULL AND ") +
+                      counted_credit_note_condition(QStringLiteral("cn")),
+                  {}, [&](const RowView& row) {
+                      const auto found = position_of.constFind(row.integer(0));
+                      if (found == position_of.cend())
+                          return;
+                      InvoiceListEntry& entry = entries[*found];
+                      // A credit note is converted at the rate of its invoice's date.
+                      entry.noted += in_invoice_currency(rates, row.real(1), row.text(2), entry.currency,
+                                                         invoice_rates.at(*found), entry.date);
+                  });
+}
+
+}  // namespace
+
 QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& today)
 {
     CurrencyConverter rates(db);
@@ -179,32 +220,8 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
             entries.append(std::move(entry));
         });
 
-    db.query_each(QStringLiteral("SELECT invoice_id, amount, currency, receipt_date FROM sales_receipts "
-                                 "WHERE invoice_id IS NOT NULL"),
-                  {}, [&](const RowView& row) {
-                      const auto found = position_of.constFind(row.integer(0));
-                      if (found == position_of.cend())
-                          return;
-                      InvoiceListEntry& entry = entries[*found];
-                      const double amount = row.real(1);
-                      const QString date = row.text(3).isEmpty() ? entry.date : row.text(3);
-                      entry.paid_amount += amount;
-                      entry.received += in_invoice_currency(rates, amount, row.text(2), entry.currency,
-                                                            invoice_rates.at(*found), date);
-                  });
-
-    db.query_each(QStringLiteral("SELECT cn.invoice_id, cn.total, cn.currency FROM sales_credit_notes cn "
-                                 "WHERE cn.invoice_id IS NOT NULL AND ") +
-                      counted_credit_note_condition(QStringLiteral("cn")),
-                  {}, [&](const RowView& row) {
-                      const auto found = position_of.constFind(row.integer(0));
-                      if (found == position_of.cend())
-                          return;
-                      InvoiceListEntry& entry = entries[*found];
-                      // A credit note is converted at the rate of its invoice's date.
-                      entry.noted += in_invoice_currency(rates, row.real(1), row.text(2), entry.currency,
-                                                         invoice_rates.at(*found), entry.date);
-                  });
+    add_list_receipts(db, rates, position_of, invoice_rates, entries);
+    add_list_credit_notes(db, rates, position_of, invoice_rates, entries);
 
     for (InvoiceListEntry& entry : entries) {
         entry.balance = round_money(entry.total - entry.noted - entry.received);
@@ -228,32 +245,20 @@ ReferencePeriod calendar_year_of(const QDate& today)
     return {date_to_text(QDate(today.year(), 1, 1)), date_to_text(QDate(today.year(), 12, 31))};
 }
 
-InvoiceSelectionTotals invoice_selection_totals(DatabaseService& db, const QSet<qint64>& invoice_ids,
-                                                const ReferencePeriod& period)
-{
-    InvoiceSelectionTotals totals;
-    totals.count = invoice_ids.size();
-    if (invoice_ids.isEmpty())
-        return totals;
-    const QString marks = sql_marks(invoice_ids.size());
-    const QVariantList params = sql_params(invoice_ids);
-    const Records invoices = db.query(
-        QStringLiteral("SELECT i.id, i.invoice_number, i.invoice_date, i.total, i.currency, i.exchange_rate, i.status, "
-                       "(SELECT IFNULL(SUM(r.amount), 0) FROM sales_receipts r WHERE r.invoice_id = i.id) AS paid_amount, "
-                       "(SELECT COUNT(*) FROM journal_entries j WHERE j.reference = i.invoice_number) AS journal_count "
-                       "FROM sales_invoices i WHERE i.id IN (") +
-            marks + QStringLiteral(")"),
-        params);
-    totals.rows_read = invoices.size();
-    if (invoices.isEmpty())
-        return totals;
+namespace {
 
-    struct NoteFigures {
-        double total = 0.0;
-        QString currency;
-        bool posted = false;
-    };
-    QMultiHash<qint64, NoteFigures> notes;
+struct NoteFigures {
+    double total = 0.0;
+    QString currency;
+    bool posted = false;
+};
+using InvoiceNotes = QMultiHash<qint64, NoteFigures>;
+
+// The counted credit notes of the invoices by invoice, and whether a journal carries each; without
+// that when the journals cannot be read, and none when the notes cannot.
+InvoiceNotes read_invoice_notes(DatabaseService& db, const QString& marks, const QVariantList& params)
+{
+    InvoiceNotes notes;
     const QString notes_from = QStringLiteral(" FROM sales_credit_notes cn WHERE cn.invoice_id IN (") + marks +
                                QStringLiteral(") AND ") + counted_credit_note_condition(QStringLiteral("cn"));
     auto read_notes = [&](bool with_journals) {
@@ -280,52 +285,57 @@ InvoiceSelectionTotals invoice_selection_totals(DatabaseService& db, const QSet<
             notes.clear();
         }
     }
+    return notes;
+}
 
-    CurrencyConverter rates(db);
-    double posted_total = 0.0;
-    double posted_notes = 0.0;
-    for (const Record& invoice : invoices) {
-        try {
-            const QString currency = invoice.value(QStringLiteral("currency")).toString().trimmed();
-            const QString date = invoice.value(QStringLiteral("invoice_date")).toString();
-            QVector<CreditNoteAmount> counted;
-            QVector<CreditNoteAmount> posted;
-            for (const NoteFigures& note : notes.values(invoice.value(QStringLiteral("id")).toLongLong())) {
-                counted.append({note.total, note.currency});
-                if (note.posted)
-                    posted.append(counted.last());
-            }
-            const InvoiceOutstanding figures = invoice_outstanding(
-                rates, currency, invoice.value(QStringLiteral("exchange_rate")).toDouble(), date,
-                invoice.value(QStringLiteral("total")).toDouble(), invoice.value(QStringLiteral("paid_amount")).toDouble(),
-                counted);
-            // Each invoice's figures to pennies, as shown, so the totals add up what is shown.
-            const double total = round_money(figures.total);
-            const double paid = round_money(figures.paid);
-            const double credited = round_money(figures.credited);
-            double credited_posted = 0.0;
-            for (const CreditNoteAmount& note : posted)
-                credited_posted += credit_note_in_home(rates, note, currency, figures.rate, date);
-            credited_posted = round_money(credited_posted);
-            const double net = total - credited;
-            totals.gross += total;
-            totals.balance += net - paid;
-            totals.credit_notes += credited;
-            totals.paid += paid;
-            if (invoice.value(QStringLiteral("journal_count")).toLongLong() > 0) {
-                posted_total += total;
-                posted_notes += credited_posted;
-            } else if (invoice.value(QStringLiteral("status")).toString() == QLatin1String("Draft")) {
-                totals.draft += net;
-            }
-        } catch (const std::exception& error) {
-            console::print(QStringLiteral("Error in running total for invoice ") +
-                           invoice.value(QStringLiteral("invoice_number")).toString() + QStringLiteral(": ") +
-                           error_text(error));
+// What the selection's running totals take from one invoice; the posted figures go to the net
+// turnover.
+void add_invoice_figures(CurrencyConverter& rates, const Record& invoice, const InvoiceNotes& notes,
+                         InvoiceSelectionTotals& totals, double& posted_total, double& posted_notes)
+{
+    try {
+        const QString currency = invoice.value(QStringLiteral("currency")).toString().trimmed();
+        const QString date = invoice.value(QStringLiteral("invoice_date")).toString();
+        QVector<CreditNoteAmount> counted;
+        QVector<CreditNoteAmount> posted;
+        for (const NoteFigures& note : notes.values(invoice.value(QStringLiteral("id")).toLongLong())) {
+            counted.append({note.total, note.currency});
+            if (note.posted)
+                posted.append(counted.last());
         }
+        const InvoiceOutstanding figures = invoice_outstanding(
+            rates, currency, invoice.value(QStringLiteral("exchange_rate")).toDouble(), date,
+            invoice.value(QStringLiteral("total")).toDouble(), invoice.value(QStringLiteral("paid_amount")).toDouble(),
+            counted);
+        // Each invoice's figures to pennies, as shown, so the totals add up what is shown.
+        const double total = round_money(figures.total);
+        const double paid = round_money(figures.paid);
+        const double credited = round_money(figures.credited);
+        double credited_posted = 0.0;
+        for (const CreditNoteAmount& note : posted)
+            credited_posted += credit_note_in_home(rates, note, currency, figures.rate, date);
+        credited_posted = round_money(credited_posted);
+        const double net = total - credited;
+        totals.gross += total;
+        totals.balance += net - paid;
+        totals.credit_notes += credited;
+        totals.paid += paid;
+        if (invoice.value(QStringLiteral("journal_count")).toLongLong() > 0) {
+            posted_total += total;
+            posted_notes += credited_posted;
+        } else if (invoice.value(QStringLiteral("status")).toString() == QLatin1String("Draft")) {
+            totals.draft += net;
+        }
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error in running total for invoice ") +
+                       invoice.value(QStringLiteral("invoice_number")).toString() + QStringLiteral(": ") +
+                       error_text(error));
     }
-    totals.net_turnover = posted_total - posted_notes;
+}
 
+// Revenue of the period and the debtors' balance at its end, from the trial balance.
+void add_ledger_figures(DatabaseService& db, const ReferencePeriod& period, InvoiceSelectionTotals& totals)
+{
     try {
         const TrialBalance period_tb = db.get_trial_balance(period.from, period.to, true, true, true);
         try {
@@ -357,6 +367,40 @@ InvoiceSelectionTotals invoice_selection_totals(DatabaseService& db, const QSet<
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error in TB calculation: ") + error_text(error));
     }
+}
+
+}  // namespace
+
+InvoiceSelectionTotals invoice_selection_totals(DatabaseService& db, const QSet<qint64>& invoice_ids,
+                                                const ReferencePeriod& period)
+{
+    InvoiceSelectionTotals totals;
+    totals.count = invoice_ids.size();
+    if (invoice_ids.isEmpty())
+        return totals;
+    const QString marks = sql_marks(invoice_ids.size());
+    const QVariantList params = sql_params(invoice_ids);
+    const Records invoices = db.query(
+        QStringLiteral("SELECT i.id, i.invoice_number, i.invoice_date, i.total, i.currency, i.exchange_rate, i.status, "
+                       "(SELECT IFNULL(SUM(r.amount), 0) FROM sales_receipts r WHERE r.invoice_id = i.id) AS paid_amount, "
+                       "(SELECT COUNT(*) FROM journal_entries j WHERE j.reference = i.invoice_number) AS journal_count "
+                       "FROM sales_invoices i WHERE i.id IN (") +
+            marks + QStringLiteral(")"),
+        params);
+    totals.rows_read = invoices.size();
+    if (invoices.isEmpty())
+        return totals;
+
+    const InvoiceNotes notes = read_invoice_notes(db, marks, params);
+
+    CurrencyConverter rates(db);
+    double posted_total = 0.0;
+    double posted_notes = 0.0;
+    for (const Record& invoice : invoices)
+        add_invoice_figures(rates, invoice, notes, totals, posted_total, posted_notes);
+    totals.net_turnover = posted_total - posted_notes;
+
+    add_ledger_figures(db, period, totals);
     return totals;
 }
 

@@ -21,6 +21,48 @@ ConvertedOrder refused(const QString& title, const QString& text)
     return result;
 }
 
+// The document's currency: the order's; the home currency for an empty one where the ledger says so.
+QVariant document_currency(DatabaseService& db, const OrderConversion& conversion, const Record& order)
+{
+    const QVariant currency = order.value(QStringLiteral("currency"));
+    if (!conversion.empty_currency_is_home)
+        return currency;
+    const QString code = currency.toString().trimmed();
+    return code.isEmpty() ? home_currency(db) : code;
+}
+
+// The document's lines and total follow the one rule, whatever an older order stored; an order
+// without lines keeps its own total.
+QVariant reprice_lines(Records& lines, const QVariant& stored_total)
+{
+    if (lines.isEmpty())
+        return stored_total;
+    DocumentTotal figures;
+    for (Record& line : lines)
+        line.insert(QStringLiteral("total"), figures.add_line(line.value(QStringLiteral("quantity")).toDouble(),
+                                                              line.value(QStringLiteral("unit_price")).toDouble()));
+    return figures.total();
+}
+
+// Inserts the converted document: number, party, date, due date, reference, subtotal, total,
+// currency, status and the order it came from, in `values`; the rate where there is one.
+qint64 insert_document(DatabaseService& db, const OrderConversion& conversion, QVariantList values,
+                       const std::optional<double>& rate)
+{
+    const TradeLedger& ledger = conversion.order.ledger;
+    const DocumentTable& document_table = ledger.document;
+    QString columns = QStringLiteral("%1, %2, %3, due_date, reference, subtotal, total, currency, status, %4")
+                          .arg(document_table.number_column, ledger.party_key, document_table.date_column,
+                               conversion.converted_from_column);
+    if (rate) {
+        columns += QStringLiteral(", exchange_rate");
+        values.append(*rate);
+    }
+    return db.execute_return_id(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(document_table.table, columns, sql_marks(values.size())),
+        values);
+}
+
 }  // namespace
 
 const OrderConversion& sales_order_conversion()
@@ -73,7 +115,6 @@ ConvertedOrder convert_order(DatabaseService& db, const OrderConversion& convers
     // Table and column names are the ledger's own, never input.
     const TradeLedger& ledger = conversion.order.ledger;
     const DocumentTable& order_table = ledger.order;
-    const DocumentTable& document_table = ledger.document;
     try {
         if (db.is_period_locked(*date))
             return refused(QStringLiteral("Period Locked"),
@@ -99,26 +140,11 @@ ConvertedOrder convert_order(DatabaseService& db, const OrderConversion& convers
                                order.value(conversion.converted_to_column)))
             return failed(conversion.converted_error);
 
-        QVariant currency = order.value(QStringLiteral("currency"));
-        if (conversion.empty_currency_is_home) {
-            currency = currency.toString().trimmed();
-            if (currency.toString().isEmpty())
-                currency = home_currency(db);
-        }
+        const QVariant currency = document_currency(db, conversion, order);
         QString due_date = order.value(conversion.order.end_date_column).toString().trimmed();
         if (due_date.isEmpty())
             due_date = date_to_text(today.addDays(30));
-
-        // The document's lines and total follow the one rule, whatever an older order stored; an
-        // order without lines keeps its own total.
-        QVariant total = order.value(QStringLiteral("total"));
-        if (!lines.isEmpty()) {
-            DocumentTotal figures;
-            for (Record& line : lines)
-                line.insert(QStringLiteral("total"), figures.add_line(line.value(QStringLiteral("quantity")).toDouble(),
-                                                                      line.value(QStringLiteral("unit_price")).toDouble()));
-            total = figures.total();
-        }
+        const QVariant total = reprice_lines(lines, order.value(QStringLiteral("total")));
 
         TransactionScope scope(db);
         ConvertedOrder result;
@@ -126,19 +152,11 @@ ConvertedOrder convert_order(DatabaseService& db, const OrderConversion& convers
         std::optional<double> rate;
         if (posting.stored_rate)
             rate = posting.stored_rate(currency.toString(), *date);
-        QVariantList values = {result.document_number, order.value(ledger.party_key), *date, due_date,
-                               order.value(QStringLiteral("reference")), total, total, currency, conversion.status,
-                               order_id};
-        QString columns = QStringLiteral("%1, %2, %3, due_date, reference, subtotal, total, currency, status, %4")
-                              .arg(document_table.number_column, ledger.party_key, document_table.date_column,
-                                   conversion.converted_from_column);
-        if (rate) {
-            columns += QStringLiteral(", exchange_rate");
-            values.append(*rate);
-        }
-        result.document_id = db.execute_return_id(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(document_table.table, columns, sql_marks(values.size())),
-            values);
+        result.document_id = insert_document(db, conversion,
+                                             {result.document_number, order.value(ledger.party_key), *date, due_date,
+                                              order.value(QStringLiteral("reference")), total, total, currency,
+                                              conversion.status, order_id},
+                                             rate);
 
         if (const std::optional<UserMessage> refusal = posting.post(order, lines, result, rate)) {
             ConvertedOrder refused_result;

@@ -147,21 +147,13 @@ purchase::BillInput BillDialog::collect_input() const
     input.due_date = due_date_input->text();
     input.reference = reference_input->text();
     input.attachment_path = attachment_input->text();
-    input.lines = purchase_line_inputs(lines_table);
+    input.lines = lines_table->lines();
     return input;
 }
 
 bool BillDialog::_check_and_save()
 {
-    const purchase::BillInput input = collect_input();
-    if (const std::optional<UserMessage> refusal = purchase::validate_bill(db_, input)) {
-        show_user_message(this, *refusal);
-        return false;
-    }
-    if (!confirm_missing_nominal_codes(db_, this, lines_table))
-        return false;
-    saved = purchase::save_bill(db_, input, user_name_);
-    if (!saved.ok)
-        show_user_message(this, saved.error);
+    saved = purchase::save_bill(db_, collect_input(), user_name_, _save_question());
+    _show_unsaved(saved);
     return saved.ok;
 }

@@ -76,7 +76,7 @@ void PurchaseLedgerPage::show_add_debit_note_dialog(const std::optional<Record>&
         DebitNoteDialog dialog(*db, debit_note, bill, this);
         if (dialog.exec() != QDialog::Accepted)
             return;
-        show_user_message(this, dialog.saved.message);
+        show_user_message(this, dialog.saved.shown());
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error saving debit note: ") + error_text(error));
         user_interaction().critical(this, QStringLiteral("Error"),

@@ -170,21 +170,13 @@ purchase::DebitNoteInput DebitNoteDialog::collect_input() const
     input.bill_id = _picked(bill_combo);
     input.date_text = date_input->text();
     input.reason = reason_input->text();
-    input.lines = purchase_line_inputs(lines_table);
+    input.lines = lines_table->lines();
     return input;
 }
 
 bool DebitNoteDialog::_check_and_save()
 {
-    const purchase::DebitNoteInput input = collect_input();
-    if (const std::optional<UserMessage> refusal = purchase::debit_note_input_refusal(input)) {
-        show_user_message(this, *refusal);
-        return false;
-    }
-    if (!confirm_missing_nominal_codes(db_, this, lines_table))
-        return false;
-    saved = purchase::save_debit_note(db_, input);
-    if (!saved.ok)
-        show_user_message(this, saved.message);
+    saved = purchase::save_debit_note(db_, collect_input(), _save_question());
+    _show_unsaved(saved);
     return saved.ok;
 }

@@ -42,20 +42,3 @@ void put_purchase_line(DatabaseService& db, LineGrid* grid, const Record& line, 
     stored.unit_price = line.value(QStringLiteral("unit_price")).toDouble();
     grid->put_line(stored);
 }
-
-QVector<purchase::LineInput> purchase_line_inputs(const LineGrid* grid)
-{
-    QVector<purchase::LineInput> inputs;
-    for (const trade::DocumentLineInput& line : grid->lines())
-        inputs.append({line.inventory_item_id, line.account_code, line.description, line.quantity, line.unit_price});
-    return inputs;
-}
-
-bool confirm_missing_nominal_codes(DatabaseService& db, QWidget* parent, const LineGrid* grid)
-{
-    const QString question = purchase::nominal_code_required_text(db, purchase_line_inputs(grid));
-    if (question.isEmpty())
-        return true;
-    return user_interaction().ask_yes_no(parent, purchase::nominal_code_required_title, question,
-                                         UserInteraction::Answer::No);
-}

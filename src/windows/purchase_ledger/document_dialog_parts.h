@@ -34,10 +34,3 @@ struct PurchaseStoredLineRules {
 // account (when listed, or kept by the rules), quantity and price.
 void put_purchase_line(DatabaseService& db, LineGrid* grid, const Record& line,
                        const PurchaseStoredLineRules& rules = PurchaseStoredLineRules());
-
-// The grid's lines as the purchase saves take them.
-QVector<purchase::LineInput> purchase_line_inputs(const LineGrid* grid);
-
-// Asks "Nominal Code Required" when lines resolved no code; true when there are none or the
-// answer is Yes.
-bool confirm_missing_nominal_codes(DatabaseService& db, QWidget* parent, const LineGrid* grid);

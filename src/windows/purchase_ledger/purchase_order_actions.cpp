@@ -88,6 +88,6 @@ void PurchaseLedgerPage::_show_add_po_dialog_impl(const std::optional<Record>& p
     PurchaseOrderDialog dialog(*db, po, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    show_user_message(this, dialog.saved.message);
+    show_user_message(this, dialog.saved.shown());
     load_purchase_orders();
 }

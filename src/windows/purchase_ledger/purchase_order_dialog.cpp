@@ -129,21 +129,13 @@ purchase::PurchaseOrderInput PurchaseOrderDialog::collect_input() const
     input.expected_date_text = expected_date_input->text();
     input.reference = reference_input->text();
     input.attachment_path = attachment->path();
-    input.lines = purchase_line_inputs(lines_table);
+    input.lines = lines_table->lines();
     return input;
 }
 
 bool PurchaseOrderDialog::_check_and_save()
 {
-    const purchase::PurchaseOrderInput input = collect_input();
-    if (const std::optional<UserMessage> refusal = purchase::purchase_order_refusal(db_, input)) {
-        show_user_message(this, *refusal);
-        return false;
-    }
-    if (!confirm_missing_nominal_codes(db_, this, lines_table))
-        return false;
-    saved = purchase::save_purchase_order(db_, input);
-    if (!saved.ok)
-        show_user_message(this, saved.message);
+    saved = purchase::save_purchase_order(db_, collect_input(), _save_question());
+    _show_unsaved(saved);
     return saved.ok;
 }

@@ -74,7 +74,7 @@ void SalesLedgerPage::show_add_credit_note_dialog(const std::optional<Record>& c
             return;
         if (dialog.saved.warning)
             show_user_message(this, *dialog.saved.warning);
-        show_user_message(this, dialog.saved.message);
+        show_user_message(this, dialog.saved.shown());
         load_credit_notes();
         load_invoices();
     } catch (const std::exception& error) {

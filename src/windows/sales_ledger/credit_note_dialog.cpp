@@ -179,17 +179,7 @@ sales::CreditNoteInput CreditNoteDialog::collect_input() const
 
 bool CreditNoteDialog::_check_and_save()
 {
-    const sales::CreditNoteInput input = collect_input();
-    const sales::EntryCheck check = sales::validate_credit_note(db_, input);
-    if (!check.ok) {
-        user_interaction().warning(this, check.title, check.message);
-        return false;
-    }
-    const QString excess = sales::credit_note_excess_question(db_, input);
-    if (!excess.isEmpty() && !user_interaction().ask_yes_no(this, QStringLiteral("Credit Note Exceeds Balance"), excess))
-        return false;
-    saved = sales::save_credit_note(db_, input, user_name_);
-    if (!saved.ok)
-        show_user_message(this, saved.message);
+    saved = sales::save_credit_note(db_, collect_input(), user_name_, _save_question());
+    _show_unsaved(saved);
     return saved.ok;
 }

@@ -171,14 +171,7 @@ sales::EstimateInput EstimateDialog::collect_input() const
 
 bool EstimateDialog::_check_and_save()
 {
-    const sales::EstimateInput input = collect_input();
-    const sales::EntryCheck check = sales::validate_estimate(db_, input);
-    if (!check.ok) {
-        user_interaction().warning(this, check.title, check.message);
-        return false;
-    }
-    saved = sales::save_estimate(db_, input);
-    if (!saved.ok)
-        show_user_message(this, saved.message);
+    saved = sales::save_estimate(db_, collect_input());
+    _show_unsaved(saved);
     return saved.ok;
 }

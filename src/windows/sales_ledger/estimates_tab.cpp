@@ -223,7 +223,7 @@ void EstimatesTab::show_add_estimate_dialog(const std::optional<Record>& estimat
         EstimateDialog dialog(*page.db, estimate, this);
         if (dialog.exec() != QDialog::Accepted)
             return;
-        show_user_message(this, dialog.saved.message);
+        show_user_message(this, dialog.saved.shown());
         emit estimates_changed();
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"),

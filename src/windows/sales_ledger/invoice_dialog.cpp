@@ -143,16 +143,6 @@ void InvoiceDialog::_load_record(const Record& invoice)
 
 int InvoiceDialog::add_line() { return lines_table->add_line(); }
 
-QComboBox* InvoiceDialog::nominal_code_combo(int row) const { return lines_table->nominal_code_combo(row); }
-QLineEdit* InvoiceDialog::description_input(int row) const { return lines_table->description_input(row); }
-PrefixedAmountInput* InvoiceDialog::quantity_input(int row) const
-{
-    return qobject_cast<PrefixedAmountInput*>(lines_table->quantity_cell(row));
-}
-PrefixedAmountInput* InvoiceDialog::unit_price_input(int row) const { return lines_table->unit_price_input(row); }
-QLabel* InvoiceDialog::line_total_label(int row) const { return lines_table->line_total_label(row); }
-QPushButton* InvoiceDialog::delete_button(int row) const { return lines_table->delete_button(row); }
-QComboBox* InvoiceDialog::item_combo(int row) const { return lines_table->item_combo(row); }
 
 std::optional<sales::CustomerChoice> InvoiceDialog::_current_customer() const
 {
@@ -226,10 +216,7 @@ void InvoiceDialog::_on_customer_changed()
     // Item lines take the item's price at the rate for the rows; the others keep theirs.
     const double rate = _rate_for_rows();
     lines_table->set_symbol(_symbol());
-    for (int row = 0; row < lines_table->rowCount(); ++row) {
-        if (const std::optional<trade::LineItem> item = lines_table->picked_item(row))
-            unit_price_input(row)->setValue(sales::price_in_currency(item->unit_price, rate));
-    }
+    lines_table->reprice_items([rate](double home_price) { return sales::price_in_currency(home_price, rate); });
     _update_total();
 }
 
@@ -254,30 +241,13 @@ sales::InvoiceInput InvoiceDialog::collect_input() const
     input.invoice_date = invoice_date_input->text();
     input.due_date = due_date_input->text();
     input.reference = reference_input->text();
-    for (const trade::DocumentLineInput& entered : lines_table->lines()) {
-        sales::InvoiceLineInput line;
-        line.inventory_item_id = entered.inventory_item_id;
-        line.account_code = entered.account_code;
-        line.description = entered.description;
-        line.quantity = entered.quantity;
-        line.unit_price = entered.unit_price;
-        input.lines.append(line);
-    }
+    input.lines = lines_table->lines();
     return input;
 }
 
 bool InvoiceDialog::_check_and_save()
 {
-    const sales::InvoiceInput input = collect_input();
-    const sales::EntryCheck check = sales::validate_invoice(db_, input);
-    if (!check.ok) {
-        user_interaction().warning(this, check.title, check.message);
-        return false;
-    }
-    saved = sales::save_invoice(db_, input, rate_service_, user_name_);
-    if (!saved.ok) {
-        user_interaction().critical(this, saved.error_title, saved.error_text);
-        return false;
-    }
-    return true;
+    saved = sales::save_invoice(db_, collect_input(), rate_service_, user_name_);
+    _show_unsaved(saved);
+    return saved.ok;
 }

@@ -35,15 +35,6 @@ public:
     // What the dialog holds, as the save takes it.
     sales::InvoiceInput collect_input() const;
 
-    // The line grid's widgets of a row.
-    QComboBox* nominal_code_combo(int row) const;
-    QLineEdit* description_input(int row) const;
-    PrefixedAmountInput* quantity_input(int row) const;
-    PrefixedAmountInput* unit_price_input(int row) const;
-    QLabel* line_total_label(int row) const;
-    QPushButton* delete_button(int row) const;
-    QComboBox* item_combo(int row) const;
-
     QComboBox* customer_combo = nullptr;
     QLineEdit* invoice_number_input = nullptr;
     QLineEdit* invoice_date_input = nullptr;

@@ -144,7 +144,7 @@ void LineGrid::set_symbol(const QString& symbol)
 {
     symbol_ = symbol;
     for (int row = 0; row < rowCount(); ++row) {
-        PrefixedAmountInput* price = unit_price_input(row);
+        PrefixedAmountInput* price = _cells(row).unit_price;
         price->_prefix = symbol_ + QLatin1Char(' ');
         if (rules_.reshow_prices_on_new_sign)
             price->setValue(price->value());
@@ -255,7 +255,7 @@ int LineGrid::add_line()
 void LineGrid::put_line(const StoredLine& line)
 {
     const int row = add_line();
-    QComboBox* items = item_combo(row);
+    QComboBox* items = _cells(row).item;
     if (line.item_id) {
         if (const std::optional<int> position = item_position(*line.item_id)) {
             // The stored values below win over what picking the item would put in the line.
@@ -263,7 +263,7 @@ void LineGrid::put_line(const StoredLine& line)
             items->setCurrentIndex(*position + 1);
         }
     }
-    QComboBox* nominal = nominal_code_combo(row);
+    QComboBox* nominal = _cells(row).nominal_code;
     QString code = line.account_code;
     if (!code.isEmpty() && nominal->findData(code) <= 0 && !line.account_label.isEmpty()) {
         nominal->setEditText(line.account_label);
@@ -281,17 +281,18 @@ void LineGrid::put_line(const StoredLine& line)
     }
     if (!code.isEmpty() && rules_.show_codes_from_start)
         show_from_start(nominal);
-    description_input(row)->setText(line.description);
+    _cells(row).description->setText(line.description);
     _set_quantity(row, line.quantity);
-    unit_price_input(row)->setValue(line.unit_price);
+    _cells(row).unit_price->setValue(line.unit_price);
     _update_line_total(row);
 }
 
-void LineGrid::reprice_items()
+void LineGrid::reprice_items(const std::function<double(double)>& price)
 {
+    const std::function<double(double)>& priced = price ? price : item_price_;
     for (int row = 0; row < rowCount(); ++row) {
         if (const std::optional<trade::LineItem> item = picked_item(row))
-            unit_price_input(row)->setValue(item_price_ ? item_price_(item->unit_price) : item->unit_price);
+            _cells(row).unit_price->setValue(priced ? priced(item->unit_price) : item->unit_price);
         _update_line_total(row);
     }
     emit lines_changed();
@@ -301,7 +302,7 @@ double LineGrid::total() const
 {
     DocumentTotal total;
     for (int row = 0; row < rowCount(); ++row)
-        total.add_line(quantity(row), unit_price_input(row)->value());
+        total.add_line(quantity(row), _cells(row).unit_price->value());
     return total.total();
 }
 
@@ -315,9 +316,9 @@ QVector<trade::DocumentLineInput> LineGrid::lines() const
             line.item_account_code = item->account_code;
         }
         line.account_code = resolved_nominal_code(row);
-        line.description = description_input(row)->text();
+        line.description = _cells(row).description->text();
         line.quantity = quantity(row);
-        line.unit_price = unit_price_input(row)->value();
+        line.unit_price = _cells(row).unit_price->value();
         lines.append(line);
     }
     return lines;
@@ -334,7 +335,7 @@ std::optional<int> LineGrid::item_position(qint64 item_id) const
 
 QString LineGrid::resolved_nominal_code(int row) const
 {
-    const QComboBox* nominal = nominal_code_combo(row);
+    const QComboBox* nominal = _cells(row).nominal_code;
     const QString code = rules_.typed_codes_as_typed ? picked_or_typed_any_code(nominal) : picked_or_typed_code(nominal);
     if (!code.isEmpty())
         return code;
@@ -360,12 +361,18 @@ void LineGrid::_set_quantity(int row, double quantity)
         _cell<PrefixedAmountInput>(row, Quantity)->setValue(quantity);
 }
 
-QComboBox* LineGrid::nominal_code_combo(int row) const { return _cell<QComboBox>(row, NominalCode); }
-QComboBox* LineGrid::item_combo(int row) const { return _cell<QComboBox>(row, Item); }
-FittedLineEdit* LineGrid::description_input(int row) const
+LineGridCells LineGrid::_cells(int row) const
 {
+    LineGridCells cells;
+    cells.nominal_code = _cell<QComboBox>(row, NominalCode);
+    cells.item = _cell<QComboBox>(row, Item);
     // FittedLineEdit has no meta-object of its own for qobject_cast.
-    return dynamic_cast<FittedLineEdit*>(cellWidget(row, columns_[Description]));
+    cells.description = dynamic_cast<FittedLineEdit*>(cellWidget(row, columns_[Description]));
+    cells.quantity = cellWidget(row, columns_[Quantity]);
+    cells.unit_price = _cell<PrefixedAmountInput>(row, UnitPrice);
+    cells.line_total = _cell<QLabel>(row, LineTotal);
+    cells.remove = _cell<QPushButton>(row, Actions);
+    return cells;
 }
 
 int LineGrid::width_for_contents() const
@@ -374,19 +381,15 @@ int LineGrid::width_for_contents() const
     empty.setPlaceholderText(rules_.description_placeholder);
     int description = empty.sizeHint().width();
     for (int row = 0; row < rowCount(); ++row) {
-        const FittedLineEdit* field = description_input(row);
+        const FittedLineEdit* field = _cells(row).description;
         description = std::max({description, field->sizeHint().width(), field->width_for(field->text())});
     }
     return table_width_for_contents(this, columns_[Description], description);
 }
-QWidget* LineGrid::quantity_cell(int row) const { return cellWidget(row, columns_[Quantity]); }
-PrefixedAmountInput* LineGrid::unit_price_input(int row) const { return _cell<PrefixedAmountInput>(row, UnitPrice); }
-QLabel* LineGrid::line_total_label(int row) const { return _cell<QLabel>(row, LineTotal); }
-QPushButton* LineGrid::delete_button(int row) const { return _cell<QPushButton>(row, Actions); }
 
 std::optional<trade::LineItem> LineGrid::picked_item(int row) const
 {
-    const QComboBox* items = item_combo(row);
+    const QComboBox* items = _cells(row).item;
     if (!items || items->currentIndex() <= 0)
         return std::nullopt;
     const std::optional<int> position = item_position(items->currentData().toLongLong());
@@ -401,14 +404,14 @@ void LineGrid::_on_item_picked(int row)
         return;
     const std::optional<trade::LineItem> item = picked_item(row);
     if (!item) {
-        nominal_code_combo(row)->setCurrentIndex(0);
+        _cells(row).nominal_code->setCurrentIndex(0);
         return;
     }
-    description_input(row)->setText(trade::line_item_description(*item));
-    unit_price_input(row)->setValue(item_price_ ? item_price_(item->unit_price) : item->unit_price);
-    pick_listed_code(nominal_code_combo(row), item->account_code);
+    _cells(row).description->setText(trade::line_item_description(*item));
+    _cells(row).unit_price->setValue(item_price_ ? item_price_(item->unit_price) : item->unit_price);
+    pick_listed_code(_cells(row).nominal_code, item->account_code);
     if (rules_.show_codes_from_start)
-        show_from_start(nominal_code_combo(row));
+        show_from_start(_cells(row).nominal_code);
     _update_line_total(row);
 }
 
@@ -416,7 +419,7 @@ void LineGrid::_update_line_total(int row)
 {
     if (row < 0)
         return;
-    QLabel* label = line_total_label(row);
+    QLabel* label = _cells(row).line_total;
     if (!label)
         return;
     label->setText(format_money(_line_amount(row), symbol_));
@@ -446,7 +449,7 @@ void LineGrid::_fit_price(PrefixedAmountInput* price)
 
 double LineGrid::_line_amount(int row) const
 {
-    return document_line_total(quantity(row), unit_price_input(row)->value());
+    return document_line_total(quantity(row), _cells(row).unit_price->value());
 }
 
 LineGridSection add_line_grid_section(QDialog* dialog, QVBoxLayout* layout, const QString& title, LineGrid* grid)

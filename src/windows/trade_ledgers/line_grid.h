@@ -17,6 +17,10 @@ class QPushButton;
 class QShowEvent;
 class QVBoxLayout;
 
+namespace testing_support {
+class LineGridDriver;
+}
+
 // How a ledger's line grid differs from the other's; everything else is the same grid.
 struct LineGridRules {
     QString nominal_header;  // "N/C", "Nominal Code"
@@ -47,6 +51,18 @@ struct LineGridRules {
 const LineGridRules& sales_line_grid_rules();
 const LineGridRules& purchase_line_grid_rules();
 const LineGridRules& invoice_line_grid_rules();
+
+// The widgets of one line of the grid.
+struct LineGridCells {
+    QComboBox* nominal_code = nullptr;
+    QComboBox* item = nullptr;
+    FittedLineEdit* description = nullptr;
+    // An amount field, or a spin box where the ledger's rules say so.
+    QWidget* quantity = nullptr;
+    PrefixedAmountInput* unit_price = nullptr;
+    QLabel* line_total = nullptr;
+    QPushButton* remove = nullptr;
+};
 
 // The line grid of the trade documents: one row a line, the nominal code, "Item", "Description",
 // the quantity, "Unit Price", "Total", "Actions" (the item list last where the rules say so). Picking an item fills the line from the
@@ -85,8 +101,9 @@ public:
     };
     void put_line(const StoredLine& line);
 
-    // The lines with an item take its price anew (a new currency or rate).
-    void reprice_items();
+    // The lines with an item take its price anew (a new currency or rate): from `price` of the
+    // item's home price when given, else from the item price set.
+    void reprice_items(const std::function<double(double)>& price = {});
 
     // The document's total as the save stores it: the lines' totals, each to pennies, summed.
     double total() const;
@@ -99,14 +116,6 @@ public:
     QString resolved_nominal_code(int row) const;
     double quantity(int row) const;
 
-    QComboBox* nominal_code_combo(int row) const;
-    QComboBox* item_combo(int row) const;
-    FittedLineEdit* description_input(int row) const;
-    // An amount field, or a spin box where the ledger's rules say so.
-    QWidget* quantity_cell(int row) const;
-    PrefixedAmountInput* unit_price_input(int row) const;
-    QLabel* line_total_label(int row) const;
-    QPushButton* delete_button(int row) const;
     // The catalogue item a row has picked, or none.
     std::optional<trade::LineItem> picked_item(int row) const;
 
@@ -127,6 +136,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    friend class testing_support::LineGridDriver;
+
+    LineGridCells _cells(int row) const;
     template <typename Widget>
     Widget* _cell(int row, Column column) const
     {

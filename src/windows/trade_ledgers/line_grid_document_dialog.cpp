@@ -179,6 +179,19 @@ QString LineGridDocumentDialog::_subtotal_and_total_text(double total, const QSt
     return QStringLiteral("Subtotal: ") + amount + QStringLiteral(" | Total: ") + amount;
 }
 
+trade::SaveQuestion LineGridDocumentDialog::_save_question()
+{
+    return [this](const QString& title, const QString& text) {
+        return user_interaction().ask_yes_no(this, title, text, UserInteraction::Answer::No);
+    };
+}
+
+void LineGridDocumentDialog::_show_unsaved(const trade::DocumentSaveResult& saved)
+{
+    if (!saved.ok && !saved.message.isEmpty())
+        show_user_message(this, saved.shown());
+}
+
 void LineGridDocumentDialog::accept()
 {
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/trade_ledgers/document_entry.h"
+#include "services/trade_ledgers/document_save.h"
 
 #include <QDialog>
 
@@ -101,8 +102,12 @@ protected:
     static QString _total_text(double total, const QString& symbol);
     static QString _subtotal_and_total_text(double total, const QString& symbol);
 
-    // Checks, asks and saves; tells a refusal or a failed save itself. True once saved.
+    // Hands the input to the save; tells a refusal or a failed save itself. True once saved.
     virtual bool _check_and_save() = 0;
+    // The save's question in a Yes/No box, No by default.
+    trade::SaveQuestion _save_question();
+    // Shows what a save answered when it saved nothing; nothing when the user declined.
+    void _show_unsaved(const trade::DocumentSaveResult& saved);
 
     void showEvent(QShowEvent* event) override;
 
