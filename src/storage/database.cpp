@@ -347,8 +347,9 @@ TransactionScope::TransactionScope(DatabaseService& db)
     generation_ = db_.connection_generation_;
     depth_ = db_.transaction_depth_ + 1;
     // IMMEDIATE takes the write lock at once, so a writer never deadlocks upgrading a read lock.
-    connection.execute_script(depth_ == 1 ? QStringLiteral("BEGIN IMMEDIATE")
-                                          : QStringLiteral("SAVEPOINT corvella_sp_%1").arg(depth_));
+    // Run as single statements, which stay prepared: an import opens several savepoints per row.
+    connection.execute(depth_ == 1 ? QStringLiteral("BEGIN IMMEDIATE")
+                                   : QStringLiteral("SAVEPOINT corvella_sp_%1").arg(depth_));
     db_.transaction_depth_ = depth_;
 }
 
@@ -378,22 +379,23 @@ void TransactionScope::_end(bool commit)
     if (depth_ == 1) {
         if (!commit) {
             if (connection.in_transaction())
-                connection.execute_script(QStringLiteral("ROLLBACK"));
+                connection.execute(QStringLiteral("ROLLBACK"));
             return;
         }
         try {
-            connection.execute_script(QStringLiteral("COMMIT"));
+            connection.execute(QStringLiteral("COMMIT"));
         } catch (const DatabaseError&) {
             if (connection.in_transaction())
-                connection.execute_script(QStringLiteral("ROLLBACK"));
+                connection.execute(QStringLiteral("ROLLBACK"));
             throw;
         }
         return;
     }
     const QString name = QStringLiteral("corvella_sp_%1").arg(depth_);
     if (commit) {
-        connection.execute_script(QStringLiteral("RELEASE ") + name);
+        connection.execute(QStringLiteral("RELEASE ") + name);
     } else if (connection.in_transaction()) {
-        connection.execute_script(QStringLiteral("ROLLBACK TO ") + name + QStringLiteral("; RELEASE ") + name);
+        connection.execute(QStringLiteral("ROLLBACK TO ") + name);
+        connection.execute(QStringLiteral("RELEASE ") + name);
     }
 }

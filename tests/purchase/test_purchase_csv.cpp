@@ -1,4 +1,5 @@
 #include "documents/import_export.h"
+#include "ledger/account_lookups.h"
 #include "services/purchase/purchase_csv.h"
 #include "services/purchase/suppliers.h"
 #include "support/database_dump.h"
@@ -13,6 +14,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -305,6 +308,40 @@ TEST_F(PurchaseCsvTest, BillBalanceLessPaymentsAndCountedNotesOnly)
     EXPECT_EQ(rows.first().at(1).toString(), QStringLiteral("SUP001 - Office Supplies Co"));
     EXPECT_EQ(rows.first().at(4).toString(), QStringLiteral("100.00"));
     EXPECT_EQ(rows.first().at(5).toString(), QStringLiteral("50.00"));
+}
+
+TEST_F(PurchaseCsvTest, ABillImportLooksUpTheCreditorsAccountOnceAndPostsEveryBillToIt)
+{
+    db().execute(QStringLiteral("INSERT INTO exchange_rates (currency_code, rate_to_default, effective_date) "
+                                "VALUES ('USD', 0.8, '2025-01-01')"));
+    QVector<QStringList> rows;
+    for (int i = 1; i <= 4; ++i)
+        rows.append({QStringLiteral("IMP-%1").arg(i), QStringLiteral("SUP001"), QStringLiteral("2025-03-01"),
+                     QStringLiteral("2025-03-31"), QStringLiteral("40.00"), QString(), QString(), QStringLiteral("GBP"),
+                     QString()});
+    rows.append({QStringLiteral("IMP-5"), QStringLiteral("SUP002"), QStringLiteral("2025-03-01"), QString(),
+                 QStringLiteral("100.00"), QString(), QString(), QStringLiteral("USD"), QString()});
+    int lookups = 0;
+    sqlite3* handle = db().connection().handle();
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* counter, void* statement, void*) {
+            if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).contains("Trade Creditors"))
+                ++*static_cast<int*>(counter);
+            return 0;
+        },
+        &lookups);
+    const trade::CsvImportResult result = purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, rows);
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    EXPECT_EQ(result.imported, 5) << result.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lookups, 1);
+    // The lookups read once still post each bill as its own save would: in pounds, at the rate.
+    const QString credited = QStringLiteral(
+        "SELECT GROUP_CONCAT(j.reference || ' ' || l.credit, ', ') FROM journal_entry_lines l "
+        "JOIN journal_entries j ON j.id = l.journal_entry_id WHERE j.reference LIKE 'IMP-%' AND l.account_code = ? "
+        "ORDER BY j.id");
+    EXPECT_EQ(scalar(credited, {find_creditors_account(db())}),
+              QStringLiteral("IMP-1 40.0, IMP-2 40.0, IMP-3 40.0, IMP-4 40.0, IMP-5 80.0"));
 }
 
 class PurchaseCsvPageTest : public PurchaseCsvTest {

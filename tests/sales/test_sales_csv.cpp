@@ -66,6 +66,9 @@ TEST(SalesCsvRules, DatesAreReadDayFirstOrYearFirst)
         {"15/01/26", "2026-01-15"},   {"2026-01-15", "2026-01-15"}, {"2026/1/5", "2026-01-05"},
         {"2026-01-15 10:30", "2026-01-15"}, {"31/02/2026", ""},     {"01/15/2026", ""},
         {"1/1/26", ""},               {"15.01.2026", ""},           {"", ""},
+        // Blanks and tabs inside the first ten characters are dropped; other spaces are not.
+        {"15 /01/26", "2026-01-15"},  {"15/01/\t26", "2026-01-15"}, {"15\xA0/01/26", ""},
+        {"15 / 01 / 2026", ""},
     };
     for (const auto& c : cases) {
         const std::optional<QString> iso = sales::_parse_csv_date_to_iso(QString::fromLatin1(c.text));

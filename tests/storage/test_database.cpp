@@ -3,6 +3,7 @@
 #include "installation/data_folders.h"
 #include "installation/database_opener.h"
 #include "installation/demo_database_settings.h"
+#include "storage/bulk_write.h"
 #include "storage/database.h"
 #include "storage/opening_state.h"
 #include "storage/prefix_ranges.h"
@@ -478,6 +479,64 @@ TEST_F(DatabaseServiceTest, AStatementRunAfterManyOthersStaysPreparedForItsNextC
     const QString update = QStringLiteral("UPDATE child_rows SET amount = ? WHERE id = ?");
     db().execute(update, {1.0, 1});
     EXPECT_TRUE(prepared(update));
+}
+
+TEST_F(DatabaseServiceTest, AFullStatementCacheKeepsTheStatementsOfALoop)
+{
+    // How often each kept statement has run: one prepared anew counts only its last run.
+    const auto runs = [&](const QString& sql) {
+        sqlite3* handle = db().connection().handle();
+        for (sqlite3_stmt* stmt = sqlite3_next_stmt(handle, nullptr); stmt; stmt = sqlite3_next_stmt(handle, stmt)) {
+            if (QString::fromUtf8(sqlite3_sql(stmt)) == sql)
+                return sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_RUN, 0);
+        }
+        return 0;
+    };
+    for (int i = 0; i < 100; ++i)
+        db().query(QStringLiteral("SELECT %1 AS start").arg(i));
+    // Each row runs the loop's statements and one never seen before, which finds the cache full:
+    // whichever statements come first in the cache's own order, the loop's are the newest used.
+    QStringList loop;
+    for (int i = 0; i < 20; ++i)
+        loop << QStringLiteral("SELECT %1 AS loop").arg(i);
+    constexpr int kRows = 200;
+    for (int row = 0; row < kRows; ++row) {
+        for (const QString& sql : qAsConst(loop))
+            db().query(sql);
+        db().query(QStringLiteral("SELECT %1 AS once").arg(row));
+    }
+    for (const QString& sql : qAsConst(loop))
+        EXPECT_EQ(runs(sql), kRows) << sql.toStdString();
+}
+
+TEST_F(DatabaseServiceTest, ABulkWriteKeepsItsJournalsInMemoryAndThenGivesTheSettingsBack)
+{
+    const auto pragma = [this](const char* name) {
+        return db().query(QStringLiteral("PRAGMA ") + QLatin1String(name)).first().first().toLongLong();
+    };
+    const qint64 cache = pragma("cache_size");
+    const qint64 temp_store = pragma("temp_store");
+    ASSERT_NE(temp_store, 2);
+    {
+        const BulkWriteScope bulk(db());
+        EXPECT_EQ(pragma("temp_store"), 2);
+        EXPECT_EQ(pragma("cache_size"), -BulkWriteScope::kPageCacheKib);
+        TransactionScope scope(db());
+        for (int i = 0; i < 50; ++i) {
+            TransactionScope row(db());
+            db().execute(QStringLiteral("INSERT INTO parent_rows (name) VALUES (?)"), {QString(5000, QLatin1Char('x'))});
+            row.commit();
+        }
+        scope.commit();
+    }
+    EXPECT_EQ(count(QStringLiteral("parent_rows")), 50);
+    EXPECT_EQ(pragma("cache_size"), cache);
+    EXPECT_EQ(pragma("temp_store"), temp_store);
+    // Inside a caller's transaction SQLite keeps its temporary storage: the scope changes nothing.
+    TransactionScope outer(db());
+    const BulkWriteScope inside(db());
+    EXPECT_EQ(pragma("temp_store"), temp_store);
+    EXPECT_EQ(pragma("cache_size"), cache);
 }
 
 TEST(DemoDatabasePath, IsDecidedByTheFileNameOnly)

@@ -56,8 +56,11 @@ struct ImportBook {
           period_lock(db),
           home(home_currency(db))
     {
-        if (kind == PurchaseCsvKind::Bill)
+        if (kind == PurchaseCsvKind::Bill) {
+            journal.control_account = trade::purchase_ledger().posting.control_account(db);
+            journal.home_currency = home;
             return;
+        }
         db.query_each(QStringLiteral("SELECT id, IFNULL(TRIM(currency), '') FROM suppliers"), {},
                       [this](const RowView& row) { supplier_currencies.insert(row.integer(0), row.text(1)); });
         if (kind != PurchaseCsvKind::DebitNote)
@@ -81,6 +84,8 @@ struct ImportBook {
     QSet<QString> currencies;
     PeriodLock period_lock;
     QString home;
+    // The bills' journals: the creditors account and the home currency, read once.
+    BillJournalOptions journal;
     QHash<qint64, QString> supplier_currencies;
     QHash<QString, NamedBill> bills;
 };
@@ -257,7 +262,7 @@ void store_row(DatabaseService& db, const ImportBook& book, PurchaseCsvKind kind
     }
     trade::insert_imported_line(db, layout.table, id, checked.total, account);
     if (kind == PurchaseCsvKind::Bill)
-        write_bill_journal(db, id);
+        write_bill_journal(db, id, book.journal);
     if (counted) {
         const DebitNoteApplication applied = apply_debit_note_to_bill(db, id);
         if (!applied.ok)

@@ -46,6 +46,18 @@ bool account_exists(DatabaseService& db, const QString& code)
     return !db.query(QStringLiteral("SELECT 1 FROM chart_of_accounts WHERE code = ?"), {code}).isEmpty();
 }
 
+bool is_home(DatabaseService& db, const QString& currency, const DocumentJournalOptions& options)
+{
+    if (currency.trimmed().isEmpty())
+        return true;
+    return options.home_currency ? is_home_currency(currency, *options.home_currency) : is_home_currency(db, currency);
+}
+
+QString control_account_of(DatabaseService& db, const TradeLedger& ledger, const DocumentJournalOptions& options)
+{
+    return options.control_account ? *options.control_account : ledger.posting.control_account(db);
+}
+
 JournalLine line_on(bool debit, const QString& account, double amount, const QString& description)
 {
     return debit ? JournalLine{account, amount, 0.0, description} : JournalLine{account, 0.0, amount, description};
@@ -57,7 +69,7 @@ QVector<JournalLine> lines_for(DatabaseService& db, const TradeLedger& ledger, q
 {
     const DocumentPosting& posting = ledger.posting;
     const QString& number = document.number;
-    const bool home = document.currency.trimmed().isEmpty() || is_home_currency(db, document.currency);
+    const bool home = is_home(db, document.currency, options);
     const double factor = home ? 1.0 : rate;
     const bool lines_on_debit = !posting.control_on_debit;
 
@@ -112,9 +124,13 @@ QVector<JournalLine> lines_for(DatabaseService& db, const TradeLedger& ledger, q
 }
 
 double rate_or_posting_rate(DatabaseService& db, const TradeLedger& ledger, const PostedDocument& document,
-                            std::optional<double> rate)
+                            std::optional<double> rate, const DocumentJournalOptions& options)
 {
-    return rate ? *rate : posting_rate(db, ledger, document.currency, document.stored_rate, document.date);
+    if (rate)
+        return *rate;
+    if (is_home(db, document.currency, options))
+        return 1.0;
+    return posting_rate(db, ledger, document.currency, document.stored_rate, document.date);
 }
 
 }  // namespace
@@ -151,11 +167,11 @@ QVector<JournalLine> document_journal_lines(DatabaseService& db, const TradeLedg
                                             std::optional<double> rate, const DocumentJournalOptions& options)
 {
     const PostedDocument document = load_document(db, ledger, document_id);
-    const QString control = ledger.posting.control_account(db);
+    const QString control = control_account_of(db, ledger, options);
     if (control.isEmpty())
         return {};
-    return lines_for(db, ledger, document_id, document, rate_or_posting_rate(db, ledger, document, rate), control,
-                     options);
+    return lines_for(db, ledger, document_id, document, rate_or_posting_rate(db, ledger, document, rate, options),
+                     control, options);
 }
 
 DocumentJournalResult write_document_journal(DatabaseService& db, const TradeLedger& ledger, qint64 document_id,
@@ -165,8 +181,8 @@ DocumentJournalResult write_document_journal(DatabaseService& db, const TradeLed
     const PostedDocument document = load_document(db, ledger, document_id);
     db.delete_journals_for_reference(document.number);
     DocumentJournalResult result;
-    result.rate = rate_or_posting_rate(db, ledger, document, rate);
-    const QString control = ledger.posting.control_account(db);
+    result.rate = rate_or_posting_rate(db, ledger, document, rate, options);
+    const QString control = control_account_of(db, ledger, options);
     if (control.isEmpty()) {
         scope.commit();
         return result;

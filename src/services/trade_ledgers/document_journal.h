@@ -51,6 +51,10 @@ struct DocumentJournalOptions {
     // 2045 of the document's converted total, with this description, on the lines' side; the
     // control line is then that figure. The bill register's repairs and the order conversion set it.
     QString zero_lines_description;
+    // Read once by a caller that posts many documents (an import) instead of for each one: the
+    // ledger's control account (empty: none, so no journal) and the home currency.
+    std::optional<QString> control_account;
+    std::optional<QString> home_currency;
 };
 
 // The journal's lines for the document as stored, at `rate` (its posting rate when none is given):

@@ -6,12 +6,12 @@
 #include "core/error_text.h"
 #include "core/import_checks.h"
 #include "core/rounding.h"
+#include "storage/bulk_write.h"
 #include "storage/database.h"
 #include "storage/money.h"
 #include "storage/sql_marks.h"
 
 #include <QDate>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -66,8 +66,16 @@ int _column_index(const QStringList& headers, const QStringList& names, int fall
 
 std::optional<QString> _parse_csv_date_to_iso(const QString& text)
 {
-    QString head = text.trimmed().left(10);
-    head.remove(QRegularExpression(QStringLiteral("\\s")));
+    // Blanks inside the first ten characters are dropped ("15 / 01 / 26"), one by one: a pattern
+    // built on every row of an import costs more than the rest of the date.
+    const QString trimmed = text.trimmed().left(10);
+    QString head;
+    head.reserve(trimmed.size());
+    for (const QChar c : trimmed) {
+        const char16_t u = c.unicode();
+        if (u != u' ' && (u < u'\t' || u > u'\r'))
+            head.append(c);
+    }
     if (head.size() < 8)
         return std::nullopt;
     const QDate date = read_import_date(head, DayMonthYearSlash | DayMonthYearDash | YearMonthDayDash |
@@ -151,6 +159,7 @@ CsvImportResult import_csv_rows(DatabaseService& db, const QVector<QStringList>&
 {
     CsvImportResult result;
     ImportSteps steps(progress, rows.size());
+    const BulkWriteScope bulk(db);
     // One transaction for the file: a Cancel leaves the books as they were, and the rows are not
     // each written to disk on their own.
     TransactionScope whole(db);
