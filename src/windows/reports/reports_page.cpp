@@ -4,6 +4,7 @@
 #include "services/reports/report_period.h"
 #include "services/reports/report_rows.h"
 #include "core/app_clock.h"
+#include "core/console.h"
 #include "storage/database.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
@@ -58,6 +59,15 @@ QPushButton* button(const QString& text, const QString& tooltip = QString())
 ReportsPage::ReportsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : BasePage(std::move(db_service), parent_window)
 {
+    reload_on({BookChange::company}, [this] {
+        try {
+            load_company_year_end();
+            setup_year_period();
+            refresh_all();
+        } catch (const std::exception& error) {
+            console::print(QStringLiteral("Error refreshing reports: ") + error_text(error));
+        }
+    });
     init_ui();
     load_company_year_end();
     load_latest_closing_date();
