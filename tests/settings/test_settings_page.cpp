@@ -323,6 +323,7 @@ TEST(SettingsPageCascade, ASaveRefreshesThePagesInOrderAndSkipsAbsentOnes)
     // Gone pages: nothing is left to reload them.
     delete window.pages.value(QStringLiteral("dashboard"));
     delete window.pages.value(QStringLiteral("reports"));
+    window.stacked_widget->setCurrentWidget(window.pages.value(QStringLiteral("sales")));
     log.clear();
     page.save_settings();
     testing_support::reload_stale_pages(window, {"dashboard", "reports", "sales", "purchase"});
