@@ -1,19 +1,25 @@
 #pragma once
 
+#include "windows/book_events.h"
+
 #include <QWidget>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 class DatabaseService;
 class MainWindow;
+class PageHost;
 
 // What every page of the main window's page map is: a widget built with the database of the
 // current mode and the main window.
 //
-// Pages reach one another only through the main window's page map, cast to the target's class:
-//     if (auto* banking = parent_window->pages.get<BankingPage>(QStringLiteral("banking")))
-//         banking->load_accounts();
-// A null result (no such page, or not that class) skips the call.
+// Pages do not reach into one another. A page that changed records announces what kind they
+// were (`announce`); the pages that show such records say so in their constructor (`reload_on`)
+// and reload: at once while on show, else when next shown. Announcing `everything` runs every
+// page's `refresh`.
 //
 // The loaders that the shell's refresh calls by class (MainWindow::refresh_current_page) are
 // virtual in each page, so the shell's tests can watch the calls through a subclass.
@@ -47,7 +53,45 @@ public:
     // at the page's fields and tables instead.
     virtual QString get_selected_text() const { return QString(); }
 
+    // Tells the other pages of the window that records of this kind changed (these ones, when
+    // named). After the commit.
+    void announce(BookChange change, const ChangedRecords& records = std::nullopt);
+    // The reloads held back while the page was not on show; hosts call this when they make the
+    // page current (a window not shown yet gets no show events).
+    void reload_if_stale();
+    bool is_stale() const;
+    // The host's shared book events; null for a page without a window.
+    BookEvents* book_events() const;
+
     MainWindow* parent_window = nullptr;
     // Shared with the main window; an object that still holds an older one keeps it alive.
     std::shared_ptr<DatabaseService> db;
+
+protected:
+    // `reload` runs after another page announces one of `kinds` (or everything).
+    void reload_on(std::initializer_list<BookChange> kinds, std::function<void()> reload);
+    // The same, told which records changed since it last ran (empty: any).
+    void reload_records_on(std::initializer_list<BookChange> kinds, std::function<void(const ChangedRecords&)> reload);
+    // The page's `refresh` runs after one of `kinds`; once, however many of them came.
+    void refresh_on(std::initializer_list<BookChange> kinds);
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Reaction {
+        std::vector<BookChange> kinds;
+        // Empty: the page's refresh.
+        std::function<void(const ChangedRecords&)> reload;
+        bool stale = false;
+        // What changed while stale: these records, or any.
+        ChangedRecords records = QSet<qint64>();
+    };
+    void _on_book_changed(BookChange change, const QObject* source, const ChangedRecords& records);
+    // On show in its window, or would be once the window is shown: no widget from the page up
+    // to its window is hidden on purpose (the pages a stack does not show are).
+    bool _on_show() const;
+    void _run_stale_reloads();
+
+    PageHost* host_ = nullptr;
+    std::vector<Reaction> reactions_;
+    bool refresh_stale_ = false;
 };

@@ -44,6 +44,8 @@ MainWindow::MainWindow(PageFactory page_factory) : page_factory_(std::move(page_
     _show_replaced_demo_notice(replaced);
     db = _open_startup_database();
 
+    connect(&book_events_, &BookEvents::changed, this,
+            [this](BookChange change, const QObject*, const ChangedRecords&) { _on_book_changed(change); });
     window_manager.reset();
     init_ui();
     window_manager = std::make_unique<WindowManager>(this);
@@ -53,6 +55,24 @@ MainWindow::MainWindow(PageFactory page_factory) : page_factory_(std::move(page_
 }
 
 MainWindow::~MainWindow() = default;
+
+PageHost* page_host_of(MainWindow* window) { return window; }
+
+void MainWindow::_on_book_changed(BookChange change)
+{
+    try {
+        if (change == BookChange::company) {
+            load_company_name();
+        } else if (change == BookChange::branding) {
+            load_software_branding();
+            load_developer_branding();
+        }
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Warning: Reload after a change failed: ") + error_text(error));
+    }
+    if (change == BookChange::everything)
+        refresh_current_page();
+}
 
 void MainWindow::init_ui()
 {

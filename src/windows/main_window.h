@@ -4,7 +4,9 @@
 #include "services/shell/access_control.h"
 #include "services/shell/screen_layout.h"
 #include "storage/opening_state.h"
+#include "windows/book_events.h"
 #include "windows/page_factory.h"
+#include "windows/page_host.h"
 #include "windows/page_map.h"
 
 #include <QDate>
@@ -52,7 +54,7 @@ public:
 
 // The program's one main window: sidebar, header, page stack and status bar, the database of
 // the current mode shared by every page, and the switch between the demo and live databases.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public PageHost {
     Q_OBJECT
 public:
     // `page_factory` builds the pages (the program's own classes when empty); tests pass one
@@ -70,7 +72,7 @@ public:
 
     // Page map, switching, refresh and mode switch.
     // A new page object for the id, apart from the page map; null for an unknown id.
-    BasePage* create_page_instance(const QString& page_id);
+    BasePage* create_page_instance(const QString& page_id) override;
     // Makes a page current, building it at its first visit. It is loaded again only when the
     // books may have changed since it last loaded (or the day has); "Refresh Page" always loads.
     void show_page(const QString& page_id);
@@ -102,19 +104,24 @@ public:
     // the login is asked at start-up, after a logout and at a mode switch. A refused login at
     // start-up or after a logout ends the program; at a mode switch it keeps the mode it had.
     void check_and_authenticate();
-    bool check_page_permission(const QString& page_id);
+    bool check_page_permission(const QString& page_id) override;
     // The warning for a page the permission check refuses, over `parent` (this window when null).
-    void show_access_denied(QObject* parent = nullptr);
+    void show_access_denied(QObject* parent = nullptr) override;
     void update_admin_menu_visibility();
     void restore_ui_after_login();
     void logout_user();
     void show_logout_screen();
     // Whether the signed-in user may change the books or the settings: false for a "Read Only"
     // user, and while login is on and nobody is signed in.
-    bool can_modify();
+    bool can_modify() override;
     // Every action a user starts that changes the books or the settings asks this first: false
     // after the "Access Denied" / "Your role is read-only." warning over `parent`.
-    bool ensure_can_modify(QObject* parent = nullptr);
+    bool ensure_can_modify(QObject* parent = nullptr) override;
+
+    // The change signal of the open book, heard by every page of the window.
+    BookEvents& book_events() override { return book_events_; }
+    std::optional<QVariantMap> signed_in_user() const override { return current_user; }
+    QWidget* host_widget() override { return this; }
 
     // Branding and the company header, read afresh at every call.
     void load_company_name();
@@ -232,8 +239,18 @@ private:
     // "Login Required", then the program ends.
     void _refuse_login();
     void _fit_loading_overlay();
+    // The sidebar's parts, top to bottom.
+    void _create_software_title(QVBoxLayout* layout);
+    void _create_nav_buttons(QVBoxLayout* layout);
+    void _create_developer_branding(QVBoxLayout* layout);
+    void _create_mode_button(QVBoxLayout* layout);
     void _show_company_logo(const branding::CompanyLogo& logo);
 
+    // What the shell itself shows of a change: the header's company name, the branding, and
+    // the current page after everything changed.
+    void _on_book_changed(BookChange change);
+
+    BookEvents book_events_;
     PageFactory page_factory_;
     ChromeMetrics metrics_;
     // By page id: what each built page last loaded.

@@ -59,7 +59,22 @@ void MainWindow::create_sidebar(QHBoxLayout* parent_layout)
     auto* layout = new QVBoxLayout(sidebar);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    _create_software_title(layout);
+    _create_nav_buttons(layout);
+    layout->addStretch(1);
+    auto* line = new QFrame(sidebar);
+    line->setFrameShape(QFrame::NoFrame);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background-color: #2c3e50;"));
+    layout->addWidget(line);
+    _create_developer_branding(layout);
+    load_developer_branding();
+    _create_mode_button(layout);
+    parent_layout->addWidget(sidebar);
+}
 
+void MainWindow::_create_software_title(QVBoxLayout* layout)
+{
     title_container = new QWidget(sidebar);
     title_container->setObjectName(QStringLiteral("title_container"));
     title_container->setAttribute(Qt::WA_StyledBackground);
@@ -84,7 +99,10 @@ void MainWindow::create_sidebar(QHBoxLayout* parent_layout)
                                            .arg(metrics_.software_name_font_px));
     title_layout->addWidget(software_name_label, 0, Qt::AlignCenter);
     layout->addWidget(title_container);
+}
 
+void MainWindow::_create_nav_buttons(QVBoxLayout* layout)
+{
     for (const NavEntry& entry : kNavEntries) {
         const QString page_id = QString::fromLatin1(entry.page_id);
         if (page_id == QLatin1String("developer") && !developer_mode)
@@ -102,14 +120,10 @@ void MainWindow::create_sidebar(QHBoxLayout* parent_layout)
         nav_buttons.insert(page_id, button);
         layout->addWidget(button);
     }
+}
 
-    layout->addStretch(1);
-    auto* line = new QFrame(sidebar);
-    line->setFrameShape(QFrame::NoFrame);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background-color: #2c3e50;"));
-    layout->addWidget(line);
-
+void MainWindow::_create_developer_branding(QVBoxLayout* layout)
+{
     developer_branding = new QWidget(sidebar);
     developer_branding->setObjectName(QStringLiteral("developer_branding"));
     developer_branding->setAttribute(Qt::WA_StyledBackground);
@@ -143,8 +157,10 @@ void MainWindow::create_sidebar(QHBoxLayout* parent_layout)
     developer_name_label->installEventFilter(this);
     branding_layout->addWidget(developer_name_label);
     layout->addWidget(developer_branding);
-    load_developer_branding();
+}
 
+void MainWindow::_create_mode_button(QVBoxLayout* layout)
+{
     mode_btn = new QPushButton(sidebar);
     mode_btn->setCursor(Qt::PointingHandCursor);
     mode_btn->setStyleSheet(QStringLiteral("QPushButton { color: white; font-weight: bold; font-size: %1px;"
@@ -154,8 +170,6 @@ void MainWindow::create_sidebar(QHBoxLayout* parent_layout)
                                 .arg(metrics_.mode_button_font_px));
     connect(mode_btn, &QPushButton::clicked, this, &MainWindow::toggle_mode);
     layout->addWidget(mode_btn);
-
-    parent_layout->addWidget(sidebar);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

@@ -52,6 +52,8 @@ void MainWindow::show_page(const QString& page_id)
     }
     stacked_widget->setCurrentWidget(page);
     _check_nav_button(page_id);
+    // A shown window has run these at the page's show event already.
+    page->reload_if_stale();
     bool up_to_date = false;
     try {
         up_to_date = loaded_data_.contains(page_id) && loaded_data_.value(page_id) == _loaded_data_now();

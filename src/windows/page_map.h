@@ -34,15 +34,14 @@ public:
     // The page of the id, built now when it was not yet; null for an id the map does not know
     // or a page that cannot be built.
     BasePage* ensure(const QString& page_id);
-    // The page of the id when it is of class Page, built now when needed: how pages reach one
-    // another to work with another page.
+    // The page of the id when it is of class Page, built now when needed. Pages do not reach
+    // one another through it: they announce changes through the book events.
     template <typename Page>
     Page* get(const QString& page_id)
     {
         return qobject_cast<Page*>(ensure(page_id));
     }
-    // The page of the id when it is of class Page and has been built, else null: for reloads
-    // after a change, which a page not built yet does not need (it loads when it is built).
+    // The page of the id when it is of class Page and has been built, else null; never builds.
     template <typename Page>
     Page* built(const QString& page_id) const
     {

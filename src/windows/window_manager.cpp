@@ -1,7 +1,7 @@
 #include "windows/window_manager.h"
 
 #include "windows/base_page.h"
-#include "windows/main_window.h"
+#include "windows/page_host.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -51,15 +51,15 @@ QString pop_out_window_title(const QString& page_id)
     return page_id.left(1).toUpper() + page_id.mid(1);
 }
 
-PopOutWindow::PopOutWindow(MainWindow* main_window, const QString& page_id, BasePage* first_page)
-    : QDialog(main_window), page_id(page_id), main_window_(main_window)
+PopOutWindow::PopOutWindow(PageHost* host, const QString& page_id, BasePage* first_page)
+    : QDialog(host->host_widget()), page_id(page_id), host_(host)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(pop_out_window_title(page_id));
-    move(main_window->pos() + QPoint(50, 50));
+    move(host->host_widget()->pos() + QPoint(50, 50));
     resize(1000, 700);
     setMinimumSize(800, 600);
 
@@ -101,19 +101,20 @@ void PopOutWindow::_create_sidebar(QWidget* sidebar)
 
 void PopOutWindow::show_window_page(const QString& id)
 {
-    if (!main_window_->check_page_permission(id)) {
-        main_window_->show_access_denied(this);
+    if (!host_->check_page_permission(id)) {
+        host_->show_access_denied(this);
         return;
     }
     BasePage* page = window_pages.value(id);
     if (!page) {
-        page = main_window_->create_page_instance(id);
+        page = host_->create_page_instance(id);
         if (!page)
             return;
         window_pages.insert(id, page);
         page_stack->addWidget(page);
     }
     page_stack->setCurrentWidget(page);
+    page->reload_if_stale();
 }
 
 void PopOutWindow::keyPressEvent(QKeyEvent* event)
@@ -128,7 +129,7 @@ void PopOutWindow::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-WindowManager::WindowManager(MainWindow* main_window) : main_window(main_window) {}
+WindowManager::WindowManager(PageHost* host) : host(host) {}
 
 PopOutWindow* WindowManager::open_in_new_window(const QString& page_id, BasePage* page_widget)
 {
@@ -141,7 +142,7 @@ PopOutWindow* WindowManager::open_in_new_window(const QString& page_id, BasePage
         open->activateWindow();
         return open;
     }
-    auto* window = new PopOutWindow(main_window, page_id, page_widget);
+    auto* window = new PopOutWindow(host, page_id, page_widget);
     // Closed by its own close button or Escape, it is forgotten: the next request opens anew.
     QObject::connect(window, &QDialog::finished, window, [this, page_id, window] {
         if (open_windows.value(page_id) == window)

@@ -6,7 +6,7 @@
 #include <QString>
 
 class BasePage;
-class MainWindow;
+class PageHost;
 class QPushButton;
 class QStackedWidget;
 
@@ -16,10 +16,11 @@ class QStackedWidget;
 class PopOutWindow : public QDialog {
     Q_OBJECT
 public:
-    PopOutWindow(MainWindow* main_window, const QString& page_id, BasePage* first_page);
+    PopOutWindow(PageHost* host, const QString& page_id, BasePage* first_page);
 
     // A click on the window's sidebar: the page of the id, built for this window the first
-    // time, unless the main window's permission check refuses it.
+    // time, unless the main window's permission check refuses it. A page that missed changes
+    // while hidden reloads.
     void show_window_page(const QString& page_id);
 
     const QString page_id;
@@ -33,7 +34,7 @@ protected:
 private:
     void _create_sidebar(QWidget* sidebar);
 
-    MainWindow* main_window_;
+    PageHost* host_;
 };
 
 // The title of a page's pop-out window.
@@ -42,7 +43,7 @@ QString pop_out_window_title(const QString& page_id);
 // Keeps the pop-out windows of pages, at most one per page id.
 class WindowManager {
 public:
-    explicit WindowManager(MainWindow* main_window);
+    explicit WindowManager(PageHost* host);
 
     // The window of the page id. An open one is brought to the front and the offered page
     // object is discarded; otherwise a new window opens with it as its first page.
@@ -52,6 +53,6 @@ public:
     void close_all_windows();
     bool has_window(const QString& page_id) const;
 
-    MainWindow* main_window;
+    PageHost* host;
     QMap<QString, QPointer<PopOutWindow>> open_windows;
 };

@@ -110,6 +110,7 @@ TEST_F(AdminToolsPageTest, InvoicesInTheRangeArePreviewedAndTheTickedOnesArchive
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("3 invoice(s) archived successfully!")));
     EXPECT_EQ(table->rowCount(), 2);
     EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) AS n FROM sales_invoices WHERE status = 'Archived'")), 3);
+    testing_support::reload_stale_pages(*window);
     EXPECT_EQ(log.calls, QStringList({"sales.load_invoices", "sales.load_archives"}));
 
     // Another database's ids must not stay ticked after a mode switch.
@@ -133,6 +134,7 @@ TEST_F(AdminToolsPageTest, BillsAreArchivedOnTheirOwnTab)
     click(page.get(), QStringLiteral("📦 Archive Selected Bills"));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("1 bill(s) archived successfully!")));
     EXPECT_EQ(page->archiving_tab().bills_archive_preview_table->rowCount(), 0);
+    testing_support::reload_stale_pages(*window);
     EXPECT_EQ(log.calls, QStringList({"purchase.load_bills", "purchase.load_archives"}));
 }
 
@@ -194,6 +196,7 @@ TEST_F(AdminToolsPageTest, ChartToolsAskReportAndRefreshTheChartPage)
                        QStringLiteral("User-created Chart of Accounts have been deleted.\n\n2 user-created account(s) removed.")))
         << ui.transcript().toStdString();
     EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts")), accounts);
+    testing_support::reload_stale_pages(*window);
     EXPECT_TRUE(log.calls.contains(QStringLiteral("coa.refresh")));
 }
 
@@ -255,6 +258,7 @@ TEST_F(AdminToolsPageTest, TheDemoResetPutsTheSavedDatasetBackAndReloadsTheWindo
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Default Dataset Restored"))) << ui.transcript().toStdString();
     EXPECT_EQ(count(db(), invoices), 1);
     EXPECT_EQ(db().get_company_settings()->value(QStringLiteral("business_name")).toString(), QStringLiteral("Saved Co"));
+    testing_support::reload_stale_pages(*window);
     for (const char* call : {"dashboard.refresh", "sales.refresh", "reports.load_company_year_end", "reports.refresh_all",
                              "dashboard.update_summary", "settings.load_company_settings", "coa.load_accounts",
                              "banking.load_accounts"})
@@ -318,6 +322,7 @@ TEST_F(AdminToolsPageTest, TheDemoResetWithoutASavedDatasetGeneratesANewYearOnTh
     EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) AS n FROM chart_of_accounts")), chart);
     EXPECT_EQ(db().get_company_settings()->value(QStringLiteral("year_end")).toString(), QStringLiteral("30/06/2026"));
     // The short reload: every page's refresh, not the named loaders of the full form.
+    testing_support::reload_stale_pages(*window);
     EXPECT_TRUE(log.calls.contains(QStringLiteral("dashboard.refresh")));
     EXPECT_FALSE(log.calls.contains(QStringLiteral("reports.load_company_year_end")));
 }

@@ -251,6 +251,7 @@ TEST_F(DemoDataPageTest, CategoryRefusalsAreShownAndTheChartToolsAskBeforeTheirM
     click(page.get(), "Add Category");
     ASSERT_TRUE(duplicate.ran());
     EXPECT_TRUE(ui.saw(Kind::Warning, "Error", "Failed to add category:\n")) << ui.transcript().toStdString();
+    testing_support::reload_stale_pages(*window);
     EXPECT_TRUE(log.calls.contains("coa.refresh"));
     EXPECT_EQ(page->coa_management_tab().categories_table->rowCount(), 13);
 
@@ -422,6 +423,7 @@ TEST_F(DemoDataPageTest, DataRestoresReloadThePagesAndAFailedImportLeavesNoNotic
     EXPECT_EQ(ui.calls_of(Kind::Question).first().default_answer, UserInteraction::Answer::Yes);
     EXPECT_TRUE(ui.saw(Kind::Information, "Profile Data Restored")) << ui.transcript().toStdString();
     EXPECT_EQ(count(db(), "customers"), 1);
+    testing_support::reload_stale_pages(*window);
     for (const char* call : {"reports.refresh_all", "dashboard.update_summary", "settings.load_company_settings",
                              "coa.load_accounts", "banking.load_accounts"})
         EXPECT_TRUE(log.calls.contains(QString::fromLatin1(call))) << call;
@@ -437,6 +439,7 @@ TEST_F(DemoDataPageTest, DataRestoresReloadThePagesAndAFailedImportLeavesNoNotic
     click(page.get(), "🔄 Reset Demo Options");
     EXPECT_TRUE(ui.saw(Kind::Information, "Default Dataset Restored")) << ui.transcript().toStdString();
     EXPECT_EQ(count(db(), "customers"), 1);
+    testing_support::reload_stale_pages(*window);
     EXPECT_TRUE(log.calls.contains("settings.load_company_settings"));
     EXPECT_FALSE(log.calls.contains("coa.load_accounts"));
     EXPECT_FALSE(log.calls.contains("banking.load_accounts"));
@@ -486,6 +489,7 @@ TEST_F(DemoDataPageTest, WipesAskTwiceAndRefuseTheWrongDatabase)
     click(page.get(), "🔥 Clear All Demo Data");
     EXPECT_TRUE(ui.saw(Kind::Information, "Demo Data Cleared", "All demo data has been cleared!\n\nDeleted:\n"));
     EXPECT_EQ(count(db(), "customers"), 0);
+    testing_support::reload_stale_pages(*window);
     EXPECT_TRUE(log.calls.contains("inventory.load_products"));
 }
 

@@ -270,6 +270,7 @@ TEST_F(PaymentBankingRefreshTest, TheBankingPageReloadsItsCardsAndTheRegisterOfT
         page->record_payment_for_bill(page->db->query(QStringLiteral("SELECT * FROM purchase_bills WHERE id = ?"),
                                                       {bill})
                                           .first());
+        testing_support::reload_stale_pages(window, {QStringLiteral("banking")});
         // Only the banking page's calls: the settings page's first loads wait on timers of their own.
         EXPECT_EQ(log.calls.filter(QStringLiteral("banking.")), c.calls) << log.calls.join(QLatin1Char(' ')).toStdString();
     }

@@ -303,6 +303,7 @@ TEST(SettingsPageCascade, ASaveRefreshesThePagesInOrderAndSkipsAbsentOnes)
     page.save_settings();
     ASSERT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Settings saved!")))
         << ui.transcript().toStdString();
+    testing_support::reload_stale_pages(window, {"dashboard", "reports", "sales", "purchase"});
     EXPECT_EQ(log.calls, (QStringList{"dashboard.load_company_year_end", "dashboard.setup_year_period",
                                       "dashboard.update_summary", "reports.load_company_year_end",
                                       "reports.setup_year_period", "reports.refresh_all", "sales.refresh",
@@ -313,19 +314,19 @@ TEST(SettingsPageCascade, ASaveRefreshesThePagesInOrderAndSkipsAbsentOnes)
     log.failing_call = QStringLiteral("dashboard.setup_year_period");
     ConsoleCapture console;
     page.save_settings();
+    testing_support::reload_stale_pages(window, {"dashboard", "reports", "sales", "purchase"});
     EXPECT_TRUE(console.contains(QStringLiteral("Error refreshing dashboard: database disk image is malformed")));
     EXPECT_EQ(log.calls.mid(2), (QStringList{"reports.load_company_year_end", "reports.setup_year_period",
                                              "reports.refresh_all", "sales.refresh", "purchase.refresh"}));
 
     log.failing_call.clear();
-    const PageMap all = window.pages;
-    window.pages.clear();
-    for (const PageMap::Entry& entry : all.entries()) {
-        if (entry.first != QLatin1String("dashboard") && entry.first != QLatin1String("reports"))
-            window.pages.insert(entry.first, entry.second);
-    }
+    // Gone pages: nothing is left to reload them.
+    delete window.pages.value(QStringLiteral("dashboard"));
+    delete window.pages.value(QStringLiteral("reports"));
+    window.stacked_widget->setCurrentWidget(window.pages.value(QStringLiteral("sales")));
     log.clear();
     page.save_settings();
+    testing_support::reload_stale_pages(window, {"dashboard", "reports", "sales", "purchase"});
     EXPECT_EQ(log.calls, (QStringList{"sales.refresh", "purchase.refresh"}));
 }
 

@@ -253,4 +253,12 @@ void build_every_page(MainWindow& window)
         window.pages.ensure(page_id);
 }
 
+void reload_stale_pages(MainWindow& window, const QStringList& page_ids)
+{
+    for (const QString& page_id : page_ids.isEmpty() ? window.pages.ids() : page_ids) {
+        if (BasePage* page = window.pages.value(page_id))
+            page->reload_if_stale();
+    }
+}
+
 }  // namespace testing_support

@@ -53,4 +53,9 @@ void build_every_page(MainWindow& window);
 // database changes instead of doing them.
 PageFactory recording_page_factory(PageCallLog& log);
 
+// What showing the built pages of `page_ids` one after another (every built page, in the map's
+// order, when empty) brings about through the book events: a page that missed changes while
+// hidden reloads them now. The shell's own reload of a page it shows is left out.
+void reload_stale_pages(MainWindow& window, const QStringList& page_ids = {});
+
 }  // namespace testing_support

@@ -5,9 +5,6 @@
 #include "core/app_clock.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
-#include "windows/main_window.h"
-#include "windows/purchase_ledger/purchase_ledger_page.h"
-#include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -184,21 +181,7 @@ void ArchivingTab::_archive_selected(Side side)
 
 void ArchivingTab::_reload_ledger_after_archiving(Side side)
 {
-    if (!page.parent_window)
-        return;
-    try {
-        if (side == Side::SalesInvoices) {
-            if (auto* sales = page.parent_window->pages.built<SalesLedgerPage>(QStringLiteral("sales"))) {
-                sales->load_invoices();
-                sales->load_archives();
-            }
-        } else if (auto* purchase = page.parent_window->pages.built<PurchaseLedgerPage>(QStringLiteral("purchase"))) {
-            purchase->load_bills();
-            purchase->load_archives();
-        }
-    } catch (const std::exception&) {
-        // The ledger shows the change at its next load.
-    }
+    page.announce(side == Side::SalesInvoices ? BookChange::sales : BookChange::purchases);
 }
 
 void ArchivingTab::_clear_archive_previews()

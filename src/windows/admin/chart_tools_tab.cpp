@@ -7,8 +7,6 @@
 #include "documents/user_interaction.h"
 #include "services/admin/chart_tools.h"
 #include "windows/admin/ghost_accounts_dialog.h"
-#include "windows/chart_of_accounts/chart_of_accounts_page.h"
-#include "windows/main_window.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -152,10 +150,7 @@ void ChartToolsTab::delete_all_coa()
                                                       "preserved.")
                                            .arg(removed)
                                            .arg(counts.system));
-        if (page.parent_window) {
-            if (auto* chart = page.parent_window->pages.built<ChartOfAccountsPage>(QStringLiteral("coa")))
-                chart->refresh();
-        }
+        page.announce(BookChange::chart);
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"),
                                     QStringLiteral("Failed to delete Chart of Accounts:\n") + error_text(error));

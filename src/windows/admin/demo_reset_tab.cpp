@@ -9,7 +9,6 @@
 #include "storage/database.h"
 #include "widgets/busy_notice.h"
 #include "windows/main_window.h"
-#include "windows/page_reloads.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -140,15 +139,10 @@ void DemoResetTab::_generate_new_default_dataset()
 
 void DemoResetTab::_reload_window_after_reset(bool full)
 {
-    if (!page.parent_window)
-        return;
-    for (const PageMap::Entry& entry : page.parent_window->pages.entries()) {
-        if (BasePage* page = entry.second)
-            try_page_reload([page] { page->refresh(); });
-    }
-    try_page_reload([this] { page.parent_window->refresh_current_page(); });
+    // The page on show reloads now, the others when next shown.
+    page.announce(BookChange::everything);
     if (!full)
         return;
-    reload_company_pages(*page.parent_window);
-    reload_account_pages(*page.parent_window);
+    page.announce(BookChange::company);
+    page.announce(BookChange::accounts);
 }

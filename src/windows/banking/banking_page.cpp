@@ -55,6 +55,18 @@ QLineEdit* date_box(QWidget* parent)
 BankingPage::BankingPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : BasePage(std::move(db_service), parent_window)
 {
+    reload_on({BookChange::accounts}, [this] { load_accounts(); });
+    // Bank lines written elsewhere: the cards, and the register when it shows one of their
+    // accounts. The write that came before stands whatever happens here.
+    reload_records_on({BookChange::banking}, [this](const ChangedRecords& accounts) {
+        try {
+            load_accounts();
+            if (selected_account_id && (!accounts || accounts->contains(*selected_account_id)))
+                load_transactions();
+        } catch (const std::exception& error) {
+            console::print(QStringLiteral("Error refreshing banking page: ") + error_text(error));
+        }
+    });
     _build_ui();
     load_accounts();
     QTimer::singleShot(100, this, &BankingPage::_position_select_all_checkbox);
@@ -221,20 +233,6 @@ void BankingPage::refresh()
     load_accounts();
     if (selected_account_id)
         load_transactions();
-}
-
-void refresh_banking_page(MainWindow* parent_window, std::optional<qint64> written_account)
-{
-    BankingPage* banking = parent_window ? parent_window->pages.built<BankingPage>(QStringLiteral("banking")) : nullptr;
-    if (!banking)
-        return;
-    try {
-        banking->load_accounts();
-        if (banking->selected_account_id && (!written_account || *banking->selected_account_id == *written_account))
-            banking->load_transactions();
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error refreshing banking page: ") + error_text(error));
-    }
 }
 
 void BankingPage::_update_year_end_label()

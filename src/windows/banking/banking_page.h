@@ -144,7 +144,3 @@ private:
     void _clear_account_selection();
 };
 
-// After another page wrote or deleted bank lines: the banking page (when the window has one)
-// reloads its cards and, when it shows the account written to (any account, when none is
-// named), its register. Errors are printed; the write that came before stands.
-void refresh_banking_page(MainWindow* parent_window, std::optional<qint64> written_account = std::nullopt);

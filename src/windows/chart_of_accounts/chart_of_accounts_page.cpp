@@ -83,6 +83,8 @@ QListWidget* _category_list()
 ChartOfAccountsPage::ChartOfAccountsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : BasePage(std::move(db_service), parent_window)
 {
+    reload_on({BookChange::accounts}, [this] { load_accounts(); });
+    refresh_on({BookChange::chart});
     init_ui();
     // A chart that cannot be read leaves the page empty rather than stopping the program.
     try {

@@ -130,6 +130,22 @@ DashboardPage::DashboardPage(std::shared_ptr<DatabaseService> db_service, MainWi
     connect(fill_timer, &QTimer::timeout, this, &DashboardPage::_compute_summary_if_changed);
 
     init_ui();
+    // The sales page's running total takes its reference figures for the period shown here.
+    for (QLineEdit* field : {from_date, to_date}) {
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            if (BookEvents* events = book_events())
+                events->set_dashboard_period({from_date->text(), to_date->text()});
+        });
+    }
+    reload_on({BookChange::company}, [this] {
+        try {
+            load_company_year_end();
+            setup_year_period();
+            update_summary();
+        } catch (const std::exception& error) {
+            console::print(QStringLiteral("Error refreshing dashboard: ") + error_text(error));
+        }
+    });
     load_card_visibility();
     reorganize_cards();
     setup_year_period();

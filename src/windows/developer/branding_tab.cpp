@@ -6,7 +6,6 @@
 #include "services/developer/branding_settings.h"
 #include "storage/database.h"
 #include "windows/base_page.h"
-#include "windows/dashboard/dashboard_page.h"
 #include "windows/developer/branding_tab.h"
 #include "windows/main_window.h"
 
@@ -359,12 +358,7 @@ void BrandingTab::save_branding_settings()
                        "immediately\n- Software name and font size\n- Top bar background color and text color\n- "
                        "Developer branding section background color\n- Developer logo background color\n- Software "
                        "icon\n\nNote: Some changes may require refreshing the application."));
-    if (!page.parent_window)
-        return;
-    if (auto* dashboard = page.parent_window->pages.built<DashboardPage>(QStringLiteral("dashboard")))
-        dashboard->refresh();
-    page.parent_window->load_software_branding();
-    page.parent_window->load_developer_branding();
+    page.announce(BookChange::branding);
 }
 
 void BrandingTab::_browse_picture(QLineEdit* field, const QString& title, const QString& filter,

@@ -9,7 +9,6 @@
 #include "windows/admin/chart_lock_tools.h"
 #include "windows/admin/ghost_accounts_dialog.h"
 #include "windows/base_page.h"
-#include "windows/chart_of_accounts/chart_of_accounts_page.h"
 #include "windows/developer/demo_dialogs.h"
 #include "windows/developer/developer_tab_parts.h"
 #include "windows/main_window.h"
@@ -145,10 +144,7 @@ void CoaManagementTab::show_add_category_dialog(const std::optional<Record>& cat
                                        error_text(error));
     }
     load_categories();
-    if (page.parent_window) {
-        if (auto* chart = page.parent_window->pages.built<ChartOfAccountsPage>(QStringLiteral("coa")))
-            chart->refresh();
-    }
+    page.announce(BookChange::chart);
 }
 
 void CoaManagementTab::delete_category(qint64 category_id)

@@ -7,10 +7,6 @@
 #include "storage/database.h"
 #include "windows/base_page.h"
 #include "windows/developer/developer_tab_parts.h"
-#include "windows/main_window.h"
-#include "windows/page_reloads.h"
-#include "windows/purchase_ledger/purchase_ledger_page.h"
-#include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -67,12 +63,7 @@ void DeletedItemsSwitchGroup::toggle_deleted_items_delete_buttons()
         return;
     }
     _show_delete_buttons_state(enabled);
-    if (page.parent_window) {
-        if (auto* sales = page.parent_window->pages.built<SalesLedgerPage>(QStringLiteral("sales")))
-            try_page_reload([sales] { sales->load_deleted_items(); });
-        if (auto* purchase = page.parent_window->pages.built<PurchaseLedgerPage>(QStringLiteral("purchase")))
-            try_page_reload([purchase] { purchase->load_deleted_items(); });
-    }
+    page.announce(BookChange::settings);
     user_interaction().information(
         this, QStringLiteral("Setting Updated"),
         QStringLiteral("Delete buttons on deleted items are now %1.\n\nGo to Sales Ledger or Purchase Ledger → Deleted "

@@ -15,7 +15,6 @@
 #include "windows/developer/demo_generation.h"
 #include "windows/developer/developer_tab_parts.h"
 #include "windows/main_window.h"
-#include "windows/page_reloads.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -297,11 +296,9 @@ void DemoConfigurationGroup::reset_demo_options()
 
 void DemoConfigurationGroup::_reload_after_restore(bool profile_data)
 {
-    if (!page.parent_window)
-        return;
-    reload_company_pages(*page.parent_window);
+    page.announce(BookChange::company);
     if (profile_data)
-        reload_account_pages(*page.parent_window);
+        page.announce(BookChange::accounts);
 }
 
 void DemoConfigurationGroup::_reset_to_saved_default(const QString& saved)
@@ -504,5 +501,5 @@ void DemoConfigurationGroup::_generate_from_profile(const QJsonObject& record)
                        lines.join(QLatin1Char('\n')));
     generation._update_status(QStringLiteral("Demo data generated successfully using restored profile settings."));
     if (page.parent_window)
-        try_page_reload([this] { page.parent_window->refresh_current_page(); });
+        page.parent_window->refresh_current_page();
 }

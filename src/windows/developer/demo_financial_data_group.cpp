@@ -7,11 +7,6 @@
 #include "windows/base_page.h"
 #include "windows/developer/demo_generation.h"
 #include "windows/developer/developer_tab_parts.h"
-#include "windows/journals/journals_page.h"
-#include "windows/main_window.h"
-#include "windows/page_reloads.h"
-#include "windows/purchase_ledger/purchase_ledger_page.h"
-#include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -177,13 +172,8 @@ void DemoFinancialDataGroup::normalize_document_numbers()
         return;
     }
     show_user_message(this, report.message);
-    if (!report.reload_pages || !page.parent_window)
+    if (!report.reload_pages)
         return;
-    const PageMap& pages = page.parent_window->pages;
-    if (auto* sales = pages.built<SalesLedgerPage>(QStringLiteral("sales")))
-        try_page_reload([sales] { sales->load_invoices(); });
-    if (auto* purchase = pages.built<PurchaseLedgerPage>(QStringLiteral("purchase")))
-        try_page_reload([purchase] { purchase->refresh(); });
-    if (auto* journals = pages.built<JournalsPage>(QStringLiteral("journals")))
-        try_page_reload([journals] { journals->refresh(); });
+    for (const BookChange change : {BookChange::sales, BookChange::purchases, BookChange::journals})
+        page.announce(change);
 }

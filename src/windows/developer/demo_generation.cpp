@@ -7,8 +7,6 @@
 #include "storage/database.h"
 #include "windows/base_page.h"
 #include "windows/developer/demo_date_range_group.h"
-#include "windows/inventory_listing/inventory_listing_page.h"
-#include "windows/main_window.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -40,16 +38,7 @@ void DemoGeneration::_update_status(const QString& message, bool is_error)
 
 void DemoGeneration::_refresh_inventory_page()
 {
-    if (!page.parent_window)
-        return;
-    try {
-        if (auto* inventory = page.parent_window->pages.built<InventoryListingPage>(QStringLiteral("inventory"))) {
-            inventory->load_products();
-            inventory->load_services();
-        }
-    } catch (const std::exception&) {
-        // The inventory page shows the new items at its next load.
-    }
+    page.announce(BookChange::inventory);
 }
 
 void DemoGeneration::run(QWidget* parent, const QString& what,

@@ -46,6 +46,10 @@ QString _add_button_hover(ItemKind kind)
 InventoryListingPage::InventoryListingPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : BasePage(std::move(db_service), parent_window)
 {
+    reload_on({BookChange::inventory}, [this] {
+        load_products();
+        load_services();
+    });
     init_ui();
     load_products();
     load_services();

@@ -84,6 +84,7 @@ QString _dd_mm_yyyy(const QString& stored)
 JournalsPage::JournalsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : BasePage(std::move(db_service), parent_window)
 {
+    refresh_on({BookChange::journals});
     init_ui();
     try {
         load_latest_closing_date();

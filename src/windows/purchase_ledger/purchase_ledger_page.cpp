@@ -18,6 +18,11 @@
 PurchaseLedgerPage::PurchaseLedgerPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : TradeLedgerPage(std::move(db_service), parent_window, purchase_ledger_page_description())
 {
+    reload_on({BookChange::purchases}, [this] {
+        load_bills();
+        load_archives();
+    });
+    refresh_on({BookChange::company});
     init_ui();
     _load_party_list([this] { load_suppliers(); });
 }

@@ -9,7 +9,6 @@
 #include "services/purchase/supplier_payments.h"
 #include "services/trade_ledgers/settlement.h"
 #include "storage/database.h"
-#include "windows/banking/banking_page.h"
 #include "windows/purchase_ledger/payment_dialogs.h"
 #include "windows/trade_ledgers/settlement_dialog.h"
 
@@ -83,7 +82,8 @@ void PurchaseLedgerPage::_record_payment_for_bill_impl(const Record& bill)
         }
     }
     user_interaction().information(this, QStringLiteral("Success"), outcome.success_text);
-    refresh_banking_page(parent_window, input.bank_account_id);
+    announce(BookChange::banking,
+             input.bank_account_id ? ChangedRecords(QSet<qint64>{*input.bank_account_id}) : ChangedRecords());
     load_bills();
 }
 
@@ -120,7 +120,8 @@ void PurchaseLedgerPage::record_prepayment_for_supplier(const Record& supplier)
         shown = &dialog;
         if (dialog.exec() != QDialog::Accepted)
             return;
-        refresh_banking_page(parent_window, written_account);
+        announce(BookChange::banking,
+                 written_account ? ChangedRecords(QSet<qint64>{*written_account}) : ChangedRecords());
     } catch (const std::exception& error) {
         _show_failure(QStringLiteral("record payment"), error);
     }

@@ -2,6 +2,7 @@
 #include "windows/reports/reports_page.h"
 
 #include "core/app_clock.h"
+#include "core/console.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "services/reports/report_period.h"
@@ -38,6 +39,15 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 ReportsPage::ReportsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : BasePage(std::move(db_service), parent_window)
 {
+    reload_on({BookChange::company}, [this] {
+        try {
+            load_company_year_end();
+            setup_year_period();
+            refresh_all();
+        } catch (const std::exception& error) {
+            console::print(QStringLiteral("Error refreshing reports: ") + error_text(error));
+        }
+    });
     init_ui();
     verify_system_ = new VerifySystem(*this);
     connect(verify_system_, &VerifySystem::books_repaired, this, [this] { _reload([this] { refresh_all(); }); });

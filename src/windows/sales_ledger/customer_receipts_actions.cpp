@@ -9,7 +9,6 @@
 #include "core/error_text.h"
 #include "storage/money.h"
 #include "documents/user_interaction.h"
-#include "windows/banking/banking_page.h"
 #include "windows/main_window.h"
 #include "windows/sales_ledger/bulk_receipt_dialog.h"
 #include "windows/sales_ledger/invoices_tab.h"
@@ -67,11 +66,11 @@ void SalesLedgerPage::bulk_record_receipt()
             user_interaction().warning(this, QStringLiteral("Error"), failure);
         if (result.recorded == 0)
             return;
-        invoices_tab().selected_invoices.clear();
+        invoices_tab().clear_ticks();
         user_interaction().information(this, QStringLiteral("Success"),
                                        QStringLiteral("Receipt recorded for ") + QString::number(result.recorded) +
                                            QStringLiteral(" invoice(s)!"));
-        refresh_banking_page(parent_window, *input.bank_account_id);
+        announce(BookChange::banking, QSet<qint64>{*input.bank_account_id});
         load_invoices();
     } catch (const std::exception& error) {
         _show_failure(QStringLiteral("record receipts"), error);
@@ -144,6 +143,6 @@ void SalesLedgerPage::delete_receipt(qint64 receipt_id)
         return;
     }
     user_interaction().information(this, QStringLiteral("Success"), QStringLiteral("Receipt deleted!"));
-    refresh_banking_page(parent_window, std::nullopt);
+    announce(BookChange::banking);
     load_invoices();
 }

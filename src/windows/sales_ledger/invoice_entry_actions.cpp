@@ -74,7 +74,7 @@ void SalesLedgerPage::mark_invoice_as_sent(const Record& invoice)
 
 void SalesLedgerPage::bulk_mark_as_sent()
 {
-    QSet<qint64>& selected_invoices = invoices_tab().selected_invoices;
+    const QSet<qint64> selected_invoices = invoices_tab().selected_invoices;
     if (selected_invoices.isEmpty())
         return;
     auto reset_selector = [this] { invoices_tab().reset_bulk_action(); };
@@ -123,8 +123,7 @@ void SalesLedgerPage::bulk_mark_as_sent()
                                                QStringLiteral(" failed: ") + error_text(error));
             }
         }
-        selected_invoices.clear();
-        invoices_tab().update_bulk_action_visibility();
+        invoices_tab().clear_ticks();
         user_interaction().information(this, QStringLiteral("Success"),
                                        QString::number(marked) + QStringLiteral(" invoice(s) marked as sent."));
         load_invoices();

@@ -5,7 +5,6 @@
 #include "services/sales/customer_receipts.h"
 #include "services/sales/invoice_receipt.h"
 #include "storage/database.h"
-#include "windows/banking/banking_page.h"
 #include "windows/sales_ledger/receipt_dialogs.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
@@ -39,7 +38,7 @@ void SalesLedgerPage::record_receipt_for_invoice(const Record& invoice)
         log_document_activity(QStringLiteral("invoice"), form.invoice_id, QStringLiteral("Payment Received"),
                               result.activity_description);
         user_interaction().information(this, QStringLiteral("Success"), result.success_text);
-        refresh_banking_page(parent_window, result.bank_account_id);
+        announce(BookChange::banking, QSet<qint64>{result.bank_account_id});
         if (user_interaction().ask_yes_no(this, QStringLiteral("Email Receipt"),
                                           QStringLiteral("Would you like to email the receipt to the customer?"),
                                           UserInteraction::Answer::Yes)) {

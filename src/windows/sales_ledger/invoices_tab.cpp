@@ -14,8 +14,6 @@
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/tick_box_delegate.h"
 #include "windows/base_page.h"
-#include "windows/dashboard/dashboard_page.h"
-#include "windows/main_window.h"
 #include "windows/page_style.h"
 #include "windows/sales_ledger/sales_document_tab_parts.h"
 #include "windows/sales_ledger/invoice_list_model.h"
@@ -365,16 +363,16 @@ QVector<qint64> InvoicesTab::ticked_in_list_order() const
 sales::ReferencePeriod InvoicesTab::_reference_period()
 {
     sales::ReferencePeriod period = sales::calendar_year_of(QDate::currentDate());
-    DashboardPage* dashboard =
-        page.parent_window ? page.parent_window->pages.get<DashboardPage>(QStringLiteral("dashboard")) : nullptr;
-    if (!dashboard || !dashboard->from_date || !dashboard->to_date)
+    // The period the dashboard shows, as its fields hold it.
+    const BookEvents* events = page.book_events();
+    const std::optional<PeriodText> shown = events ? events->dashboard_period() : std::nullopt;
+    if (!shown)
         return period;
-    const std::optional<QString> from = parse_date_input(dashboard->from_date->text());
-    const std::optional<QString> to = parse_date_input(dashboard->to_date->text());
+    const std::optional<QString> from = parse_date_input(shown->from);
+    const std::optional<QString> to = parse_date_input(shown->to);
     if (!from || !to) {
-        console::print(QStringLiteral("Error parsing dashboard dates: '") + dashboard->from_date->text() +
-                       QStringLiteral("' to '") + dashboard->to_date->text() +
-                       QStringLiteral("' is no dd/mm/yyyy period"));
+        console::print(QStringLiteral("Error parsing dashboard dates: '") + shown->from + QStringLiteral("' to '") +
+                       shown->to + QStringLiteral("' is no dd/mm/yyyy period"));
         return period;
     }
     return {*from, *to};

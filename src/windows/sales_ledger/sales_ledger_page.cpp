@@ -17,6 +17,11 @@
 SalesLedgerPage::SalesLedgerPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : TradeLedgerPage(std::move(db_service), parent_window, sales_ledger_page_description())
 {
+    reload_on({BookChange::sales}, [this] {
+        load_invoices();
+        load_archives();
+    });
+    refresh_on({BookChange::company});
     init_ui();
     _load_party_list([this] { load_customers(); });
 }

@@ -5,11 +5,7 @@
 #include "core/console.h"
 #include "core/error_text.h"
 #include "storage/database.h"
-#include "windows/dashboard/dashboard_page.h"
 #include "windows/main_window.h"
-#include "windows/purchase_ledger/purchase_ledger_page.h"
-#include "windows/reports/reports_page.h"
-#include "windows/sales_ledger/sales_ledger_page.h"
 #include "windows/settings/backup_restore_tab.h"
 #include "windows/settings/company_settings_tab.h"
 #include "windows/settings/currencies_tab.h"
@@ -24,6 +20,7 @@
 SettingsPage::SettingsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : BasePage(std::move(db_service), parent_window)
 {
+    reload_on({BookChange::company}, [this] { load_company_settings(); });
     exchange_rate_service = std::make_unique<ExchangeRateService>(db);
     startup_rates_timer = _single_shot(2000, &SettingsPage::_auto_update_exchange_rates_on_startup);
 
@@ -196,38 +193,7 @@ QStringList SettingsPage::tab_titles() const
 void SettingsPage::_refresh_after_company_save()
 {
     load_company_settings();
-    if (!parent_window)
-        return;
-    parent_window->load_company_name();
-    if (auto* dashboard = parent_window->pages.built<DashboardPage>(QStringLiteral("dashboard"))) {
-        try {
-            dashboard->load_company_year_end();
-            dashboard->setup_year_period();
-            dashboard->update_summary();
-        } catch (const std::exception& error) {
-            console::print(QStringLiteral("Error refreshing dashboard: ") + error_text(error));
-        }
-    }
-    if (auto* reports = parent_window->pages.built<ReportsPage>(QStringLiteral("reports"))) {
-        try {
-            reports->load_company_year_end();
-            reports->setup_year_period();
-            reports->refresh_all();
-        } catch (const std::exception& error) {
-            console::print(QStringLiteral("Error refreshing reports: ") + error_text(error));
-        }
-    }
-    // The ledgers show the new profile at their next refresh should this one fail.
-    try {
-        if (auto* sales = parent_window->pages.built<SalesLedgerPage>(QStringLiteral("sales")))
-            sales->refresh();
-    } catch (const std::exception&) {
-    }
-    try {
-        if (auto* purchase = parent_window->pages.built<PurchaseLedgerPage>(QStringLiteral("purchase")))
-            purchase->refresh();
-    } catch (const std::exception&) {
-    }
+    announce(BookChange::company);
 }
 
 // The tabs do the work; the page keeps the names the rest of the program calls.

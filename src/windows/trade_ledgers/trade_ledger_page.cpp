@@ -45,6 +45,8 @@ TradeLedgerPage::TradeLedgerPage(std::shared_ptr<DatabaseService> db_service, Ma
                                  const TradeLedgerPageDescription& description)
     : BasePage(std::move(db_service), parent_window), description(description)
 {
+    // The developer tools' switch shows or hides the delete buttons of deleted items.
+    reload_on({BookChange::settings}, [this] { load_deleted_items(); });
     email_service = std::make_unique<EmailService>(*db);
     exchange_rate_service = std::make_unique<ExchangeRateService>(db);
 }

@@ -1,0 +1,115 @@
+#include "storage/database.h"
+#include "support/fixtures.h"
+#include "support/scripted_user_interaction.h"
+#include "support/shell_fixtures.h"
+#include "windows/banking/banking_page.h"
+#include "windows/dashboard/dashboard_page.h"
+#include "windows/main_window.h"
+#include "windows/sales_ledger/invoices_tab.h"
+#include "windows/sales_ledger/sales_ledger_page.h"
+#include "windows/settings/settings_page.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using testing_support::ConsoleCapture;
+using testing_support::PageCallLog;
+using testing_support::recording_page_factory;
+using testing_support::ScopedDataHome;
+using testing_support::ScriptedUserInteraction;
+
+namespace {
+
+QStringList calls_of(const PageCallLog& log, const QString& page_id)
+{
+    return log.calls.filter(page_id + QLatin1Char('.'));
+}
+
+}  // namespace
+
+TEST(BookEvents, AHiddenPageReloadsWhatItMissedWhenShownAndAPageOnShowAtOnce)
+{
+    ScopedDataHome home;
+    ScriptedUserInteraction ui;
+    PageCallLog log;
+    MainWindow window(recording_page_factory(log));
+    window.show();
+    auto* banking = window.pages.get<BankingPage>(QStringLiteral("banking"));
+    auto* sales = window.pages.get<SalesLedgerPage>(QStringLiteral("sales"));
+    ASSERT_TRUE(banking && sales);
+    banking->selected_account_id = 3;
+
+    // Bank lines of two accounts written while the banking page is hidden: it only notes them.
+    log.clear();
+    sales->announce(BookChange::banking, QSet<qint64>{4});
+    sales->announce(BookChange::banking, QSet<qint64>{3});
+    EXPECT_TRUE(calls_of(log, QStringLiteral("banking")).isEmpty());
+    EXPECT_TRUE(banking->is_stale());
+
+    // Shown: one reload for both, the register too since it shows one of their accounts.
+    window.show_page(QStringLiteral("banking"));
+    EXPECT_EQ(calls_of(log, QStringLiteral("banking")),
+              QStringList({QStringLiteral("banking.load_accounts"), QStringLiteral("banking.load_transactions")}));
+    EXPECT_FALSE(banking->is_stale());
+
+    // On show: at once, and the register only for its own account.
+    log.clear();
+    sales->announce(BookChange::banking, QSet<qint64>{4});
+    EXPECT_EQ(calls_of(log, QStringLiteral("banking")), QStringList({QStringLiteral("banking.load_accounts")}));
+
+    // The page that made the change has shown it already; kinds a page does not show pass it by.
+    log.clear();
+    banking->announce(BookChange::banking);
+    sales->announce(BookChange::inventory);
+    EXPECT_TRUE(calls_of(log, QStringLiteral("banking")).isEmpty());
+    EXPECT_FALSE(banking->is_stale());
+}
+
+TEST(BookEvents, EverythingRunsEachPagesRefreshOnceWhenItIsNextShown)
+{
+    ScopedDataHome home;
+    ScriptedUserInteraction ui;
+    PageCallLog log;
+    MainWindow window(recording_page_factory(log));
+    auto* settings = window.pages.get<SettingsPage>(QStringLiteral("settings"));
+    auto* banking = window.pages.get<BankingPage>(QStringLiteral("banking"));
+    ASSERT_TRUE(settings && banking);
+    window.show_page(QStringLiteral("dashboard"));
+
+    log.clear();
+    settings->announce(BookChange::everything);
+    settings->announce(BookChange::banking);
+    // The window is not shown: its current page counts as on show all the same.
+    EXPECT_TRUE(calls_of(log, QStringLiteral("dashboard")).contains(QStringLiteral("dashboard.refresh")));
+    EXPECT_TRUE(calls_of(log, QStringLiteral("banking")).isEmpty());
+
+    window.show_page(QStringLiteral("banking"));
+    const QStringList banking_calls = calls_of(log, QStringLiteral("banking"));
+    EXPECT_EQ(banking_calls.count(QStringLiteral("banking.refresh")), 1) << banking_calls.join(' ').toStdString();
+    EXPECT_TRUE(banking_calls.contains(QStringLiteral("banking.load_accounts")));
+}
+
+TEST(BookEvents, TheRunningTotalTakesItsReferencePeriodFromTheDashboardsFields)
+{
+    ScopedDataHome home;
+    ScriptedUserInteraction ui;
+    MainWindow window;
+    auto* dashboard = window.pages.get<DashboardPage>(QStringLiteral("dashboard"));
+    auto* sales = window.pages.get<SalesLedgerPage>(QStringLiteral("sales"));
+    ASSERT_TRUE(dashboard && sales);
+    const qint64 customer =
+        window.db->execute_return_id(QStringLiteral("INSERT INTO customers (code, name) VALUES ('C1', 'Ann')"));
+    const qint64 invoice = window.db->execute_return_id(
+        QStringLiteral("INSERT INTO sales_invoices (invoice_number, customer_id, invoice_date, due_date, total, status) "
+                       "VALUES ('INV-00001', ?, '2025-03-01', '2025-03-31', 10, 'Draft')"),
+        {customer});
+    sales->load_invoices();
+
+    dashboard->from_date->setText(QStringLiteral("31/02/2025"));
+    ConsoleCapture console;
+    sales->invoices_tab().on_invoice_checkbox_changed(invoice, Qt::Checked);
+    EXPECT_TRUE(console.contains(QStringLiteral("Error parsing dashboard dates: '31/02/2025' to '") +
+                                 dashboard->to_date->text() + QStringLiteral("'")))
+        << console.text().toStdString();
+}
