@@ -10,6 +10,7 @@
 #include "installation/database_opener.h"
 #include "net/network_policy.h"
 #include "storage/database.h"
+#include "support/dashboard_page_driver.h"
 #include "windows/dashboard/dashboard_page.h"
 #include "windows/main_window.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
@@ -74,7 +75,7 @@ bool on_screen(MainWindow& window) { return window.windowHandle() && window.wind
 bool dashboard_filled(MainWindow& window)
 {
     auto* dashboard = window.pages.get<DashboardPage>(QStringLiteral("dashboard"));
-    return dashboard && dashboard->summary_label->text() != QLatin1String("Loading...");
+    return dashboard && testing_support::DashboardPageDriver(*dashboard).summary_label()->text() != QLatin1String("Loading...");
 }
 
 // A fresh window each iteration, timed from its making until `ready`.

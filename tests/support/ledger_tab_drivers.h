@@ -107,10 +107,10 @@ public:
     QDateEdit* bill_date_to() const { return tab_.bill_date_to; }
     QCheckBox* bill_total_checkbox() const { return tab_.bill_total_checkbox; }
     QComboBox* bill_total_operator() const { return tab_.bill_total_operator; }
-    PurchaseSpinBox* bill_total_value() const { return tab_.bill_total_value; }
+    DecimalSpinBox* bill_total_value() const { return tab_.bill_total_value; }
     QCheckBox* bill_balance_checkbox() const { return tab_.bill_balance_checkbox; }
     QComboBox* bill_balance_operator() const { return tab_.bill_balance_operator; }
-    PurchaseSpinBox* bill_balance_value() const { return tab_.bill_balance_value; }
+    DecimalSpinBox* bill_balance_value() const { return tab_.bill_balance_value; }
     QPushButton* clear_bill_filters_btn() const { return tab_.clear_bill_filters_btn; }
     QLabel* bill_running_total_label() const { return tab_.bill_running_total_label; }
     QTableView* bills_table() const { return tab_.bills_table; }
