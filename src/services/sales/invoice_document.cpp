@@ -142,20 +142,18 @@ int copy_estimate_lines_if_missing(DatabaseService& db, qint64 invoice_id)
     return lines.size();
 }
 
-QString generate_invoice_html(const InvoiceDocument& d)
-{
-    const Record& invoice = d.invoice;
-    const QString money_prefix = escaped(d.symbol);
-    const auto money = [&](double amount) -> QString { return format_money(amount, money_prefix); };
-    const QString title = d.title_colour;
-    const QString header = d.header_colour;
+namespace {
 
+QString money_text(const InvoiceDocument& d, double amount) { return format_money(amount, escaped(d.symbol)); }
+
+QString company_header_html(const InvoiceDocument& d)
+{
     QString html = QStringLiteral(
                        "<html><body style=\"font-family: 'Segoe UI', Tahoma, Geneva, Verdana, sans-serif; "
                        "background: white; padding: 20px;\">"
                        "<table width=\"100%\" style=\"border-bottom: 3px solid %1; margin-bottom: 40px;\" "
                        "cellpadding=\"0\"><tr><td width=\"60%\" style=\"padding-bottom: 20px;\">")
-                       .arg(header);
+                       .arg(d.header_colour);
     if (d.show_logo) {
         const QString source = logo_page_source(d.logo_data, d.logo_path, PageLogo::AddressOrFile);
         if (!source.isEmpty())
@@ -166,7 +164,7 @@ QString generate_invoice_html(const InvoiceDocument& d)
                         .arg(d.logo_height);
     }
     html += QStringLiteral("<div style=\"font-size: 28px; font-weight: bold; color: %1;\">%2</div>")
-                .arg(title, escaped(d.company_name));
+                .arg(d.title_colour, escaped(d.company_name));
     QStringList details;
     if (!d.company_address.isEmpty())
         details.append(escaped_lines(d.company_address));
@@ -179,9 +177,15 @@ QString generate_invoice_html(const InvoiceDocument& d)
     html += QStringLiteral("</td><td width=\"40%\" align=\"right\" valign=\"top\" style=\"padding-bottom: 20px;\">"
                            "<span style=\"font-size: 42px; font-weight: bold; color: %1; letter-spacing: 2px;\">"
                            "INVOICE</span></td></tr></table>")
-                .arg(header);
+                .arg(d.header_colour);
+    return html;
+}
 
-    // Bill to, and the invoice's details.
+// Bill to, and the invoice's details.
+QString bill_to_html(const InvoiceDocument& d)
+{
+    const Record& invoice = d.invoice;
+    const QString title = d.title_colour;
     const QString section = QStringLiteral("font-size: 14px; font-weight: bold; text-transform: uppercase; "
                                            "letter-spacing: 1px; color: %1;")
                                 .arg(title);
@@ -192,12 +196,12 @@ QString generate_invoice_html(const InvoiceDocument& d)
         if (!field_text(invoice, key).isEmpty())
             customer.append(escaped_lines(field_text(invoice, key)));
     }
-    html += QStringLiteral("<table width=\"100%\" style=\"margin-bottom: 30px;\"><tr><td width=\"50%\" valign=\"top\">"
-                           "<div style=\"%1\">Bill To</div><div style=\"font-size: 13px; color: #34495e; "
-                           "line-height: 1.8;\">%2</div></td>"
-                           "<td width=\"50%\" valign=\"top\" style=\"padding-left: 40px;\"><div style=\"%1\">"
-                           "Invoice Details</div><table width=\"100%\">")
-                .arg(section, customer.join(QStringLiteral("<br>")));
+    QString html = QStringLiteral("<table width=\"100%\" style=\"margin-bottom: 30px;\"><tr><td width=\"50%\" valign=\"top\">"
+                                  "<div style=\"%1\">Bill To</div><div style=\"font-size: 13px; color: #34495e; "
+                                  "line-height: 1.8;\">%2</div></td>"
+                                  "<td width=\"50%\" valign=\"top\" style=\"padding-left: 40px;\"><div style=\"%1\">"
+                                  "Invoice Details</div><table width=\"100%\">")
+                       .arg(section, customer.join(QStringLiteral("<br>")));
     const auto detail = [&](const QString& label, const QString& value) {
         html += QStringLiteral("<tr><td style=\"font-weight: 600; color: %1;\">%2</td><td align=\"right\">%3</td></tr>")
                     .arg(title, label, value);
@@ -214,15 +218,20 @@ QString generate_invoice_html(const InvoiceDocument& d)
     detail(QStringLiteral("Status:"), QStringLiteral("<b>") + (status.isEmpty() ? QStringLiteral("N/A") : escaped(status)) +
                                           QStringLiteral("</b>"));
     html += QStringLiteral("</table></td></tr></table>");
+    return html;
+}
 
-    // Lines and summary.
-    html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" style=\"border: 1px solid "
-                           "#e0e0e0; margin-top: 30px; margin-bottom: 30px;\"><tr style=\"background: %1; color: "
-                           "white; font-size: 13px; font-weight: 600;\">"
-                           "<th align=\"left\" style=\"white-space: nowrap; min-width: 52px;\">N/C</th>"
-                           "<th align=\"left\">DESCRIPTION</th><th align=\"right\">QTY</th>"
-                           "<th align=\"right\">UNIT PRICE</th><th align=\"right\">TOTAL</th></tr>")
-                .arg(header);
+// Lines and summary.
+QString lines_and_summary_html(const InvoiceDocument& d)
+{
+    const QString title = d.title_colour;
+    QString html = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"8\" style=\"border: 1px solid "
+                                  "#e0e0e0; margin-top: 30px; margin-bottom: 30px;\"><tr style=\"background: %1; color: "
+                                  "white; font-size: 13px; font-weight: 600;\">"
+                                  "<th align=\"left\" style=\"white-space: nowrap; min-width: 52px;\">N/C</th>"
+                                  "<th align=\"left\">DESCRIPTION</th><th align=\"right\">QTY</th>"
+                                  "<th align=\"right\">UNIT PRICE</th><th align=\"right\">TOTAL</th></tr>")
+                       .arg(d.header_colour);
     if (d.lines.isEmpty())
         html += QStringLiteral("<tr><td colspan=\"5\" align=\"center\" style=\"color: #95a5a6; padding: 20px;\">"
                                "No line items</td></tr>");
@@ -234,13 +243,13 @@ QString generate_invoice_html(const InvoiceDocument& d)
                                "<td align=\"right\" style=\"border-bottom: 1px solid #e0e0e0;\">%6</td></tr>")
                     .arg(title, escaped(field_text(line, "account_code")), escaped(field_text(line, "description")),
                          format_amount(line.value(QStringLiteral("quantity")).toDouble()),
-                         money(line.value(QStringLiteral("unit_price")).toDouble()),
-                         money(line.value(QStringLiteral("total")).toDouble()));
+                         money_text(d, line.value(QStringLiteral("unit_price")).toDouble()),
+                         money_text(d, line.value(QStringLiteral("total")).toDouble()));
     }
     const auto summary = [&](const QString& style, const QString& label, double amount) {
         html += QStringLiteral("<tr style=\"%1\"><td colspan=\"4\" align=\"right\">%2</td><td align=\"right\">%3</td>"
                                "</tr>")
-                    .arg(style, label, money(amount));
+                    .arg(style, label, money_text(d, amount));
     };
     summary(QStringLiteral("background: #fff9e6; font-weight: bold; color: #333;"), QStringLiteral("TOTAL:"), d.total);
     if (d.credited > 0)
@@ -251,29 +260,39 @@ QString generate_invoice_html(const InvoiceDocument& d)
                            "font-weight: bold;"),
             QStringLiteral("BALANCE OUTSTANDING:"), d.balance());
     html += QStringLiteral("</table>");
+    return html;
+}
 
-    // Payment information.
-    if (is_settlement_status(status) && (!d.receipts.isEmpty() || !d.credit_notes.isEmpty())) {
-        html += QStringLiteral("<div style=\"background: #e8f5e9; border-left: 4px solid #4caf50; border-radius: 4px; "
-                               "padding: 20px; margin-top: 40px;\"><div style=\"font-size: 14px; font-weight: bold; "
-                               "color: #2e7d32;\">Payment Information</div><div style=\"font-size: 13px; "
-                               "color: #1b5e20;\">");
-        QStringList items;
-        // A receipt is stored in the invoice's currency, whatever the bank it went into.
-        for (const Record& receipt : d.receipts) {
-            QString item = QStringLiteral("• Payment of ") + money(receipt.value(QStringLiteral("amount")).toDouble()) +
-                           QStringLiteral(" (") + escaped(field_text(d.invoice, "currency")) + QStringLiteral(") on ") +
-                           document_date(receipt.value(QStringLiteral("receipt_date"))) +
-                           QStringLiteral(" via ") + escaped(field_text(receipt, "payment_method"));
-            items.append(item + receipt_destination_html(receipt));
-        }
-        for (const Record& note : d.credit_notes)
-            items.append(QStringLiteral("• Credit Note ") + escaped(field_text(note, "credit_note_number")) +
-                         QStringLiteral(" for ") + money(note.value(QStringLiteral("total")).toDouble()) +
-                         QStringLiteral(" on ") + document_date(note.value(QStringLiteral("credit_note_date"))));
-        html += items.join(QStringLiteral("<br>")) + QStringLiteral("</div></div>");
+QString payment_information_html(const InvoiceDocument& d)
+{
+    if (!is_settlement_status(field_text(d.invoice, "status")) || (d.receipts.isEmpty() && d.credit_notes.isEmpty()))
+        return QString();
+    QString html = QStringLiteral("<div style=\"background: #e8f5e9; border-left: 4px solid #4caf50; border-radius: 4px; "
+                                  "padding: 20px; margin-top: 40px;\"><div style=\"font-size: 14px; font-weight: bold; "
+                                  "color: #2e7d32;\">Payment Information</div><div style=\"font-size: 13px; "
+                                  "color: #1b5e20;\">");
+    QStringList items;
+    // A receipt is stored in the invoice's currency, whatever the bank it went into.
+    for (const Record& receipt : d.receipts) {
+        QString item = QStringLiteral("• Payment of ") + money_text(d, receipt.value(QStringLiteral("amount")).toDouble()) +
+                       QStringLiteral(" (") + escaped(field_text(d.invoice, "currency")) + QStringLiteral(") on ") +
+                       document_date(receipt.value(QStringLiteral("receipt_date"))) +
+                       QStringLiteral(" via ") + escaped(field_text(receipt, "payment_method"));
+        items.append(item + receipt_destination_html(receipt));
     }
-    return html + QStringLiteral("</body></html>");
+    for (const Record& note : d.credit_notes)
+        items.append(QStringLiteral("• Credit Note ") + escaped(field_text(note, "credit_note_number")) +
+                     QStringLiteral(" for ") + money_text(d, note.value(QStringLiteral("total")).toDouble()) +
+                     QStringLiteral(" on ") + document_date(note.value(QStringLiteral("credit_note_date"))));
+    return html + items.join(QStringLiteral("<br>")) + QStringLiteral("</div></div>");
+}
+
+}  // namespace
+
+QString generate_invoice_html(const InvoiceDocument& d)
+{
+    return company_header_html(d) + bill_to_html(d) + lines_and_summary_html(d) + payment_information_html(d) +
+           QStringLiteral("</body></html>");
 }
 
 }  // namespace sales

@@ -56,17 +56,10 @@ QString invoice_pdf_file_name(const QString& invoice_number)
 
 namespace {
 
-// The invoice's page as rich text and the images it names.
-QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
-{
-    const Record& invoice = d.invoice;
-    const QString title = d.title_colour;
-    const QString header = d.header_colour;
-    const QString symbol = escaped(d.symbol);
-    const auto money = [&](double amount) -> QString { return format_money(amount, symbol); };
-    const QString status = field_text(invoice, "status");
+QString money_text(const InvoiceDocument& d, double amount) { return format_money(amount, escaped(d.symbol)); }
 
-    QString html = trade::frame::pdf_page_start(d.draft ? escaped(d.header_text) : QString(), 9);
+trade::frame::PdfHeader page_top(const InvoiceDocument& d)
+{
     trade::frame::PdfHeader top;
     top.logo = pdf_logo(d);
     top.logo_resource = kLogoResource;
@@ -77,10 +70,14 @@ QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
     if (!d.company_website.trimmed().isEmpty())
         top.company_lines.append(QStringLiteral("Web: ") + d.company_website.trimmed());
     top.title = QStringLiteral("INVOICE");
-    top.title_colour = title;
-    top.header_colour = header;
-    html += trade::frame::pdf_header(top);
+    top.title_colour = d.title_colour;
+    top.header_colour = d.header_colour;
+    return top;
+}
 
+QVector<QPair<QString, QString>> detail_rows(const InvoiceDocument& d)
+{
+    const Record& invoice = d.invoice;
     QVector<QPair<QString, QString>> details = {
         {QStringLiteral("Invoice #:"), field_text(invoice, "invoice_number")},
         {QStringLiteral("Date:"), document_date(invoice.value(QStringLiteral("invoice_date")))},
@@ -90,16 +87,16 @@ QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
     const QString rate = exchange_rate_text(d);
     if (!rate.isEmpty())
         details.append({QStringLiteral("Exchange Rate:"), rate});
-    details.append({QStringLiteral("Status:"), status});
-    html += trade::frame::pdf_bill_to(invoice, QStringLiteral("INVOICE DETAILS"), details, title) + spacer(8);
-    html += trade::frame::pdf_items_table(d.lines, d.symbol, header, d.total) + spacer(6);
+    details.append({QStringLiteral("Status:"), field_text(invoice, "status")});
+    return details;
+}
+
+// Summary: all four rows, zero amounts included.
+QString summary_table(const InvoiceDocument& d)
+{
     const QString side = pt(4);
     const QString widths_total = mm(30);
-    const QString body_style = QStringLiteral("font-size: 9pt; margin-bottom: %1px;").arg(pt(2));
-    const QString label_style =
-        QStringLiteral("font-size: 9pt; font-weight: bold; color: %1; margin-bottom: %2px;").arg(title, pt(3));
-
-    // Summary: all four rows, zero amounts included.
+    QString html;
     html += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\">").arg(mm(180));
     struct SummaryRow {
         QString label;
@@ -126,12 +123,21 @@ QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
                 cell.arg(QStringLiteral("colspan=\"4\""), row.background, row.colour, pt(6), side,
                          weight(row.bold_label), row.label) +
                 cell.arg(QStringLiteral("width=\"") + widths_total + QLatin1Char('"'), row.background, row.colour,
-                         pt(6), side, weight(row.bold_amount), money(row.amount)) +
+                         pt(6), side, weight(row.bold_amount), money_text(d, row.amount)) +
                 QStringLiteral("</tr>");
     }
     html += QStringLiteral("</table>") + spacer(6);
+    return html;
+}
 
-    // Payment information: fully settled invoices only.
+// Payment information: fully settled invoices only.
+QString payment_information(const InvoiceDocument& d)
+{
+    const QString status = field_text(d.invoice, "status");
+    const QString body_style = QStringLiteral("font-size: 9pt; margin-bottom: %1px;").arg(pt(2));
+    const QString label_style =
+        QStringLiteral("font-size: 9pt; font-weight: bold; color: %1; margin-bottom: %2px;").arg(d.title_colour, pt(3));
+    QString html;
     const bool settled = status == QLatin1String("Paid") || status == QLatin1String("Credited") ||
                          status == QLatin1String("Paid/CN");
     if (settled) {
@@ -140,7 +146,7 @@ QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
             QString box = paragraph(label_style, QStringLiteral("PAYMENT INFORMATION"));
             for (const Record& receipt : d.receipts) {
                 QString item = QStringLiteral("• Payment of ") +
-                               money(receipt.value(QStringLiteral("amount")).toDouble()) + QStringLiteral(" on ") +
+                               money_text(d, receipt.value(QStringLiteral("amount")).toDouble()) + QStringLiteral(" on ") +
                                escaped(document_date(receipt.value(QStringLiteral("receipt_date")))) +
                                QStringLiteral(" via ") + escaped(field_text(receipt, "payment_method")) +
                                receipt_destination_html(receipt);
@@ -149,7 +155,7 @@ QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
             for (const Record& note : d.credit_notes)
                 box += paragraph(body_style, QStringLiteral("• Credit Note ") + escaped(field_text(note, "credit_note_number")) +
                                                  QStringLiteral(" for ") +
-                                                 money(note.value(QStringLiteral("total")).toDouble()) +
+                                                 money_text(d, note.value(QStringLiteral("total")).toDouble()) +
                                                  QStringLiteral(" on ") +
                                                  document_date(note.value(QStringLiteral("credit_note_date"))));
             html += QStringLiteral("<table width=\"%1\" border=\"%2\" cellspacing=\"0\" cellpadding=\"%3\" "
@@ -158,7 +164,19 @@ QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
                         .arg(mm(180), pt(2), pt(8), mm(170), box);
         }
     }
-    html += QStringLiteral("</body></html>");
+    return html;
+}
+
+// The invoice's page as rich text and the images it names.
+QPair<QString, QHash<QString, QImage>> invoice_page(const InvoiceDocument& d)
+{
+    QString html = trade::frame::pdf_page_start(d.draft ? escaped(d.header_text) : QString(), 9);
+    const trade::frame::PdfHeader top = page_top(d);
+    html += trade::frame::pdf_header(top);
+    html += trade::frame::pdf_bill_to(d.invoice, QStringLiteral("INVOICE DETAILS"), detail_rows(d), d.title_colour) +
+            spacer(8);
+    html += trade::frame::pdf_items_table(d.lines, d.symbol, d.header_colour, d.total) + spacer(6);
+    html += summary_table(d) + payment_information(d) + QStringLiteral("</body></html>");
 
     QHash<QString, QImage> images;
     if (!top.logo.isNull())

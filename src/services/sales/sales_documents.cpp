@@ -162,21 +162,14 @@ SalesDocument sales_document_as_given(DatabaseService& db, SalesDocumentKind kin
     return document;
 }
 
-QString sales_document_html(const SalesDocument& d)
+namespace {
+
+// Header band: the company on the left, the title on the right.
+QString header_band_html(const SalesDocument& d)
 {
-    const Layout& layout = layout_of(d.kind);
-    const Record& h = d.header;
     const QString title = d.title_colour;
     const QString header = d.header_colour;
-
-    QString html = QStringLiteral("<html><body style=\"font-family: 'Segoe UI', Tahoma, Geneva, Verdana, sans-serif; "
-                                  "background: white; padding: 20px;\">");
-    if (!d.header_text.isEmpty())
-        html += QStringLiteral("<div style=\"background: #f8f9fa; padding: 10px; border-radius: 4px; "
-                               "margin-bottom: 20px;\">%1</div>")
-                    .arg(d.header_text);
-
-    // Header band: the company on the left, the title on the right.
+    QString html;
     html += QStringLiteral("<table width=\"100%\" style=\"border-bottom: 3px solid %1; margin-bottom: 40px;\" "
                            "cellpadding=\"0\"><tr><td width=\"60%\" valign=\"top\" style=\"padding-bottom: 20px;\">")
                 .arg(header);
@@ -211,9 +204,16 @@ QString sales_document_html(const SalesDocument& d)
     html += QStringLiteral("</td><td width=\"40%\" align=\"right\" valign=\"top\" style=\"padding-bottom: 20px;\">"
                            "<span style=\"font-size: 42px; font-weight: bold; color: %1; letter-spacing: 2px;\">%2"
                            "</span></td></tr></table>")
-                .arg(header, layout.title);
+                .arg(header, layout_of(d.kind).title);
+    return html;
+}
 
-    // Bill to, and the document's details.
+// Bill to, and the document's details.
+QString bill_to_html(const SalesDocument& d)
+{
+    const Record& h = d.header;
+    const QString title = d.title_colour;
+    QString html;
     const QString section = QStringLiteral("font-size: 14px; font-weight: bold; text-transform: uppercase; "
                                            "letter-spacing: 1px; color: %1; margin-bottom: 10px;")
                                 .arg(title);
@@ -249,8 +249,15 @@ QString sales_document_html(const SalesDocument& d)
         detail(QStringLiteral("Reference:"), escaped(field_text(h, "reference")));
     detail(QStringLiteral("Status:"), QStringLiteral("<b>") + escaped(or_na(field_text(h, "status"))) + QStringLiteral("</b>"));
     html += QStringLiteral("</table></td></tr></table>");
+    return html;
+}
 
-    // Lines and the total.
+// Lines and the total.
+QString lines_and_total_html(const SalesDocument& d)
+{
+    const QString title = d.title_colour;
+    const QString header = d.header_colour;
+    QString html;
     html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" style=\"border: 1px solid #e0e0e0; "
                            "border-collapse: collapse; margin-top: 30px; margin-bottom: 30px;\">"
                            "<tr style=\"background: %1; color: white; font-size: 13px; font-weight: 600;\">"
@@ -280,7 +287,13 @@ QString sales_document_html(const SalesDocument& d)
     html += QStringLiteral("<tr style=\"background: %1; color: white; font-weight: bold;\">").arg(header) +
             total_cell.arg(QString()).repeated(3) + total_cell.arg(QStringLiteral("TOTAL:")) +
             total_cell.arg(money(d, d.total)) + QStringLiteral("</tr></table>");
+    return html;
+}
 
+QString terms_and_footer_html(const SalesDocument& d)
+{
+    const QString header = d.header_colour;
+    QString html;
     if (!d.terms_text.isEmpty())
         html += QStringLiteral("<div style=\"margin-top: 30px; padding: 15px; background: #f8f9fa; border-left: 4px solid "
                                "%1; border-radius: 4px;\"><b>Terms &amp; Conditions:</b><br>%2</div>")
@@ -289,7 +302,21 @@ QString sales_document_html(const SalesDocument& d)
         html += QStringLiteral("<div style=\"margin-top: 20px; padding: 10px; text-align: center; font-size: 11px; "
                                "color: #7f8c8d; border-top: 1px solid #ecf0f1;\">%1</div>")
                     .arg(d.footer_text);
-    return html + QStringLiteral("</body></html>");
+    return html;
+}
+
+}  // namespace
+
+QString sales_document_html(const SalesDocument& d)
+{
+    QString html = QStringLiteral("<html><body style=\"font-family: 'Segoe UI', Tahoma, Geneva, Verdana, sans-serif; "
+                                  "background: white; padding: 20px;\">");
+    if (!d.header_text.isEmpty())
+        html += QStringLiteral("<div style=\"background: #f8f9fa; padding: 10px; border-radius: 4px; "
+                               "margin-bottom: 20px;\">%1</div>")
+                    .arg(d.header_text);
+    return html + header_band_html(d) + bill_to_html(d) + lines_and_total_html(d) + terms_and_footer_html(d) +
+           QStringLiteral("</body></html>");
 }
 
 QString sales_document_pdf_file_name(const SalesDocument& document)
