@@ -174,44 +174,46 @@ QString document_not_found_text(DocumentKind kind)
     return QStringLiteral("Debit note not found.");
 }
 
-std::optional<PurchaseDocument> load_purchase_document(DatabaseService& db, DocumentKind kind, qint64 id)
+namespace {
+
+struct DocumentQueries {
+    QString header;
+    QString lines;
+};
+
+DocumentQueries document_queries(DocumentKind kind)
 {
     const QString supplier_fields = QStringLiteral(
         "s.name AS supplier_name, s.code AS supplier_code, s.email, s.phone, s.address, s.contact_name, "
         "s.currency AS supplier_currency");
-    QString sql;
-    QString lines_sql;
+    DocumentQueries q;
     switch (kind) {
     case DocumentKind::Bill:
-        sql = QStringLiteral("SELECT d.*, ") + supplier_fields +
-              QStringLiteral(" FROM purchase_bills d LEFT JOIN suppliers s ON s.id = d.supplier_id WHERE d.id = ?");
-        lines_sql = QStringLiteral("SELECT * FROM purchase_bill_lines WHERE bill_id = ? ORDER BY id");
+        q.header = QStringLiteral("SELECT d.*, ") + supplier_fields +
+                   QStringLiteral(" FROM purchase_bills d LEFT JOIN suppliers s ON s.id = d.supplier_id WHERE d.id = ?");
+        q.lines = QStringLiteral("SELECT * FROM purchase_bill_lines WHERE bill_id = ? ORDER BY id");
         break;
     case DocumentKind::PurchaseOrder:
-        sql = QStringLiteral("SELECT d.*, ") + supplier_fields +
-              QStringLiteral(", b.bill_number FROM purchase_orders d LEFT JOIN suppliers s ON s.id = d.supplier_id "
-                             "LEFT JOIN purchase_bills b ON b.id = d.converted_to_bill_id WHERE d.id = ?");
-        lines_sql = QStringLiteral("SELECT description, quantity, unit_price, total, account_code "
-                                   "FROM purchase_order_lines WHERE po_id = ? ORDER BY id");
+        q.header = QStringLiteral("SELECT d.*, ") + supplier_fields +
+                   QStringLiteral(", b.bill_number FROM purchase_orders d LEFT JOIN suppliers s ON s.id = d.supplier_id "
+                                  "LEFT JOIN purchase_bills b ON b.id = d.converted_to_bill_id WHERE d.id = ?");
+        q.lines = QStringLiteral("SELECT description, quantity, unit_price, total, account_code "
+                                 "FROM purchase_order_lines WHERE po_id = ? ORDER BY id");
         break;
     case DocumentKind::DebitNote:
-        sql = QStringLiteral("SELECT d.*, ") + supplier_fields +
-              QStringLiteral(", b.bill_number FROM purchase_debit_notes d LEFT JOIN suppliers s ON s.id = d.supplier_id "
-                             "LEFT JOIN purchase_bills b ON b.id = d.bill_id WHERE d.id = ?");
-        lines_sql = QStringLiteral("SELECT description, quantity, unit_price, total, account_code "
-                                   "FROM purchase_debit_note_lines WHERE debit_note_id = ? ORDER BY id");
+        q.header = QStringLiteral("SELECT d.*, ") + supplier_fields +
+                   QStringLiteral(", b.bill_number FROM purchase_debit_notes d LEFT JOIN suppliers s ON s.id = d.supplier_id "
+                                  "LEFT JOIN purchase_bills b ON b.id = d.bill_id WHERE d.id = ?");
+        q.lines = QStringLiteral("SELECT description, quantity, unit_price, total, account_code "
+                                 "FROM purchase_debit_note_lines WHERE debit_note_id = ? ORDER BY id");
         break;
     }
-    const Records rows = db.query(sql, {id});
-    if (rows.isEmpty())
-        return std::nullopt;
-    PurchaseDocument d;
-    d.kind = kind;
-    d.header = rows.first();
-    d.lines = db.query(lines_sql, {id});
-    d.number = field_text(d.header, layout_of(kind).number_column);
-    d.total = d.header.value(QStringLiteral("total")).toDouble();
+    return q;
+}
 
+// The company block, the currency and its symbol.
+void load_company_and_currency(DatabaseService& db, PurchaseDocument& d)
+{
     const trade::DocumentCompany company = trade::load_document_company(db, d.logo_width, d.logo_height);
     d.company_name = company.company_name;
     d.company_address = company.company_address;
@@ -229,10 +231,14 @@ std::optional<PurchaseDocument> load_purchase_document(DatabaseService& db, Docu
     if (d.currency.isEmpty())
         d.currency = d.home_currency;
     d.symbol = currency_symbol(db, d.currency);
+}
 
+// Colours by kind and, on a bill, what has been paid and debited against it.
+void load_kind_details(DatabaseService& db, PurchaseDocument& d, qint64 id)
+{
     const QString header_default = QStringLiteral("#3498db");
     const QString title_default = QStringLiteral("#2c3e50");
-    switch (kind) {
+    switch (d.kind) {
     case DocumentKind::Bill:
         d.header_colour = trade::document_colour(setting(db, QStringLiteral("invoice_header_color")), header_default);
         d.title_colour = trade::document_colour(setting(db, QStringLiteral("invoice_title_color")), title_default);
@@ -260,22 +266,37 @@ std::optional<PurchaseDocument> load_purchase_document(DatabaseService& db, Docu
         d.title_colour = title_default;
         break;
     }
+}
+
+}  // namespace
+
+std::optional<PurchaseDocument> load_purchase_document(DatabaseService& db, DocumentKind kind, qint64 id)
+{
+    const DocumentQueries queries = document_queries(kind);
+    const Records rows = db.query(queries.header, {id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    PurchaseDocument d;
+    d.kind = kind;
+    d.header = rows.first();
+    d.lines = db.query(queries.lines, {id});
+    d.number = field_text(d.header, layout_of(kind).number_column);
+    d.total = d.header.value(QStringLiteral("total")).toDouble();
+    load_company_and_currency(db, d);
+    load_kind_details(db, d, id);
     return d;
 }
 
-QString purchase_document_html(const PurchaseDocument& d)
+namespace {
+
+// Header band: the company (logo, name, address and e-mail) and the title.
+QString header_band_html(const PurchaseDocument& d)
 {
     const Layout& layout = layout_of(d.kind);
     const bool bill = d.kind == DocumentKind::Bill;
     const QString header = d.header_colour;
     const QString title = d.title_colour;
-    const QString symbol = escaped(d.symbol);
-    const auto money = [&](double amount) -> QString { return format_money(amount, symbol); };
-
-    QString html = QStringLiteral("<html><body style=\"font-family: %1; background-color: white; color: %2;\">")
-                       .arg(QString::fromLatin1(layout.page_font), bill ? QStringLiteral("#2c3e50") : title);
-
-    // Header band: the company (logo, name, address and e-mail) and the title.
+    QString html;
     const QString align = layout.title_first ? QStringLiteral("right") : QStringLiteral("left");
     QString company;
     if (!d.logo.isNull()) {
@@ -312,8 +333,16 @@ QString purchase_document_html(const PurchaseDocument& d)
                     .arg(header);
     else
         html += QStringLiteral("<div style=\"margin-bottom: 30px;\"></div>");
+    return html;
+}
 
-    // Info band: supplier on the left, details on the right.
+// Info band: supplier on the left, details on the right.
+QString info_band_html(const PurchaseDocument& d)
+{
+    const Layout& layout = layout_of(d.kind);
+    const bool bill = d.kind == DocumentKind::Bill;
+    const QString title = d.title_colour;
+    QString html;
     const QString heading_style = bill ? QStringLiteral("font-size: 14px; font-weight: bold; color: %1; "
                                                         "letter-spacing: 1px; margin-bottom: 10px;")
                                              .arg(title)
@@ -343,8 +372,17 @@ QString purchase_document_html(const PurchaseDocument& d)
                            "<p style=\"%2\">%3</p><table cellspacing=\"0\" style=\"font-size: 13px;\">%4</table></td>"
                            "</tr></table>")
                 .arg(supplier, heading_style, QString::fromLatin1(layout.html_details_heading), rows);
+    return html;
+}
 
-    // Items, then the total and, on a bill, what stands against it.
+// Items, then the total and, on a bill, what stands against it.
+QString items_html(const PurchaseDocument& d)
+{
+    const Layout& layout = layout_of(d.kind);
+    const bool bill = d.kind == DocumentKind::Bill;
+    const QString header = d.header_colour;
+    const auto money = [&](double amount) -> QString { return format_money(amount, escaped(d.symbol)); };
+    QString html;
     const QStringList aligns = {QStringLiteral("left"), QStringLiteral("left"), QStringLiteral("right"),
                                 QStringLiteral("right"), QStringLiteral("right")};
     html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" style=\"border-collapse: collapse; "
@@ -393,7 +431,18 @@ QString purchase_document_html(const PurchaseDocument& d)
         }
         html += QStringLiteral("</table>");
     }
-    return html + QStringLiteral("</body></html>");
+    return html;
+}
+
+}  // namespace
+
+QString purchase_document_html(const PurchaseDocument& d)
+{
+    const bool bill = d.kind == DocumentKind::Bill;
+    const QString html = QStringLiteral("<html><body style=\"font-family: %1; background-color: white; color: %2;\">")
+                             .arg(QString::fromLatin1(layout_of(d.kind).page_font),
+                                  bill ? QStringLiteral("#2c3e50") : d.title_colour);
+    return html + header_band_html(d) + info_band_html(d) + items_html(d) + QStringLiteral("</body></html>");
 }
 
 QString purchase_document_pdf_file_name(const PurchaseDocument& d)
