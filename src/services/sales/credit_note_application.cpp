@@ -41,6 +41,57 @@ CreditNoteOutcome refused(const QString& title, const QString& text, const QStri
     return outcome;
 }
 
+QMap<QString, double> credited_by_account(DatabaseService& db, qint64 credit_note_id)
+{
+    QMap<QString, double> by_account;
+    for (const Record& line :
+         db.query(QStringLiteral("SELECT IFNULL(account_code, '') AS account_code, total FROM sales_credit_note_lines "
+                                 "WHERE credit_note_id = ? ORDER BY id"),
+                  {credit_note_id}))
+        by_account[line.value(QStringLiteral("account_code")).toString()] += line.value(QStringLiteral("total")).toDouble();
+    return by_account;
+}
+
+// The debtors line keeps what the note clears (`credit`, home currency); the revenue lines take the rounding.
+QVector<JournalLine> balanced_journal_lines(DatabaseService& db, const QString& number, const QString& debtors,
+                                            const QMap<QString, double>& by_account, double rate, double subtotal,
+                                            double credit)
+{
+    QVector<JournalLine> lines;
+    JournalLine debtors_line{debtors, 0.0, credit, QStringLiteral("Credit Note: ") + number};
+    debtors_line.keep_amount = true;
+    lines.append(debtors_line);
+    double revenue = 0.0;
+    for (auto it = by_account.cbegin(); it != by_account.cend(); ++it) {
+        if (it.key().isEmpty() || !(it.value() > 0.0))
+            continue;
+        lines.append({it.key(), it.value() * rate, 0.0, QStringLiteral("Revenue Reversal: ") + number});
+        revenue += it.value() * rate;
+    }
+    const QString income = first_income_account(db);
+    const double expected = subtotal * rate;
+    if (std::abs(revenue - expected) > 0.01 && !income.isEmpty() && expected - revenue > 0.01) {
+        lines.append({income, expected - revenue, 0.0, QStringLiteral("Revenue Reversal: ") + number});
+        revenue = expected;
+    }
+    if (std::abs(revenue - credit) > 0.01) {
+        console::print(QStringLiteral("WARNING: Credit note ") + number +
+                       QStringLiteral(" journal entry unbalanced! Debits: ") + format_amount(revenue) +
+                       QStringLiteral(", Credits: ") + format_amount(credit));
+        if (credit > revenue && !income.isEmpty()) {
+            lines.append({income, credit - revenue, 0.0, QStringLiteral("Balance Adjustment: ") + number});
+            revenue = credit;
+        }
+    }
+    // An unbalanced journal would put the trial balance out: better none.
+    if (std::abs(revenue - credit) > 0.01)
+        throw CreditNoteJournalError(
+            QString(QStringLiteral("Credit note ") + number + QStringLiteral(" journal does not balance: Debits: ") +
+                    format_amount(revenue) + QStringLiteral(", Credits: ") + format_amount(credit))
+                .toStdString());
+    return lines;
+}
+
 }  // namespace
 
 CreditNoteJournalResult _create_credit_note_journal_entries(DatabaseService& db, qint64 credit_note_id,
@@ -70,13 +121,7 @@ CreditNoteJournalResult _create_credit_note_journal_entries(DatabaseService& db,
         }
         const Record& invoice = invoices.first();
 
-        QMap<QString, double> by_account;
-        for (const Record& line :
-             db.query(QStringLiteral("SELECT IFNULL(account_code, '') AS account_code, total FROM sales_credit_note_lines "
-                                     "WHERE credit_note_id = ? ORDER BY id"),
-                      {credit_note_id}))
-            by_account[line.value(QStringLiteral("account_code")).toString()] +=
-                line.value(QStringLiteral("total")).toDouble();
+        const QMap<QString, double> by_account = credited_by_account(db, credit_note_id);
 
         const QString debtors = find_debtors_account(db);
         if (debtors.isEmpty()) {
@@ -92,40 +137,8 @@ CreditNoteJournalResult _create_credit_note_journal_entries(DatabaseService& db,
         const double subtotal = notes.first().value(QStringLiteral("subtotal")).toDouble();
         const double credited = std::abs(credit_note_total - subtotal) > 0.01 ? subtotal : credit_note_total;
 
-        // The debtors line keeps what the note clears; the revenue lines take the rounding.
-        const double credit = credited * rate;
-        QVector<JournalLine> lines;
-        JournalLine debtors_line{debtors, 0.0, credit, QStringLiteral("Credit Note: ") + number};
-        debtors_line.keep_amount = true;
-        lines.append(debtors_line);
-        double revenue = 0.0;
-        for (auto it = by_account.cbegin(); it != by_account.cend(); ++it) {
-            if (it.key().isEmpty() || !(it.value() > 0.0))
-                continue;
-            lines.append({it.key(), it.value() * rate, 0.0, QStringLiteral("Revenue Reversal: ") + number});
-            revenue += it.value() * rate;
-        }
-        const QString income = first_income_account(db);
-        const double expected = subtotal * rate;
-        if (std::abs(revenue - expected) > 0.01 && !income.isEmpty() && expected - revenue > 0.01) {
-            lines.append({income, expected - revenue, 0.0, QStringLiteral("Revenue Reversal: ") + number});
-            revenue = expected;
-        }
-        if (std::abs(revenue - credit) > 0.01) {
-            console::print(QStringLiteral("WARNING: Credit note ") + number +
-                           QStringLiteral(" journal entry unbalanced! Debits: ") + format_amount(revenue) +
-                           QStringLiteral(", Credits: ") + format_amount(credit));
-            if (credit > revenue && !income.isEmpty()) {
-                lines.append({income, credit - revenue, 0.0, QStringLiteral("Balance Adjustment: ") + number});
-                revenue = credit;
-            }
-        }
-        // An unbalanced journal would put the trial balance out: better none.
-        if (std::abs(revenue - credit) > 0.01)
-            throw CreditNoteJournalError(
-                QString(QStringLiteral("Credit note ") + number + QStringLiteral(" journal does not balance: Debits: ") +
-                        format_amount(revenue) + QStringLiteral(", Credits: ") + format_amount(credit))
-                    .toStdString());
+        const QVector<JournalLine> lines = balanced_journal_lines(db, number, debtors, by_account, rate, subtotal,
+                                                                  credited * rate);
         write_journal(db,
                       {credit_note_date, number,
                        QStringLiteral("[System] Credit Note ") + number + QStringLiteral(" for Invoice ") +

@@ -29,6 +29,82 @@ InvoiceReceiptResult refused(const QString& title, const QString& text)
 
 QString rate_text(double rate) { return QString::number(rate, 'f', 4); }
 
+// What was typed, checked before anything is read from the invoice.
+std::optional<InvoiceReceiptResult> typed_input_refusal(DatabaseService& db, const InvoiceReceiptInput& input,
+                                                        const std::optional<QString>& receipt_date)
+{
+    if (!input.bank_account_id)
+        return refused(QStringLiteral("Error"), QStringLiteral("Please select a bank account."));
+    if (!receipt_date)
+        return refused(QStringLiteral("Invalid Date"), QStringLiteral("Please enter a valid date in dd/mm/yyyy format."));
+    if (!(input.amount > 0.0) || !std::isfinite(input.amount))
+        return refused(QStringLiteral("Invalid Amount"), QStringLiteral("Please enter a valid amount greater than zero."));
+    if (db.is_period_locked(*receipt_date))
+        return refused(period_locked_title, receipt_period_locked_text);
+    return std::nullopt;
+}
+
+Record load_receipt_bank(DatabaseService& db, qint64 bank_account_id)
+{
+    const Records banks = db.query(
+        QStringLiteral("SELECT name, account_number, currency, IFNULL(coa_code, '') AS coa_code FROM bank_accounts "
+                       "WHERE id = ?"),
+        {bank_account_id});
+    if (banks.isEmpty())
+        throw DatabaseError(QStringLiteral("Bank account ") + QString::number(bank_account_id) +
+                            QStringLiteral(" not found."));
+    return banks.first();
+}
+
+QString bank_line_description(const InvoiceReceiptForm& form, const InvoiceReceiptInput& input, const QString& number,
+                              double difference, double receipt_rate)
+{
+    QString description = QStringLiteral("Receipt ") + number + QStringLiteral(" - Invoice ") + form.invoice_number;
+    if (!input.reference.isEmpty())
+        description += QStringLiteral(" (Ref: ") + input.reference + QLatin1Char(')');
+    description += trade::exchange_difference_tag(difference);
+    if (form.foreign)
+        description += QStringLiteral(" [Rate: ") + rate_text(receipt_rate) + QLatin1Char(']');
+    return description;
+}
+
+QString no_bank_code_text(const Record& bank)
+{
+    return QStringLiteral("Bank account ") + bank.value(QStringLiteral("name")).toString() +
+           QStringLiteral(" has no chart-of-accounts code, so the receipt cannot be posted.");
+}
+
+// The invoice is in the ledger before the money that clears it.
+void post_invoice_before_receipt(DatabaseService& db, qint64 invoice_id, double invoice_rate, bool to_post,
+                                 bool mark_invoiced)
+{
+    if (to_post)
+        write_invoice_journal(db, invoice_id, invoice_rate);
+    if (mark_invoiced)
+        db.execute(QStringLiteral("UPDATE sales_invoices SET status = 'Invoiced', updated_at = CURRENT_TIMESTAMP "
+                                  "WHERE id = ?"),
+                   {invoice_id});
+}
+
+// The bank as the activity log names it: name, account number and currency where stored.
+QString bank_shown_text(const Record& bank)
+{
+    QString shown = bank.value(QStringLiteral("name")).toString();
+    if (!bank.value(QStringLiteral("account_number")).toString().isEmpty())
+        shown += QStringLiteral(" (") + bank.value(QStringLiteral("account_number")).toString() + QLatin1Char(')');
+    if (!bank.value(QStringLiteral("currency")).toString().isEmpty())
+        shown += QStringLiteral(" - ") + bank.value(QStringLiteral("currency")).toString();
+    return shown;
+}
+
+QString activity_text(const InvoiceReceiptForm& form, const InvoiceReceiptInput& input, const Record& bank,
+                      const QString& number)
+{
+    return QStringLiteral("Payment of ") + format_money(input.amount, form.symbol) + QStringLiteral(" (") +
+           form.currency + QStringLiteral(") received via ") + input.method + QStringLiteral(" - Bank: ") +
+           bank_shown_text(bank) + QStringLiteral(", Receipt: ") + number;
+}
+
 }  // namespace
 
 InvoiceReceiptForm load_invoice_receipt_form(DatabaseService& db, qint64 invoice_id)
@@ -66,15 +142,9 @@ double proposed_receipt_rate(DatabaseService& db, ExchangeRateService* rate_serv
 
 InvoiceReceiptResult record_invoice_receipt(DatabaseService& db, const InvoiceReceiptInput& input)
 {
-    if (!input.bank_account_id)
-        return refused(QStringLiteral("Error"), QStringLiteral("Please select a bank account."));
     const std::optional<QString> receipt_date = parse_date_input(input.date_text);
-    if (!receipt_date)
-        return refused(QStringLiteral("Invalid Date"), QStringLiteral("Please enter a valid date in dd/mm/yyyy format."));
-    if (!(input.amount > 0.0) || !std::isfinite(input.amount))
-        return refused(QStringLiteral("Invalid Amount"), QStringLiteral("Please enter a valid amount greater than zero."));
-    if (db.is_period_locked(*receipt_date))
-        return refused(period_locked_title, receipt_period_locked_text);
+    if (std::optional<InvoiceReceiptResult> refusal = typed_input_refusal(db, input, receipt_date))
+        return *refusal;
 
     if (const std::optional<UserMessage> refusal = receipt_before_invoice_refusal(db, input.invoice_id, *receipt_date))
         return refused(refusal->title, refusal->text);
@@ -88,21 +158,11 @@ InvoiceReceiptResult record_invoice_receipt(DatabaseService& db, const InvoiceRe
     if (to_post && db.is_period_locked(form.invoice_date))
         return refused(period_locked_title, invoice_period_locked_text);
 
-    const Records banks = db.query(
-        QStringLiteral("SELECT name, account_number, currency, IFNULL(coa_code, '') AS coa_code FROM bank_accounts "
-                       "WHERE id = ?"),
-        {*input.bank_account_id});
-    if (banks.isEmpty())
-        throw DatabaseError(QStringLiteral("Bank account ") + QString::number(*input.bank_account_id) +
-                            QStringLiteral(" not found."));
-    const Record& bank = banks.first();
-    const QString bank_name = bank.value(QStringLiteral("name")).toString();
+    const Record bank = load_receipt_bank(db, *input.bank_account_id);
     const QString bank_code = bank.value(QStringLiteral("coa_code")).toString().trimmed();
     // A receipt journal needs both sides; without the bank's code the ledger would hold only one.
     if (bank_code.isEmpty())
-        return refused(QStringLiteral("Error"), QStringLiteral("Bank account ") + bank_name +
-                                                    QStringLiteral(" has no chart-of-accounts code, so the receipt "
-                                                                   "cannot be posted."));
+        return refused(QStringLiteral("Error"), no_bank_code_text(bank));
     QString bank_currency = bank.value(QStringLiteral("currency")).toString().trimmed();
     if (bank_currency.isEmpty())
         bank_currency = form.home_currency;
@@ -128,13 +188,7 @@ InvoiceReceiptResult record_invoice_receipt(DatabaseService& db, const InvoiceRe
     result.difference = has_difference ? difference : 0.0;
     TransactionScope scope(db);
 
-    // The invoice is in the ledger before the money that clears it.
-    if (to_post)
-        write_invoice_journal(db, input.invoice_id, form.invoice_rate);
-    if (draft && !debtors.isEmpty())
-        db.execute(QStringLiteral("UPDATE sales_invoices SET status = 'Invoiced', updated_at = CURRENT_TIMESTAMP "
-                                  "WHERE id = ?"),
-                   {input.invoice_id});
+    post_invoice_before_receipt(db, input.invoice_id, form.invoice_rate, to_post, draft && !debtors.isEmpty());
 
     result.receipt_number = NumberingHelper::generate_next_number(db, QStringLiteral("receipt"));
     const QString& number = result.receipt_number;
@@ -151,13 +205,8 @@ InvoiceReceiptResult record_invoice_receipt(DatabaseService& db, const InvoiceRe
     // The bank line, in the bank account's own currency.
     const double bank_amount =
         trade::settlement_bank_amount(db, bank_currency, form.currency, amount, home_amount, *receipt_date);
-    QString description = QStringLiteral("Receipt ") + number + QStringLiteral(" - Invoice ") + form.invoice_number;
-    if (!input.reference.isEmpty())
-        description += QStringLiteral(" (Ref: ") + input.reference + QLatin1Char(')');
-    description += trade::exchange_difference_tag(result.difference);
-    if (form.foreign)
-        description += QStringLiteral(" [Rate: ") + rate_text(receipt_rate) + QLatin1Char(']');
-    trade::insert_settlement_bank_line(db, trade::sales_settlement(), *input.bank_account_id, *receipt_date, description,
+    trade::insert_settlement_bank_line(db, trade::sales_settlement(), *input.bank_account_id, *receipt_date,
+                                       bank_line_description(form, input, number, result.difference, receipt_rate),
                                        bank_amount, debtors);
 
     update_invoice_status(db, input.invoice_id, InvoiceStatusRule::Full, *receipt_date);
@@ -167,15 +216,7 @@ InvoiceReceiptResult record_invoice_receipt(DatabaseService& db, const InvoiceRe
     result.ok = true;
     result.bank_account_id = *input.bank_account_id;
     result.success_text = trade::settlement_success_text(db, trade::sales_settlement(), number, result.difference);
-    QString bank_shown = bank_name;
-    if (!bank.value(QStringLiteral("account_number")).toString().isEmpty())
-        bank_shown += QStringLiteral(" (") + bank.value(QStringLiteral("account_number")).toString() + QLatin1Char(')');
-    if (!bank.value(QStringLiteral("currency")).toString().isEmpty())
-        bank_shown += QStringLiteral(" - ") + bank.value(QStringLiteral("currency")).toString();
-    result.activity_description = QStringLiteral("Payment of ") + format_money(amount, form.symbol) +
-                                  QStringLiteral(" (") + form.currency + QStringLiteral(") received via ") +
-                                  input.method + QStringLiteral(" - Bank: ") + bank_shown +
-                                  QStringLiteral(", Receipt: ") + number;
+    result.activity_description = activity_text(form, input, bank, number);
     return result;
 }
 
