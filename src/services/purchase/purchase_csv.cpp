@@ -109,6 +109,46 @@ QString unknown_currency_text(const QString& code)
 
 std::optional<QString> read_date(const QString& cell) { return trade::_parse_csv_date_to_iso(cell.left(10)); }
 
+QString too_long_cell_error(PurchaseCsvKind kind, const QStringList& row, const QString& number)
+{
+    QString too_long = cell_length_error(QStringLiteral("Number"), number, cell_limits::kCode);
+    if (too_long.isEmpty() && kind == PurchaseCsvKind::Bill)
+        too_long = cell_length_error(QStringLiteral("Reference"), csv_cell(row, 8), cell_limits::kName);
+    if (too_long.isEmpty() && kind != PurchaseCsvKind::Bill)
+        too_long = cell_length_error(QStringLiteral("Status"), csv_cell(row, 5), cell_limits::kCode);
+    return too_long;
+}
+
+// The due or expected date, the document's date when the cell is blank; the refusal, or nothing.
+QString read_second_date(const DocumentLayout& layout, const QStringList& row, CheckedRow& checked)
+{
+    if (layout.second_date < 0)
+        return QString();
+    const QString second_cell = csv_cell(row, layout.second_date);
+    const std::optional<QString> second = second_cell.isEmpty() ? checked.date : read_date(second_cell);
+    if (!second)
+        return QStringLiteral("invalid ") + layout.second_date_name + QStringLiteral(" '") + echoed_cell(second_cell) +
+               QLatin1Char('\'');
+    if (*second < checked.date)
+        return layout.second_date_name + QLatin1Char(' ') + *second + QStringLiteral(" is before the date ") +
+               checked.date;
+    checked.second_date = *second;
+    return QString();
+}
+
+// A note naming a bill the books lack would lower nothing: the link is refused, not dropped.
+QString read_named_bill(const ImportBook& book, const QStringList& row, CheckedRow& checked)
+{
+    const QString bill_number = csv_cell(row, 1);
+    if (bill_number.isEmpty())
+        return QString();
+    const auto bill = book.bills.constFind(bill_number);
+    if (bill == book.bills.constEnd())
+        return QStringLiteral("Bill # '") + echoed_cell(bill_number) + QStringLiteral("' is no bill of these books");
+    checked.bill = bill.value();
+    return QString();
+}
+
 CheckedRow check_row(const ImportBook& book, PurchaseCsvKind kind, const DocumentLayout& layout, const QStringList& row)
 {
     CheckedRow checked;
@@ -134,15 +174,9 @@ CheckedRow check_row(const ImportBook& book, PurchaseCsvKind kind, const Documen
         checked.skip = true;
         return checked;
     }
-    QString too_long = cell_length_error(QStringLiteral("Number"), checked.number, cell_limits::kCode);
-    if (too_long.isEmpty() && kind == PurchaseCsvKind::Bill)
-        too_long = cell_length_error(QStringLiteral("Reference"), csv_cell(row, 8), cell_limits::kName);
-    if (too_long.isEmpty() && kind != PurchaseCsvKind::Bill)
-        too_long = cell_length_error(QStringLiteral("Status"), csv_cell(row, 5), cell_limits::kCode);
-    if (!too_long.isEmpty()) {
-        checked.reason = too_long;
+    checked.reason = too_long_cell_error(kind, row, checked.number);
+    if (!checked.reason.isEmpty())
         return checked;
-    }
     const std::optional<qint64> supplier = book.suppliers.resolve(supplier_cell);
     if (!supplier) {
         checked.reason = QStringLiteral("supplier not found: ") + echoed_cell(supplier_cell);
@@ -174,34 +208,11 @@ CheckedRow check_row(const ImportBook& book, PurchaseCsvKind kind, const Documen
             return checked;
         }
     }
-    if (layout.second_date >= 0) {
-        const QString second_cell = csv_cell(row, layout.second_date);
-        const std::optional<QString> second = second_cell.isEmpty() ? checked.date : read_date(second_cell);
-        if (!second) {
-            checked.reason = QStringLiteral("invalid ") + layout.second_date_name + QStringLiteral(" '") +
-                             echoed_cell(second_cell) + QLatin1Char('\'');
-            return checked;
-        }
-        if (*second < checked.date) {
-            checked.reason = layout.second_date_name + QLatin1Char(' ') + *second +
-                             QStringLiteral(" is before the date ") + checked.date;
-            return checked;
-        }
-        checked.second_date = *second;
-    }
-    if (kind == PurchaseCsvKind::DebitNote) {
-        // A note naming a bill the books lack would lower nothing: the link is refused, not dropped.
-        const QString bill_number = csv_cell(row, 1);
-        if (!bill_number.isEmpty()) {
-            const auto bill = book.bills.constFind(bill_number);
-            if (bill == book.bills.constEnd()) {
-                checked.reason =
-                    QStringLiteral("Bill # '") + echoed_cell(bill_number) + QStringLiteral("' is no bill of these books");
-                return checked;
-            }
-            checked.bill = bill.value();
-        }
-    }
+    checked.reason = read_second_date(layout, row, checked);
+    if (!checked.reason.isEmpty())
+        return checked;
+    if (kind == PurchaseCsvKind::DebitNote)
+        checked.reason = read_named_bill(book, row, checked);
     return checked;
 }
 

@@ -138,6 +138,58 @@ struct RowCheck {
     QVariant invoice_id;  // credit notes
 };
 
+QString too_long_cell_error(const DocumentTable& t, const DocumentColumns& c, const QStringList& row,
+                            const QString& number)
+{
+    QString too_long = cell_length_error(t.noun + QStringLiteral(" #"), number, cell_limits::kCode);
+    if (too_long.isEmpty())
+        too_long = cell_length_error(QStringLiteral("Reference"), csv_cell(row, c.reference), cell_limits::kName);
+    if (too_long.isEmpty())
+        too_long = cell_length_error(QStringLiteral("Status"), csv_cell(row, c.status), cell_limits::kCode);
+    return too_long;
+}
+
+QString number_taken_error(const ImportBook& book, CsvDocumentKind kind, const QString& number)
+{
+    if (const auto same_number = book.numbers.constFind(number); same_number != book.numbers.constEnd())
+        return same_number.value() ? QStringLiteral("already exists in Deleted Items") : QStringLiteral("already exists");
+    if (kind == CsvDocumentKind::Invoice) {
+        const qint64 numeric = NumberingHelper::extract_numeric_part(QVariant(number));
+        const auto clash = book.numeric_parts.constFind(numeric);
+        if (clash != book.numeric_parts.constEnd() && clash.value() != number)
+            return QStringLiteral("duplicate number (conflicts with ") + clash.value() + QLatin1Char(')');
+    }
+    return QString();
+}
+
+// The due or expiry date, the document's date when the cell is blank or unreadable.
+QString read_second_date(CsvDocumentKind kind, const DocumentColumns& c, const QStringList& row, RowCheck& check)
+{
+    if (c.second_date < 0)
+        return QString();
+    check.second_date = _parse_csv_date_to_iso(csv_cell(row, c.second_date)).value_or(check.date);
+    if (check.second_date >= check.date)
+        return QString();
+    return (kind == CsvDocumentKind::Invoice
+                ? QStringLiteral("due date ") + check.second_date + QStringLiteral(" cannot be before invoice date ")
+                : QStringLiteral("expiry date ") + check.second_date +
+                      QStringLiteral(" cannot be before estimate date ")) +
+           check.date;
+}
+
+// A note that names an invoice the books lack would credit nothing: the link is refused, not dropped.
+QString read_linked_invoice(const ImportBook& book, const DocumentColumns& c, const QStringList& row, RowCheck& check)
+{
+    const QString invoice_number = csv_cell(row, c.invoice);
+    if (invoice_number.isEmpty())
+        return QString();
+    const auto invoice = book.invoices.constFind(invoice_number);
+    if (invoice == book.invoices.constEnd())
+        return QStringLiteral("Invoice # '") + echoed_cell(invoice_number) + QStringLiteral("' is no invoice of these books");
+    check.invoice_id = invoice.value();
+    return QString();
+}
+
 RowCheck check_document_row(const ImportBook& book, CsvDocumentKind kind, const DocumentTable& t,
                             const DocumentColumns& c, const QStringList& row, int row_number)
 {
@@ -163,11 +215,7 @@ RowCheck check_document_row(const ImportBook& book, CsvDocumentKind kind, const 
         check.skip = true;
         return check;
     }
-    QString too_long = cell_length_error(t.noun + QStringLiteral(" #"), check.number, cell_limits::kCode);
-    if (too_long.isEmpty())
-        too_long = cell_length_error(QStringLiteral("Reference"), csv_cell(row, c.reference), cell_limits::kName);
-    if (too_long.isEmpty())
-        too_long = cell_length_error(QStringLiteral("Status"), csv_cell(row, c.status), cell_limits::kCode);
+    const QString too_long = too_long_cell_error(t, c, row, check.number);
     if (!too_long.isEmpty()) {
         check.error = prefix + too_long;
         return check;
@@ -191,48 +239,21 @@ RowCheck check_document_row(const ImportBook& book, CsvDocumentKind kind, const 
     }
     check.customer_id = *customer;
 
-    if (const auto same_number = book.numbers.constFind(check.number); same_number != book.numbers.constEnd()) {
-        check.error = prefix + (same_number.value() ? QStringLiteral("already exists in Deleted Items")
-                                                    : QStringLiteral("already exists"));
+    if (const QString taken = number_taken_error(book, kind, check.number); !taken.isEmpty()) {
+        check.error = prefix + taken;
         return check;
-    }
-    if (kind == CsvDocumentKind::Invoice) {
-        const qint64 numeric = NumberingHelper::extract_numeric_part(QVariant(check.number));
-        const auto clash = book.numeric_parts.constFind(numeric);
-        if (clash != book.numeric_parts.constEnd() && clash.value() != check.number) {
-            check.error = prefix + QStringLiteral("duplicate number (conflicts with ") + clash.value() + QLatin1Char(')');
-            return check;
-        }
     }
     if (book.period_lock.is_locked(check.date)) {
         check.error = prefix + QStringLiteral("date ") + check.date + QStringLiteral(" is in locked period (year-end closed)");
         return check;
     }
-    if (c.second_date >= 0) {
-        check.second_date = _parse_csv_date_to_iso(csv_cell(row, c.second_date)).value_or(check.date);
-        if (check.second_date < check.date) {
-            check.error = prefix +
-                          (kind == CsvDocumentKind::Invoice
-                               ? QStringLiteral("due date ") + check.second_date +
-                                     QStringLiteral(" cannot be before invoice date ")
-                               : QStringLiteral("expiry date ") + check.second_date +
-                                     QStringLiteral(" cannot be before estimate date ")) +
-                          check.date;
-            return check;
-        }
+    if (const QString second = read_second_date(kind, c, row, check); !second.isEmpty()) {
+        check.error = prefix + second;
+        return check;
     }
     if (kind == CsvDocumentKind::CreditNote) {
-        // A note that names an invoice the books lack would credit nothing: the link is refused, not dropped.
-        const QString invoice_number = csv_cell(row, c.invoice);
-        if (!invoice_number.isEmpty()) {
-            const auto invoice = book.invoices.constFind(invoice_number);
-            if (invoice == book.invoices.constEnd()) {
-                check.error = prefix + QStringLiteral("Invoice # '") + echoed_cell(invoice_number) +
-                              QStringLiteral("' is no invoice of these books");
-                return check;
-            }
-            check.invoice_id = invoice.value();
-        }
+        if (const QString link = read_linked_invoice(book, c, row, check); !link.isEmpty())
+            check.error = prefix + link;
     }
     return check;
 }
