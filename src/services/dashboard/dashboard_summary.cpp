@@ -156,6 +156,66 @@ double outstanding_invoices_from_documents(DatabaseService& db)
     return total;
 }
 
+namespace {
+
+// What customers owe at the end of the period: the debtors account's balance.
+double outstanding_invoices_figure(DatabaseService& db, const QVector<ChartAccount>& chart, const TrialBalance& outstanding)
+{
+    try {
+        QString debtors = find_debtors_account(db);
+        if (debtors.isEmpty())
+            debtors = first_code_beginning(chart, QStringLiteral("55"));
+        return debtors.isEmpty() ? outstanding_invoices_from_documents(db) : outstanding.value(debtors.trimmed()).balance();
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error calculating outstanding invoices with credit notes: ") + error_text(error));
+        try {
+            return db.query(QStringLiteral("SELECT IFNULL(SUM(total), 0) AS t FROM sales_invoices "
+                                           "WHERE status <> 'Paid' OR paid_date IS NULL OR paid_date = ''"))
+                .first()
+                .value(QStringLiteral("t"))
+                .toDouble();
+        } catch (const std::exception&) {
+        }
+    }
+    return 0.0;
+}
+
+// What is owed to suppliers at the end of the period: the creditors account's balance.
+double outstanding_bills_figure(DatabaseService& db, const QVector<ChartAccount>& chart, const TrialBalance& outstanding)
+{
+    try {
+        QString creditors = find_creditors_account(db);
+        if (creditors.isEmpty())
+            creditors = first_code_beginning(chart, QStringLiteral("60"));
+        return creditors.isEmpty() ? 0.0 : -outstanding.value(creditors.trimmed()).balance();
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error getting Outstanding Bills from TB: ") + error_text(error));
+    }
+    return 0.0;
+}
+
+// Active customers and suppliers, and the documents dated in the period.
+void count_records(DatabaseService& db, const QDate& from, const QDate& to, SummaryFigures& figures)
+{
+    const Record counts = db.query(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM customers WHERE is_active = 1) AS customers, "
+                       "(SELECT COUNT(*) FROM suppliers WHERE is_active = 1) AS suppliers, "
+                       "(SELECT COUNT(*) FROM bank_transactions WHERE transaction_date >= ?1 AND transaction_date <= ?2) "
+                       "AS transactions, "
+                       "(SELECT COUNT(*) FROM sales_invoices WHERE invoice_date >= ?1 AND invoice_date <= ?2) AS invoices, "
+                       "(SELECT COUNT(*) FROM purchase_bills WHERE bill_date >= ?1 AND bill_date <= ?2) AS bills, "
+                       "(SELECT COUNT(*) FROM journal_entries WHERE entry_date >= ?1 AND entry_date <= ?2) AS journals"),
+        {day_text(from), day_text(to)}).first();
+    figures.customers = counts.value(QStringLiteral("customers")).toLongLong();
+    figures.suppliers = counts.value(QStringLiteral("suppliers")).toLongLong();
+    figures.transactions = counts.value(QStringLiteral("transactions")).toLongLong();
+    figures.invoices = counts.value(QStringLiteral("invoices")).toLongLong();
+    figures.bills = counts.value(QStringLiteral("bills")).toLongLong();
+    figures.journals = counts.value(QStringLiteral("journals")).toLongLong();
+}
+
+}  // namespace
+
 SummaryFigures compute_summary(DatabaseService& db, const QDate& from, const QDate& to)
 {
     SummaryFigures figures;
@@ -192,51 +252,9 @@ SummaryFigures compute_summary(DatabaseService& db, const QDate& from, const QDa
     figures.previous_expenses = previous_income.total_expenses;
     figures.profit = income.net_income;
 
-    try {
-        QString debtors = find_debtors_account(db);
-        if (debtors.isEmpty())
-            debtors = first_code_beginning(chart, QStringLiteral("55"));
-        figures.outstanding_invoices = debtors.isEmpty() ? outstanding_invoices_from_documents(db)
-                                                         : outstanding.value(debtors.trimmed()).balance();
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error calculating outstanding invoices with credit notes: ") + error_text(error));
-        figures.outstanding_invoices = 0.0;
-        try {
-            figures.outstanding_invoices =
-                db.query(QStringLiteral("SELECT IFNULL(SUM(total), 0) AS t FROM sales_invoices "
-                                        "WHERE status <> 'Paid' OR paid_date IS NULL OR paid_date = ''"))
-                    .first()
-                    .value(QStringLiteral("t"))
-                    .toDouble();
-        } catch (const std::exception&) {
-        }
-    }
-    try {
-        QString creditors = find_creditors_account(db);
-        if (creditors.isEmpty())
-            creditors = first_code_beginning(chart, QStringLiteral("60"));
-        figures.outstanding_bills = creditors.isEmpty() ? 0.0 : -outstanding.value(creditors.trimmed()).balance();
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error getting Outstanding Bills from TB: ") + error_text(error));
-        figures.outstanding_bills = 0.0;
-    }
-
-    const QString from_text = day_text(from);
-    const Record counts = db.query(
-        QStringLiteral("SELECT (SELECT COUNT(*) FROM customers WHERE is_active = 1) AS customers, "
-                       "(SELECT COUNT(*) FROM suppliers WHERE is_active = 1) AS suppliers, "
-                       "(SELECT COUNT(*) FROM bank_transactions WHERE transaction_date >= ?1 AND transaction_date <= ?2) "
-                       "AS transactions, "
-                       "(SELECT COUNT(*) FROM sales_invoices WHERE invoice_date >= ?1 AND invoice_date <= ?2) AS invoices, "
-                       "(SELECT COUNT(*) FROM purchase_bills WHERE bill_date >= ?1 AND bill_date <= ?2) AS bills, "
-                       "(SELECT COUNT(*) FROM journal_entries WHERE entry_date >= ?1 AND entry_date <= ?2) AS journals"),
-        {from_text, to_text}).first();
-    figures.customers = counts.value(QStringLiteral("customers")).toLongLong();
-    figures.suppliers = counts.value(QStringLiteral("suppliers")).toLongLong();
-    figures.transactions = counts.value(QStringLiteral("transactions")).toLongLong();
-    figures.invoices = counts.value(QStringLiteral("invoices")).toLongLong();
-    figures.bills = counts.value(QStringLiteral("bills")).toLongLong();
-    figures.journals = counts.value(QStringLiteral("journals")).toLongLong();
+    figures.outstanding_invoices = outstanding_invoices_figure(db, chart, outstanding);
+    figures.outstanding_bills = outstanding_bills_figure(db, chart, outstanding);
+    count_records(db, from, to, figures);
     return figures;
 }
 
