@@ -1,18 +1,20 @@
 #pragma once
 
 #include "windows/banking/bank_account_card.h"
+#include "windows/banking/bank_register_view.h"
 #include "windows/banking/banking_page.h"
 
 #include <QCheckBox>
 
 namespace testing_support {
 
-// The banking page's widgets and register state for a test, which the page keeps private.
+// The banking page's widgets and register state for a test, which the page and its register
+// view keep private.
 class BankingPageDriver {
 public:
     explicit BankingPageDriver(BankingPage& page) : page_(page) {}
 
-    QSet<qint64>& selected_transactions() const { return page_.selected_transactions; }
+    QSet<qint64>& selected_transactions() const { return page_.register_view->ticked_; }
     const QVector<ClickableCard*>& account_cards() const { return page_.account_cards; }
     const QVector<BankAccountCard>& account_records() const { return page_.account_records; }
 
@@ -37,9 +39,9 @@ public:
     QLabel* bulk_action_label() const { return page_.bulk_action_label; }
     QComboBox* bulk_action_combo() const { return page_.bulk_action_combo; }
     QLabel* selection_total_label() const { return page_.selection_total_label; }
-    QTableView* transactions_table() const { return page_.transactions_table; }
-    BankRegisterModel* register_model() const { return page_.register_model; }
-    QCheckBox* select_all_checkbox() const { return page_.select_all_checkbox; }
+    QTableView* transactions_table() const { return page_.register_view->table_; }
+    BankRegisterModel* register_model() const { return page_.register_view->model_; }
+    QCheckBox* select_all_checkbox() const { return page_.register_view->select_all_checkbox_; }
 
 private:
     BankingPage& page_;

@@ -12,20 +12,16 @@
 #include "widgets/flow_layout.h"
 #include "windows/banking/bank_account_card.h"
 #include "windows/banking/bank_account_dialog.h"
-#include "windows/banking/bank_register_model.h"
+#include "windows/banking/bank_register_view.h"
 #include "windows/main_window.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -69,7 +65,6 @@ BankingPage::BankingPage(std::shared_ptr<DatabaseService> db_service, MainWindow
     });
     _build_ui();
     load_accounts();
-    QTimer::singleShot(100, this, &BankingPage::_position_select_all_checkbox);
 }
 
 void BankingPage::_build_ui()
@@ -205,8 +200,8 @@ void BankingPage::_build_transaction_section(QWidget* parent)
     selection_total_label->hide();
     layout->addWidget(selection_total_label);
 
-    _build_register_table(transaction_section);
-    layout->addWidget(transactions_table, 1);
+    register_view = new BankRegisterView(transaction_section);
+    layout->addWidget(register_view, 1);
     transaction_section->hide();
     _connect_register_controls();
 }
@@ -225,6 +220,13 @@ void BankingPage::_connect_register_controls()
     connect(export_csv_btn, &QPushButton::clicked, this, &BankingPage::export_csv);
     connect(export_pdf_btn, &QPushButton::clicked, this, &BankingPage::export_pdf);
     connect(bulk_action_combo, QOverload<int>::of(&QComboBox::activated), this, &BankingPage::on_bulk_action_selected);
+    connect(register_view, &BankRegisterView::ticks_changed, this, [this] {
+        update_running_total();
+        update_bulk_action_visibility();
+    });
+    connect(register_view, &BankRegisterView::delete_requested, this, &BankingPage::delete_transaction);
+    connect(register_view, &BankRegisterView::edit_requested, this, &BankingPage::edit_transaction_by_id);
+    connect(register_view, &BankRegisterView::attachment_requested, this, &BankingPage::open_attachment);
 }
 
 void BankingPage::refresh()
@@ -291,7 +293,7 @@ void BankingPage::_update_account_labels(const BankCardsSummary& summary)
 void BankingPage::load_transactions()
 {
     if (!selected_account_id) {
-        register_model->clear();
+        register_view->clear();
         return;
     }
     filter_transactions();
@@ -349,7 +351,7 @@ void BankingPage::select_account(qint64 account_id)
 void BankingPage::_clear_account_selection()
 {
     selected_account_id.reset();
-    register_model->clear();
+    register_view->clear();
     export_csv_btn->setEnabled(false);
     export_pdf_btn->setEnabled(false);
     transaction_section->hide();

@@ -4,29 +4,25 @@
 #include "storage/sqlite_connection.h"
 #include "windows/base_page.h"
 
-#include <QPointer>
-#include <QSet>
 #include <QVector>
 
 #include <optional>
 
-class BankRegisterModel;
+class BankRegisterView;
 class ClickableCard;
-class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
 
 namespace testing_support {
 class BankingPageDriver;
 }
 
 // The "Banking" page: a card per bank account with its balance, the total of cash and bank, and
-// under the selected card its transaction register. The rules live in services/banking; this
-// page shows them and asks. Files: banking_page.cpp (building, cards, accounts),
+// under the selected card its transaction register (BankRegisterView). The rules live in
+// services/banking; this page shows them and asks. Files: banking_page.cpp (building, cards, accounts),
 // banking_page_register.cpp (register, ticks, bulk actions), banking_page_transactions.cpp
 // (entering and editing lines), banking_page_changes.cpp (deletions, transfers) and
 // banking_page_files.cpp (imports, exports, samples).
@@ -100,8 +96,6 @@ protected:
 private:
     friend class testing_support::BankingPageDriver;
 
-    // Ticked register lines by id, of any account, kept across fills and filters.
-    QSet<qint64> selected_transactions;
     // The cards in display (name) order, and the records they show.
     QVector<ClickableCard*> account_cards;
     QVector<BankAccountCard> account_records;
@@ -127,17 +121,11 @@ private:
     QLabel* bulk_action_label = nullptr;
     QComboBox* bulk_action_combo = nullptr;
     QLabel* selection_total_label = nullptr;
-    QTableView* transactions_table = nullptr;
-    BankRegisterModel* register_model = nullptr;
-    QPointer<QCheckBox> select_all_checkbox;
+    BankRegisterView* register_view = nullptr;
 
     void _build_ui();
     void _build_transaction_section(QWidget* parent);
-    void _build_register_table(QWidget* parent);
     void _connect_register_controls();
-    void _fit_register_columns();
-    void _make_select_all_checkbox();
-    void _position_select_all_checkbox();
     void _update_year_end_label();
     void _update_account_labels(const BankCardsSummary& summary);
     // No account selected: empty register, exports off, section hidden, plain title.

@@ -9,6 +9,7 @@
 #include "services/bank_transactions/bank_line_deletion.h"
 #include "services/banking/bank_transfer.h"
 #include "storage/database.h"
+#include "windows/banking/bank_register_view.h"
 #include "windows/banking/interbank_transfer_dialog.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ void BankingPage::delete_transaction(qint64 trans_id)
         show_user_message(this, outcome.message);
         return;
     }
-    selected_transactions.remove(trans_id);
+    register_view->ticked().remove(trans_id);
     load_transactions();
     load_accounts();
     show_user_message(this, outcome.message);
@@ -45,9 +46,9 @@ void BankingPage::delete_transaction(qint64 trans_id)
 
 void BankingPage::bulk_delete_transactions()
 {
-    if (!ensure_can_modify() || selected_transactions.isEmpty())
+    if (!ensure_can_modify() || register_view->ticked().isEmpty())
         return;
-    QVector<qint64> ids(selected_transactions.cbegin(), selected_transactions.cend());
+    QVector<qint64> ids(register_view->ticked().cbegin(), register_view->ticked().cend());
     std::sort(ids.begin(), ids.end());
     banking::BankDeletionPlan plan;
     try {
@@ -68,7 +69,7 @@ void BankingPage::bulk_delete_transactions()
         show_user_message(this, outcome.message);
         return;
     }
-    selected_transactions.clear();
+    register_view->ticked().clear();
     load_transactions();
     // The cards show balances too: they follow the deletion at once.
     load_accounts();
