@@ -9,8 +9,6 @@
 #include "windows/sales_ledger/estimate_conversion_dialog.h"
 #include "windows/sales_ledger/sales_ledger_context.h"
 
-#include <QLineEdit>
-
 void EstimateConversionActions::convert_estimate_to_invoice(const Record& estimate)
 {
     BasePage& page = context.page();
@@ -21,7 +19,7 @@ void EstimateConversionActions::convert_estimate_to_invoice(const Record& estima
     if (dialog.exec() != QDialog::Accepted || dialog.finish() == EstimateConversionDialog::Finish::Cancel)
         return;
     const sales::EstimateConversion result = sales::convert_estimate_to_invoice(
-        db, estimate.value(QStringLiteral("id")).toLongLong(), dialog.invoice_date_input->text());
+        db, estimate.value(QStringLiteral("id")).toLongLong(), dialog.invoice_date());
     if (!result.ok) {
         show_user_message(&page, result.message);
         return;
