@@ -357,8 +357,9 @@ TEST_F(ScreenSizesTest, DocumentDialogsOpenWithEveryColumnWhole)
                 ASSERT_NE(cell, nullptr);
                 expect_cell_shows_whole(cell);
             }
-            if (d.stored)
+            if (d.stored) {
                 EXPECT_TRUE(LineGridDriver(grid).line_total_label(0)->text().contains(QStringLiteral("1,234,567.00")));
+            }
         }
     }
 }
