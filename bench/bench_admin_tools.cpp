@@ -5,6 +5,7 @@
 #include "services/admin/chart_tools.h"
 #include "services/demo_snapshot/demo_snapshot.h"
 #include "storage/database.h"
+#include "support/admin_page_driver.h"
 #include "windows/admin/admin_page.h"
 #include "windows/admin/archiving_tab.h"
 
@@ -17,6 +18,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+using testing_support::drive;
 
 namespace {
 
@@ -53,13 +56,13 @@ void BM_ArchivePreviewOf10000Invoices(benchmark::State& state)
         return book;
     }();
     static AdminPage page(db, nullptr);
-    page.archiving_tab().archive_from_date->setDate(QDate(2020, 1, 1));
-    page.archiving_tab().archive_to_date->setDate(QDate(2030, 1, 1));
+    drive(page.archiving_tab()).archive_from_date()->setDate(QDate(2020, 1, 1));
+    drive(page.archiving_tab()).archive_to_date()->setDate(QDate(2030, 1, 1));
     for (auto _ : state) {
         page.archiving_tab().preview_invoices_to_archive();
-        benchmark::DoNotOptimize(page.archiving_tab().archive_preview_table->rowCount());
+        benchmark::DoNotOptimize(drive(page.archiving_tab()).archive_preview_table()->rowCount());
     }
-    state.counters["rows"] = page.archiving_tab().archive_preview_table->rowCount();
+    state.counters["rows"] = drive(page.archiving_tab()).archive_preview_table()->rowCount();
 }
 BENCHMARK(BM_ArchivePreviewOf10000Invoices)->Unit(benchmark::kMillisecond);
 

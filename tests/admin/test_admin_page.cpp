@@ -2,6 +2,7 @@
 #include "core/passwords.h"
 #include "services/shell/user_accounts.h"
 #include "storage/database.h"
+#include "support/admin_page_driver.h"
 #include "support/ledger_book.h"
 #include "support/main_window_driver.h"
 #include "support/modal_dialogs.h"
@@ -12,9 +13,9 @@
 #include "windows/admin/admin_page.h"
 #include "windows/admin/customisation_tab.h"
 #include "windows/admin/numbering_tab.h"
+#include "windows/admin/user_dialogs.h"
 #include "windows/admin/users_tab.h"
 #include "windows/admin/year_end_tab.h"
-#include "windows/admin/user_dialogs.h"
 #include "windows/main_window.h"
 
 #include <QCheckBox>
@@ -55,12 +56,12 @@ QPushButton* button(QWidget* page, const char* name)
     return found;
 }
 
-void show_tab(AdminPage& page, const QString& title) { page.tabs->setCurrentIndex(kTabs.indexOf(title)); }
+void show_tab(AdminPage& page, const QString& title) { drive(page).tabs()->setCurrentIndex(kTabs.indexOf(title)); }
 
 int row_of_user(const AdminPage& page, const QString& username)
 {
-    for (int r = 0; r < page.users_tab().users_table->rowCount(); ++r) {
-        if (page.users_tab().users_table->item(r, 1)->text() == username)
+    for (int r = 0; r < drive(page.users_tab()).users_table()->rowCount(); ++r) {
+        if (drive(page.users_tab()).users_table()->item(r, 1)->text() == username)
             return r;
     }
     return -1;
@@ -70,14 +71,14 @@ void select_user(AdminPage& page, const QString& username)
 {
     const int row = row_of_user(page, username);
     ASSERT_GE(row, 0) << username.toStdString();
-    page.users_tab().users_table->selectRow(row);
+    drive(page.users_tab()).users_table()->selectRow(row);
 }
 
 QVector<QCheckBox*> view_boxes(const AdminPage& page)
 {
     QVector<QCheckBox*> boxes;
-    for (int r = 0; r < page.users_tab().permissions_table->rowCount(); ++r)
-        boxes.append(page.users_tab().permissions_table->cellWidget(r, 1)->findChild<QCheckBox*>());
+    for (int r = 0; r < drive(page.users_tab()).permissions_table()->rowCount(); ++r)
+        boxes.append(drive(page.users_tab()).permissions_table()->cellWidget(r, 1)->findChild<QCheckBox*>());
     return boxes;
 }
 
@@ -109,7 +110,7 @@ protected:
 
     void close_year(const QString& typed)
     {
-        page->year_end_tab().closing_date_input->setText(typed);
+        drive(page->year_end_tab()).closing_date_input()->setText(typed);
         ui.answer_yes();
         QTest::mouseClick(button(page.get(), "perform_closing_button"), Qt::LeftButton);
     }
@@ -124,21 +125,21 @@ protected:
 TEST_F(AdminPageTest, SevenTabsAndTheFormsFilledAtConstruction)
 {
     QStringList titles;
-    for (int i = 0; i < page->tabs->count(); ++i)
-        titles.append(page->tabs->tabText(i));
+    for (int i = 0; i < drive(*page).tabs()->count(); ++i)
+        titles.append(drive(*page).tabs()->tabText(i));
     EXPECT_EQ(titles, kTabs);
-    EXPECT_EQ(page->year_end_tab().latest_closing_info->text(),
+    EXPECT_EQ(drive(page->year_end_tab()).latest_closing_info()->text(),
               QStringLiteral("<b>No year-end closing has been performed.</b><br><br>All periods are currently open."));
-    EXPECT_EQ(page->numbering_tab().invoice_format_input->text(), QStringLiteral("INV-{NNNN}"));
-    EXPECT_EQ(page->numbering_tab().debit_note_start_input->text(), QStringLiteral("1"));
+    EXPECT_EQ(drive(page->numbering_tab()).invoice_format_input()->text(), QStringLiteral("INV-{NNNN}"));
+    EXPECT_EQ(drive(page->numbering_tab()).debit_note_start_input()->text(), QStringLiteral("1"));
     EXPECT_EQ(page->customisation_tab().doc_custom_widgets.size(), 4);
     EXPECT_EQ(page->customisation_tab().doc_custom_widgets.value(QStringLiteral("purchase_order")).title_color->text(), QStringLiteral("#2c3e50"));
     EXPECT_TRUE(page->customisation_tab().doc_custom_widgets.value(QStringLiteral("estimate")).show_company_reg->isChecked());
-    EXPECT_FALSE(page->users_tab().login_enabled_checkbox->isChecked());
-    EXPECT_EQ(page->users_tab().login_status_label->text(), QStringLiteral("User Login disabled"));
+    EXPECT_FALSE(drive(page->users_tab()).login_enabled_checkbox()->isChecked());
+    EXPECT_EQ(drive(page->users_tab()).login_status_label()->text(), QStringLiteral("User Login disabled"));
     // The built-in administrator exists, without a password until one is configured or set.
     EXPECT_EQ(stored_hash_of(book.db(), QStringLiteral("admin")), passwords::no_password_hash());
-    EXPECT_EQ(page->users_tab().users_table->rowCount(), 0) << "the users load when their tab is shown";
+    EXPECT_EQ(drive(page->users_tab()).users_table()->rowCount(), 0) << "the users load when their tab is shown";
 }
 
 // The year-end date fields ask for room for their whole hint "dd/mm/yyyy (e.g. 31/12/2024)" and
@@ -148,7 +149,7 @@ TEST_F(AdminPageTest, DateHintsAndFullNamesAreNotCut)
     page->resize(1000, 800);
     page->show();
     QCoreApplication::processEvents();
-    for (QLineEdit* field : {page->year_end_tab().closing_date_input, page->year_end_tab().reverse_date_input}) {
+    for (QLineEdit* field : {drive(page->year_end_tab()).closing_date_input(), drive(page->year_end_tab()).reverse_date_input()}) {
         // Room for the text between QLineEdit's margins of 2 pixels inside the style's frame.
         QStyleOptionFrame option;
         option.initFrom(field);
@@ -159,7 +160,7 @@ TEST_F(AdminPageTest, DateHintsAndFullNamesAreNotCut)
         const int room = contents.width() - margins.left() - margins.right() - 4;
         EXPECT_GE(room, field->fontMetrics().horizontalAdvance(field->placeholderText()));
     }
-    QHeaderView* header = page->users_tab().users_table->horizontalHeader();
+    QHeaderView* header = drive(page->users_tab()).users_table()->horizontalHeader();
     EXPECT_FALSE(header->stretchLastSection());
     const QVector<QHeaderView::ResizeMode> expected = {QHeaderView::ResizeToContents, QHeaderView::ResizeToContents,
                                                         QHeaderView::Stretch, QHeaderView::ResizeToContents,
@@ -171,7 +172,7 @@ TEST_F(AdminPageTest, DateHintsAndFullNamesAreNotCut)
 TEST_F(AdminPageTest, ClosingAndReversingThroughTheTab)
 {
     for (const char* typed : {"", "31/02/2024", "2024-13-01"}) {
-        page->year_end_tab().closing_date_input->setText(QString::fromLatin1(typed));
+        drive(page->year_end_tab()).closing_date_input()->setText(QString::fromLatin1(typed));
         QTest::mouseClick(button(page.get(), "perform_closing_button"), Qt::LeftButton);
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Invalid Date"),
                            QStringLiteral("Please enter a valid date (dd/mm/yyyy, e.g. 31/12/2024).")))
@@ -179,7 +180,7 @@ TEST_F(AdminPageTest, ClosingAndReversingThroughTheTab)
         ui.clear();
     }
 
-    page->year_end_tab().closing_date_input->setText(QStringLiteral("31/12/2023"));
+    drive(page->year_end_tab()).closing_date_input()->setText(QStringLiteral("31/12/2023"));
     ui.answer_no();
     QTest::mouseClick(button(page.get(), "perform_closing_button"), Qt::LeftButton);
     ASSERT_EQ(ui.calls().size(), 1) << "no drafts: the confirmation comes first";
@@ -192,10 +193,10 @@ TEST_F(AdminPageTest, ClosingAndReversingThroughTheTab)
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Year-End Closing Complete"),
                        QStringLiteral("Year ending 31/12/2024 has been successfully closed.")));
     const qint64 journal = book.db().get_latest_year_end_closing()->value(QStringLiteral("journal_entry_id")).toLongLong();
-    EXPECT_TRUE(page->year_end_tab().latest_closing_info->text().contains(
+    EXPECT_TRUE(drive(page->year_end_tab()).latest_closing_info()->text().contains(
         QStringLiteral("Date: 31/12/2024<br>Net Loss: £1,500.00<br>Journal Entry ID: %1").arg(journal)))
-        << page->year_end_tab().latest_closing_info->text().toStdString();
-    EXPECT_EQ(page->year_end_tab().closing_date_input->text(), QStringLiteral("2024-12-31"));
+        << drive(page->year_end_tab()).latest_closing_info()->text().toStdString();
+    EXPECT_EQ(drive(page->year_end_tab()).closing_date_input()->text(), QStringLiteral("2024-12-31"));
 
     ui.clear();
     close_year(QStringLiteral("31/12/2024"));
@@ -203,28 +204,28 @@ TEST_F(AdminPageTest, ClosingAndReversingThroughTheTab)
                        QStringLiteral("Failed to close year:\nYear ending 2024-12-31 has already been closed.")));
 
     ui.clear();
-    page->year_end_tab().reverse_date_input->setText(QStringLiteral("31/12/2023"));
+    drive(page->year_end_tab()).reverse_date_input()->setText(QStringLiteral("31/12/2023"));
     QTest::mouseClick(button(page.get(), "reverse_closing_button"), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Closing Not Found"),
                        QStringLiteral("No closing found for 31/12/2023.\n\nLatest closing: 2024-12-31")));
 
-    page->year_end_tab().reverse_date_input->setText(QStringLiteral("31/12/2024"));
+    drive(page->year_end_tab()).reverse_date_input()->setText(QStringLiteral("31/12/2024"));
     ui.answer_yes().answer_no();
     QTest::mouseClick(button(page.get(), "reverse_closing_button"), Qt::LeftButton);
     EXPECT_EQ(ui.calls_of(Kind::Question).last().title, QStringLiteral("Final Confirmation"));
     EXPECT_EQ(closings(book.db()), 2);
 
     for (const char* typed : {"31/12/2024", "31/12/2023"}) {
-        page->year_end_tab().reverse_date_input->setText(QString::fromLatin1(typed));
+        drive(page->year_end_tab()).reverse_date_input()->setText(QString::fromLatin1(typed));
         ui.answer_yes().answer_yes();
         QTest::mouseClick(button(page.get(), "reverse_closing_button"), Qt::LeftButton);
         EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Reversal Complete"),
                            QStringLiteral("Year-end closing for ") + QString::fromLatin1(typed)))
             << ui.transcript().toStdString();
-        EXPECT_TRUE(page->year_end_tab().reverse_date_input->text().isEmpty());
+        EXPECT_TRUE(drive(page->year_end_tab()).reverse_date_input()->text().isEmpty());
     }
     EXPECT_EQ(closings(book.db()), 0);
-    EXPECT_TRUE(page->year_end_tab().latest_closing_info->text().contains(QStringLiteral("No year-end closing has been performed.")));
+    EXPECT_TRUE(drive(page->year_end_tab()).latest_closing_info()->text().contains(QStringLiteral("No year-end closing has been performed.")));
 }
 
 TEST(AdminPageDrafts, DraftInvoicesInThePeriodOfferTheSalesLedgerFirst)
@@ -235,7 +236,7 @@ TEST(AdminPageDrafts, DraftInvoicesInThePeriodOfferTheSalesLedgerFirst)
     auto* page = window.pages.get<AdminPage>(QStringLiteral("admin"));
     window.show_page(QStringLiteral("admin"));
     add_draft_invoice(*window.db, QStringLiteral("INV-00001"), QStringLiteral("2024-11-30"));
-    page->year_end_tab().closing_date_input->setText(QStringLiteral("31/12/2024"));
+    drive(page->year_end_tab()).closing_date_input()->setText(QStringLiteral("31/12/2024"));
 
     ui.choose_button(QStringLiteral("Cancel – go to Sales Ledger"));
     QTest::mouseClick(button(page, "perform_closing_button"), Qt::LeftButton);
@@ -265,16 +266,16 @@ TEST(AdminPageDrafts, DraftInvoicesInThePeriodOfferTheSalesLedgerFirst)
 TEST_F(AdminPageTest, UsersAreAddedEditedAndLimitedToThree)
 {
     show_tab(*page, QStringLiteral("User Management"));
-    ASSERT_EQ(page->users_tab().users_table->rowCount(), 1);
-    EXPECT_EQ(page->users_tab().users_table->item(0, 1)->text(), QStringLiteral("admin"));
-    EXPECT_EQ(page->users_tab().users_table->item(0, 4)->text(), QStringLiteral("Active"));
+    ASSERT_EQ(drive(page->users_tab()).users_table()->rowCount(), 1);
+    EXPECT_EQ(drive(page->users_tab()).users_table()->item(0, 1)->text(), QStringLiteral("admin"));
+    EXPECT_EQ(drive(page->users_tab()).users_table()->item(0, 4)->text(), QStringLiteral("Active"));
 
     for (const char* name : {"Admin", "admin", "clerk"}) {
         ModalDialogDriver<AddUserDialog> add_dialog([name](AddUserDialog& dialog) {
-            EXPECT_EQ(dialog.role_combo->currentText(), QStringLiteral("Admin"));
-            QTest::keyClicks(dialog.username_input, QString::fromLatin1(name));
-            QTest::keyClicks(dialog.password_input, QStringLiteral("pw-") + QString::fromLatin1(name));
-            dialog.role_combo->setCurrentText(QStringLiteral("Read Only"));
+            EXPECT_EQ(drive(dialog).role_combo()->currentText(), QStringLiteral("Admin"));
+            QTest::keyClicks(drive(dialog).username_input(), QString::fromLatin1(name));
+            QTest::keyClicks(drive(dialog).password_input(), QStringLiteral("pw-") + QString::fromLatin1(name));
+            drive(dialog).role_combo()->setCurrentText(QStringLiteral("Read Only"));
             dialog.accept();
         });
         QTest::mouseClick(button(page.get(), "add_user_button"), Qt::LeftButton);
@@ -282,7 +283,7 @@ TEST_F(AdminPageTest, UsersAreAddedEditedAndLimitedToThree)
     }
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Validation Error"), QStringLiteral("Username already exists.")));
     EXPECT_EQ(ui.calls_of(Kind::Information).size(), 2);
-    ASSERT_EQ(page->users_tab().users_table->rowCount(), 3);
+    ASSERT_EQ(drive(page->users_tab()).users_table()->rowCount(), 3);
 
     ui.clear();
     QTest::mouseClick(button(page.get(), "add_user_button"), Qt::LeftButton);
@@ -292,19 +293,19 @@ TEST_F(AdminPageTest, UsersAreAddedEditedAndLimitedToThree)
     const QString hash = stored_hash_of(book.db(), QStringLiteral("clerk"));
     select_user(*page, QStringLiteral("clerk"));
     ModalDialogDriver<EditUserDialog> edit_user([](EditUserDialog& dialog) {
-        EXPECT_TRUE(dialog.username_input->isReadOnly());
-        EXPECT_EQ(dialog.role_combo->currentText(), QStringLiteral("Read Only"));
-        EXPECT_TRUE(dialog.active_checkbox->isChecked());
-        dialog.full_name_input->setText(QStringLiteral("Clara Clerk"));
-        dialog.role_combo->setCurrentText(QStringLiteral("Standard"));
+        EXPECT_TRUE(drive(dialog).username_input()->isReadOnly());
+        EXPECT_EQ(drive(dialog).role_combo()->currentText(), QStringLiteral("Read Only"));
+        EXPECT_TRUE(drive(dialog).active_checkbox()->isChecked());
+        drive(dialog).full_name_input()->setText(QStringLiteral("Clara Clerk"));
+        drive(dialog).role_combo()->setCurrentText(QStringLiteral("Standard"));
         dialog.accept();
     });
     QTest::mouseClick(button(page.get(), "edit_user_button"), Qt::LeftButton);
     EXPECT_TRUE(edit_user.ran());
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("User updated successfully.")));
     EXPECT_EQ(stored_hash_of(book.db(), QStringLiteral("clerk")), hash);
-    EXPECT_EQ(page->users_tab().users_table->item(row_of_user(*page, QStringLiteral("clerk")), 3)->text(), QStringLiteral("Standard"));
-    EXPECT_EQ(page->users_tab().selected_user_label->text(), QStringLiteral("Managing permissions for: Clara Clerk (Standard)"));
+    EXPECT_EQ(drive(page->users_tab()).users_table()->item(row_of_user(*page, QStringLiteral("clerk")), 3)->text(), QStringLiteral("Standard"));
+    EXPECT_EQ(drive(page->users_tab()).selected_user_label()->text(), QStringLiteral("Managing permissions for: Clara Clerk (Standard)"));
 
     ui.clear();
     select_user(*page, QStringLiteral("Admin"));
@@ -313,12 +314,12 @@ TEST_F(AdminPageTest, UsersAreAddedEditedAndLimitedToThree)
     EXPECT_EQ(ui.calls_of(Kind::Question).first().text,
               QStringLiteral("Are you sure you want to delete user 'Admin'?\n\nThis will also delete all their "
                              "permissions.\n\nThis action cannot be undone!"));
-    EXPECT_EQ(page->users_tab().users_table->rowCount(), 2);
-    EXPECT_EQ(page->users_tab().permissions_table->rowCount(), 0);
+    EXPECT_EQ(drive(page->users_tab()).users_table()->rowCount(), 2);
+    EXPECT_EQ(drive(page->users_tab()).permissions_table()->rowCount(), 0);
     EXPECT_FALSE(page->users_tab().current_user_id.has_value());
 
     ui.clear();
-    page->users_tab().users_table->clearSelection();
+    drive(page->users_tab()).users_table()->clearSelection();
     QTest::mouseClick(button(page.get(), "edit_user_button"), Qt::LeftButton);
     QTest::mouseClick(button(page.get(), "delete_user_button"), Qt::LeftButton);
     QTest::mouseClick(button(page.get(), "save_permissions_button"), Qt::LeftButton);
@@ -346,8 +347,8 @@ TEST_F(AdminPageTest, RightsAreChangeableByTheRulesAndSavedAsExplicitRows)
         EXPECT_TRUE(box->isChecked());
 
     select_user(*page, QStringLiteral("admin"));
-    EXPECT_EQ(page->users_tab().permissions_table->rowCount(), 9);
-    EXPECT_EQ(page->users_tab().permissions_table->item(8, 0)->text(), QStringLiteral("Admin"));
+    EXPECT_EQ(drive(page->users_tab()).permissions_table()->rowCount(), 9);
+    EXPECT_EQ(drive(page->users_tab()).permissions_table()->item(8, 0)->text(), QStringLiteral("Admin"));
 
     select_user(*page, QStringLiteral("clerk"));
     boxes = view_boxes(*page);
@@ -363,44 +364,44 @@ TEST_F(AdminPageTest, RightsAreChangeableByTheRulesAndSavedAsExplicitRows)
     EXPECT_EQ(rows.first().value("can_view").toInt(), 1);
     EXPECT_EQ(rows.last().value("can_view").toInt(), 0);
 
-    page->users_tab().users_table->clearSelection();
-    EXPECT_EQ(page->users_tab().selected_user_label->text(),
+    drive(page->users_tab()).users_table()->clearSelection();
+    EXPECT_EQ(drive(page->users_tab()).selected_user_label()->text(),
               QStringLiteral("Select a user from the table on the left to manage their permissions."));
-    EXPECT_EQ(page->users_tab().permissions_table->rowCount(), 0);
+    EXPECT_EQ(drive(page->users_tab()).permissions_table()->rowCount(), 0);
 }
 
 TEST_F(AdminPageTest, TheAdministratorsPasswordIsChangedOnlyWhenBothFieldsAgree)
 {
-    page->users_tab().admin_new_password_input->setText(QStringLiteral("one"));
-    page->users_tab().admin_confirm_password_input->setText(QStringLiteral("two"));
+    drive(page->users_tab()).admin_new_password_input()->setText(QStringLiteral("one"));
+    drive(page->users_tab()).admin_confirm_password_input()->setText(QStringLiteral("two"));
     QTest::mouseClick(button(page.get(), "change_admin_password_button"), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Validation Error"), QStringLiteral("Passwords do not match.")));
-    page->users_tab().admin_confirm_password_input->setText(QStringLiteral("one"));
+    drive(page->users_tab()).admin_confirm_password_input()->setText(QStringLiteral("one"));
     QTest::mouseClick(button(page.get(), "change_admin_password_button"), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Admin password changed successfully!")));
-    EXPECT_TRUE(page->users_tab().admin_new_password_input->text().isEmpty());
+    EXPECT_TRUE(drive(page->users_tab()).admin_new_password_input()->text().isEmpty());
     EXPECT_TRUE(user_accounts::authenticate(book.db(), QStringLiteral("admin"), QStringLiteral("one")).succeeded());
 }
 
 TEST_F(AdminPageTest, OnlyTheUserManagementTabReloadsTheUsers)
 {
     show_tab(*page, QStringLiteral("User Management"));
-    ASSERT_EQ(page->users_tab().users_table->rowCount(), 1);
+    ASSERT_EQ(drive(page->users_tab()).users_table()->rowCount(), 1);
     add_user(book.db(), QStringLiteral("later"), QStringLiteral("pw"));
     show_tab(*page, QStringLiteral("Archives"));
-    EXPECT_EQ(page->users_tab().users_table->rowCount(), 1);
+    EXPECT_EQ(drive(page->users_tab()).users_table()->rowCount(), 1);
     show_tab(*page, QStringLiteral("User Management"));
-    EXPECT_EQ(page->users_tab().users_table->rowCount(), 2);
+    EXPECT_EQ(drive(page->users_tab()).users_table()->rowCount(), 2);
     add_user(book.db(), QStringLiteral("third"), QStringLiteral("pw"));
     page->refresh();
-    EXPECT_EQ(page->users_tab().users_table->rowCount(), 3);
+    EXPECT_EQ(drive(page->users_tab()).users_table()->rowCount(), 3);
 }
 
 TEST_F(AdminPageTest, NumberingAndCustomisationFormsSaveTheirDefaultsForEmptyFields)
 {
-    page->numbering_tab().invoice_start_input->clear();
-    page->numbering_tab().invoice_format_input->clear();
-    page->numbering_tab().estimate_start_input->setText(QStringLiteral("0100"));
+    drive(page->numbering_tab()).invoice_start_input()->clear();
+    drive(page->numbering_tab()).invoice_format_input()->clear();
+    drive(page->numbering_tab()).estimate_start_input()->setText(QStringLiteral("0100"));
     QTest::mouseClick(button(page.get(), "save_numbering_button"), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Numbering settings saved successfully!")));
     EXPECT_EQ(book.db().get_app_setting(QStringLiteral("invoice_number_start")), QStringLiteral("1"));
@@ -423,7 +424,7 @@ TEST_F(AdminPageTest, NumberingAndCustomisationFormsSaveTheirDefaultsForEmptyFie
     book.db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON app_settings WHEN NEW.setting_key = "
                                      "'estimate_number_format' BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     ui.clear();
-    page->numbering_tab().invoice_start_input->setText(QStringLiteral("500"));
+    drive(page->numbering_tab()).invoice_start_input()->setText(QStringLiteral("500"));
     QTest::mouseClick(button(page.get(), "save_numbering_button"), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"),
                        QStringLiteral("Failed to save numbering settings:\nestimate_number_format: disk full")))
@@ -445,12 +446,12 @@ TEST(AdminPageLogin, TheLoginSwitchAsksForALoginAndRevertsWhenCancelled)
     {
         ScriptedLogin login;
         login.cancel();
-        QTest::mouseClick(page->users_tab().login_enabled_checkbox, Qt::LeftButton);
+        QTest::mouseClick(drive(page->users_tab()).login_enabled_checkbox(), Qt::LeftButton);
         EXPECT_EQ(login.asked_on().size(), 1);
     }
     EXPECT_EQ(window.db->get_app_setting(key), QStringLiteral("0"));
-    EXPECT_FALSE(page->users_tab().login_enabled_checkbox->isChecked());
-    EXPECT_EQ(page->users_tab().login_status_label->text(), QStringLiteral("User Login disabled"));
+    EXPECT_FALSE(drive(page->users_tab()).login_enabled_checkbox()->isChecked());
+    EXPECT_EQ(drive(page->users_tab()).login_status_label()->text(), QStringLiteral("User Login disabled"));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Login Setting Reverted"),
                        QStringLiteral("Login setting change was cancelled. The setting has been reverted.")));
 
@@ -458,7 +459,7 @@ TEST(AdminPageLogin, TheLoginSwitchAsksForALoginAndRevertsWhenCancelled)
     {
         ScriptedLogin login;
         login.log_in(QStringLiteral("clerk"), QStringLiteral("clerk-pw"));
-        QTest::mouseClick(page->users_tab().login_enabled_checkbox, Qt::LeftButton);
+        QTest::mouseClick(drive(page->users_tab()).login_enabled_checkbox(), Qt::LeftButton);
 
     }
     EXPECT_EQ(window.db->get_app_setting(key), QStringLiteral("1")) << ui.transcript().toStdString();
@@ -471,7 +472,7 @@ TEST(AdminPageLogin, TheLoginSwitchAsksForALoginAndRevertsWhenCancelled)
 
     // Switching off signs the user out, without a question.
     ui.clear();
-    page->users_tab().login_enabled_checkbox->click();
+    drive(page->users_tab()).login_enabled_checkbox()->click();
     EXPECT_EQ(window.db->get_app_setting(key), QStringLiteral("0"));
     EXPECT_FALSE(window.current_user.has_value());
     EXPECT_FALSE(drive(window).nav_buttons().value(QStringLiteral("admin"))->isHidden());
@@ -497,8 +498,8 @@ TEST(AdminPageLogin, ReloadingWithLoginOnTicksTheBoxWithoutWritingAndAFailedWrit
     window.db->execute(QStringLiteral("CREATE TRIGGER refuse_login BEFORE INSERT ON app_settings "
                                       "WHEN NEW.setting_key = 'login_enabled' BEGIN SELECT RAISE(ABORT, 'read-only file'); END"));
     page->users_tab().load_login_settings();
-    EXPECT_TRUE(page->users_tab().login_enabled_checkbox->isChecked());
-    EXPECT_EQ(page->users_tab().login_status_label->text(), QStringLiteral("User Login enabled"));
+    EXPECT_TRUE(drive(page->users_tab()).login_enabled_checkbox()->isChecked());
+    EXPECT_EQ(drive(page->users_tab()).login_status_label()->text(), QStringLiteral("User Login enabled"));
     show_tab(*page, QStringLiteral("User Management"));
     page->refresh();
     EXPECT_TRUE(ui.calls().isEmpty()) << ui.transcript().toStdString();
@@ -507,11 +508,11 @@ TEST(AdminPageLogin, ReloadingWithLoginOnTicksTheBoxWithoutWritingAndAFailedWrit
     // Signed in as an administrator, the switch cannot be turned off while the write fails.
     window.current_user = QVariantMap{{QStringLiteral("id"), 1}, {QStringLiteral("username"), QStringLiteral("admin")},
                                       {QStringLiteral("role"), QStringLiteral("Admin")}};
-    page->users_tab().login_enabled_checkbox->click();
+    drive(page->users_tab()).login_enabled_checkbox()->click();
     EXPECT_TRUE(ui.saw(Kind::Critical, QStringLiteral("Error"), QStringLiteral("Failed to save login setting:\n")))
         << ui.transcript().toStdString();
     EXPECT_FALSE(ui.saw(Kind::Information, QStringLiteral("Login Setting Updated")));
-    EXPECT_TRUE(page->users_tab().login_enabled_checkbox->isChecked());
+    EXPECT_TRUE(drive(page->users_tab()).login_enabled_checkbox()->isChecked());
     EXPECT_EQ(window.db->get_app_setting(key), QStringLiteral("1"));
     EXPECT_TRUE(window.current_user.has_value());
 }
@@ -542,9 +543,9 @@ TEST(AdminPageSession, TheSignedInUserCannotRemoveThemselvesAndAnAdminMayChangeE
         ui.clear();
         ModalDialogDriver<EditUserDialog> edit_self([change](EditUserDialog& dialog) {
             if (change == 0)
-                dialog.active_checkbox->setChecked(false);
+                drive(dialog).active_checkbox()->setChecked(false);
             else
-                dialog.role_combo->setCurrentText(QStringLiteral("Standard"));
+                drive(dialog).role_combo()->setCurrentText(QStringLiteral("Standard"));
             dialog.accept();
         });
         QTest::mouseClick(button(page, "edit_user_button"), Qt::LeftButton);
@@ -573,7 +574,7 @@ TEST(AdminPageModeSwitch, TheFormsShowTheOpenDatabasesValuesAfterASwitch)
     ScriptedUserInteraction ui;
     MainWindow window;
     auto* page = window.pages.get<AdminPage>(QStringLiteral("admin"));
-    EXPECT_EQ(page->numbering_tab().invoice_start_input->text(), QStringLiteral("1"));
+    EXPECT_EQ(drive(page->numbering_tab()).invoice_start_input()->text(), QStringLiteral("1"));
     show_tab(*page, QStringLiteral("User Management"));
     select_user(*page, QStringLiteral("admin"));
     ASSERT_TRUE(page->users_tab().current_user_id.has_value());
@@ -581,8 +582,8 @@ TEST(AdminPageModeSwitch, TheFormsShowTheOpenDatabasesValuesAfterASwitch)
     ui.answer_yes();
     window.toggle_mode();
     ASSERT_EQ(window.current_mode, QStringLiteral("live"));
-    EXPECT_EQ(page->numbering_tab().invoice_start_input->text(), QStringLiteral("250"));
+    EXPECT_EQ(drive(page->numbering_tab()).invoice_start_input()->text(), QStringLiteral("250"));
     EXPECT_EQ(page->customisation_tab().doc_custom_widgets.value(QStringLiteral("invoice")).header_color->text(), QStringLiteral("#112233"));
     EXPECT_FALSE(page->users_tab().current_user_id.has_value());
-    EXPECT_EQ(page->users_tab().permissions_table->rowCount(), 0);
+    EXPECT_EQ(drive(page->users_tab()).permissions_table()->rowCount(), 0);
 }

@@ -1,9 +1,10 @@
 // The admin page's "Chart of Accounts" and "Archives" tabs, driven through their buttons.
+#include "core/app_clock.h"
 #include "services/admin/chart_tools.h"
+#include "services/banking/bank_accounts.h"
 #include "services/demo_snapshot/demo_snapshot.h"
 #include "storage/database.h"
-#include "core/app_clock.h"
-#include "services/banking/bank_accounts.h"
+#include "support/admin_page_driver.h"
 #include "support/dialog_driver.h"
 #include "support/fixtures.h"
 #include "support/modal_dialogs.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::ModalDialogDriver;
 using testing_support::click;
 using testing_support::PageCallLog;
@@ -76,9 +78,9 @@ TEST_F(AdminToolsPageTest, InvoicesInTheRangeArePreviewedAndTheTickedOnesArchive
     for (int day = 1; day <= 5; ++day)
         ids.append(add_invoice(QStringLiteral("INV-0000%1").arg(day), QStringLiteral("2025-03-0%1").arg(day)));
     add_invoice(QStringLiteral("INV-00009"), QStringLiteral("2025-03-06"));
-    page->archiving_tab().archive_from_date->setDate(QDate(2025, 3, 1));
-    page->archiving_tab().archive_to_date->setDate(QDate(2025, 3, 5));
-    QTableWidget* table = page->archiving_tab().archive_preview_table;
+    drive(page->archiving_tab()).archive_from_date()->setDate(QDate(2025, 3, 1));
+    drive(page->archiving_tab()).archive_to_date()->setDate(QDate(2025, 3, 5));
+    QTableWidget* table = drive(page->archiving_tab()).archive_preview_table();
     EXPECT_EQ(table->rowCount(), 0) << "the preview fills on its button only";
 
     click(page.get(), QStringLiteral("🔍 Preview Invoices"));
@@ -125,15 +127,15 @@ TEST_F(AdminToolsPageTest, BillsAreArchivedOnTheirOwnTab)
     db().execute(QStringLiteral("INSERT INTO purchase_bills (bill_number, supplier_id, bill_date, due_date, total, status) "
                                 "VALUES ('BILL000001', ?, '2025-04-01', '2025-05-01', 80, 'Outstanding')"),
                  {supplier});
-    page->archiving_tab().bills_archive_from_date->setDate(QDate(2025, 4, 1));
-    page->archiving_tab().bills_archive_to_date->setDate(QDate(2025, 4, 30));
+    drive(page->archiving_tab()).bills_archive_from_date()->setDate(QDate(2025, 4, 1));
+    drive(page->archiving_tab()).bills_archive_to_date()->setDate(QDate(2025, 4, 30));
     click(page.get(), QStringLiteral("🔍 Preview Bills"));
-    ASSERT_EQ(page->archiving_tab().bills_archive_preview_table->rowCount(), 1);
-    EXPECT_EQ(page->archiving_tab().bills_archive_preview_table->horizontalHeaderItem(1)->text(), QStringLiteral("Supplier"));
+    ASSERT_EQ(drive(page->archiving_tab()).bills_archive_preview_table()->rowCount(), 1);
+    EXPECT_EQ(drive(page->archiving_tab()).bills_archive_preview_table()->horizontalHeaderItem(1)->text(), QStringLiteral("Supplier"));
     ui.answer_yes();
     click(page.get(), QStringLiteral("📦 Archive Selected Bills"));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("1 bill(s) archived successfully!")));
-    EXPECT_EQ(page->archiving_tab().bills_archive_preview_table->rowCount(), 0);
+    EXPECT_EQ(drive(page->archiving_tab()).bills_archive_preview_table()->rowCount(), 0);
     testing_support::reload_stale_pages(*window);
     EXPECT_EQ(log.calls, QStringList({"purchase.load_bills", "purchase.load_archives"}));
 }
@@ -163,10 +165,10 @@ TEST_F(AdminToolsPageTest, ChartToolsAskReportAndRefreshTheChartPage)
     db().execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     ModalDialogDriver<GhostAccountsDialog> report([](GhostAccountsDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Ghost CoA Accounts"));
-        ASSERT_EQ(dialog.table->rowCount(), 1);
-        EXPECT_EQ(dialog.table->item(0, 0)->text(), QStringLiteral("5399"));
-        EXPECT_EQ(dialog.table->item(0, 3)->text(), QStringLiteral("1"));
-        EXPECT_EQ(dialog.table->item(0, 4)->text(), QStringLiteral("1"));
+        ASSERT_EQ(drive(dialog).table()->rowCount(), 1);
+        EXPECT_EQ(drive(dialog).table()->item(0, 0)->text(), QStringLiteral("5399"));
+        EXPECT_EQ(drive(dialog).table()->item(0, 3)->text(), QStringLiteral("1"));
+        EXPECT_EQ(drive(dialog).table()->item(0, 4)->text(), QStringLiteral("1"));
         dialog.accept();
     });
     click(page.get(), QStringLiteral("👻 Track Ghost CoA"));

@@ -321,12 +321,12 @@ TEST_F(BankingPageTest, TheHeaderBoxTicksTheRowsShownAndFollowsThem)
     const qint64 c = book.add_bank_line(current, "2024-01-07", 3.0, LedgerBook::sales(), "Gamma");
     open_page();
     page->select_account(current);
-    page->search_input->setText("a");  // all three
-    page->search_input->setText("Alpha");
+    widgets().search_input()->setText("a");  // all three
+    widgets().search_input()->setText("Alpha");
 
     widgets().select_all_checkbox()->click();
     EXPECT_EQ(widgets().selected_transactions(), QSet<qint64>({a}));
-    page->search_input->clear();
+    widgets().search_input()->clear();
     EXPECT_FALSE(widgets().select_all_checkbox()->isChecked());
 
     widgets().select_all_checkbox()->click();
@@ -355,7 +355,7 @@ TEST_F(BankingPageTest, AHiddenTickedLineStillCountsAndIsAssignedItsNominalCode)
     page->select_account(current);
     click_cell(row_of(a), Column::Tick);
     click_cell(row_of(b), Column::Tick);
-    page->search_input->setText("window");
+    widgets().search_input()->setText("window");
     EXPECT_EQ(widgets().register_model()->rowCount(), 1);
     EXPECT_TRUE(widgets().selection_total_label()->text().startsWith("Selected 2 transactions")) << widgets().selection_total_label()->text().toStdString();
 
@@ -568,7 +568,7 @@ TEST_F(BankingPageTest, ReadFailuresAreShownAndLeaveThePageUsable)
 
     ScriptedUserInteraction ui;
     db().execute("ALTER TABLE bank_transactions RENAME TO bank_transactions_away");
-    page->search_input->setText("x");
+    widgets().search_input()->setText("x");
     EXPECT_TRUE(ui.saw(Kind::Warning, "Error Loading Transactions", "An error occurred while loading transactions:\n\n"))
         << ui.transcript().toStdString();
     EXPECT_EQ(widgets().register_model()->rowCount(), 0);

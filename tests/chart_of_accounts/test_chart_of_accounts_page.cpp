@@ -11,6 +11,7 @@
 #include "support/shell_fixtures.h"
 #include "support/table_buttons.h"
 #include "support/user_fixtures.h"
+#include "support/chart_of_accounts_driver.h"
 #include "windows/chart_of_accounts/account_dialog.h"
 #include "windows/chart_of_accounts/chart_of_accounts_page.h"
 #include "widgets/action_buttons_delegate.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::LedgerBook;
 using testing_support::ModalDialogDriver;
 using testing_support::ScriptedUserInteraction;
@@ -55,29 +57,29 @@ protected:
     // The row showing the code, or -1.
     int row_of(const QString& code)
     {
-        for (int row = 0; row < page().accounts_table->rowCount(); ++row) {
-            if (page().accounts_table->item(row, 0)->text() == code)
+        for (int row = 0; row < drive(page()).accounts_table()->rowCount(); ++row) {
+            if (drive(page()).accounts_table()->item(row, 0)->text() == code)
                 return row;
         }
         return -1;
     }
 
-    QString cell(const QString& code, int column) { return page().accounts_table->item(row_of(code), column)->text(); }
+    QString cell(const QString& code, int column) { return drive(page()).accounts_table()->item(row_of(code), column)->text(); }
 
     // The row's button: 0 "Edit", 1 "Delete".
-    QModelIndex actions(const QString& code) { return page().accounts_table->model()->index(row_of(code), kActions); }
+    QModelIndex actions(const QString& code) { return drive(page()).accounts_table()->model()->index(row_of(code), kActions); }
     bool enabled(const QString& code, int button) { return ActionButtonsDelegate::is_enabled(actions(code), button); }
     QString tip(const QString& code, int button) { return ActionButtonsDelegate::tool_tip(actions(code), button); }
     void click(const QString& code, int button)
     {
-        testing_support::click_cell_button(page().accounts_table, row_of(code), kActions, button);
+        testing_support::click_cell_button(drive(page()).accounts_table(), row_of(code), kActions, button);
     }
 
     QStringList shown_codes()
     {
         QStringList codes;
-        for (int row = 0; row < page().accounts_table->rowCount(); ++row)
-            codes.append(page().accounts_table->item(row, 0)->text());
+        for (int row = 0; row < drive(page()).accounts_table()->rowCount(); ++row)
+            codes.append(drive(page()).accounts_table()->item(row, 0)->text());
         return codes;
     }
 
@@ -107,8 +109,8 @@ TEST_F(ChartOfAccountsPageTest, RowsShowLocksAndOfferDeletionOnlyAtAZeroBalance)
     book.db().execute(QStringLiteral("UPDATE chart_of_accounts SET locked_by_dev = 1 WHERE code = '1100'"));
     book.db().execute(QStringLiteral("UPDATE chart_of_accounts SET parent_code = '1000' WHERE code = '3500'"));
 
-    EXPECT_EQ(page().accounts_count_label->text(), QStringLiteral("Total: 15 account(s)"));
-    EXPECT_EQ(page().pl_list->item(3)->text(), QStringLiteral("Income (2) [1000-1499]"));
+    EXPECT_EQ(drive(page()).accounts_count_label()->text(), QStringLiteral("Total: 15 account(s)"));
+    EXPECT_EQ(drive(page()).pl_list()->item(3)->text(), QStringLiteral("Income (2) [1000-1499]"));
     EXPECT_EQ(cell(QStringLiteral("3500"), 4), QStringLiteral("Sales"));
 
     EXPECT_TRUE(enabled(QStringLiteral("3500"), kDelete));
@@ -118,7 +120,7 @@ TEST_F(ChartOfAccountsPageTest, RowsShowLocksAndOfferDeletionOnlyAtAZeroBalance)
     EXPECT_EQ(tip(LedgerBook::creditors(), kDelete), QStringLiteral("Cannot delete: Account has balance of -£100.00"));
 
     EXPECT_EQ(cell(QStringLiteral("1000"), 6), QStringLiteral("Yes"));
-    EXPECT_EQ(page().accounts_table->item(row_of(QStringLiteral("1000")), 6)->foreground().color(), QColor("#e74c3c"));
+    EXPECT_EQ(drive(page()).accounts_table()->item(row_of(QStringLiteral("1000")), 6)->foreground().color(), QColor("#e74c3c"));
     EXPECT_EQ(tip(QStringLiteral("1000"), kDelete), QStringLiteral("Cannot delete: Account is locked"));
     ASSERT_TRUE(enabled(QStringLiteral("1000"), kEdit));
     ScriptedUserInteraction ui;
@@ -145,7 +147,7 @@ TEST_F(ChartOfAccountsPageTest, CategoryNamesAreShownWhole)
     page().resize(1100, 800);
     page().show();
     QCoreApplication::processEvents();
-    for (QListWidget* list : {page().pl_list, page().bs_list}) {
+    for (QListWidget* list : {drive(page()).pl_list(), drive(page()).bs_list()}) {
         ASSERT_GT(list->count(), 0);
         EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
     }
@@ -157,27 +159,27 @@ TEST_F(ChartOfAccountsPageTest, CategoryClicksAndSearchTextFilterTheTable)
     page().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page()));
 
-    click_category(page().bs_list, QStringLiteral("Bank & Cash"));
+    click_category(drive(page()).bs_list(), QStringLiteral("Bank & Cash"));
     EXPECT_EQ(page().selected_category, QStringLiteral("Bank & Cash"));
     EXPECT_EQ(shown_codes(), QStringList({"5001", "5010", "5020", "5030"}));
-    EXPECT_EQ(page().accounts_count_label->text(), QStringLiteral("Total: 4 account(s)"));
-    EXPECT_TRUE(page().pl_list->selectedItems().isEmpty());
+    EXPECT_EQ(drive(page()).accounts_count_label()->text(), QStringLiteral("Total: 4 account(s)"));
+    EXPECT_TRUE(drive(page()).pl_list()->selectedItems().isEmpty());
 
-    QTest::keyClicks(page().search_input, QStringLiteral("SAVINGS"));
+    QTest::keyClicks(drive(page()).search_input(), QStringLiteral("SAVINGS"));
     EXPECT_EQ(shown_codes(), QStringList({"5020"}));
-    page().search_input->clear();
+    drive(page()).search_input()->clear();
 
     // A reload keeps the filter, and shows it.
     page().load_accounts();
     EXPECT_EQ(shown_codes().size(), 4);
-    ASSERT_EQ(page().bs_list->selectedItems().size(), 1);
-    EXPECT_EQ(page().bs_list->selectedItems().first()->data(Qt::UserRole).toString(), QStringLiteral("Bank & Cash"));
+    ASSERT_EQ(drive(page()).bs_list()->selectedItems().size(), 1);
+    EXPECT_EQ(drive(page()).bs_list()->selectedItems().first()->data(Qt::UserRole).toString(), QStringLiteral("Bank & Cash"));
 
-    click_category(page().bs_list, QStringLiteral("Bank & Cash"));
+    click_category(drive(page()).bs_list(), QStringLiteral("Bank & Cash"));
     EXPECT_TRUE(page().selected_category.isEmpty());
     EXPECT_EQ(shown_codes().size(), 15);
 
-    QTest::keyClicks(page().search_input, QStringLiteral("50"));
+    QTest::keyClicks(drive(page()).search_input(), QStringLiteral("50"));
     EXPECT_EQ(shown_codes(), QStringList({"1500", "3500", "5001", "5010", "5020", "5030", "5500"}));
 }
 
@@ -186,14 +188,14 @@ TEST_F(ChartOfAccountsPageTest, TheAddDialogProposesTheNextCodeAndTheCategorysTy
     ScriptedUserInteraction ui;
     ModalDialogDriver<AccountDialog> driver([](AccountDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Account"));
-        EXPECT_TRUE(dialog.code_input->isReadOnly());
-        dialog.category_combo->setCurrentIndex(dialog.category_combo->findText(QStringLiteral("Cost of Sale")));
-        EXPECT_EQ(dialog.code_input->text(), QStringLiteral("1501"));
-        EXPECT_EQ(dialog.type_combo->currentText(), QStringLiteral("COS"));
-        QTest::keyClicks(dialog.name_input, QStringLiteral("Freight"));
+        EXPECT_TRUE(drive(dialog).code_input()->isReadOnly());
+        drive(dialog).category_combo()->setCurrentIndex(drive(dialog).category_combo()->findText(QStringLiteral("Cost of Sale")));
+        EXPECT_EQ(drive(dialog).code_input()->text(), QStringLiteral("1501"));
+        EXPECT_EQ(drive(dialog).type_combo()->currentText(), QStringLiteral("COS"));
+        QTest::keyClicks(drive(dialog).name_input(), QStringLiteral("Freight"));
         dialog.accept();
     });
-    page().add_btn->click();
+    drive(page()).add_btn()->click();
     EXPECT_TRUE(driver.ran());
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Account added!")))
         << ui.transcript().toStdString();
@@ -209,10 +211,10 @@ TEST_F(ChartOfAccountsPageTest, TheEditDialogRefusesAnEmptyNameAndSavingClearsTh
     {
         ModalDialogDriver<AccountDialog> driver([](AccountDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Account"));
-            EXPECT_FALSE(dialog.code_input->isEnabled());
-            EXPECT_EQ(dialog.code_input->text(), QStringLiteral("1100"));
-            EXPECT_EQ(dialog.category_combo->currentText(), QStringLiteral("Income"));
-            dialog.name_input->clear();
+            EXPECT_FALSE(drive(dialog).code_input()->isEnabled());
+            EXPECT_EQ(drive(dialog).code_input()->text(), QStringLiteral("1100"));
+            EXPECT_EQ(drive(dialog).category_combo()->currentText(), QStringLiteral("Income"));
+            drive(dialog).name_input()->clear();
             dialog.accept();
         });
         click(QStringLiteral("1100"), kEdit);
@@ -222,8 +224,8 @@ TEST_F(ChartOfAccountsPageTest, TheEditDialogRefusesAnEmptyNameAndSavingClearsTh
     EXPECT_EQ(cell(QStringLiteral("1100"), 1), QStringLiteral("Other Income"));
 
     ModalDialogDriver<AccountDialog> driver([](AccountDialog& dialog) {
-        dialog.name_input->setText(QStringLiteral("Interest"));
-        dialog.active_check->setChecked(false);
+        drive(dialog).name_input()->setText(QStringLiteral("Interest"));
+        drive(dialog).active_check()->setChecked(false);
         dialog.accept();
     });
     click(QStringLiteral("1100"), kEdit);
@@ -262,7 +264,7 @@ TEST_F(ChartOfAccountsPageTest, ThePdfAndThePrintoutHoldTheTitleAndTheRows)
     const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
     ScriptedUserInteraction ui;
     ui.choose_save_path(pdf);
-    page().export_pdf_btn->click();
+    drive(page()).export_pdf_btn()->click();
     const QString text = testing_support::pdf_text(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Chart of Accounts"))) << text.toStdString();
     for (const char* row :
@@ -271,7 +273,7 @@ TEST_F(ChartOfAccountsPageTest, ThePdfAndThePrintoutHoldTheTitleAndTheRows)
         EXPECT_TRUE(text.contains(QRegularExpression(QString::fromLatin1(row)))) << row << "\n" << text.toStdString();
 
     testing_support::PdfPrinterProvider printer;
-    page().print_btn->click();
+    drive(page()).print_btn()->click();
     ASSERT_EQ(printer.printed_files().size(), 1);
     const QString printed = testing_support::pdf_text(printer.printed_files().first());
     EXPECT_TRUE(printed.contains(QStringLiteral("Chart of Accounts")));
@@ -283,8 +285,8 @@ TEST_F(ChartOfAccountsPageTest, WithoutAccountsNothingIsExported)
 {
     book.db().execute(QStringLiteral("DELETE FROM chart_of_accounts"));
     page();
-    EXPECT_FALSE(page().export_btn->isEnabled());
-    EXPECT_FALSE(page().export_pdf_btn->isEnabled());
+    EXPECT_FALSE(drive(page()).export_btn()->isEnabled());
+    EXPECT_FALSE(drive(page()).export_pdf_btn()->isEnabled());
     ScriptedUserInteraction ui;
     page().export_csv();
     page().print_data();
@@ -351,7 +353,7 @@ TEST(ChartOfAccountsPageReadOnly, AReadOnlyUserChangesNothing)
 
     ScriptedUserInteraction ui;
     ModalDialogDriver<AccountDialog> driver([](AccountDialog& dialog) { dialog.reject(); });
-    page->add_btn->click();
+    drive(*page).add_btn()->click();
     page->delete_account(QStringLiteral("7040"));
     page->import_csv();
     EXPECT_FALSE(driver.ran());

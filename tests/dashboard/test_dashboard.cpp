@@ -6,15 +6,15 @@
 #include "windows/dashboard/dashboard_card.h"
 #include "windows/dashboard/dashboard_page.h"
 
+#include "installation/database_opener.h"
 #include "support/database_dump.h"
 #include "support/modal_dialogs.h"
+#include "support/sales_book.h"
 #include "support/scripted_login.h"
+#include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "support/user_fixtures.h"
-#include "installation/database_opener.h"
 #include "windows/main_window.h"
-#include "support/sales_book.h"
-#include "support/scripted_user_interaction.h"
 
 #include "core/app_clock.h"
 #include "storage/database.h"
@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+using testing_support::drive;
 using testing_support::LedgerBook;
 using testing_support::SalesBook;
 using testing_support::ScriptedUserInteraction;
@@ -212,8 +213,8 @@ protected:
         QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
     }
     testing_support::DashboardPageDriver widgets() { return testing_support::DashboardPageDriver(*page); }
-    QString value(const QString& key) { return widgets().card_widgets().value(key)->value_label->text(); }
-    QString period() { return page->from_date->text() + " - " + page->to_date->text(); }
+    QString value(const QString& key) { return drive(*widgets().card_widgets().value(key)).value_label()->text(); }
+    QString period() { return widgets().from_date()->text() + " - " + widgets().to_date()->text(); }
 
     SalesBook book;
     std::unique_ptr<DashboardPage> page;
@@ -255,9 +256,9 @@ TEST_F(DashboardPageTest, TheDeferredComputationFillsTheCardsAndTheSummary)
     fire(widgets().summary_timer());
 
     EXPECT_EQ(value("revenue"), "£1,234.50");
-    EXPECT_EQ(widgets().card_widgets().value("revenue")->trend_label->text(), "↑ New");
+    EXPECT_EQ(drive(*widgets().card_widgets().value("revenue")).trend_label()->text(), "↑ New");
     EXPECT_EQ(value("profit"), "-£765.50");
-    EXPECT_TRUE(widgets().card_widgets().value("profit")->value_label->styleSheet().contains("#e74c3c"));
+    EXPECT_TRUE(drive(*widgets().card_widgets().value("profit")).value_label()->styleSheet().contains("#e74c3c"));
     EXPECT_EQ(value("journals"), "2");
     EXPECT_TRUE(widgets().summary_label()->text().contains("🏦 Bank Accounts:"));
 }
@@ -308,7 +309,7 @@ TEST_F(DashboardPageTest, ARepeatedPassReadsTheFiguresAgainOnlyWhenTheBookChange
     EXPECT_EQ(value("journals"), "2");
 
     // Asked for by the shell (Refresh Page), the figures are read whatever changed.
-    widgets().card_widgets().value("journals")->value_label->clear();
+    drive(*widgets().card_widgets().value("journals")).value_label()->clear();
     page->update_summary();
     EXPECT_EQ(value("journals"), "2");
 }
@@ -318,18 +319,18 @@ TEST_F(DashboardPageTest, TypedDatesArePaddedAndImpossibleOnesWarned)
     book.db().execute("UPDATE company_settings SET year_end = '31/12/2025'");
     book.add_journal("2025-02-01", {{LedgerBook::debtors(), 100, 0}, {LedgerBook::sales(), 0, 100}});
     open();
-    page->from_date->clear();
-    QTest::keyClicks(page->from_date, "1/2/2025");
-    QTest::keyClick(page->from_date, Qt::Key_Return);
-    EXPECT_EQ(page->from_date->text(), "01/02/2025");
+    widgets().from_date()->clear();
+    QTest::keyClicks(widgets().from_date(), "1/2/2025");
+    QTest::keyClick(widgets().from_date(), Qt::Key_Return);
+    EXPECT_EQ(widgets().from_date()->text(), "01/02/2025");
     EXPECT_EQ(value("revenue"), "£100.00");
 
     ScriptedUserInteraction ui;
-    page->to_date->clear();
-    QTest::keyClicks(page->to_date, "31/02/2025");
-    QTest::keyClick(page->to_date, Qt::Key_Return);
+    widgets().to_date()->clear();
+    QTest::keyClicks(widgets().to_date(), "31/02/2025");
+    QTest::keyClick(widgets().to_date(), Qt::Key_Return);
     EXPECT_TRUE(ui.saw(Kind::Warning, "Invalid Date", "Please enter a valid date in dd/mm/yyyy format.\nExample: 01/01/2024"));
-    EXPECT_TRUE(page->to_date->styleSheet().contains("#ffe6e6"));
+    EXPECT_TRUE(widgets().to_date()->styleSheet().contains("#ffe6e6"));
     EXPECT_EQ(value("revenue"), "£100.00");
 }
 

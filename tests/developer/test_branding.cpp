@@ -4,6 +4,7 @@
 #include "installation/database_opener.h"
 #include "services/developer/branding_settings.h"
 #include "storage/database.h"
+#include "support/developer_page_driver.h"
 #include "support/fixtures.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::ScopedDataHome;
 using testing_support::ScriptedUserInteraction;
 using Kind = ScriptedUserInteraction::Kind;
@@ -104,11 +106,11 @@ protected:
 TEST_F(BrandingTabTest, ALiveSaveWritesEveryKeyThereAndOnlyNamesAndPicturesToTheDemo)
 {
     const QString demo_font_size = setting(*demo, "software_name_font_size");
-    page->branding_tab().software_name_input->setText("  Ledgerly ");
-    page->branding_tab().app_title_input->setText("Ledgerly Books");
-    page->branding_tab().software_name_font_size_spin->setValue(22);
-    page->branding_tab().developer_name_input->setText("Quill & Co");
-    page->branding_tab().website_url_input->setText(" example.org ");
+    drive(page->branding_tab()).software_name_input()->setText("  Ledgerly ");
+    drive(page->branding_tab()).app_title_input()->setText("Ledgerly Books");
+    drive(page->branding_tab()).software_name_font_size_spin()->setValue(22);
+    drive(page->branding_tab()).developer_name_input()->setText("Quill & Co");
+    drive(page->branding_tab()).website_url_input()->setText(" example.org ");
 
     ui.choose_open_path(write_png(pictures.filePath("icon.png"), 48));
     page->branding_tab().browse_software_icon();
@@ -116,13 +118,13 @@ TEST_F(BrandingTabTest, ALiveSaveWritesEveryKeyThereAndOnlyNamesAndPicturesToThe
     page->branding_tab().browse_logo();
     const QString icon_copy = QDir(get_product_root_dir()).filePath("icons/icon.png");
     const QString logo_copy = QDir(get_product_root_dir()).filePath("logos/developer_logo.PNG");
-    EXPECT_EQ(page->branding_tab().software_icon_path_input->text(), icon_copy);
-    EXPECT_EQ(page->branding_tab().logo_path_input->text(), logo_copy);
-    EXPECT_TRUE(page->branding_tab().software_icon_preview->text().isEmpty());
+    EXPECT_EQ(drive(page->branding_tab()).software_icon_path_input()->text(), icon_copy);
+    EXPECT_EQ(drive(page->branding_tab()).logo_path_input()->text(), logo_copy);
+    EXPECT_TRUE(drive(page->branding_tab()).software_icon_preview()->text().isEmpty());
 
     ui.choose_color("#AABBCC");
     page->branding_tab().pick_software_top_bar_color();
-    EXPECT_EQ(page->branding_tab().software_top_bar_color_input->text(), QStringLiteral("#aabbcc"));
+    EXPECT_EQ(drive(page->branding_tab()).software_top_bar_color_input()->text(), QStringLiteral("#aabbcc"));
     EXPECT_EQ(ui.calls_of(Kind::Color).first().start_path, QStringLiteral("#2c3e50"));
 
     click(QStringLiteral("💾 Save Branding Settings"));
@@ -178,31 +180,31 @@ TEST_F(BrandingTabTest, LoadingWritesNothingAndShowsTheStoredLayout)
         live->set_app_setting(key, value);
     log_setting_writes(*live);
     page->branding_tab().load_branding_settings();
-    EXPECT_EQ(page->branding_tab().logo_alignment_combo->currentText(), QStringLiteral("Left"));
-    EXPECT_EQ(page->branding_tab().name_alignment_combo->currentText(), QStringLiteral("Right"));
-    EXPECT_EQ(page->branding_tab().top_padding_spin->value(), 12);
-    EXPECT_EQ(page->branding_tab().logo_name_spacing_spin->value(), 9);
-    EXPECT_EQ(page->branding_tab().software_icon_size_spin->value(), 32);
-    EXPECT_EQ(page->branding_tab().app_title_input->text(), QStringLiteral("Corvella App"));
-    EXPECT_TRUE(page->branding_tab().logo_path_input->text().isEmpty());
-    EXPECT_EQ(page->branding_tab().software_icon_path_input->text(), QStringLiteral("/nowhere/icon.png"));
-    EXPECT_EQ(page->branding_tab().software_icon_preview->text(), QStringLiteral("No icon"));
+    EXPECT_EQ(drive(page->branding_tab()).logo_alignment_combo()->currentText(), QStringLiteral("Left"));
+    EXPECT_EQ(drive(page->branding_tab()).name_alignment_combo()->currentText(), QStringLiteral("Right"));
+    EXPECT_EQ(drive(page->branding_tab()).top_padding_spin()->value(), 12);
+    EXPECT_EQ(drive(page->branding_tab()).logo_name_spacing_spin()->value(), 9);
+    EXPECT_EQ(drive(page->branding_tab()).software_icon_size_spin()->value(), 32);
+    EXPECT_EQ(drive(page->branding_tab()).app_title_input()->text(), QStringLiteral("Corvella App"));
+    EXPECT_TRUE(drive(page->branding_tab()).logo_path_input()->text().isEmpty());
+    EXPECT_EQ(drive(page->branding_tab()).software_icon_path_input()->text(), QStringLiteral("/nowhere/icon.png"));
+    EXPECT_EQ(drive(page->branding_tab()).software_icon_preview()->text(), QStringLiteral("No icon"));
     EXPECT_TRUE(setting_writes(*live).isEmpty()) << setting_writes(*live).join(", ").toStdString();
 }
 
 TEST_F(BrandingTabTest, IconSizeAndLayoutChangesAreWrittenAtOnce)
 {
     log_setting_writes(*live);
-    page->branding_tab().software_icon_size_spin->setValue(39);
+    drive(page->branding_tab()).software_icon_size_spin()->setValue(39);
     live->execute("DELETE FROM setting_writes");
-    page->branding_tab().software_icon_size_spin->setFocus();
+    drive(page->branding_tab()).software_icon_size_spin()->setFocus();
     for (int i = 0; i < 3; ++i)
-        QTest::keyClick(page->branding_tab().software_icon_size_spin, Qt::Key_Up);
+        QTest::keyClick(drive(page->branding_tab()).software_icon_size_spin(), Qt::Key_Up);
     EXPECT_EQ(setting_writes(*live), QStringList({"software_icon_size", "software_icon_size", "software_icon_size"}));
     EXPECT_EQ(setting(*live, "software_icon_size"), QStringLiteral("42"));
 
     live->execute("DELETE FROM setting_writes");
-    page->branding_tab().name_alignment_combo->setCurrentText("Right");
+    drive(page->branding_tab()).name_alignment_combo()->setCurrentText("Right");
     EXPECT_EQ(setting_writes(*live), QStringList({"software_logo_alignment", "software_name_alignment",
                                                   "software_top_padding", "software_logo_name_spacing",
                                                   "software_name_color"}));
@@ -224,7 +226,7 @@ TEST_F(BrandingTabTest, APngApplicationIconBecomesAnIcoFile)
     ui.choose_open_path(write_png(pictures.filePath("App.PNG"), 300));
     page->branding_tab().browse_app_icon();
     const QString target = QDir(get_product_root_dir()).filePath("icons/app_icon.ico");
-    EXPECT_EQ(page->branding_tab().app_icon_path_input->text(), target);
+    EXPECT_EQ(drive(page->branding_tab()).app_icon_path_input()->text(), target);
     EXPECT_TRUE(ui.saw(Kind::Information, "Icon Selected", "Application icon selected:\napp_icon.ico\n\n"));
     QImageReader reader(target, "ico");
     const QImage read_back = reader.read();
@@ -250,7 +252,7 @@ TEST_F(BrandingTabTest, WithoutAnIcoWriterThePngIsRefusedWithTheWaysOn)
     page->branding_tab().browse_app_icon();
     EXPECT_TRUE(ui.saw(Kind::Warning, "PNG to ICO Conversion"));
     EXPECT_FALSE(ui.saw(Kind::Information, "Icon Selected"));
-    EXPECT_TRUE(page->branding_tab().app_icon_path_input->text().isEmpty());
+    EXPECT_TRUE(drive(page->branding_tab()).app_icon_path_input()->text().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QDir(get_product_root_dir()).filePath("icons/app_icon.ico")));
 }
 

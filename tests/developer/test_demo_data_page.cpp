@@ -5,7 +5,9 @@
 #include "installation/database_opener.h"
 #include "services/demo_snapshot/demo_snapshot.h"
 #include "storage/database.h"
+#include "support/admin_page_driver.h"
 #include "support/demo_data_tab_driver.h"
+#include "support/developer_page_driver.h"
 #include "support/dialog_driver.h"
 #include "support/fixtures.h"
 #include "support/ledger_tab_drivers.h"
@@ -19,8 +21,8 @@
 #include "windows/developer/demo_dialogs.h"
 #include "windows/developer/developer_page.h"
 #include "windows/main_window.h"
-#include "windows/trade_ledgers/deleted_items_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
+#include "windows/trade_ledgers/deleted_items_tab.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -78,10 +80,10 @@ protected:
     void open_tab(const QString& title)
     {
         // Away first, so the tab's loaders run even when it is the current one.
-        page->tabs->setCurrentIndex(page->tabs->tabText(0) == title ? 1 : 0);
-        for (int i = 0; i < page->tabs->count(); ++i) {
-            if (page->tabs->tabText(i) == title)
-                page->tabs->setCurrentIndex(i);
+        drive(*page).tabs()->setCurrentIndex(drive(*page).tabs()->tabText(0) == title ? 1 : 0);
+        for (int i = 0; i < drive(*page).tabs()->count(); ++i) {
+            if (drive(*page).tabs()->tabText(i) == title)
+                drive(*page).tabs()->setCurrentIndex(i);
         }
     }
     void save_profile(const QString& name)
@@ -93,7 +95,7 @@ protected:
     std::unique_ptr<ModalDialogDriver<ResetDemoOptionsDialog>> choose_reset(const QString& profile)
     {
         return std::make_unique<ModalDialogDriver<ResetDemoOptionsDialog>>([profile](ResetDemoOptionsDialog& dialog) {
-            dialog.profile_combo->setCurrentIndex(dialog.profile_combo->findData(profile));
+            drive(dialog).profile_combo()->setCurrentIndex(drive(dialog).profile_combo()->findData(profile));
             dialog.accept();
         });
     }
@@ -243,9 +245,9 @@ TEST_F(DemoDataPageTest, TheCleanupDeletesOnlyBankJournals)
 TEST_F(DemoDataPageTest, CategoryRefusalsAreShownAndTheChartToolsAskBeforeTheirModeTest)
 {
     open_tab("CoA Management");
-    ASSERT_EQ(page->coa_management_tab().categories_table->rowCount(), 13);
+    ASSERT_EQ(drive(page->coa_management_tab()).categories_table()->rowCount(), 13);
     ModalDialogDriver<CategoryDialog> duplicate([](CategoryDialog& dialog) {
-        dialog.name_input->setText("Income");
+        drive(dialog).name_input()->setText("Income");
         dialog.accept();
     });
     click(page.get(), "Add Category");
@@ -253,7 +255,7 @@ TEST_F(DemoDataPageTest, CategoryRefusalsAreShownAndTheChartToolsAskBeforeTheirM
     EXPECT_TRUE(ui.saw(Kind::Warning, "Error", "Failed to add category:\n")) << ui.transcript().toStdString();
     testing_support::reload_stale_pages(*window);
     EXPECT_TRUE(log.calls.contains("coa.refresh"));
-    EXPECT_EQ(page->coa_management_tab().categories_table->rowCount(), 13);
+    EXPECT_EQ(drive(page->coa_management_tab()).categories_table()->rowCount(), 13);
 
     // Delete All (Live) in demo mode: both questions, then the refusal.
     const qint64 accounts = count(db(), "chart_of_accounts");
@@ -274,9 +276,9 @@ TEST_F(DemoDataPageTest, CategoryRefusalsAreShownAndTheChartToolsAskBeforeTheirM
     db().execute("INSERT INTO bank_accounts (name, coa_code) VALUES ('Ghostly', '9999')");
     db().execute("PRAGMA foreign_keys = ON");
     ModalDialogDriver<GhostAccountsDialog> ghosts([](GhostAccountsDialog& dialog) {
-        ASSERT_EQ(dialog.table->rowCount(), 1);
-        EXPECT_EQ(dialog.table->item(0, 0)->text(), "9999");
-        EXPECT_EQ(dialog.table->item(0, 4)->text(), "1");
+        ASSERT_EQ(drive(dialog).table()->rowCount(), 1);
+        EXPECT_EQ(drive(dialog).table()->item(0, 0)->text(), "9999");
+        EXPECT_EQ(drive(dialog).table()->item(0, 4)->text(), "1");
         dialog.accept();
     });
     click(page.get(), "👻 Track Ghost CoA");
@@ -333,14 +335,14 @@ TEST_F(DemoDataPageTest, ProfilesAreSavedByNameAndRenamesOntoAnotherAreRefused)
     ui.clear();
     ui.enter_text(" Second ");
     ModalDialogDriver<ManageProfilesDialog> manage([this](ManageProfilesDialog& dialog) {
-        EXPECT_EQ(dialog.profiles_list->count(), 2);
-        dialog.rename_button->click();
+        EXPECT_EQ(drive(dialog).profiles_list()->count(), 2);
+        drive(dialog).rename_button()->click();
         EXPECT_TRUE(ui.saw(Kind::Warning, "No Selection", "Please select a profile to rename."));
-        for (int i = 0; i < dialog.profiles_list->count(); ++i) {
-            if (dialog.profiles_list->item(i)->data(Qt::UserRole).toString() == "First")
-                dialog.profiles_list->item(i)->setSelected(true);
+        for (int i = 0; i < drive(dialog).profiles_list()->count(); ++i) {
+            if (drive(dialog).profiles_list()->item(i)->data(Qt::UserRole).toString() == "First")
+                drive(dialog).profiles_list()->item(i)->setSelected(true);
         }
-        dialog.rename_button->click();
+        drive(dialog).rename_button()->click();
         dialog.accept();
     });
     click(page.get(), "⚙️ Manage Profiles");

@@ -6,6 +6,7 @@
 #include "services/developer/build_thread.h"
 #include "services/developer/publication_settings.h"
 #include "storage/database.h"
+#include "support/developer_page_driver.h"
 #include "support/dialog_driver.h"
 #include "support/fixtures.h"
 #include "support/main_window_driver.h"
@@ -109,12 +110,12 @@ TEST(DeveloperBuildTest, ARegisteredPageGetsItsSidebarButtonAfterAdmin)
 TEST_F(DeveloperPageTest, TheTenTabsComeInOrder)
 {
     QStringList texts;
-    for (int i = 0; i < page->tabs->count(); ++i)
-        texts << page->tabs->tabText(i);
+    for (int i = 0; i < drive(*page).tabs()->count(); ++i)
+        texts << drive(*page).tabs()->tabText(i);
     EXPECT_EQ(texts, QStringList({"CoA Management", "Database Mode", "Publication", "Demo Data", "Data Audit",
                                   "Visual Check", "UI/UX Audit", "System Info", "Branding && Customization",
                                   "User Guide"}));
-    EXPECT_EQ(page->database_mode_tab().current_mode_label->text(), QStringLiteral("Current Mode: Unknown"));
+    EXPECT_EQ(drive(page->database_mode_tab()).current_mode_label()->text(), QStringLiteral("Current Mode: Unknown"));
 }
 
 // The audit tables show their check names, areas and descriptions whole; only the details,
@@ -126,9 +127,9 @@ TEST_F(DeveloperPageTest, AuditTablesFitTheirNamesAndStretchTheDetails)
         QTableWidget* table;
         QVector<Mode> modes;
     } cases[] = {
-        {page->ui_ux_audit_tab().ui_critical_table, {Mode::ResizeToContents, Mode::ResizeToContents, Mode::Stretch}},
-        {page->ui_ux_audit_tab().ui_noncritical_table, {Mode::ResizeToContents, Mode::ResizeToContents, Mode::Stretch}},
-        {page->data_audit_tab().audit_table,
+        {drive(page->ui_ux_audit_tab()).ui_critical_table(), {Mode::ResizeToContents, Mode::ResizeToContents, Mode::Stretch}},
+        {drive(page->ui_ux_audit_tab()).ui_noncritical_table(), {Mode::ResizeToContents, Mode::ResizeToContents, Mode::Stretch}},
+        {drive(page->data_audit_tab()).audit_table(),
          {Mode::ResizeToContents, Mode::ResizeToContents, Mode::ResizeToContents, Mode::Stretch}},
     };
     for (const auto& c : cases) {
@@ -177,28 +178,28 @@ TEST_F(DeveloperPageTest, TheCoaLocksSetAndLiftTheDeveloperLockAndSaySo)
 
 TEST_F(DeveloperPageTest, TheStartupModeIsKeptInTheDemoDatabase)
 {
-    EXPECT_TRUE(page->database_mode_tab().default_demo_radio->isChecked());
-    EXPECT_FALSE(page->database_mode_tab().default_live_radio->isChecked());
+    EXPECT_TRUE(drive(page->database_mode_tab()).default_demo_radio()->isChecked());
+    EXPECT_FALSE(drive(page->database_mode_tab()).default_live_radio()->isChecked());
 
-    QTest::mouseClick(page->database_mode_tab().default_live_radio, Qt::LeftButton);
+    QTest::mouseClick(drive(page->database_mode_tab()).default_live_radio(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Setting Saved"),
                        QStringLiteral("Default startup mode set to LIVE mode.\n\nThe app will open in LIVE mode")));
     EXPECT_EQ(get_app_setting_from_demo_db(QStringLiteral("default_startup_mode")), QStringLiteral("live"));
-    EXPECT_TRUE(page->database_mode_tab().default_live_radio->isChecked());
-    EXPECT_FALSE(page->database_mode_tab().default_demo_radio->isChecked());
+    EXPECT_TRUE(drive(page->database_mode_tab()).default_live_radio()->isChecked());
+    EXPECT_FALSE(drive(page->database_mode_tab()).default_demo_radio()->isChecked());
 
     // A page on the live database writes to the demo database all the same, and reads it back.
     const auto live = open_mode_database(QFileInfo(_get_live_db_path()).fileName(),
                                          QFileInfo(_get_live_db_path()).absolutePath());
     DeveloperPage live_page(live, nullptr);
-    EXPECT_TRUE(live_page.database_mode_tab().default_live_radio->isChecked());
-    QTest::mouseClick(live_page.database_mode_tab().default_demo_radio, Qt::LeftButton);
+    EXPECT_TRUE(drive(live_page.database_mode_tab()).default_live_radio()->isChecked());
+    QTest::mouseClick(drive(live_page.database_mode_tab()).default_demo_radio(), Qt::LeftButton);
     EXPECT_EQ(get_app_setting_from_demo_db(QStringLiteral("default_startup_mode")), QStringLiteral("demo"));
     EXPECT_EQ(live->get_app_setting(QStringLiteral("default_startup_mode")), QString());
 
     set_app_setting_to_demo_db(QStringLiteral("default_startup_mode"), QString());
     DeveloperPage empty_setting(demo, nullptr);
-    EXPECT_TRUE(empty_setting.database_mode_tab().default_demo_radio->isChecked());
+    EXPECT_TRUE(drive(empty_setting.database_mode_tab()).default_demo_radio()->isChecked());
 }
 
 TEST_F(DeveloperPageTest, InitializingWithoutALiveFileCopiesTheDemoChartWithoutItsMarks)
@@ -294,10 +295,10 @@ TEST_F(DeveloperPageTest, TheAuditTableListsIssuesAndABankIssueOpensItsDetails)
                   {journal, bank_code});
 
     click(page.get(), QStringLiteral("Run Data Audit"));
-    ASSERT_EQ(page->data_audit_tab().audit_table->rowCount(), 2);
-    EXPECT_EQ(page->data_audit_tab().audit_status_label->text(), QStringLiteral("Found 2 issue(s)."));
-    EXPECT_EQ(page->data_audit_tab().audit_table->item(0, 0)->text(), QStringLiteral("Journals"));
-    EXPECT_EQ(page->data_audit_tab().audit_table->item(1, 0)->text(), QStringLiteral("Banking / GL"));
+    ASSERT_EQ(drive(page->data_audit_tab()).audit_table()->rowCount(), 2);
+    EXPECT_EQ(drive(page->data_audit_tab()).audit_status_label()->text(), QStringLiteral("Found 2 issue(s)."));
+    EXPECT_EQ(drive(page->data_audit_tab()).audit_table()->item(0, 0)->text(), QStringLiteral("Journals"));
+    EXPECT_EQ(drive(page->data_audit_tab()).audit_table()->item(1, 0)->text(), QStringLiteral("Banking / GL"));
 
     QString shown;
     testing_support::ModalDialogDriver<QDialog> driver([&shown](QDialog& dialog) {
@@ -310,11 +311,11 @@ TEST_F(DeveloperPageTest, TheAuditTableListsIssuesAndABankIssueOpensItsDetails)
     EXPECT_TRUE(shown.contains(QStringLiteral("Difference (GL - transactions): £7.00")));
 
     page->data_audit_tab().show_audit_issue_details(0, 3);
-    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Audit Issue Details"), page->data_audit_tab().audit_table->item(0, 2)->text()));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Audit Issue Details"), drive(page->data_audit_tab()).audit_table()->item(0, 2)->text()));
 
     click(page.get(), QStringLiteral("Reset"));
-    EXPECT_EQ(page->data_audit_tab().audit_table->rowCount(), 0);
-    EXPECT_EQ(page->data_audit_tab().audit_status_label->text(), QStringLiteral("Ready."));
+    EXPECT_EQ(drive(page->data_audit_tab()).audit_table()->rowCount(), 0);
+    EXPECT_EQ(drive(page->data_audit_tab()).audit_status_label()->text(), QStringLiteral("Ready."));
 }
 
 TEST_F(DeveloperPageTest, TheAuditRangeIsSavedAndLoadedOnlyWhenBothEndsAreStored)
@@ -322,21 +323,21 @@ TEST_F(DeveloperPageTest, TheAuditRangeIsSavedAndLoadedOnlyWhenBothEndsAreStored
     click(page.get(), QStringLiteral("Load Audit Range"));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("No Saved Audit Range")));
 
-    page->data_audit_tab().audit_from_date->setDate(QDate(2024, 4, 6));
-    page->data_audit_tab().audit_to_date->setDate(QDate(2025, 4, 5));
+    drive(page->data_audit_tab()).audit_from_date()->setDate(QDate(2024, 4, 6));
+    drive(page->data_audit_tab()).audit_to_date()->setDate(QDate(2025, 4, 5));
     click(page.get(), QStringLiteral("Save Audit Range"));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Audit Range Saved"),
                        QStringLiteral("Audit date range saved.\n\nFrom: 06/04/2024\nTo: 05/04/2025")));
     EXPECT_EQ(demo->get_app_setting(QStringLiteral("audit_start_date")), QStringLiteral("2024-04-06"));
 
-    page->data_audit_tab().audit_from_date->setDate(QDate(2020, 1, 1));
+    drive(page->data_audit_tab()).audit_from_date()->setDate(QDate(2020, 1, 1));
     click(page.get(), QStringLiteral("Load Audit Range"));
-    EXPECT_EQ(page->data_audit_tab().audit_from_date->date(), QDate(2024, 4, 6));
+    EXPECT_EQ(drive(page->data_audit_tab()).audit_from_date()->date(), QDate(2024, 4, 6));
 
     demo->set_app_setting(QStringLiteral("audit_end_date"), QStringLiteral("05/04/2025"));
     click(page.get(), QStringLiteral("Load Audit Range"));
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Failed to load audit date range:\n")));
-    EXPECT_EQ(page->data_audit_tab().audit_to_date->date(), QDate(2025, 4, 5));
+    EXPECT_EQ(drive(page->data_audit_tab()).audit_to_date()->date(), QDate(2025, 4, 5));
 }
 
 namespace {
@@ -354,21 +355,21 @@ QStringList table_column(QTableWidget* table, int column_index)
 TEST_F(DeveloperPageTest, WithoutAMainWindowTheAuditFindsNoPagesButStillLooksAtTheTables)
 {
     click(page.get(), QStringLiteral("Run All Checks"));
-    EXPECT_EQ(page->ui_ux_audit_tab().ui_status_label->text(), QStringLiteral("Completed."));
-    EXPECT_EQ(table_column(page->ui_ux_audit_tab().ui_critical_table, 2).value(0),
+    EXPECT_EQ(drive(page->ui_ux_audit_tab()).ui_status_label()->text(), QStringLiteral("Completed."));
+    EXPECT_EQ(table_column(drive(page->ui_ux_audit_tab()).ui_critical_table(), 2).value(0),
               QStringLiteral("Missing pages: Dashboard, Banking, SalesLedger, PurchaseLedger, Journals, Reports"));
-    EXPECT_EQ(table_column(page->ui_ux_audit_tab().ui_critical_table, 1),
+    EXPECT_EQ(table_column(drive(page->ui_ux_audit_tab()).ui_critical_table(), 1),
               QStringList({"FAIL", "FAIL", "FAIL", "FAIL", "FAIL", "FAIL"}));
-    EXPECT_EQ(table_column(page->ui_ux_audit_tab().ui_critical_table, 2).value(1), QStringLiteral("Banking page not found."));
-    EXPECT_FALSE(table_column(page->ui_ux_audit_tab().ui_critical_table, 2).value(5).contains(QStringLiteral("Missing database table")));
-    EXPECT_EQ(table_column(page->ui_ux_audit_tab().ui_noncritical_table, 2),
+    EXPECT_EQ(table_column(drive(page->ui_ux_audit_tab()).ui_critical_table(), 2).value(1), QStringLiteral("Banking page not found."));
+    EXPECT_FALSE(table_column(drive(page->ui_ux_audit_tab()).ui_critical_table(), 2).value(5).contains(QStringLiteral("Missing database table")));
+    EXPECT_EQ(table_column(drive(page->ui_ux_audit_tab()).ui_noncritical_table(), 2),
               QStringList({"No invoices found – skipped.", "No bills found – skipped.",
                            "Missing: Banking search, Sales Ledger invoice search, Purchase Ledger bill search"}));
 
     demo->execute(QStringLiteral("DROP TABLE sales_receipts"));
     click(page.get(), QStringLiteral("Run Critical Checks"));
-    EXPECT_TRUE(table_column(page->ui_ux_audit_tab().ui_critical_table, 2).value(5).endsWith(QStringLiteral("; Missing database table: sales_receipts")));
-    EXPECT_EQ(page->ui_ux_audit_tab().ui_noncritical_table->rowCount(), 0);
+    EXPECT_TRUE(table_column(drive(page->ui_ux_audit_tab()).ui_critical_table(), 2).value(5).endsWith(QStringLiteral("; Missing database table: sales_receipts")));
+    EXPECT_EQ(drive(page->ui_ux_audit_tab()).ui_noncritical_table()->rowCount(), 0);
 }
 
 TEST(DeveloperUiAuditTest, OnAFullMainWindowEveryCriticalCheckPassesAndTheLedgersKeepTheirTabs)
@@ -390,17 +391,17 @@ TEST(DeveloperUiAuditTest, OnAFullMainWindowEveryCriticalCheckPassesAndTheLedger
     purchase->tabs->setCurrentIndex(3);
 
     click(page, QStringLiteral("Run Critical Checks"));
-    EXPECT_EQ(table_column(page->ui_ux_audit_tab().ui_critical_table, 1), QStringList({"OK", "OK", "OK", "OK", "OK", "OK"}))
-        << table_column(page->ui_ux_audit_tab().ui_critical_table, 2).join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(table_column(page->ui_ux_audit_tab().ui_critical_table, 2).value(1),
+    EXPECT_EQ(table_column(drive(page->ui_ux_audit_tab()).ui_critical_table(), 1), QStringList({"OK", "OK", "OK", "OK", "OK", "OK"}))
+        << table_column(drive(page->ui_ux_audit_tab()).ui_critical_table(), 2).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(table_column(drive(page->ui_ux_audit_tab()).ui_critical_table(), 2).value(1),
               QStringLiteral("Loaded accounts and transactions for account ID 3."));
-    EXPECT_EQ(table_column(page->ui_ux_audit_tab().ui_critical_table, 2).value(5),
+    EXPECT_EQ(table_column(drive(page->ui_ux_audit_tab()).ui_critical_table(), 2).value(5),
               QStringLiteral("All features available in both demo and live modes (Current mode: DEMO). "
                              "Same codebase and database structure."));
     EXPECT_EQ(window.pages.get<BankingPage>(QStringLiteral("banking"))->selected_account_id, std::optional<qint64>(3));
     EXPECT_EQ(sales->tabs->currentIndex(), 0);
     EXPECT_EQ(purchase->tabs->currentIndex(), 3);
-    EXPECT_EQ(page->ui_ux_audit_tab().ui_noncritical_table->rowCount(), 0);
+    EXPECT_EQ(drive(page->ui_ux_audit_tab()).ui_noncritical_table()->rowCount(), 0);
 }
 
 TEST(DeveloperPageAccess, OnlyAnAdministratorSeesThePageAndAReadOnlyUserChangesNothingOnIt)
@@ -440,15 +441,15 @@ TEST(DeveloperPageAccess, OnlyAnAdministratorSeesThePageAndAReadOnlyUserChangesN
     const QString demo_choice = window.db->get_app_setting(publication::kDemoChoiceKey);
     QTemporaryDir folder;
     const std::pair<const char*, std::function<void()>> writes[] = {
-        {"Live Mode", [&] { click(page->database_mode_tab().default_live_radio); }},
+        {"Live Mode", [&] { click(drive(page->database_mode_tab()).default_live_radio()); }},
         {"Initialize Live Database", [&] { page->database_mode_tab().initialize_live_database(); }},
         {"live choice",
-         [&] { page->publication_tab().exe_live_source_combo->setCurrentIndex(page->publication_tab().exe_live_source_combo->findData(QStringLiteral("current"))); }},
+         [&] { drive(page->publication_tab()).exe_live_source_combo()->setCurrentIndex(drive(page->publication_tab()).exe_live_source_combo()->findData(QStringLiteral("current"))); }},
         {"demo choice",
-         [&] { page->publication_tab().exe_demo_source_combo->setCurrentIndex(page->publication_tab().exe_demo_source_combo->findData(QStringLiteral("none"))); }},
+         [&] { drive(page->publication_tab()).exe_demo_source_combo()->setCurrentIndex(drive(page->publication_tab()).exe_demo_source_combo()->findData(QStringLiteral("none"))); }},
         {"maintainer",
          [&] {
-             page->publication_tab().package_maintainer_input->setText(QStringLiteral("Someone <someone@example.com>"));
+             drive(page->publication_tab()).package_maintainer_input()->setText(QStringLiteral("Someone <someone@example.com>"));
              page->publication_tab()._on_package_maintainer_changed();
          }},
         {"Save EXE Settings", [&] { page->system_info_tab().save_exe_settings(); }},
@@ -474,12 +475,12 @@ TEST(DeveloperPageAccess, OnlyAnAdministratorSeesThePageAndAReadOnlyUserChangesN
         EXPECT_TRUE(ui.saw(Kind::Warning, "Access Denied", "Your role is read-only.")) << ui.transcript().toStdString();
     }
     EXPECT_EQ(get_app_setting_from_demo_db(QStringLiteral("default_startup_mode"), QStringLiteral("demo")), QStringLiteral("demo"));
-    EXPECT_FALSE(page->database_mode_tab().default_live_radio->isChecked());
+    EXPECT_FALSE(drive(page->database_mode_tab()).default_live_radio()->isChecked());
     EXPECT_EQ(publication::saved_live_choice(*window.db), live_choice);
-    EXPECT_EQ(page->publication_tab().exe_live_source_combo->currentData().toString(), live_choice);
+    EXPECT_EQ(drive(page->publication_tab()).exe_live_source_combo()->currentData().toString(), live_choice);
     EXPECT_EQ(window.db->get_app_setting(publication::kDemoChoiceKey), demo_choice);
-    EXPECT_EQ(page->publication_tab().exe_demo_source_combo->currentData().toString(), demo_choice);
+    EXPECT_EQ(drive(page->publication_tab()).exe_demo_source_combo()->currentData().toString(), demo_choice);
     EXPECT_TRUE(publication::saved_setting(*window.db, publication::kMaintainerKey).isEmpty());
-    EXPECT_TRUE(page->publication_tab().package_maintainer_input->text().isEmpty());
+    EXPECT_TRUE(drive(page->publication_tab()).package_maintainer_input()->text().isEmpty());
     EXPECT_FALSE(page->publication_tab()._build_thread);
 }

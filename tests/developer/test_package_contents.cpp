@@ -13,6 +13,7 @@
 #include "services/developer/packager.h"
 #include "services/developer/publication_settings.h"
 #include "storage/database.h"
+#include "support/developer_page_driver.h"
 #include "support/fixtures.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 using namespace publishing_testing;
+using testing_support::drive;
 using testing_support::ScopedDataHome;
 using testing_support::ScriptedUserInteraction;
 using Kind = ScriptedUserInteraction::Kind;
@@ -197,7 +199,7 @@ protected:
 
     void choose_live(const char* choice)
     {
-        page->publication_tab().exe_live_source_combo->setCurrentIndex(page->publication_tab().exe_live_source_combo->findData(QString::fromLatin1(choice)));
+        drive(page->publication_tab()).exe_live_source_combo()->setCurrentIndex(drive(page->publication_tab()).exe_live_source_combo()->findData(QString::fromLatin1(choice)));
         ASSERT_EQ(publication::saved_live_choice(*demo), QString::fromLatin1(choice));
     }
 

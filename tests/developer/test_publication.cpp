@@ -15,6 +15,7 @@
 #include "services/developer/packager.h"
 #include "services/developer/program_build.h"
 #include "storage/database.h"
+#include "support/developer_page_driver.h"
 #include "support/fixtures.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
@@ -38,6 +39,7 @@
 #include <csignal>
 
 using namespace publishing_testing;
+using testing_support::drive;
 using testing_support::ConsoleCapture;
 using testing_support::ScopedDataHome;
 using testing_support::ScriptedUserInteraction;
@@ -76,12 +78,12 @@ TEST_F(PublicationTabTest, AFreshDatabaseStoresCurrentAndDefaultOnceThePageIsBui
     auto demo = open_demo();
     DeveloperPage page(demo, nullptr);
     page.load_exe_settings();
-    EXPECT_EQ(page.publication_tab().exe_demo_source_combo->currentText(), QStringLiteral("Current demo database"));
-    EXPECT_EQ(page.publication_tab().exe_live_source_combo->currentText(), QStringLiteral("Default (bookkeeping_live_default.db)"));
+    EXPECT_EQ(drive(page.publication_tab()).exe_demo_source_combo()->currentText(), QStringLiteral("Current demo database"));
+    EXPECT_EQ(drive(page.publication_tab()).exe_live_source_combo()->currentText(), QStringLiteral("Default (bookkeeping_live_default.db)"));
     EXPECT_EQ(demo->get_app_setting(QStringLiteral("exe_publication_demo_choice")), QStringLiteral("current"));
     EXPECT_EQ(demo->get_app_setting(QStringLiteral("exe_publication_live_choice")), QStringLiteral("default"));
-    for (QCheckBox* box : {page.system_info_tab().hide_company_settings_exe_checkbox, page.system_info_tab().hide_email_settings_exe_checkbox,
-                           page.system_info_tab().hide_backup_restore_exe_checkbox, page.system_info_tab().allow_qb_supplier_edit_checkbox})
+    for (QCheckBox* box : {drive(page.system_info_tab()).hide_company_settings_exe_checkbox(), drive(page.system_info_tab()).hide_email_settings_exe_checkbox(),
+                           drive(page.system_info_tab()).hide_backup_restore_exe_checkbox(), drive(page.system_info_tab()).allow_qb_supplier_edit_checkbox()})
         EXPECT_FALSE(box->isChecked());
 }
 
@@ -92,10 +94,10 @@ TEST_F(PublicationTabTest, TheDemoDatabasesLiveChoiceWinsOverTheOpenDatabases)
     auto live = open_live();
     live->set_app_setting(QStringLiteral("exe_publication_live_choice"), QStringLiteral("none"));
     DeveloperPage page(live, nullptr);
-    EXPECT_EQ(page.publication_tab().exe_live_source_combo->currentData().toString(), QStringLiteral("current"));
+    EXPECT_EQ(drive(page.publication_tab()).exe_live_source_combo()->currentData().toString(), QStringLiteral("current"));
 
     // Changing it writes both databases.
-    page.publication_tab().exe_live_source_combo->setCurrentIndex(page.publication_tab().exe_live_source_combo->findData(QStringLiteral("none")));
+    drive(page.publication_tab()).exe_live_source_combo()->setCurrentIndex(drive(page.publication_tab()).exe_live_source_combo()->findData(QStringLiteral("none")));
     EXPECT_EQ(live->get_app_setting(QStringLiteral("exe_publication_live_choice")), QStringLiteral("none"));
     EXPECT_EQ(get_app_setting_from_demo_db(QStringLiteral("exe_publication_live_choice")), QStringLiteral("none"));
 }
@@ -111,19 +113,19 @@ TEST_F(PublicationTabTest, ProfilesAreOfferedByNameAndAProfileNamedDefaultCannot
     demo->set_app_setting(QStringLiteral("exe_publication_demo_choice"), QStringLiteral("default"));
     DeveloperPage page(demo, nullptr);
     page.load_exe_settings();
-    EXPECT_EQ(combo_values(page.publication_tab().exe_demo_source_combo),
+    EXPECT_EQ(combo_values(drive(page.publication_tab()).exe_demo_source_combo()),
               QStringList({"none", "current", "default", "Alpha", "Zeta", "default"}));
-    EXPECT_EQ(page.publication_tab().exe_demo_source_combo->currentIndex(), 2);
+    EXPECT_EQ(drive(page.publication_tab()).exe_demo_source_combo()->currentIndex(), 2);
 
     // A saved profile that has gone is replaced by "default", in the box and the setting.
     demo->set_app_setting(QStringLiteral("exe_publication_demo_choice"), QStringLiteral("Gone"));
     page.load_exe_settings();
-    EXPECT_EQ(page.publication_tab().exe_demo_source_combo->currentIndex(), 2);
+    EXPECT_EQ(drive(page.publication_tab()).exe_demo_source_combo()->currentIndex(), 2);
     EXPECT_EQ(demo->get_app_setting(QStringLiteral("exe_publication_demo_choice")), QStringLiteral("default"));
 
     demo->set_app_setting(QStringLiteral("demo_profiles"), QStringLiteral("{not json"));
     page.publication_tab()._refresh_exe_demo_source_combo();
-    EXPECT_EQ(combo_values(page.publication_tab().exe_demo_source_combo), QStringList({"none", "current", "default"}));
+    EXPECT_EQ(combo_values(drive(page.publication_tab()).exe_demo_source_combo()), QStringList({"none", "current", "default"}));
 }
 
 TEST_F(PublicationTabTest, SwitchesTickOnlyForTrueInAnyCaseAndSaveTogether)
@@ -135,12 +137,12 @@ TEST_F(PublicationTabTest, SwitchesTickOnlyForTrueInAnyCaseAndSaveTogether)
     demo->set_app_setting(QStringLiteral("allow_qb_supplier_edit"), QStringLiteral("1"));
     DeveloperPage page(demo, nullptr);
     page.load_exe_settings();
-    EXPECT_TRUE(page.system_info_tab().hide_company_settings_exe_checkbox->isChecked());
-    EXPECT_TRUE(page.system_info_tab().hide_email_settings_exe_checkbox->isChecked());
-    EXPECT_FALSE(page.system_info_tab().hide_backup_restore_exe_checkbox->isChecked());
-    EXPECT_FALSE(page.system_info_tab().allow_qb_supplier_edit_checkbox->isChecked());
+    EXPECT_TRUE(drive(page.system_info_tab()).hide_company_settings_exe_checkbox()->isChecked());
+    EXPECT_TRUE(drive(page.system_info_tab()).hide_email_settings_exe_checkbox()->isChecked());
+    EXPECT_FALSE(drive(page.system_info_tab()).hide_backup_restore_exe_checkbox()->isChecked());
+    EXPECT_FALSE(drive(page.system_info_tab()).allow_qb_supplier_edit_checkbox()->isChecked());
 
-    QTest::mouseClick(page.system_info_tab().allow_qb_supplier_edit_checkbox, Qt::LeftButton);
+    QTest::mouseClick(drive(page.system_info_tab()).allow_qb_supplier_edit_checkbox(), Qt::LeftButton);
     for (QPushButton* button : page.findChildren<QPushButton*>()) {
         if (button->text() == QStringLiteral("💾 Save EXE Settings"))
             QTest::mouseClick(button, Qt::LeftButton);
@@ -160,7 +162,7 @@ TEST_F(PublicationTabTest, ARefreshShowsTheOtherDatabasesSettingsAfterAModeSwitc
     live->set_app_setting(QStringLiteral("allow_qb_supplier_edit"), QStringLiteral("true"));
     page.set_database(live);
     page.refresh();
-    EXPECT_TRUE(page.system_info_tab().allow_qb_supplier_edit_checkbox->isChecked());
+    EXPECT_TRUE(drive(page.system_info_tab()).allow_qb_supplier_edit_checkbox()->isChecked());
 }
 
 TEST_F(PublicationTabTest, AFailedReconnectIsReportedAndNeverAsRefreshed)
@@ -235,7 +237,7 @@ protected:
         page->load_exe_settings();
         page->publication_tab().build_timeout_ms = 60000;
         // These builds pack the live books in use, after the question that names them.
-        page->publication_tab().exe_live_source_combo->setCurrentIndex(page->publication_tab().exe_live_source_combo->findData(QStringLiteral("current")));
+        drive(page->publication_tab()).exe_live_source_combo()->setCurrentIndex(drive(page->publication_tab()).exe_live_source_combo()->findData(QStringLiteral("current")));
     }
     void TearDown() override { app_clock::set_now_function({}); }
 
@@ -321,7 +323,7 @@ TEST_F(ProgramBuildTest, TheDefaultChoiceTakesTheSavedDatasetElseAssetsDbAndNeve
 {
     make_sized_database(live_path(), 450000, QStringLiteral("Books In Use"));
     make_sized_database(project.file("Assets/DB/bookkeeping_live_default.db"), 399999, QStringLiteral("Assets Live"));
-    page->publication_tab().exe_live_source_combo->setCurrentIndex(page->publication_tab().exe_live_source_combo->findData(QStringLiteral("default")));
+    drive(page->publication_tab()).exe_live_source_combo()->setCurrentIndex(drive(page->publication_tab()).exe_live_source_combo()->findData(QStringLiteral("default")));
     run_build(false);
     EXPECT_TRUE(ui.saw(Kind::Critical, "Cannot Build – No Live DB", "No valid live database (>= 400 KB)"))
         << ui.transcript().toStdString();
@@ -370,7 +372,7 @@ TEST_F(ProgramBuildTest, EachDemoChoiceGivesTheDemoTemplateItNames)
     for (const Case& c : {Case{"current", "Demo Books Ltd", 0}, Case{"default", "Saved Default Ltd", -1},
                           Case{"Shop", "Demo Books Ltd", 1}}) {
         SCOPED_TRACE(c.choice);
-        page->publication_tab().exe_demo_source_combo->setCurrentIndex(page->publication_tab().exe_demo_source_combo->findData(QString::fromLatin1(c.choice)));
+        drive(page->publication_tab()).exe_demo_source_combo()->setCurrentIndex(drive(page->publication_tab()).exe_demo_source_combo()->findData(QString::fromLatin1(c.choice)));
         ui.clear();
         run_build();
         const QString demo_template = publication("bookkeeping_demo_default.db");
@@ -419,8 +421,8 @@ TEST_F(ProgramBuildTest, TheChecklistNamesTheDemoTheBuildTakesAndTheDemoBookCoun
 
     // The build with the default: the checklist passes with Yes the default, and the demo book,
     // well under 1 MiB, is judged a demo with data by its tables and rows.
-    page->publication_tab().exe_demo_source_combo->setCurrentIndex(
-        page->publication_tab().exe_demo_source_combo->findData(QStringLiteral("default")));
+    drive(page->publication_tab()).exe_demo_source_combo()->setCurrentIndex(
+        drive(page->publication_tab()).exe_demo_source_combo()->findData(QStringLiteral("default")));
     ConsoleCapture console;
     run_build();
     const QVector<ScriptedUserInteraction::Call> questions = ui.calls_of(Kind::Question);

@@ -3,6 +3,7 @@
 #include "services/developer/guide_editor.h"
 #include "services/shell/user_guide.h"
 #include "storage/database.h"
+#include "support/developer_page_driver.h"
 #include "support/fixtures.h"
 #include "support/modal_dialogs.h"
 #include "support/scripted_user_interaction.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::ModalDialogDriver;
 using testing_support::ScriptedUserInteraction;
 using testing_support::TempDatabase;
@@ -100,9 +102,9 @@ protected:
         page->branding_load_timer->stop();
         page->visual_period_timer->stop();
         page->branding_tab().load_branding_settings();
-        for (int i = 0; i < page->tabs->count(); ++i) {
-            if (page->tabs->tabText(i) == QLatin1String("User Guide"))
-                page->tabs->setCurrentIndex(i);
+        for (int i = 0; i < drive(*page).tabs()->count(); ++i) {
+            if (drive(*page).tabs()->tabText(i) == QLatin1String("User Guide"))
+                drive(*page).tabs()->setCurrentIndex(i);
         }
     }
     QString stored(const char* key) { return temp.db().get_app_setting(QString::fromLatin1(key)); }
@@ -122,8 +124,8 @@ protected:
     void click(const QString& text) { QTest::mouseClick(button(text), Qt::LeftButton); }
     void retype_title(const QString& title)
     {
-        page->user_guide_tab().user_guide_title_input->clear();
-        QTest::keyClicks(page->user_guide_tab().user_guide_title_input, title);
+        drive(page->user_guide_tab()).user_guide_title_input()->clear();
+        QTest::keyClicks(drive(page->user_guide_tab()).user_guide_title_input(), title);
     }
 
     TempDatabase temp;
@@ -133,9 +135,9 @@ protected:
 
 TEST_F(UserGuideTabTest, NothingStoredShowsTheBuiltInGuideAndWritesNothing)
 {
-    EXPECT_EQ(page->user_guide_tab().user_guide_title_input->text(), QStringLiteral("User Guide"));
-    EXPECT_EQ(page->user_guide_tab().user_guide_html_input->toPlainText(), guide_editor::body_or_all(user_guide::built_in_html()));
-    EXPECT_TRUE(page->user_guide_tab().user_guide_content_input->toPlainText().startsWith("Corvella App - User Guide"));
+    EXPECT_EQ(drive(page->user_guide_tab()).user_guide_title_input()->text(), QStringLiteral("User Guide"));
+    EXPECT_EQ(drive(page->user_guide_tab()).user_guide_html_input()->toPlainText(), guide_editor::body_or_all(user_guide::built_in_html()));
+    EXPECT_TRUE(drive(page->user_guide_tab()).user_guide_content_input()->toPlainText().startsWith("Corvella App - User Guide"));
     EXPECT_FALSE(has_key("user_guide_title"));
     EXPECT_FALSE(has_key("user_guide_content"));
 }
@@ -145,8 +147,8 @@ TEST_F(UserGuideTabTest, AStoredDocumentLoadsAsItsBodyAndSavesAsThatFragment)
     temp.db().set_app_setting("user_guide_title", "Help");
     temp.db().set_app_setting("user_guide_content", "<html><head><title>t</title></head><BODY>\n<p>Stored</p>\n</body></html>");
     page->user_guide_tab().load_user_guide();
-    EXPECT_EQ(page->user_guide_tab().user_guide_title_input->text(), QStringLiteral("Help"));
-    EXPECT_EQ(page->user_guide_tab().user_guide_html_input->toPlainText(), QStringLiteral("<p>Stored</p>"));
+    EXPECT_EQ(drive(page->user_guide_tab()).user_guide_title_input()->text(), QStringLiteral("Help"));
+    EXPECT_EQ(drive(page->user_guide_tab()).user_guide_html_input()->toPlainText(), QStringLiteral("<p>Stored</p>"));
 
     // Saved from the rich editor: its own markup of that body, never a whole document again.
     click(QStringLiteral("💾 Save User Guide"));
@@ -172,7 +174,7 @@ TEST_F(UserGuideTabTest, SaveRefusesBlanksAndPreviewStoresTheDefaultTitle)
 
     retype_title(QStringLiteral("Manual"));
     click(QStringLiteral("📝 Code Mode"));
-    page->user_guide_tab().user_guide_html_input->setPlainText("  \n ");
+    drive(page->user_guide_tab()).user_guide_html_input()->setPlainText("  \n ");
     click(QStringLiteral("💾 Save User Guide"));
     EXPECT_TRUE(ui.saw(Kind::Warning, "Warning", "Please enter content for the user guide."));
     click(QStringLiteral("👁️ Preview"));
@@ -183,43 +185,43 @@ TEST_F(UserGuideTabTest, SaveRefusesBlanksAndPreviewStoresTheDefaultTitle)
 TEST_F(UserGuideTabTest, CodeModeDisablesFormattingAndInsertsHtmlAsText)
 {
     click(QStringLiteral("📝 Code Mode"));
-    EXPECT_EQ(page->user_guide_tab().code_mode_btn->text(), QStringLiteral("👁️ WYSIWYG Mode"));
+    EXPECT_EQ(drive(page->user_guide_tab()).code_mode_btn()->text(), QStringLiteral("👁️ WYSIWYG Mode"));
     for (const char* text : {"B", "I", "U", "H1", "H2", "H3", "• List", "1. List"})
         EXPECT_FALSE(button(QString::fromUtf8(text))->isEnabled()) << text;
     EXPECT_TRUE(button("📊 Table")->isEnabled());
 
-    page->user_guide_tab().user_guide_html_input->setPlainText("<p>A</p>XX<p>B</p>");
-    QTextCursor cursor = page->user_guide_tab().user_guide_html_input->textCursor();
+    drive(page->user_guide_tab()).user_guide_html_input()->setPlainText("<p>A</p>XX<p>B</p>");
+    QTextCursor cursor = drive(page->user_guide_tab()).user_guide_html_input()->textCursor();
     cursor.setPosition(8);
     cursor.setPosition(10, QTextCursor::KeepAnchor);
-    page->user_guide_tab().user_guide_html_input->setTextCursor(cursor);
+    drive(page->user_guide_tab()).user_guide_html_input()->setTextCursor(cursor);
     ModalDialogDriver<GuideTableDialog> table([](GuideTableDialog& dialog) {
-        dialog.rows_spin->setValue(1);
-        dialog.columns_spin->setValue(1);
-        dialog.header_check->setChecked(false);
+        drive(dialog).rows_spin()->setValue(1);
+        drive(dialog).columns_spin()->setValue(1);
+        drive(dialog).header_check()->setChecked(false);
         dialog.accept();
     });
     click(QStringLiteral("📊 Table"));
     EXPECT_TRUE(table.ran());
-    EXPECT_EQ(page->user_guide_tab().user_guide_html_input->toPlainText(),
+    EXPECT_EQ(drive(page->user_guide_tab()).user_guide_html_input()->toPlainText(),
               QStringLiteral("<p>A</p><table border=\"1\" style=\"border-collapse: collapse; width: 100%;\"><tbody><tr>"
                              "<td style=\"padding: 8px;\">Cell</td></tr></tbody></table><p>B</p>"));
 
     // A link with neither text nor selection shows the address as typed.
-    page->user_guide_tab().user_guide_html_input->setPlainText(QString());
+    drive(page->user_guide_tab()).user_guide_html_input()->setPlainText(QString());
     ModalDialogDriver<GuideLinkDialog> link([](GuideLinkDialog& dialog) {
-        QTest::keyClicks(dialog.url_input, "example.org");
+        QTest::keyClicks(drive(dialog).url_input(), "example.org");
         dialog.accept();
     });
     click(QStringLiteral("🔗 Link"));
-    EXPECT_EQ(page->user_guide_tab().user_guide_html_input->toPlainText(),
+    EXPECT_EQ(drive(page->user_guide_tab()).user_guide_html_input()->toPlainText(),
               QStringLiteral("<a href=\"https://example.org\" style=\"font-size: inherit; font-weight: inherit;\">"
                              "example.org</a>"));
 
     click(QStringLiteral("👁️ WYSIWYG Mode"));
     EXPECT_TRUE(button("B")->isEnabled());
-    EXPECT_TRUE(page->user_guide_tab().user_guide_content_input->isVisibleTo(page.get()));
-    EXPECT_FALSE(page->user_guide_tab().user_guide_html_input->isVisibleTo(page.get()));
+    EXPECT_TRUE(drive(page->user_guide_tab()).user_guide_content_input()->isVisibleTo(page.get()));
+    EXPECT_FALSE(drive(page->user_guide_tab()).user_guide_html_input()->isVisibleTo(page.get()));
 }
 
 TEST_F(UserGuideTabTest, AnImageFileIsEmbeddedWithItsSize)
@@ -230,19 +232,19 @@ TEST_F(UserGuideTabTest, AnImageFileIsEmbeddedWithItsSize)
     image.write("jpegbytes");
     image.close();
     click(QStringLiteral("📝 Code Mode"));
-    page->user_guide_tab().user_guide_html_input->setPlainText(QString());
+    drive(page->user_guide_tab()).user_guide_html_input()->setPlainText(QString());
     ModalDialogDriver<GuideImageDialog> driver([&](GuideImageDialog& dialog) {
-        dialog.path_input->setText(image.fileName());
-        dialog.width_spin->setValue(300);
+        drive(dialog).path_input()->setText(image.fileName());
+        drive(dialog).width_spin()->setValue(300);
         dialog.accept();
     });
     click(QStringLiteral("🖼️ Image"));
-    EXPECT_EQ(page->user_guide_tab().user_guide_html_input->toPlainText(),
+    EXPECT_EQ(drive(page->user_guide_tab()).user_guide_html_input()->toPlainText(),
               QStringLiteral("<img src=\"data:image/jpeg;base64,%1\" alt=\"Image\" style=\"width: 300px; height: auto;\" />")
                   .arg(QString::fromLatin1(QByteArray("jpegbytes").toBase64())));
 
     ModalDialogDriver<GuideImageDialog> missing([&](GuideImageDialog& dialog) {
-        dialog.path_input->setText(dir.filePath("gone.png"));
+        drive(dialog).path_input()->setText(dir.filePath("gone.png"));
         dialog.accept();
     });
     click(QStringLiteral("🖼️ Image"));
@@ -253,7 +255,7 @@ TEST_F(UserGuideTabTest, FilesAreExchangedAsTheVisibleEditorHoldsThem)
 {
     QTemporaryDir dir;
     click(QStringLiteral("📝 Code Mode"));
-    page->user_guide_tab().user_guide_html_input->setPlainText("  <p>Kept as typed</p>\n");
+    drive(page->user_guide_tab()).user_guide_html_input()->setPlainText("  <p>Kept as typed</p>\n");
     const QString out = dir.filePath("guide.html");
     ui.choose_save_path(out);
     click(QStringLiteral("💾 Save to File"));
@@ -269,7 +271,7 @@ TEST_F(UserGuideTabTest, FilesAreExchangedAsTheVisibleEditorHoldsThem)
     source.close();
     ui.choose_open_path(in);
     click(QStringLiteral("📂 Load from File"));
-    EXPECT_EQ(page->user_guide_tab().user_guide_html_input->toPlainText(), QStringLiteral("<body><p>No end</p>"));
+    EXPECT_EQ(drive(page->user_guide_tab()).user_guide_html_input()->toPlainText(), QStringLiteral("<body><p>No end</p>"));
     EXPECT_TRUE(ui.saw(Kind::Information, "Loaded", "Content loaded from:\nopen.html"));
     EXPECT_FALSE(temp.db().query("SELECT 1 FROM app_settings WHERE setting_key LIKE 'user_guide%'").size() > 0);
 }

@@ -4,6 +4,7 @@
 #include "installation/database_opener.h"
 #include "services/developer/visual_check.h"
 #include "storage/database.h"
+#include "support/developer_page_driver.h"
 #include "support/fixtures.h"
 #include "support/ledger_book.h"
 #include "support/pdf_tools.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::LedgerBook;
 using testing_support::ScopedDataHome;
 using testing_support::ScriptedUserInteraction;
@@ -64,11 +66,11 @@ protected:
         page = std::make_unique<DeveloperPage>(book.shared(), nullptr);
         page->branding_load_timer->stop();
         page->visual_period_timer->stop();
-        page->tabs->setCurrentIndex(tab_index(page->tabs, QStringLiteral("Visual Check")));
+        drive(*page).tabs()->setCurrentIndex(tab_index(drive(*page).tabs(), QStringLiteral("Visual Check")));
     }
     QString cell(const QString& metric, const QString& column) const
     {
-        QTableWidget* table = page->visual_check_tab().visual_table;
+        QTableWidget* table = drive(page->visual_check_tab()).visual_table();
         for (int row = 0; row < table->rowCount(); ++row) {
             if (table->item(row, 0)->text() != metric)
                 continue;
@@ -82,8 +84,8 @@ protected:
     }
     QString period() const
     {
-        return page->visual_check_tab().visual_from_date->date().toString("dd/MM/yyyy") + " to " +
-               page->visual_check_tab().visual_to_date->date().toString("dd/MM/yyyy");
+        return drive(page->visual_check_tab()).visual_from_date()->date().toString("dd/MM/yyyy") + " to " +
+               drive(page->visual_check_tab()).visual_to_date()->date().toString("dd/MM/yyyy");
     }
 
     LedgerBook book;
@@ -109,7 +111,7 @@ TEST_F(VisualCheckTest, PeriodFollowsTheCompanyYearEnd)
         set_year_end(book.db(), c.year_end);
         open_tab();
         EXPECT_EQ(period(), c.period) << c.year_end.toStdString();
-        EXPECT_EQ(page->visual_check_tab().visual_ye_button->text(), c.ye_button) << c.year_end.toStdString();
+        EXPECT_EQ(drive(page->visual_check_tab()).visual_ye_button()->text(), c.ye_button) << c.year_end.toStdString();
     }
 }
 
@@ -122,7 +124,7 @@ TEST_F(VisualCheckTest, YearButtonsMoveThePeriodAndLeapDaysEndOnThe28th)
     QTest::mouseClick(button(page.get(), QStringLiteral("◀ Prev Year")), Qt::LeftButton);
     QTest::mouseClick(button(page.get(), QStringLiteral("◀ Prev Year")), Qt::LeftButton);
     EXPECT_EQ(period(), QStringLiteral("01/01/2024 to 31/03/2024"));
-    QTest::mouseClick(page->visual_check_tab().visual_ye_button, Qt::LeftButton);
+    QTest::mouseClick(drive(page->visual_check_tab()).visual_ye_button(), Qt::LeftButton);
     EXPECT_EQ(period(), QStringLiteral("01/01/2025 to 31/03/2025"));
 
     set_year_end(book.db(), QStringLiteral("29/02/2024"));
@@ -198,7 +200,7 @@ TEST_F(VisualCheckTest, APennyOutOfBalanceIsFlaggedInEveryDrCrCell)
                       {id});
     set_year_end(book.db(), QStringLiteral("31/12/2025"));
     open_tab();
-    QTableWidget* table = page->visual_check_tab().visual_table;
+    QTableWidget* table = drive(page->visual_check_tab()).visual_table();
     const int row = table->rowCount() - 1;
     ASSERT_EQ(table->item(row, 0)->text(), QStringLiteral("Dr = Cr check"));
     for (int column = 1; column <= 8; ++column) {
@@ -224,7 +226,7 @@ TEST_F(VisualCheckTest, MissingControlAccountsAndForeignSymbolsLeaveNA)
         EXPECT_EQ(cell("Creditors", area), QStringLiteral("N/A"));
     }
     EXPECT_EQ(cell("Forex Gain/Loss", "GL"), QStringLiteral("Fr0.00"));
-    QTableWidget* table = page->visual_check_tab().visual_table;
+    QTableWidget* table = drive(page->visual_check_tab()).visual_table();
     for (int row = 0; row < table->rowCount(); ++row)
         EXPECT_EQ(table->item(row, 9)->text(), QStringLiteral("N/A")) << table->item(row, 0)->text().toStdString();
 }
@@ -255,7 +257,7 @@ TEST(VisualCheckExport, PdfCarriesTheModeTheCurrencyAndTheGrid)
     auto demo = open_mode_database(QFileInfo(_get_demo_db_path()).fileName(), QFileInfo(_get_demo_db_path()).absolutePath());
     demo->execute("UPDATE company_settings SET year_end = '31/12/2025'");
     DeveloperPage page(demo, nullptr);
-    page.tabs->setCurrentIndex(tab_index(page.tabs, QStringLiteral("Visual Check")));
+    drive(page).tabs()->setCurrentIndex(tab_index(drive(page).tabs(), QStringLiteral("Visual Check")));
     QTemporaryDir dir;
     const QString pdf = dir.filePath("visual.pdf");
     ui.choose_save_path(pdf);

@@ -24,6 +24,7 @@
 #include "windows/developer/developer_page.h"
 #include "windows/developer/visual_check_tab.h"
 
+#include "support/developer_page_driver.h"
 #include "support/ledger_book.h"
 #include "support/pdf_printer_provider.h"
 #include "support/pdf_tools.h"
@@ -44,6 +45,7 @@
 
 namespace {
 
+using testing_support::drive;
 using testing_support::LedgerBook;
 using Line = LedgerBook::Line;
 using reports::ReportTab;
@@ -413,17 +415,17 @@ TEST_F(EveryPdfWriter, LongTextsBigAmountsAndManyRowsComeOutWholeUnderEveryPages
                       DeveloperPage page(book.shared(), nullptr);
                       page.branding_load_timer->stop();
                       page.visual_period_timer->stop();
-                      for (int i = 0; i < page.tabs->count(); ++i)
-                          if (page.tabs->tabText(i) == QStringLiteral("Visual Check"))
-                              page.tabs->setCurrentIndex(i);
+                      for (int i = 0; i < drive(page).tabs()->count(); ++i)
+                          if (drive(page).tabs()->tabText(i) == QStringLiteral("Visual Check"))
+                              drive(page).tabs()->setCurrentIndex(i);
                       QStringList headers;
                       QVector<QStringList> rows;
-                      for (int c = 0; c < page.visual_check_tab().visual_table->columnCount(); ++c)
-                          headers << page.visual_check_tab().visual_table->horizontalHeaderItem(c)->text();
-                      for (int r = 0; r < page.visual_check_tab().visual_table->rowCount(); ++r) {
+                      for (int c = 0; c < drive(page.visual_check_tab()).visual_table()->columnCount(); ++c)
+                          headers << drive(page.visual_check_tab()).visual_table()->horizontalHeaderItem(c)->text();
+                      for (int r = 0; r < drive(page.visual_check_tab()).visual_table()->rowCount(); ++r) {
                           QStringList row;
-                          for (int c = 0; c < page.visual_check_tab().visual_table->columnCount(); ++c)
-                              row << (page.visual_check_tab().visual_table->item(r, c) ? page.visual_check_tab().visual_table->item(r, c)->text().trimmed()
+                          for (int c = 0; c < drive(page.visual_check_tab()).visual_table()->columnCount(); ++c)
+                              row << (drive(page.visual_check_tab()).visual_table()->item(r, c) ? drive(page.visual_check_tab()).visual_table()->item(r, c)->text().trimmed()
                                                                     : QString());
                           rows << row;
                       }

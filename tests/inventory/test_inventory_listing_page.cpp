@@ -6,6 +6,7 @@
 #include "support/qt_printers.h"
 #include "support/scripted_user_interaction.h"
 #include "support/table_buttons.h"
+#include "support/inventory_listing_driver.h"
 #include "windows/inventory_listing/inventory_listing_page.h"
 #include "windows/inventory_listing/item_dialog.h"
 
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::ModalDialogDriver;
 using testing_support::ScriptedUserInteraction;
 using testing_support::TempDatabase;
@@ -79,12 +81,12 @@ TEST_F(InventoryPage, RowsSortByTheShownTextAndKeepTheirButtons)
     add_item("Product", "P3", "Clip", 25.5, "5500");
     add_item("Service", "S1", "Fitting", 40.0);
 
-    QTableWidget* products = page().products_table;
-    EXPECT_EQ(page().tabs->tabText(0), QStringLiteral("Products"));
+    QTableWidget* products = drive(page()).products_table();
+    EXPECT_EQ(drive(page()).tabs()->tabText(0), QStringLiteral("Products"));
     EXPECT_EQ(column(products, CodeColumn), QStringList({"P1", "P2", "P3"}));
     EXPECT_EQ(column(products, PriceColumn), QStringList({"£1,000.00", "£9.00", "£25.50"}));
     EXPECT_EQ(column(products, AccountColumn), QStringList({"Sales - Services", "", "Trade Debtors"}));
-    EXPECT_EQ(column(page().services_table, NameColumn), QStringList({"Fitting"}));
+    EXPECT_EQ(column(drive(page()).services_table(), NameColumn), QStringList({"Fitting"}));
 
     products->sortItems(PriceColumn, Qt::AscendingOrder);
     EXPECT_EQ(column(products, PriceColumn), QStringList({"£1,000.00", "£25.50", "£9.00"}));
@@ -95,7 +97,7 @@ TEST_F(InventoryPage, RowsSortByTheShownTextAndKeepTheirButtons)
     for (int row = 0; row < products->rowCount(); ++row) {
         const QString code = products->item(row, CodeColumn)->text();
         ModalDialogDriver<ItemDialog> driver([code](ItemDialog& dialog) {
-            EXPECT_EQ(dialog.code_input->text(), code);
+            EXPECT_EQ(drive(dialog).code_input()->text(), code);
             dialog.reject();
         });
         click(products, row, 0);
@@ -108,11 +110,11 @@ TEST_F(InventoryPage, AddingTakesTheTypedCodeInCapitalsAndAPriceWithADecimalComm
     ScriptedUserInteraction ui;
     ModalDialogDriver<ItemDialog> driver([](ItemDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Product"));
-        EXPECT_EQ(dialog.account_combo->itemText(0), QStringLiteral("-- Select Account --"));
-        QTest::keyClicks(dialog.code_input, QStringLiteral("ab-1"));
-        QTest::keyClicks(dialog.name_input, QStringLiteral("Widget"));
-        QTest::keyClicks(dialog.price_input, QStringLiteral("10,5"));
-        dialog.account_combo->setCurrentIndex(dialog.account_combo->findData(QStringLiteral("1010")));
+        EXPECT_EQ(drive(dialog).account_combo()->itemText(0), QStringLiteral("-- Select Account --"));
+        QTest::keyClicks(drive(dialog).code_input(), QStringLiteral("ab-1"));
+        QTest::keyClicks(drive(dialog).name_input(), QStringLiteral("Widget"));
+        QTest::keyClicks(drive(dialog).price_input(), QStringLiteral("10,5"));
+        drive(dialog).account_combo()->setCurrentIndex(drive(dialog).account_combo()->findData(QStringLiteral("1010")));
         dialog.accept();
     });
     for (QPushButton* b : page().findChildren<QPushButton*>()) {
@@ -122,10 +124,10 @@ TEST_F(InventoryPage, AddingTakesTheTypedCodeInCapitalsAndAPriceWithADecimalComm
     EXPECT_TRUE(driver.ran());
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Product added!")))
         << ui.transcript().toStdString();
-    const int row = row_of(page().products_table, QStringLiteral("AB-1"));
+    const int row = row_of(drive(page()).products_table(), QStringLiteral("AB-1"));
     ASSERT_GE(row, 0);
-    EXPECT_EQ(page().products_table->item(row, PriceColumn)->text(), QStringLiteral("£10.50"));
-    EXPECT_EQ(page().products_table->item(row, AccountColumn)->text(), QStringLiteral("Sales - Goods"));
+    EXPECT_EQ(drive(page()).products_table()->item(row, PriceColumn)->text(), QStringLiteral("£10.50"));
+    EXPECT_EQ(drive(page()).products_table()->item(row, AccountColumn)->text(), QStringLiteral("Sales - Goods"));
 }
 
 TEST_F(InventoryPage, EditingShowsTheStoredAccountEvenOutsideTheListAndKeepsIt)
@@ -142,13 +144,13 @@ TEST_F(InventoryPage, EditingShowsTheStoredAccountEvenOutsideTheListAndKeepsIt)
         ScriptedUserInteraction ui;
         ModalDialogDriver<ItemDialog> driver([&c](ItemDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Product"));
-            EXPECT_FALSE(dialog.code_input->isEnabled());
-            EXPECT_EQ(dialog.account_combo->currentText(), QString::fromLatin1(c.shown));
-            EXPECT_GT(dialog.account_combo->findData(QStringLiteral("1010")), 0) << "income accounts are still offered";
-            dialog.description_input->setPlainText(QStringLiteral("Kept"));
+            EXPECT_FALSE(drive(dialog).code_input()->isEnabled());
+            EXPECT_EQ(drive(dialog).account_combo()->currentText(), QString::fromLatin1(c.shown));
+            EXPECT_GT(drive(dialog).account_combo()->findData(QStringLiteral("1010")), 0) << "income accounts are still offered";
+            drive(dialog).description_input()->setPlainText(QStringLiteral("Kept"));
             dialog.accept();
         });
-        click(page().products_table, row_of(page().products_table, QString::fromLatin1(c.code)), 0);
+        click(drive(page()).products_table(), row_of(drive(page()).products_table(), QString::fromLatin1(c.code)), 0);
         EXPECT_TRUE(driver.ran());
         EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Product updated!")))
             << ui.transcript().toStdString();
@@ -164,12 +166,12 @@ TEST_F(InventoryPage, EditingShowsTheStoredAccountEvenOutsideTheListAndKeepsIt)
     // A change the user makes still goes through, to no account as well.
     ScriptedUserInteraction ui;
     ModalDialogDriver<ItemDialog> driver([](ItemDialog& dialog) {
-        EXPECT_EQ(dialog.price_input->text(), QStringLiteral("12.0"));
-        dialog.account_combo->setCurrentIndex(0);
+        EXPECT_EQ(drive(dialog).price_input()->text(), QStringLiteral("12.0"));
+        drive(dialog).account_combo()->setCurrentIndex(0);
         dialog.accept();
     });
-    click(page().products_table, row_of(page().products_table, QStringLiteral("P1")), 0);
-    EXPECT_EQ(page().products_table->item(row_of(page().products_table, QStringLiteral("P1")), AccountColumn)->text(),
+    click(drive(page()).products_table(), row_of(drive(page()).products_table(), QStringLiteral("P1")), 0);
+    EXPECT_EQ(drive(page()).products_table()->item(row_of(drive(page()).products_table(), QStringLiteral("P1")), AccountColumn)->text(),
               QString());
 }
 
@@ -179,19 +181,19 @@ TEST_F(InventoryPage, DeletingAsksAndTakesTheItemOffTheList)
     add_item("Service", "P9", "Pump", 1.0);
     ScriptedUserInteraction ui;
     ui.answer_no().answer_yes();
-    click(page().products_table, 0, 1);
-    EXPECT_EQ(page().products_table->rowCount(), 1);
-    click(page().products_table, 0, 1);
+    click(drive(page()).products_table(), 0, 1);
+    EXPECT_EQ(drive(page()).products_table()->rowCount(), 1);
+    click(drive(page()).products_table(), 0, 1);
     EXPECT_TRUE(ui.saw(Kind::Question, QStringLiteral("Delete Product"),
                        QStringLiteral("Are you sure you want to delete this product?")));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Product deleted!")));
-    EXPECT_EQ(page().products_table->rowCount(), 0);
+    EXPECT_EQ(drive(page()).products_table()->rowCount(), 0);
 
     // The deleted code stays taken for products, and a service may never share it.
     ModalDialogDriver<ItemDialog> driver([](ItemDialog& dialog) {
-        dialog.code_input->setText(QStringLiteral("P9"));
-        dialog.name_input->setText(QStringLiteral("Pump"));
-        dialog.price_input->setText(QStringLiteral("1"));
+        drive(dialog).code_input()->setText(QStringLiteral("P9"));
+        drive(dialog).name_input()->setText(QStringLiteral("Pump"));
+        drive(dialog).price_input()->setText(QStringLiteral("1"));
         dialog.accept();
     });
     page().show_add_product_dialog();
@@ -204,7 +206,7 @@ TEST_F(InventoryPage, TheCurrentTabsItemsGoOutAndComeBackThroughCsv)
 {
     add_item("Service", "S1", "Fitting", 40.0);
     add_item("Product", "P1", "Anchor", 1.0);
-    page().tabs->setCurrentIndex(1);
+    drive(page()).tabs()->setCurrentIndex(1);
     const QString path = dir.filePath(QStringLiteral("services.csv"));
 
     ScriptedUserInteraction ui;
@@ -217,7 +219,7 @@ TEST_F(InventoryPage, TheCurrentTabsItemsGoOutAndComeBackThroughCsv)
 
     temp.db().execute(QStringLiteral("UPDATE inventory_items SET is_active = 0 WHERE code = 'S1'"));
     page().load_services();
-    ASSERT_EQ(page().services_table->rowCount(), 0);
+    ASSERT_EQ(drive(page()).services_table()->rowCount(), 0);
 
     // A file saved by a spreadsheet program may begin with a byte-order mark.
     QFile file(path);
@@ -230,7 +232,7 @@ TEST_F(InventoryPage, TheCurrentTabsItemsGoOutAndComeBackThroughCsv)
                        QStringLiteral("Import completed!\n\nImported: 1\nUpdated: 1\n\nErrors: 1\n"
                                       "Row 4: Code P1 is already used by a product")))
         << ui.transcript().toStdString();
-    EXPECT_EQ(column(page().services_table, CodeColumn), QStringList({"S1", "S2"}));
+    EXPECT_EQ(column(drive(page()).services_table(), CodeColumn), QStringList({"S1", "S2"}));
 
     write_file(path, "Code,Name\r\nZ1,Caf\xE9\r\n");
     ui.clear();

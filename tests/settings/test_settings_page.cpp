@@ -348,8 +348,8 @@ TEST_F(SettingsPageTest, CurrencyTableAndItsAddEditAndDelete)
     for (int attempt = 0; attempt < 2; ++attempt) {
         ModalDialogDriver<CurrencyDialog> add_currency([](CurrencyDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Currency"));
-            QTest::keyClicks(dialog.code_input, QStringLiteral("chf"));
-            QTest::keyClicks(dialog.name_input, QStringLiteral("Swiss Franc"));
+            QTest::keyClicks(drive(dialog).code_input(), QStringLiteral("chf"));
+            QTest::keyClicks(drive(dialog).name_input(), QStringLiteral("Swiss Franc"));
             dialog.accept();
         });
         QTest::mouseClick(form.add_currency_btn(), Qt::LeftButton);
@@ -361,8 +361,8 @@ TEST_F(SettingsPageTest, CurrencyTableAndItsAddEditAndDelete)
 
     ModalDialogDriver<CurrencyDialog> edit_currency([](CurrencyDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Currency"));
-        EXPECT_TRUE(dialog.code_input->isReadOnly());
-        replace_text(dialog.name_input, QStringLiteral("Franc"));
+        EXPECT_TRUE(drive(dialog).code_input()->isReadOnly());
+        replace_text(drive(dialog).name_input(), QStringLiteral("Franc"));
         dialog.accept();
     });
     QTest::mouseClick(row_button(row_of("CHF"), QStringLiteral("Edit")), Qt::LeftButton);
@@ -398,10 +398,10 @@ TEST_F(SettingsPageTest, AManualRateIsSetThroughItsDialogAndTheDefaultNeedsNone)
     for (const double rate : {0.8, 0.7912}) {
         ModalDialogDriver<ExchangeRateDialog> set_rate([rate](ExchangeRateDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Set Exchange Rate: USD to GBP"));
-            EXPECT_DOUBLE_EQ(dialog.rate_input->minimum(), 0.0001);
-            EXPECT_DOUBLE_EQ(dialog.rate_input->maximum(), 999999.0);
-            dialog.rate_input->setValue(rate);
-            dialog.date_input->setDate(QDate(2025, 3, 1));
+            EXPECT_DOUBLE_EQ(drive(dialog).rate_input()->minimum(), 0.0001);
+            EXPECT_DOUBLE_EQ(drive(dialog).rate_input()->maximum(), 999999.0);
+            drive(dialog).rate_input()->setValue(rate);
+            drive(dialog).date_input()->setDate(QDate(2025, 3, 1));
             dialog.accept();
         });
         QTest::mouseClick(row_button(row_of("USD"), QStringLiteral("💱")), Qt::LeftButton);
@@ -419,7 +419,7 @@ TEST_F(SettingsPageTest, AManualRateIsSetThroughItsDialogAndTheDefaultNeedsNone)
     ModalDialogDriver<ExchangeRateDialog> read_rate([](ExchangeRateDialog& dialog) {
         EXPECT_DOUBLE_EQ(dialog.rate(), 0.7912);
         EXPECT_EQ(dialog.effective_date(), QDate(2025, 3, 1));
-        EXPECT_EQ(dialog.date_input->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+        EXPECT_EQ(drive(dialog).date_input()->displayFormat(), QStringLiteral("dd/MM/yyyy"));
         dialog.reject();
     });
     QTest::mouseClick(row_button(row_of("USD"), QStringLiteral("💱")), Qt::LeftButton);

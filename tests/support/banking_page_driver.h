@@ -33,6 +33,7 @@ public:
     QPushButton* clear_filters_btn() const { return page_.clear_filters_btn; }
     QPushButton* add_transaction_btn() const { return page_.add_transaction_btn; }
     QPushButton* transfer_btn() const { return page_.transfer_btn; }
+    QLineEdit* search_input() const { return page_.search_input; }
     QPushButton* clear_search_btn() const { return page_.clear_search_btn; }
     QPushButton* import_csv_btn() const { return page_.import_csv_btn; }
     QPushButton* sample_csv_btn() const { return page_.sample_csv_btn; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "windows/dashboard/customize_dashboard_dialog.h"
+#include "windows/dashboard/dashboard_card.h"
 #include "windows/dashboard/dashboard_page.h"
 
 namespace testing_support {
@@ -12,6 +13,8 @@ public:
 
     const QMap<QString, DashboardCard*>& card_widgets() const { return page_->card_widgets; }
     QGridLayout* cards_layout() const { return page_->cards_layout; }
+    QLineEdit* from_date() const { return page_->from_date; }
+    QLineEdit* to_date() const { return page_->to_date; }
     QLabel* summary_label() const { return page_->summary_label; }
     QTimer* summary_timer() const { return page_->summary_timer; }
     QPushButton* previous_year_btn() const { return page_->previous_year_btn; }
@@ -28,5 +31,22 @@ public:
 private:
     DashboardPage* page_;
 };
+
+// A card's labels.
+class DashboardCardDriver {
+public:
+    explicit DashboardCardDriver(DashboardCard& widget) : widget_(widget) {}
+    QLabel* title_label() const { return widget_.title_label; }
+    QLabel* value_label() const { return widget_.value_label; }
+    QLabel* trend_label() const { return widget_.trend_label; }
+    QLabel* subtitle_label() const { return widget_.subtitle_label; }
+    QLabel* icon_label() const { return widget_.icon_label; }
+
+private:
+    DashboardCard& widget_;
+};
+
+inline DashboardPageDriver drive(DashboardPage& page) { return DashboardPageDriver(page); }
+inline DashboardCardDriver drive(DashboardCard& widget) { return DashboardCardDriver(widget); }
 
 }  // namespace testing_support

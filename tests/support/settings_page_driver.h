@@ -3,7 +3,9 @@
 #include "windows/settings/backup_restore_tab.h"
 #include "windows/settings/company_settings_tab.h"
 #include "windows/settings/currencies_tab.h"
+#include "windows/settings/currency_dialog.h"
 #include "windows/settings/email_settings_tab.h"
+#include "windows/settings/exchange_rate_dialog.h"
 #include "windows/settings/settings_page.h"
 
 #include <QTabWidget>
@@ -71,5 +73,31 @@ private:
 
     SettingsPage* page_ = nullptr;
 };
+
+// The currency dialogs, made with `drive(dialog)`.
+class CurrencyDialogDriver {
+public:
+    explicit CurrencyDialogDriver(CurrencyDialog& widget) : widget_(widget) {}
+    QLineEdit* code_input() const { return widget_.code_input; }
+    QLineEdit* name_input() const { return widget_.name_input; }
+    QLineEdit* country_input() const { return widget_.country_input; }
+    QLineEdit* symbol_input() const { return widget_.symbol_input; }
+
+private:
+    CurrencyDialog& widget_;
+};
+
+class ExchangeRateDialogDriver {
+public:
+    explicit ExchangeRateDialogDriver(ExchangeRateDialog& widget) : widget_(widget) {}
+    QDoubleSpinBox* rate_input() const { return widget_.rate_input; }
+    QDateEdit* date_input() const { return widget_.date_input; }
+
+private:
+    ExchangeRateDialog& widget_;
+};
+
+inline CurrencyDialogDriver drive(CurrencyDialog& widget) { return CurrencyDialogDriver(widget); }
+inline ExchangeRateDialogDriver drive(ExchangeRateDialog& widget) { return ExchangeRateDialogDriver(widget); }
 
 }  // namespace testing_support

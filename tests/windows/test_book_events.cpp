@@ -1,4 +1,5 @@
 #include "storage/database.h"
+#include "support/dashboard_page_driver.h"
 #include "support/fixtures.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::ConsoleCapture;
 using testing_support::PageCallLog;
 using testing_support::recording_page_factory;
@@ -106,10 +108,10 @@ TEST(BookEvents, TheRunningTotalTakesItsReferencePeriodFromTheDashboardsFields)
         {customer});
     sales->load_invoices();
 
-    dashboard->from_date->setText(QStringLiteral("31/02/2025"));
+    drive(*dashboard).from_date()->setText(QStringLiteral("31/02/2025"));
     ConsoleCapture console;
     sales->invoices_tab().on_invoice_checkbox_changed(invoice, Qt::Checked);
     EXPECT_TRUE(console.contains(QStringLiteral("Error parsing dashboard dates: '31/02/2025' to '") +
-                                 dashboard->to_date->text() + QStringLiteral("'")))
+                                 drive(*dashboard).to_date()->text() + QStringLiteral("'")))
         << console.text().toStdString();
 }

@@ -11,6 +11,10 @@ class QTabWidget;
 class UsersTab;
 class YearEndTab;
 
+namespace testing_support {
+class AdminPageDriver;
+}
+
 // The "Admin" page: year-end closing and its reversal, the chart-of-accounts tools, users with
 // their page rights and the login switch, document numbering, the look of printed documents and
 // the bulk archiving of invoices and bills. Each tab is a class of its own in the file named
@@ -45,7 +49,6 @@ public:
     CustomisationTab& customisation_tab() const { return *customisation; }
     ArchivingTab& archiving_tab() const { return *archiving; }
 
-    QTabWidget* tabs = nullptr;
 
 private:
     YearEndTab* year_end = nullptr;
@@ -55,4 +58,8 @@ private:
     NumberingTab* numbering = nullptr;
     CustomisationTab* customisation = nullptr;
     ArchivingTab* archiving = nullptr;
+
+    friend class testing_support::AdminPageDriver;
+
+    QTabWidget* tabs = nullptr;
 };

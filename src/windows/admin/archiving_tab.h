@@ -8,6 +8,10 @@ class BasePage;
 class QDateEdit;
 class QTableWidget;
 
+namespace testing_support {
+class ArchivingTabDriver;
+}
+
 // The admin page's "Archives" tab: sales invoices and purchase bills archived in bulk by date
 // range.
 class ArchivingTab : public QWidget {
@@ -22,13 +26,6 @@ public:
     // Both previews emptied: their ticks carry ids of the database they were filled from.
     void _clear_archive_previews();
 
-    QDateEdit* archive_from_date = nullptr;
-    QDateEdit* archive_to_date = nullptr;
-    // The "Select" column's items are checkable and carry the invoice id.
-    QTableWidget* archive_preview_table = nullptr;
-    QDateEdit* bills_archive_from_date = nullptr;
-    QDateEdit* bills_archive_to_date = nullptr;
-    QTableWidget* bills_archive_preview_table = nullptr;
 
 private:
     QWidget* _create_archive_side_tab(admin_archiving::Side side);
@@ -46,4 +43,14 @@ private:
     void _reload_ledger_after_archiving(admin_archiving::Side side);
 
     BasePage& page;
+
+    friend class testing_support::ArchivingTabDriver;
+
+    QDateEdit* archive_from_date = nullptr;
+    QDateEdit* archive_to_date = nullptr;
+    // The "Select" column's items are checkable and carry the invoice id.
+    QTableWidget* archive_preview_table = nullptr;
+    QDateEdit* bills_archive_from_date = nullptr;
+    QDateEdit* bills_archive_to_date = nullptr;
+    QTableWidget* bills_archive_preview_table = nullptr;
 };

@@ -7,11 +7,18 @@
 
 class QTableWidget;
 
+namespace testing_support {
+class GhostAccountsDialogDriver;
+}
+
 // "Ghost CoA Accounts": the codes the books use that the chart lacks, with their usage.
 class GhostAccountsDialog : public QDialog {
     Q_OBJECT
 public:
     GhostAccountsDialog(const QVector<admin_chart_tools::GhostAccount>& ghosts, QWidget* parent = nullptr);
+
+private:
+    friend class testing_support::GhostAccountsDialogDriver;
 
     QTableWidget* table = nullptr;
 };

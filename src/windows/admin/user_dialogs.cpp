@@ -76,3 +76,14 @@ EditUserDialog::EditUserDialog(const QString& username, const QString& full_name
     form->addRow(QStringLiteral("Status:"), active_checkbox);
     add_buttons(this, form);
 }
+
+UserDialogEntry AddUserDialog::entry() const
+{
+    return {username_input->text(), password_input->text(), full_name_input->text(), role_combo->currentText(), true};
+}
+
+UserDialogEntry EditUserDialog::entry() const
+{
+    return {username_input->text(), new_password_input->text(), full_name_input->text(), role_combo->currentText(),
+            active_checkbox->isChecked()};
+}

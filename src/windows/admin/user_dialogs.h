@@ -6,11 +6,30 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
+namespace testing_support {
+class AddUserDialogDriver;
+class EditUserDialogDriver;
+}
+
+// What the user typed in "Add User" or "Edit User", untrimmed; an edit's blank password keeps the
+// old one.
+struct UserDialogEntry {
+    QString username;
+    QString password;
+    QString full_name;
+    QString role;
+    bool active = true;
+};
+
 // "Add User": user name, password, full name and role ("Admin" preselected).
 class AddUserDialog : public QDialog {
     Q_OBJECT
 public:
     explicit AddUserDialog(QWidget* parent = nullptr);
+    UserDialogEntry entry() const;
+
+private:
+    friend class testing_support::AddUserDialogDriver;
 
     QLineEdit* username_input = nullptr;
     QLineEdit* password_input = nullptr;
@@ -25,6 +44,10 @@ class EditUserDialog : public QDialog {
 public:
     EditUserDialog(const QString& username, const QString& full_name, const QString& role, bool active,
                    QWidget* parent = nullptr);
+    UserDialogEntry entry() const;
+
+private:
+    friend class testing_support::EditUserDialogDriver;
 
     QLineEdit* username_input = nullptr;
     QLineEdit* new_password_input = nullptr;

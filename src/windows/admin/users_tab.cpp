@@ -237,8 +237,9 @@ void UsersTab::show_add_user_dialog()
     AddUserDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString username = dialog.username_input->text().trimmed();
-    const QString password = dialog.password_input->text();
+    const UserDialogEntry entry = dialog.entry();
+    const QString username = entry.username.trimmed();
+    const QString& password = entry.password;
     try {
         if (const std::optional<UserMessage> refusal = user_admin::check_new_user(*page.db, username, password)) {
             show_user_message(this, *refusal);
@@ -248,8 +249,7 @@ void UsersTab::show_add_user_dialog()
         show_failure(this, QStringLiteral("add user"), error_text(error));
         return;
     }
-    const user_admin::WriteResult added = user_admin::add_user(*page.db, username, password, dialog.full_name_input->text(),
-                                                               dialog.role_combo->currentText());
+    const user_admin::WriteResult added = user_admin::add_user(*page.db, username, password, entry.full_name, entry.role);
     if (!added.success) {
         show_failure(this, QStringLiteral("add user"), added.error);
         return;
@@ -276,8 +276,9 @@ void UsersTab::show_edit_user_dialog()
         EditUserDialog dialog(user->username, user->full_name, user->role, user->active, this);
         if (dialog.exec() != QDialog::Accepted)
             return;
-        const QString role = dialog.role_combo->currentText();
-        const bool active = dialog.active_checkbox->isChecked();
+        const UserDialogEntry entry = dialog.entry();
+        const QString& role = entry.role;
+        const bool active = entry.active;
         const UserRecord signed_in = page.parent_window ? page.parent_window->current_user : UserRecord();
         if (const std::optional<UserMessage> refusal =
                 user_admin::check_change_of_signed_in_user(*page.db, signed_in, *user_id, false, role, active)) {
@@ -285,7 +286,7 @@ void UsersTab::show_edit_user_dialog()
             return;
         }
         const user_admin::WriteResult updated = user_admin::update_user(
-            *page.db, *user_id, dialog.full_name_input->text(), role, active, dialog.new_password_input->text());
+            *page.db, *user_id, entry.full_name, role, active, entry.password);
         if (!updated.success) {
             show_failure(this, QStringLiteral("update user"), updated.error);
             return;

@@ -11,6 +11,10 @@ class QLabel;
 class QLineEdit;
 class QTableWidget;
 
+namespace testing_support {
+class UsersTabDriver;
+}
+
 // The admin page's "User Management" tab: users with their page rights, the login switch and
 // the administrator's password.
 class UsersTab : public QWidget {
@@ -34,13 +38,6 @@ public:
     // No user's rights on show.
     void _clear_permissions();
 
-    QCheckBox* login_enabled_checkbox = nullptr;
-    QLabel* login_status_label = nullptr;
-    QLineEdit* admin_new_password_input = nullptr;
-    QLineEdit* admin_confirm_password_input = nullptr;
-    QTableWidget* users_table = nullptr;
-    QLabel* selected_user_label = nullptr;
-    QTableWidget* permissions_table = nullptr;
     // The user whose rights the permissions table shows.
     std::optional<qint64> current_user_id;
 
@@ -56,4 +53,14 @@ private:
 
     BasePage& page;
     bool showing_login_state_ = false;
+
+    friend class testing_support::UsersTabDriver;
+
+    QCheckBox* login_enabled_checkbox = nullptr;
+    QLabel* login_status_label = nullptr;
+    QLineEdit* admin_new_password_input = nullptr;
+    QLineEdit* admin_confirm_password_input = nullptr;
+    QTableWidget* users_table = nullptr;
+    QLabel* selected_user_label = nullptr;
+    QTableWidget* permissions_table = nullptr;
 };

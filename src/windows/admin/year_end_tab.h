@@ -6,6 +6,10 @@ class BasePage;
 class QLabel;
 class QLineEdit;
 
+namespace testing_support {
+class YearEndTabDriver;
+}
+
 // The admin page's "Year-End Closing" tab: the latest closing, closing a year and reversing the
 // latest.
 class YearEndTab : public QWidget {
@@ -17,10 +21,13 @@ public:
     void perform_year_end_closing();
     void reverse_year_end_closing();
 
-    QLabel* latest_closing_info = nullptr;
-    QLineEdit* closing_date_input = nullptr;
-    QLineEdit* reverse_date_input = nullptr;
 
 private:
     BasePage& page;
+
+    friend class testing_support::YearEndTabDriver;
+
+    QLabel* latest_closing_info = nullptr;
+    QLineEdit* closing_date_input = nullptr;
+    QLineEdit* reverse_date_input = nullptr;
 };

@@ -114,6 +114,7 @@ void BankingPage::_build_transaction_section(QWidget* parent)
     add_transaction_btn = new QPushButton(QStringLiteral("Add Transaction"), transaction_section);
     transfer_btn = new QPushButton(QStringLiteral("Interbank Transfer"), transaction_section);
     search_input = new QLineEdit(transaction_section);
+    search_input->setObjectName(QStringLiteral("bankingSearch"));
     search_input->setPlaceholderText(QStringLiteral("Search transactions..."));
     search_input->setMinimumWidth(200);
     clear_search_btn = new QPushButton(QStringLiteral("Clear"), transaction_section);

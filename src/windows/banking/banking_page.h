@@ -87,14 +87,15 @@ public:
 
     // The bank account whose register the page shows; empty when none is selected.
     std::optional<qint64> selected_account_id;
-    // The register's search; the developer's audit checks that it is there.
-    QLineEdit* search_input = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class testing_support::BankingPageDriver;
+
+    // The register's search; the developer's audit finds it by its object name.
+    QLineEdit* search_input = nullptr;
 
     BankAccountCards* account_cards_ = nullptr;
     QWidget* transaction_section = nullptr;

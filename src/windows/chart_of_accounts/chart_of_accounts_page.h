@@ -19,6 +19,10 @@ class QPushButton;
 class QTableWidget;
 class QVBoxLayout;
 
+namespace testing_support {
+class ChartOfAccountsPageDriver;
+}
+
 // The "Chart of Accounts" page (id "coa"): the accounts with their category, type, parent and
 // locks, filtered by text and by one of the thirteen categories; adding, editing and deleting
 // accounts; CSV export and import, a sample file, a PDF and a printout of the chart.
@@ -66,17 +70,6 @@ public:
     // The category filtering the table; empty for none.
     QString selected_category;
 
-    QLineEdit* search_input = nullptr;
-    QListWidget* pl_list = nullptr;
-    QListWidget* bs_list = nullptr;
-    QTableWidget* accounts_table = nullptr;
-    QLabel* accounts_count_label = nullptr;
-    QPushButton* import_btn = nullptr;
-    QPushButton* export_btn = nullptr;
-    QPushButton* export_pdf_btn = nullptr;
-    QPushButton* print_btn = nullptr;
-    QPushButton* sample_btn = nullptr;
-    QPushButton* add_btn = nullptr;
 
 private:
     void init_ui();
@@ -92,4 +85,18 @@ private:
     // none, and shows a failure to read them.
     void _hand_over_rows(const QString& empty_title, const QString& empty_text, const QString& error_title,
                          const QString& error_intro, const std::function<void(const TableRows&)>& hand_over);
+
+    friend class testing_support::ChartOfAccountsPageDriver;
+
+    QLineEdit* search_input = nullptr;
+    QListWidget* pl_list = nullptr;
+    QListWidget* bs_list = nullptr;
+    QTableWidget* accounts_table = nullptr;
+    QLabel* accounts_count_label = nullptr;
+    QPushButton* import_btn = nullptr;
+    QPushButton* export_btn = nullptr;
+    QPushButton* export_pdf_btn = nullptr;
+    QPushButton* print_btn = nullptr;
+    QPushButton* sample_btn = nullptr;
+    QPushButton* add_btn = nullptr;
 };

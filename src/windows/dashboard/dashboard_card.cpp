@@ -66,3 +66,20 @@ void DashboardCard::set_accent(const QString& color)
                                  "QFrame#dashboardCard:hover { background-color: #fafafa; border-left: 5px solid %1; }")
                       .arg(color));
 }
+
+void DashboardCard::set_value(const QString& value) { value_label->setText(value); }
+
+void DashboardCard::set_value_color(const QString& color)
+{
+    value_label->setStyleSheet(
+        QStringLiteral("font-size: 28px; font-weight: 700; color: %1; border: none; background: transparent;").arg(color));
+}
+
+void DashboardCard::set_trend(const QString& trend)
+{
+    trend_label->setText(trend);
+    trend_label->setVisible(!trend.isEmpty());
+    const QString color = trend.contains(QStringLiteral("↓")) ? QStringLiteral("#e74c3c") : QStringLiteral("#27ae60");
+    trend_label->setStyleSheet(
+        QStringLiteral("font-size: 14px; font-weight: 600; color: %1; border: none; background: transparent;").arg(color));
+}

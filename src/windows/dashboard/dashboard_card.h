@@ -4,6 +4,10 @@
 
 class QLabel;
 
+namespace testing_support {
+class DashboardCardDriver;
+}
+
 // One summary card of the dashboard: icon, title and subtitle over the value and its trend.
 class DashboardCard : public QFrame {
     Q_OBJECT
@@ -21,6 +25,14 @@ public:
 
     // The accent colour of the left border (net profit turns it green or red).
     void set_accent(const QString& color);
+    void set_value(const QString& value);
+    // The figure's colour (net profit's green or red), at the size the page shows it.
+    void set_value_color(const QString& color);
+    // A trend arrow with its percentage; blank hides it. Falling is red, else green.
+    void set_trend(const QString& trend);
+
+private:
+    friend class testing_support::DashboardCardDriver;
 
     QLabel* title_label = nullptr;
     QLabel* value_label = nullptr;

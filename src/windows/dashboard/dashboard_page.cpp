@@ -81,16 +81,6 @@ void add_cards(QGridLayout* grid, const dashboard::BandSizes& sizes, QMap<QStrin
     }
 }
 
-void show_trend(DashboardCard* card, const QString& trend)
-{
-    QLabel* label = card->trend_label;
-    label->setText(trend);
-    label->setVisible(!trend.isEmpty());
-    const QString color = trend.contains(QStringLiteral("↓")) ? QStringLiteral("#e74c3c") : QStringLiteral("#27ae60");
-    label->setStyleSheet(
-        QStringLiteral("font-size: 14px; font-weight: 600; color: %1; border: none; background: transparent;").arg(color));
-}
-
 // The "Quick Summary" box; returns the label the summary is written into.
 QLabel* add_quick_summary(QVBoxLayout* layout)
 {
@@ -345,26 +335,24 @@ void DashboardPage::_compute_summary()
             {QStringLiteral("outstanding_invoices"), figures.outstanding_invoices},
             {QStringLiteral("outstanding_bills"), figures.outstanding_bills}};
         for (const auto& amount : amounts)
-            card_widgets.value(amount.first)->value_label->setText(format_money(amount.second, figures.symbol));
-        show_trend(card_widgets.value(QStringLiteral("revenue")), calculate_trend(figures.revenue, figures.previous_revenue));
-        show_trend(card_widgets.value(QStringLiteral("expenses")), calculate_trend(figures.expenses, figures.previous_expenses));
+            card_widgets.value(amount.first)->set_value(format_money(amount.second, figures.symbol));
+        card_widgets.value(QStringLiteral("revenue"))->set_trend(calculate_trend(figures.revenue, figures.previous_revenue));
+        card_widgets.value(QStringLiteral("expenses"))->set_trend(calculate_trend(figures.expenses, figures.previous_expenses));
         const QString profit_color = figures.profit >= 0 ? QStringLiteral("#27ae60") : QStringLiteral("#e74c3c");
         DashboardCard* profit = card_widgets.value(QStringLiteral("profit"));
-        profit->value_label->setStyleSheet(
-            QStringLiteral("font-size: 28px; font-weight: 700; color: %1; border: none; background: transparent;")
-                .arg(profit_color));
+        profit->set_value_color(profit_color);
         profit->set_accent(profit_color);
         const QList<QPair<QString, qint64>> counts = {
             {QStringLiteral("customers"), figures.customers}, {QStringLiteral("suppliers"), figures.suppliers},
             {QStringLiteral("transactions"), figures.transactions}, {QStringLiteral("invoices"), figures.invoices},
             {QStringLiteral("bills"), figures.bills},         {QStringLiteral("journals"), figures.journals}};
         for (const auto& count : counts)
-            card_widgets.value(count.first)->value_label->setText(QString::number(count.second));
+            card_widgets.value(count.first)->set_value(QString::number(count.second));
     } catch (const std::exception& error) {
         shown_figures_.reset();
         console::print(QStringLiteral("Error updating dashboard: ") + error_text(error));
         for (DashboardCard* card : card_widgets)
-            card->value_label->setText(QStringLiteral("0"));
+            card->set_value(QStringLiteral("0"));
     }
     try {
         summary_label->setText(dashboard::quick_summary_html(dashboard::compute_quick_summary(*db)));

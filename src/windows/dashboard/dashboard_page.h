@@ -33,10 +33,6 @@ class DashboardPage : public BasePage {
 public:
     DashboardPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
 
-    // The dashboard's period as typed, dd/mm/yyyy; the sales page reads them.
-    QLineEdit* from_date = nullptr;
-    QLineEdit* to_date = nullptr;
-
     void refresh() override {}
     virtual void update_summary();
     virtual void load_company_year_end();
@@ -67,6 +63,10 @@ protected:
 
 private:
     friend class testing_support::DashboardPageDriver;
+
+    // The dashboard's period as typed, dd/mm/yyyy.
+    QLineEdit* from_date = nullptr;
+    QLineEdit* to_date = nullptr;
 
     QDate current_year_end;
     std::optional<int> current_year;

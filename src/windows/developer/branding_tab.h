@@ -16,6 +16,10 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 
+namespace testing_support {
+class BrandingTabDriver;
+}
+
 // The developer page's "Branding & Customization" tab: the program's name, title, colours, icons
 // and the developer's branding at the foot of the sidebar.
 class BrandingTab : public QScrollArea {
@@ -43,27 +47,6 @@ public:
     void pick_developer_logo_bg_color();
     // Whether Qt can write ICO files here; tests replace it to take the writer away.
     std::function<bool()> ico_writer_available;
-    QLineEdit* software_name_input = nullptr;
-    QLineEdit* app_title_input = nullptr;
-    QSpinBox* software_name_font_size_spin = nullptr;
-    QLineEdit* software_top_bar_color_input = nullptr;
-    QLineEdit* software_top_bar_text_color_input = nullptr;
-    QCheckBox* top_bar_border_checkbox = nullptr;
-    QLineEdit* software_icon_path_input = nullptr;
-    QLabel* software_icon_preview = nullptr;
-    QSpinBox* software_icon_size_spin = nullptr;
-    QLineEdit* app_icon_path_input = nullptr;
-    QComboBox* logo_alignment_combo = nullptr;
-    QComboBox* name_alignment_combo = nullptr;
-    QSpinBox* top_padding_spin = nullptr;
-    QSpinBox* logo_name_spacing_spin = nullptr;
-    QLineEdit* software_name_color_input = nullptr;
-    QLineEdit* developer_name_input = nullptr;
-    QLineEdit* website_url_input = nullptr;
-    QLineEdit* logo_path_input = nullptr;
-    QLabel* logo_preview = nullptr;
-    QLineEdit* developer_branding_color_input = nullptr;
-    QLineEdit* developer_logo_bg_color_input = nullptr;
 
 signals:
     // The guide is loaded with the branding (the page passes this on to the User Guide tab).
@@ -90,4 +73,28 @@ private:
     BasePage& page;
     // The swatch beside each colour field.
     QHash<QLineEdit*, QLabel*> colour_swatches_;
+
+    friend class testing_support::BrandingTabDriver;
+
+    QLineEdit* software_name_input = nullptr;
+    QLineEdit* app_title_input = nullptr;
+    QSpinBox* software_name_font_size_spin = nullptr;
+    QLineEdit* software_top_bar_color_input = nullptr;
+    QLineEdit* software_top_bar_text_color_input = nullptr;
+    QCheckBox* top_bar_border_checkbox = nullptr;
+    QLineEdit* software_icon_path_input = nullptr;
+    QLabel* software_icon_preview = nullptr;
+    QSpinBox* software_icon_size_spin = nullptr;
+    QLineEdit* app_icon_path_input = nullptr;
+    QComboBox* logo_alignment_combo = nullptr;
+    QComboBox* name_alignment_combo = nullptr;
+    QSpinBox* top_padding_spin = nullptr;
+    QSpinBox* logo_name_spacing_spin = nullptr;
+    QLineEdit* software_name_color_input = nullptr;
+    QLineEdit* developer_name_input = nullptr;
+    QLineEdit* website_url_input = nullptr;
+    QLineEdit* logo_path_input = nullptr;
+    QLabel* logo_preview = nullptr;
+    QLineEdit* developer_branding_color_input = nullptr;
+    QLineEdit* developer_logo_bg_color_input = nullptr;
 };

@@ -120,15 +120,14 @@ void CoaManagementTab::show_add_category_dialog(const std::optional<Record>& cat
         return;
     CategoryDialog dialog(category.has_value(), this);
     if (category) {
-        dialog.name_input->setText(category->value(QStringLiteral("name")).toString());
-        dialog.range_from_spin->setValue(category->value(QStringLiteral("range_from")).toInt());
-        dialog.range_to_spin->setValue(category->value(QStringLiteral("range_to")).toInt());
-        dialog.display_order_spin->setValue(category->value(QStringLiteral("display_order")).toInt());
+        dialog.set_values({category->value(QStringLiteral("name")).toString(),
+                           category->value(QStringLiteral("range_from")).toInt(),
+                           category->value(QStringLiteral("range_to")).toInt(),
+                           category->value(QStringLiteral("display_order")).toInt()});
     }
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const developer_chart_tools::Category values{dialog.name_input->text(), dialog.range_from_spin->value(),
-                                                 dialog.range_to_spin->value(), dialog.display_order_spin->value()};
+    const developer_chart_tools::Category values = dialog.values();
     try {
         if (category) {
             developer_chart_tools::update_category(*page.db, category->value(QStringLiteral("id")).toLongLong(), values);

@@ -9,6 +9,10 @@
 class BasePage;
 class QTableWidget;
 
+namespace testing_support {
+class CoaManagementTabDriver;
+}
+
 // The developer page's "CoA Management" tab: the chart's categories that classify account codes,
 // and the bulk chart tools (locks, ghost codes, wiping the chart of one mode, marking the live
 // chart as the system default).
@@ -29,8 +33,11 @@ public:
     void delete_all_coa_live();
     void mark_current_coa_as_system_default();
 
-    QTableWidget* categories_table = nullptr;
 
 private:
     BasePage& page;
+
+    friend class testing_support::CoaManagementTabDriver;
+
+    QTableWidget* categories_table = nullptr;
 };

@@ -10,6 +10,10 @@ class QDateEdit;
 class QLabel;
 class QTableWidget;
 
+namespace testing_support {
+class DataAuditTabDriver;
+}
+
 // The developer page's "Data Audit" tab: the read-only integrity checks over a date range, one
 // issue a row.
 class DataAuditTab : public QWidget {
@@ -24,10 +28,6 @@ public:
     void save_audit_date_range();
     void load_audit_date_range();
 
-    QDateEdit* audit_from_date = nullptr;
-    QDateEdit* audit_to_date = nullptr;
-    QLabel* audit_status_label = nullptr;
-    QTableWidget* audit_table = nullptr;
 
 private:
     void _set_audit_status(const QString& text, const QString& colour);
@@ -35,4 +35,11 @@ private:
     BasePage& page;
     const QString default_currency;
     QVector<data_audit::AuditIssue> audit_issues_;
+
+    friend class testing_support::DataAuditTabDriver;
+
+    QDateEdit* audit_from_date = nullptr;
+    QDateEdit* audit_to_date = nullptr;
+    QLabel* audit_status_label = nullptr;
+    QTableWidget* audit_table = nullptr;
 };

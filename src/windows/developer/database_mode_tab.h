@@ -6,6 +6,10 @@ class BasePage;
 class QLabel;
 class QPushButton;
 
+namespace testing_support {
+class DatabaseModeTabDriver;
+}
+
 // The developer page's "Database Mode" tab: the current mode, the start-up mode kept in the
 // demo database, and the live database's set-up.
 class DatabaseModeTab : public QWidget {
@@ -18,10 +22,13 @@ public:
     void set_default_startup_mode(const QString& mode);
     void initialize_live_database();
 
-    QLabel* current_mode_label = nullptr;
-    QPushButton* default_demo_radio = nullptr;
-    QPushButton* default_live_radio = nullptr;
 
 private:
     BasePage& page;
+
+    friend class testing_support::DatabaseModeTabDriver;
+
+    QLabel* current_mode_label = nullptr;
+    QPushButton* default_demo_radio = nullptr;
+    QPushButton* default_live_radio = nullptr;
 };

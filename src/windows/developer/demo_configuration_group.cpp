@@ -154,9 +154,9 @@ void DemoConfigurationGroup::manage_demo_profiles()
     }
     ManageProfilesDialog dialog(this);
     dialog.fill(profiles);
-    connect(dialog.view_button, &QPushButton::clicked, &dialog, [this, &profiles, &dialog] { _view_profile_details(profiles, dialog); });
-    connect(dialog.rename_button, &QPushButton::clicked, &dialog, [this, &profiles, &dialog] { _rename_profile(profiles, dialog); });
-    connect(dialog.delete_button, &QPushButton::clicked, &dialog, [this, &profiles, &dialog] { _delete_profile(profiles, dialog); });
+    connect(&dialog, &ManageProfilesDialog::view_requested, &dialog, [this, &profiles, &dialog] { _view_profile_details(profiles, dialog); });
+    connect(&dialog, &ManageProfilesDialog::rename_requested, &dialog, [this, &profiles, &dialog] { _rename_profile(profiles, dialog); });
+    connect(&dialog, &ManageProfilesDialog::delete_requested, &dialog, [this, &profiles, &dialog] { _delete_profile(profiles, dialog); });
     dialog.exec();
 }
 
@@ -245,12 +245,7 @@ void DemoConfigurationGroup::_delete_profile(QJsonObject& profiles, ManageProfil
         if (!written.success)
             throw DatabaseError(written.error);
         profiles = remaining;
-        for (int i = 0; i < dialog.profiles_list->count(); ++i) {
-            if (dialog.profiles_list->item(i)->data(Qt::UserRole).toString() == name) {
-                delete dialog.profiles_list->takeItem(i);
-                break;
-            }
-        }
+        dialog.remove_profile(name);
         ui.information(&dialog, QStringLiteral("Profile Deleted"), QStringLiteral("Profile '%1' has been deleted.").arg(name));
     } catch (const std::exception& error) {
         ui.critical(&dialog, QStringLiteral("Error"), QStringLiteral("Failed to delete profile:\n") + error_text(error));

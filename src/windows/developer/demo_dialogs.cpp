@@ -38,6 +38,19 @@ CategoryDialog::CategoryDialog(bool editing, QWidget* parent) : QDialog(parent)
     form->addRow(buttons);
 }
 
+void CategoryDialog::set_values(const developer_chart_tools::Category& values)
+{
+    name_input->setText(values.name);
+    range_from_spin->setValue(values.range_from);
+    range_to_spin->setValue(values.range_to);
+    display_order_spin->setValue(values.display_order);
+}
+
+developer_chart_tools::Category CategoryDialog::values() const
+{
+    return {name_input->text(), range_from_spin->value(), range_to_spin->value(), display_order_spin->value()};
+}
+
 ManageProfilesDialog::ManageProfilesDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Manage Demo Profiles"));
@@ -62,7 +75,20 @@ ManageProfilesDialog::ManageProfilesDialog(QWidget* parent) : QDialog(parent)
     row->addStretch(1);
     row->addWidget(close_button);
     layout->addLayout(row);
+    connect(view_button, &QPushButton::clicked, this, &ManageProfilesDialog::view_requested);
+    connect(rename_button, &QPushButton::clicked, this, &ManageProfilesDialog::rename_requested);
+    connect(delete_button, &QPushButton::clicked, this, &ManageProfilesDialog::delete_requested);
     connect(close_button, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void ManageProfilesDialog::remove_profile(const QString& name)
+{
+    for (int i = 0; i < profiles_list->count(); ++i) {
+        if (profiles_list->item(i)->data(Qt::UserRole).toString() == name) {
+            delete profiles_list->takeItem(i);
+            return;
+        }
+    }
 }
 
 void ManageProfilesDialog::fill(const QJsonObject& profiles)

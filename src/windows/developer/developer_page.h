@@ -16,6 +16,10 @@ class UiUxAuditTab;
 class UserGuideTab;
 class VisualCheckTab;
 
+namespace testing_support {
+class DeveloperPageDriver;
+}
+
 // The makers' "Developer Tools" page: start-up mode and the live database's set-up, the screen
 // and data audits. Built only into a developer build (install_developer_page).
 //
@@ -59,7 +63,6 @@ public:
     // The page's fallback home currency: "GBP", or the company's when the page was built.
     QString default_currency = QStringLiteral("GBP");
 
-    QTabWidget* tabs = nullptr;
     // The deferred first loads: the branding (with the guide) and the visual check's period.
     QTimer* categories_load_timer = nullptr;
     QTimer* branding_load_timer = nullptr;
@@ -78,6 +81,10 @@ private:
     SystemInfoTab* system_info = nullptr;
     BrandingTab* branding = nullptr;
     UserGuideTab* user_guide = nullptr;
+
+    friend class testing_support::DeveloperPageDriver;
+
+    QTabWidget* tabs = nullptr;
 };
 
 // Hands the shell the developer page's maker; a developer build calls it before the main window

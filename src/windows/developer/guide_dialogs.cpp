@@ -143,3 +143,18 @@ GuideTableDialog::GuideTableDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(header_check);
     add_ok_cancel(this, layout);
 }
+
+GuideLinkEntry GuideLinkDialog::entry() const { return {url_input->text(), text_input->text()}; }
+
+GuideLinkEntry GuideHeadingLinkDialog::entry() const { return {url_input->text(), text_input->text()}; }
+
+GuideImageEntry GuideImageDialog::entry() const
+{
+    return {from_file_radio->isChecked(), path_input->text(), alt_input->text(), link_input->text(), width_spin->value(),
+            height_spin->value()};
+}
+
+GuideTableEntry GuideTableDialog::entry() const
+{
+    return {rows_spin->value(), columns_spin->value(), header_check->isChecked()};
+}

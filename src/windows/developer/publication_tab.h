@@ -18,6 +18,10 @@ class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 
+namespace testing_support {
+class PublicationTabDriver;
+}
+
 // The developer page's "Publication" tab: where the two databases lie, the reconnection, the
 // choice of the demo and live data a build packs, and the publishing buttons. The program build
 // with its packager run, the installer, the portable archives and the macOS build folder are in
@@ -41,11 +45,6 @@ public:
     void _load_exe_live_source_choice();
     // Stores the maintainer as typed (both databases), when it changed.
     void _on_package_maintainer_changed();
-    QLineEdit* package_maintainer_input = nullptr;
-    QLabel* dev_demo_db_path_label = nullptr;
-    QLabel* dev_live_db_path_label = nullptr;
-    QComboBox* exe_demo_source_combo = nullptr;
-    QComboBox* exe_live_source_combo = nullptr;
 
     void build_exe_file(bool build_installer = false, bool for_portable_zip = false);
     void build_windows_installer();
@@ -87,4 +86,12 @@ private:
         package_files::LiveTemplatePlan live;
     };
     BuildContext build_context_;
+
+    friend class testing_support::PublicationTabDriver;
+
+    QLineEdit* package_maintainer_input = nullptr;
+    QLabel* dev_demo_db_path_label = nullptr;
+    QLabel* dev_live_db_path_label = nullptr;
+    QComboBox* exe_demo_source_combo = nullptr;
+    QComboBox* exe_live_source_combo = nullptr;
 };

@@ -6,6 +6,10 @@ class BasePage;
 class QCheckBox;
 class QPlainTextEdit;
 
+namespace testing_support {
+class SystemInfoTabDriver;
+}
+
 // The developer page's "System Info" tab: the switches of a published demo build, and what the
 // program runs on.
 class SystemInfoTab : public QWidget {
@@ -17,12 +21,15 @@ public:
     bool load_exe_settings();
     void save_exe_settings();
 
+
+private:
+    BasePage& page;
+
+    friend class testing_support::SystemInfoTabDriver;
+
     QCheckBox* hide_company_settings_exe_checkbox = nullptr;
     QCheckBox* hide_email_settings_exe_checkbox = nullptr;
     QCheckBox* hide_backup_restore_exe_checkbox = nullptr;
     QCheckBox* allow_qb_supplier_edit_checkbox = nullptr;
     QPlainTextEdit* system_info_text = nullptr;
-
-private:
-    BasePage& page;
 };

@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -389,7 +390,7 @@ CheckResult UiUxAuditTab::_check_search_fields()
     auto* sales = _get_page_by_class<SalesLedgerPage>();
     auto* purchase = _get_page_by_class<PurchaseLedgerPage>();
     QStringList missing;
-    if (!banking || !banking->search_input)
+    if (!banking || !banking->findChild<QLineEdit*>(QStringLiteral("bankingSearch")))
         missing << QStringLiteral("Banking search");
     if (!sales || !sales->invoices_tab().search_field())
         missing << QStringLiteral("Sales Ledger invoice search");

@@ -9,6 +9,10 @@ class BasePage;
 class QLabel;
 class QTableWidget;
 
+namespace testing_support {
+class UiUxAuditTabDriver;
+}
+
 // The developer page's "UI/UX Audit" tab: light checks that the main window's key pages load and
 // refresh without errors, critical and non-essential ones in two tables.
 class UiUxAuditTab : public QWidget {
@@ -29,9 +33,6 @@ public:
     void _ui_add_row(QTableWidget* table, const QString& check_name, bool passed, const QString& details);
     QVector<UiCheck> ui_critical_checks;
     QVector<UiCheck> ui_noncritical_checks;
-    QLabel* ui_status_label = nullptr;
-    QTableWidget* ui_critical_table = nullptr;
-    QTableWidget* ui_noncritical_table = nullptr;
 
 private:
     void _define_ui_checks();
@@ -48,4 +49,10 @@ private:
     UiCheckResult _check_search_fields();
 
     BasePage& page;
+
+    friend class testing_support::UiUxAuditTabDriver;
+
+    QLabel* ui_status_label = nullptr;
+    QTableWidget* ui_critical_table = nullptr;
+    QTableWidget* ui_noncritical_table = nullptr;
 };

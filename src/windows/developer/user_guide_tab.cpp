@@ -334,10 +334,11 @@ void UserGuideTab::insert_link()
     GuideLinkDialog dialog(selection, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString url = dialog.url_input->text().trimmed();
+    const GuideLinkEntry entry = dialog.entry();
+    const QString url = entry.url.trimmed();
     if (url.isEmpty())
         return;
-    QString text = dialog.text_input->text().trimmed();
+    QString text = entry.text.trimmed();
     if (text.isEmpty())
         text = selection.isEmpty() ? url : selection;
     _insert_guide_html(guide_editor::link_html(url, text));
@@ -348,10 +349,11 @@ void UserGuideTab::insert_heading_link()
     GuideHeadingLinkDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString url = dialog.url_input->text().trimmed();
+    const GuideLinkEntry entry = dialog.entry();
+    const QString url = entry.url.trimmed();
     if (url.isEmpty())
         return;
-    _insert_guide_html(guide_editor::heading_link_html(url, dialog.text_input->text().trimmed()));
+    _insert_guide_html(guide_editor::heading_link_html(url, entry.text.trimmed()));
 }
 
 void UserGuideTab::insert_image()
@@ -359,13 +361,14 @@ void UserGuideTab::insert_image()
     GuideImageDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString path = dialog.path_input->text().trimmed();
+    const GuideImageEntry entry = dialog.entry();
+    const QString path = entry.path.trimmed();
     if (path.isEmpty()) {
         user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Please provide an image path or URL."));
         return;
     }
     QString source;
-    if (dialog.from_file_radio->isChecked()) {
+    if (entry.from_file) {
         const QString normalised = QDir::toNativeSeparators(QDir::cleanPath(path));
         if (!QFileInfo(normalised).isFile()) {
             user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("File not found:\n") + normalised);
@@ -381,9 +384,8 @@ void UserGuideTab::insert_image()
     } else {
         source = guide_editor::with_scheme(path);
     }
-    const QString link = dialog.link_input->text().trimmed();
-    _insert_guide_html(guide_editor::image_html(source, dialog.alt_input->text().trimmed(), dialog.width_spin->value(),
-                                                dialog.height_spin->value(), link));
+    _insert_guide_html(
+        guide_editor::image_html(source, entry.alt.trimmed(), entry.width, entry.height, entry.link.trimmed()));
 }
 
 void UserGuideTab::insert_table()
@@ -391,8 +393,8 @@ void UserGuideTab::insert_table()
     GuideTableDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    _insert_guide_html(guide_editor::table_html(dialog.rows_spin->value(), dialog.columns_spin->value(),
-                                                dialog.header_check->isChecked()));
+    const GuideTableEntry entry = dialog.entry();
+    _insert_guide_html(guide_editor::table_html(entry.rows, entry.columns, entry.header));
 }
 
 void UserGuideTab::load_user_guide_from_file()

@@ -10,6 +10,10 @@ class QPushButton;
 class QTextEdit;
 class QVBoxLayout;
 
+namespace testing_support {
+class UserGuideTabDriver;
+}
+
 // The developer page's "User Guide" tab: the editor of the guide the Help menu shows, rich or as
 // HTML code, with its file import and export.
 class UserGuideTab : public QWidget {
@@ -33,12 +37,6 @@ public:
     void insert_heading_link();
     void insert_image();
     void insert_table();
-    QLineEdit* user_guide_title_input = nullptr;
-    QTextEdit* user_guide_content_input = nullptr;
-    QTextEdit* user_guide_html_input = nullptr;
-    QPushButton* code_mode_btn = nullptr;
-    // B, I, U, H1 to H3 and both lists: the buttons Code Mode disables.
-    QVector<QPushButton*> rich_text_buttons;
 
 private:
     // The guide as the visible editor holds it: the HTML editor's text, or the body of the rich
@@ -52,4 +50,13 @@ private:
     QString _guide_selection() const;
 
     BasePage& page;
+
+    friend class testing_support::UserGuideTabDriver;
+
+    QLineEdit* user_guide_title_input = nullptr;
+    QTextEdit* user_guide_content_input = nullptr;
+    QTextEdit* user_guide_html_input = nullptr;
+    QPushButton* code_mode_btn = nullptr;
+    // B, I, U, H1 to H3 and both lists: the buttons Code Mode disables.
+    QVector<QPushButton*> rich_text_buttons;
 };

@@ -10,6 +10,10 @@ class QDateEdit;
 class QPushButton;
 class QTableWidget;
 
+namespace testing_support {
+class VisualCheckTabDriver;
+}
+
 // The developer page's "Visual Check" tab: key figures of one financial-year period side by
 // side, one column for each area of the program that shows them.
 class VisualCheckTab : public QWidget {
@@ -27,12 +31,15 @@ public:
     void export_visual_check_pdf();
     std::optional<QDate> visual_current_year_end;
     std::optional<int> visual_current_year;
-    QDateEdit* visual_from_date = nullptr;
-    QDateEdit* visual_to_date = nullptr;
-    QPushButton* visual_ye_button = nullptr;
-    QTableWidget* visual_table = nullptr;
 
 private:
     BasePage& page;
     const QString default_currency;
+
+    friend class testing_support::VisualCheckTabDriver;
+
+    QDateEdit* visual_from_date = nullptr;
+    QDateEdit* visual_to_date = nullptr;
+    QPushButton* visual_ye_button = nullptr;
+    QTableWidget* visual_table = nullptr;
 };

@@ -10,6 +10,10 @@
 class QTabWidget;
 class QTableWidget;
 
+namespace testing_support {
+class InventoryListingPageDriver;
+}
+
 // The "Inventory Listing" page (id "inventory"): the catalogue of products and services on two
 // tabs, with adding, editing and deleting (making inactive), and CSV export and import of the
 // current tab's kind.
@@ -32,9 +36,6 @@ public:
     void export_csv();
     void import_csv();
 
-    QTabWidget* tabs = nullptr;
-    QTableWidget* products_table = nullptr;
-    QTableWidget* services_table = nullptr;
 
 private:
     void init_ui();
@@ -47,4 +48,10 @@ private:
 
     // The items each table shows (products, services), by id, for the row buttons.
     QHash<qint64, inventory::Item> items_[2];
+
+    friend class testing_support::InventoryListingPageDriver;
+
+    QTabWidget* tabs = nullptr;
+    QTableWidget* products_table = nullptr;
+    QTableWidget* services_table = nullptr;
 };

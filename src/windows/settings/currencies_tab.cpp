@@ -121,8 +121,8 @@ void CurrenciesTab::show_add_currency_dialog(const std::optional<Record>& curren
         return;
     const bool editing = dialog.is_edit();
     const auto write = editing ? &currency_settings::update_currency : &currency_settings::add_currency;
-    const currency_settings::WriteResult result = write(*page.db, dialog.code_input->text(), dialog.name_input->text(),
-                                                        dialog.country_input->text(), dialog.symbol_input->text());
+    const CurrencyDialog::Entry entry = dialog.entry();
+    const currency_settings::WriteResult result = write(*page.db, entry.code, entry.name, entry.country, entry.symbol);
     if (result.success)
         user_interaction().information(this, QStringLiteral("Success"),
                                        editing ? QStringLiteral("Currency updated!") : QStringLiteral("Currency added!"));

@@ -28,3 +28,8 @@ CurrencyDialog::CurrencyDialog(const QString& code, const QString& name, const Q
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
 }
+
+CurrencyDialog::Entry CurrencyDialog::entry() const
+{
+    return {code_input->text(), name_input->text(), country_input->text(), symbol_input->text()};
+}

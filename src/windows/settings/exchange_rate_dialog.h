@@ -6,6 +6,10 @@
 class QDateEdit;
 class QDoubleSpinBox;
 
+namespace testing_support {
+class ExchangeRateDialogDriver;
+}
+
 // "Set Exchange Rate": one unit of a foreign currency in home-currency units, from a date.
 class ExchangeRateDialog : public QDialog {
     Q_OBJECT
@@ -15,6 +19,9 @@ public:
 
     double rate() const;
     QDate effective_date() const;
+
+private:
+    friend class testing_support::ExchangeRateDialogDriver;
 
     QDoubleSpinBox* rate_input = nullptr;
     QDateEdit* date_input = nullptr;
