@@ -4,6 +4,7 @@
 #include "support/ledger_tab_drivers.h"
 #include "support/sales_book.h"
 #include "support/scripted_user_interaction.h"
+#include "support/tab_widgets.h"
 #include "support/table_buttons.h"
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/aged_report.h"
@@ -109,13 +110,7 @@ protected:
         return id;
     }
 
-    void show_tab(const QString& title)
-    {
-        for (int i = 0; i < page->tabs->count(); ++i) {
-            if (page->tabs->tabText(i) == title)
-                page->tabs->setCurrentIndex(i);
-        }
-    }
+    void show_tab(const QString& title) { testing_support::show_tab(page->tabs, title); }
 
     void show_aged_report()
     {

@@ -7,6 +7,7 @@
 #include "support/sales_book.h"
 #include "support/sales_dialogs_driver.h"
 #include "support/scripted_user_interaction.h"
+#include "support/tab_widgets.h"
 #include "support/table_buttons.h"
 #include "support/line_grid_driver.h"
 #include "widgets/action_buttons_delegate.h"
@@ -63,13 +64,7 @@ protected:
     }
 
     // Shows the tab, which loads its list.
-    void show_tab(const QString& title)
-    {
-        for (int i = 0; i < page->tabs->count(); ++i) {
-            if (page->tabs->tabText(i) == title)
-                page->tabs->setCurrentIndex(i);
-        }
-    }
+    void show_tab(const QString& title) { testing_support::show_tab(page->tabs, title); }
 
     DatabaseService& db() { return book.db(); }
 

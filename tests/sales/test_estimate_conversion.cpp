@@ -8,6 +8,7 @@
 #include "support/sales_book.h"
 #include "support/sales_dialogs_driver.h"
 #include "support/scripted_user_interaction.h"
+#include "support/tab_widgets.h"
 #include "support/table_buttons.h"
 #include "windows/sales_ledger/estimate_conversion_dialog.h"
 #include "windows/sales_ledger/estimates_tab.h"
@@ -303,13 +304,7 @@ protected:
         page->show();
     }
 
-    void show_estimates()
-    {
-        for (int i = 0; i < page->tabs->count(); ++i) {
-            if (page->tabs->tabText(i) == QLatin1String("Estimates"))
-                page->tabs->setCurrentIndex(i);
-        }
-    }
+    void show_estimates() { testing_support::show_tab(page->tabs, QStringLiteral("Estimates")); }
 
     // Clicks "Convert" on the first estimate row; `drive` handles the options dialog.
     void convert_first_row(std::function<void(EstimateConversionDialog&)> drive)
