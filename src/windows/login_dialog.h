@@ -10,6 +10,9 @@
 class DatabaseService;
 class QLineEdit;
 class QPushButton;
+namespace testing_support {
+class LoginDialogDriver;
+}
 
 // The modal "Login" dialog: user name and password, accepted only after a successful
 // authenticate(), when current_user holds the signed-in user's record.
@@ -24,16 +27,17 @@ public:
     std::shared_ptr<DatabaseService> db;
     UserRecord current_user;
 
-    QLineEdit* username_input = nullptr;
-    QLineEdit* password_input = nullptr;
-    QPushButton* login_btn = nullptr;
-    QPushButton* cancel_btn = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLineEdit* username_input = nullptr;
+    QLineEdit* password_input = nullptr;
+    QPushButton* login_btn = nullptr;
+    QPushButton* cancel_btn = nullptr;
     bool positioned_ = false;
+
+    friend class testing_support::LoginDialogDriver;
 };
 
 // How the program asks for a login: the dialog above, or a test's script while one is

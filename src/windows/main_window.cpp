@@ -2,10 +2,6 @@
 
 #include "core/console.h"
 #include "core/error_text.h"
-#include "documents/user_interaction.h"
-#include "installation/database_opener.h"
-#include "services/shell/database_problems.h"
-#include "services/shell/demo_database_setup.h"
 #include "services/shell/startup_settings.h"
 #include "services/shell/user_accounts.h"
 #include "storage/database.h"
@@ -13,6 +9,9 @@
 #include "widgets/screen_fit.h"
 #include "windows/developer_page_hooks.h"
 #include "windows/reports/reports_page.h"
+#include "windows/shell_databases.h"
+#include "windows/shell_header.h"
+#include "windows/shell_sidebar.h"
 #include "windows/window_manager.h"
 
 #include <QHBoxLayout>
@@ -29,20 +28,8 @@ MainWindow::MainWindow(PageFactory page_factory) : page_factory_(std::move(page_
     developer_mode = developer_page_maker() != nullptr;
     current_user.reset();
 
-    // The start-up mode always comes from the demo database, whichever mode it names.
-    current_mode = app_mode::demo;
-    std::optional<ReplacedDatabase> replaced;
-    try {
-        const auto demo = open_mode_database(database_name_for_mode(app_mode::demo), QString(), &replaced);
-        current_mode = startup_mode_from_setting(
-            demo->get_app_setting(QStringLiteral("default_startup_mode"), app_mode::demo));
-        demo->close();
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error initializing database: ") + error_text(error));
-        current_mode = app_mode::demo;
-    }
-    _show_replaced_demo_notice(replaced);
-    db = _open_startup_database();
+    current_mode = shell_databases::startup_mode(this);
+    db = shell_databases::open_startup_database(current_mode, this);
 
     connect(&book_events_, &BookEvents::changed, this,
             [this](BookChange change, const QObject*, const ChangedRecords&) { _on_book_changed(change); });
@@ -103,14 +90,14 @@ void MainWindow::init_ui()
     content_widget->setObjectName(QStringLiteral("content_widget"));
     content_widget->setAttribute(Qt::WA_StyledBackground);
     content_widget->setStyleSheet(QStringLiteral("#content_widget { background-color: #f5f5f5; }"));
-    content_layout = new QVBoxLayout(content_widget);
+    auto* content_layout = new QVBoxLayout(content_widget);
     content_layout->setContentsMargins(0, 0, 0, 0);
     content_layout->setSpacing(0);
     main_layout->addWidget(content_widget, 1);
 
     create_top_header(content_layout);
 
-    zoom_container = new QWidget(content_widget);
+    auto* zoom_container = new QWidget(content_widget);
     auto* zoom_layout = new QVBoxLayout(zoom_container);
     zoom_layout->setContentsMargins(0, 0, 0, 0);
     stacked_widget = new QStackedWidget(zoom_container);
@@ -122,6 +109,7 @@ void MainWindow::init_ui()
     status_bar = new QStatusBar(this);
     setStatusBar(status_bar);
     status_bar->showMessage(QStringLiteral("Ready"));
+    session = new ShellSession(*this, sidebar, header, stacked_widget, status_bar);
 
     create_menu_bar();
     create_toolbar();
@@ -181,9 +169,9 @@ BasePage* MainWindow::_build_page(const QString& page_id)
     // and the developer page loads in its refresh and the shell's loaders.
     if (!qobject_cast<ReportsPage*>(page) && !dynamic_cast<DeveloperPageHooks*>(page)) {
         try {
-            loaded_data_.insert(page_id, _loaded_data_now());
+            page_loads_.mark_loaded(page_id, db.get());
         } catch (const std::exception&) {
-            loaded_data_.remove(page_id);
+            page_loads_.forget(page_id);
         }
     }
     return page;
@@ -191,39 +179,7 @@ BasePage* MainWindow::_build_page(const QString& page_id)
 
 std::shared_ptr<DatabaseService> MainWindow::_initialize_demo_database(const QString& db_name)
 {
-    std::optional<ReplacedDatabase> replaced;
-    auto opened = initialize_demo_database(db_name, &replaced);
-    _show_replaced_demo_notice(replaced);
-    return opened;
-}
-
-std::shared_ptr<DatabaseService> MainWindow::_open_startup_database_of(const QString& mode)
-{
-    return mode == app_mode::demo ? _initialize_demo_database(database_name_for_mode(app_mode::demo))
-                                  : open_mode_database(database_name_for_mode(app_mode::live));
-}
-
-std::shared_ptr<DatabaseService> MainWindow::_open_startup_database()
-{
-    try {
-        return _open_startup_database_of(current_mode);
-    } catch (const DatabaseOpenError& error) {
-        // The user's books may be in that file: it stays as it is, and the user decides.
-        console::print(QStringLiteral("ERROR: ") + error.message());
-        const QString other = current_mode == app_mode::demo ? app_mode::live : app_mode::demo;
-        if (!user_interaction().ask_yes_no(this, database_problems::cannot_open_title,
-                                           database_problems::open_other_mode_question(current_mode, error.message())))
-            throw StartupDeclined();
-        current_mode = other;
-        return _open_startup_database_of(current_mode);
-    }
-}
-
-void MainWindow::_show_replaced_demo_notice(const std::optional<ReplacedDatabase>& replaced)
-{
-    if (replaced)
-        user_interaction().information(this, database_problems::demo_replaced_title,
-                                       database_problems::demo_replaced_text(*replaced));
+    return shell_databases::initialize_demo_database(db_name, this);
 }
 
 void MainWindow::center_window()
@@ -247,10 +203,8 @@ void MainWindow::_fit_loading_overlay()
 
 void MainWindow::update_mode_button_text()
 {
-    if (!mode_btn)
-        return;
-    mode_btn->setText(current_mode == app_mode::demo ? QStringLiteral("🔄 Switch to Live Mode")
-                                                     : QStringLiteral("🔄 Switch to Demo Mode"));
+    if (sidebar)
+        sidebar->set_mode(current_mode);
 }
 
 void MainWindow::create_footer()

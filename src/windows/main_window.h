@@ -8,32 +8,29 @@
 #include "windows/page_factory.h"
 #include "windows/page_host.h"
 #include "windows/page_map.h"
+#include "windows/shell_databases.h"
+#include "windows/shell_page_loads.h"
+#include "windows/shell_session.h"
 
-#include <QDate>
-#include <QHash>
 #include <QMainWindow>
 #include <QMap>
-#include <QPointer>
 #include <QVariantMap>
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 class DatabaseService;
 class LoadingOverlay;
-class QAction;
 class QHBoxLayout;
-class QLabel;
-class QPushButton;
 class QStackedWidget;
 class QStatusBar;
-class QTimer;
 class QToolBar;
 class QVBoxLayout;
+class ShellHeader;
+class ShellSidebar;
 class WindowManager;
-namespace branding {
-struct CompanyLogo;
+namespace testing_support {
+class MainWindowDriver;
 }
 
 // The developer tools page and its sidebar button; off in the shipped build. Configure with
@@ -45,16 +42,11 @@ inline constexpr bool DEVELOPER_MODE_ENABLED = true;
 inline constexpr bool DEVELOPER_MODE_ENABLED = false;
 #endif
 
-// Thrown by the constructor when the start-up mode's database cannot be opened and the user
-// chose not to open the other mode's: the program ends.
-class StartupDeclined : public std::runtime_error {
-public:
-    StartupDeclined() : std::runtime_error("The start was declined.") {}
-};
-
 // The program's one main window: sidebar, header, page stack and status bar, the database of
 // the current mode shared by every page, and the switch between the demo and live databases.
-class MainWindow : public QMainWindow, public PageHost {
+// The chrome and the session are classes of their own (shell_sidebar, shell_header,
+// shell_session); the window keeps its named methods as forwards to them.
+class MainWindow : public QMainWindow, public ShellSessionHost {
     Q_OBJECT
 public:
     // `page_factory` builds the pages (the program's own classes when empty); tests pass one
@@ -75,8 +67,8 @@ public:
     BasePage* create_page_instance(const QString& page_id) override;
     // Makes a page current, building it at its first visit. It is loaded again only when the
     // books may have changed since it last loaded (or the day has); "Refresh Page" always loads.
-    void show_page(const QString& page_id);
-    void refresh_current_page();
+    void show_page(const QString& page_id) override;
+    void refresh_current_page() override;
     void toggle_mode();
     // Makes `new_db` the database of the window and of every page, as a mode switch does once
     // the other database is open: pop-out windows closed, every page handed the database,
@@ -100,9 +92,9 @@ public:
     void show_loading(const QString& message = QStringLiteral("Loading..."));
     void hide_loading();
 
-    // Login, page permissions and logout (main_window_session.cpp). With `login_enabled` "1"
-    // the login is asked at start-up, after a logout and at a mode switch. A refused login at
-    // start-up or after a logout ends the program; at a mode switch it keeps the mode it had.
+    // Login, page permissions and logout (ShellSession). With `login_enabled` "1" the login is
+    // asked at start-up, after a logout and at a mode switch. A refused login at start-up or
+    // after a logout ends the program; at a mode switch it keeps the mode it had.
     void check_and_authenticate();
     bool check_page_permission(const QString& page_id) override;
     // The warning for a page the permission check refuses, over `parent` (this window when null).
@@ -153,106 +145,51 @@ public:
     // A login was refused: the program ends. main() does not show a window whose start-up
     // login was refused; a shown one closes.
     bool login_refused = false;
-    // The blank page while nobody is logged in, made the first time it is needed (and again
-    // after a hard refresh has rebuilt the page stack).
-    QPointer<QWidget> logout_screen;
-    // The login 300 ms after a logout.
-    QTimer* login_timer = nullptr;
     std::unique_ptr<WindowManager> window_manager;
     // In tenths: 10 is 100 %.
     int zoom_level = 10;
-    // The developer's web address found by the last developer-branding load.
-    QString developer_website_url;
-    LoadingOverlay* loading_overlay = nullptr;
 
-    QWidget* sidebar = nullptr;
-    QWidget* title_container = nullptr;
-    QLabel* software_icon_label = nullptr;
-    QLabel* software_name_label = nullptr;
-    QMap<QString, QPushButton*> nav_buttons;
-    QWidget* developer_branding = nullptr;
-    QLabel* developer_logo = nullptr;
-    QLabel* developer_name_label = nullptr;
-    QPushButton* mode_btn = nullptr;
+    PageMap pages;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The page map's builder: the page of the id, added to the stack.
+    BasePage* _build_page(const QString& page_id);
+    // Every page of the map gets the window's database (and its services anew).
+    void _hand_database_to_pages();
+    // Pop-outs closed, the old database closed, every page handed `new_db`, branding reloaded.
+    void _swap_database(std::shared_ptr<DatabaseService> new_db);
+    void _fit_loading_overlay();
+    // What the shell itself shows of a change: the header's company name, the branding, and
+    // the current page after everything changed.
+    void _on_book_changed(BookChange change);
+
+    // What the session asks of the window.
+    std::shared_ptr<DatabaseService> session_database() override { return db; }
+    UserRecord& session_user() override { return current_user; }
+    QString page_id_of(QWidget* page) override { return pages.id_of(page); }
+    WindowManager* pop_out_windows() override { return window_manager.get(); }
+    void end_after_refused_login() override;
+
+    ShellSidebar* sidebar = nullptr;
+    ShellHeader* header = nullptr;
+    ShellSession* session = nullptr;
     QWidget* content_widget = nullptr;
-    QVBoxLayout* content_layout = nullptr;
-    QWidget* demo_banner = nullptr;
-    QLabel* company_logo_label = nullptr;
-    QLabel* company_label = nullptr;
-    QPushButton* logout_btn = nullptr;
-    QWidget* zoom_container = nullptr;
     QStackedWidget* stacked_widget = nullptr;
     QStatusBar* status_bar = nullptr;
     QToolBar* toolbar = nullptr;
     // The window has no footer.
     QWidget* footer_widget = nullptr;
     QHBoxLayout* footer_layout = nullptr;
-
-    PageMap pages;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    // What a page's shown data was loaded from: the database object, how far its data had come,
-    // and the day (statuses such as "Overdue" follow the date).
-    struct LoadedData {
-        const DatabaseService* db = nullptr;
-        DataVersion version;
-        QDate day;
-        bool operator==(const LoadedData& other) const
-        {
-            return db == other.db && version == other.version && day == other.day;
-        }
-    };
-    LoadedData _loaded_data_now();
-    // The page map's builder: the page of the id, added to the stack.
-    BasePage* _build_page(const QString& page_id);
-    // The loaders the refresh calls by the page's class, for pages whose own refresh does not
-    // already reload what they show.
-    void _call_page_loaders(QWidget* page);
-    void _check_nav_button(const QString& page_id);
-    // Every page of the map gets the window's database (and its services anew).
-    void _hand_database_to_pages();
-    QString _settings_button_text() const;
-    // The database of a mode at a switch or a hard refresh; a damaged demo file is replaced,
-    // with a notice. Throws DatabaseOpenError.
-    std::shared_ptr<DatabaseService> _open_mode_database(const QString& mode);
-    // The database of the start-up mode, or, when it cannot be opened and the user agrees, of
-    // the other mode. Throws StartupDeclined or DatabaseOpenError.
-    std::shared_ptr<DatabaseService> _open_startup_database();
-    std::shared_ptr<DatabaseService> _open_startup_database_of(const QString& mode);
-    void _show_replaced_demo_notice(const std::optional<ReplacedDatabase>& replaced);
-    // The login a mode switch asks on the database switched to, with the window blank behind
-    // it; a cancelled login puts the window back as it was and gives no user.
-    UserRecord _ask_login_for_switch(const std::shared_ptr<DatabaseService>& new_db, const QString& target);
-    // After a mode switch: the user signed in to the new database, or nobody when it has no login.
-    void _begin_session_after_mode_switch(const UserRecord& user);
-    // The session on a database adopted without a mode switch: the login asked when it has
-    // login on, else nobody signed in.
-    void _begin_session_on_adopted_database();
-    // Pop-outs closed, the old database closed, every page handed `new_db`, branding reloaded.
-    void _swap_database(std::shared_ptr<DatabaseService> new_db);
-    void _show_every_nav_button();
-    // "Login Required", then the program ends.
-    void _refuse_login();
-    void _fit_loading_overlay();
-    // The sidebar's parts, top to bottom.
-    void _create_software_title(QVBoxLayout* layout);
-    void _create_nav_buttons(QVBoxLayout* layout);
-    void _create_developer_branding(QVBoxLayout* layout);
-    void _create_mode_button(QVBoxLayout* layout);
-    void _show_company_logo(const branding::CompanyLogo& logo);
-
-    // What the shell itself shows of a change: the header's company name, the branding, and
-    // the current page after everything changed.
-    void _on_book_changed(BookChange change);
+    LoadingOverlay* loading_overlay = nullptr;
 
     BookEvents book_events_;
     PageFactory page_factory_;
     ChromeMetrics metrics_;
     // By page id: what each built page last loaded.
-    QHash<QString, LoadedData> loaded_data_;
+    PageLoadRecord page_loads_;
+
+    friend class testing_support::MainWindowDriver;
 };

@@ -11,13 +11,12 @@
 #include "services/shell/user_guide.h"
 #include "storage/database.h"
 #include "storage/opening_state.h"
-#include "windows/dashboard/dashboard_page.h"
-#include "windows/developer_page_hooks.h"
-#include "windows/inventory_listing/inventory_listing_page.h"
-#include "windows/reports/reports_page.h"
+#include "windows/shell_databases.h"
+#include "windows/shell_header.h"
+#include "windows/shell_page_loads.h"
+#include "windows/shell_sidebar.h"
 #include "windows/window_manager.h"
 
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 
@@ -35,7 +34,7 @@ void MainWindow::show_page(const QString& page_id)
     if (!check_page_permission(page_id)) {
         show_access_denied();
         // A click has toggled the refused page's button; the current page stays marked.
-        _check_nav_button(pages.id_of(stacked_widget->currentWidget()));
+        sidebar->check_page(pages.id_of(stacked_widget->currentWidget()));
         return;
     }
     BasePage* page = nullptr;
@@ -47,16 +46,16 @@ void MainWindow::show_page(const QString& page_id)
                                     QStringLiteral("The page could not be opened:\n") + error_text(error));
     }
     if (!page) {
-        _check_nav_button(pages.id_of(stacked_widget->currentWidget()));
+        sidebar->check_page(pages.id_of(stacked_widget->currentWidget()));
         return;
     }
     stacked_widget->setCurrentWidget(page);
-    _check_nav_button(page_id);
+    sidebar->check_page(page_id);
     // A shown window has run these at the page's show event already.
     page->reload_if_stale();
     bool up_to_date = false;
     try {
-        up_to_date = loaded_data_.contains(page_id) && loaded_data_.value(page_id) == _loaded_data_now();
+        up_to_date = page_loads_.is_up_to_date(page_id, db.get());
     } catch (const std::exception&) {
         up_to_date = false;
     }
@@ -66,84 +65,28 @@ void MainWindow::show_page(const QString& page_id)
         apply_zoom();
 }
 
-MainWindow::LoadedData MainWindow::_loaded_data_now()
-{
-    LoadedData loaded;
-    loaded.db = db.get();
-    if (db)
-        loaded.version = data_version(*db);
-    loaded.day = QDate::currentDate();
-    return loaded;
-}
-
-void MainWindow::show_access_denied(QObject* parent)
-{
-    user_interaction().warning(parent ? parent : this, access_control::access_denied_title,
-                               access_control::page_refused_text);
-}
-
-void MainWindow::_check_nav_button(const QString& page_id)
-{
-    for (auto it = nav_buttons.cbegin(); it != nav_buttons.cend(); ++it)
-        it.value()->setChecked(it.key() == page_id);
-}
-
 void MainWindow::refresh_current_page()
 {
     QWidget* current = stacked_widget ? stacked_widget->currentWidget() : nullptr;
     if (!current)
         return;
     const QString page_id = pages.id_of(current);
-    loaded_data_.remove(page_id);
+    page_loads_.forget(page_id);
     try {
         if (auto* page = qobject_cast<BasePage*>(current))
             page->refresh();
-        _call_page_loaders(current);
+        call_page_loaders(current);
         load_company_name();
         load_software_branding();
         // Read after the loaders: what they wrote themselves (repairs) is part of what is shown.
         if (!page_id.isEmpty())
-            loaded_data_.insert(page_id, _loaded_data_now());
+            page_loads_.mark_loaded(page_id, db.get());
         status_bar->showMessage(QStringLiteral("✓ Page refreshed - data reloaded from database"), 3000);
     } catch (const std::exception& error) {
         status_bar->showMessage(QStringLiteral("Refresh error: ") + error_text(error), 5000);
         user_interaction().warning(this, QStringLiteral("Refresh Error"),
                                    QStringLiteral("Error refreshing page:\n") + error_text(error));
     }
-}
-
-void MainWindow::_call_page_loaders(QWidget* page)
-{
-    // The settings, banking, chart, journals, sales, purchase and admin pages reload everything
-    // they show in their own refresh, the current tab's list included: loading them again here
-    // would double the wait on a large book.
-    if (auto* dashboard = qobject_cast<DashboardPage*>(page)) {
-        dashboard->update_summary();
-    } else if (auto* inventory = qobject_cast<InventoryListingPage*>(page)) {
-        inventory->load_products();
-        inventory->load_services();
-    } else if (auto* reports = qobject_cast<ReportsPage*>(page)) {
-        reports->refresh_all();
-    } else if (auto* developer = dynamic_cast<DeveloperPageHooks*>(page)) {
-        developer->load_categories();
-        developer->_load_visual_year_end();
-        developer->_setup_visual_year_period();
-    }
-}
-
-QString MainWindow::_settings_button_text() const
-{
-    return current_mode == app_mode::demo ? QStringLiteral("⚙️ Demo Settings") : QStringLiteral("⚙️ Settings");
-}
-
-std::shared_ptr<DatabaseService> MainWindow::_open_mode_database(const QString& mode)
-{
-    std::optional<ReplacedDatabase> replaced;
-    auto opened = open_mode_database(database_name_for_mode(mode), QString(), &replaced);
-    if (!opened->is_open())
-        throw DatabaseError(QStringLiteral("Could not open ") + opened->db_path());
-    _show_replaced_demo_notice(replaced);
-    return opened;
 }
 
 void MainWindow::_hand_database_to_pages()
@@ -173,7 +116,7 @@ void MainWindow::toggle_mode()
     std::shared_ptr<DatabaseService> new_db;
     bool login_on = false;
     try {
-        new_db = _open_mode_database(new_mode);
+        new_db = shell_databases::open_mode_database(new_mode, this);
         login_on = access_control::is_login_enabled(*new_db);
     } catch (const std::exception& error) {
         if (new_db)
@@ -186,7 +129,7 @@ void MainWindow::toggle_mode()
     UserRecord new_user;
     if (login_on) {
         user_accounts::ensure_default_admin_user(*new_db);
-        new_user = _ask_login_for_switch(new_db, target);
+        new_user = session->ask_login_for_switch(new_db, target, current_mode);
         if (!new_user) {
             new_db->close();
             return;
@@ -199,20 +142,17 @@ void MainWindow::toggle_mode()
 
     current_mode = new_mode;
     status_bar->showMessage(QStringLiteral("Mode: ") + current_mode.toUpper());
-    if (demo_banner)
-        demo_banner->setVisible(current_mode == app_mode::demo);
+    header->set_demo_mode(current_mode == app_mode::demo);
     update_mode_button_text();
-    if (QPushButton* settings_button = nav_buttons.value(QStringLiteral("settings")))
-        settings_button->setText(_settings_button_text());
     _swap_database(new_db);
-    _begin_session_after_mode_switch(new_user);
+    session->begin_after_mode_switch(new_user);
 }
 
 void MainWindow::adopt_database(std::shared_ptr<DatabaseService> new_db, bool start_session)
 {
     _swap_database(std::move(new_db));
     if (start_session)
-        _begin_session_on_adopted_database();
+        session->begin_on_adopted_database();
 }
 
 void MainWindow::_swap_database(std::shared_ptr<DatabaseService> new_db)
@@ -237,7 +177,7 @@ void MainWindow::hard_refresh()
         if (window_manager)
             window_manager->close_all_windows();
         // Opened before the old one closes, so a failure leaves the window as it was.
-        std::shared_ptr<DatabaseService> new_db = _open_mode_database(current_mode);
+        std::shared_ptr<DatabaseService> new_db = shell_databases::open_mode_database(current_mode, this);
         db->close();
         db = new_db;
 
@@ -248,7 +188,7 @@ void MainWindow::hard_refresh()
             widget->deleteLater();
         }
         pages.clear();
-        loaded_data_.clear();
+        page_loads_.clear();
         add_pages();
         // A refused login has closed the window.
         if (login_refused)

@@ -167,3 +167,15 @@ void WindowManager::close_all_windows()
 }
 
 bool WindowManager::has_window(const QString& page_id) const { return open_windows.value(page_id) != nullptr; }
+
+QList<QPointer<PopOutWindow>> WindowManager::hide_open_windows()
+{
+    QList<QPointer<PopOutWindow>> hidden;
+    for (const QPointer<PopOutWindow>& window : open_windows) {
+        if (window && window->isVisible()) {
+            window->hide();
+            hidden.append(window);
+        }
+    }
+    return hidden;
+}

@@ -9,6 +9,9 @@ class BasePage;
 class PageHost;
 class QPushButton;
 class QStackedWidget;
+namespace testing_support {
+class PopOutWindowDriver;
+}
 
 // A page opened a second time, in a window of its own beside the main window: a sidebar of
 // its own and a stack of page objects built for this window alone. Owned by the main window,
@@ -24,9 +27,6 @@ public:
     void show_window_page(const QString& page_id);
 
     const QString page_id;
-    QStackedWidget* page_stack = nullptr;
-    QMap<QString, BasePage*> window_pages;
-    QMap<QString, QPushButton*> sidebar_buttons;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -34,7 +34,12 @@ protected:
 private:
     void _create_sidebar(QWidget* sidebar);
 
+    QStackedWidget* page_stack = nullptr;
+    QMap<QString, BasePage*> window_pages;
+    QMap<QString, QPushButton*> sidebar_buttons;
     PageHost* host_;
+
+    friend class testing_support::PopOutWindowDriver;
 };
 
 // The title of a page's pop-out window.
@@ -52,6 +57,8 @@ public:
     void close_window(const QString& page_id);
     void close_all_windows();
     bool has_window(const QString& page_id) const;
+    // Hides the windows on show, which are handed back to be shown again.
+    QList<QPointer<PopOutWindow>> hide_open_windows();
 
     PageHost* host;
     QMap<QString, QPointer<PopOutWindow>> open_windows;

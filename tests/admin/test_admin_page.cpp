@@ -3,6 +3,7 @@
 #include "services/shell/user_accounts.h"
 #include "storage/database.h"
 #include "support/ledger_book.h"
+#include "support/main_window_driver.h"
 #include "support/modal_dialogs.h"
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::LedgerBook;
 using testing_support::ScopedDataHome;
 using testing_support::ScriptedLogin;
@@ -241,7 +243,7 @@ TEST(AdminPageDrafts, DraftInvoicesInThePeriodOfferTheSalesLedgerFirst)
     EXPECT_EQ(ui.calls().first().kind, Kind::Choice);
     EXPECT_EQ(ui.calls().first().choice.kind, UserInteraction::MessageKind::Warning);
     EXPECT_TRUE(ui.calls().first().text.contains(QStringLiteral("• INV-00001 (date: 2024-11-30)")));
-    EXPECT_EQ(window.stacked_widget->currentWidget(), window.pages.value(QStringLiteral("sales")));
+    EXPECT_EQ(drive(window).stacked_widget()->currentWidget(), window.pages.value(QStringLiteral("sales")));
     EXPECT_EQ(closings(*window.db), 0);
 
     // Closing the box chooses the same.
@@ -249,14 +251,14 @@ TEST(AdminPageDrafts, DraftInvoicesInThePeriodOfferTheSalesLedgerFirst)
     ui.clear();
     ui.close_choice();
     page->year_end_tab().perform_year_end_closing();
-    EXPECT_EQ(window.stacked_widget->currentWidget(), window.pages.value(QStringLiteral("sales")));
+    EXPECT_EQ(drive(window).stacked_widget()->currentWidget(), window.pages.value(QStringLiteral("sales")));
 
     window.show_page(QStringLiteral("admin"));
     ui.clear();
     ui.choose_button(QStringLiteral("Continue with year-end")).answer_no();
     page->year_end_tab().perform_year_end_closing();
     EXPECT_EQ(ui.calls().last().title, QStringLiteral("Confirm Year-End Closing"));
-    EXPECT_EQ(window.stacked_widget->currentWidget(), page);
+    EXPECT_EQ(drive(window).stacked_widget()->currentWidget(), page);
     EXPECT_EQ(closings(*window.db), 0);
 }
 
@@ -462,8 +464,8 @@ TEST(AdminPageLogin, TheLoginSwitchAsksForALoginAndRevertsWhenCancelled)
     EXPECT_EQ(window.db->get_app_setting(key), QStringLiteral("1")) << ui.transcript().toStdString();
     ASSERT_TRUE(window.current_user.has_value());
     EXPECT_EQ(window.current_user->value(QStringLiteral("username")).toString(), QStringLiteral("clerk"));
-    EXPECT_EQ(window.stacked_widget->currentWidget(), window.pages.value(QStringLiteral("dashboard")));
-    EXPECT_TRUE(window.nav_buttons.value(QStringLiteral("admin"))->isHidden());
+    EXPECT_EQ(drive(window).stacked_widget()->currentWidget(), window.pages.value(QStringLiteral("dashboard")));
+    EXPECT_TRUE(drive(window).nav_buttons().value(QStringLiteral("admin"))->isHidden());
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Login Setting Updated"),
                        QStringLiteral("Login setting has been enabled.\n\nChanges are now active.")));
 
@@ -472,7 +474,7 @@ TEST(AdminPageLogin, TheLoginSwitchAsksForALoginAndRevertsWhenCancelled)
     page->users_tab().login_enabled_checkbox->click();
     EXPECT_EQ(window.db->get_app_setting(key), QStringLiteral("0"));
     EXPECT_FALSE(window.current_user.has_value());
-    EXPECT_FALSE(window.nav_buttons.value(QStringLiteral("admin"))->isHidden());
+    EXPECT_FALSE(drive(window).nav_buttons().value(QStringLiteral("admin"))->isHidden());
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Login Setting Updated"),
                        QStringLiteral("Login setting has been disabled.")));
 }

@@ -8,6 +8,7 @@
 #include "storage/database.h"
 #include "support/dialog_driver.h"
 #include "support/fixtures.h"
+#include "support/main_window_driver.h"
 #include "support/modal_dialogs.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
@@ -42,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::ConsoleCapture;
 using testing_support::click;
 using testing_support::PageCallLog;
@@ -91,13 +93,13 @@ TEST(DeveloperBuildTest, ARegisteredPageGetsItsSidebarButtonAfterAdmin)
     {
         MainWindow plain(testing_support::recording_page_factory(log));
         EXPECT_EQ(plain.pages.value(QStringLiteral("developer")), nullptr);
-        EXPECT_FALSE(plain.nav_buttons.contains(QStringLiteral("developer")));
+        EXPECT_FALSE(drive(plain).nav_buttons().contains(QStringLiteral("developer")));
     }
     ScopedDeveloperPage registered;
     MainWindow window;
     ASSERT_NE(window.pages.get<DeveloperPage>(QStringLiteral("developer")), nullptr);
     QStringList texts;
-    for (QPushButton* button : window.sidebar->findChildren<QPushButton*>())
+    for (QPushButton* button : drive(window).sidebar()->findChildren<QPushButton*>())
         texts << button->text();
     const int admin = texts.indexOf(QStringLiteral("🛡️ Admin"));
     ASSERT_GE(admin, 0) << texts.join(QLatin1Char('|')).toStdString();
@@ -429,7 +431,7 @@ TEST(DeveloperPageAccess, OnlyAnAdministratorSeesThePageAndAReadOnlyUserChangesN
         ui.clear();
         window.show_page(QStringLiteral("developer"));
         EXPECT_EQ(ui.saw(Kind::Warning, "Access Denied", "You do not have permission to access this page."), !c.allowed);
-        EXPECT_EQ(window.nav_buttons.value(QStringLiteral("developer"))->isVisibleTo(window.sidebar), c.allowed);
+        EXPECT_EQ(drive(window).nav_buttons().value(QStringLiteral("developer"))->isVisibleTo(drive(window).sidebar()), c.allowed);
     }
 
     // Reached all the same (a page kept open from before), every write is refused.

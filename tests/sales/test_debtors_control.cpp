@@ -13,6 +13,7 @@
 #include "support/control_accounts.h"
 #include "support/database_dump.h"
 #include "support/sales_book.h"
+#include "support/sales_dialogs_driver.h"
 #include "support/scripted_user_interaction.h"
 #include "windows/sales_ledger/credit_note_dialog.h"
 #include "windows/sales_ledger/invoice_dialog.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::SalesBook;
+using Dialogs = testing_support::SalesDialogsDriver;
 using testing_support::ScriptedUserInteraction;
 
 namespace {
@@ -178,7 +180,8 @@ TEST_F(DebtorsControlTest, AnEditedInvoiceKeepsTheRateWhatClearedItClearedAt)
         in.lines = {{std::nullopt, SalesBook::sales(), QString(), QStringLiteral("Work"), 4, 100.0}};
         if (c.posted) {
             InvoiceDialog dialog(db(), nullptr, book.invoice(invoice), QStringLiteral("System"));
-            EXPECT_EQ(dialog.exchange_rate_label->text(), QStringLiteral("Exchange Rate: 0.8621 (EUR to GBP)"));
+            EXPECT_EQ(Dialogs::exchange_rate_label(dialog)->text(),
+                      QStringLiteral("Exchange Rate: 0.8621 (EUR to GBP)"));
         }
         const sales::InvoiceSaveResult saved = sales::save_invoice(db(), in, nullptr, QStringLiteral("System"));
         ASSERT_TRUE(saved.ok) << saved.message.toStdString();

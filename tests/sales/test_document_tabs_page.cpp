@@ -5,6 +5,7 @@
 #include "support/ledger_tab_drivers.h"
 #include "support/recording_attachment_opener.h"
 #include "support/sales_book.h"
+#include "support/sales_dialogs_driver.h"
 #include "support/scripted_user_interaction.h"
 #include "support/table_buttons.h"
 #include "support/line_grid_driver.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::LineGridDriver;
+using Dialogs = testing_support::SalesDialogsDriver;
 using testing_support::click;
 using testing_support::drive;
 using testing_support::retype;
@@ -121,8 +123,8 @@ TEST_F(DocumentTabsTest, ACreditNoteFromAnInvoiceCopiesItsLinesAndIsAppliedOnSav
     bool checked = false;
     when_dialog_opens<CreditNoteDialog>([&](CreditNoteDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Credit Note"));
-        EXPECT_EQ(dialog.customer_combo->currentText(), QStringLiteral("C001 - Acme"));
-        EXPECT_EQ(dialog.invoice_combo->currentText(), QStringLiteral("INV-00001"));
+        EXPECT_EQ(Dialogs::customer_combo(dialog)->currentText(), QStringLiteral("C001 - Acme"));
+        EXPECT_EQ(Dialogs::invoice_combo(dialog)->currentText(), QStringLiteral("INV-00001"));
         ASSERT_EQ(dialog.lines_table->rowCount(), 2);
         EXPECT_EQ(LineGridDriver(dialog.lines_table).nominal_code_combo(0)->currentData().toString(), SalesBook::sales());
         EXPECT_EQ(LineGridDriver(dialog.lines_table).nominal_code_combo(1)->currentData().toString(), SalesBook::other_income());
@@ -130,7 +132,7 @@ TEST_F(DocumentTabsTest, ACreditNoteFromAnInvoiceCopiesItsLinesAndIsAppliedOnSav
         EXPECT_EQ(LineGridDriver(dialog.lines_table).line_total_label(1)->text(), QStringLiteral("£50.00"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £150.00"));
         checked = true;
-        click(dialog.ok_button);
+        click(Dialogs::ok_button(dialog));
     });
     page->create_credit_note_from_invoice(book.invoice(id));
     EXPECT_TRUE(checked);
@@ -148,18 +150,18 @@ TEST_F(DocumentTabsTest, ARefusedCreditNoteKeepsTheDialogOpenAndWritesNothing)
     book.close_year(QStringLiteral("2023-12-31"));
     const QString before = testing_support::dump_database(db());
     when_dialog_opens<CreditNoteDialog>([&](CreditNoteDialog& dialog) {
-        dialog.customer_combo->setCurrentIndex(1);
+        Dialogs::customer_combo(dialog)->setCurrentIndex(1);
         // A new customer means no invoice, and no lines from one.
         EXPECT_EQ(dialog.lines_table->rowCount(), 0);
         click(dialog.add_line_btn);
         QTest::keyClicks(LineGridDriver(dialog.lines_table).description_input(0), QStringLiteral("Refund"));
         retype(LineGridDriver(dialog.lines_table).unit_price_input(0), QStringLiteral("20"));
-        retype(dialog.date_input, QStringLiteral("31/12/2023"));
-        click(dialog.ok_button);
+        retype(Dialogs::date_input(dialog), QStringLiteral("31/12/2023"));
+        click(Dialogs::ok_button(dialog));
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Period Locked"),
                            QStringLiteral("Credit note date falls in a locked period.")));
-        dialog.customer_combo->setCurrentIndex(0);
+        Dialogs::customer_combo(dialog)->setCurrentIndex(0);
         EXPECT_EQ(dialog.lines_table->rowCount(), 0);
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £0.00"));
         dialog.reject();
@@ -211,11 +213,11 @@ TEST_F(DocumentTabsTest, EditingALinkedDraftShowsItsOwnLinesOnce)
     show_tab(QStringLiteral("Credit Notes"));
     when_dialog_opens<CreditNoteDialog>([&](CreditNoteDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Credit Note"));
-        EXPECT_FALSE(dialog.credit_note_number_input->isEnabled());
-        EXPECT_EQ(dialog.date_input->text(), QStringLiteral("02/03/2024"));
+        EXPECT_FALSE(Dialogs::credit_note_number_input(dialog)->isEnabled());
+        EXPECT_EQ(Dialogs::date_input(dialog)->text(), QStringLiteral("02/03/2024"));
         ASSERT_EQ(dialog.lines_table->rowCount(), 1);
         EXPECT_EQ(LineGridDriver(dialog.lines_table).description_input(0)->text(), QStringLiteral("Returned"));
-        click(dialog.ok_button);
+        click(Dialogs::ok_button(dialog));
     });
     testing_support::click_cell_button(drive(page->credit_notes_tab()).credit_notes_table(), 0, kCnActions, 0);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
@@ -319,10 +321,10 @@ TEST_F(DocumentTabsTest, TheEstimateDialogSetsTheExpiryDeletesTheClickedLineAndS
     ui.choose_open_path(attachment);
     when_dialog_opens<EstimateDialog>([&](EstimateDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Estimate"));
-        EXPECT_EQ(dialog.estimate_number_input->text(), QStringLiteral("EST-00001"));
-        dialog.customer_combo->setCurrentIndex(1);
-        retype(dialog.estimate_date_input, QStringLiteral("15/01/2024"));
-        EXPECT_EQ(dialog.expiry_date_input->text(), QStringLiteral("14/02/2024"));
+        EXPECT_EQ(Dialogs::estimate_number_input(dialog)->text(), QStringLiteral("EST-00001"));
+        Dialogs::customer_combo(dialog)->setCurrentIndex(1);
+        retype(Dialogs::estimate_date_input(dialog), QStringLiteral("15/01/2024"));
+        EXPECT_EQ(Dialogs::expiry_date_input(dialog)->text(), QStringLiteral("14/02/2024"));
         click(dialog.browse_button);
         EXPECT_EQ(dialog.attachment_input->text(), attachment);
         EXPECT_TRUE(dialog.clear_attachment_button->isEnabled());
@@ -348,7 +350,7 @@ TEST_F(DocumentTabsTest, TheEstimateDialogSetsTheExpiryDeletesTheClickedLineAndS
         EXPECT_EQ(LineGridDriver(grid).description_input(1)->text(), QStringLiteral("Widget"));
         EXPECT_EQ(LineGridDriver(grid).nominal_code_combo(1)->currentData().toString(), SalesBook::other_income());
         LineGridDriver(grid).nominal_code_combo(1)->setCurrentIndex(0);
-        click(dialog.ok_button);
+        click(Dialogs::ok_button(dialog));
     });
     page->estimates_tab().show_add_estimate_dialog();
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Estimate saved!")))
@@ -376,16 +378,16 @@ TEST_F(DocumentTabsTest, ReopeningAnEstimateKeepsItsStoredLinesAndAsksForAnInact
     show_tab(QStringLiteral("Estimates"));
     when_dialog_opens<EstimateDialog>([&](EstimateDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Estimate"));
-        EXPECT_EQ(dialog.customer_combo->currentIndex(), 0);
-        EXPECT_EQ(dialog.customer_combo->currentText(), QStringLiteral("-- Select Customer --"));
-        EXPECT_EQ(dialog.expiry_date_input->text(), QStringLiteral("04/04/2024"));
+        EXPECT_EQ(Dialogs::customer_combo(dialog)->currentIndex(), 0);
+        EXPECT_EQ(Dialogs::customer_combo(dialog)->currentText(), QStringLiteral("-- Select Customer --"));
+        EXPECT_EQ(Dialogs::expiry_date_input(dialog)->text(), QStringLiteral("04/04/2024"));
         LineGrid* grid = dialog.lines_table;
         ASSERT_EQ(grid->rowCount(), 1);
         EXPECT_EQ(LineGridDriver(grid).item_combo(0)->currentIndex(), 1);
         EXPECT_EQ(LineGridDriver(grid).description_input(0)->text(), QStringLiteral("PROD: Widget"));
         EXPECT_DOUBLE_EQ(LineGridDriver(grid).unit_price_input(0)->value(), 8.0);
         EXPECT_EQ(LineGridDriver(grid).nominal_code_combo(0)->currentData().toString(), SalesBook::other_income());
-        click(dialog.ok_button);
+        click(Dialogs::ok_button(dialog));
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Missing Customer")));
         dialog.reject();
     });

@@ -6,6 +6,7 @@
 #include "support/ledger_tab_drivers.h"
 #include "support/local_smtp_server.h"
 #include "support/sales_book.h"
+#include "support/sales_dialogs_driver.h"
 #include "support/scripted_user_interaction.h"
 #include "support/table_buttons.h"
 #include "windows/sales_ledger/estimate_conversion_dialog.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+using Dialogs = testing_support::SalesDialogsDriver;
 using testing_support::click;
 using testing_support::drive;
 using testing_support::retype;
@@ -330,21 +332,21 @@ TEST_F(EstimateConversionPageTest, TheOptionsDialogAsksForTheDateAndOffersThreeS
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Convert Estimate to Invoice"));
         EXPECT_TRUE(dialog.isModal());
         EXPECT_EQ(dialog.size(), QSize(400, 260));
-        EXPECT_EQ(dialog.question_label->text(),
+        EXPECT_EQ(Dialogs::question_label(dialog)->text(),
                   QStringLiteral("Convert estimate EST-00001 to invoice?\n\nSelect an option:"));
-        EXPECT_TRUE(dialog.question_label->wordWrap());
-        EXPECT_EQ(dialog.invoice_date_input->text(), QStringLiteral("10/03/2024"));
-        EXPECT_EQ(dialog.invoice_date_input->inputMask(), QStringLiteral("99/99/9999;_"));
-        EXPECT_EQ(dialog.invoice_date_input->placeholderText(), QStringLiteral("dd/mm/yyyy"));
-        EXPECT_EQ(dialog.email_button->text(), QStringLiteral("📧 Email Invoice to Customer"));
-        EXPECT_EQ(dialog.mark_sent_button->text(), QStringLiteral("✅ Mark as Sent"));
-        EXPECT_EQ(dialog.cancel_button->text(), QStringLiteral("Cancel"));
-        EXPECT_LT(dialog.email_button->y(), dialog.mark_sent_button->y());
-        EXPECT_LT(dialog.mark_sent_button->y(), dialog.cancel_button->y());
-        EXPECT_EQ(dialog.email_button->width(), dialog.cancel_button->width());
-        EXPECT_TRUE(dialog.mark_sent_button->styleSheet().contains(QStringLiteral("#27ae60")));
-        EXPECT_TRUE(dialog.cancel_button->styleSheet().contains(QStringLiteral("#95a5a6")));
-        click(dialog.cancel_button);
+        EXPECT_TRUE(Dialogs::question_label(dialog)->wordWrap());
+        EXPECT_EQ(Dialogs::invoice_date_input(dialog)->text(), QStringLiteral("10/03/2024"));
+        EXPECT_EQ(Dialogs::invoice_date_input(dialog)->inputMask(), QStringLiteral("99/99/9999;_"));
+        EXPECT_EQ(Dialogs::invoice_date_input(dialog)->placeholderText(), QStringLiteral("dd/mm/yyyy"));
+        EXPECT_EQ(Dialogs::email_button(dialog)->text(), QStringLiteral("📧 Email Invoice to Customer"));
+        EXPECT_EQ(Dialogs::mark_sent_button(dialog)->text(), QStringLiteral("✅ Mark as Sent"));
+        EXPECT_EQ(Dialogs::cancel_button(dialog)->text(), QStringLiteral("Cancel"));
+        EXPECT_LT(Dialogs::email_button(dialog)->y(), Dialogs::mark_sent_button(dialog)->y());
+        EXPECT_LT(Dialogs::mark_sent_button(dialog)->y(), Dialogs::cancel_button(dialog)->y());
+        EXPECT_EQ(Dialogs::email_button(dialog)->width(), Dialogs::cancel_button(dialog)->width());
+        EXPECT_TRUE(Dialogs::mark_sent_button(dialog)->styleSheet().contains(QStringLiteral("#27ae60")));
+        EXPECT_TRUE(Dialogs::cancel_button(dialog)->styleSheet().contains(QStringLiteral("#95a5a6")));
+        click(Dialogs::cancel_button(dialog));
     });
     EXPECT_EQ(book.count(QStringLiteral("sales_invoices")), 0);
 }
@@ -354,8 +356,8 @@ TEST_F(EstimateConversionPageTest, MarkAsSentMakesThePostedInvoiceAndReloadsBoth
     add_estimate({{SalesBook::sales(), 1000.0}, {QString(), 200.0}});
     show_estimates();
     convert_first_row([](EstimateConversionDialog& dialog) {
-        retype(dialog.invoice_date_input, QStringLiteral("15032024"));
-        click(dialog.mark_sent_button);
+        retype(Dialogs::invoice_date_input(dialog), QStringLiteral("15032024"));
+        click(Dialogs::mark_sent_button(dialog));
     });
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
                        QStringLiteral("Invoice INV-00001 created and marked as sent!")))
@@ -375,13 +377,13 @@ TEST_F(EstimateConversionPageTest, CancellingClosingOrATypingSlipWritesNothing)
     add_estimate({{SalesBook::sales(), 10.0}});
     show_estimates();
     const QString before = testing_support::dump_database(book.db());
-    convert_first_row([](EstimateConversionDialog& dialog) { click(dialog.cancel_button); });
+    convert_first_row([](EstimateConversionDialog& dialog) { click(Dialogs::cancel_button(dialog)); });
     convert_first_row([](EstimateConversionDialog& dialog) { dialog.close(); });
     convert_first_row([](EstimateConversionDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.transcript().toStdString();
     convert_first_row([](EstimateConversionDialog& dialog) {
-        retype(dialog.invoice_date_input, QStringLiteral("31022024"));
-        click(dialog.mark_sent_button);
+        retype(Dialogs::invoice_date_input(dialog), QStringLiteral("31022024"));
+        click(Dialogs::mark_sent_button(dialog));
     });
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Invalid Date"),
                        QStringLiteral("Please enter a valid date in dd/mm/yyyy format.")))
@@ -410,7 +412,7 @@ TEST_F(EstimateConversionEmailTest, TheNewInvoiceGoesToTheCustomerWithItsPdfAndI
     book.db().execute(QStringLiteral("UPDATE customers SET email = 'accounts@acme.example' WHERE id = ?"), {customer});
     add_estimate({{SalesBook::sales(), 1000.0}, {QString(), 200.0}});
     show_estimates();
-    convert_first_row([](EstimateConversionDialog& dialog) { click(dialog.email_button); });
+    convert_first_row([](EstimateConversionDialog& dialog) { click(Dialogs::email_button(dialog)); });
 
     ASSERT_EQ(server.message_count(), 1);
     const QJsonObject message = server.message(1);
@@ -432,7 +434,7 @@ TEST_F(EstimateConversionEmailTest, ACustomerWithoutAnAddressStillGetsTheInvoice
     ASSERT_TRUE(server.is_running()) << server.start_error().toStdString();
     add_estimate({{SalesBook::sales(), 100.0}});
     show_estimates();
-    convert_first_row([](EstimateConversionDialog& dialog) { click(dialog.email_button); });
+    convert_first_row([](EstimateConversionDialog& dialog) { click(Dialogs::email_button(dialog)); });
 
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Email Error"),
                        QStringLiteral("Invoice INV-00001 created successfully, but email failed:\n"

@@ -10,6 +10,7 @@
 #include "support/pdf_printer_provider.h"
 #include "support/pdf_tools.h"
 #include "support/sales_book.h"
+#include "support/sales_dialogs_driver.h"
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
@@ -54,6 +55,7 @@
 
 #include <gtest/gtest.h>
 
+using Dialogs = testing_support::SalesDialogsDriver;
 using testing_support::drive;
 using testing_support::LineGridDriver;
 using testing_support::TypedLine;
@@ -92,8 +94,9 @@ protected:
     // Fills an invoice dialog: a customer, the invoice date and its lines.
     static void fill(InvoiceDialog& dialog, qint64 customer_id, const QString& date, const QVector<TypedLine>& lines)
     {
-        dialog.customer_combo->setCurrentIndex(dialog.customer_combo->findData(QVariant(customer_id)));
-        retype(dialog.invoice_date_input, date);
+        QComboBox* combo = Dialogs::customer_combo(dialog);
+        combo->setCurrentIndex(combo->findData(QVariant(customer_id)));
+        retype(Dialogs::invoice_date_input(dialog), date);
         LineGridDriver::type_lines(dialog, lines);
     }
 
@@ -420,13 +423,13 @@ TEST_F(SalesPageTest, TheDialogRefusesBadInputWithTheExactTextsAndStaysOpen)
         QString message;
     };
     const Case cases[] = {
-        {"no customer", [](InvoiceDialog& d) { d.customer_combo->setCurrentIndex(0); }, "Error",
+        {"no customer", [](InvoiceDialog& d) { Dialogs::customer_combo(d)->setCurrentIndex(0); }, "Error",
          "Please select a customer"},
         {"no lines", [](InvoiceDialog& d) { d.lines_table->setRowCount(0); }, "Error",
          "Invoice must have at least one line"},
-        {"incomplete date", [](InvoiceDialog& d) { retype(d.due_date_input, "0104"); }, "Invalid Date",
+        {"incomplete date", [](InvoiceDialog& d) { retype(Dialogs::due_date_input(d), "0104"); }, "Invalid Date",
          "Please enter valid dates in dd/mm/yyyy format."},
-        {"due before date", [](InvoiceDialog& d) { retype(d.due_date_input, "28022025"); }, "Invalid Dates",
+        {"due before date", [](InvoiceDialog& d) { retype(Dialogs::due_date_input(d), "28022025"); }, "Invalid Dates",
          "Due date cannot be before the invoice date.\n\nPlease enter a due date on or after the invoice date."},
         {"no description", [](InvoiceDialog& d) { LineGridDriver(d).description_input(1)->clear(); }, "Missing Description",
          "Line 2 is missing a description. Please fill in all line items."},
@@ -439,8 +442,8 @@ TEST_F(SalesPageTest, TheDialogRefusesBadInputWithTheExactTextsAndStaysOpen)
          "Lines 2, 4 are missing nominal codes. Please select a nominal code for all line items."},
         {"closing date",
          [](InvoiceDialog& d) {
-             retype(d.invoice_date_input, "31122024");
-             retype(d.due_date_input, "31012025");
+             retype(Dialogs::invoice_date_input(d), "31122024");
+             retype(Dialogs::due_date_input(d), "31012025");
          },
          "Period Locked",
          "Invoice date falls in a locked period.\n\nTransactions dated on or before the year-end closing date cannot "
@@ -453,10 +456,10 @@ TEST_F(SalesPageTest, TheDialogRefusesBadInputWithTheExactTextsAndStaysOpen)
             const QVector<TypedLine> lines(4, {SalesBook::sales(), QStringLiteral("Work"), "1", "10"});
             fill(dialog, gbp, QStringLiteral("01032025"), lines);
             c.prepare(dialog);
-            const QString typed_date = dialog.invoice_date_input->text();
-            click(dialog.ok_button);
+            const QString typed_date = Dialogs::invoice_date_input(dialog)->text();
+            click(Dialogs::ok_button(dialog));
             EXPECT_TRUE(dialog.isVisible()) << c.name;
-            EXPECT_EQ(dialog.invoice_date_input->text(), typed_date) << c.name;
+            EXPECT_EQ(Dialogs::invoice_date_input(dialog)->text(), typed_date) << c.name;
         });
         page->show_add_invoice_dialog();
         ASSERT_EQ(ui.messages().size(), 1) << c.name << ui.transcript().toStdString();
@@ -471,8 +474,8 @@ TEST_F(SalesPageTest, ANewInvoiceIsSavedAsADraftWithItsActivityRow)
 {
     when_dialog_opens<InvoiceDialog>([&](InvoiceDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Invoice"));
-        EXPECT_EQ(dialog.invoice_number_input->text(), QStringLiteral("INV-00001"));
-        EXPECT_TRUE(dialog.invoice_number_input->isReadOnly());
+        EXPECT_EQ(Dialogs::invoice_number_input(dialog)->text(), QStringLiteral("INV-00001"));
+        EXPECT_TRUE(Dialogs::invoice_number_input(dialog)->isReadOnly());
         EXPECT_EQ(dialog.lines_table->rowCount(), 1);
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: £0.00 | Total: £0.00"));
         fill(dialog, gbp, QStringLiteral("01032025"),
@@ -481,7 +484,7 @@ TEST_F(SalesPageTest, ANewInvoiceIsSavedAsADraftWithItsActivityRow)
         retype(LineGridDriver(dialog).nominal_code_combo(1)->lineEdit(), QStringLiteral("1100"));
         EXPECT_EQ(LineGridDriver(dialog).line_total_label(0)->text(), QStringLiteral("£20.00"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £25.00"));
-        click(dialog.ok_button);
+        click(Dialogs::ok_button(dialog));
         EXPECT_FALSE(dialog.isVisible());
     });
 
@@ -508,13 +511,13 @@ TEST_F(SalesPageTest, ANewInvoiceIsSavedAsADraftWithItsActivityRow)
 TEST_F(SalesPageTest, ChangingTheInvoiceDateMovesTheDueDate)
 {
     when_dialog_opens<InvoiceDialog>([](InvoiceDialog& dialog) {
-        retype(dialog.invoice_date_input, QStringLiteral("01032025"));
-        retype(dialog.due_date_input, QStringLiteral("20032025"));
-        retype(dialog.invoice_date_input, QStringLiteral("15032025"));
-        EXPECT_EQ(dialog.due_date_input->text(), QStringLiteral("14/04/2025"));
+        retype(Dialogs::invoice_date_input(dialog), QStringLiteral("01032025"));
+        retype(Dialogs::due_date_input(dialog), QStringLiteral("20032025"));
+        retype(Dialogs::invoice_date_input(dialog), QStringLiteral("15032025"));
+        EXPECT_EQ(Dialogs::due_date_input(dialog)->text(), QStringLiteral("14/04/2025"));
         // An incomplete date leaves the due date alone.
-        retype(dialog.invoice_date_input, QStringLiteral("1503"));
-        EXPECT_EQ(dialog.due_date_input->text(), QStringLiteral("14/04/2025"));
+        retype(Dialogs::invoice_date_input(dialog), QStringLiteral("1503"));
+        EXPECT_EQ(Dialogs::due_date_input(dialog)->text(), QStringLiteral("14/04/2025"));
     });
     page->show_add_invoice_dialog();
 }
@@ -537,9 +540,9 @@ TEST_F(SalesPageTest, AnItemIsPricedInTheCustomersCurrencyAtTheDaysRate)
         EXPECT_EQ(items->itemText(1), QStringLiteral("PROD: P1 - Widget (£100.00)"));
         EXPECT_EQ(items->itemText(2), QStringLiteral("SERV: S1 - Support (£40.00)"));
 
-        dialog.customer_combo->setCurrentIndex(dialog.customer_combo->findData(QVariant(usd)));
-        EXPECT_EQ(dialog.currency_label->text(), QStringLiteral("Currency: USD"));
-        EXPECT_EQ(dialog.exchange_rate_label->text(), QStringLiteral("Exchange Rate: 0.8000 (USD to GBP)"));
+        Dialogs::customer_combo(dialog)->setCurrentIndex(Dialogs::customer_combo(dialog)->findData(QVariant(usd)));
+        EXPECT_EQ(Dialogs::currency_label(dialog)->text(), QStringLiteral("Currency: USD"));
+        EXPECT_EQ(Dialogs::exchange_rate_label(dialog)->text(), QStringLiteral("Exchange Rate: 0.8000 (USD to GBP)"));
         items->setCurrentIndex(1);
         EXPECT_DOUBLE_EQ(LineGridDriver(dialog).unit_price_input(0)->value(), 125.0);
         EXPECT_EQ(LineGridDriver(dialog).unit_price_input(0)->text(), QStringLiteral("$ 125.00"));
@@ -547,10 +550,10 @@ TEST_F(SalesPageTest, AnItemIsPricedInTheCustomersCurrencyAtTheDaysRate)
         EXPECT_EQ(LineGridDriver(dialog).nominal_code_combo(0)->currentData().toString(), SalesBook::other_income());
         EXPECT_EQ(LineGridDriver(dialog).line_total_label(0)->text(), QStringLiteral("$125.00"));
 
-        dialog.customer_combo->setCurrentIndex(dialog.customer_combo->findData(QVariant(gbp)));
+        Dialogs::customer_combo(dialog)->setCurrentIndex(Dialogs::customer_combo(dialog)->findData(QVariant(gbp)));
         EXPECT_DOUBLE_EQ(LineGridDriver(dialog).unit_price_input(0)->value(), 100.0);
         EXPECT_EQ(LineGridDriver(dialog).unit_price_input(0)->text(), QStringLiteral("£ 100.00"));
-        EXPECT_EQ(dialog.exchange_rate_label->text(), QStringLiteral("Exchange Rate: 1.0000"));
+        EXPECT_EQ(Dialogs::exchange_rate_label(dialog)->text(), QStringLiteral("Exchange Rate: 1.0000"));
 
         items->setCurrentIndex(0);
         EXPECT_EQ(LineGridDriver(dialog).nominal_code_combo(0)->currentIndex(), 0);
@@ -570,15 +573,15 @@ TEST_F(SalesPageTest, WhileRatesCannotBeFetchedTheInvoiceSaysWhichStoredRateIsUs
     ExchangeRateService(book.shared()).update_rates_for_date();
 
     when_dialog_opens<InvoiceDialog>([&](InvoiceDialog& dialog) {
-        EXPECT_TRUE(dialog.rate_notice_label->isHidden()) << "the home currency needs no rate";
-        dialog.customer_combo->setCurrentIndex(dialog.customer_combo->findData(QVariant(usd)));
-        EXPECT_FALSE(dialog.rate_notice_label->isHidden());
-        EXPECT_EQ(dialog.rate_notice_label->text(),
+        EXPECT_TRUE(Dialogs::rate_notice_label(dialog)->isHidden()) << "the home currency needs no rate";
+        Dialogs::customer_combo(dialog)->setCurrentIndex(Dialogs::customer_combo(dialog)->findData(QVariant(usd)));
+        EXPECT_FALSE(Dialogs::rate_notice_label(dialog)->isHidden());
+        EXPECT_EQ(Dialogs::rate_notice_label(dialog)->text(),
                   QStringLiteral("Exchange rates could not be fetched: the stored USD rate 0.8000 of %1 (10 days old) is "
                                  "used.")
                       .arg(today.addDays(-10).toString(QStringLiteral("dd/MM/yyyy"))));
-        dialog.customer_combo->setCurrentIndex(dialog.customer_combo->findData(QVariant(gbp)));
-        EXPECT_TRUE(dialog.rate_notice_label->isHidden());
+        Dialogs::customer_combo(dialog)->setCurrentIndex(Dialogs::customer_combo(dialog)->findData(QVariant(gbp)));
+        EXPECT_TRUE(Dialogs::rate_notice_label(dialog)->isHidden());
         dialog.reject();
     });
     page->show_add_invoice_dialog();
@@ -616,15 +619,15 @@ TEST_F(SalesPageTest, EditingAnInvoicedInvoiceRepostsTheNewTotal)
     const Record invoice = book.invoice(id);
     when_dialog_opens<InvoiceDialog>([](InvoiceDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Invoice"));
-        EXPECT_EQ(dialog.invoice_number_input->text(), QStringLiteral("INV-00001"));
-        EXPECT_FALSE(dialog.invoice_number_input->isEnabled());
-        EXPECT_EQ(dialog.invoice_date_input->text(), QStringLiteral("01/03/2025"));
-        EXPECT_EQ(dialog.due_date_input->text(), QStringLiteral("31/03/2025"));
+        EXPECT_EQ(Dialogs::invoice_number_input(dialog)->text(), QStringLiteral("INV-00001"));
+        EXPECT_FALSE(Dialogs::invoice_number_input(dialog)->isEnabled());
+        EXPECT_EQ(Dialogs::invoice_date_input(dialog)->text(), QStringLiteral("01/03/2025"));
+        EXPECT_EQ(Dialogs::due_date_input(dialog)->text(), QStringLiteral("31/03/2025"));
         ASSERT_EQ(dialog.lines_table->rowCount(), 1);
         EXPECT_EQ(LineGridDriver(dialog).description_input(0)->text(), QStringLiteral("Design"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £100.00"));
         retype(LineGridDriver(dialog).unit_price_input(0), QStringLiteral("150"));
-        click(dialog.ok_button);
+        click(Dialogs::ok_button(dialog));
     });
 
     page->show_add_invoice_dialog(invoice);
@@ -659,12 +662,12 @@ TEST_F(SalesPageTest, AnInactiveCustomersInvoiceOpensWithoutCustomer)
     const qint64 id = book.add_invoice(QStringLiteral("INV-00001"), gone, QStringLiteral("2025-03-01"),
                                        {{SalesBook::sales(), 1, 100.0}});
     when_dialog_opens<InvoiceDialog>([&](InvoiceDialog& dialog) {
-        EXPECT_EQ(dialog.customer_combo->currentIndex(), 0);
-        EXPECT_EQ(dialog.customer_combo->currentText(), QStringLiteral("-- Select Customer --"));
-        click(dialog.ok_button);
+        EXPECT_EQ(Dialogs::customer_combo(dialog)->currentIndex(), 0);
+        EXPECT_EQ(Dialogs::customer_combo(dialog)->currentText(), QStringLiteral("-- Select Customer --"));
+        click(Dialogs::ok_button(dialog));
         EXPECT_TRUE(dialog.isVisible());
-        dialog.customer_combo->setCurrentIndex(dialog.customer_combo->findData(QVariant(gbp)));
-        click(dialog.ok_button);
+        Dialogs::customer_combo(dialog)->setCurrentIndex(Dialogs::customer_combo(dialog)->findData(QVariant(gbp)));
+        click(Dialogs::ok_button(dialog));
         EXPECT_FALSE(dialog.isVisible());
     });
     page->show_add_invoice_dialog(book.invoice(id));
@@ -681,16 +684,17 @@ TEST_F(SalesPageTest, ACopyOpensWithTheNextNumberAndItsLinesAndSavesANewDraft)
                                            QStringLiteral("GBP"), 1.0, QStringLiteral("Invoiced"));
     when_dialog_opens<InvoiceDialog>([](InvoiceDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Invoice"));
-        EXPECT_EQ(dialog.invoice_number_input->text(), QStringLiteral("INV-00002"));
-        EXPECT_FALSE(dialog.invoice_number_input->isEnabled());
-        EXPECT_EQ(dialog.invoice_date_input->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_EQ(Dialogs::invoice_number_input(dialog)->text(), QStringLiteral("INV-00002"));
+        EXPECT_FALSE(Dialogs::invoice_number_input(dialog)->isEnabled());
+        EXPECT_EQ(Dialogs::invoice_date_input(dialog)->text(),
+                  QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
         ASSERT_EQ(dialog.lines_table->rowCount(), 2);
         EXPECT_EQ(LineGridDriver(dialog).item_combo(0)->currentIndex(), 1);
         EXPECT_EQ(LineGridDriver(dialog).description_input(0)->text(), QStringLiteral("Widgets"));
         EXPECT_DOUBLE_EQ(LineGridDriver(dialog).unit_price_input(0)->value(), 10.0);
         EXPECT_DOUBLE_EQ(LineGridDriver(dialog).quantity_input(0)->value(), 2.0);
         EXPECT_EQ(LineGridDriver(dialog).nominal_code_combo(1)->currentData().toString(), SalesBook::other_income());
-        click(dialog.ok_button);
+        click(Dialogs::ok_button(dialog));
     });
     page->copy_invoice(book.invoice(source));
 
@@ -711,7 +715,7 @@ TEST_F(SalesPageTest, AFailedLineWriteKeepsTheDialogOpenAndStoresNothing)
     when_dialog_opens<InvoiceDialog>([&](InvoiceDialog& dialog) {
         fill(dialog, gbp, QStringLiteral("01032025"),
              {{SalesBook::sales(), "Consulting", "2", "10"}, {SalesBook::sales(), "Travel", "1", "5"}});
-        click(dialog.ok_button);
+        click(Dialogs::ok_button(dialog));
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(LineGridDriver(dialog).description_input(1)->text(), QStringLiteral("Travel"));
     });
@@ -1327,9 +1331,10 @@ TEST_F(InvoiceListPageTest, AReceiptFromThePreviewProposesTheDaysRateRecordsLogs
         dialog.rate_timer->stop();
         dialog.update_exchange_rate();
         EXPECT_EQ(dialog.rate_input->text(), QStringLiteral("0.8200"));
-        EXPECT_DOUBLE_EQ(dialog.amount_input->value(), 1000.0);
-        dialog.bank_account_combo->setCurrentIndex(dialog.bank_account_combo->findData(QVariant(bank)));
-        QTest::keyClicks(dialog.reference_input, QStringLiteral("BACS 42"));
+        EXPECT_DOUBLE_EQ(Dialogs::amount_input(dialog)->value(), 1000.0);
+        QComboBox* combo = Dialogs::bank_account_combo(dialog);
+        combo->setCurrentIndex(combo->findData(QVariant(bank)));
+        QTest::keyClicks(Dialogs::reference_input(dialog), QStringLiteral("BACS 42"));
         dialog.accept();
     });
     page->record_receipt_for_invoice(book.invoice(id));
@@ -1395,20 +1400,25 @@ TEST_F(InvoiceListPageTest, ABulkReceiptSpreadsTheTypedTotalAndRecordsIt)
 
     when_dialog_opens<BulkReceiptDialog>([&](BulkReceiptDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Record Receipt - Bulk"));
-        EXPECT_EQ(dialog.total_amount_input->text(), QStringLiteral("£400.00"));
-        ASSERT_EQ(dialog.invoice_table->rowCount(), 2);
-        EXPECT_EQ(dialog.invoice_table->item(1, BulkReceiptDialog::Number)->text(), QStringLiteral("INV-00001"));
-        EXPECT_EQ(dialog.bank_account_combo->itemText(1), QStringLiteral("Current"));
-        retype(dialog.total_amount_input, QStringLiteral("200"));
-        EXPECT_EQ(dialog.invoice_table->item(1, BulkReceiptDialog::Amount)->text(), QStringLiteral("£150.00"));
-        EXPECT_EQ(dialog.invoice_table->item(0, BulkReceiptDialog::Amount)->text(), QStringLiteral("£50.00"));
-        EXPECT_EQ(dialog.invoice_table->item(1, BulkReceiptDialog::Remaining)->text(), QStringLiteral("£150.00"));
-        EXPECT_EQ(dialog.invoice_table->item(1, BulkReceiptDialog::Remaining)->foreground().color(), QColor(Qt::red));
+        EXPECT_EQ(Dialogs::total_amount_input(dialog)->text(), QStringLiteral("£400.00"));
+        ASSERT_EQ(Dialogs::invoice_table(dialog)->rowCount(), 2);
+        EXPECT_EQ(Dialogs::invoice_table(dialog)->item(1, BulkReceiptDialog::Number)->text(),
+                  QStringLiteral("INV-00001"));
+        EXPECT_EQ(Dialogs::bank_account_combo(dialog)->itemText(1), QStringLiteral("Current"));
+        retype(Dialogs::total_amount_input(dialog), QStringLiteral("200"));
+        EXPECT_EQ(Dialogs::invoice_table(dialog)->item(1, BulkReceiptDialog::Amount)->text(),
+                  QStringLiteral("£150.00"));
+        EXPECT_EQ(Dialogs::invoice_table(dialog)->item(0, BulkReceiptDialog::Amount)->text(), QStringLiteral("£50.00"));
+        EXPECT_EQ(Dialogs::invoice_table(dialog)->item(1, BulkReceiptDialog::Remaining)->text(),
+                  QStringLiteral("£150.00"));
+        EXPECT_EQ(Dialogs::invoice_table(dialog)->item(1, BulkReceiptDialog::Remaining)->foreground().color(),
+                  QColor(Qt::red));
         // An edited cell redraws its remainder.
-        dialog.invoice_table->item(0, BulkReceiptDialog::Amount)->setText(QStringLiteral("£100.00"));
-        EXPECT_EQ(dialog.invoice_table->item(0, BulkReceiptDialog::Remaining)->text(), QStringLiteral("£0.00"));
-        dialog.bank_account_combo->setCurrentIndex(1);
-        click(dialog.ok_button);
+        Dialogs::invoice_table(dialog)->item(0, BulkReceiptDialog::Amount)->setText(QStringLiteral("£100.00"));
+        EXPECT_EQ(Dialogs::invoice_table(dialog)->item(0, BulkReceiptDialog::Remaining)->text(),
+                  QStringLiteral("£0.00"));
+        Dialogs::bank_account_combo(dialog)->setCurrentIndex(1);
+        click(Dialogs::ok_button(dialog));
     });
     drive(page->invoices_tab()).bulk_action_combo()->setCurrentIndex(2);
 
@@ -1431,7 +1441,7 @@ TEST_F(InvoiceListPageTest, ABulkReceiptAsksAboutAnExcessAndRefusesWithoutBankAc
 
     // No bank account: refused after the dialog closed, nothing stored.
     page->invoices_tab().selected_invoices = {first, second};
-    when_dialog_opens<BulkReceiptDialog>([&](BulkReceiptDialog& dialog) { click(dialog.ok_button); });
+    when_dialog_opens<BulkReceiptDialog>([&](BulkReceiptDialog& dialog) { click(Dialogs::ok_button(dialog)); });
     page->bulk_record_receipt();
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Bank Account Required"), QStringLiteral("Please select a bank account.")));
     EXPECT_EQ(book.count(QStringLiteral("sales_receipts")), 0);
@@ -1441,9 +1451,9 @@ TEST_F(InvoiceListPageTest, ABulkReceiptAsksAboutAnExcessAndRefusesWithoutBankAc
     ui.clear();
     ui.answer_no();
     when_dialog_opens<BulkReceiptDialog>([&](BulkReceiptDialog& dialog) {
-        retype(dialog.total_amount_input, QStringLiteral("500"));
-        dialog.bank_account_combo->setCurrentIndex(1);
-        click(dialog.ok_button);
+        retype(Dialogs::total_amount_input(dialog), QStringLiteral("500"));
+        Dialogs::bank_account_combo(dialog)->setCurrentIndex(1);
+        click(Dialogs::ok_button(dialog));
     });
     page->bulk_record_receipt();
     ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
@@ -1455,9 +1465,9 @@ TEST_F(InvoiceListPageTest, ABulkReceiptAsksAboutAnExcessAndRefusesWithoutBankAc
     ui.clear();
     ui.answer_yes();
     when_dialog_opens<BulkReceiptDialog>([&](BulkReceiptDialog& dialog) {
-        retype(dialog.total_amount_input, QStringLiteral("500"));
-        dialog.bank_account_combo->setCurrentIndex(1);
-        click(dialog.ok_button);
+        retype(Dialogs::total_amount_input(dialog), QStringLiteral("500"));
+        Dialogs::bank_account_combo(dialog)->setCurrentIndex(1);
+        click(Dialogs::ok_button(dialog));
     });
     page->bulk_record_receipt();
     EXPECT_EQ(book.invoice(first).value(QStringLiteral("status")).toString(), QStringLiteral("Paid"));
@@ -1484,8 +1494,8 @@ TEST_F(InvoiceListPageTest, APaymentOnAccountIsRecordedFromTheCustomersRow)
     book.add_bank_account(QStringLiteral("Current"), SalesBook::current_account());
     when_dialog_opens<PaymentOnAccountDialog>([](PaymentOnAccountDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Record Payment - Albion Ltd"));
-        EXPECT_EQ(dialog.bank_account_combo->currentText(), QStringLiteral("Current (No A/C)"));
-        retype(dialog.amount_input, QStringLiteral("1,250.50"));
+        EXPECT_EQ(Dialogs::bank_account_combo(dialog)->currentText(), QStringLiteral("Current (No A/C)"));
+        retype(Dialogs::amount_input(dialog), QStringLiteral("1,250.50"));
         QTest::keyClicks(dialog.notes_input, QStringLiteral("Early payment"));
         dialog.accept();
     });
@@ -1500,7 +1510,7 @@ TEST_F(InvoiceListPageTest, APaymentOnAccountIsRecordedFromTheCustomersRow)
 
     ui.clear();
     when_dialog_opens<PaymentOnAccountDialog>([](PaymentOnAccountDialog& dialog) {
-        retype(dialog.amount_input, QStringLiteral("abc"));
+        retype(Dialogs::amount_input(dialog), QStringLiteral("abc"));
         dialog.accept();
     });
     page->record_customer_payment(customer);
@@ -1514,13 +1524,13 @@ TEST_F(InvoiceListPageTest, TheGeneralReceiptAndDeletingAReceiptKeepTheInvoiceIn
     const qint64 id = invoice(QStringLiteral("INV-00001"), 100.0);
     when_dialog_opens<AddReceiptDialog>([&](AddReceiptDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Receipt"));
-        dialog.customer_combo->setCurrentIndex(dialog.customer_combo->findData(QVariant(gbp)));
-        ASSERT_EQ(dialog.invoice_combo->count(), 2);
-        EXPECT_EQ(dialog.invoice_combo->itemText(0), QStringLiteral("-- None --"));
-        dialog.invoice_combo->setCurrentIndex(1);
-        dialog.bank_account_combo->setCurrentIndex(1);
-        retype(dialog.date_input, QStringLiteral("10032025"));
-        retype(dialog.amount_input, QStringLiteral("100"));
+        Dialogs::customer_combo(dialog)->setCurrentIndex(Dialogs::customer_combo(dialog)->findData(QVariant(gbp)));
+        ASSERT_EQ(Dialogs::invoice_combo(dialog)->count(), 2);
+        EXPECT_EQ(Dialogs::invoice_combo(dialog)->itemText(0), QStringLiteral("-- None --"));
+        Dialogs::invoice_combo(dialog)->setCurrentIndex(1);
+        Dialogs::bank_account_combo(dialog)->setCurrentIndex(1);
+        retype(Dialogs::date_input(dialog), QStringLiteral("10032025"));
+        retype(Dialogs::amount_input(dialog), QStringLiteral("100"));
         dialog.accept();
     });
     page->show_add_receipt_dialog();

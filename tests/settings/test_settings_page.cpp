@@ -7,6 +7,7 @@
 #include "storage/database.h"
 #include "support/fake_https_client.h"
 #include "support/fixtures.h"
+#include "support/main_window_driver.h"
 #include "support/modal_dialogs.h"
 #include "support/packaged_layout.h"
 #include "support/scripted_login.h"
@@ -40,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::ConsoleCapture;
 using testing_support::FakeHttpsClient;
 using testing_support::PackagedLayout;
@@ -323,7 +325,7 @@ TEST(SettingsPageCascade, ASaveRefreshesThePagesInOrderAndSkipsAbsentOnes)
     // Gone pages: nothing is left to reload them.
     delete window.pages.value(QStringLiteral("dashboard"));
     delete window.pages.value(QStringLiteral("reports"));
-    window.stacked_widget->setCurrentWidget(window.pages.value(QStringLiteral("sales")));
+    drive(window).stacked_widget()->setCurrentWidget(window.pages.value(QStringLiteral("sales")));
     log.clear();
     page.save_settings();
     testing_support::reload_stale_pages(window, {"dashboard", "reports", "sales", "purchase"});
@@ -578,16 +580,16 @@ TEST(SettingsPageBackup, AFailedAutomaticBackupIsShownInTheStatusBarAndTheTimerR
     ASSERT_NE(form.backup_timer(), nullptr);
     ConsoleCapture console;
     fire(form.backup_timer());
-    EXPECT_TRUE(window.status_bar->currentMessage().startsWith(QStringLiteral("✗ Auto-backup failed: ")))
-        << window.status_bar->currentMessage().toStdString();
+    EXPECT_TRUE(drive(window).status_bar()->currentMessage().startsWith(QStringLiteral("✗ Auto-backup failed: ")))
+        << drive(window).status_bar()->currentMessage().toStdString();
     EXPECT_TRUE(console.contains(QStringLiteral("Warning: Auto-backup failed: ")));
     form.backup_timer()->start();
     EXPECT_TRUE(form.backup_timer()->isActive());
 
     window.db->set_app_setting(QStringLiteral("backup_location"), dir.path());
     fire(form.backup_timer());
-    EXPECT_TRUE(window.status_bar->currentMessage().startsWith(QStringLiteral("✓ Auto-backup completed: bookkeeping_demo_backup_")))
-        << window.status_bar->currentMessage().toStdString();
+    EXPECT_TRUE(drive(window).status_bar()->currentMessage().startsWith(QStringLiteral("✓ Auto-backup completed: bookkeeping_demo_backup_")))
+        << drive(window).status_bar()->currentMessage().toStdString();
 }
 
 TEST_F(SettingsPageTest, ARestoreOfAFileThatIsNoDatabaseFailsAndTheBooksStayReadable)
@@ -643,7 +645,7 @@ TEST(SettingsPageRestore, ASuccessfulRestorePutsEveryPageOnTheNewStoreAndShowsTh
         EXPECT_EQ(entry.second->db, window.db) << entry.first.toStdString();
     EXPECT_EQ(&page->exchange_rate_service->db(), window.db.get());
     EXPECT_EQ(form.business_name_input()->text(), QStringLiteral("Restored Co"));
-    EXPECT_EQ(window.company_label->text(), QStringLiteral("Restored Co"));
+    EXPECT_EQ(drive(window).company_label()->text(), QStringLiteral("Restored Co"));
     EXPECT_FALSE(QDir(QFileInfo(window.db->db_path()).path()).entryList({QStringLiteral("*.old_*")}).isEmpty());
 }
 

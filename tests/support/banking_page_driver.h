@@ -1,29 +1,31 @@
 #pragma once
 
 #include "windows/banking/bank_account_card.h"
+#include "windows/banking/bank_account_cards.h"
 #include "windows/banking/bank_register_view.h"
+#include "windows/banking/bank_selection_bar.h"
 #include "windows/banking/banking_page.h"
 
 #include <QCheckBox>
 
 namespace testing_support {
 
-// The banking page's widgets and register state for a test, which the page and its register
-// view keep private.
+// The banking page's widgets and register state for a test, which the page, its cards, its
+// register view and its selection bar keep private.
 class BankingPageDriver {
 public:
     explicit BankingPageDriver(BankingPage& page) : page_(page) {}
 
     QSet<qint64>& selected_transactions() const { return page_.register_view->ticked_; }
-    const QVector<ClickableCard*>& account_cards() const { return page_.account_cards; }
-    const QVector<BankAccountCard>& account_records() const { return page_.account_records; }
+    const QVector<ClickableCard*>& account_cards() const { return page_.account_cards_->account_cards; }
+    const QVector<BankAccountCard>& account_records() const { return page_.account_cards_->account_records; }
 
-    QLabel* year_end_label() const { return page_.year_end_label; }
-    QLabel* account_count_label() const { return page_.account_count_label; }
-    QLabel* total_label() const { return page_.total_label; }
-    QPushButton* add_account_btn() const { return page_.add_account_btn; }
-    QWidget* cards_container() const { return page_.cards_container; }
-    QGridLayout* cards_grid() const { return page_.cards_grid; }
+    QLabel* year_end_label() const { return page_.account_cards_->year_end_label; }
+    QLabel* account_count_label() const { return page_.account_cards_->account_count_label; }
+    QLabel* total_label() const { return page_.account_cards_->total_label; }
+    QPushButton* add_account_btn() const { return page_.account_cards_->add_account_btn; }
+    QWidget* cards_container() const { return page_.account_cards_->cards_container; }
+    QGridLayout* cards_grid() const { return page_.account_cards_->cards_grid; }
     QWidget* transaction_section() const { return page_.transaction_section; }
     QLabel* transactions_title() const { return page_.transactions_title; }
     QLineEdit* date_from() const { return page_.date_from; }
@@ -36,9 +38,9 @@ public:
     QPushButton* sample_csv_btn() const { return page_.sample_csv_btn; }
     QPushButton* export_csv_btn() const { return page_.export_csv_btn; }
     QPushButton* export_pdf_btn() const { return page_.export_pdf_btn; }
-    QLabel* bulk_action_label() const { return page_.bulk_action_label; }
-    QComboBox* bulk_action_combo() const { return page_.bulk_action_combo; }
-    QLabel* selection_total_label() const { return page_.selection_total_label; }
+    QLabel* bulk_action_label() const { return page_.selection_bar_->bulk_action_label; }
+    QComboBox* bulk_action_combo() const { return page_.selection_bar_->bulk_action_combo; }
+    QLabel* selection_total_label() const { return page_.selection_bar_->selection_total_label; }
     QTableView* transactions_table() const { return page_.register_view->table_; }
     BankRegisterModel* register_model() const { return page_.register_view->model_; }
     QCheckBox* select_all_checkbox() const { return page_.register_view->select_all_checkbox_; }

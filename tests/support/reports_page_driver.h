@@ -5,6 +5,7 @@
 #include "windows/reports/drill_down_dialog.h"
 #include "windows/reports/general_ledger_tab.h"
 #include "windows/reports/profit_loss_tab.h"
+#include "windows/reports/report_period_bar.h"
 #include "windows/reports/reports_page.h"
 #include "windows/reports/trial_balance_tab.h"
 
@@ -12,8 +13,8 @@
 
 namespace testing_support {
 
-// The reports page's widgets and state for a test, which the page and its report tabs keep
-// private. The per-report reads take the tab's key: "gl", "tb", "pl" or "bs".
+// The reports page's widgets and state for a test, which the page, its period bar and its report
+// tabs keep private. The per-report reads take the tab's key: "gl", "tb", "pl" or "bs".
 class ReportsPageDriver {
 public:
     explicit ReportsPageDriver(ReportsPage& page) : page_(page) {}
@@ -22,18 +23,18 @@ public:
     QPushButton* export_csv_btn() const { return page_.export_csv_btn; }
     QPushButton* export_pdf_btn() const { return page_.export_pdf_btn; }
     QPushButton* verify_btn() const { return page_.verify_btn; }
-    QPushButton* previous_year_btn() const { return page_.previous_year_btn; }
-    QPushButton* year_end_btn() const { return page_.year_end_btn; }
-    QPushButton* next_year_btn() const { return page_.next_year_btn; }
-    QDateEdit* from_date() const { return page_.from_date; }
-    QDateEdit* to_date() const { return page_.to_date; }
-    QPushButton* refresh_btn() const { return page_.refresh_btn; }
-    QCheckBox* period_balances_checkbox() const { return page_.period_balances_checkbox; }
-    QCheckBox* comparatives_checkbox() const { return page_.comparatives_checkbox; }
+    QPushButton* previous_year_btn() const { return page_.period_bar_->previous_year_btn; }
+    QPushButton* year_end_btn() const { return page_.period_bar_->year_end_btn; }
+    QPushButton* next_year_btn() const { return page_.period_bar_->next_year_btn; }
+    QDateEdit* from_date() const { return page_.period_bar_->from_date; }
+    QDateEdit* to_date() const { return page_.period_bar_->to_date; }
+    QPushButton* refresh_btn() const { return page_.period_bar_->refresh_btn; }
+    QCheckBox* period_balances_checkbox() const { return page_.period_bar_->period_balances_checkbox; }
+    QCheckBox* comparatives_checkbox() const { return page_.period_bar_->comparatives_checkbox; }
     QTabWidget* tabs() const { return page_.tabs; }
 
-    std::optional<int> current_year() const { return page_.current_year; }
-    void set_current_year(int year) const { page_.current_year = year; }
+    std::optional<int> current_year() const { return page_.period_bar_->current_year; }
+    void set_current_year(int year) const { page_.period_bar_->current_year = year; }
     bool period_balances_only() const { return page_.period_balances_only; }
     bool comparatives_enabled() const { return page_.comparatives_enabled; }
     const QString& latest_closing_date() const { return page_.latest_closing_date; }

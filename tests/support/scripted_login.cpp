@@ -1,6 +1,7 @@
 #include "support/scripted_login.h"
 
 #include "storage/database.h"
+#include "support/main_window_driver.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,14 +42,14 @@ UserRecord ScriptedLogin::ask_login(std::shared_ptr<DatabaseService> db, QWidget
         const Step step = script_.front();
         script_.pop_front();
         if (step.cancel) {
-            QTest::mouseClick(dialog.cancel_btn, Qt::LeftButton);
+            QTest::mouseClick(drive(dialog).cancel_btn(), Qt::LeftButton);
             return std::nullopt;
         }
-        dialog.username_input->clear();
-        QTest::keyClicks(dialog.username_input, step.username);
-        dialog.password_input->clear();
-        QTest::keyClicks(dialog.password_input, step.password);
-        QTest::mouseClick(dialog.login_btn, Qt::LeftButton);
+        drive(dialog).username_input()->clear();
+        QTest::keyClicks(drive(dialog).username_input(), step.username);
+        drive(dialog).password_input()->clear();
+        QTest::keyClicks(drive(dialog).password_input(), step.password);
+        QTest::mouseClick(drive(dialog).login_btn(), Qt::LeftButton);
         if (dialog.result() == QDialog::Accepted)
             return dialog.current_user;
     }

@@ -1,5 +1,6 @@
 #include "storage/database.h"
 #include "support/fixtures.h"
+#include "support/main_window_driver.h"
 #include "support/scripted_user_interaction.h"
 #include "support/user_fixtures.h"
 #include "windows/login_dialog.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::ScriptedUserInteraction;
 using Kind = ScriptedUserInteraction::Kind;
 
@@ -28,8 +30,8 @@ protected:
 
     void type(LoginDialog& dialog, const QString& username, const QString& password)
     {
-        QTest::keyClicks(dialog.username_input, username);
-        QTest::keyClicks(dialog.password_input, password);
+        QTest::keyClicks(drive(dialog).username_input(), username);
+        QTest::keyClicks(drive(dialog).password_input(), password);
     }
 
     testing_support::TempDatabase database;
@@ -52,20 +54,20 @@ TEST_F(LoginDialogTest, ShowsTheLoginFormWithTheFocusOnTheUserName)
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
     EXPECT_EQ(dialog.width(), 350);
     EXPECT_GE(dialog.height(), 200);
-    EXPECT_GE(dialog.password_input->y(), dialog.username_input->geometry().bottom() + 10);
-    EXPECT_GE(dialog.login_btn->y(), dialog.password_input->geometry().bottom() + 15);
-    EXPECT_GE(dialog.username_input->height(), 35);
-    EXPECT_GE(dialog.password_input->height(), 35);
+    EXPECT_GE(drive(dialog).password_input()->y(), drive(dialog).username_input()->geometry().bottom() + 10);
+    EXPECT_GE(drive(dialog).login_btn()->y(), drive(dialog).password_input()->geometry().bottom() + 15);
+    EXPECT_GE(drive(dialog).username_input()->height(), 35);
+    EXPECT_GE(drive(dialog).password_input()->height(), 35);
     QStringList labels;
     for (const QLabel* label : dialog.findChildren<QLabel*>())
         labels.append(label->text());
     EXPECT_EQ(labels, QStringList({"User Login", "Username:", "Password:"}));
-    EXPECT_EQ(dialog.username_input->placeholderText(), QStringLiteral("Enter username"));
-    EXPECT_EQ(dialog.password_input->placeholderText(), QStringLiteral("Enter password"));
-    EXPECT_EQ(dialog.password_input->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(dialog.login_btn->text(), QStringLiteral("Login"));
-    EXPECT_EQ(dialog.cancel_btn->text(), QStringLiteral("Cancel"));
-    EXPECT_EQ(QApplication::focusWidget(), dialog.username_input);
+    EXPECT_EQ(drive(dialog).username_input()->placeholderText(), QStringLiteral("Enter username"));
+    EXPECT_EQ(drive(dialog).password_input()->placeholderText(), QStringLiteral("Enter password"));
+    EXPECT_EQ(drive(dialog).password_input()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(drive(dialog).login_btn()->text(), QStringLiteral("Login"));
+    EXPECT_EQ(drive(dialog).cancel_btn()->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(QApplication::focusWidget(), drive(dialog).username_input());
     EXPECT_FALSE(dialog.current_user.has_value());
 }
 
@@ -75,7 +77,7 @@ TEST_F(LoginDialogTest, ReturnInThePasswordFieldSignsInOnce)
     dialog.show();
     ScriptedUserInteraction ui;
     type(dialog, QStringLiteral(" clerk "), QStringLiteral("open sesame"));
-    QTest::keyClick(dialog.password_input, Qt::Key_Return);
+    QTest::keyClick(drive(dialog).password_input(), Qt::Key_Return);
 
     EXPECT_TRUE(ui.calls().isEmpty()) << ui.transcript().toStdString();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -94,24 +96,24 @@ TEST_F(LoginDialogTest, RefusalsWarnOnceAndEmptyThePasswordUnlessItWasMissing)
 
     // Return presses nothing else: one warning per attempt.
     type(dialog, QStringLiteral("clerk"), QStringLiteral("wrong"));
-    QTest::keyClick(dialog.password_input, Qt::Key_Return);
+    QTest::keyClick(drive(dialog).password_input(), Qt::Key_Return);
     ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
     EXPECT_EQ(ui.calls().first().kind, Kind::Warning);
     EXPECT_EQ(ui.calls().first().title, QStringLiteral("Authentication Failed"));
     EXPECT_EQ(ui.calls().first().text, QStringLiteral("Invalid username or password."));
-    EXPECT_EQ(dialog.password_input->text(), QString());
-    EXPECT_EQ(dialog.username_input->text(), QStringLiteral("clerk"));
+    EXPECT_EQ(drive(dialog).password_input()->text(), QString());
+    EXPECT_EQ(drive(dialog).username_input()->text(), QStringLiteral("clerk"));
     EXPECT_TRUE(dialog.isVisible());
 
-    dialog.username_input->clear();
-    QTest::keyClicks(dialog.password_input, QStringLiteral("kept"));
-    QTest::mouseClick(dialog.login_btn, Qt::LeftButton);
+    drive(dialog).username_input()->clear();
+    QTest::keyClicks(drive(dialog).password_input(), QStringLiteral("kept"));
+    QTest::mouseClick(drive(dialog).login_btn(), Qt::LeftButton);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Validation Error"), QStringLiteral("Please enter username.")));
-    EXPECT_EQ(dialog.password_input->text(), QStringLiteral("kept"));
+    EXPECT_EQ(drive(dialog).password_input()->text(), QStringLiteral("kept"));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.current_user.has_value());
 
-    QTest::mouseClick(dialog.cancel_btn, Qt::LeftButton);
+    QTest::mouseClick(drive(dialog).cancel_btn(), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.current_user.has_value());
 }
@@ -124,13 +126,13 @@ TEST_F(LoginDialogTest, ADatabaseErrorShowsTheAuthenticationErrorAndKeepsTheDial
     database.db().execute(QStringLiteral("DROP TABLE users"));
     ScriptedUserInteraction ui;
     type(dialog, QStringLiteral("clerk"), QStringLiteral("open sesame"));
-    QTest::mouseClick(dialog.login_btn, Qt::LeftButton);
+    QTest::mouseClick(drive(dialog).login_btn(), Qt::LeftButton);
 
     ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
     EXPECT_EQ(ui.calls().first().kind, Kind::Critical);
     EXPECT_EQ(ui.calls().first().title, QStringLiteral("Error"));
     EXPECT_TRUE(ui.calls().first().text.startsWith(QStringLiteral("Authentication error:\n")));
-    EXPECT_EQ(dialog.password_input->text(), QString());
+    EXPECT_EQ(drive(dialog).password_input()->text(), QString());
     EXPECT_TRUE(dialog.isVisible());
 }
 

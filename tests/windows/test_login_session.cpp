@@ -1,6 +1,7 @@
 #include "installation/database_opener.h"
 #include "storage/database.h"
 #include "support/fixtures.h"
+#include "support/main_window_driver.h"
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::add_user;
 using testing_support::PageCallLog;
 using testing_support::recording_page_factory;
@@ -38,7 +40,7 @@ QStringList visible_buttons(const MainWindow& window)
 {
     QStringList ids;
     for (const QString& id : kEveryButton) {
-        if (!window.nav_buttons.value(id)->isHidden())
+        if (!drive(window).nav_buttons().value(id)->isHidden())
             ids.append(id);
     }
     return ids;
@@ -107,18 +109,18 @@ TEST_F(LoginSessionTest, StartupLoginShowsThePagesTheUserMayView)
     EXPECT_FALSE(window->login_refused);
     EXPECT_EQ(username_of(*window), QStringLiteral("clerk"));
     EXPECT_EQ(window->current_user->value("id").toLongLong(), ids.value("clerk"));
-    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("dashboard")));
+    EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), window->pages.value(QStringLiteral("dashboard")));
     QStringList expected = kEveryButton;
     expected.removeAll(QStringLiteral("banking"));
     expected.removeAll(QStringLiteral("admin"));
     EXPECT_EQ(visible_buttons(*window), expected);
-    EXPECT_FALSE(window->logout_btn->isHidden());
-    EXPECT_EQ(window->logout_btn->text(), QStringLiteral("🚪 Logout (clerk)"));
+    EXPECT_FALSE(drive(*window).logout_btn()->isHidden());
+    EXPECT_EQ(drive(*window).logout_btn()->text(), QStringLiteral("🚪 Logout (clerk)"));
 
     ScriptedUserInteraction ui;
     for (const char* refused : {"banking", "admin"}) {
         window->show_page(QString::fromLatin1(refused));
-        EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("dashboard")));
+        EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), window->pages.value(QStringLiteral("dashboard")));
     }
     EXPECT_EQ(ui.messages().size(), 2);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Access Denied"),
@@ -133,7 +135,7 @@ TEST_F(LoginSessionTest, WithLoginOffNobodyIsAskedAndEveryPageIsOpen)
     EXPECT_TRUE(login.asked_on().isEmpty());
     EXPECT_FALSE(window->current_user.has_value());
     EXPECT_EQ(visible_buttons(*window), kEveryButton);
-    EXPECT_TRUE(window->logout_btn->isHidden());
+    EXPECT_TRUE(drive(*window).logout_btn()->isHidden());
     for (const QString& page_id : kEveryButton)
         EXPECT_TRUE(window->check_page_permission(page_id)) << page_id.toStdString();
     EXPECT_TRUE(window->can_modify());
@@ -151,7 +153,7 @@ TEST_F(LoginSessionTest, CancellingTheStartupLoginEndsTheProgramWithoutShowingTh
     EXPECT_TRUE(window->login_refused);
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->current_user.has_value());
-    EXPECT_EQ(window->stacked_widget->currentWidget(), window->logout_screen);
+    EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), drive(*window).logout_screen());
     // The refused attempt, then the refusal; no page is offered after it.
     ASSERT_EQ(ui.messages().size(), 2) << ui.transcript().toStdString();
     EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Authentication Failed"));
@@ -170,9 +172,9 @@ TEST_F(LoginSessionTest, AReadOnlyUserRefusedTheDashboardSeesTheBlankScreen)
 
     auto window = open_window();
 
-    EXPECT_EQ(window->stacked_widget->currentWidget(), window->logout_screen);
-    EXPECT_TRUE(window->nav_buttons.value(QStringLiteral("dashboard"))->isHidden());
-    EXPECT_FALSE(window->nav_buttons.value(QStringLiteral("reports"))->isHidden());
+    EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), drive(*window).logout_screen());
+    EXPECT_TRUE(drive(*window).nav_buttons().value(QStringLiteral("dashboard"))->isHidden());
+    EXPECT_FALSE(drive(*window).nav_buttons().value(QStringLiteral("reports"))->isHidden());
     // Once from the login, once from the rest of the start-up.
     ASSERT_EQ(ui.messages().size(), 2) << ui.transcript().toStdString();
     for (const auto& message : ui.messages())
@@ -214,7 +216,7 @@ TEST_F(LoginSessionTest, LogoutAnsweredYesLeavesNothingOpenAndAsksAgain)
 
     ScriptedUserInteraction ui;
     ui.answer_no();
-    QTest::mouseClick(window->logout_btn, Qt::LeftButton);
+    QTest::mouseClick(drive(*window).logout_btn(), Qt::LeftButton);
     ASSERT_EQ(ui.calls().size(), 1);
     EXPECT_EQ(ui.calls().first().title, QStringLiteral("Logout"));
     EXPECT_EQ(ui.calls().first().text, QStringLiteral("Are you sure you want to logout?"));
@@ -223,29 +225,29 @@ TEST_F(LoginSessionTest, LogoutAnsweredYesLeavesNothingOpenAndAsksAgain)
     EXPECT_TRUE(window->window_manager->has_window(QStringLiteral("coa")));
 
     ui.answer_yes();
-    QTest::mouseClick(window->logout_btn, Qt::LeftButton);
+    QTest::mouseClick(drive(*window).logout_btn(), Qt::LeftButton);
 
     EXPECT_FALSE(window->current_user.has_value());
     EXPECT_EQ(visible_buttons(*window), QStringList());
-    EXPECT_TRUE(window->logout_btn->isHidden());
-    EXPECT_EQ(window->stacked_widget->currentWidget(), window->logout_screen);
+    EXPECT_TRUE(drive(*window).logout_btn()->isHidden());
+    EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), drive(*window).logout_screen());
     EXPECT_TRUE(window->window_manager->open_windows.isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(pop_out.isNull());
     EXPECT_TRUE(window->isVisible());
 
     // The login comes back 300 ms later.
-    ASSERT_NE(window->login_timer, nullptr);
-    EXPECT_TRUE(window->login_timer->isActive());
-    EXPECT_TRUE(window->login_timer->isSingleShot());
-    EXPECT_EQ(window->login_timer->interval(), 300);
+    ASSERT_NE(drive(*window).login_timer(), nullptr);
+    EXPECT_TRUE(drive(*window).login_timer()->isActive());
+    EXPECT_TRUE(drive(*window).login_timer()->isSingleShot());
+    EXPECT_EQ(drive(*window).login_timer()->interval(), 300);
     login.log_in(QStringLiteral("boss"), QStringLiteral("boss-pw"));
-    window->login_timer->stop();
-    QMetaObject::invokeMethod(window->login_timer, "timeout");
+    drive(*window).login_timer()->stop();
+    QMetaObject::invokeMethod(drive(*window).login_timer(), "timeout");
     EXPECT_EQ(login.asked_on().size(), 2);
     EXPECT_EQ(username_of(*window), QStringLiteral("boss"));
     EXPECT_EQ(visible_buttons(*window), kEveryButton);
-    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("dashboard")));
+    EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), window->pages.value(QStringLiteral("dashboard")));
 }
 
 TEST_F(LoginSessionTest, CancellingTheLoginAfterALogoutClosesTheWindow)
@@ -258,7 +260,7 @@ TEST_F(LoginSessionTest, CancellingTheLoginAfterALogoutClosesTheWindow)
     window->logout_user();
 
     login.cancel();
-    window->login_timer->stop();
+    drive(*window).login_timer()->stop();
     window->check_and_authenticate();
 
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Login Required")));
@@ -285,8 +287,8 @@ TEST_F(LoginSessionTest, ASwitchIntoADatabaseWithLoginAsksForALoginThere)
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Authentication Failed")));
     EXPECT_EQ(window->current_mode, QStringLiteral("live"));
     EXPECT_EQ(username_of(*window), QStringLiteral("live_clerk"));
-    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("dashboard")));
-    EXPECT_EQ(window->logout_btn->text(), QStringLiteral("🚪 Logout (live_clerk)"));
+    EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), window->pages.value(QStringLiteral("dashboard")));
+    EXPECT_EQ(drive(*window).logout_btn()->text(), QStringLiteral("🚪 Logout (live_clerk)"));
     // The built-in administrator exists in the database switched to.
     EXPECT_EQ(window->db->query(QStringLiteral("SELECT COUNT(*) AS n FROM users WHERE username = 'admin'"))
                   .first()
@@ -319,9 +321,9 @@ TEST_F(LoginSessionTest, CancellingTheLoginAtASwitchKeepsTheModeTheUserCameFrom)
     bool pop_out_visible_at_prompt = true;
     login.on_prompt([&] {
         user_at_prompt = window->current_user;
-        page_at_prompt = window->stacked_widget->currentWidget();
+        page_at_prompt = drive(*window).stacked_widget()->currentWidget();
         buttons_at_prompt = visible_buttons(*window);
-        logout_hidden_at_prompt = window->logout_btn->isHidden();
+        logout_hidden_at_prompt = drive(*window).logout_btn()->isHidden();
         pop_out_visible_at_prompt = pop_out && pop_out->isVisible();
     });
     log.clear();
@@ -329,7 +331,7 @@ TEST_F(LoginSessionTest, CancellingTheLoginAtASwitchKeepsTheModeTheUserCameFrom)
 
     // Behind the prompt nothing of the demo books shows, as after a logout.
     EXPECT_FALSE(user_at_prompt.has_value());
-    EXPECT_EQ(page_at_prompt, window->logout_screen);
+    EXPECT_EQ(page_at_prompt, drive(*window).logout_screen());
     EXPECT_EQ(buttons_at_prompt, QStringList());
     EXPECT_TRUE(logout_hidden_at_prompt);
     EXPECT_FALSE(pop_out_visible_at_prompt);
@@ -344,13 +346,13 @@ TEST_F(LoginSessionTest, CancellingTheLoginAtASwitchKeepsTheModeTheUserCameFrom)
     for (const PageMap::Entry& entry : window->pages.entries())
         EXPECT_EQ(entry.second->db, demo_db) << entry.first.toStdString();
     EXPECT_EQ(username_of(*window), QStringLiteral("demo_clerk"));
-    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("journals")));
-    EXPECT_TRUE(window->nav_buttons.value(QStringLiteral("journals"))->isChecked());
+    EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), window->pages.value(QStringLiteral("journals")));
+    EXPECT_TRUE(drive(*window).nav_buttons().value(QStringLiteral("journals"))->isChecked());
     EXPECT_EQ(visible_buttons(*window), buttons_before);
-    EXPECT_FALSE(window->logout_btn->isHidden());
-    EXPECT_EQ(window->logout_btn->text(), QStringLiteral("🚪 Logout (demo_clerk)"));
-    EXPECT_FALSE(window->demo_banner->isHidden());
-    EXPECT_EQ(window->mode_btn->text(), QStringLiteral("🔄 Switch to Live Mode"));
+    EXPECT_FALSE(drive(*window).logout_btn()->isHidden());
+    EXPECT_EQ(drive(*window).logout_btn()->text(), QStringLiteral("🚪 Logout (demo_clerk)"));
+    EXPECT_FALSE(drive(*window).demo_banner()->isHidden());
+    EXPECT_EQ(drive(*window).mode_btn()->text(), QStringLiteral("🔄 Switch to Live Mode"));
     ASSERT_TRUE(pop_out);
     EXPECT_TRUE(pop_out->isVisible());
     EXPECT_FALSE(ui.saw(Kind::Warning, QStringLiteral("Login Required"))) << ui.transcript().toStdString();
@@ -358,7 +360,7 @@ TEST_F(LoginSessionTest, CancellingTheLoginAtASwitchKeepsTheModeTheUserCameFrom)
 
     // And it goes on working.
     window->show_page(QStringLiteral("sales"));
-    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("sales")));
+    EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), window->pages.value(QStringLiteral("sales")));
     window->show_page(QStringLiteral("banking"));
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Access Denied")));
 }
@@ -370,7 +372,7 @@ TEST_F(LoginSessionTest, ASwitchIntoADatabaseWithoutLoginClearsTheUserAndOpensEv
     ScriptedLogin login;
     auto window = signed_in_window(login, QStringLiteral("clerk"), false);
     window->show_page(QStringLiteral("reports"));
-    ASSERT_TRUE(window->nav_buttons.value(QStringLiteral("banking"))->isHidden());
+    ASSERT_TRUE(drive(*window).nav_buttons().value(QStringLiteral("banking"))->isHidden());
 
     ScriptedUserInteraction ui;
     ui.answer_yes();
@@ -381,14 +383,14 @@ TEST_F(LoginSessionTest, ASwitchIntoADatabaseWithoutLoginClearsTheUserAndOpensEv
     EXPECT_EQ(window->current_mode, QStringLiteral("live"));
     EXPECT_FALSE(window->current_user.has_value());
     EXPECT_EQ(visible_buttons(*window), kEveryButton);
-    EXPECT_TRUE(window->logout_btn->isHidden());
+    EXPECT_TRUE(drive(*window).logout_btn()->isHidden());
     // The page shown at the switch stays and is reloaded from the new database.
-    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("reports")));
+    EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), window->pages.value(QStringLiteral("reports")));
     EXPECT_TRUE(log.calls.endsWith(QStringLiteral("reports.refresh_all")));
     for (const QString& page_id : kEveryButton)
         EXPECT_TRUE(window->check_page_permission(page_id)) << page_id.toStdString();
     window->show_page(QStringLiteral("banking"));
-    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("banking")));
+    EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), window->pages.value(QStringLiteral("banking")));
     EXPECT_EQ(ui.messages().size(), 0) << ui.transcript().toStdString();
 }
 
@@ -408,9 +410,9 @@ TEST_F(LoginSessionTest, AHardRefreshAsksForTheLoginAgainAndLogoutStillWorksAfte
 
     ui.answer_yes();
     window->logout_user();
-    window->login_timer->stop();
-    ASSERT_NE(window->logout_screen, nullptr);
-    EXPECT_EQ(window->stacked_widget->currentWidget(), window->logout_screen);
+    drive(*window).login_timer()->stop();
+    ASSERT_NE(drive(*window).logout_screen(), nullptr);
+    EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), drive(*window).logout_screen());
 }
 
 TEST_F(LoginSessionTest, WhileAHardRefreshAsksForTheLoginNoPageIsShown)
@@ -428,8 +430,8 @@ TEST_F(LoginSessionTest, WhileAHardRefreshAsksForTheLoginNoPageIsShown)
     ASSERT_EQ(ui.messages().size(), 1) << ui.transcript().toStdString();
     EXPECT_EQ(ui.messages().first().title, QStringLiteral("Login Required"));
 
-    EXPECT_EQ(window->stacked_widget->currentWidget(), window->logout_screen);
-    EXPECT_GE(window->stacked_widget->indexOf(window->logout_screen), 0);
+    EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), drive(*window).logout_screen());
+    EXPECT_GE(drive(*window).stacked_widget()->indexOf(drive(*window).logout_screen()), 0);
     EXPECT_TRUE(window->login_refused);
     EXPECT_FALSE(window->isVisible());
 }

@@ -3,6 +3,7 @@
 #include "services/shell/screen_layout.h"
 #include "storage/database.h"
 #include "support/fixtures.h"
+#include "support/main_window_driver.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "widgets/loading_overlay.h"
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::PageCallLog;
 using testing_support::recording_page_factory;
 using testing_support::ScopedDataHome;
@@ -55,10 +57,10 @@ const QStringList kPageIds = {
 QStringList sidebar_button_texts(const MainWindow& window)
 {
     QStringList texts;
-    QLayout* layout = window.sidebar->layout();
+    QLayout* layout = drive(window).sidebar()->layout();
     for (int i = 0; i < layout->count(); ++i) {
         auto* button = qobject_cast<QPushButton*>(layout->itemAt(i)->widget());
-        if (button && button != window.mode_btn)
+        if (button && button != drive(window).mode_btn())
             texts.append(button->text());
     }
     return texts;
@@ -101,7 +103,7 @@ TEST_F(MainWindowTest, PageMapKnowsEveryPageInOrderAndBuildsEachAtItsFirstUse)
 
     // At start only the start page and the settings page (its timers keep rates and backups
     // going) are built; the others wait for their first visit.
-    EXPECT_EQ(window.stacked_widget->count(), 2);
+    EXPECT_EQ(drive(window).stacked_widget()->count(), 2);
     EXPECT_NE(window.pages.value(QStringLiteral("dashboard")), nullptr);
     EXPECT_NE(window.pages.value(QStringLiteral("settings")), nullptr);
     for (const QString& page_id : kPageIds.mid(2)) {
@@ -112,8 +114,8 @@ TEST_F(MainWindowTest, PageMapKnowsEveryPageInOrderAndBuildsEachAtItsFirstUse)
     }
     window.show_page(QStringLiteral("journals"));
     EXPECT_NE(window.pages.built<JournalsPage>(QStringLiteral("journals")), nullptr);
-    EXPECT_EQ(window.stacked_widget->currentWidget(), window.pages.value(QStringLiteral("journals")));
-    EXPECT_EQ(window.stacked_widget->count(), 3);
+    EXPECT_EQ(drive(window).stacked_widget()->currentWidget(), window.pages.value(QStringLiteral("journals")));
+    EXPECT_EQ(drive(window).stacked_widget()->count(), 3);
 
     EXPECT_NE(window.pages.get<DashboardPage>(QStringLiteral("dashboard")), nullptr);
     EXPECT_NE(window.pages.get<SettingsPage>(QStringLiteral("settings")), nullptr);
@@ -129,13 +131,13 @@ TEST_F(MainWindowTest, PageMapKnowsEveryPageInOrderAndBuildsEachAtItsFirstUse)
     EXPECT_EQ(window.pages.get<BankingPage>(QStringLiteral("dashboard")), nullptr);
     EXPECT_EQ(window.pages.get<BankingPage>(QStringLiteral("nope")), nullptr);
 
-    EXPECT_EQ(window.stacked_widget->count(), kPageIds.size());
+    EXPECT_EQ(drive(window).stacked_widget()->count(), kPageIds.size());
     ASSERT_EQ(window.pages.entries().size(), size_t(kPageIds.size()));
     for (const PageMap::Entry& entry : window.pages.entries()) {
         SCOPED_TRACE(entry.first.toStdString());
         EXPECT_EQ(entry.second->db, window.db);
         EXPECT_EQ(entry.second->parent_window, &window);
-        EXPECT_GE(window.stacked_widget->indexOf(entry.second), 0);
+        EXPECT_GE(drive(window).stacked_widget()->indexOf(entry.second), 0);
     }
 }
 
@@ -148,15 +150,15 @@ TEST_F(MainWindowTest, StartsInDemoModeOnTheDashboardWithTheChromeInOrder)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Corvella App (Non-VAT) by Quillon Brevan Ltd (Accountants)"));
     EXPECT_EQ(window.minimumSize(), QSize(900, 650));
     EXPECT_EQ(window.zoom_level, 10);
-    EXPECT_EQ(window.footer_widget, nullptr);
+    EXPECT_EQ(drive(window).footer_widget(), nullptr);
 
-    EXPECT_EQ(window.stacked_widget->currentWidget(), window.pages.value(QStringLiteral("dashboard")));
-    EXPECT_TRUE(window.nav_buttons.value(QStringLiteral("dashboard"))->isChecked());
+    EXPECT_EQ(drive(window).stacked_widget()->currentWidget(), window.pages.value(QStringLiteral("dashboard")));
+    EXPECT_TRUE(drive(window).nav_buttons().value(QStringLiteral("dashboard"))->isChecked());
     // The dashboard loads as it is built: the start does not load it again.
-    EXPECT_EQ(window.status_bar->currentMessage(), QStringLiteral("Ready"));
+    EXPECT_EQ(drive(window).status_bar()->currentMessage(), QStringLiteral("Ready"));
 
-    EXPECT_FALSE(window.demo_banner->isHidden());
-    EXPECT_EQ(window.mode_btn->text(), QStringLiteral("🔄 Switch to Live Mode"));
+    EXPECT_FALSE(drive(window).demo_banner()->isHidden());
+    EXPECT_EQ(drive(window).mode_btn()->text(), QStringLiteral("🔄 Switch to Live Mode"));
     EXPECT_EQ(sidebar_button_texts(window),
               QStringList({QStringLiteral("📊 Dashboard"), QStringLiteral("⚙️ Demo Settings"),
                            QStringLiteral("🏦 Banking"), QStringLiteral("📋 Chart of Accounts"),
@@ -164,15 +166,15 @@ TEST_F(MainWindowTest, StartsInDemoModeOnTheDashboardWithTheChromeInOrder)
                            QStringLiteral("📦 Purchase Ledger"), QStringLiteral("📦 Inventory Listing"),
                            QStringLiteral("📈 Reports"), QStringLiteral("🛡️ Admin")}));
     // The branding has replaced the sidebar's first title with the name in Assets.
-    EXPECT_EQ(window.software_name_label->text(), QStringLiteral("Corvella"));
-    EXPECT_EQ(window.software_name_label->textFormat(), Qt::PlainText);
-    EXPECT_EQ(window.company_label->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(window.logout_btn->isHidden());
-    EXPECT_TRUE(window.company_logo_label->isHidden());
-    EXPECT_TRUE(window.loading_overlay->isHidden());
+    EXPECT_EQ(drive(window).software_name_label()->text(), QStringLiteral("Corvella"));
+    EXPECT_EQ(drive(window).software_name_label()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(drive(window).company_label()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(drive(window).logout_btn()->isHidden());
+    EXPECT_TRUE(drive(window).company_logo_label()->isHidden());
+    EXPECT_TRUE(drive(window).loading_overlay()->isHidden());
 
     const int screen_width = QGuiApplication::primaryScreen()->geometry().width();
-    EXPECT_EQ(window.sidebar->width(), chrome_metrics(screen_width).sidebar_width);
+    EXPECT_EQ(drive(window).sidebar()->width(), chrome_metrics(screen_width).sidebar_width);
 }
 
 TEST_F(MainWindowTest, StartupModeComesFromTheDemoDatabaseAndOnlyExactlyLiveCounts)
@@ -190,10 +192,10 @@ TEST_F(MainWindowTest, StartupModeComesFromTheDemoDatabaseAndOnlyExactlyLiveCoun
         const bool live = QLatin1String(c.mode) == QLatin1String("live");
         EXPECT_EQ(window.current_mode, QString::fromLatin1(c.mode));
         EXPECT_EQ(window.db->db_path(), live ? home.live_db_path() : home.demo_db_path());
-        EXPECT_EQ(window.demo_banner->isHidden(), live);
-        EXPECT_EQ(window.nav_buttons.value(QStringLiteral("settings"))->text(),
+        EXPECT_EQ(drive(window).demo_banner()->isHidden(), live);
+        EXPECT_EQ(drive(window).nav_buttons().value(QStringLiteral("settings"))->text(),
                   live ? QStringLiteral("⚙️ Settings") : QStringLiteral("⚙️ Demo Settings"));
-        EXPECT_EQ(window.mode_btn->text(),
+        EXPECT_EQ(drive(window).mode_btn()->text(),
                   live ? QStringLiteral("🔄 Switch to Demo Mode") : QStringLiteral("🔄 Switch to Live Mode"));
         for (const PageMap::Entry& entry : window.pages.entries())
             EXPECT_EQ(entry.second->db, window.db);
@@ -242,13 +244,13 @@ TEST_F(MainWindowTest, UnknownPageIdChangesNothing)
 {
     auto window = open_window();
     window->show_page(QStringLiteral("reports"));
-    window->status_bar->showMessage(QStringLiteral("before"));
+    drive(*window).status_bar()->showMessage(QStringLiteral("before"));
     log.clear();
 
     window->show_page(QStringLiteral("ledger"));
-    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("reports")));
-    EXPECT_TRUE(window->nav_buttons.value(QStringLiteral("reports"))->isChecked());
-    EXPECT_EQ(window->status_bar->currentMessage(), QStringLiteral("before"));
+    EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), window->pages.value(QStringLiteral("reports")));
+    EXPECT_TRUE(drive(*window).nav_buttons().value(QStringLiteral("reports"))->isChecked());
+    EXPECT_EQ(drive(*window).status_bar()->currentMessage(), QStringLiteral("before"));
     EXPECT_TRUE(log.calls.isEmpty());
     EXPECT_EQ(window->create_page_instance(QStringLiteral("ledger")), nullptr);
     EXPECT_EQ(window->create_page_instance(QStringLiteral("developer")), nullptr);
@@ -282,8 +284,8 @@ TEST_F(MainWindowTest, APageLoadsOnceAtItsFirstOpenAndAgainOnlyAfterAChangeOrARe
         log.clear();
         window->show_page(page_id);
         EXPECT_EQ(log.calls, page_id == QLatin1String("reports") ? c.reload : QStringList());
-        EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(page_id));
-        for (auto it = window->nav_buttons.cbegin(); it != window->nav_buttons.cend(); ++it)
+        EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), window->pages.value(page_id));
+        for (auto it = drive(*window).nav_buttons().cbegin(); it != drive(*window).nav_buttons().cend(); ++it)
             EXPECT_EQ(it.value()->isChecked(), it.key() == page_id) << it.key().toStdString();
     }
     // Opened again with nothing written in between: shown as it is.
@@ -297,11 +299,11 @@ TEST_F(MainWindowTest, APageLoadsOnceAtItsFirstOpenAndAgainOnlyAfterAChangeOrARe
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.page_id) + " pass " + std::to_string(pass));
-            window->status_bar->clearMessage();
+            drive(*window).status_bar()->clearMessage();
             log.clear();
             window->show_page(QString::fromLatin1(c.page_id));
             EXPECT_EQ(log.calls, pass == 0 ? c.reload : QStringList());
-            EXPECT_EQ(window->status_bar->currentMessage(), pass == 0 ? kRefreshed : QString());
+            EXPECT_EQ(drive(*window).status_bar()->currentMessage(), pass == 0 ? kRefreshed : QString());
         }
     }
 
@@ -331,8 +333,8 @@ TEST_F(MainWindowTest, DeveloperPageLoadersRunWhenItIsCurrent)
 {
     auto window = open_window();
     BasePage* developer = recording_page_factory(log)(QStringLiteral("developer"), window->db, window.get());
-    window->stacked_widget->addWidget(developer);
-    window->stacked_widget->setCurrentWidget(developer);
+    drive(*window).stacked_widget()->addWidget(developer);
+    drive(*window).stacked_widget()->setCurrentWidget(developer);
     log.clear();
     window->refresh_current_page();
     EXPECT_EQ(log.calls, QStringList({"developer.refresh", "developer.load_categories",
@@ -350,37 +352,37 @@ TEST_F(MainWindowTest, APageOfAnyClassHasItsOwnRefreshCalled)
     };
     auto window = open_window();
     auto* page = new ReloadingPage(window->db, window.get());
-    window->stacked_widget->addWidget(page);
-    window->stacked_widget->setCurrentWidget(page);
+    drive(*window).stacked_widget()->addWidget(page);
+    drive(*window).stacked_widget()->setCurrentWidget(page);
     window->refresh_current_page();
     EXPECT_EQ(page->refreshed, 1);
-    EXPECT_EQ(window->status_bar->currentMessage(), kRefreshed);
+    EXPECT_EQ(drive(*window).status_bar()->currentMessage(), kRefreshed);
 }
 
 TEST_F(MainWindowTest, RefreshOfAPlainWidgetOnlyReportsSuccess)
 {
     auto window = open_window();
     auto* blank = new QWidget;
-    window->stacked_widget->addWidget(blank);
-    window->stacked_widget->setCurrentWidget(blank);
+    drive(*window).stacked_widget()->addWidget(blank);
+    drive(*window).stacked_widget()->setCurrentWidget(blank);
     log.clear();
-    window->status_bar->clearMessage();
+    drive(*window).status_bar()->clearMessage();
     window->refresh_current_page();
     EXPECT_TRUE(log.calls.isEmpty());
-    EXPECT_EQ(window->status_bar->currentMessage(), kRefreshed);
+    EXPECT_EQ(drive(*window).status_bar()->currentMessage(), kRefreshed);
 }
 
 TEST_F(MainWindowTest, ClickingASidebarButtonShowsItsPage)
 {
     auto window = open_window();
     log.clear();
-    QTest::mouseClick(window->nav_buttons.value(QStringLiteral("journals")), Qt::LeftButton);
-    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("journals")));
+    QTest::mouseClick(drive(*window).nav_buttons().value(QStringLiteral("journals")), Qt::LeftButton);
+    EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), window->pages.value(QStringLiteral("journals")));
     // Built now, with its list loaded by the build.
     EXPECT_TRUE(log.calls.isEmpty());
     // Clicking the checked button again keeps it checked.
-    QTest::mouseClick(window->nav_buttons.value(QStringLiteral("journals")), Qt::LeftButton);
-    EXPECT_TRUE(window->nav_buttons.value(QStringLiteral("journals"))->isChecked());
+    QTest::mouseClick(drive(*window).nav_buttons().value(QStringLiteral("journals")), Qt::LeftButton);
+    EXPECT_TRUE(drive(*window).nav_buttons().value(QStringLiteral("journals"))->isChecked());
 }
 
 TEST_F(MainWindowTest, PageInstancesAreNewObjectsApartFromThePageMap)
@@ -394,7 +396,7 @@ TEST_F(MainWindowTest, PageInstancesAreNewObjectsApartFromThePageMap)
     EXPECT_EQ(page->parent_window, window.get());
     EXPECT_EQ(window->pages.ids(), kPageIds);
     EXPECT_EQ(window->pages.value(QStringLiteral("coa")), nullptr);
-    EXPECT_EQ(window->stacked_widget->count(), 2);
+    EXPECT_EQ(drive(*window).stacked_widget()->count(), 2);
 }
 
 TEST_F(MainWindowTest, MenusAndToolbarCarryTheirEntriesAndEachKeyOnOneActionOnly)
@@ -414,9 +416,9 @@ TEST_F(MainWindowTest, MenusAndToolbarCarryTheirEntriesAndEachKeyOnOneActionOnly
     EXPECT_EQ(find_action(view, "Reset Zoom (100%)")->shortcut(), QKeySequence(QStringLiteral("Ctrl+0")));
     EXPECT_EQ(find_action(menus[3]->menu()->actions(), "User Guide / Manual")->shortcut(), QKeySequence(Qt::Key_F1));
 
-    EXPECT_EQ(window.toolbar->windowTitle(), QStringLiteral("Main Toolbar"));
-    EXPECT_FALSE(window.toolbar->isMovable());
-    const QList<QAction*> tools = window.toolbar->actions();
+    EXPECT_EQ(drive(window).toolbar()->windowTitle(), QStringLiteral("Main Toolbar"));
+    EXPECT_FALSE(drive(window).toolbar()->isMovable());
+    const QList<QAction*> tools = drive(window).toolbar()->actions();
     EXPECT_EQ(action_texts(tools), QStringList({"🔄 Refresh Page", "-", "🔍➖ Zoom Out", "🔍➕ Zoom In",
                                                 "🔍↺ Reset Zoom", "-", "📖 User Guide"}));
     QStringList tips;
@@ -471,14 +473,14 @@ TEST_F(MainWindowTest, FileAndToolsPlaceholdersOnlyWriteTheStatusBar)
         {find_action(menus[0]->menu()->actions(), "Restore"), "Restore functionality - to be implemented"},
         {find_action(menus[2]->menu()->actions(), "Settings"), "Settings - to be implemented"},
     };
-    QWidget* current = window->stacked_widget->currentWidget();
+    QWidget* current = drive(*window).stacked_widget()->currentWidget();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         log.clear();
         c.action->trigger();
-        EXPECT_EQ(window->status_bar->currentMessage(), QString::fromLatin1(c.message));
+        EXPECT_EQ(drive(*window).status_bar()->currentMessage(), QString::fromLatin1(c.message));
         EXPECT_TRUE(log.calls.isEmpty());
-        EXPECT_EQ(window->stacked_widget->currentWidget(), current);
+        EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), current);
     }
 }
 
@@ -495,7 +497,7 @@ TEST_F(MainWindowTest, RightClickOnASidebarButtonOffersOpenInNewWindow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     built.clear();
 
-    QPushButton* button = window.nav_buttons.value(QStringLiteral("coa"));
+    QPushButton* button = drive(window).nav_buttons().value(QStringLiteral("coa"));
     QContextMenuEvent right_click(QContextMenuEvent::Mouse, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(button, &right_click);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -514,23 +516,23 @@ TEST_F(MainWindowTest, BusyOverlayCoversExactlyTheContentAreaAfterAResize)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.show_loading(QStringLiteral("Building..."));
-    EXPECT_FALSE(window.loading_overlay->isHidden());
-    EXPECT_EQ(window.loading_overlay->message_label->text(), QStringLiteral("Building..."));
-    EXPECT_EQ(window.loading_overlay->parentWidget(), window.content_widget);
+    EXPECT_FALSE(drive(window).loading_overlay()->isHidden());
+    EXPECT_EQ(drive(window).loading_overlay()->message_label->text(), QStringLiteral("Building..."));
+    EXPECT_EQ(drive(window).loading_overlay()->parentWidget(), drive(window).content_widget());
 
     for (const QSize& size : {QSize(1000, 700), QSize(1300, 820), QSize(900, 650)}) {
         SCOPED_TRACE(size.width());
         window.resize(size);
-        EXPECT_EQ(window.loading_overlay->geometry(), window.content_widget->rect());
+        EXPECT_EQ(drive(window).loading_overlay()->geometry(), drive(window).content_widget()->rect());
         // Beside the sidebar, never over it.
-        EXPECT_EQ(window.loading_overlay->mapTo(&window, QPoint(0, 0)).x(),
-                  window.sidebar->mapTo(&window, QPoint(0, 0)).x() + window.sidebar->width());
+        EXPECT_EQ(drive(window).loading_overlay()->mapTo(&window, QPoint(0, 0)).x(),
+                  drive(window).sidebar()->mapTo(&window, QPoint(0, 0)).x() + drive(window).sidebar()->width());
     }
 
     window.hide_loading();
-    EXPECT_TRUE(window.loading_overlay->isHidden());
+    EXPECT_TRUE(drive(window).loading_overlay()->isHidden());
     window.show_loading();
-    EXPECT_EQ(window.loading_overlay->message_label->text(), QStringLiteral("Loading..."));
+    EXPECT_EQ(drive(window).loading_overlay()->message_label->text(), QStringLiteral("Loading..."));
 }
 
 TEST_F(MainWindowTest, AFailingLoaderGivesRefreshErrorAndStopsTheRest)
@@ -547,8 +549,8 @@ TEST_F(MainWindowTest, AFailingLoaderGivesRefreshErrorAndStopsTheRest)
     EXPECT_EQ(ui.messages().first().kind, ScriptedUserInteraction::Kind::Warning);
     EXPECT_EQ(ui.messages().first().title, QStringLiteral("Refresh Error"));
     EXPECT_EQ(ui.messages().first().text, QStringLiteral("Error refreshing page:\ndatabase disk image is malformed"));
-    EXPECT_EQ(window->status_bar->currentMessage(), QStringLiteral("Refresh error: database disk image is malformed"));
-    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("inventory")));
+    EXPECT_EQ(drive(*window).status_bar()->currentMessage(), QStringLiteral("Refresh error: database disk image is malformed"));
+    EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), window->pages.value(QStringLiteral("inventory")));
 }
 
 TEST_F(MainWindowTest, AnsweringYesToSwitchModeRepointsEveryPageAndItsServices)
@@ -560,7 +562,7 @@ TEST_F(MainWindowTest, AnsweringYesToSwitchModeRepointsEveryPageAndItsServices)
     ui.answer_yes();
     log.clear();
 
-    QTest::mouseClick(window->mode_btn, Qt::LeftButton);
+    QTest::mouseClick(drive(*window).mode_btn(), Qt::LeftButton);
 
     ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
     EXPECT_EQ(ui.calls().first().kind, ScriptedUserInteraction::Kind::Question);
@@ -570,9 +572,9 @@ TEST_F(MainWindowTest, AnsweringYesToSwitchModeRepointsEveryPageAndItsServices)
 
     EXPECT_EQ(window->current_mode, QStringLiteral("live"));
     EXPECT_EQ(window->db->db_path(), data_home.live_db_path());
-    EXPECT_TRUE(window->demo_banner->isHidden());
-    EXPECT_EQ(window->mode_btn->text(), QStringLiteral("🔄 Switch to Demo Mode"));
-    EXPECT_EQ(window->nav_buttons.value(QStringLiteral("settings"))->text(), QStringLiteral("⚙️ Settings"));
+    EXPECT_TRUE(drive(*window).demo_banner()->isHidden());
+    EXPECT_EQ(drive(*window).mode_btn()->text(), QStringLiteral("🔄 Switch to Demo Mode"));
+    EXPECT_EQ(drive(*window).nav_buttons().value(QStringLiteral("settings"))->text(), QStringLiteral("⚙️ Settings"));
 
     // Every page built so far, in map order, gets the new database; then the current page
     // reloads. A page built later is built on the new one.
@@ -585,7 +587,7 @@ TEST_F(MainWindowTest, AnsweringYesToSwitchModeRepointsEveryPageAndItsServices)
     EXPECT_EQ(&window->pages.get<SalesLedgerPage>(QStringLiteral("sales"))->email_service->db(), window->db.get());
     EXPECT_EQ(&window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"))->email_service->db(),
               window->db.get());
-    EXPECT_EQ(window->status_bar->currentMessage(), kRefreshed);
+    EXPECT_EQ(drive(*window).status_bar()->currentMessage(), kRefreshed);
 
     // Whoever still holds the old database keeps a closed but living object.
     EXPECT_EQ(old_db.use_count(), 1);
@@ -598,9 +600,9 @@ TEST_F(MainWindowTest, AnsweringYesToSwitchModeRepointsEveryPageAndItsServices)
     EXPECT_EQ(ui.calls().last().text, QStringLiteral("Switch to Demo mode?"));
     EXPECT_EQ(window->current_mode, QStringLiteral("demo"));
     EXPECT_EQ(window->db->db_path(), data_home.demo_db_path());
-    EXPECT_FALSE(window->demo_banner->isHidden());
-    EXPECT_EQ(window->mode_btn->text(), QStringLiteral("🔄 Switch to Live Mode"));
-    EXPECT_EQ(window->nav_buttons.value(QStringLiteral("settings"))->text(), QStringLiteral("⚙️ Demo Settings"));
+    EXPECT_FALSE(drive(*window).demo_banner()->isHidden());
+    EXPECT_EQ(drive(*window).mode_btn()->text(), QStringLiteral("🔄 Switch to Live Mode"));
+    EXPECT_EQ(drive(*window).nav_buttons().value(QStringLiteral("settings"))->text(), QStringLiteral("⚙️ Demo Settings"));
     EXPECT_EQ(&window->pages.get<SettingsPage>(QStringLiteral("settings"))->exchange_rate_service->db(),
               window->db.get());
 }
@@ -609,7 +611,7 @@ TEST_F(MainWindowTest, AnsweringNoToSwitchModeChangesNothing)
 {
     auto window = open_window();
     const std::shared_ptr<DatabaseService> db = window->db;
-    window->status_bar->showMessage(QStringLiteral("before"));
+    drive(*window).status_bar()->showMessage(QStringLiteral("before"));
     ScriptedUserInteraction ui;
     ui.answer_no();
     log.clear();
@@ -621,9 +623,9 @@ TEST_F(MainWindowTest, AnsweringNoToSwitchModeChangesNothing)
     EXPECT_EQ(window->current_mode, QStringLiteral("demo"));
     EXPECT_EQ(window->db, db);
     EXPECT_TRUE(db->is_open());
-    EXPECT_FALSE(window->demo_banner->isHidden());
-    EXPECT_EQ(window->mode_btn->text(), QStringLiteral("🔄 Switch to Live Mode"));
-    EXPECT_EQ(window->status_bar->currentMessage(), QStringLiteral("before"));
+    EXPECT_FALSE(drive(*window).demo_banner()->isHidden());
+    EXPECT_EQ(drive(*window).mode_btn()->text(), QStringLiteral("🔄 Switch to Live Mode"));
+    EXPECT_EQ(drive(*window).status_bar()->currentMessage(), QStringLiteral("before"));
     EXPECT_TRUE(log.calls.isEmpty());
 }
 
@@ -633,7 +635,7 @@ TEST_F(MainWindowTest, ASwitchWhoseDatabaseCannotOpenChangesNothing)
     const std::shared_ptr<DatabaseService> db = window->db;
     // A folder where the live database file should be: it cannot be opened.
     QDir().mkpath(data_home.live_db_path());
-    window->status_bar->showMessage(QStringLiteral("before"));
+    drive(*window).status_bar()->showMessage(QStringLiteral("before"));
     ScriptedUserInteraction ui;
     ui.answer_yes();
     testing_support::ConsoleCapture console;
@@ -649,10 +651,10 @@ TEST_F(MainWindowTest, ASwitchWhoseDatabaseCannotOpenChangesNothing)
     EXPECT_EQ(window->db, db);
     EXPECT_TRUE(db->is_open());
     EXPECT_NO_THROW(db->query(QStringLiteral("SELECT 1")));
-    EXPECT_FALSE(window->demo_banner->isHidden());
-    EXPECT_EQ(window->mode_btn->text(), QStringLiteral("🔄 Switch to Live Mode"));
-    EXPECT_EQ(window->nav_buttons.value(QStringLiteral("settings"))->text(), QStringLiteral("⚙️ Demo Settings"));
-    EXPECT_EQ(window->status_bar->currentMessage(), QStringLiteral("before"));
+    EXPECT_FALSE(drive(*window).demo_banner()->isHidden());
+    EXPECT_EQ(drive(*window).mode_btn()->text(), QStringLiteral("🔄 Switch to Live Mode"));
+    EXPECT_EQ(drive(*window).nav_buttons().value(QStringLiteral("settings"))->text(), QStringLiteral("⚙️ Demo Settings"));
+    EXPECT_EQ(drive(*window).status_bar()->currentMessage(), QStringLiteral("before"));
     EXPECT_TRUE(log.calls.isEmpty());
     for (const PageMap::Entry& entry : window->pages.entries())
         EXPECT_EQ(entry.second->db, db) << entry.first.toStdString();
@@ -677,12 +679,12 @@ TEST_F(MainWindowTest, HardRefreshRebuildsEveryPageOnAFreshConnection)
     EXPECT_NE(window->db, old_db);
     EXPECT_EQ(window->db->db_path(), old_db->db_path());
     EXPECT_EQ(window->pages.ids(), kPageIds);
-    EXPECT_EQ(window->stacked_widget->count(), 3) << "the start pages and the page shown";
+    EXPECT_EQ(drive(*window).stacked_widget()->count(), 3) << "the start pages and the page shown";
     EXPECT_NE(window->pages.value(QStringLiteral("journals")), old_journals.data());
-    EXPECT_EQ(window->stacked_widget->currentWidget(), window->pages.value(QStringLiteral("journals")));
+    EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), window->pages.value(QStringLiteral("journals")));
     for (const PageMap::Entry& entry : window->pages.entries())
         EXPECT_EQ(entry.second->db, window->db) << entry.first.toStdString();
-    EXPECT_EQ(window->status_bar->currentMessage(), QStringLiteral("Application reloaded successfully"));
+    EXPECT_EQ(drive(*window).status_bar()->currentMessage(), QStringLiteral("Application reloaded successfully"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(old_journals.isNull());
 }

@@ -2,6 +2,7 @@
 #include "services/shell/user_guide.h"
 #include "storage/database.h"
 #include "support/fixtures.h"
+#include "support/main_window_driver.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "windows/application_setup.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::PageCallLog;
 using testing_support::recording_page_factory;
 using testing_support::ScopedDataHome;
@@ -90,9 +92,9 @@ protected:
     // A blank page of the test's own, made current.
     QWidget* blank_page()
     {
-        auto* page = new QWidget(window->stacked_widget);
-        window->stacked_widget->addWidget(page);
-        window->stacked_widget->setCurrentWidget(page);
+        auto* page = new QWidget(drive(*window).stacked_widget());
+        drive(*window).stacked_widget()->addWidget(page);
+        drive(*window).stacked_widget()->setCurrentWidget(page);
         return page;
     }
 
@@ -104,24 +106,24 @@ protected:
 TEST_F(MainWindowBrandingTest, StartShowsTheAssetsBrandingAndTheCompanyName)
 {
     EXPECT_EQ(window->windowTitle(), built_in_window_title());
-    EXPECT_EQ(window->software_name_label->text(), QStringLiteral("Corvella"));
-    EXPECT_FALSE(window->software_name_label->isHidden());
-    EXPECT_FALSE(window->software_icon_label->isHidden());
-    EXPECT_EQ(window->software_icon_label->size(), QSize(36, 36));
-    ASSERT_FALSE(window->software_icon_label->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(drive(*window).software_name_label()->text(), QStringLiteral("Corvella"));
+    EXPECT_FALSE(drive(*window).software_name_label()->isHidden());
+    EXPECT_FALSE(drive(*window).software_icon_label()->isHidden());
+    EXPECT_EQ(drive(*window).software_icon_label()->size(), QSize(36, 36));
+    ASSERT_FALSE(drive(*window).software_icon_label()->pixmap(Qt::ReturnByValue).isNull());
 
-    EXPECT_FALSE(window->developer_branding->isHidden());
-    EXPECT_EQ(window->developer_name_label->text(), QStringLiteral("Quillon Brevan Ltd (Accountants)"));
-    EXPECT_TRUE(window->developer_name_label->toolTip().isEmpty());
-    const QPixmap developer_logo = window->developer_logo->pixmap(Qt::ReturnByValue);
+    EXPECT_FALSE(drive(*window).developer_branding()->isHidden());
+    EXPECT_EQ(drive(*window).developer_name_label()->text(), QStringLiteral("Quillon Brevan Ltd (Accountants)"));
+    EXPECT_TRUE(drive(*window).developer_name_label()->toolTip().isEmpty());
+    const QPixmap developer_logo = drive(*window).developer_logo()->pixmap(Qt::ReturnByValue);
     ASSERT_FALSE(developer_logo.isNull());
     EXPECT_LE(developer_logo.width() / developer_logo.devicePixelRatio(), 200);
     EXPECT_LE(developer_logo.height() / developer_logo.devicePixelRatio(), 50);
-    EXPECT_TRUE(window->developer_logo->text().isEmpty());
+    EXPECT_TRUE(drive(*window).developer_logo()->text().isEmpty());
 
-    EXPECT_EQ(window->company_label->text(), QStringLiteral("My Company"));
-    EXPECT_FALSE(window->company_label->isHidden());
-    EXPECT_TRUE(window->company_logo_label->isHidden());
+    EXPECT_EQ(drive(*window).company_label()->text(), QStringLiteral("My Company"));
+    EXPECT_FALSE(drive(*window).company_label()->isHidden());
+    EXPECT_TRUE(drive(*window).company_logo_label()->isHidden());
 }
 
 TEST_F(MainWindowBrandingTest, StoredSettingsRestyleTheTitleBlock)
@@ -132,18 +134,18 @@ TEST_F(MainWindowBrandingTest, StoredSettingsRestyleTheTitleBlock)
     db.set_app_setting(QStringLiteral("software_name"), QStringLiteral("<b>Harbour</b> <i>Books</i>"));
     db.set_app_setting(QStringLiteral("app_title"), QStringLiteral("  Harbour Books  "));
     window->load_software_branding();
-    EXPECT_EQ(window->software_icon_label->size(), QSize(20, 20));
-    EXPECT_TRUE(window->title_container->styleSheet().contains(QStringLiteral("border-bottom: none")));
-    EXPECT_EQ(window->software_name_label->text(), QStringLiteral("Harbour Books"));
-    EXPECT_EQ(window->software_name_label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(drive(*window).software_icon_label()->size(), QSize(20, 20));
+    EXPECT_TRUE(drive(*window).title_container()->styleSheet().contains(QStringLiteral("border-bottom: none")));
+    EXPECT_EQ(drive(*window).software_name_label()->text(), QStringLiteral("Harbour Books"));
+    EXPECT_EQ(drive(*window).software_name_label()->textFormat(), Qt::PlainText);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Harbour Books"));
 
     db.set_app_setting(QStringLiteral("software_icon_size"), QStringLiteral("500"));
     db.set_app_setting(QStringLiteral("software_top_bar_show_border"), QStringLiteral("TRUE"));
     db.set_app_setting(QStringLiteral("app_title"), QStringLiteral("Corvella App"));
     window->load_software_branding();
-    EXPECT_EQ(window->software_icon_label->size(), QSize(104, 104));
-    EXPECT_TRUE(window->title_container->styleSheet().contains(QStringLiteral("border-bottom: 1px solid #34495e")));
+    EXPECT_EQ(drive(*window).software_icon_label()->size(), QSize(104, 104));
+    EXPECT_TRUE(drive(*window).title_container()->styleSheet().contains(QStringLiteral("border-bottom: 1px solid #34495e")));
     EXPECT_EQ(window->windowTitle(), built_in_window_title());
 }
 
@@ -152,16 +154,16 @@ TEST_F(MainWindowBrandingTest, DeveloperNameOpensTheWebAddressWithHttpsInFront)
     UrlRecorder recorder({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("javascript")});
     window->db->set_app_setting(QStringLiteral("developer_website"), QStringLiteral("quillon.example"));
     window->load_developer_branding();
-    EXPECT_EQ(window->developer_name_label->toolTip(), QStringLiteral("Visit quillon.example"));
-    EXPECT_EQ(window->developer_logo->toolTip(), QStringLiteral("Visit quillon.example"));
+    EXPECT_EQ(drive(*window).developer_name_label()->toolTip(), QStringLiteral("Visit quillon.example"));
+    EXPECT_EQ(drive(*window).developer_logo()->toolTip(), QStringLiteral("Visit quillon.example"));
 
-    QTest::mouseClick(window->developer_name_label, Qt::LeftButton);
+    QTest::mouseClick(drive(*window).developer_name_label(), Qt::LeftButton);
     EXPECT_EQ(recorder.urls, QList<QUrl>{QUrl(QStringLiteral("https://quillon.example"))});
 
     testing_support::ConsoleCapture console;
     window->db->set_app_setting(QStringLiteral("developer_website"), QStringLiteral("javascript:alert(1)"));
     window->load_developer_branding();
-    QTest::mouseClick(window->developer_logo, Qt::LeftButton);
+    QTest::mouseClick(drive(*window).developer_logo(), Qt::LeftButton);
     EXPECT_EQ(recorder.urls.size(), 1);
     EXPECT_TRUE(console.contains(QStringLiteral("Error opening website: ")));
 }
@@ -179,8 +181,8 @@ TEST_F(MainWindowBrandingTest, TheWebAddressTooltipShowsTheStoredTextAsItIs)
     const QString stored = QStringLiteral("<b>quillon</b>.example");
     window->db->set_app_setting(QStringLiteral("developer_website"), stored);
     window->load_developer_branding();
-    EXPECT_EQ(shown(window->developer_name_label->toolTip()), QStringLiteral("Visit ") + stored);
-    EXPECT_EQ(shown(window->developer_logo->toolTip()), QStringLiteral("Visit ") + stored);
+    EXPECT_EQ(shown(drive(*window).developer_name_label()->toolTip()), QStringLiteral("Visit ") + stored);
+    EXPECT_EQ(shown(drive(*window).developer_logo()->toolTip()), QStringLiteral("Visit ") + stored);
 }
 
 TEST_F(MainWindowBrandingTest, CompanyLogoFollowsTheCompanyRow)
@@ -188,25 +190,25 @@ TEST_F(MainWindowBrandingTest, CompanyLogoFollowsTheCompanyRow)
     set_company(QStringLiteral("business_name = 'Harbour Lane Bakery', logo_data = ?, show_logo_in_header = 0"),
                 {testing_support::png_bytes(64, 64)});
     window->load_company_name();
-    EXPECT_EQ(window->company_label->text(), QStringLiteral("Harbour Lane Bakery"));
-    EXPECT_TRUE(window->company_logo_label->isHidden());
+    EXPECT_EQ(drive(*window).company_label()->text(), QStringLiteral("Harbour Lane Bakery"));
+    EXPECT_TRUE(drive(*window).company_logo_label()->isHidden());
 
     set_company(QStringLiteral("show_logo_in_header = 1, header_logo_size = 48"));
     window->load_company_name();
-    EXPECT_FALSE(window->company_logo_label->isHidden());
-    EXPECT_EQ(window->company_logo_label->size(), QSize(48, 48));
-    EXPECT_FALSE(window->company_logo_label->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_FALSE(drive(*window).company_logo_label()->isHidden());
+    EXPECT_EQ(drive(*window).company_logo_label()->size(), QSize(48, 48));
+    EXPECT_FALSE(drive(*window).company_logo_label()->pixmap(Qt::ReturnByValue).isNull());
 
     // A web address is shown as a word and never fetched.
     set_company(QStringLiteral("logo_data = NULL, logo_path = 'https://example.com/logo.png'"));
     window->load_company_name();
-    EXPECT_FALSE(window->company_logo_label->isHidden());
-    EXPECT_EQ(window->company_logo_label->text(), QStringLiteral("Logo"));
-    EXPECT_TRUE(window->company_logo_label->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_FALSE(drive(*window).company_logo_label()->isHidden());
+    EXPECT_EQ(drive(*window).company_logo_label()->text(), QStringLiteral("Logo"));
+    EXPECT_TRUE(drive(*window).company_logo_label()->pixmap(Qt::ReturnByValue).isNull());
 
     set_company(QStringLiteral("business_name = ''"));
     window->load_company_name();
-    EXPECT_TRUE(window->company_label->isHidden());
+    EXPECT_TRUE(drive(*window).company_label()->isHidden());
 }
 
 TEST_F(MainWindowBrandingTest, ZoomStopsAtItsEndsAndResetEmptiesTheStyleSheet)
@@ -300,7 +302,7 @@ TEST_F(MainWindowBrandingTest, CopyTakesThePageThenFieldsThenTableCells)
 {
     QWidget* page = blank_page();
     window->copy_selected_text();
-    EXPECT_EQ(window->status_bar->currentMessage(), QStringLiteral("No text selected"));
+    EXPECT_EQ(drive(*window).status_bar()->currentMessage(), QStringLiteral("No text selected"));
 
     auto* table = new QTableWidget(2, 2, page);
     table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("A1")));
@@ -309,7 +311,7 @@ TEST_F(MainWindowBrandingTest, CopyTakesThePageThenFieldsThenTableCells)
     table->item(1, 1)->setSelected(true);
     window->copy_selected_text();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("A1\nB2"));
-    EXPECT_EQ(window->status_bar->currentMessage(), QStringLiteral("Text copied to clipboard"));
+    EXPECT_EQ(drive(*window).status_bar()->currentMessage(), QStringLiteral("Text copied to clipboard"));
 
     auto* edit = new QLineEdit(QStringLiteral("Harbour Lane"), page);
     edit->setSelection(0, 7);
@@ -318,8 +320,8 @@ TEST_F(MainWindowBrandingTest, CopyTakesThePageThenFieldsThenTableCells)
 
     auto* selecting = new SelectingPage(window->db, window.get());
     new QLineEdit(selecting);
-    window->stacked_widget->addWidget(selecting);
-    window->stacked_widget->setCurrentWidget(selecting);
+    drive(*window).stacked_widget()->addWidget(selecting);
+    drive(*window).stacked_widget()->setCurrentWidget(selecting);
     window->copy_selected_text();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("chosen by the page"));
 }

@@ -1,5 +1,6 @@
 #include "installation/database_opener.h"
 #include "storage/database.h"
+#include "support/main_window_driver.h"
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::PageCallLog;
 using testing_support::recording_page_factory;
 using testing_support::ScopedDataHome;
@@ -31,7 +33,7 @@ namespace {
 
 QStringList context_menu_entries(MainWindow& window, const QString& page_id)
 {
-    QPushButton* button = window.nav_buttons.value(page_id);
+    QPushButton* button = drive(window).nav_buttons().value(page_id);
     QContextMenuEvent right_click(QContextMenuEvent::Mouse, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(button, &right_click);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -109,19 +111,19 @@ TEST_F(PopOutWindowTest, ChartOfAccountsOpensInAWindowBesideTheMainWindow)
     EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
 
     // Its own page object, apart from the main window's.
-    auto* page = qobject_cast<ChartOfAccountsPage*>(pop_out->page_stack->currentWidget());
+    auto* page = qobject_cast<ChartOfAccountsPage*>(drive(*pop_out).page_stack()->currentWidget());
     ASSERT_NE(page, nullptr);
     EXPECT_NE(page, window->pages.value(QStringLiteral("coa")));
-    EXPECT_EQ(pop_out->window_pages.keys(), QStringList({"coa"}));
+    EXPECT_EQ(drive(*pop_out).window_pages().keys(), QStringList({"coa"}));
 
     QStringList labels;
     for (const char* id : {"dashboard", "sales", "purchase", "banking", "inventory", "coa", "journals", "reports",
                            "settings", "admin"})
-        labels.append(pop_out->sidebar_buttons.value(QString::fromLatin1(id))->text());
+        labels.append(drive(*pop_out).sidebar_buttons().value(QString::fromLatin1(id))->text());
     EXPECT_EQ(labels, QStringList({"Dashboard", "Sales Ledger", "Purchase Ledger", "Banking", "Inventory",
                                    "Chart of Accounts", "Journals", "Reports", "Settings", "Admin"}));
-    EXPECT_EQ(pop_out->sidebar_buttons.size(), 10);
-    for (auto it = pop_out->sidebar_buttons.cbegin(); it != pop_out->sidebar_buttons.cend(); ++it) {
+    EXPECT_EQ(drive(*pop_out).sidebar_buttons().size(), 10);
+    for (auto it = drive(*pop_out).sidebar_buttons().cbegin(); it != drive(*pop_out).sidebar_buttons().cend(); ++it) {
         const bool marked = it.value()->styleSheet().contains(QStringLiteral("background-color: #3498db; font-weight: bold"));
         EXPECT_EQ(marked, it.key() == QLatin1String("coa")) << it.key().toStdString();
     }
@@ -176,25 +178,25 @@ TEST_F(PopOutWindowTest, AWindowClosedByItsCloseButtonIsForgotten)
 TEST_F(PopOutWindowTest, EachWindowBuildsItsOwnPagesOnceAndLeavesTheMainWindowAlone)
 {
     PopOutWindow* coa = open(QStringLiteral("coa"));
-    QWidget* main_current = window->stacked_widget->currentWidget();
+    QWidget* main_current = drive(*window).stacked_widget()->currentWidget();
     built.clear();
 
-    QTest::mouseClick(coa->sidebar_buttons.value(QStringLiteral("journals")), Qt::LeftButton);
-    QTest::mouseClick(coa->sidebar_buttons.value(QStringLiteral("journals")), Qt::LeftButton);
+    QTest::mouseClick(drive(*coa).sidebar_buttons().value(QStringLiteral("journals")), Qt::LeftButton);
+    QTest::mouseClick(drive(*coa).sidebar_buttons().value(QStringLiteral("journals")), Qt::LeftButton);
     EXPECT_EQ(built, QStringList({"journals"}));
-    EXPECT_NE(qobject_cast<JournalsPage*>(coa->page_stack->currentWidget()), nullptr);
+    EXPECT_NE(qobject_cast<JournalsPage*>(drive(*coa).page_stack()->currentWidget()), nullptr);
     EXPECT_EQ(coa->windowTitle(), QStringLiteral("Chart of Accounts"));
-    EXPECT_TRUE(coa->sidebar_buttons.value(QStringLiteral("coa"))->styleSheet().contains(QStringLiteral("bold")));
-    EXPECT_EQ(window->stacked_widget->currentWidget(), main_current);
+    EXPECT_TRUE(drive(*coa).sidebar_buttons().value(QStringLiteral("coa"))->styleSheet().contains(QStringLiteral("bold")));
+    EXPECT_EQ(drive(*window).stacked_widget()->currentWidget(), main_current);
 
-    QTest::mouseClick(coa->sidebar_buttons.value(QStringLiteral("coa")), Qt::LeftButton);
-    EXPECT_EQ(coa->page_stack->currentWidget(), coa->window_pages.value(QStringLiteral("coa")));
+    QTest::mouseClick(drive(*coa).sidebar_buttons().value(QStringLiteral("coa")), Qt::LeftButton);
+    EXPECT_EQ(drive(*coa).page_stack()->currentWidget(), drive(*coa).window_pages().value(QStringLiteral("coa")));
     EXPECT_EQ(built, QStringList({"journals"}));
 
     PopOutWindow* sales = open(QStringLiteral("sales"));
-    QTest::mouseClick(sales->sidebar_buttons.value(QStringLiteral("journals")), Qt::LeftButton);
+    QTest::mouseClick(drive(*sales).sidebar_buttons().value(QStringLiteral("journals")), Qt::LeftButton);
     EXPECT_EQ(built, QStringList({"journals", "sales", "journals"}));
-    EXPECT_NE(sales->window_pages.value(QStringLiteral("journals")), coa->window_pages.value(QStringLiteral("journals")));
+    EXPECT_NE(drive(*sales).window_pages().value(QStringLiteral("journals")), drive(*coa).window_pages().value(QStringLiteral("journals")));
 }
 
 TEST_F(PopOutWindowTest, ReturnInAPageFieldStaysOnThatPage)
@@ -216,7 +218,7 @@ TEST_F(PopOutWindowTest, ReturnInAPageFieldStaysOnThatPage)
     QTest::keyClicks(search, QStringLiteral("4000"));
     QTest::keyClick(search, Qt::Key_Return);
 
-    EXPECT_EQ(coa->page_stack->currentWidget(), page);
+    EXPECT_EQ(drive(*coa).page_stack()->currentWidget(), page);
     EXPECT_TRUE(built.isEmpty());
     EXPECT_EQ(added.count(), 0);
     EXPECT_TRUE(coa->isVisible());
@@ -284,10 +286,10 @@ TEST(PopOutWindowPermissionTest, OnlyAnAdministratorReachesTheAdminPageInAPopOut
     window.open_page_in_new_window(QStringLiteral("dashboard"));
     PopOutWindow* pop_out = window.window_manager->open_windows.value(QStringLiteral("dashboard"));
     ASSERT_NE(pop_out, nullptr);
-    QWidget* shown = pop_out->page_stack->currentWidget();
-    QTest::mouseClick(pop_out->sidebar_buttons.value(QStringLiteral("admin")), Qt::LeftButton);
-    EXPECT_EQ(pop_out->page_stack->currentWidget(), shown);
-    EXPECT_FALSE(pop_out->window_pages.contains(QStringLiteral("admin")));
+    QWidget* shown = drive(*pop_out).page_stack()->currentWidget();
+    QTest::mouseClick(drive(*pop_out).sidebar_buttons().value(QStringLiteral("admin")), Qt::LeftButton);
+    EXPECT_EQ(drive(*pop_out).page_stack()->currentWidget(), shown);
+    EXPECT_FALSE(drive(*pop_out).window_pages().contains(QStringLiteral("admin")));
 
     ASSERT_EQ(ui.messages().size(), 2) << ui.transcript().toStdString();
     for (const auto& message : ui.messages()) {

@@ -1,5 +1,7 @@
 #include "windows/banking/bank_account_card.h"
 
+#include "windows/banking/bank_labels.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,14 +16,6 @@ const QString kPlainStyle = QStringLiteral(
     "ClickableCard:hover { background-color: #f8fbff; border: 2px solid #3498db; }");
 const QString kSelectedStyle =
     QStringLiteral("ClickableCard { background-color: #e3f2fd; border: 3px solid #1976d2; border-radius: 8px; }");
-
-QLabel* plain_label(const QString& text, const QString& style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
 
 QPushButton* card_button(const QString& text, const QString& colour, const QString& hover_colour,
                          std::function<void()> on_click, QWidget* card)
@@ -78,24 +72,22 @@ ClickableCard* build_account_card(const BankAccountCard& account, bool with_dele
     layout->setContentsMargins(15, 12, 15, 12);
     layout->setSpacing(8);
 
-    QLabel* title = plain_label(card_title_text(account),
-                                QStringLiteral("font-size: 14px; font-weight: 600; color: #2c3e50; border: none; "
-                                               "background: transparent;"),
-                                card);
+    QLabel* title = bank_plain_label(card_title_text(account), card,
+                                     QStringLiteral("font-size: 14px; font-weight: 600; color: #2c3e50; border: none; "
+                                                    "background: transparent;"));
     title->setWordWrap(true);
     layout->addWidget(title);
 
     const QString colour = account.balance < 0 ? QStringLiteral("#e74c3c") : QStringLiteral("#27ae60");
-    card->balance_label = plain_label(card_balance_text(account),
-                                      QStringLiteral("font-size: 13px; font-weight: bold; color: ") + colour +
-                                          QStringLiteral("; border: none; background: transparent;"),
-                                      card);
+    card->balance_label = bank_plain_label(card_balance_text(account), card,
+                                           QStringLiteral("font-size: 13px; font-weight: bold; color: ") + colour +
+                                               QStringLiteral("; border: none; background: transparent;"));
     card->balance_label->setObjectName(QStringLiteral("balance_label"));
     layout->addWidget(card->balance_label);
 
-    QLabel* coa = plain_label(card_coa_text(account),
-                              QStringLiteral("font-size: 10px; color: #7f8c8d; border: none; background: transparent;"),
-                              card);
+    QLabel* coa =
+        bank_plain_label(card_coa_text(account), card,
+                         QStringLiteral("font-size: 10px; color: #7f8c8d; border: none; background: transparent;"));
     coa->setObjectName(QStringLiteral("coa_label"));
     layout->addWidget(coa);
 

@@ -5,6 +5,7 @@
 #include "documents/user_interaction.h"
 #include "widgets/amount_input.h"
 #include "widgets/entry_fields.h"
+#include "windows/banking/bank_labels.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -24,13 +25,6 @@ namespace {
 
 constexpr int kCodeRole = Qt::UserRole;
 constexpr int kNameRole = Qt::UserRole + 1;
-
-QLabel* plain_label(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QString shown_or_na(const QString& value) { return value.trimmed().isEmpty() ? QStringLiteral("N/A") : value; }
 
@@ -63,7 +57,7 @@ BankTransactionDialog::BankTransactionDialog(const banking::BankAccountHeader& a
     }
     layout->addWidget(nominal_list);
 
-    rate_note_label = plain_label(QString(), this);
+    rate_note_label = bank_plain_label(QString(), this);
     rate_note_label->setWordWrap(true);
     rate_note_label->setStyleSheet(QStringLiteral("color: #7f8c8d; font-size: 11px; font-style: italic;"));
     layout->addWidget(rate_note_label);
@@ -94,9 +88,9 @@ QFrame* BankTransactionDialog::_build_account_box(const banking::BankAccountHead
                                                    {QStringLiteral("Account Number:"), account.account_number},
                                                    {QStringLiteral("Account Name:"), account.name}};
     for (const auto& row : header_rows) {
-        QLabel* label = plain_label(row.first, account_box);
+        QLabel* label = bank_plain_label(row.first, account_box);
         label->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        account_grid->addRow(label, plain_label(shown_or_na(row.second), account_box));
+        account_grid->addRow(label, bank_plain_label(shown_or_na(row.second), account_box));
     }
     return account_box;
 }
@@ -143,7 +137,7 @@ void BankTransactionDialog::_build_attachment_row(QFormLayout* form)
 
 void BankTransactionDialog::_build_nominal_search_row(QFormLayout* form)
 {
-    form->addRow(QStringLiteral("Nominal Code:"), plain_label(QStringLiteral("(click to select)"), this));
+    form->addRow(QStringLiteral("Nominal Code:"), bank_plain_label(QStringLiteral("(click to select)"), this));
     auto* search_row = new QHBoxLayout();
     search_input = new QLineEdit(this);
     search_input->setPlaceholderText(QStringLiteral("Search by Code or Name..."));

@@ -10,13 +10,13 @@
 #include "storage/money.h"
 #include "widgets/entry_fields.h"
 #include "widgets/flow_layout.h"
-#include "windows/banking/bank_account_card.h"
+#include "windows/banking/bank_labels.h"
+#include "windows/banking/bank_account_cards.h"
 #include "windows/banking/bank_account_dialog.h"
 #include "windows/banking/bank_register_view.h"
+#include "windows/banking/bank_selection_bar.h"
 #include "windows/main_window.h"
 
-#include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,13 +28,6 @@ namespace {
 
 const QString kPlainTitleStyle = QStringLiteral("font-size: 18px; font-weight: bold; color: #2c3e50;");
 const QString kSelectedTitleStyle = QStringLiteral("font-size: 18px; font-weight: bold; color: #1976d2;");
-
-QLabel* plain_label(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QLineEdit* date_box(QWidget* parent)
 {
@@ -82,51 +75,13 @@ void BankingPage::_build_ui()
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(15, 15, 15, 15);
     layout->setSpacing(10);
-
-    auto* header = new QHBoxLayout();
-    auto* title_column = new QVBoxLayout();
-    QLabel* title = plain_label(QStringLiteral("Banking"), content);
-    title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; color: #2c3e50;"));
-    title_column->addWidget(title);
-    year_end_label = plain_label(QString(), content);
-    year_end_label->setStyleSheet(QStringLiteral("color: #7f8c8d;"));
-    title_column->addWidget(year_end_label);
-    header->addLayout(title_column);
-    // The count, the total and the button take the width left, aligned right, and wrap onto a
-    // second row rather than widen the page past a small screen.
-    auto* header_flow = new FlowLayout;
-    account_count_label = plain_label(QStringLiteral("Accounts: 0"), content);
-    account_count_label->setStyleSheet(QStringLiteral("font-size: 14px; color: #2c3e50;"));
-    header_flow->addWidget(account_count_label);
-    total_label = plain_label(QStringLiteral("Total Cash & Bank: ") + format_money(0, QStringLiteral("£")), content);
-    total_label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: white; "
-                                              "background-color: #27ae60; border-radius: 12px; padding: 6px 14px;"));
-    header_flow->addWidget(total_label);
-    add_account_btn = new QPushButton(QStringLiteral("Add Bank Account"), content);
-    add_account_btn->setStyleSheet(QStringLiteral("QPushButton { background-color: #3498db; color: white; "
-                                                  "border: none; border-radius: 4px; padding: 8px 16px; "
-                                                  "font-weight: bold; } QPushButton:hover { background-color: #2980b9; }"));
-    connect(add_account_btn, &QPushButton::clicked, this, [this] { show_add_account_dialog(); });
-    header_flow->addWidget(add_account_btn);
-    header->addLayout(header_flow, 1);
-    layout->addLayout(header);
+    account_cards_ = new BankAccountCards(content);
+    layout->addWidget(account_cards_);
     _update_year_end_label();
-
-    QLabel* guide = plain_label(
-        QStringLiteral("Quick Guide: Add or select a bank account, then click on the bank card to view more menu "
-                       "options including recording transactions, viewing transaction history, and managing account "
-                       "details."),
-        content);
-    guide->setWordWrap(true);
-    guide->setStyleSheet(QStringLiteral("background-color: #e8f4fd; color: #1565c0; border: 1px solid #bbdefb; "
-                                        "border-radius: 4px; padding: 8px;"));
-    layout->addWidget(guide);
-
-    cards_container = new QWidget(content);
-    cards_grid = new QGridLayout(cards_container);
-    cards_grid->setContentsMargins(0, 0, 0, 0);
-    cards_grid->setAlignment(Qt::AlignTop);
-    layout->addWidget(cards_container);
+    connect(account_cards_, &BankAccountCards::add_requested, this, [this] { show_add_account_dialog(); });
+    connect(account_cards_, &BankAccountCards::account_selected, this, &BankingPage::select_account);
+    connect(account_cards_, &BankAccountCards::edit_requested, this, &BankingPage::edit_account);
+    connect(account_cards_, &BankAccountCards::delete_requested, this, &BankingPage::delete_account);
 
     _build_transaction_section(content);
     layout->addWidget(transaction_section, 1);
@@ -139,15 +94,15 @@ void BankingPage::_build_transaction_section(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    transactions_title = plain_label(QStringLiteral("Transactions"), transaction_section);
+    transactions_title = bank_plain_label(QStringLiteral("Transactions"), transaction_section);
     transactions_title->setStyleSheet(kPlainTitleStyle);
     layout->addWidget(transactions_title);
 
     auto* dates = new QHBoxLayout();
-    dates->addWidget(plain_label(QStringLiteral("From:"), transaction_section));
+    dates->addWidget(bank_plain_label(QStringLiteral("From:"), transaction_section));
     date_from = date_box(transaction_section);
     dates->addWidget(date_from);
-    dates->addWidget(plain_label(QStringLiteral("To:"), transaction_section));
+    dates->addWidget(bank_plain_label(QStringLiteral("To:"), transaction_section));
     date_to = date_box(transaction_section);
     dates->addWidget(date_to);
     clear_filters_btn = new QPushButton(QStringLiteral("Clear"), transaction_section);
@@ -181,24 +136,8 @@ void BankingPage::_build_transaction_section(QWidget* parent)
     actions->addLayout(files, 1);
     layout->addLayout(actions);
 
-    auto* bulk = new QHBoxLayout();
-    bulk_action_label = plain_label(QStringLiteral("Bulk Actions:"), transaction_section);
-    bulk_action_combo = new QComboBox(transaction_section);
-    bulk_action_combo->addItem(QStringLiteral("-- Select Action --"), QString());
-    bulk_action_combo->addItem(QStringLiteral("Delete Selected"), QStringLiteral("delete"));
-    bulk_action_combo->addItem(QStringLiteral("Assign Nominal Code"), QStringLiteral("nominal"));
-    bulk_action_label->hide();
-    bulk_action_combo->hide();
-    bulk->addWidget(bulk_action_label);
-    bulk->addWidget(bulk_action_combo);
-    bulk->addStretch(1);
-    layout->addLayout(bulk);
-
-    selection_total_label = plain_label(QString(), transaction_section);
-    selection_total_label->setStyleSheet(QStringLiteral("background-color: #fff8e1; color: #2c3e50; font-weight: bold; "
-                                                        "border: 1px solid #ffe082; border-radius: 4px; padding: 6px;"));
-    selection_total_label->hide();
-    layout->addWidget(selection_total_label);
+    selection_bar_ = new BankSelectionBar(transaction_section);
+    layout->addWidget(selection_bar_);
 
     register_view = new BankRegisterView(transaction_section);
     layout->addWidget(register_view, 1);
@@ -219,7 +158,9 @@ void BankingPage::_connect_register_controls()
     connect(sample_csv_btn, &QPushButton::clicked, this, &BankingPage::download_sample_csv);
     connect(export_csv_btn, &QPushButton::clicked, this, &BankingPage::export_csv);
     connect(export_pdf_btn, &QPushButton::clicked, this, &BankingPage::export_pdf);
-    connect(bulk_action_combo, QOverload<int>::of(&QComboBox::activated), this, &BankingPage::on_bulk_action_selected);
+    connect(selection_bar_, &BankSelectionBar::action_activated, this, &BankingPage::on_bulk_action_selected);
+    connect(selection_bar_, &BankSelectionBar::delete_chosen, this, &BankingPage::bulk_delete_transactions);
+    connect(selection_bar_, &BankSelectionBar::nominal_code_chosen, this, &BankingPage::bulk_assign_nominal_code);
     connect(register_view, &BankRegisterView::ticks_changed, this, [this] {
         update_running_total();
         update_bulk_action_visibility();
@@ -249,7 +190,7 @@ void BankingPage::_update_year_end_label()
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Banking year-end date error: ") + error_text(error));
     }
-    year_end_label->setText(QStringLiteral("Latest Year-End Routine: ") + shown);
+    account_cards_->show_year_end(shown);
 }
 
 void BankingPage::load_accounts()
@@ -264,30 +205,12 @@ void BankingPage::load_accounts()
         return;
     }
 
-    for (ClickableCard* card : account_cards) {
-        cards_grid->removeWidget(card);
-        card->hide();
-        // Later: the press or button that started this reload may still be running in the card.
-        card->deleteLater();
-    }
-    account_cards.clear();
-    account_records = summary.cards;
-    for (const BankAccountCard& account : account_records)
-        account_cards.append(create_account_card(account));
+    account_cards_->show_accounts(summary, is_admin());
     reorganize_bank_cards();
     if (selected_account_id)
         highlight_selected_card(selected_account_id);
-
-    _update_account_labels(summary);
     export_csv_btn->setEnabled(false);
     export_pdf_btn->setEnabled(false);
-}
-
-void BankingPage::_update_account_labels(const BankCardsSummary& summary)
-{
-    account_count_label->setText(QStringLiteral("Accounts: ") + QString::number(summary.cards.size()));
-    total_label->setText(QStringLiteral("Total Cash & Bank: ") +
-                         format_money(summary.total, get_currency_symbol(summary.home_currency)));
 }
 
 void BankingPage::load_transactions()
@@ -301,29 +224,10 @@ void BankingPage::load_transactions()
 
 ClickableCard* BankingPage::create_account_card(const BankAccountCard& account)
 {
-    const qint64 id = account.id;
-    return build_account_card(
-        account, is_admin(), [this](qint64 account_id) { select_account(account_id); },
-        [this, account] { edit_account(account); }, [this, id] { delete_account(id); }, cards_container);
+    return account_cards_->create_card(account, is_admin());
 }
 
-void BankingPage::reorganize_bank_cards()
-{
-    if (account_cards.isEmpty())
-        return;
-    const CardGridShape shape = bank_card_grid_shape(width());
-    for (ClickableCard* card : account_cards)
-        cards_grid->removeWidget(card);
-    cards_grid->setSpacing(shape.spacing);
-    for (int i = 0; i < account_cards.size(); ++i) {
-        // Top-aligned; each card fills its column's width.
-        cards_grid->addWidget(account_cards[i], i / shape.columns, i % shape.columns, Qt::AlignTop);
-        account_cards[i]->show();
-    }
-    // Equal columns; a column count that shrank leaves no stretch behind.
-    for (int column = 0; column < 4; ++column)
-        cards_grid->setColumnStretch(column, column < shape.columns ? 1 : 0);
-}
+void BankingPage::reorganize_bank_cards() { account_cards_->reorganize(width()); }
 
 void BankingPage::resizeEvent(QResizeEvent* event)
 {
@@ -362,13 +266,7 @@ void BankingPage::highlight_selected_card(std::optional<qint64> account_id)
 {
     transactions_title->setText(QStringLiteral("Transactions"));
     transactions_title->setStyleSheet(kPlainTitleStyle);
-    bool matched = false;
-    for (ClickableCard* card : account_cards) {
-        const bool selected = account_id && card->account_id() == *account_id;
-        matched = matched || selected;
-        card->set_look(!account_id ? ClickableCard::Look::Plain
-                                   : selected ? ClickableCard::Look::Selected : ClickableCard::Look::Dimmed);
-    }
+    const bool matched = account_cards_->highlight(account_id);
     if (!account_id || !matched)
         return;
     Records rows;

@@ -2,16 +2,15 @@
 
 #include "services/banking/bank_cards.h"
 #include "storage/sqlite_connection.h"
+#include "windows/banking/bank_register_export.h"
 #include "windows/base_page.h"
-
-#include <QVector>
 
 #include <optional>
 
+class BankAccountCards;
 class BankRegisterView;
+class BankSelectionBar;
 class ClickableCard;
-class QComboBox;
-class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,8 +19,9 @@ namespace testing_support {
 class BankingPageDriver;
 }
 
-// The "Banking" page: a card per bank account with its balance, the total of cash and bank, and
-// under the selected card its transaction register (BankRegisterView). The rules live in
+// The "Banking" page: a card per bank account with its balance, the total of cash and bank
+// (BankAccountCards), and under the selected card its transaction register (BankRegisterView)
+// with the ticked lines' bulk actions and totals (BankSelectionBar). The rules live in
 // services/banking; this page shows them and asks. Files: banking_page.cpp (building, cards, accounts),
 // banking_page_register.cpp (register, ticks, bulk actions), banking_page_transactions.cpp
 // (entering and editing lines), banking_page_changes.cpp (deletions, transfers) and
@@ -96,16 +96,7 @@ protected:
 private:
     friend class testing_support::BankingPageDriver;
 
-    // The cards in display (name) order, and the records they show.
-    QVector<ClickableCard*> account_cards;
-    QVector<BankAccountCard> account_records;
-
-    QLabel* year_end_label = nullptr;
-    QLabel* account_count_label = nullptr;
-    QLabel* total_label = nullptr;
-    QPushButton* add_account_btn = nullptr;
-    QWidget* cards_container = nullptr;
-    QGridLayout* cards_grid = nullptr;
+    BankAccountCards* account_cards_ = nullptr;
     QWidget* transaction_section = nullptr;
     QLabel* transactions_title = nullptr;
     QLineEdit* date_from = nullptr;
@@ -118,16 +109,14 @@ private:
     QPushButton* sample_csv_btn = nullptr;
     QPushButton* export_csv_btn = nullptr;
     QPushButton* export_pdf_btn = nullptr;
-    QLabel* bulk_action_label = nullptr;
-    QComboBox* bulk_action_combo = nullptr;
-    QLabel* selection_total_label = nullptr;
+    BankSelectionBar* selection_bar_ = nullptr;
     BankRegisterView* register_view = nullptr;
+    BankRegisterExport register_export_{this};
 
     void _build_ui();
     void _build_transaction_section(QWidget* parent);
     void _connect_register_controls();
     void _update_year_end_label();
-    void _update_account_labels(const BankCardsSummary& summary);
     // No account selected: empty register, exports off, section hidden, plain title.
     void _clear_account_selection();
 };

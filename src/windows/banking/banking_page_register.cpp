@@ -8,14 +8,12 @@
 #include "services/banking/bank_register.h"
 #include "services/banking/bank_selection.h"
 #include "storage/database.h"
-#include "storage/money.h"
 #include "widgets/entry_fields.h"
 #include "windows/banking/bank_register_view.h"
+#include "windows/banking/bank_selection_bar.h"
 #include "windows/banking/nominal_code_dialog.h"
 
-#include <QComboBox>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 
 void BankingPage::filter_transactions()
@@ -51,42 +49,12 @@ void BankingPage::on_transaction_checkbox_changed(qint64 trans_id, bool checked)
 
 void BankingPage::update_running_total()
 {
-    if (register_view->ticked().size() < 2) {
-        selection_total_label->hide();
-        return;
-    }
-    if (!selected_account_id)
-        return;
-    QString symbol;
-    SelectionTotals totals;
-    try {
-        QString currency;
-        try {
-            const Records account =
-                db->query(QStringLiteral("SELECT currency FROM bank_accounts WHERE id = ?"), {*selected_account_id});
-            if (!account.isEmpty())
-                currency = account.first().value(QStringLiteral("currency")).toString();
-        } catch (const DatabaseError&) {
-        }
-        symbol = get_currency_symbol(currency.isEmpty() ? home_currency(*db) : currency);
-        totals = selection_totals(*db, register_view->ticked());
-    } catch (const std::exception& error) {
-        selection_total_label->setText(QStringLiteral("Selected ") + QString::number(register_view->ticked().size()) +
-                                       QStringLiteral(" transactions | ") + error_text(error));
-        selection_total_label->show();
-        return;
-    }
-    selection_total_label->setText(selection_totals_text(register_view->ticked().size(), symbol, totals));
-    selection_total_label->show();
+    selection_bar_->update_running_total(*db, selected_account_id, register_view->ticked());
 }
 
 void BankingPage::update_bulk_action_visibility()
 {
-    const bool shown = register_view->ticked().size() > 1;
-    bulk_action_label->setVisible(shown);
-    bulk_action_combo->setVisible(shown);
-    if (!shown)
-        bulk_action_combo->setCurrentIndex(0);
+    selection_bar_->update_bulk_action_visibility(register_view->ticked().size());
 }
 
 void BankingPage::update_select_all_checkbox() { register_view->update_select_all_checkbox(); }
@@ -95,19 +63,7 @@ void BankingPage::on_select_all_changed(bool checked) { register_view->tick_all_
 
 void BankingPage::on_bulk_action_selected(int index)
 {
-    const QString action = bulk_action_combo->itemData(index).toString();
-    if (index <= 0 || action.isEmpty())
-        return;
-    if (register_view->ticked().isEmpty()) {
-        user_interaction().warning(this, QStringLiteral("No Selection"), QStringLiteral("Please select transactions first."));
-        bulk_action_combo->setCurrentIndex(0);
-        return;
-    }
-    if (action == QLatin1String("delete"))
-        bulk_delete_transactions();
-    else if (action == QLatin1String("nominal"))
-        bulk_assign_nominal_code();
-    bulk_action_combo->setCurrentIndex(0);
+    selection_bar_->on_bulk_action_selected(index, !register_view->ticked().isEmpty());
 }
 
 void BankingPage::bulk_assign_nominal_code()

@@ -33,7 +33,7 @@ installer::InstallerBackend& PublicationTab::_installer()
 
 void PublicationTab::_show_busy(const QString& overlay_text, const QString& box_title, const QString& box_text)
 {
-    if (page.parent_window && page.parent_window->loading_overlay) {
+    if (page.parent_window) {
         page.parent_window->show_loading(overlay_text);
     } else if (!box_title.isEmpty()) {
         busy_notice_ = std::make_unique<BusyNotice>(this, box_title, box_text);
@@ -44,7 +44,7 @@ void PublicationTab::_show_busy(const QString& overlay_text, const QString& box_
 void PublicationTab::_hide_busy()
 {
     try {
-        if (page.parent_window && page.parent_window->loading_overlay)
+        if (page.parent_window)
             page.parent_window->hide_loading();
         busy_notice_.reset();
     } catch (...) {
@@ -414,7 +414,7 @@ void PublicationTab::_create_portable_zip_after_build(const QString& output_dir,
 void PublicationTab::_do_create_portable_zip(const QString& program, const QString& project_root, const QString& output_dir,
                                             const package_files::LiveTemplatePlan& live)
 {
-    if (page.parent_window && page.parent_window->loading_overlay)
+    if (page.parent_window)
         _show_busy(QStringLiteral("Creating portable EXE + DBs ZIP..."), QString(), QString());
     const portable_packages::ProgramArchive archive =
         portable_packages::write_program_archive(program, project_root, output_dir, live);

@@ -1,7 +1,7 @@
-// The reports page's frame: its widgets, the period and its navigation, the reload rules.
+// The reports page's frame: its widgets, the reload rules; the period and its navigation forward to
+// ReportPeriodBar.
 #include "windows/reports/reports_page.h"
 
-#include "core/app_clock.h"
 #include "core/console.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
@@ -13,15 +13,11 @@
 #include "windows/reports/trial_balance_tab.h"
 #include "windows/reports/verify_system.h"
 
-#include <QCheckBox>
-#include <QCoreApplication>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QSignalBlocker>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
@@ -29,9 +25,6 @@
 
 namespace {
 
-const QString kNavigationStyle = QStringLiteral(
-    "QPushButton { font-weight: bold; color: white; background-color: #7f8c8d; padding: 5px 10px; border: none; "
-    "border-radius: 4px; } QPushButton:hover { background-color: #95a5a6; }");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 }  // namespace
@@ -57,9 +50,8 @@ ReportsPage::ReportsPage(std::shared_ptr<DatabaseService> db_service, MainWindow
     // large book does not slow the program's start.
     setup_year_period();
 
-    connect(from_date, &QDateEdit::dateChanged, this, [this] { _reload([this] { on_date_changed(); }); });
-    connect(to_date, &QDateEdit::dateChanged, this, [this] { _reload([this] { on_date_changed(); }); });
-    dates_wired_ = true;
+    // From here on a new period reloads the current tab.
+    connect(period_bar_, &ReportPeriodBar::period_changed, this, [this] { _reload([this] { on_date_changed(); }); });
 }
 
 void ReportsPage::init_ui()
@@ -77,8 +69,7 @@ void ReportsPage::init_ui()
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
     layout->addLayout(_build_title_row());
-    layout->addLayout(_build_navigation_row());
-    layout->addLayout(_build_period_row());
+    layout->addWidget(_build_period_bar());
     layout->addWidget(_build_tabs(), 1);
 }
 
@@ -111,55 +102,18 @@ QLayout* ReportsPage::_build_title_row()
     return top;
 }
 
-QLayout* ReportsPage::_build_navigation_row()
+ReportPeriodBar* ReportsPage::_build_period_bar()
 {
-    auto* navigation = new QHBoxLayout;
-    previous_year_btn = report_button(QStringLiteral("◀ Previous Year"));
-    year_end_btn = report_button(QStringLiteral("YE 31/12/2024"));
-    next_year_btn = report_button(QStringLiteral("Next Year ▶"));
-    for (QPushButton* push : {previous_year_btn, year_end_btn, next_year_btn}) {
-        push->setStyleSheet(kNavigationStyle);
-        navigation->addWidget(push);
-    }
-    processing_label = new QLabel;
-    processing_label->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: bold; color: #3498db;"));
-    processing_label->hide();
-    navigation->addWidget(processing_label);
-    navigation->addStretch(1);
-    connect(previous_year_btn, &QPushButton::clicked, this, [this] { _reload([this] { previous_year(); }); });
-    connect(next_year_btn, &QPushButton::clicked, this, [this] { _reload([this] { next_year(); }); });
-    connect(year_end_btn, &QPushButton::clicked, this, [this] { _reload([this] { navigate_to_year_end(); }); });
-    return navigation;
-}
-
-QLayout* ReportsPage::_build_period_row()
-{
-    auto* period = new QHBoxLayout;
-    const QDate today = app_clock::now().date();
-    from_date = new QDateEdit(today.addMonths(-1));
-    to_date = new QDateEdit(today);
-    for (QDateEdit* edit : {from_date, to_date}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        edit->setMinimumWidth(100);
-    }
-    period->addWidget(new QLabel(QStringLiteral("From:")));
-    period->addWidget(from_date);
-    period->addWidget(new QLabel(QStringLiteral("To:")));
-    period->addWidget(to_date);
-    refresh_btn = report_button(QStringLiteral("Refresh"));
-    period->addWidget(refresh_btn);
-    period_balances_checkbox = new QCheckBox(QStringLiteral("Period Balances Only"));
-    period_balances_checkbox->setToolTip(QStringLiteral("Show only transactions/balances for the selected period"));
-    comparatives_checkbox = new QCheckBox(QStringLiteral("Show Comparatives"));
-    comparatives_checkbox->setToolTip(QStringLiteral("Compare current period with the same period one year earlier"));
-    period->addWidget(period_balances_checkbox);
-    period->addWidget(comparatives_checkbox);
-    period->addStretch(1);
-    connect(refresh_btn, &QPushButton::clicked, this, [this] { _reload([this] { refresh_all(); }); });
-    connect(period_balances_checkbox, &QCheckBox::toggled, this, [this] { _reload([this] { on_options_changed(); }); });
-    connect(comparatives_checkbox, &QCheckBox::toggled, this, [this] { _reload([this] { on_comparatives_changed(); }); });
-    return period;
+    period_bar_ = new ReportPeriodBar(*this);
+    connect(period_bar_, &ReportPeriodBar::previous_year_clicked, this, [this] { _reload([this] { previous_year(); }); });
+    connect(period_bar_, &ReportPeriodBar::next_year_clicked, this, [this] { _reload([this] { next_year(); }); });
+    connect(period_bar_, &ReportPeriodBar::year_end_clicked, this, [this] { _reload([this] { navigate_to_year_end(); }); });
+    connect(period_bar_, &ReportPeriodBar::refresh_clicked, this, [this] { _reload([this] { refresh_all(); }); });
+    connect(period_bar_, &ReportPeriodBar::period_balances_toggled, this,
+            [this] { _reload([this] { on_options_changed(); }); });
+    connect(period_bar_, &ReportPeriodBar::comparatives_toggled, this,
+            [this] { _reload([this] { on_comparatives_changed(); }); });
+    return period_bar_;
 }
 
 QTabWidget* ReportsPage::_build_tabs()
@@ -239,7 +193,7 @@ void ReportsPage::_reload(const std::function<void()>& reload)
     }
 }
 
-void ReportsPage::load_company_year_end() { current_year_end = reports::load_company_year_end(*db); }
+void ReportsPage::load_company_year_end() { period_bar_->set_year_end(reports::load_company_year_end(*db)); }
 
 void ReportsPage::load_latest_closing_date()
 {
@@ -248,81 +202,26 @@ void ReportsPage::load_latest_closing_date()
     latest_closing_date = closing.date;
 }
 
-void ReportsPage::setup_year_period()
-{
-    if (current_year_end.isNull())
-        load_company_year_end();
-    current_year = reports::financial_year_holding(current_year_end, app_clock::now().date());
-    update_year_period();
-}
+void ReportsPage::setup_year_period() { period_bar_->setup_year_period(); }
 
-void ReportsPage::update_year_period()
-{
-    if (current_year_end.isNull())
-        load_company_year_end();
-    const reports::ReportPeriod period = reports::financial_year(current_year_end, *current_year);
-    _set_dates(period.from, period.to);
-    year_end_btn->setText(reports::year_end_button_text(current_year_end));
-}
+void ReportsPage::update_year_period() { period_bar_->update_year_period(); }
 
-void ReportsPage::_set_dates(const QDate& from, const QDate& to)
-{
-    // Both dates move together and the current tab reloads once: one date at a time would
-    // build a report for a period nobody asked for.
-    const bool changed = from_date->date() != from || to_date->date() != to;
-    {
-        const QSignalBlocker from_blocker(from_date);
-        const QSignalBlocker to_blocker(to_date);
-        from_date->setDate(from);
-        to_date->setDate(to);
-    }
-    if (changed && dates_wired_)
-        _reload([this] { on_date_changed(); });
-}
+void ReportsPage::previous_year() { period_bar_->previous_year(); }
 
-void ReportsPage::previous_year()
-{
-    if (!current_year)
-        return;
-    show_processing();
-    current_year = *current_year - 1;
-    update_year_period();
-    refresh_all();
-    _hide_processing_later();
-}
+void ReportsPage::next_year() { period_bar_->next_year(); }
 
-void ReportsPage::next_year()
-{
-    if (!current_year)
-        return;
-    show_processing();
-    current_year = *current_year + 1;
-    update_year_period();
-    refresh_all();
-    _hide_processing_later();
-}
-
-void ReportsPage::navigate_to_year_end()
-{
-    if (current_year_end.isNull())
-        load_company_year_end();
-    current_year = current_year_end.year();
-    const reports::ReportPeriod period = reports::financial_year(current_year_end, *current_year);
-    _set_dates(period.from, period.to);
-    refresh_all();
-    _hide_processing_later();
-}
+void ReportsPage::navigate_to_year_end() { period_bar_->navigate_to_year_end(); }
 
 void ReportsPage::refresh_all()
 {
     const QScopedValueRollback<bool> refreshing(refreshing_, true);
-    if (!processing_label->isVisible())
+    if (!period_bar_->processing_shown())
         show_processing();
     load_company_year_end();
     load_latest_closing_date();
-    year_end_btn->setText(reports::year_end_button_text(current_year_end));
+    period_bar_->update_year_end_button();
     on_tab_changed(tabs->currentIndex());
-    _hide_processing_later();
+    period_bar_->hide_processing_later();
 }
 
 void ReportsPage::on_date_changed()
@@ -330,18 +229,18 @@ void ReportsPage::on_date_changed()
     show_processing();
     update_report_headers();
     on_tab_changed(tabs->currentIndex());
-    _hide_processing_later();
+    period_bar_->hide_processing_later();
 }
 
 void ReportsPage::on_options_changed()
 {
-    period_balances_only = period_balances_checkbox->isChecked();
+    period_balances_only = period_bar_->period_balances_checked();
     on_tab_changed(tabs->currentIndex());
 }
 
 void ReportsPage::on_comparatives_changed()
 {
-    comparatives_enabled = comparatives_checkbox->isChecked();
+    comparatives_enabled = period_bar_->comparatives_checked();
     on_tab_changed(tabs->currentIndex());
 }
 
@@ -375,7 +274,7 @@ QString ReportsPage::get_company_name() { return reports::company_name(*db); }
 
 QString ReportsPage::get_date_range_string() const
 {
-    return reports::date_range_text(from_date->date(), to_date->date());
+    return reports::date_range_text(period_bar_->from(), period_bar_->to());
 }
 
 std::optional<QDate> ReportsPage::parse_date_string(const QString& text) { return reports::parse_date_string(text); }
@@ -384,7 +283,7 @@ void ReportsPage::update_report_headers()
 {
     const QString company = get_company_name();
     const QString range = get_date_range_string();
-    const QString to = to_date->date().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString to = period_bar_->to().toString(QStringLiteral("dd/MM/yyyy"));
     general_ledger_->set_header(QStringLiteral("General Ledger - ") + company + QStringLiteral(" - ") + range);
     trial_balance_->set_header(QStringLiteral("Trial Balance - ") + company + QStringLiteral(" - ") + range);
     profit_loss_->set_header(QStringLiteral("Profit & Loss - ") + company + QStringLiteral(" - ") + range);
@@ -392,25 +291,13 @@ void ReportsPage::update_report_headers()
     balance_sheet_->set_as_at(to);
 }
 
-void ReportsPage::show_processing()
-{
-    processing_label->setText(QStringLiteral("⏳ Processing..."));
-    processing_label->show();
-    // Painted before the reload starts; the user's own input waits for the reload.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
+void ReportsPage::show_processing() { period_bar_->show_processing(); }
 
-void ReportsPage::hide_processing()
-{
-    processing_label->clear();
-    processing_label->hide();
-}
+void ReportsPage::hide_processing() { period_bar_->hide_processing(); }
 
-void ReportsPage::_hide_processing_later() { QTimer::singleShot(100, this, &ReportsPage::hide_processing); }
+QString ReportsPage::_from_text() const { return period_bar_->from().toString(kDateFormat); }
 
-QString ReportsPage::_from_text() const { return from_date->date().toString(kDateFormat); }
-
-QString ReportsPage::_to_text() const { return to_date->date().toString(kDateFormat); }
+QString ReportsPage::_to_text() const { return period_bar_->to().toString(kDateFormat); }
 
 bool ReportsPage::eventFilter(QObject* watched, QEvent* event)
 {

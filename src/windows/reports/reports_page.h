@@ -3,6 +3,7 @@
 #include "services/reports/balance_sheet_analysis.h"
 #include "services/reports/report_export.h"
 #include "windows/base_page.h"
+#include "windows/reports/report_period_bar.h"
 #include "windows/reports/report_tab_base.h"
 
 #include <QDate>
@@ -15,8 +16,6 @@
 class BalanceSheetTab;
 class GeneralLedgerTab;
 class ProfitLossTab;
-class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLayout;
 class QModelIndex;
@@ -30,10 +29,11 @@ class ReportsPageDriver;
 }
 
 // The reports page: four report tabs over one period, the financial year of the company's year
-// end with year-by-year navigation and the two options. It reads the database only. Each tab is
-// a class of its own that builds its report from services/reports; "✓ Verify System" and its
-// repairs are VerifySystem. The page's operations on a single report forward to its tab.
-class ReportsPage : public BasePage {
+// end with year-by-year navigation and the two options (ReportPeriodBar). It reads the database
+// only. Each tab is a class of its own that builds its report from services/reports; "✓ Verify
+// System" and its repairs are VerifySystem. The page's operations on a single report forward to
+// its tab, those on the period to the bar.
+class ReportsPage : public BasePage, public ReportPeriodHost {
     Q_OBJECT
 public:
     ReportsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
@@ -42,9 +42,9 @@ public:
     // report twice on every showing.
     void refresh() override {}
     // Year end, latest closing, the year-end button and the current tab; the period stays.
-    virtual void refresh_all();
+    void refresh_all() override;
 
-    virtual void load_company_year_end();
+    void load_company_year_end() override;
     void load_latest_closing_date();
     // The financial year holding today, and the year-end button.
     virtual void setup_year_period();
@@ -126,10 +126,8 @@ private:
 
     void init_ui();
     QLayout* _build_title_row();
-    QLayout* _build_navigation_row();
-    QLayout* _build_period_row();
+    ReportPeriodBar* _build_period_bar();
     QTabWidget* _build_tabs();
-    void _set_dates(const QDate& from, const QDate& to);
     ReportTabBase* _tab(const QString& table_name) const;
     QVector<ReportTabBase*> _tabs() const;
     ReportRequest _request() const;
@@ -137,12 +135,7 @@ private:
     QString _to_text() const;
     // Runs a reload the user started; a database error shows a box instead of escaping.
     void _reload(const std::function<void()>& reload);
-    void _hide_processing_later();
 
-    // The company year end as stored, with its own year; null until loaded.
-    QDate current_year_end;
-    // The calendar year in which the shown financial year ends.
-    std::optional<int> current_year;
     bool period_balances_only = false;
     bool comparatives_enabled = false;
     // dd/mm/yyyy, or the stored text when it names no day; empty without a closing.
@@ -152,15 +145,7 @@ private:
     QPushButton* export_csv_btn = nullptr;
     QPushButton* export_pdf_btn = nullptr;
     QPushButton* verify_btn = nullptr;
-    QPushButton* previous_year_btn = nullptr;
-    QPushButton* year_end_btn = nullptr;
-    QPushButton* next_year_btn = nullptr;
-    QLabel* processing_label = nullptr;
-    QDateEdit* from_date = nullptr;
-    QDateEdit* to_date = nullptr;
-    QPushButton* refresh_btn = nullptr;
-    QCheckBox* period_balances_checkbox = nullptr;
-    QCheckBox* comparatives_checkbox = nullptr;
+    ReportPeriodBar* period_bar_ = nullptr;
     QTabWidget* tabs = nullptr;
 
     GeneralLedgerTab* general_ledger_ = nullptr;
@@ -171,8 +156,6 @@ private:
 
     // Whether a report has been built since the page was made: the first showing builds one.
     bool built_ = false;
-    // Set once the date fields reload the report themselves.
-    bool dates_wired_ = false;
     // A refresh_all under way: the "Processing" notice lets queued events run, the first
     // showing's deferred build among them, which would build the same report again inside it.
     bool refreshing_ = false;

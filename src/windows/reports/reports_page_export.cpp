@@ -5,7 +5,6 @@
 #include "documents/import_export.h"
 #include "documents/user_interaction.h"
 
-#include <QDateEdit>
 #include <QTabWidget>
 
 #include <exception>
@@ -71,9 +70,9 @@ void ReportsPage::export_pdf()
         return;
     }
     const auto tab = static_cast<reports::ReportTab>(tabs->currentIndex());
-    ImportExportHelper::export_to_pdf(table_rows(table->rows), table->headers,
-                                      reports::report_document_title(tab, get_company_name(), from_date->date(), to_date->date()),
-                                      QString(), this, QString(), print_options(*table));
+    const QString title = reports::report_document_title(tab, get_company_name(), period_bar_->from(), period_bar_->to());
+    ImportExportHelper::export_to_pdf(table_rows(table->rows), table->headers, title, QString(), this, QString(),
+                                      print_options(*table));
 }
 
 void ReportsPage::print_data()
@@ -84,7 +83,6 @@ void ReportsPage::print_data()
         return;
     }
     const auto tab = static_cast<reports::ReportTab>(tabs->currentIndex());
-    ImportExportHelper::print_data(table_rows(table->rows), table->headers,
-                                   reports::report_document_title(tab, get_company_name(), from_date->date(), to_date->date()),
-                                   this, print_options(*table));
+    const QString title = reports::report_document_title(tab, get_company_name(), period_bar_->from(), period_bar_->to());
+    ImportExportHelper::print_data(table_rows(table->rows), table->headers, title, this, print_options(*table));
 }

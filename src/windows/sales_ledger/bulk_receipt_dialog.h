@@ -12,6 +12,10 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
+namespace testing_support {
+class SalesDialogsDriver;
+}
+
 // "Record Receipt - Bulk": one receipt date, total and bank account for the offered invoices, the
 // total spread over them by balance into editable "Amount" cells with the "Remaining" of each.
 // It only collects; the page checks and records after it closed.
@@ -34,13 +38,15 @@ public:
     // The "Amount" cells in invoice order, without the invoices' signs.
     QVector<sales::ReceiptAllocation> allocations() const;
 
+private:
+    friend class testing_support::SalesDialogsDriver;
+
     QLineEdit* receipt_date_input = nullptr;
     PrefixedAmountInput* total_amount_input = nullptr;
     QComboBox* bank_account_combo = nullptr;
     QTableWidget* invoice_table = nullptr;
     QPushButton* ok_button = nullptr;
 
-private:
     QString _amount_text(int row) const;
 
     QVector<sales::OutstandingInvoice> invoices_;

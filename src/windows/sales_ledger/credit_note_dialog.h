@@ -10,6 +10,10 @@ class DatabaseService;
 class QComboBox;
 class QLineEdit;
 
+namespace testing_support {
+class SalesDialogsDriver;
+}
+
 // The credit-note dialog: "Add Credit Note" for a new note (from nothing, or from an invoice
 // whose lines it copies), "Edit Credit Note" for a stored one. Its own rules: the invoice it is
 // linked to (the customer's invoices offered, the invoice's lines proposed), its currency, and
@@ -23,12 +27,6 @@ public:
     // What the dialog holds, as the save takes it.
     sales::CreditNoteInput collect_input() const;
 
-    QComboBox* customer_combo = nullptr;
-    QComboBox* invoice_combo = nullptr;
-    QLineEdit* credit_note_number_input = nullptr;
-    QLineEdit* date_input = nullptr;
-    QLineEdit* reason_input = nullptr;
-
     // What the save came to, once the dialog was accepted.
     sales::CreditNoteSaveResult saved;
 
@@ -36,6 +34,14 @@ protected:
     bool _check_and_save() override;
 
 private:
+    friend class testing_support::SalesDialogsDriver;
+
+    QComboBox* customer_combo = nullptr;
+    QComboBox* invoice_combo = nullptr;
+    QLineEdit* credit_note_number_input = nullptr;
+    QLineEdit* date_input = nullptr;
+    QLineEdit* reason_input = nullptr;
+
     std::optional<qint64> _chosen_invoice() const;
     QString _currency() const;
     // Refills the invoice list for the chosen customer, "-- None --" chosen.

@@ -1,51 +1,54 @@
-#include "windows/sales_ledger/sales_ledger_page.h"
+// Converting an estimate into an invoice that is posted at once, then e-mailing it or reporting
+// it as sent.
+#include "windows/sales_ledger/estimate_conversion_actions.h"
 
-#include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "services/sales/estimate_conversion.h"
 #include "services/sales/invoice_document.h"
+#include "windows/base_page.h"
 #include "windows/sales_ledger/estimate_conversion_dialog.h"
+#include "windows/sales_ledger/sales_ledger_context.h"
 
-#include <QLineEdit>
-
-void SalesLedgerPage::convert_estimate_to_invoice(const Record& estimate)
+void EstimateConversionActions::convert_estimate_to_invoice(const Record& estimate)
 {
-    if (!ensure_can_modify())
+    BasePage& page = context.page();
+    DatabaseService& db = context.database();
+    if (!page.ensure_can_modify())
         return;
-    EstimateConversionDialog dialog(estimate.value(QStringLiteral("estimate_number")).toString(), this);
+    EstimateConversionDialog dialog(estimate.value(QStringLiteral("estimate_number")).toString(), &page);
     if (dialog.exec() != QDialog::Accepted || dialog.finish() == EstimateConversionDialog::Finish::Cancel)
         return;
     const sales::EstimateConversion result = sales::convert_estimate_to_invoice(
-        *db, estimate.value(QStringLiteral("id")).toLongLong(), dialog.invoice_date_input->text());
+        db, estimate.value(QStringLiteral("id")).toLongLong(), dialog.invoice_date());
     if (!result.ok) {
-        show_user_message(this, result.message);
+        show_user_message(&page, result.message);
         return;
     }
 
     const QString invoice_text = QStringLiteral("Invoice ") + result.invoice_number;
     if (dialog.finish() == EstimateConversionDialog::Finish::MarkAsSent) {
-        user_interaction().information(this, QStringLiteral("Success"),
+        user_interaction().information(&page, QStringLiteral("Success"),
                                        invoice_text + QStringLiteral(" created and marked as sent!"));
     } else {
         // The invoice is made and posted by now; the e-mail's failure undoes nothing.
         std::optional<sales::InvoiceDocument> document;
         try {
-            document = sales::load_invoice_document(*db, result.invoice_id);
+            document = sales::load_invoice_document(db, result.invoice_id);
         } catch (const std::exception&) {
         }
         if (!document) {
-            user_interaction().information(this, QStringLiteral("Success"), invoice_text + QStringLiteral(" created!"));
+            user_interaction().information(&page, QStringLiteral("Success"), invoice_text + QStringLiteral(" created!"));
         } else {
             QString reason;
-            if (send_invoice_email(document->invoice, document->lines, document->company_name, &reason))
-                user_interaction().information(this, QStringLiteral("Success"),
+            if (context.send_invoice_email(document->invoice, document->lines, document->company_name, &reason))
+                user_interaction().information(&page, QStringLiteral("Success"),
                                                invoice_text + QStringLiteral(" created and emailed to customer!"));
             else
-                user_interaction().warning(this, QStringLiteral("Email Error"),
+                user_interaction().warning(&page, QStringLiteral("Email Error"),
                                            invoice_text + QStringLiteral(" created successfully, but email failed:\n") +
                                                reason);
         }
     }
-    load_estimates();
-    load_invoices();
+    context.load_estimates();
+    context.load_invoices();
 }

@@ -68,3 +68,5 @@ EstimateConversionDialog::EstimateConversionDialog(const QString& estimate_numbe
     });
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
 }
+
+QString EstimateConversionDialog::invoice_date() const { return invoice_date_input->text(); }

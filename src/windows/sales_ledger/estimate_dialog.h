@@ -11,6 +11,10 @@ class DatabaseService;
 class QComboBox;
 class QLineEdit;
 
+namespace testing_support {
+class SalesDialogsDriver;
+}
+
 // The estimate dialog: "Add Estimate" for a new estimate, "Edit Estimate" for a stored one. Its
 // own rules: the expiry date follows the estimate date, and a file may be attached.
 class EstimateDialog : public LineGridDocumentDialog {
@@ -20,11 +24,6 @@ public:
 
     sales::EstimateInput collect_input() const;
 
-    QComboBox* customer_combo = nullptr;
-    QLineEdit* estimate_number_input = nullptr;
-    QLineEdit* estimate_date_input = nullptr;
-    QLineEdit* expiry_date_input = nullptr;
-
     // What the save came to, once the dialog was accepted.
     sales::EstimateSaveResult saved;
 
@@ -32,6 +31,13 @@ protected:
     bool _check_and_save() override;
 
 private:
+    friend class testing_support::SalesDialogsDriver;
+
+    QComboBox* customer_combo = nullptr;
+    QLineEdit* estimate_number_input = nullptr;
+    QLineEdit* estimate_date_input = nullptr;
+    QLineEdit* expiry_date_input = nullptr;
+
     std::optional<qint64> _customer_id() const;
     QString _currency() const;
     QString _symbol() const;

@@ -16,6 +16,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace testing_support {
+class SalesDialogsDriver;
+}
+
 // The sales invoice dialog: "Add Invoice" for a new invoice, "Edit Invoice" for a stored one (a
 // record with `id`) or a copy (a record without `id`, its lines under `_copied_lines`). Its own
 // rules: the due date follows the invoice date, prices follow the customer's currency at the
@@ -35,6 +39,15 @@ public:
     // What the dialog holds, as the save takes it.
     sales::InvoiceInput collect_input() const;
 
+    // What the save came to, once the dialog was accepted.
+    sales::InvoiceSaveResult saved;
+
+protected:
+    bool _check_and_save() override;
+
+private:
+    friend class testing_support::SalesDialogsDriver;
+
     QComboBox* customer_combo = nullptr;
     QLineEdit* invoice_number_input = nullptr;
     QLineEdit* invoice_date_input = nullptr;
@@ -44,13 +57,6 @@ public:
     // Says which stored rate is used while rates cannot be fetched; hidden otherwise.
     QLabel* rate_notice_label = nullptr;
 
-    // What the save came to, once the dialog was accepted.
-    sales::InvoiceSaveResult saved;
-
-protected:
-    bool _check_and_save() override;
-
-private:
     void _build_form(const std::optional<Record>& invoice);
     void _load_record(const Record& invoice);
     std::optional<sales::CustomerChoice> _current_customer() const;

@@ -17,6 +17,10 @@ class QLabel;
 class QLineEdit;
 class QTextEdit;
 
+namespace testing_support {
+class SalesDialogsDriver;
+}
+
 // "Record Payment - {customer}": money a customer paid on account, tied to no invoice, the
 // amount typed in the home currency. It only collects; the page checks and records after it
 // closed.
@@ -30,6 +34,9 @@ public:
     // What the dialog holds, for `customer_id`.
     sales::PaymentOnAccountInput input(qint64 customer_id) const;
 
+private:
+    friend class testing_support::SalesDialogsDriver;
+
     QLineEdit* amount_input = nullptr;
 };
 
@@ -41,6 +48,9 @@ public:
 
     sales::GeneralReceiptInput input() const;
 
+private:
+    friend class testing_support::SalesDialogsDriver;
+
     QComboBox* customer_combo = nullptr;
     QComboBox* invoice_combo = nullptr;
     QLineEdit* date_input = nullptr;
@@ -49,7 +59,6 @@ public:
     QComboBox* bank_account_combo = nullptr;
     QLineEdit* reference_input = nullptr;
 
-private:
     void _load_invoices();
 
     DatabaseService& db_;

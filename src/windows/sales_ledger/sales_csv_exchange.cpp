@@ -1,5 +1,7 @@
 // The toolbar's CSV exchange and list export: each acts on the tab that is showing
 // (windows/trade_ledgers/trade_csv_exchange.h).
+#include "windows/sales_ledger/sales_csv_exchange.h"
+
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
 #include "services/sales/document_lists.h"
@@ -7,10 +9,11 @@
 #include "services/sales/sales_csv.h"
 #include "storage/database.h"
 #include "storage/opening_state.h"
+#include "windows/base_page.h"
 #include "windows/sales_ledger/credit_notes_tab.h"
 #include "windows/sales_ledger/estimates_tab.h"
 #include "windows/sales_ledger/invoices_tab.h"
-#include "windows/sales_ledger/sales_ledger_page.h"
+#include "windows/sales_ledger/sales_ledger_context.h"
 #include "windows/trade_ledgers/trade_csv_exchange.h"
 
 #include <QTableWidget>
@@ -38,45 +41,47 @@ void ask_for_document_repairs(DatabaseService& db)
     ask_again_this_opening(db, sales::credit_note_journal_repair);
 }
 
-CsvExchangeDescription sales_exchange(SalesLedgerPage* page)
+CsvExchangeDescription sales_exchange(SalesLedgerContext& context)
 {
-    const auto documents = [page](sales::CsvDocumentKind kind) {
-        return [page, kind](const CsvImport& file, const ImportProgress& progress) {
+    SalesLedgerContext* ledger = &context;
+    const auto documents = [ledger](sales::CsvDocumentKind kind) {
+        return [ledger, kind](const CsvImport& file, const ImportProgress& progress) {
             const trade::CsvImportResult result =
-                sales::import_documents(*page->db, kind, file.headers, file.rows, progress);
+                sales::import_documents(ledger->database(), kind, file.headers, file.rows, progress);
             if (!result.cancelled)
-                ask_for_document_repairs(*page->db);
+                ask_for_document_repairs(ledger->database());
             return result;
         };
     };
     CsvExchangeDescription exchange;
     CsvExchangeTab customers{QStringLiteral("Customers"), QStringLiteral("customer"),
                              QStringLiteral("Sales Ledger - Customers"), sales::customer_csv_headers};
-    customers.rows = [page](bool) {
-        return rows_or_warning(page, sales::customer_export_rows(*page->db), QStringLiteral("No customers to export."));
+    customers.rows = [ledger](bool) {
+        return rows_or_warning(&ledger->page(), sales::customer_export_rows(ledger->database()),
+                               QStringLiteral("No customers to export."));
     };
-    customers.import = [page](const CsvImport& file, const ImportProgress& progress) {
-        return sales::import_customers(*page->db, file.rows, progress);
+    customers.import = [ledger](const CsvImport& file, const ImportProgress& progress) {
+        return sales::import_customers(ledger->database(), file.rows, progress);
     };
-    customers.reload = [page] { page->load_customers(); };
+    customers.reload = [ledger] { ledger->load_customers(); };
     customers.reload_always = true;
     customers.sample = sales::customer_csv_sample;
     CsvExchangeTab invoices{QStringLiteral("Invoices"), QStringLiteral("invoice"),
                             QStringLiteral("Sales Ledger - Invoices"), sales::invoice_csv_headers};
-    invoices.rows = [page](bool for_csv) {
+    invoices.rows = [ledger](bool for_csv) {
         return ticked_document_rows(
-            page, page->invoices_tab().selected_invoices, for_csv, QStringLiteral("invoices"),
-            [page](const QSet<qint64>& ticked) { return sales::invoice_export_rows(*page->db, ticked); },
+            &ledger->page(), ledger->invoices_tab().selected_invoices, for_csv, QStringLiteral("invoices"),
+            [ledger](const QSet<qint64>& ticked) { return sales::invoice_export_rows(ledger->database(), ticked); },
             QStringLiteral("No invoices to export."));
     };
     invoices.import = documents(sales::CsvDocumentKind::Invoice);
-    invoices.reload = [page] { page->load_invoices(); };
+    invoices.reload = [ledger] { ledger->load_invoices(); };
     invoices.sample = sales::invoice_csv_sample;
     CsvExchangeTab estimates{QStringLiteral("Estimates"), QStringLiteral("estimate"),
                              QStringLiteral("Sales Ledger - Estimates"), sales::estimate_csv_headers};
-    estimates.rows = [page](bool for_csv) {
-        const QTableWidget* table = page->estimates_tab().list_table();
-        return document_list_rows(page, table, QStringLiteral("estimate"), [table, for_csv] {
+    estimates.rows = [ledger](bool for_csv) {
+        const QTableWidget* table = ledger->estimates_tab().list_table();
+        return document_list_rows(&ledger->page(), table, QStringLiteral("estimate"), [table, for_csv] {
             return shown_rows(table,
                               {QStringLiteral("Estimate #"), QStringLiteral("Customer"), QStringLiteral("Date"),
                                QStringLiteral("Expiry"), QStringLiteral("Total"), QStringLiteral("Status")},
@@ -84,13 +89,13 @@ CsvExchangeDescription sales_exchange(SalesLedgerPage* page)
         });
     };
     estimates.import = documents(sales::CsvDocumentKind::Estimate);
-    estimates.reload = [page] { page->load_estimates(); };
+    estimates.reload = [ledger] { ledger->load_estimates(); };
     estimates.sample = sales::estimate_csv_sample;
     CsvExchangeTab credit_notes{QStringLiteral("Credit Notes"), QStringLiteral("credit note"),
                                 QStringLiteral("Sales Ledger - Credit Notes"), sales::credit_note_csv_headers};
-    credit_notes.rows = [page](bool for_csv) {
-        const QTableWidget* table = page->credit_notes_tab().list_table();
-        return document_list_rows(page, table, QStringLiteral("credit note"), [table, for_csv] {
+    credit_notes.rows = [ledger](bool for_csv) {
+        const QTableWidget* table = ledger->credit_notes_tab().list_table();
+        return document_list_rows(&ledger->page(), table, QStringLiteral("credit note"), [table, for_csv] {
             return shown_rows(table,
                               {QStringLiteral("Credit Note #"), QStringLiteral("Invoice #"), QStringLiteral("Customer"),
                                QStringLiteral("Date"), QStringLiteral("Total"), QStringLiteral("Status")},
@@ -98,7 +103,7 @@ CsvExchangeDescription sales_exchange(SalesLedgerPage* page)
         });
     };
     credit_notes.import = documents(sales::CsvDocumentKind::CreditNote);
-    credit_notes.reload = [page] { page->load_credit_notes(); };
+    credit_notes.reload = [ledger] { ledger->load_credit_notes(); };
     credit_notes.sample = sales::credit_note_csv_sample;
     exchange.tabs = {customers, invoices, estimates, credit_notes};
     exchange.csv_not_available = QStringLiteral("Export not available for this tab.");
@@ -115,34 +120,41 @@ CsvExchangeDescription sales_exchange(SalesLedgerPage* page)
 
 }  // namespace
 
-void SalesLedgerPage::export_csv() { export_tab_csv(this, sales_exchange(this), tabs); }
-
-void SalesLedgerPage::export_pdf() { export_tab_pdf(this, *db, sales_exchange(this), tabs); }
-
-void SalesLedgerPage::print_data()
+void SalesCsvExchange::export_csv()
 {
+    export_tab_csv(&context.page(), sales_exchange(context), context.tab_widget());
+}
+
+void SalesCsvExchange::export_pdf()
+{
+    export_tab_pdf(&context.page(), context.database(), sales_exchange(context), context.tab_widget());
+}
+
+void SalesCsvExchange::print_data()
+{
+    BasePage& page = context.page();
     try {
-        const TableRows rows = sales::customer_export_rows(*db, true);
+        const TableRows rows = sales::customer_export_rows(context.database(), true);
         if (rows.isEmpty()) {
-            user_interaction().warning(this, QStringLiteral("Print"), QStringLiteral("No customers to print."));
+            user_interaction().warning(&page, QStringLiteral("Print"), QStringLiteral("No customers to print."));
             return;
         }
         ImportExportHelper::print_data(rows, sales::customer_csv_headers, QStringLiteral("Sales Ledger - Customers"),
-                                       this);
+                                       &page);
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Print Error"), QStringLiteral("Failed to print:\n") +
-                                                                             error_text(error));
+        user_interaction().critical(&page, QStringLiteral("Print Error"), QStringLiteral("Failed to print:\n") +
+                                                                              error_text(error));
     }
 }
 
-void SalesLedgerPage::import_csv()
+void SalesCsvExchange::import_csv()
 {
-    if (!ensure_can_modify())
+    if (!context.page().ensure_can_modify())
         return;
-    import_tab_csv(this, sales_exchange(this), tabs);
+    import_tab_csv(&context.page(), sales_exchange(context), context.tab_widget());
 }
 
-void SalesLedgerPage::download_sample_csv()
+void SalesCsvExchange::download_sample_csv()
 {
-    download_tab_sample(this, sales_exchange(this), tabs);
+    download_tab_sample(&context.page(), sales_exchange(context), context.tab_widget());
 }

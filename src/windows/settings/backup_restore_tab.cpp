@@ -171,7 +171,7 @@ void BackupRestoreTab::perform_auto_backup()
     const backup_settings::AutoBackupResult result = backup_settings::perform_auto_backup(*page.db, packaged());
     if (!result.ran)
         return;
-    QStatusBar* status_bar = page.parent_window ? page.parent_window->status_bar : nullptr;
+    QStatusBar* status_bar = page.parent_window ? page.parent_window->statusBar() : nullptr;
     if (result.success) {
         try {
             last_backup_label->setText(last_backup_text(page.db->get_app_setting(QStringLiteral("last_backup_time"))));

@@ -1,17 +1,17 @@
 // The soft deletes of estimates and credit notes: they move to Deleted Items.
-#include "windows/sales_ledger/sales_ledger_page.h"
+#include "windows/sales_ledger/sales_soft_deletes.h"
 
 #include "documents/user_interaction.h"
+#include "services/sales/sales_archives.h"
 #include "storage/database.h"
+#include "windows/base_page.h"
 #include "windows/item_change.h"
+#include "windows/sales_ledger/sales_ledger_context.h"
 #include "windows/trade_ledgers/archive_tabs.h"
 
-namespace {
-
-// The soft delete of an estimate or credit note: asked, refused by the rules, or done.
-bool soft_delete(SalesLedgerPage* page, DatabaseService& db, const QString& type, qint64 id, const QString& title,
-                 const QString& question)
+bool SalesSoftDeletes::soft_delete(const QString& type, qint64 id, const QString& title, const QString& question)
 {
+    DatabaseService& db = context.database();
     ItemChangeSteps steps;
     steps.verb = QStringLiteral("delete");
     steps.question_title = title;
@@ -24,21 +24,19 @@ bool soft_delete(SalesLedgerPage* page, DatabaseService& db, const QString& type
         trade::set_item_deleted(db, trade::sales_item_lists(), type, id, true);
         return true;
     };
-    return run_item_change(page, id, steps);
+    return run_item_change(&context.page(), id, steps);
 }
 
-}  // namespace
-
-void SalesLedgerPage::delete_estimate(qint64 estimate_id)
+void SalesSoftDeletes::delete_estimate(qint64 estimate_id)
 {
-    if (soft_delete(this, *db, sales::estimate_item_type, estimate_id, QStringLiteral("Delete Estimate"),
+    if (soft_delete(sales::estimate_item_type, estimate_id, QStringLiteral("Delete Estimate"),
                     QStringLiteral("Are you sure you want to delete this estimate?")))
-        load_estimates();
+        context.load_estimates();
 }
 
-void SalesLedgerPage::delete_credit_note(qint64 credit_note_id)
+void SalesSoftDeletes::delete_credit_note(qint64 credit_note_id)
 {
-    if (soft_delete(this, *db, sales::credit_note_item_type, credit_note_id, QStringLiteral("Delete Credit Note"),
+    if (soft_delete(sales::credit_note_item_type, credit_note_id, QStringLiteral("Delete Credit Note"),
                     QStringLiteral("Are you sure you want to delete this credit note?")))
-        load_credit_notes();
+        context.load_credit_notes();
 }

@@ -1,0 +1,81 @@
+#include "windows/shell_databases.h"
+
+#include "core/console.h"
+#include "core/error_text.h"
+#include "documents/user_interaction.h"
+#include "installation/database_opener.h"
+#include "services/shell/database_problems.h"
+#include "services/shell/demo_database_setup.h"
+#include "services/shell/startup_settings.h"
+#include "storage/database.h"
+
+namespace shell_databases {
+namespace {
+
+void show_replaced_demo_notice(const std::optional<ReplacedDatabase>& replaced, QWidget* parent)
+{
+    if (replaced)
+        user_interaction().information(parent, database_problems::demo_replaced_title,
+                                       database_problems::demo_replaced_text(*replaced));
+}
+
+std::shared_ptr<DatabaseService> open_startup_database_of(const QString& mode, QWidget* parent)
+{
+    return mode == app_mode::demo ? initialize_demo_database(database_name_for_mode(app_mode::demo), parent)
+                                  : ::open_mode_database(database_name_for_mode(app_mode::live));
+}
+
+}  // namespace
+
+QString startup_mode(QWidget* parent)
+{
+    QString mode = app_mode::demo;
+    std::optional<ReplacedDatabase> replaced;
+    try {
+        const auto demo = ::open_mode_database(database_name_for_mode(app_mode::demo), QString(), &replaced);
+        mode = startup_mode_from_setting(
+            demo->get_app_setting(QStringLiteral("default_startup_mode"), app_mode::demo));
+        demo->close();
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error initializing database: ") + error_text(error));
+        mode = app_mode::demo;
+    }
+    show_replaced_demo_notice(replaced, parent);
+    return mode;
+}
+
+std::shared_ptr<DatabaseService> initialize_demo_database(const QString& db_name, QWidget* parent)
+{
+    std::optional<ReplacedDatabase> replaced;
+    auto opened = ::initialize_demo_database(db_name, &replaced);
+    show_replaced_demo_notice(replaced, parent);
+    return opened;
+}
+
+std::shared_ptr<DatabaseService> open_mode_database(const QString& mode, QWidget* parent)
+{
+    std::optional<ReplacedDatabase> replaced;
+    auto opened = ::open_mode_database(database_name_for_mode(mode), QString(), &replaced);
+    if (!opened->is_open())
+        throw DatabaseError(QStringLiteral("Could not open ") + opened->db_path());
+    show_replaced_demo_notice(replaced, parent);
+    return opened;
+}
+
+std::shared_ptr<DatabaseService> open_startup_database(QString& mode, QWidget* parent)
+{
+    try {
+        return open_startup_database_of(mode, parent);
+    } catch (const DatabaseOpenError& error) {
+        // The user's books may be in that file: it stays as it is, and the user decides.
+        console::print(QStringLiteral("ERROR: ") + error.message());
+        const QString other = mode == app_mode::demo ? app_mode::live : app_mode::demo;
+        if (!user_interaction().ask_yes_no(parent, database_problems::cannot_open_title,
+                                           database_problems::open_other_mode_question(mode, error.message())))
+            throw StartupDeclined();
+        mode = other;
+        return open_startup_database_of(mode, parent);
+    }
+}
+
+}  // namespace shell_databases
