@@ -4,6 +4,8 @@
 #include "support/dialog_driver.h"
 #include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
+#include "support/purchase_dialogs_driver.h"
+#include "support/purchase_page_fixture.h"
 #include "support/scripted_user_interaction.h"
 #include "support/line_grid_driver.h"
 #include "widgets/prefixed_amount_input.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::LineGridDriver;
+using testing_support::PurchaseDialogsDriver;
 using testing_support::click;
 using testing_support::drive;
 using testing_support::PurchaseBook;
@@ -31,20 +34,15 @@ using Kind = testing_support::ScriptedUserInteraction::Kind;
 
 namespace {
 
-class DebitNoteDialogTest : public ::testing::Test {
+class DebitNoteDialogTest : public testing_support::PurchasePageFixture {
 protected:
     DebitNoteDialogTest()
     {
-        db().execute(QStringLiteral("UPDATE currencies SET symbol = '$' WHERE code = 'USD'"));
-        gbp = book.add_supplier(QStringLiteral("SUP001"), QStringLiteral("Acme Supplies"));
-        usd = book.add_supplier(QStringLiteral("SUP002"), QStringLiteral("Yankee Parts"), QStringLiteral("USD"));
         paper = book.add_item(QStringLiteral("P1"), QStringLiteral("Paper"), QStringLiteral("Product"), 100.0,
                               PurchaseBook::purchases());
         book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-01-01"), 0.8);
-        page = std::make_unique<PurchaseLedgerPage>(book.shared(), nullptr);
+        open_page();
     }
-
-    DatabaseService& db() { return book.db(); }
 
     qint64 posted_bill(const QString& number, qint64 supplier, const QString& date,
                        const QVector<PurchaseBook::BillLine>& lines, const QString& currency = QStringLiteral("GBP"))
@@ -60,15 +58,7 @@ protected:
             .first();
     }
 
-    static void pick(QComboBox* combo, const QVariant& id) { combo->setCurrentIndex(combo->findData(id)); }
-
-    PurchaseBook book;
-    ScriptedUserInteraction ui;
-    testing_support::ModalDialogDrivers dialogs;
-    qint64 gbp = 0;
-    qint64 usd = 0;
     qint64 paper = 0;
-    std::unique_ptr<PurchaseLedgerPage> page;
 };
 
 TEST_F(DebitNoteDialogTest, FromABillTheRowsCopyItsLinesUnrepricedAndSavingAppliesTheNote)
@@ -80,10 +70,10 @@ TEST_F(DebitNoteDialogTest, FromABillTheRowsCopyItsLinesUnrepricedAndSavingAppli
                                     QStringLiteral("USD"));
     dialogs.when_dialog_opens<DebitNoteDialog>([&](DebitNoteDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Debit Note"));
-        EXPECT_EQ(dialog.supplier_combo->currentData().toLongLong(), usd);
-        EXPECT_EQ(dialog.bill_combo->currentText(), QStringLiteral("BILL000001"));
-        EXPECT_EQ(dialog.debit_note_number_input->text(), QStringLiteral("DN-00001"));
-        EXPECT_TRUE(dialog.debit_note_number_input->isReadOnly());
+        EXPECT_EQ(PurchaseDialogsDriver::supplier_combo(dialog)->currentData().toLongLong(), usd);
+        EXPECT_EQ(PurchaseDialogsDriver::bill_combo(dialog)->currentText(), QStringLiteral("BILL000001"));
+        EXPECT_EQ(PurchaseDialogsDriver::debit_note_number_input(dialog)->text(), QStringLiteral("DN-00001"));
+        EXPECT_TRUE(PurchaseDialogsDriver::debit_note_number_input(dialog)->isReadOnly());
         LineGrid* grid = dialog.lines_table;
         ASSERT_EQ(grid->rowCount(), 2);
         EXPECT_EQ(LineGridDriver(grid).item_combo(0)->currentData().toLongLong(), paper);
@@ -91,7 +81,7 @@ TEST_F(DebitNoteDialogTest, FromABillTheRowsCopyItsLinesUnrepricedAndSavingAppli
         EXPECT_EQ(LineGridDriver(grid).description_input(1)->text(), QStringLiteral("Rent share"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: $250.00 | Total: $250.00"));
 
-        retype(dialog.date_input, QStringLiteral("10022025"));
+        retype(PurchaseDialogsDriver::date_input(dialog), QStringLiteral("10022025"));
         click(LineGridDriver(grid).delete_button(0));
         click(dialog.ok_button);
         EXPECT_FALSE(dialog.isVisible());
@@ -118,13 +108,13 @@ TEST_F(DebitNoteDialogTest, ANoteWithoutABillIsADraftAndPickingTheBillOnEditAppl
     posted_bill(QStringLiteral("BILL000002"), usd, QStringLiteral("2025-02-03"), {{PurchaseBook::rent(), 1, 5.0}},
                 QStringLiteral("USD"));
     dialogs.when_dialog_opens<DebitNoteDialog>([&](DebitNoteDialog& dialog) {
-        EXPECT_EQ(dialog.bill_combo->count(), 1) << "no supplier, no bills";
-        pick(dialog.supplier_combo, gbp);
-        EXPECT_EQ(dialog.bill_combo->count(), 2) << "only the supplier's bills";
+        EXPECT_EQ(PurchaseDialogsDriver::bill_combo(dialog)->count(), 1) << "no supplier, no bills";
+        pick(PurchaseDialogsDriver::supplier_combo(dialog), gbp);
+        EXPECT_EQ(PurchaseDialogsDriver::bill_combo(dialog)->count(), 2) << "only the supplier's bills";
         LineGrid* grid = dialog.lines_table;
         pick(LineGridDriver(grid).nominal_code_combo(0), PurchaseBook::rent());
         retype(LineGridDriver(grid).unit_price_input(0), QStringLiteral("15"));
-        retype(dialog.date_input, QStringLiteral("10022025"));
+        retype(PurchaseDialogsDriver::date_input(dialog), QStringLiteral("10022025"));
         click(dialog.ok_button);
     });
     page->show_add_debit_note_dialog();
@@ -135,11 +125,11 @@ TEST_F(DebitNoteDialogTest, ANoteWithoutABillIsADraftAndPickingTheBillOnEditAppl
     ui.clear();
     dialogs.when_dialog_opens<DebitNoteDialog>([&](DebitNoteDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Debit Note"));
-        EXPECT_FALSE(dialog.debit_note_number_input->isEnabled());
-        EXPECT_EQ(dialog.date_input->text(), QStringLiteral("10/02/2025"));
+        EXPECT_FALSE(PurchaseDialogsDriver::debit_note_number_input(dialog)->isEnabled());
+        EXPECT_EQ(PurchaseDialogsDriver::date_input(dialog)->text(), QStringLiteral("10/02/2025"));
         ASSERT_EQ(dialog.lines_table->rowCount(), 1);
         EXPECT_EQ(LineGridDriver(dialog.lines_table).unit_price_input(0)->text(), QStringLiteral("£ 15.00"));
-        pick(dialog.bill_combo, bill);
+        pick(PurchaseDialogsDriver::bill_combo(dialog), bill);
         ASSERT_EQ(dialog.lines_table->rowCount(), 1) << "the bill's lines replace the rows";
         EXPECT_EQ(LineGridDriver(dialog.lines_table).description_input(0)->text(), QStringLiteral("Office rent"));
         retype(LineGridDriver(dialog.lines_table).unit_price_input(0), QStringLiteral("12"));
@@ -169,18 +159,18 @@ TEST_F(DebitNoteDialogTest, TheCurrencyFollowsTheBillElseTheSupplierAndRepricesI
         retype(LineGridDriver(grid).unit_price_input(1), QStringLiteral("7"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: £107.00 | Total: £107.00"));
 
-        pick(dialog.supplier_combo, usd);
+        pick(PurchaseDialogsDriver::supplier_combo(dialog), usd);
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("$ 125.00")) << "100 at 0.8";
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(1)->text(), QStringLiteral("$ 7.00")) << "no item: the price stays";
 
-        pick(dialog.supplier_combo, chf);
+        pick(PurchaseDialogsDriver::supplier_combo(dialog), chf);
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(1)->text(), QStringLiteral("CHF 7.00"));
         EXPECT_EQ(LineGridDriver(grid).line_total_label(1)->text(), QStringLiteral("CHF7.00"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: CHF107.00 | Total: CHF107.00"));
 
-        pick(dialog.bill_combo, bill);
+        pick(PurchaseDialogsDriver::bill_combo(dialog), bill);
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("$ 9.00"));
-        dialog.bill_combo->setCurrentIndex(0);
+        PurchaseDialogsDriver::bill_combo(dialog)->setCurrentIndex(0);
         EXPECT_EQ(grid->rowCount(), 1) << "\"-- None --\" leaves the rows";
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("CHF 9.00"));
         dialog.reject();
@@ -194,7 +184,7 @@ TEST_F(DebitNoteDialogTest, ARowOnAnAccountOutsideTheListIsAskedAboutAndResolved
                                     {{PurchaseBook::sales(), 1, 20.0, QStringLiteral("Odd line")}});
     dialogs.when_dialog_opens<DebitNoteDialog>([&](DebitNoteDialog& dialog) {
         EXPECT_EQ(LineGridDriver(dialog.lines_table).nominal_code_combo(0)->currentIndex(), 0);
-        retype(dialog.date_input, QStringLiteral("10022025"));
+        retype(PurchaseDialogsDriver::date_input(dialog), QStringLiteral("10022025"));
         ui.answer_yes();
         click(dialog.ok_button);
         EXPECT_FALSE(dialog.isVisible());
@@ -220,17 +210,17 @@ TEST_F(DebitNoteDialogTest, RefusalsKeepTheDialogOpenAndWriteNothing)
         const Case cases[] = {
             {[] {}, QStringLiteral("Error"), QStringLiteral("Please select a supplier")},
             {[&] {
-                 pick(dialog.supplier_combo, gbp);
+                 pick(PurchaseDialogsDriver::supplier_combo(dialog), gbp);
                  click(LineGridDriver(dialog.lines_table).delete_button(0));
              },
              QStringLiteral("Error"), QStringLiteral("Debit note must have at least one line")},
             {[&] {
                  click(dialog.add_line_btn);
                  pick(LineGridDriver(dialog.lines_table).nominal_code_combo(0), PurchaseBook::rent());
-                 retype(dialog.date_input, QStringLiteral("3102"));
+                 retype(PurchaseDialogsDriver::date_input(dialog), QStringLiteral("3102"));
              },
              QStringLiteral("Error"), QStringLiteral("Please enter a valid date in dd/mm/yyyy format.")},
-            {[&] { retype(dialog.date_input, QStringLiteral("31122024")); }, QStringLiteral("Period Locked"),
+            {[&] { retype(PurchaseDialogsDriver::date_input(dialog), QStringLiteral("31122024")); }, QStringLiteral("Period Locked"),
              QStringLiteral("Debit note date falls in a locked period.")},
         };
         for (const Case& c : cases) {
@@ -253,8 +243,8 @@ TEST_F(DebitNoteDialogTest, ABillOfAnInactiveSupplierOpensWithItsLinesButNothing
     const qint64 bill = posted_bill(QStringLiteral("BILL000001"), gone, QStringLiteral("2025-02-01"),
                                     {{PurchaseBook::rent(), 1, 20.0}});
     dialogs.when_dialog_opens<DebitNoteDialog>([&](DebitNoteDialog& dialog) {
-        EXPECT_EQ(dialog.supplier_combo->currentIndex(), 0);
-        EXPECT_EQ(dialog.bill_combo->currentIndex(), 0);
+        EXPECT_EQ(PurchaseDialogsDriver::supplier_combo(dialog)->currentIndex(), 0);
+        EXPECT_EQ(PurchaseDialogsDriver::bill_combo(dialog)->currentIndex(), 0);
         EXPECT_EQ(dialog.lines_table->rowCount(), 1);
         click(dialog.ok_button);
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Please select a supplier")));

@@ -5,6 +5,7 @@
 #include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
+#include "support/table_buttons.h"
 #include "support/table_cells.h"
 #include "windows/purchase_ledger/bill_list_model.h"
 #include "windows/purchase_ledger/bills_tab.h"
@@ -59,24 +60,9 @@ protected:
         return -1;
     }
 
-    QStringList buttons(int row)
-    {
-        QStringList texts;
-        for (QPushButton* button :
-             drive(page->debit_notes_tab()).debit_notes_table()->cellWidget(row, 7)->findChildren<QPushButton*>())
-            texts << button->text();
-        return texts;
-    }
-
-    QPushButton* button(int row, const QString& text)
-    {
-        for (QPushButton* button :
-             drive(page->debit_notes_tab()).debit_notes_table()->cellWidget(row, 7)->findChildren<QPushButton*>()) {
-            if (button->text() == text)
-                return button;
-        }
-        return nullptr;
-    }
+    QWidget* actions(int row) { return drive(page->debit_notes_tab()).debit_notes_table()->cellWidget(row, 7); }
+    QStringList buttons(int row) { return testing_support::button_texts(actions(row)); }
+    QPushButton* button(int row, const QString& text) { return testing_support::button_titled(actions(row), text); }
 
     PurchaseBook book;
     ScriptedUserInteraction ui;

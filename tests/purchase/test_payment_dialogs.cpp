@@ -5,8 +5,11 @@
 #include "support/fake_https_client.h"
 #include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
+#include "support/purchase_dialogs_driver.h"
+#include "support/purchase_page_fixture.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
+#include "support/table_buttons.h"
 #include "widgets/prefixed_amount_input.h"
 #include "windows/banking/banking_page.h"
 #include "windows/main_window.h"
@@ -28,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::PurchaseDialogsDriver;
+using testing_support::button_titled;
 using testing_support::click;
 using testing_support::drive;
 using testing_support::FakeHttpsClient;
@@ -44,26 +49,9 @@ QPushButton* dialog_button(QDialog& dialog, QDialogButtonBox::StandardButton whi
     return dialog.findChild<QDialogButtonBox*>()->button(which);
 }
 
-QPushButton* button_titled(QWidget* parent, const QString& text)
-{
-    for (QPushButton* button : parent->findChildren<QPushButton*>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
-
-class PaymentDialogTest : public ::testing::Test {
+class PaymentDialogTest : public testing_support::PurchasePageFixture {
 protected:
-    PaymentDialogTest()
-    {
-        db().execute(QStringLiteral("UPDATE currencies SET symbol = '$' WHERE code = 'USD'"));
-        gbp = book.add_supplier(QStringLiteral("SUP001"), QStringLiteral("Acme Supplies"));
-        usd = book.add_supplier(QStringLiteral("SUP002"), QStringLiteral("Yankee Parts"), QStringLiteral("USD"));
-        page = std::make_unique<PurchaseLedgerPage>(book.shared(), nullptr);
-    }
-
-    DatabaseService& db() { return book.db(); }
+    PaymentDialogTest() { open_page(); }
 
     qint64 bill(const QString& number, qint64 supplier, double amount, const QString& currency)
     {
@@ -73,14 +61,8 @@ protected:
 
     Record bill_record(qint64 id) { return book.bill(id); }
 
-    PurchaseBook book;
     std::shared_ptr<FakeHttpsClient> offline = std::make_shared<FakeHttpsClient>();
     ScopedHttpsClient no_network{offline};
-    ScriptedUserInteraction ui;
-    testing_support::ModalDialogDrivers dialogs;
-    qint64 gbp = 0;
-    qint64 usd = 0;
-    std::unique_ptr<PurchaseLedgerPage> page;
 };
 
 TEST_F(PaymentDialogTest, AUsdBillIsPaidThroughItsDialogAtTheRateOfTheTypedDate)
@@ -94,10 +76,10 @@ TEST_F(PaymentDialogTest, AUsdBillIsPaidThroughItsDialogAtTheRateOfTheTypedDate)
 
     dialogs.when_dialog_opens<BillPaymentDialog>([&](BillPaymentDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Record Payment for Bill BILL000001"));
-        EXPECT_EQ(dialog.supplier_label->text(), QStringLiteral("Supplier: Yankee Parts"));
-        EXPECT_EQ(dialog.bill_label->text(), QStringLiteral("Bill: BILL000001 - $120.00"));
+        EXPECT_EQ(PurchaseDialogsDriver::supplier_label(dialog)->text(), QStringLiteral("Supplier: Yankee Parts"));
+        EXPECT_EQ(PurchaseDialogsDriver::bill_label(dialog)->text(), QStringLiteral("Bill: BILL000001 - $120.00"));
         EXPECT_EQ(dialog.outstanding_label->text(), QStringLiteral("Outstanding: $100.00"));
-        EXPECT_EQ(dialog.bill_rate_label->text(), QStringLiteral("Bill date rate: 1 USD = 0.8500 GBP"));
+        EXPECT_EQ(PurchaseDialogsDriver::bill_rate_label(dialog)->text(), QStringLiteral("Bill date rate: 1 USD = 0.8500 GBP"));
         EXPECT_EQ(dialog.rate_input->placeholderText(), QStringLiteral("Auto-fetching..."));
         EXPECT_TRUE(dialog.rate_timer->isActive()) << "the field is filled shortly after opening";
         EXPECT_EQ(dialog.amount_input->text(), QStringLiteral("$ 100.00"));
@@ -174,13 +156,13 @@ TEST_F(PaymentDialogTest, TheSuppliersPaymentButtonRecordsAPaymentOnAccount)
     dialogs.when_dialog_opens<PrepaymentDialog>([&](PrepaymentDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Record Payment - Yankee Parts"));
         EXPECT_EQ(dialog.bank_account_combo->currentText(), QStringLiteral("Current (No A/C)"));
-        EXPECT_EQ(dialog.amount_input->prefix(), QStringLiteral("$"));
+        EXPECT_EQ(PurchaseDialogsDriver::amount_input(dialog)->prefix(), QStringLiteral("$"));
         EXPECT_EQ(dialog.method_combo->count(), 4);
         QPushButton* save = button_titled(&dialog, QStringLiteral("Save"));
         click(save);
         stayed_open = dialog.isVisible();
         retype(dialog.date_input, QStringLiteral("02032025"));
-        retype(dialog.amount_input->findChild<QLineEdit*>(), QStringLiteral("250"));
+        retype(PurchaseDialogsDriver::amount_input(dialog)->findChild<QLineEdit*>(), QStringLiteral("250"));
         QTest::keyClicks(dialog.notes_input, QStringLiteral("Deposit"));
         click(save);
     });

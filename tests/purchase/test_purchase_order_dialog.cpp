@@ -3,6 +3,8 @@
 #include "support/dialog_driver.h"
 #include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
+#include "support/purchase_dialogs_driver.h"
+#include "support/purchase_page_fixture.h"
 #include "support/scripted_user_interaction.h"
 #include "support/line_grid_driver.h"
 #include "widgets/prefixed_amount_input.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::LineGridDriver;
+using testing_support::PurchaseDialogsDriver;
 using testing_support::click;
 using testing_support::drive;
 using testing_support::PurchaseBook;
@@ -31,39 +34,27 @@ using Kind = testing_support::ScriptedUserInteraction::Kind;
 
 namespace {
 
-class PurchaseOrderDialogTest : public ::testing::Test {
+class PurchaseOrderDialogTest : public testing_support::PurchasePageFixture {
 protected:
     PurchaseOrderDialogTest()
     {
-        db().execute(QStringLiteral("UPDATE currencies SET symbol = '$' WHERE code = 'USD'"));
-        gbp = book.add_supplier(QStringLiteral("SUP001"), QStringLiteral("Acme Supplies"));
-        usd = book.add_supplier(QStringLiteral("SUP002"), QStringLiteral("Yankee Parts"), QStringLiteral("USD"));
         paper = book.add_item(QStringLiteral("P1"), QStringLiteral("Paper"), QStringLiteral("Product"), 100.0,
                               PurchaseBook::purchases());
-        page = std::make_unique<PurchaseLedgerPage>(book.shared(), nullptr);
+        open_page();
     }
-
-    DatabaseService& db() { return book.db(); }
-    static void pick(QComboBox* combo, const QVariant& id) { combo->setCurrentIndex(combo->findData(id)); }
 
     // One row on `code` at `price`, the order dated 10/03/2025.
     void fill(PurchaseOrderDialog& dialog, qint64 supplier, const QString& price)
     {
-        pick(dialog.supplier_combo, supplier);
-        retype(dialog.po_date_input, QStringLiteral("10032025"));
+        pick(PurchaseDialogsDriver::supplier_combo(dialog), supplier);
+        retype(PurchaseDialogsDriver::po_date_input(dialog), QStringLiteral("10032025"));
         pick(LineGridDriver(dialog.lines_table).nominal_code_combo(0), PurchaseBook::rent());
         retype(LineGridDriver(dialog.lines_table).unit_price_input(0), price);
     }
 
     Records orders() { return db().query(QStringLiteral("SELECT * FROM purchase_orders ORDER BY id")); }
 
-    PurchaseBook book;
-    ScriptedUserInteraction ui;
-    testing_support::ModalDialogDrivers dialogs;
-    qint64 gbp = 0;
-    qint64 usd = 0;
     qint64 paper = 0;
-    std::unique_ptr<PurchaseLedgerPage> page;
 };
 
 TEST_F(PurchaseOrderDialogTest, ANewOrderProposesItsExpectedDateAndGetsTheNextNumber)
@@ -71,22 +62,22 @@ TEST_F(PurchaseOrderDialogTest, ANewOrderProposesItsExpectedDateAndGetsTheNextNu
     const QDate today = QDate::currentDate();
     dialogs.when_dialog_opens<PurchaseOrderDialog>([&](PurchaseOrderDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Purchase Order"));
-        EXPECT_TRUE(dialog.po_number_input->text().isEmpty());
-        EXPECT_TRUE(dialog.po_number_input->isEnabled());
-        EXPECT_EQ(dialog.po_date_input->text(), today.toString(QStringLiteral("dd/MM/yyyy")));
-        EXPECT_EQ(dialog.expected_date_input->text(), today.addDays(30).toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_TRUE(PurchaseDialogsDriver::po_number_input(dialog)->text().isEmpty());
+        EXPECT_TRUE(PurchaseDialogsDriver::po_number_input(dialog)->isEnabled());
+        EXPECT_EQ(PurchaseDialogsDriver::po_date_input(dialog)->text(), today.toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_EQ(PurchaseDialogsDriver::expected_date_input(dialog)->text(), today.addDays(30).toString(QStringLiteral("dd/MM/yyyy")));
         EXPECT_EQ(dialog.lines_table->rowCount(), 1);
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: £0.00 | Total: £0.00"));
 
-        retype(dialog.po_date_input, QStringLiteral("10032025"));
-        EXPECT_EQ(dialog.expected_date_input->text(), QStringLiteral("09/04/2025"));
-        retype(dialog.expected_date_input, QStringLiteral("01052025"));
-        retype(dialog.po_date_input, QStringLiteral("15032025"));
-        EXPECT_EQ(dialog.expected_date_input->text(), QStringLiteral("14/04/2025")) << "over a typed date";
+        retype(PurchaseDialogsDriver::po_date_input(dialog), QStringLiteral("10032025"));
+        EXPECT_EQ(PurchaseDialogsDriver::expected_date_input(dialog)->text(), QStringLiteral("09/04/2025"));
+        retype(PurchaseDialogsDriver::expected_date_input(dialog), QStringLiteral("01052025"));
+        retype(PurchaseDialogsDriver::po_date_input(dialog), QStringLiteral("15032025"));
+        EXPECT_EQ(PurchaseDialogsDriver::expected_date_input(dialog)->text(), QStringLiteral("14/04/2025")) << "over a typed date";
 
         ui.choose_open_path(QStringLiteral("/home/user/quote.pdf"));
         click(dialog.attachment->browse_button);
-        pick(dialog.supplier_combo, gbp);
+        pick(PurchaseDialogsDriver::supplier_combo(dialog), gbp);
         pick(LineGridDriver(dialog.lines_table).nominal_code_combo(0), PurchaseBook::rent());
         retype(LineGridDriver(dialog.lines_table).unit_price_input(0), QStringLiteral("12"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £12.00"));
@@ -124,15 +115,15 @@ TEST_F(PurchaseOrderDialogTest, RefusalsAndATakenNumberKeepTheDialogOpenAndWrite
         };
         for (const Case& c : cases) {
             ui.clear();
-            retype(dialog.po_date_input, c.po_date);
-            retype(dialog.expected_date_input, c.expected);
-            retype(dialog.po_number_input, c.number);
+            retype(PurchaseDialogsDriver::po_date_input(dialog), c.po_date);
+            retype(PurchaseDialogsDriver::expected_date_input(dialog), c.expected);
+            retype(PurchaseDialogsDriver::po_number_input(dialog), c.number);
             click(dialog.ok_button);
             EXPECT_TRUE(dialog.isVisible()) << c.text.toStdString();
             EXPECT_TRUE(ui.saw(Kind::Warning, c.title, c.text)) << ui.transcript().toStdString();
         }
         EXPECT_EQ(testing_support::dump_database(db()), before);
-        retype(dialog.po_number_input, QStringLiteral("PO-MINE"));
+        retype(PurchaseDialogsDriver::po_number_input(dialog), QStringLiteral("PO-MINE"));
         click(dialog.ok_button);
         EXPECT_FALSE(dialog.isVisible()) << "an expected date on the PO date";
     });
@@ -148,8 +139,8 @@ TEST_F(PurchaseOrderDialogTest, ItemRowsFollowTheSuppliersCurrencyAtThePoDatesRa
     const qint64 chf = book.add_supplier(QStringLiteral("SUP003"), QStringLiteral("Alpine"), QStringLiteral("CHF"));
     dialogs.when_dialog_opens<PurchaseOrderDialog>([&](PurchaseOrderDialog& dialog) {
         LineGrid* grid = dialog.lines_table;
-        retype(dialog.po_date_input, QStringLiteral("10032025"));
-        pick(dialog.supplier_combo, usd);
+        retype(PurchaseDialogsDriver::po_date_input(dialog), QStringLiteral("10032025"));
+        pick(PurchaseDialogsDriver::supplier_combo(dialog), usd);
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: $0.00 | Total: $0.00"));
         pick(LineGridDriver(grid).item_combo(0), paper);
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("$ 125.00"));
@@ -157,11 +148,11 @@ TEST_F(PurchaseOrderDialogTest, ItemRowsFollowTheSuppliersCurrencyAtThePoDatesRa
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(1)->text(), QStringLiteral("$ 0.00")) << "a new row takes the sign";
         retype(LineGridDriver(grid).unit_price_input(1), QStringLiteral("7"));
 
-        pick(dialog.supplier_combo, gbp);
+        pick(PurchaseDialogsDriver::supplier_combo(dialog), gbp);
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("£ 100.00"));
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(1)->text(), QStringLiteral("£ 7.00"));
 
-        pick(dialog.supplier_combo, chf);
+        pick(PurchaseDialogsDriver::supplier_combo(dialog), chf);
         retype(LineGridDriver(grid).unit_price_input(0), QStringLiteral("5"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: CHF12.00"));
         dialog.reject();
@@ -180,9 +171,9 @@ TEST_F(PurchaseOrderDialogTest, EditingLinksAnItemByNameAndKeepsAnAccountOutside
     db().execute(insert, {po, QStringLiteral("Sold on"), 1.0, 10.0, 10.0, PurchaseBook::sales()});
     dialogs.when_dialog_opens<PurchaseOrderDialog>([&](PurchaseOrderDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Purchase Order"));
-        EXPECT_EQ(dialog.po_number_input->text(), QStringLiteral("PO000001"));
-        EXPECT_FALSE(dialog.po_number_input->isEnabled());
-        EXPECT_EQ(dialog.expected_date_input->text(), QStringLiteral("01/05/2025")) << "stored, not proposed";
+        EXPECT_EQ(PurchaseDialogsDriver::po_number_input(dialog)->text(), QStringLiteral("PO000001"));
+        EXPECT_FALSE(PurchaseDialogsDriver::po_number_input(dialog)->isEnabled());
+        EXPECT_EQ(PurchaseDialogsDriver::expected_date_input(dialog)->text(), QStringLiteral("01/05/2025")) << "stored, not proposed";
         EXPECT_EQ(dialog.reference_input->text(), QStringLiteral("R-7"));
         LineGrid* grid = dialog.lines_table;
         ASSERT_EQ(grid->rowCount(), 2);

@@ -3,7 +3,9 @@
 #include "support/dialog_driver.h"
 #include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
+#include "support/purchase_dialogs_driver.h"
 #include "support/scripted_user_interaction.h"
+#include "support/table_buttons.h"
 #include "windows/purchase_ledger/bills_tab.h"
 #include "windows/purchase_ledger/purchase_orders_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
@@ -15,31 +17,17 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::button_texts;
+using testing_support::button_titled;
 using testing_support::click;
 using testing_support::drive;
 using testing_support::PurchaseBook;
+using testing_support::PurchaseDialogsDriver;
 using testing_support::retype;
 using testing_support::ScriptedUserInteraction;
 using Kind = testing_support::ScriptedUserInteraction::Kind;
 
 namespace {
-
-QStringList button_texts(QWidget* cell)
-{
-    QStringList texts;
-    for (QPushButton* button : cell->findChildren<QPushButton*>())
-        texts << button->text();
-    return texts;
-}
-
-QPushButton* button_titled(QWidget* cell, const QString& text)
-{
-    for (QPushButton* button : cell->findChildren<QPushButton*>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
 
 TEST(PurchaseOrdersTabTest, AnOrderIsConvertedFromItsRowAndThenLockedAndADraftIsDeleted)
 {
@@ -72,7 +60,7 @@ TEST(PurchaseOrdersTabTest, AnOrderIsConvertedFromItsRowAndThenLockedAndADraftIs
     EXPECT_EQ(table->cellWidget(1, 7), nullptr);
 
     dialogs.when_dialog_opens<ConvertPoDialog>([](ConvertPoDialog& dialog) {
-        retype(dialog.bill_date_input, QStringLiteral("15032025"));
+        retype(PurchaseDialogsDriver::bill_date_input(dialog), QStringLiteral("15032025"));
         dialog.accept();
     });
     click(button_titled(table->cellWidget(0, 8), QStringLiteral("Convert to Bill")));

@@ -8,6 +8,8 @@
 #include "support/dialog_driver.h"
 #include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
+#include "support/purchase_dialogs_driver.h"
+#include "support/purchase_page_fixture.h"
 #include "support/recording_attachment_opener.h"
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
@@ -49,6 +51,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::LineGridDriver;
+using testing_support::PurchaseDialogsDriver;
 using testing_support::TypedLine;
 using testing_support::click;
 using testing_support::drive;
@@ -69,20 +72,15 @@ QStringList tab_titles(const QTabWidget* tabs)
     return titles;
 }
 
-class PurchasePageTest : public ::testing::Test {
+class PurchasePageTest : public testing_support::PurchasePageFixture {
 protected:
     PurchasePageTest()
     {
-        db().execute(QStringLiteral("UPDATE currencies SET symbol = '$' WHERE code = 'USD'"));
-        gbp = book.add_supplier(QStringLiteral("SUP001"), QStringLiteral("Acme Supplies"));
-        usd = book.add_supplier(QStringLiteral("SUP002"), QStringLiteral("Yankee Parts"), QStringLiteral("USD"));
         db().execute(QStringLiteral("UPDATE suppliers SET phone = '0161 555 0199', contact_name = 'Maria Lopez' "
                                     "WHERE id = ?"),
                      {usd});
-        page = std::make_unique<PurchaseLedgerPage>(book.shared(), nullptr);
+        open_page();
     }
-
-    DatabaseService& db() { return book.db(); }
 
     template <typename Dialog>
     void when_dialog_opens(std::function<void(Dialog&)> drive)
@@ -99,8 +97,8 @@ protected:
     };
     static void fill(BillDialog& dialog, qint64 supplier_id, const QString& date, const QVector<GoodsLine>& goods)
     {
-        dialog.supplier_combo->setCurrentIndex(dialog.supplier_combo->findData(QVariant(supplier_id)));
-        retype(dialog.bill_date_input, date);
+        pick(PurchaseDialogsDriver::supplier_combo(dialog), supplier_id);
+        retype(PurchaseDialogsDriver::bill_date_input(dialog), date);
         QVector<TypedLine> lines;
         for (const GoodsLine& line : goods)
             lines.append({line.nominal_code, QStringLiteral("Goods"), line.quantity, line.unit_price});
@@ -111,13 +109,6 @@ protected:
     {
         return db().query(QStringLiteral("SELECT * FROM suppliers WHERE id = ?"), {id}).first();
     }
-
-    PurchaseBook book;
-    ScriptedUserInteraction ui;
-    testing_support::ModalDialogDrivers dialogs;
-    qint64 gbp = 0;
-    qint64 usd = 0;
-    std::unique_ptr<PurchaseLedgerPage> page;
 };
 
 // ---- The page --------------------------------------------------------------------------------
@@ -459,12 +450,12 @@ TEST_F(PurchasePageTest, ANewBillStartsWithItsDefaultsAndSavesWithItsJournal)
     const QDate today = QDate::currentDate();
     when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Bill"));
-        EXPECT_EQ(dialog.supplier_combo->currentText(), QStringLiteral("-- Select Supplier --"));
-        EXPECT_EQ(dialog.bill_number_input->text(), QStringLiteral("BILL000001"));
-        EXPECT_TRUE(dialog.bill_number_input->isEnabled());
-        EXPECT_FALSE(dialog.bill_number_input->isReadOnly());
-        EXPECT_EQ(dialog.bill_date_input->text(), shown(today));
-        EXPECT_EQ(dialog.due_date_input->text(), shown(today.addDays(30)));
+        EXPECT_EQ(PurchaseDialogsDriver::supplier_combo(dialog)->currentText(), QStringLiteral("-- Select Supplier --"));
+        EXPECT_EQ(PurchaseDialogsDriver::bill_number_input(dialog)->text(), QStringLiteral("BILL000001"));
+        EXPECT_TRUE(PurchaseDialogsDriver::bill_number_input(dialog)->isEnabled());
+        EXPECT_FALSE(PurchaseDialogsDriver::bill_number_input(dialog)->isReadOnly());
+        EXPECT_EQ(PurchaseDialogsDriver::bill_date_input(dialog)->text(), shown(today));
+        EXPECT_EQ(PurchaseDialogsDriver::due_date_input(dialog)->text(), shown(today.addDays(30)));
         EXPECT_EQ(dialog.attachment_input->placeholderText(), QStringLiteral("No attachment"));
         EXPECT_FALSE(dialog.clear_attachment_button->isEnabled());
         ASSERT_EQ(dialog.lines_table->rowCount(), 1);
@@ -551,17 +542,17 @@ TEST_F(PurchasePageTest, WhileRatesCannotBeFetchedTheBillSaysWhichStoredRateIsUs
     rate_fetch_notice::note_success();
     ExchangeRateService(book.shared()).update_rates_for_date();
     when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
-        dialog.supplier_combo->setCurrentIndex(dialog.supplier_combo->findData(QVariant(usd)));
-        retype(dialog.bill_date_input, QStringLiteral("01032025"));
-        EXPECT_FALSE(dialog.rate_notice_label->isHidden());
-        EXPECT_EQ(dialog.rate_notice_label->text(), QStringLiteral("Exchange rates could not be fetched: the stored USD "
+        pick(PurchaseDialogsDriver::supplier_combo(dialog), usd);
+        retype(PurchaseDialogsDriver::bill_date_input(dialog), QStringLiteral("01032025"));
+        EXPECT_FALSE(PurchaseDialogsDriver::rate_notice_label(dialog)->isHidden());
+        EXPECT_EQ(PurchaseDialogsDriver::rate_notice_label(dialog)->text(), QStringLiteral("Exchange rates could not be fetched: the stored USD "
                                                                    "rate 0.8000 of 01/02/2025 (28 days old) is used."));
         // A rate of the bill's own day needs no word.
         book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-03-02"), 0.81);
-        retype(dialog.bill_date_input, QStringLiteral("02032025"));
-        EXPECT_TRUE(dialog.rate_notice_label->isHidden());
-        dialog.supplier_combo->setCurrentIndex(dialog.supplier_combo->findData(QVariant(gbp)));
-        EXPECT_TRUE(dialog.rate_notice_label->isHidden());
+        retype(PurchaseDialogsDriver::bill_date_input(dialog), QStringLiteral("02032025"));
+        EXPECT_TRUE(PurchaseDialogsDriver::rate_notice_label(dialog)->isHidden());
+        pick(PurchaseDialogsDriver::supplier_combo(dialog), gbp);
+        EXPECT_TRUE(PurchaseDialogsDriver::rate_notice_label(dialog)->isHidden());
         dialog.reject();
     });
     page->show_add_bill_dialog();
@@ -573,18 +564,18 @@ TEST_F(PurchasePageTest, TheClosingDateIsRefusedWithTheDialogOpenAndTheNextDayIs
     book.close_year(QStringLiteral("2024-12-31"));
     when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
         fill(dialog, gbp, QStringLiteral("31122024"), {{PurchaseBook::rent(), "1", "10"}});
-        retype(dialog.due_date_input, QStringLiteral("31122024"));
+        retype(PurchaseDialogsDriver::due_date_input(dialog), QStringLiteral("31122024"));
         click(dialog.ok_button);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Period Locked"),
                            QStringLiteral("Bill date 31/12/2024 falls in a locked period.")));
 
-        retype(dialog.bill_date_input, QStringLiteral("01012025"));
-        retype(dialog.due_date_input, QStringLiteral("31122024"));
+        retype(PurchaseDialogsDriver::bill_date_input(dialog), QStringLiteral("01012025"));
+        retype(PurchaseDialogsDriver::due_date_input(dialog), QStringLiteral("31122024"));
         ui.clear();
         click(dialog.ok_button);
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Invalid Dates"))) << "a day before the bill date";
-        retype(dialog.due_date_input, QStringLiteral("01012025"));
+        retype(PurchaseDialogsDriver::due_date_input(dialog), QStringLiteral("01012025"));
         click(dialog.ok_button);
         EXPECT_FALSE(dialog.isVisible()) << "a due date on the bill date";
     });
@@ -610,12 +601,12 @@ TEST_F(PurchasePageTest, WithoutACreditorsAccountTheBillIsSavedUnposted)
 TEST_F(PurchasePageTest, ANewBillDateResetsATypedDueDate)
 {
     when_dialog_opens<BillDialog>([](BillDialog& dialog) {
-        retype(dialog.bill_date_input, QStringLiteral("01032025"));
-        retype(dialog.due_date_input, QStringLiteral("20032025"));
-        retype(dialog.bill_date_input, QStringLiteral("15032025"));
-        EXPECT_EQ(dialog.due_date_input->text(), QStringLiteral("14/04/2025"));
-        retype(dialog.bill_date_input, QStringLiteral("1503"));
-        EXPECT_EQ(dialog.due_date_input->text(), QStringLiteral("14/04/2025")) << "no date yet";
+        retype(PurchaseDialogsDriver::bill_date_input(dialog), QStringLiteral("01032025"));
+        retype(PurchaseDialogsDriver::due_date_input(dialog), QStringLiteral("20032025"));
+        retype(PurchaseDialogsDriver::bill_date_input(dialog), QStringLiteral("15032025"));
+        EXPECT_EQ(PurchaseDialogsDriver::due_date_input(dialog)->text(), QStringLiteral("14/04/2025"));
+        retype(PurchaseDialogsDriver::bill_date_input(dialog), QStringLiteral("1503"));
+        EXPECT_EQ(PurchaseDialogsDriver::due_date_input(dialog)->text(), QStringLiteral("14/04/2025")) << "no date yet";
     });
     page->show_add_bill_dialog();
 }
@@ -634,12 +625,12 @@ TEST_F(PurchasePageTest, AUsdSuppliersBillPricesItemsInDollarsAtTheBillDatesRate
         EXPECT_EQ(LineGridDriver(grid).line_total_label(1)->text(), QStringLiteral("$14.00"));
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: $139.00"));
 
-        dialog.supplier_combo->setCurrentIndex(dialog.supplier_combo->findData(QVariant(gbp)));
+        pick(PurchaseDialogsDriver::supplier_combo(dialog), gbp);
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("£ 100.00"));
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(1)->text(), QStringLiteral("£ 7.00")) << "a row without an item keeps its price";
         EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £114.00"));
 
-        dialog.supplier_combo->setCurrentIndex(dialog.supplier_combo->findData(QVariant(usd)));
+        pick(PurchaseDialogsDriver::supplier_combo(dialog), usd);
         click(dialog.ok_button);
         EXPECT_FALSE(dialog.isVisible());
     });
@@ -676,9 +667,9 @@ TEST_F(PurchasePageTest, ATakenNumberKeepsTheDialogOpenAndAnEmptiedOneGetsTheNex
     book.add_bill(QStringLiteral("BILL000007"), gbp, QStringLiteral("2025-01-01"), {{PurchaseBook::rent(), 1, 1}});
     const QString before = testing_support::dump_database(db());
     when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
-        EXPECT_EQ(dialog.bill_number_input->text(), QStringLiteral("BILL000008"));
+        EXPECT_EQ(PurchaseDialogsDriver::bill_number_input(dialog)->text(), QStringLiteral("BILL000008"));
         fill(dialog, gbp, QStringLiteral("01032025"), {{PurchaseBook::rent(), "1", "10"}});
-        retype(dialog.bill_number_input, QStringLiteral("BILL000007"));
+        retype(PurchaseDialogsDriver::bill_number_input(dialog), QStringLiteral("BILL000007"));
         click(dialog.ok_button);
         EXPECT_TRUE(dialog.isVisible());
         ASSERT_EQ(ui.messages().size(), 1);
@@ -686,7 +677,7 @@ TEST_F(PurchasePageTest, ATakenNumberKeepsTheDialogOpenAndAnEmptiedOneGetsTheNex
         EXPECT_TRUE(ui.messages().first().text.startsWith(QStringLiteral("Failed to save bill:\n")));
         EXPECT_EQ(testing_support::dump_database(db()), before);
 
-        dialog.bill_number_input->clear();
+        PurchaseDialogsDriver::bill_number_input(dialog)->clear();
         click(dialog.ok_button);
         EXPECT_FALSE(dialog.isVisible());
     });
@@ -707,9 +698,9 @@ TEST_F(PurchasePageTest, ACopyGetsItsOwnNumberJournalAndCreatedEntry)
     const Records lines = db().query(QStringLiteral("SELECT * FROM purchase_bill_lines WHERE bill_id = ?"), {source});
     when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Bill"));
-        EXPECT_EQ(dialog.bill_number_input->text(), QStringLiteral("BILL000002"));
-        EXPECT_EQ(dialog.supplier_combo->currentData().toLongLong(), usd);
-        EXPECT_EQ(dialog.bill_date_input->text(), QStringLiteral("10/02/2025"));
+        EXPECT_EQ(PurchaseDialogsDriver::bill_number_input(dialog)->text(), QStringLiteral("BILL000002"));
+        EXPECT_EQ(PurchaseDialogsDriver::supplier_combo(dialog)->currentData().toLongLong(), usd);
+        EXPECT_EQ(PurchaseDialogsDriver::bill_date_input(dialog)->text(), QStringLiteral("10/02/2025"));
         EXPECT_EQ(dialog.reference_input->text(), QStringLiteral("REF-9"));
         ASSERT_EQ(dialog.lines_table->rowCount(), 2);
         EXPECT_EQ(LineGridDriver(dialog.lines_table).unit_price_input(0)->text(), QStringLiteral("$ 10.00"));
@@ -740,17 +731,17 @@ TEST_F(PurchasePageTest, EditingShowsAnInactiveSupplierAsUnpickedAndDropsAnInact
     db().execute(QStringLiteral("UPDATE suppliers SET is_active = 0 WHERE id = ?"), {gbp});
     when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Bill"));
-        EXPECT_FALSE(dialog.bill_number_input->isEnabled());
-        EXPECT_EQ(dialog.bill_number_input->text(), QStringLiteral("BILL000001"));
-        EXPECT_EQ(dialog.supplier_combo->currentText(), QStringLiteral("-- Select Supplier --"));
-        EXPECT_EQ(dialog.due_date_input->text(), QStringLiteral("12/03/2025")) << "the stored due date";
+        EXPECT_FALSE(PurchaseDialogsDriver::bill_number_input(dialog)->isEnabled());
+        EXPECT_EQ(PurchaseDialogsDriver::bill_number_input(dialog)->text(), QStringLiteral("BILL000001"));
+        EXPECT_EQ(PurchaseDialogsDriver::supplier_combo(dialog)->currentText(), QStringLiteral("-- Select Supplier --"));
+        EXPECT_EQ(PurchaseDialogsDriver::due_date_input(dialog)->text(), QStringLiteral("12/03/2025")) << "the stored due date";
         LineGrid* grid = dialog.lines_table;
         EXPECT_EQ(LineGridDriver(grid).item_combo(0)->currentIndex(), 0);
         EXPECT_EQ(LineGridDriver(grid).description_input(0)->text(), QStringLiteral("Kept text"));
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("£ 2.50"));
         click(dialog.ok_button);
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Please select a supplier")));
-        dialog.supplier_combo->setCurrentIndex(dialog.supplier_combo->findData(QVariant(usd)));
+        pick(PurchaseDialogsDriver::supplier_combo(dialog), usd);
         click(dialog.ok_button);
         EXPECT_FALSE(dialog.isVisible());
     });

@@ -2,6 +2,7 @@
 
 #include "widgets/action_buttons_delegate.h"
 
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -17,6 +18,23 @@ void click_cell_button(QTableView* table, int row, int column, int button)
     table->scrollTo(index);
     const QPoint point = delegate->button_rect(table->visualRect(index), button, index).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+}
+
+QStringList button_texts(QWidget* parent)
+{
+    QStringList texts;
+    for (QPushButton* button : parent->findChildren<QPushButton*>())
+        texts << button->text();
+    return texts;
+}
+
+QPushButton* button_titled(QWidget* parent, const QString& text)
+{
+    for (QPushButton* button : parent->findChildren<QPushButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
 }
 
 }  // namespace testing_support

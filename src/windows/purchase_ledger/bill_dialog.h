@@ -11,6 +11,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
+namespace testing_support {
+class PurchaseDialogsDriver;
+}
+
 // The bill dialog: "Add Bill" for a new bill or a copy (a record without `id`, with the lines to
 // copy), "Edit Bill" for a stored one (a record with `id`). Its own rules: the due date follows
 // the bill date, a file may be attached, a notice tells which stored rate is used while rates
@@ -26,13 +30,6 @@ public:
     // The currency of the picked supplier; the home currency while none is picked.
     QString current_currency() const;
 
-    QComboBox* supplier_combo = nullptr;
-    QLineEdit* bill_number_input = nullptr;
-    QLineEdit* bill_date_input = nullptr;
-    QLineEdit* due_date_input = nullptr;
-    // Says which stored rate is used while rates cannot be fetched; hidden otherwise.
-    QLabel* rate_notice_label = nullptr;
-
     // What the save came to, once the dialog was accepted.
     purchase::BillSaveResult saved;
 
@@ -40,6 +37,15 @@ protected:
     bool _check_and_save() override;
 
 private:
+    friend class testing_support::PurchaseDialogsDriver;
+
+    QComboBox* supplier_combo = nullptr;
+    QLineEdit* bill_number_input = nullptr;
+    QLineEdit* bill_date_input = nullptr;
+    QLineEdit* due_date_input = nullptr;
+    // Says which stored rate is used while rates cannot be fetched; hidden otherwise.
+    QLabel* rate_notice_label = nullptr;
+
     void _build_form();
     void _load_record(const Record& bill, const Records& lines);
     void _on_supplier_changed();

@@ -11,6 +11,10 @@ class DatabaseService;
 class QComboBox;
 class QLineEdit;
 
+namespace testing_support {
+class PurchaseDialogsDriver;
+}
+
 // The debit note dialog: "Add Debit Note" (alone, or from a bill whose lines it copies as they
 // are), or "Edit Debit Note" for a stored note (a record with `id`). Its own rules: the bill it
 // is linked to (the supplier's bills offered, the bill's lines copied), its currency (the picked
@@ -25,12 +29,6 @@ public:
     // The currency by the picked bill and supplier (their rule); the home currency with neither.
     QString current_currency() const;
 
-    QComboBox* supplier_combo = nullptr;
-    QComboBox* bill_combo = nullptr;
-    QLineEdit* debit_note_number_input = nullptr;
-    QLineEdit* date_input = nullptr;
-    QLineEdit* reason_input = nullptr;
-
     // What the save came to, once the dialog was accepted.
     purchase::DebitNoteSave saved;
 
@@ -38,6 +36,14 @@ protected:
     bool _check_and_save() override;
 
 private:
+    friend class testing_support::PurchaseDialogsDriver;
+
+    QComboBox* supplier_combo = nullptr;
+    QComboBox* bill_combo = nullptr;
+    QLineEdit* debit_note_number_input = nullptr;
+    QLineEdit* date_input = nullptr;
+    QLineEdit* reason_input = nullptr;
+
     void _build_form();
     // The picked supplier's bills, "-- None --" first and picked.
     void _fill_bills();

@@ -15,6 +15,10 @@ class QLabel;
 class QLineEdit;
 class QTextEdit;
 
+namespace testing_support {
+class PurchaseDialogsDriver;
+}
+
 // "Record Payment for Bill {number}": the settlement dialog of a bill, which also offers to
 // e-mail the supplier a receipt.
 class BillPaymentDialog : public SettlementDialog {
@@ -25,11 +29,12 @@ public:
 
     purchase::BillPaymentInput input() const;
 
+private:
+    friend class testing_support::PurchaseDialogsDriver;
+
     QLabel* supplier_label = nullptr;
     QLabel* bill_label = nullptr;
     QLabel* bill_rate_label = nullptr;  // foreign bills only
-
-private:
     qint64 bill_id_ = 0;
 };
 
@@ -45,9 +50,10 @@ public:
 
     purchase::PrepaymentInput input() const;
 
-    DecimalSpinBox* amount_input = nullptr;
-
 private:
+    friend class testing_support::PurchaseDialogsDriver;
+
+    DecimalSpinBox* amount_input = nullptr;
     qint64 supplier_id_ = 0;
     Save save_;
 };

@@ -3,10 +3,18 @@
 #include "core/console.h"
 #include "core/error_text.h"
 #include "storage/database.h"
+#include "windows/purchase_ledger/bill_actions.h"
 #include "windows/purchase_ledger/bills_tab.h"
 #include "windows/purchase_ledger/creditors_reports_tab.h"
+#include "windows/purchase_ledger/debit_note_actions.h"
 #include "windows/purchase_ledger/debit_notes_tab.h"
+#include "windows/purchase_ledger/purchase_csv_exchange.h"
+#include "windows/purchase_ledger/purchase_document_output.h"
+#include "windows/purchase_ledger/purchase_emails.h"
+#include "windows/purchase_ledger/purchase_order_actions.h"
 #include "windows/purchase_ledger/purchase_orders_tab.h"
+#include "windows/purchase_ledger/supplier_payment_actions.h"
+#include "windows/purchase_ledger/supplier_statement_view.h"
 #include "windows/purchase_ledger/suppliers_tab.h"
 #include "windows/trade_ledgers/archives_tab.h"
 #include "windows/trade_ledgers/deleted_items_tab.h"
@@ -16,7 +24,15 @@
 #include <QVBoxLayout>
 
 PurchaseLedgerPage::PurchaseLedgerPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
-    : TradeLedgerPage(std::move(db_service), parent_window, purchase_ledger_page_description())
+    : TradeLedgerPage(std::move(db_service), parent_window, purchase_ledger_page_description()),
+      bill_actions(std::make_unique<BillActions>(*this)),
+      order_actions(std::make_unique<PurchaseOrderActions>(*this)),
+      debit_note_actions(std::make_unique<DebitNoteActions>(*this)),
+      payments(std::make_unique<SupplierPaymentActions>(*this)),
+      documents(std::make_unique<PurchaseDocumentOutput>(*this)),
+      emails(std::make_unique<PurchaseEmails>(*this)),
+      supplier_statement(std::make_unique<SupplierStatementView>(*this)),
+      csv_exchange(std::make_unique<PurchaseCsvExchange>(*this))
 {
     reload_on({BookChange::purchases}, [this] {
         load_bills();
@@ -126,3 +142,179 @@ void PurchaseLedgerPage::refresh()
 }
 
 void PurchaseLedgerPage::load_payments() {}
+
+void PurchaseLedgerPage::show_add_bill_dialog(const std::optional<Record>& bill, const Records& lines_to_copy)
+{
+    bill_actions->show_add_bill_dialog(bill, lines_to_copy);
+}
+
+void PurchaseLedgerPage::copy_bill(const Record& bill_data, const Records& lines)
+{
+    bill_actions->copy_bill(bill_data, lines);
+}
+
+void PurchaseLedgerPage::delete_bill_from_preview(qint64 bill_id, QDialog* preview)
+{
+    bill_actions->delete_bill_from_preview(bill_id, preview);
+}
+
+void PurchaseLedgerPage::convert_po_to_bill(const Record& po) { order_actions->convert_po_to_bill(po); }
+
+void PurchaseLedgerPage::delete_po(qint64 po_id) { order_actions->delete_po(po_id); }
+
+void PurchaseLedgerPage::show_add_po_dialog() { order_actions->show_add_po_dialog(std::nullopt); }
+
+void PurchaseLedgerPage::show_add_po_dialog(const std::optional<Record>& po) { order_actions->show_add_po_dialog(po); }
+
+void PurchaseLedgerPage::_show_add_po_dialog_impl(const std::optional<Record>& po)
+{
+    order_actions->_show_add_po_dialog_impl(po);
+}
+
+void PurchaseLedgerPage::apply_debit_note_to_bill(const Record& debit_note)
+{
+    debit_note_actions->apply_debit_note_to_bill(debit_note);
+}
+
+void PurchaseLedgerPage::reverse_debit_note(const Record& debit_note)
+{
+    debit_note_actions->reverse_debit_note(debit_note);
+}
+
+void PurchaseLedgerPage::delete_debit_note(qint64 debit_note_id)
+{
+    debit_note_actions->delete_debit_note(debit_note_id);
+}
+
+void PurchaseLedgerPage::show_add_debit_note_dialog()
+{
+    debit_note_actions->show_add_debit_note_dialog(std::nullopt, std::nullopt);
+}
+
+void PurchaseLedgerPage::show_add_debit_note_dialog(const std::optional<Record>& debit_note,
+                                                    const std::optional<Record>& bill)
+{
+    debit_note_actions->show_add_debit_note_dialog(debit_note, bill);
+}
+
+void PurchaseLedgerPage::create_debit_note_from_bill(const Record& bill)
+{
+    debit_note_actions->show_add_debit_note_dialog(std::nullopt, bill);
+}
+
+void PurchaseLedgerPage::record_payment_for_bill(const Record& bill) { payments->record_payment_for_bill(bill); }
+
+void PurchaseLedgerPage::_record_payment_for_bill_impl(const Record& bill)
+{
+    payments->_record_payment_for_bill_impl(bill);
+}
+
+void PurchaseLedgerPage::record_prepayment_for_supplier(const Record& supplier)
+{
+    payments->record_prepayment_for_supplier(supplier);
+}
+
+void PurchaseLedgerPage::preview_bill(const purchase::BillRow& bill)
+{
+    documents->preview(purchase::DocumentKind::Bill, bill.id);
+}
+
+void PurchaseLedgerPage::preview_po(const Record& po)
+{
+    documents->preview(purchase::DocumentKind::PurchaseOrder, po.value(QStringLiteral("id")).toLongLong());
+}
+
+void PurchaseLedgerPage::preview_debit_note(const Record& debit_note)
+{
+    documents->preview(purchase::DocumentKind::DebitNote, debit_note.value(QStringLiteral("id")).toLongLong());
+}
+
+std::optional<QString> PurchaseLedgerPage::export_bill_pdf(const purchase::PurchaseDocument& bill,
+                                                           const QString& save_only_folder)
+{
+    return documents->export_pdf(bill, save_only_folder);
+}
+
+std::optional<QString> PurchaseLedgerPage::export_po_pdf(const purchase::PurchaseDocument& po,
+                                                         const QString& save_only_folder)
+{
+    return documents->export_pdf(po, save_only_folder);
+}
+
+std::optional<QString> PurchaseLedgerPage::export_debit_note_pdf(const purchase::PurchaseDocument& debit_note,
+                                                                 const QString& save_only_folder)
+{
+    return documents->export_pdf(debit_note, save_only_folder);
+}
+
+void PurchaseLedgerPage::send_po_email(const purchase::PurchaseDocument& po) { emails->send_po_email(po); }
+
+void PurchaseLedgerPage::send_debit_note_email(const purchase::PurchaseDocument& debit_note)
+{
+    emails->send_debit_note_email(debit_note);
+}
+
+void PurchaseLedgerPage::send_payment_receipt_email(const Record& payment_data, const Record& bill)
+{
+    emails->send_payment_receipt_email(payment_data, bill);
+}
+
+std::optional<QString> PurchaseLedgerPage::export_payment_receipt_pdf(const purchase::PaymentReceipt& receipt,
+                                                                      const QString& folder)
+{
+    return emails->export_payment_receipt_pdf(receipt, folder);
+}
+
+void PurchaseLedgerPage::import_csv() { csv_exchange->import_csv(); }
+
+void PurchaseLedgerPage::export_csv() { csv_exchange->export_csv(); }
+
+void PurchaseLedgerPage::export_pdf() { csv_exchange->export_pdf(); }
+
+void PurchaseLedgerPage::download_sample_csv() { csv_exchange->download_sample_csv(); }
+
+void PurchaseLedgerPage::show_supplier_statement(const Record& supplier) { supplier_statement->show(supplier); }
+
+std::optional<QString> PurchaseLedgerPage::_parse_supplier_statement_date_uk(const QString& text)
+{
+    return statement::parse_statement_date_uk(text);
+}
+
+statement::DateRange PurchaseLedgerPage::_parse_supplier_statement_date_range(const QString& from_text,
+                                                                              const QString& to_text)
+{
+    return statement::parse_statement_date_range(from_text, to_text);
+}
+
+QVector<statement::StatementEntry> PurchaseLedgerPage::_fetch_supplier_statement_transactions(
+    const Record& supplier, const std::optional<QString>& from, const std::optional<QString>& to)
+{
+    return supplier_statement->fetch_transactions(supplier, from, to);
+}
+
+void PurchaseLedgerPage::_fill_supplier_statement_table(const QVector<statement::StatementEntry>& entries)
+{
+    supplier_statement->fill_table(entries);
+}
+
+void PurchaseLedgerPage::filter_supplier_statement_table() { supplier_statement->filter_table(); }
+
+void PurchaseLedgerPage::export_supplier_statement_csv(const Record& supplier)
+{
+    supplier_statement->export_csv(supplier);
+}
+
+void PurchaseLedgerPage::export_supplier_statement_pdf(const Record& supplier)
+{
+    supplier_statement->export_pdf(supplier);
+}
+
+void PurchaseLedgerPage::_build_supplier_statement_pdf_to_path(const Record& supplier, const QString& path)
+{
+    supplier_statement->build_pdf_to_path(supplier, path);
+}
+
+void PurchaseLedgerPage::send_supplier_statement_email(const Record& supplier)
+{
+    supplier_statement->send_email(supplier);
+}

@@ -11,6 +11,10 @@ class DatabaseService;
 class QComboBox;
 class QLineEdit;
 
+namespace testing_support {
+class PurchaseDialogsDriver;
+}
+
 // The purchase order dialog: "Add Purchase Order", or "Edit Purchase Order" for a stored order
 // (a record with `id`). Its own rules: the number is typed or left to the save, the expected
 // date follows the order date, a file may be attached, a stored line keeps an account outside
@@ -24,11 +28,6 @@ public:
     // The picked supplier's currency; the home currency while none is picked.
     QString current_currency() const;
 
-    QComboBox* supplier_combo = nullptr;
-    QLineEdit* po_number_input = nullptr;
-    QLineEdit* po_date_input = nullptr;
-    QLineEdit* expected_date_input = nullptr;
-
     // What the save came to, once the dialog was accepted.
     purchase::PurchaseOrderSave saved;
 
@@ -36,6 +35,13 @@ protected:
     bool _check_and_save() override;
 
 private:
+    friend class testing_support::PurchaseDialogsDriver;
+
+    QComboBox* supplier_combo = nullptr;
+    QLineEdit* po_number_input = nullptr;
+    QLineEdit* po_date_input = nullptr;
+    QLineEdit* expected_date_input = nullptr;
+
     void _build_form();
     void _load_order(qint64 po_id);
     void _on_supplier_changed();

@@ -1,6 +1,4 @@
-// The purchase e-mails: orders, debit notes and payment receipts with their PDFs. The PDFs are
-// made in a private folder that goes when the attempt ends, sent or not.
-#include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "windows/purchase_ledger/purchase_emails.h"
 
 #include "core/console.h"
 #include "core/error_text.h"
@@ -12,6 +10,8 @@
 #include "services/purchase/purchase_documents.h"
 #include "services/purchase/purchase_email.h"
 #include "storage/database.h"
+#include "windows/base_page.h"
+#include "windows/purchase_ledger/purchase_ledger_context.h"
 #include "windows/trade_ledgers/sending_email_window.h"
 
 #include <QDir>
@@ -26,15 +26,16 @@ bool is_file(const QString& path) { return !path.trimmed().isEmpty() && QFileInf
 
 }  // namespace
 
-void PurchaseLedgerPage::send_po_email(const purchase::PurchaseDocument& po)
+void PurchaseEmails::send_po_email(const purchase::PurchaseDocument& po)
 {
+    BasePage* page = &context.page();
     const std::optional<purchase::SupplierAddress> to =
-        purchase::supplier_address(*db, po.header.value(QStringLiteral("supplier_id")));
+        purchase::supplier_address(context.database(), po.header.value(QStringLiteral("supplier_id")));
     if (!to) {
-        user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Supplier email address not found."));
+        user_interaction().warning(page, QStringLiteral("Error"), QStringLiteral("Supplier email address not found."));
         return;
     }
-    SendingEmailWindow progress(this);
+    SendingEmailWindow progress(page);
     try {
         DocumentEmail email = purchase::purchase_order_email(po, *to, po.company_name);
         const QString stored = po.header.value(QStringLiteral("attachment_path")).toString().trimmed();
@@ -47,17 +48,17 @@ void PurchaseLedgerPage::send_po_email(const purchase::PurchaseDocument& po)
         QTemporaryDir folder;
         QString pdf;
         if (folder.isValid()) {
-            if (const std::optional<QString> path = export_po_pdf(po, folder.path()))
+            if (const std::optional<QString> path = context.export_po_pdf(po, folder.path()))
                 pdf = *path;
         } else {
             console::print(QStringLiteral("Warning: Could not generate PDF: ") + folder.errorString());
         }
 
         QStringList extra;
-        if (user_interaction().ask_yes_no(this, QStringLiteral("Attach Files"),
+        if (user_interaction().ask_yes_no(page, QStringLiteral("Attach Files"),
                                           QStringLiteral("Would you like to attach additional files to this email?"))) {
             for (const QString& path : user_interaction().ask_open_paths(
-                     this, QStringLiteral("Select Files to Attach"), QString(),
+                     page, QStringLiteral("Select Files to Attach"), QString(),
                      QStringLiteral("All Files (*.*);;PDF Files (*.pdf);;Image Files (*.png *.jpg *.jpeg);;"
                                     "Word Documents (*.doc *.docx)"))) {
                 if (is_file(path))
@@ -75,26 +76,27 @@ void PurchaseLedgerPage::send_po_email(const purchase::PurchaseDocument& po)
 
         progress.show(QStringLiteral("Sending purchase order to ") + to->email +
                       QStringLiteral("...\n\nPlease wait..."));
-        send_document_email(*email_service, email);
+        send_document_email(context.email(), email);
         progress.close();
-        user_interaction().information(this, QStringLiteral("Success"),
+        user_interaction().information(page, QStringLiteral("Success"),
                                        QStringLiteral("Purchase order sent to ") + to->email + QLatin1Char('!'));
     } catch (const std::exception& error) {
         progress.close();
-        user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Failed to send email:\n") + error_text(error));
+        user_interaction().warning(page, QStringLiteral("Error"), QStringLiteral("Failed to send email:\n") + error_text(error));
     }
 }
 
-void PurchaseLedgerPage::send_debit_note_email(const purchase::PurchaseDocument& note)
+void PurchaseEmails::send_debit_note_email(const purchase::PurchaseDocument& note)
 {
+    BasePage* page = &context.page();
     const bool applies = purchase::sending_applies(note);
     // Sending a linked draft applies it: a write, so the Read Only role is refused up front.
-    if (applies && !ensure_can_modify())
+    if (applies && !page->ensure_can_modify())
         return;
     const std::optional<purchase::SupplierAddress> to =
-        purchase::supplier_address(*db, note.header.value(QStringLiteral("supplier_id")));
+        purchase::supplier_address(context.database(), note.header.value(QStringLiteral("supplier_id")));
     if (!to) {
-        user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Supplier email address not found."));
+        user_interaction().warning(page, QStringLiteral("Error"), QStringLiteral("Supplier email address not found."));
         return;
     }
     QString message;
@@ -102,17 +104,17 @@ void PurchaseLedgerPage::send_debit_note_email(const purchase::PurchaseDocument&
         DocumentEmail email = purchase::debit_note_email(note, *to, note.company_name);
         QTemporaryDir folder;
         if (folder.isValid()) {
-            if (const std::optional<QString> pdf = export_debit_note_pdf(note, folder.path()))
+            if (const std::optional<QString> pdf = context.export_debit_note_pdf(note, folder.path()))
                 email.attachments.append(*pdf);
         } else {
             console::print(QStringLiteral("Warning: Could not generate PDF: ") + folder.errorString());
         }
-        send_document_email(*email_service, email);
+        send_document_email(context.email(), email);
         message = QStringLiteral("Debit note sent to ") + to->email + QLatin1Char('!');
         if (applies) {
             bool applied = false;
             try {
-                applied = purchase::_apply_debit_note_silently(*db, note.header.value(QStringLiteral("id")).toLongLong());
+                applied = purchase::_apply_debit_note_silently(context.database(), note.header.value(QStringLiteral("id")).toLongLong());
             } catch (const std::exception& error) {
                 console::print(QStringLiteral("Warning: Could not auto-apply debit note: ") + error_text(error));
             }
@@ -123,26 +125,27 @@ void PurchaseLedgerPage::send_debit_note_email(const purchase::PurchaseDocument&
                 message += QStringLiteral("\n\nNote: Could not auto-apply to bill. Please apply manually.");
         }
     } catch (const std::exception& error) {
-        user_interaction().warning(this, QStringLiteral("Error"), QStringLiteral("Failed to send email:\n") + error_text(error));
+        user_interaction().warning(page, QStringLiteral("Error"), QStringLiteral("Failed to send email:\n") + error_text(error));
         return;
     }
-    user_interaction().information(this, QStringLiteral("Success"), message);
-    load_debit_notes();
+    user_interaction().information(page, QStringLiteral("Success"), message);
+    context.load_debit_notes();
     if (applies)
-        load_bills();
+        context.load_bills();
 }
 
-void PurchaseLedgerPage::send_payment_receipt_email(const Record& payment_data, const Record& bill)
+void PurchaseEmails::send_payment_receipt_email(const Record& payment_data, const Record& bill)
 {
+    BasePage* page = &context.page();
     const std::optional<purchase::SupplierAddress> to =
-        purchase::supplier_address(*db, payment_data.value(QStringLiteral("supplier_id")));
+        purchase::supplier_address(context.database(), payment_data.value(QStringLiteral("supplier_id")));
     if (!to) {
-        user_interaction().warning(this, QStringLiteral("Error"),
+        user_interaction().warning(page, QStringLiteral("Error"),
                                    QStringLiteral("Supplier email address not found. Receipt not sent."));
         return;
     }
     try {
-        const purchase::PaymentReceipt receipt = purchase::load_payment_receipt(*db, payment_data, bill);
+        const purchase::PaymentReceipt receipt = purchase::load_payment_receipt(context.database(), payment_data, bill);
         DocumentEmail email = purchase::payment_receipt_email(receipt, *to);
         QTemporaryDir folder;
         if (folder.isValid()) {
@@ -153,17 +156,17 @@ void PurchaseLedgerPage::send_payment_receipt_email(const Record& payment_data, 
                     console::print(QStringLiteral("Warning: PDF file does not exist at path: ") + *pdf);
             }
         }
-        send_document_email(*email_service, email);
+        send_document_email(context.email(), email);
     } catch (const std::exception& error) {
-        user_interaction().warning(this, QStringLiteral("Error"),
+        user_interaction().warning(page, QStringLiteral("Error"),
                                    QStringLiteral("Failed to send receipt email:\n") + error_text(error));
         return;
     }
-    user_interaction().information(this, QStringLiteral("Success"),
+    user_interaction().information(page, QStringLiteral("Success"),
                                    QStringLiteral("Payment receipt sent to ") + to->email + QLatin1Char('!'));
 }
 
-std::optional<QString> PurchaseLedgerPage::export_payment_receipt_pdf(const purchase::PaymentReceipt& receipt,
+std::optional<QString> PurchaseEmails::export_payment_receipt_pdf(const purchase::PaymentReceipt& receipt,
                                                                       const QString& folder)
 {
     const QString path = QDir(folder).filePath(purchase::payment_receipt_file_name(receipt));

@@ -1,5 +1,4 @@
-// The bill, purchase order and debit note previews with their actions, and the documents' PDFs.
-#include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "windows/purchase_ledger/purchase_document_output.h"
 
 #include "core/console.h"
 #include "core/error_text.h"
@@ -8,6 +7,8 @@
 #include "documents/user_interaction.h"
 #include "services/purchase/purchase_documents.h"
 #include "storage/database.h"
+#include "windows/base_page.h"
+#include "windows/purchase_ledger/purchase_ledger_context.h"
 
 #include <QDialog>
 #include <QDir>
@@ -143,82 +144,82 @@ struct PreviewButtons {
     }
 };
 
-void add_bill_actions(PurchaseLedgerPage* page, const PreviewButtons& buttons, const PurchaseDocument& document,
+void add_bill_actions(PurchaseLedgerContext* ledger, const PreviewButtons& buttons, const PurchaseDocument& document,
                       qint64 id, const std::function<void()>& export_pdf)
 {
     QDialog* preview = &buttons.dialog;
     const Record header = document.header;
-    buttons.add(QStringLiteral("✏️ Modify"), QStringLiteral("#f39c12"), QString(), [page, preview, header] {
+    buttons.add(QStringLiteral("✏️ Modify"), QStringLiteral("#f39c12"), QString(), [ledger, preview, header] {
         preview->accept();
-        page->show_add_bill_dialog(header);
+        ledger->show_add_bill_dialog(header, {});
     });
-    buttons.add(QStringLiteral("📋 Copy"), QStringLiteral("#16a085"), QString(), [page, preview, header, document] {
+    buttons.add(QStringLiteral("📋 Copy"), QStringLiteral("#16a085"), QString(), [ledger, preview, header, document] {
         preview->accept();
-        page->copy_bill(header, document.lines);
+        ledger->copy_bill(header, document.lines);
     });
-    buttons.add(QStringLiteral("🧾 Debit Note"), QStringLiteral("#9b59b6"), QString(), [page, preview, header] {
+    buttons.add(QStringLiteral("🧾 Debit Note"), QStringLiteral("#9b59b6"), QString(), [ledger, preview, header] {
         preview->accept();
-        page->create_debit_note_from_bill(header);
+        ledger->create_debit_note_from_bill(header);
     });
     buttons.add(QStringLiteral("🗑️ Delete"), QStringLiteral("#e74c3c"), QString(),
-                [page, preview, id] { page->delete_bill_from_preview(id, preview); });
+                [ledger, preview, id] { ledger->delete_bill_from_preview(id, preview); });
     if (purchase::offers_record_payment(document))
-        buttons.add(QStringLiteral("💰 Record Payment"), QStringLiteral("#27ae60"), QString(), [page, preview, header] {
+        buttons.add(QStringLiteral("💰 Record Payment"), QStringLiteral("#27ae60"), QString(), [ledger, preview, header] {
             preview->accept();
-            page->record_payment_for_bill(header);
+            ledger->record_payment_for_bill(header);
         });
     buttons.add(QStringLiteral("📄 Export PDF"), QStringLiteral("#3498db"), QString(), export_pdf);
 }
 
-void add_order_actions(PurchaseLedgerPage* page, const PreviewButtons& buttons, const PurchaseDocument& document)
+void add_order_actions(PurchaseLedgerContext* ledger, const PreviewButtons& buttons, const PurchaseDocument& document)
 {
     QDialog* preview = &buttons.dialog;
     const Record header = document.header;
     if (purchase::offers_conversion(document))
         buttons.add(QStringLiteral("📋 Convert to Bill"), QStringLiteral("#f39c12"), QStringLiteral("#e67e22"),
-                    [page, preview, header] {
-                        page->convert_po_to_bill(header);
+                    [ledger, preview, header] {
+                        ledger->convert_po_to_bill(header);
                         preview->accept();
                     });
     buttons.add(QStringLiteral("📧 Email PO"), QStringLiteral("#9b59b6"), QStringLiteral("#8e44ad"),
-                [page, preview, document] {
-                    page->send_po_email(document);
+                [ledger, preview, document] {
+                    ledger->send_po_email(document);
                     preview->accept();
                 });
 }
 
-void add_debit_note_actions(PurchaseLedgerPage* page, const PreviewButtons& buttons, const PurchaseDocument& document)
+void add_debit_note_actions(PurchaseLedgerContext* ledger, const PreviewButtons& buttons, const PurchaseDocument& document)
 {
     QDialog* preview = &buttons.dialog;
     const Record header = document.header;
     buttons.add(QStringLiteral("📧 Email Debit Note"), QStringLiteral("#9b59b6"), QStringLiteral("#8e44ad"),
-                [page, preview, document] {
-                    page->send_debit_note_email(document);
+                [ledger, preview, document] {
+                    ledger->send_debit_note_email(document);
                     preview->accept();
                 });
     if (purchase::offers_application(document))
         buttons.add(QStringLiteral("✅ Apply to Bill"), QStringLiteral("#27ae60"), QStringLiteral("#229954"),
-                    [page, preview, header] {
-                        page->apply_debit_note_to_bill(header);
+                    [ledger, preview, header] {
+                        ledger->apply_debit_note_to_bill(header);
                         preview->accept();
-                        page->load_debit_notes();
+                        ledger->load_debit_notes();
                     });
 }
 
 // The buttons of the document's preview, before its Close; an order's and a note's begin with
 // the PDF.
-void add_document_actions(PurchaseLedgerPage* page, DocumentKind kind, qint64 id, const PreviewButtons& buttons,
+void add_document_actions(PurchaseLedgerContext* ledger, DocumentKind kind, qint64 id, const PreviewButtons& buttons,
                           const PurchaseDocument& document, const std::function<void()>& export_pdf)
 {
     if (kind == DocumentKind::Bill) {
-        add_bill_actions(page, buttons, document, id, export_pdf);
+        add_bill_actions(ledger, buttons, document, id, export_pdf);
         return;
     }
     buttons.add(QStringLiteral("📄 Export PDF"), QStringLiteral("#3498db"), QStringLiteral("#2980b9"), export_pdf);
     if (kind == DocumentKind::PurchaseOrder)
-        add_order_actions(page, buttons, document);
+        add_order_actions(ledger, buttons, document);
     else
-        add_debit_note_actions(page, buttons, document);
+        add_debit_note_actions(ledger, buttons, document);
 }
 
 // A bill shows beside its activity log.
@@ -243,29 +244,18 @@ QWidget* framed_document_view(DocumentKind kind, const PurchaseDocument& documen
 
 }  // namespace
 
-void PurchaseLedgerPage::preview_bill(const purchase::BillRow& bill) { _preview_document(DocumentKind::Bill, bill.id); }
-
-void PurchaseLedgerPage::preview_po(const Record& po)
-{
-    _preview_document(DocumentKind::PurchaseOrder, po.value(QStringLiteral("id")).toLongLong());
-}
-
-void PurchaseLedgerPage::preview_debit_note(const Record& debit_note)
-{
-    _preview_document(DocumentKind::DebitNote, debit_note.value(QStringLiteral("id")).toLongLong());
-}
-
-void PurchaseLedgerPage::_preview_document(DocumentKind kind, qint64 id)
+void PurchaseDocumentOutput::preview(DocumentKind kind, qint64 id)
 {
     const PreviewLook look = look_of(kind);
+    BasePage* page = &context.page();
     try {
-        const std::optional<PurchaseDocument> found = purchase::load_purchase_document(*db, kind, id);
+        const std::optional<PurchaseDocument> found = purchase::load_purchase_document(context.database(), kind, id);
         if (!found) {
-            user_interaction().warning(this, QStringLiteral("Error"), purchase::document_not_found_text(kind));
+            user_interaction().warning(page, QStringLiteral("Error"), purchase::document_not_found_text(kind));
             return;
         }
         const PurchaseDocument document = *found;
-        QDialog dialog(this);
+        QDialog dialog(page);
         dialog.setObjectName(QStringLiteral("purchase_preview"));
         dialog.setWindowTitle(QString::fromLatin1(look.title) +
                               (document.number.isEmpty() ? QStringLiteral("N/A") : document.number));
@@ -274,28 +264,29 @@ void PurchaseLedgerPage::_preview_document(DocumentKind kind, qint64 id)
         auto* layout = new QVBoxLayout(&dialog);
         auto* buttons = new QHBoxLayout;
         const bool bill = kind == DocumentKind::Bill;
-        add_document_actions(this, kind, id, {dialog, *buttons, bill}, document,
-                             [this, document] { _export_purchase_pdf(document); });
+        add_document_actions(&context, kind, id, {dialog, *buttons, bill}, document,
+                             [this, document] { export_pdf(document, QString()); });
         buttons->addStretch();
         auto* close = new QPushButton(QStringLiteral("Close"));
         close->setAutoDefault(false);
-        connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+        QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
         buttons->addWidget(close);
         layout->addLayout(buttons);
 
         if (bill)
-            layout->addWidget(bill_view_with_activity(document, purchase::bill_activity_rows(*db, id)), 1);
+            layout->addWidget(bill_view_with_activity(document, purchase::bill_activity_rows(context.database(), id)), 1);
         else
             layout->addWidget(framed_document_view(kind, document), 1);
         dialog.exec();
     } catch (const std::exception& error) {
-        user_interaction().critical(this, QStringLiteral("Error"), QString::fromLatin1(look.failure) + error_text(error));
+        user_interaction().critical(page, QStringLiteral("Error"), QString::fromLatin1(look.failure) + error_text(error));
     }
 }
 
-std::optional<QString> PurchaseLedgerPage::_export_purchase_pdf(const PurchaseDocument& document,
-                                                                const QString& save_only_folder)
+std::optional<QString> PurchaseDocumentOutput::export_pdf(const PurchaseDocument& document,
+                                                          const QString& save_only_folder)
 {
+    BasePage* page = &context.page();
     const PdfTexts texts = pdf_texts_of(document.kind);
     const QString file_name = purchase::purchase_document_pdf_file_name(document);
     const bool save_only = !save_only_folder.isEmpty();
@@ -303,7 +294,7 @@ std::optional<QString> PurchaseLedgerPage::_export_purchase_pdf(const PurchaseDo
     if (save_only) {
         path = QDir(save_only_folder).filePath(file_name);
     } else {
-        path = user_interaction().ask_save_path(this, QString::fromLatin1(texts.dialog_title), file_name,
+        path = user_interaction().ask_save_path(page, QString::fromLatin1(texts.dialog_title), file_name,
                                                 QStringLiteral("PDF Files (*.pdf);;All Files (*)"));
         if (path.isEmpty())
             return std::nullopt;
@@ -315,27 +306,11 @@ std::optional<QString> PurchaseLedgerPage::_export_purchase_pdf(const PurchaseDo
         if (save_only)
             console::print(QString::fromLatin1(texts.console_failure) + error_text(error));
         else
-            user_interaction().critical(this, QStringLiteral("PDF Export Error"),
+            user_interaction().critical(page, QStringLiteral("PDF Export Error"),
                                         QStringLiteral("Failed to export PDF:\n") + error_text(error));
         return std::nullopt;
     }
     if (!save_only)
-        user_interaction().information(this, QStringLiteral("Success"), QString::fromLatin1(texts.success) + path);
+        user_interaction().information(page, QStringLiteral("Success"), QString::fromLatin1(texts.success) + path);
     return path;
-}
-
-std::optional<QString> PurchaseLedgerPage::export_bill_pdf(const PurchaseDocument& bill, const QString& save_only_folder)
-{
-    return _export_purchase_pdf(bill, save_only_folder);
-}
-
-std::optional<QString> PurchaseLedgerPage::export_po_pdf(const PurchaseDocument& po, const QString& save_only_folder)
-{
-    return _export_purchase_pdf(po, save_only_folder);
-}
-
-std::optional<QString> PurchaseLedgerPage::export_debit_note_pdf(const PurchaseDocument& debit_note,
-                                                                 const QString& save_only_folder)
-{
-    return _export_purchase_pdf(debit_note, save_only_folder);
 }

@@ -1,11 +1,11 @@
-// The header's CSV exchange and list export: each acts on the tab that is showing
-// (windows/trade_ledgers/trade_csv_exchange.h).
-#include "windows/purchase_ledger/purchase_ledger_page.h"
+#include "windows/purchase_ledger/purchase_csv_exchange.h"
 
 #include "services/purchase/bill_register.h"
 #include "services/purchase/purchase_csv.h"
+#include "windows/base_page.h"
 #include "windows/purchase_ledger/bills_tab.h"
 #include "windows/purchase_ledger/debit_notes_tab.h"
+#include "windows/purchase_ledger/purchase_ledger_context.h"
 #include "windows/purchase_ledger/purchase_orders_tab.h"
 #include "windows/trade_ledgers/trade_csv_exchange.h"
 
@@ -20,57 +20,58 @@ TableRows listed_rows(const QTableWidget* table, const QVector<int>& date_cells,
     return list_table_rows(table, {1, 2, 3, 4, 5, 6}, date_cells, 4, for_csv);
 }
 
-CsvExchangeDescription purchase_exchange(PurchaseLedgerPage* page)
+CsvExchangeDescription purchase_exchange(PurchaseLedgerContext* ledger)
 {
-    const auto documents = [page](purchase::PurchaseCsvKind kind, bool repairs) {
-        return [page, kind, repairs](const CsvImport& file, const ImportProgress& progress) {
-            const trade::CsvImportResult result = purchase::import_documents(*page->db, kind, file.rows, progress);
+    BasePage* page = &ledger->page();
+    const auto documents = [ledger](purchase::PurchaseCsvKind kind, bool repairs) {
+        return [ledger, kind, repairs](const CsvImport& file, const ImportProgress& progress) {
+            const trade::CsvImportResult result = purchase::import_documents(ledger->database(), kind, file.rows, progress);
             if (repairs && !result.cancelled)
-                purchase::ask_for_bill_repairs(*page->db);
+                purchase::ask_for_bill_repairs(ledger->database());
             return result;
         };
     };
     CsvExchangeDescription exchange;
     CsvExchangeTab suppliers{QStringLiteral("Suppliers"), QStringLiteral("supplier"),
                              QStringLiteral("Purchase Ledger - Suppliers"), purchase::supplier_csv_headers};
-    suppliers.rows = [page](bool) {
-        return rows_or_warning(page, purchase::supplier_export_rows(*page->db),
+    suppliers.rows = [page, ledger](bool) {
+        return rows_or_warning(page, purchase::supplier_export_rows(ledger->database()),
                                QStringLiteral("No suppliers to export."));
     };
-    suppliers.import = [page](const CsvImport& file, const ImportProgress& progress) {
-        return purchase::import_suppliers(*page->db, file.rows, progress);
+    suppliers.import = [ledger](const CsvImport& file, const ImportProgress& progress) {
+        return purchase::import_suppliers(ledger->database(), file.rows, progress);
     };
     suppliers.sample = purchase::supplier_csv_sample;
     CsvExchangeTab bills{QStringLiteral("Bills"), QStringLiteral("bill"), QStringLiteral("Purchase Ledger - Bills"),
                          purchase::bill_csv_headers};
-    bills.rows = [page](bool for_csv) {
+    bills.rows = [page, ledger](bool for_csv) {
         return ticked_document_rows(
-            page, page->bills_tab().ticked_bills(), for_csv, QStringLiteral("bills"),
-            [page](const QSet<qint64>& ticked) { return purchase::bill_export_rows(*page->db, ticked); },
+            page, ledger->bills_tab().ticked_bills(), for_csv, QStringLiteral("bills"),
+            [ledger](const QSet<qint64>& ticked) { return purchase::bill_export_rows(ledger->database(), ticked); },
             QStringLiteral("No bills to export."));
     };
     bills.import = documents(purchase::PurchaseCsvKind::Bill, true);
-    bills.reload = [page] { page->load_bills(); };
+    bills.reload = [ledger] { ledger->load_bills(); };
     bills.sample = purchase::bill_csv_sample;
     CsvExchangeTab orders{QStringLiteral("Purchase Orders"), QStringLiteral("purchase order"),
                           QStringLiteral("Purchase Ledger - Purchase Orders"), purchase::purchase_order_csv_headers};
-    orders.rows = [page](bool for_csv) {
-        const QTableWidget* table = page->purchase_orders_tab().list_table();
+    orders.rows = [page, ledger](bool for_csv) {
+        const QTableWidget* table = ledger->purchase_orders_tab().list_table();
         return document_list_rows(page, table, QStringLiteral("purchase order"),
                                   [table, for_csv] { return listed_rows(table, {2, 3}, for_csv); });
     };
     orders.import = documents(purchase::PurchaseCsvKind::PurchaseOrder, false);
-    orders.reload = [page] { page->load_purchase_orders(); };
+    orders.reload = [ledger] { ledger->load_purchase_orders(); };
     orders.sample = purchase::purchase_order_csv_sample;
     CsvExchangeTab debit_notes{QStringLiteral("Debit Notes"), QStringLiteral("debit note"),
                                QStringLiteral("Purchase Ledger - Debit Notes"), purchase::debit_note_csv_headers};
-    debit_notes.rows = [page](bool for_csv) {
-        const QTableWidget* table = page->debit_notes_tab().list_table();
+    debit_notes.rows = [page, ledger](bool for_csv) {
+        const QTableWidget* table = ledger->debit_notes_tab().list_table();
         return document_list_rows(page, table, QStringLiteral("debit note"),
                                   [table, for_csv] { return listed_rows(table, {3}, for_csv); });
     };
     debit_notes.import = documents(purchase::PurchaseCsvKind::DebitNote, true);
-    debit_notes.reload = [page] { page->load_debit_notes(); };
+    debit_notes.reload = [ledger] { ledger->load_debit_notes(); };
     debit_notes.sample = purchase::debit_note_csv_sample;
     exchange.tabs = {suppliers, bills, orders, debit_notes};
     exchange.csv_not_available = QStringLiteral(
@@ -83,21 +84,30 @@ CsvExchangeDescription purchase_exchange(PurchaseLedgerPage* page)
         "Sample CSV is available for Suppliers, Bills, Purchase Orders, or Debit Notes. Switch to one of those tabs.");
     exchange.log_export_errors = true;
     // An import may add suppliers or change what they owe.
-    exchange.after_import = [page] { page->load_suppliers(); };
+    exchange.after_import = [ledger] { ledger->load_suppliers(); };
     return exchange;
 }
 
 }  // namespace
 
-void PurchaseLedgerPage::export_csv() { export_tab_csv(this, purchase_exchange(this), tabs); }
-
-void PurchaseLedgerPage::export_pdf() { export_tab_pdf(this, *db, purchase_exchange(this), tabs); }
-
-void PurchaseLedgerPage::import_csv()
+void PurchaseCsvExchange::export_csv()
 {
-    if (!ensure_can_modify())
-        return;
-    import_tab_csv(this, purchase_exchange(this), tabs);
+    export_tab_csv(&context.page(), purchase_exchange(&context), context.tab_widget());
 }
 
-void PurchaseLedgerPage::download_sample_csv() { download_tab_sample(this, purchase_exchange(this), tabs); }
+void PurchaseCsvExchange::export_pdf()
+{
+    export_tab_pdf(&context.page(), context.database(), purchase_exchange(&context), context.tab_widget());
+}
+
+void PurchaseCsvExchange::import_csv()
+{
+    if (!context.page().ensure_can_modify())
+        return;
+    import_tab_csv(&context.page(), purchase_exchange(&context), context.tab_widget());
+}
+
+void PurchaseCsvExchange::download_sample_csv()
+{
+    download_tab_sample(&context.page(), purchase_exchange(&context), context.tab_widget());
+}
