@@ -33,7 +33,7 @@ bool is_nothing(double amount) { return std::fabs(amount) < 1e-9; }
 YearEndClosingResult failure(const QString& error)
 {
     YearEndClosingResult result;
-    result.error = error;
+    result.message = error;
     return result;
 }
 
@@ -231,7 +231,7 @@ YearEndClosingResult YearEndClosingService::_perform(const QString& year_end_dat
     scope.commit();
 
     YearEndClosingResult result;
-    result.success = true;
+    result.ok = true;
     result.net_profit = net_profit;
     result.total_revenue = income.total_revenue;
     // Every charge against the revenue: expenses, exchange differences and taxation.
@@ -261,7 +261,7 @@ YearEndClosingResult YearEndClosingService::_reverse(const QString& year_end_dat
     db_.execute(QStringLiteral("DELETE FROM journal_entries WHERE id IN ") + revaluation, params);
     scope.commit();
     YearEndClosingResult result;
-    result.success = true;
+    result.ok = true;
     return result;
 }
 
@@ -282,25 +282,25 @@ YearEndClosingService::Redo YearEndClosingService::redo_year_end_closings(const 
         redo.year_end_dates = closings_from(date);
         for (auto it = redo.year_end_dates.crbegin(); it != redo.year_end_dates.crend(); ++it) {
             const YearEndClosingResult reversed = _reverse(*it);
-            if (!reversed.success) {
-                redo.error = reversed.error;
+            if (!reversed.ok) {
+                redo.message = reversed.message;
                 return redo;
             }
         }
         // In date order: each year's revaluation is measured against the years before it.
         for (const QString& year_end : qAsConst(redo.year_end_dates)) {
             const YearEndClosingResult closed = _perform(year_end);
-            if (!closed.success) {
-                redo.error = closed.error;
+            if (!closed.ok) {
+                redo.message = closed.message;
                 return redo;
             }
         }
         scope.commit();
-        redo.success = true;
+        redo.ok = true;
     } catch (const DatabaseError& error) {
-        redo.error = error.message();
+        redo.message = error.message();
     } catch (const std::exception& error) {
-        redo.error = error_text(error);
+        redo.message = error_text(error);
     }
     return redo;
 }

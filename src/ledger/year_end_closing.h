@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/service_result.h"
 #include "storage/database.h"
 #include "storage/ledger_types.h"
 
@@ -60,9 +61,7 @@ public:
     // Reverses those closings, the latest first, and closes the same years again in date order,
     // in one transaction (nested in the caller's when one is open): on any failure nothing
     // changes. Never throws.
-    struct Redo {
-        bool success = false;
-        QString error;
+    struct Redo : ServiceResult {
         QStringList year_end_dates;
     };
     Redo redo_year_end_closings(const QString& date);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/service_result.h"
+
 #include <QMap>
 #include <QString>
 
@@ -96,9 +98,7 @@ struct NetIncome {
 };
 
 // Outcome of a year-end closing or its reversal; the figures are set by a successful closing.
-struct YearEndClosingResult {
-    bool success = false;
-    QString error;
+struct YearEndClosingResult : ServiceResult {
     double net_profit = 0.0;
     double total_revenue = 0.0;
     double total_expenses = 0.0;

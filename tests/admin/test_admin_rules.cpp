@@ -114,9 +114,9 @@ TEST(AdminYearEnd, ClosingsChainAndOnlyTheLatestIsReversed)
     const auto y2023 = *admin_year_end::parse_date_to_ymd(QStringLiteral("31/12/2023"));
     const auto y2024 = *admin_year_end::parse_date_to_ymd(QStringLiteral("2024-12-31"));
     const YearEndClosingResult first = db.perform_year_end_closing(y2023.ymd);
-    ASSERT_TRUE(first.success) << first.error.toStdString();
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
     const YearEndClosingResult second = db.perform_year_end_closing(y2024.ymd);
-    ASSERT_TRUE(second.success) << second.error.toStdString();
+    ASSERT_TRUE(second.ok) << second.message.toStdString();
     const UserMessage done = admin_year_end::closing_outcome(y2024, second);
     EXPECT_EQ(done.title, QStringLiteral("Year-End Closing Complete"));
     EXPECT_TRUE(done.text.startsWith(QStringLiteral("Year ending 31/12/2024 has been successfully closed.\n\nClosing journal "
@@ -145,7 +145,7 @@ TEST(AdminYearEnd, ClosingsChainAndOnlyTheLatestIsReversed)
               QStringLiteral("Reversal Complete"));
     EXPECT_TRUE(admin_year_end::latest_closing_html(db).contains(QStringLiteral("Date: 31/12/2023<br>Net Profit: £800.00")));
     EXPECT_FALSE(admin_year_end::check_reversal(db, y2023).has_value());
-    ASSERT_TRUE(db.reverse_year_end_closing(y2023.ymd).success);
+    ASSERT_TRUE(db.reverse_year_end_closing(y2023.ymd).ok);
     EXPECT_TRUE(admin_year_end::latest_closing_html(db).contains(QStringLiteral("No year-end closing has been performed.")));
     EXPECT_EQ(admin_year_end::check_reversal(db, y2023)->text,
               QStringLiteral("No closing found for 31/12/2023.\n\nLatest closing: None"));

@@ -57,7 +57,7 @@ public:
         if (!closed_ && day_ > QDate(2025, 6, 30)) {
             closed_ = true;
             const YearEndClosingResult closing = db().perform_year_end_closing(QStringLiteral("2025-06-30"));
-            return QStringLiteral("year-end closing: ") + (closing.success ? QStringLiteral("done") : closing.error);
+            return QStringLiteral("year-end closing: ") + (closing.ok ? QStringLiteral("done") : closing.message);
         }
         static const std::vector<std::pair<int, QString (MixedOperations::*)()>> operations = {
             {4, &MixedOperations::new_rate},          {12, &MixedOperations::new_invoice},

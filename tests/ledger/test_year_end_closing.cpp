@@ -67,7 +67,7 @@ TEST_F(YearEndClosingTest, ProfitIsClosedToIncomeSummaryAndCarriedToRetainedEarn
 {
     trade("2025-06-30", 1000.0, 400.0);
     const YearEndClosingResult result = db().perform_year_end_closing("2025-12-31");
-    ASSERT_TRUE(result.success) << result.error.toStdString();
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
     EXPECT_DOUBLE_EQ(result.net_profit, 600.0);
     EXPECT_DOUBLE_EQ(result.total_revenue, 1000.0);
     EXPECT_DOUBLE_EQ(result.total_expenses, 400.0);
@@ -100,7 +100,7 @@ TEST_F(YearEndClosingTest, LossIsCarriedTheOtherWay)
 {
     trade("2025-06-30", 300.0, 500.0);
     const YearEndClosingResult result = db().perform_year_end_closing("2025-12-31");
-    ASSERT_TRUE(result.success);
+    ASSERT_TRUE(result.ok);
     EXPECT_DOUBLE_EQ(result.net_profit, -200.0);
     const std::vector<WrittenLine> lines = lines_of(result.journal_entry_id);
     ASSERT_EQ(lines.size(), 6u);
@@ -116,7 +116,7 @@ TEST_F(YearEndClosingTest, AccountsOnTheirUnusualSideReduceTheirGroup)
     book.add_journal("2025-03-01", {{LedgerBook::other_income(), 50.0, 0.0}, {LedgerBook::current_account(), 0.0, 50.0}});
     book.add_journal("2025-03-01", {{LedgerBook::purchases(), 0.0, 20.0}, {LedgerBook::current_account(), 20.0, 0.0}});
     const YearEndClosingResult result = db().perform_year_end_closing("2025-12-31");
-    ASSERT_TRUE(result.success);
+    ASSERT_TRUE(result.ok);
     EXPECT_DOUBLE_EQ(result.total_revenue, -50.0);
     EXPECT_DOUBLE_EQ(result.total_expenses, -20.0);
     EXPECT_DOUBLE_EQ(result.net_profit, -30.0);
@@ -148,7 +148,7 @@ TEST_F(YearEndClosingTest, TheClosedYearRunsFromTheDayAfterTheLastYearEnd)
         fresh.add_journal(c.first_day, {{LedgerBook::current_account(), 100.0, 0.0}, {LedgerBook::sales(), 0.0, 100.0}});
         fresh.add_journal(c.year_end, {{LedgerBook::current_account(), 10.0, 0.0}, {LedgerBook::sales(), 0.0, 10.0}});
         const YearEndClosingResult result = fresh.db().perform_year_end_closing(c.year_end);
-        ASSERT_TRUE(result.success);
+        ASSERT_TRUE(result.ok);
         EXPECT_DOUBLE_EQ(result.total_revenue, 110.0);
     }
 }
@@ -160,7 +160,7 @@ TEST_F(YearEndClosingTest, BankLinesOnProfitAccountsAreClosedAtTheirOwnRate)
     book.add_bank_line(usd, "2025-05-01", 100.0, LedgerBook::sales(), "Takings");
     book.add_bank_line(usd, "2025-05-02", -10.0, LedgerBook::transfers(), "Transfer out");
     const YearEndClosingResult result = db().perform_year_end_closing("2025-12-31");
-    ASSERT_TRUE(result.success);
+    ASSERT_TRUE(result.ok);
     EXPECT_DOUBLE_EQ(result.total_revenue, 80.0);
 }
 
@@ -172,7 +172,7 @@ TEST_F(YearEndClosingTest, ForeignBankAccountsAreRevaluedInAJournalOfTheYearThat
     book.add_bank_line(usd, "2025-01-15", 1000.0, LedgerBook::sales(), "Takings");
 
     const YearEndClosingResult result = db().perform_year_end_closing("2025-12-31");
-    ASSERT_TRUE(result.success);
+    ASSERT_TRUE(result.ok);
     // The loss is the year's, as the profit and loss of the year shows it.
     EXPECT_DOUBLE_EQ(result.net_profit, 750.0);
     EXPECT_DOUBLE_EQ(result.net_profit, db().calculate_net_income("2025-01-01", "2025-12-31").net_income);
@@ -201,14 +201,14 @@ TEST_F(YearEndClosingTest, ForeignBankAccountsAreRevaluedInAJournalOfTheYearThat
 
     // The next year measures against the home balance after this revaluation: nothing to add.
     const YearEndClosingResult next = db().perform_year_end_closing("2026-12-31");
-    ASSERT_TRUE(next.success);
+    ASSERT_TRUE(next.ok);
     EXPECT_TRUE(lines_of(next.journal_entry_id).empty());
     EXPECT_EQ(book.count("journal_entries"), 3);
 
     // A rise is a gain.
     book.add_rate("USD", "2027-12-31", 0.9);
     const YearEndClosingResult gain = db().perform_year_end_closing("2027-12-31");
-    ASSERT_TRUE(gain.success);
+    ASSERT_TRUE(gain.ok);
     EXPECT_DOUBLE_EQ(gain.net_profit, 150.0);
     const qint64 gain_journal = db().query("SELECT id FROM journal_entries WHERE reference = 'YEAR-END-REVALUATION' "
                                            "AND entry_date = '2027-12-31'")
@@ -222,7 +222,7 @@ TEST_F(YearEndClosingTest, ForeignBankAccountsAreRevaluedInAJournalOfTheYearThat
     EXPECT_EQ(lines_of(gain_journal), expected);
 
     // Reversing the closing takes its revaluation with it.
-    ASSERT_TRUE(db().reverse_year_end_closing("2027-12-31").success);
+    ASSERT_TRUE(db().reverse_year_end_closing("2027-12-31").ok);
     EXPECT_TRUE(lines_of(gain_journal).empty());
     EXPECT_DOUBLE_EQ(db().get_account_balance(LedgerBook::dollar_account(), "2027-12-31"), 750.0);
 }
@@ -243,7 +243,7 @@ TEST_F(YearEndClosingTest, TheClosedProfitIsTheProfitOfTheYearsTrialBalance)
 
     const NetIncome year = db().calculate_net_income("2025-01-01", "2025-12-31");
     const YearEndClosingResult result = db().perform_year_end_closing("2025-12-31");
-    ASSERT_TRUE(result.success) << result.error.toStdString();
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
     EXPECT_DOUBLE_EQ(year.net_income, 1060.0 - 40.0 - 300.0 + 15.0 + 7.0 - 100.0);
     EXPECT_DOUBLE_EQ(result.net_profit, year.net_income);
     EXPECT_DOUBLE_EQ(result.total_revenue, year.total_revenue);
@@ -259,8 +259,8 @@ TEST_F(YearEndClosingTest, RedoingTheClosingsTakesInAJournalWrittenIntoAClosedYe
 {
     trade("2024-06-30", 1000.0, 400.0);
     trade("2025-06-30", 500.0, 100.0);
-    ASSERT_TRUE(db().perform_year_end_closing("2024-12-31").success);
-    ASSERT_TRUE(db().perform_year_end_closing("2025-12-31").success);
+    ASSERT_TRUE(db().perform_year_end_closing("2024-12-31").ok);
+    ASSERT_TRUE(db().perform_year_end_closing("2025-12-31").ok);
     YearEndClosingService closings(db());
     EXPECT_EQ(closings.closings_from("2024-12-30"), QStringList({"2024-12-31", "2025-12-31"}));
     EXPECT_EQ(closings.closings_from("2025-01-01"), QStringList({"2025-12-31"}));
@@ -268,7 +268,7 @@ TEST_F(YearEndClosingTest, RedoingTheClosingsTakesInAJournalWrittenIntoAClosedYe
 
     book.add_journal("2024-12-30", {{LedgerBook::rent(), 50.0, 0.0}, {LedgerBook::creditors(), 0.0, 50.0}});
     const YearEndClosingService::Redo redo = closings.redo_year_end_closings("2024-12-30");
-    ASSERT_TRUE(redo.success) << redo.error.toStdString();
+    ASSERT_TRUE(redo.ok) << redo.message.toStdString();
     EXPECT_EQ(redo.year_end_dates, QStringList({"2024-12-31", "2025-12-31"}));
     EXPECT_DOUBLE_EQ(closing_row_result("2024-12-31"), 550.0);
     EXPECT_DOUBLE_EQ(closing_row_result("2025-12-31"), 400.0);
@@ -283,8 +283,8 @@ TEST_F(YearEndClosingTest, RedoingTheClosingsTakesInAJournalWrittenIntoAClosedYe
                  "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     const QString before = testing_support::dump_database(db());
     const YearEndClosingService::Redo failed = closings.redo_year_end_closings("2024-12-30");
-    EXPECT_FALSE(failed.success);
-    EXPECT_EQ(failed.error, QString("disk is full"));
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.message, QString("disk is full"));
     EXPECT_EQ(testing_support::dump_database(db()), before);
 }
 
@@ -293,7 +293,7 @@ TEST_F(YearEndClosingTest, ClosingDoesNotChangeProfitOrRetainedEarnings)
     trade("2025-06-30", 1000.0, 400.0);
     const NetIncome before = db().calculate_net_income("2025-01-01", "2025-12-31");
     const double retained_before = db().calculate_retained_earnings("2026-06-30");
-    ASSERT_TRUE(db().perform_year_end_closing("2025-12-31").success);
+    ASSERT_TRUE(db().perform_year_end_closing("2025-12-31").ok);
     const NetIncome after = db().calculate_net_income("2025-01-01", "2025-12-31");
     EXPECT_DOUBLE_EQ(after.net_income, before.net_income);
     EXPECT_DOUBLE_EQ(after.total_revenue, before.total_revenue);
@@ -304,11 +304,11 @@ TEST_F(YearEndClosingTest, ClosingDoesNotChangeProfitOrRetainedEarnings)
 TEST_F(YearEndClosingTest, ClosingTwiceIsRefused)
 {
     trade("2024-06-30", 100.0, 0.0);
-    ASSERT_TRUE(db().perform_year_end_closing("2024-12-31").success);
+    ASSERT_TRUE(db().perform_year_end_closing("2024-12-31").ok);
     const qint64 journals = book.count("journal_entries");
     const YearEndClosingResult again = db().perform_year_end_closing("2024-12-31");
-    EXPECT_FALSE(again.success);
-    EXPECT_EQ(again.error, QString("Year ending 2024-12-31 has already been closed."));
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.message, QString("Year ending 2024-12-31 has already been closed."));
     EXPECT_EQ(book.count("journal_entries"), journals);
     EXPECT_EQ(book.count("year_end_closings"), 1);
 }
@@ -317,8 +317,8 @@ TEST_F(YearEndClosingTest, UnreadableDateIsRefused)
 {
     for (const char* date : {"2024-13-01", "31/12/2024", "2024-2-28", "", "2023-02-29"}) {
         const YearEndClosingResult result = db().perform_year_end_closing(date);
-        EXPECT_FALSE(result.success) << date;
-        EXPECT_EQ(result.error, QString("Invalid year-end date: ") + date);
+        EXPECT_FALSE(result.ok) << date;
+        EXPECT_EQ(result.message, QString("Invalid year-end date: ") + date);
     }
     EXPECT_EQ(book.count("journal_entries"), 0);
     EXPECT_EQ(book.count("year_end_closings"), 0);
@@ -327,7 +327,7 @@ TEST_F(YearEndClosingTest, UnreadableDateIsRefused)
 TEST_F(YearEndClosingTest, YearWithNothingToCloseStillCloses)
 {
     const YearEndClosingResult result = db().perform_year_end_closing("2025-12-31");
-    ASSERT_TRUE(result.success);
+    ASSERT_TRUE(result.ok);
     EXPECT_DOUBLE_EQ(result.net_profit, 0.0);
     EXPECT_TRUE(lines_of(result.journal_entry_id).empty());
     EXPECT_TRUE(db().is_period_locked("2025-12-31"));
@@ -345,7 +345,7 @@ TEST_F(YearEndClosingTest, BinaryNoiseIsNotClosedAsMoney)
     book.add_journal("2025-04-03", {{LedgerBook::rent(), 0.30, 0.0}, {LedgerBook::current_account(), 0.0, 0.30}});
 
     const YearEndClosingResult result = db().perform_year_end_closing("2025-12-31");
-    ASSERT_TRUE(result.success) << result.error.toStdString();
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
     EXPECT_EQ(result.net_profit, 0.0);
     EXPECT_EQ(closing_row_result("2025-12-31"), 0.0);
     const std::vector<WrittenLine> lines = lines_of(result.journal_entry_id);
@@ -377,8 +377,8 @@ TEST_F(YearEndClosingTest, MissingAccountLeavesNothingBehind)
         const qint64 lines = fresh.count("journal_entry_lines");
 
         const YearEndClosingResult result = fresh.db().perform_year_end_closing("2025-12-31");
-        EXPECT_FALSE(result.success);
-        EXPECT_EQ(result.error, QString("Account ") + c.missing + " is missing from the chart of accounts.");
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, QString("Account ") + c.missing + " is missing from the chart of accounts.");
         EXPECT_EQ(fresh.count("journal_entries"), journals);
         EXPECT_EQ(fresh.count("journal_entry_lines"), lines);
         EXPECT_EQ(fresh.count("year_end_closings"), 0);
@@ -392,8 +392,8 @@ TEST_F(YearEndClosingTest, DatabaseFailureRollsTheWholeClosingBack)
     db().execute("CREATE TRIGGER refuse_closing BEFORE INSERT ON year_end_closings "
                  "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     const YearEndClosingResult result = db().perform_year_end_closing("2025-12-31");
-    EXPECT_FALSE(result.success);
-    EXPECT_EQ(result.error, QString("disk is full"));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, QString("disk is full"));
     EXPECT_EQ(book.count("journal_entries"), 2);
     EXPECT_EQ(book.count("journal_entry_lines"), 4);
 }
@@ -402,9 +402,9 @@ TEST_F(YearEndClosingTest, PeriodIsLockedOnAndBeforeTheLatestClosing)
 {
     EXPECT_FALSE(db().is_period_locked("2000-01-01"));
     EXPECT_FALSE(db().get_latest_year_end_closing().has_value());
-    ASSERT_TRUE(db().perform_year_end_closing("2024-12-31").success);
+    ASSERT_TRUE(db().perform_year_end_closing("2024-12-31").ok);
     // An earlier year can still be closed; the lock follows the greatest date.
-    ASSERT_TRUE(db().perform_year_end_closing("2023-12-31").success);
+    ASSERT_TRUE(db().perform_year_end_closing("2023-12-31").ok);
     const struct {
         const char* date;
         bool locked;
@@ -417,12 +417,12 @@ TEST_F(YearEndClosingTest, PeriodIsLockedOnAndBeforeTheLatestClosing)
 TEST_F(YearEndClosingTest, ReversalRemovesTheClosingAndTheLockFallsBack)
 {
     trade("2024-06-30", 100.0, 0.0);
-    ASSERT_TRUE(db().perform_year_end_closing("2023-12-31").success);
+    ASSERT_TRUE(db().perform_year_end_closing("2023-12-31").ok);
     const YearEndClosingResult latest = db().perform_year_end_closing("2024-12-31");
-    ASSERT_TRUE(latest.success);
+    ASSERT_TRUE(latest.ok);
 
     const YearEndClosingResult reversed = db().reverse_year_end_closing("2024-12-31");
-    ASSERT_TRUE(reversed.success) << reversed.error.toStdString();
+    ASSERT_TRUE(reversed.ok) << reversed.message.toStdString();
     EXPECT_TRUE(db().query("SELECT id FROM journal_entries WHERE id = ?", {latest.journal_entry_id}).isEmpty());
     EXPECT_TRUE(lines_of(latest.journal_entry_id).empty());
     EXPECT_FALSE(db().is_period_locked("2024-06-30"));
@@ -430,13 +430,13 @@ TEST_F(YearEndClosingTest, ReversalRemovesTheClosingAndTheLockFallsBack)
     EXPECT_DOUBLE_EQ(db().get_account_balance(LedgerBook::sales(), "2024-12-31"), -100.0);
 
     const YearEndClosingResult unknown = db().reverse_year_end_closing("2022-12-31");
-    EXPECT_FALSE(unknown.success);
-    EXPECT_EQ(unknown.error, QString("No closing found for 2022-12-31"));
+    EXPECT_FALSE(unknown.ok);
+    EXPECT_EQ(unknown.message, QString("No closing found for 2022-12-31"));
 
-    ASSERT_TRUE(db().reverse_year_end_closing("2023-12-31").success);
+    ASSERT_TRUE(db().reverse_year_end_closing("2023-12-31").ok);
     EXPECT_FALSE(db().is_period_locked("2000-01-01"));
     // The year is open again and can be closed once more.
-    EXPECT_TRUE(db().perform_year_end_closing("2024-12-31").success);
+    EXPECT_TRUE(db().perform_year_end_closing("2024-12-31").ok);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(BalanceSheetAnalysisTest, SignedBalancesKeepCreditAssetsAndDebitLiabiliti
 
 TEST_F(BalanceSheetAnalysisTest, AfterAClosingTheBalancesIncludeTheClosingJournal)
 {
-    ASSERT_TRUE(book.db().perform_year_end_closing("2024-12-31").success);
+    ASSERT_TRUE(book.db().perform_year_end_closing("2024-12-31").ok);
 
     const reports::BalanceSheetShown figures = shown();
     const reports::BalanceSheetAnalysis analysis = analyse(figures);

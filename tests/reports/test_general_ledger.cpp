@@ -126,7 +126,7 @@ TEST_F(GeneralLedgerTest, APennyIsBroughtForward)
 TEST_F(GeneralLedgerTest, TheClosingJournalIsBroughtForwardOnlyAfterTheClosing)
 {
     book.add_journal("2024-05-01", {{LedgerBook::debtors(), 400, 0}, {LedgerBook::sales(), 0, 400}});
-    ASSERT_TRUE(book.db().perform_year_end_closing("2024-12-31").success);
+    ASSERT_TRUE(book.db().perform_year_end_closing("2024-12-31").ok);
 
     const reports::GeneralLedgerReport after = build("2025-01-01", "2025-12-31");
     const reports::GeneralLedgerReport before = build("2024-01-01", "2024-12-31");

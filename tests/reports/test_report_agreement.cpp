@@ -227,7 +227,7 @@ const PlantedBook kPlantedBooks[] = {
          for (int day = 1; day <= 9; ++day)
              book.add_bank_line(euros, QString("2024-02-%1").arg(day, 2, 10, QChar('0')), 1.0, "1000", "Euro takings");
          trade(book, 2024, 5000, 1000);
-         ASSERT_TRUE(book.db().perform_year_end_closing("2024-12-31").success);
+         ASSERT_TRUE(book.db().perform_year_end_closing("2024-12-31").ok);
          book.add_bank_line(dollars, "2025-02-01", 100, "1000", "Dollar takings");
          trade(book, 2025, 6000, 2000);
      },
@@ -244,7 +244,7 @@ const PlantedBook kPlantedBooks[] = {
          book.add_account("6100", "Accruals", "Current Liabilities");
          book.set_standard_types();
          trade(book, 2024, 200000, 20000);
-         ASSERT_TRUE(book.db().perform_year_end_closing("2024-12-31").success);
+         ASSERT_TRUE(book.db().perform_year_end_closing("2024-12-31").ok);
          trade(book, 2025, 1000, 100);
          journals::save_accountant_journal(book.db(), "2024-12-30", "Accountant YE Adj Jnl",
                                            "Accountant Year-End Adjustment Journal",
@@ -299,7 +299,7 @@ const PlantedBook kPlantedBooks[] = {
          bank(book, "2024-09-01", -12, "3000", "Bank charges");
          const qint64 savings = book.add_bank_account("Savings", "5020");
          book.add_bank_line(savings, "2024-08-01", 700, "1000", "Interest received");
-         ASSERT_TRUE(book.db().perform_year_end_closing("2024-12-31").success);
+         ASSERT_TRUE(book.db().perform_year_end_closing("2024-12-31").ok);
          trade(book, 2025, 100, 10);
      },
      {k2024, k2025},

@@ -105,9 +105,9 @@ QString confirm_closing_text(const ParsedDate& date)
 
 UserMessage closing_outcome(const ParsedDate& date, const YearEndClosingResult& result)
 {
-    if (!result.success)
+    if (!result.ok)
         return {Kind::Critical, QStringLiteral("Closing Failed"),
-                QStringLiteral("Failed to close year:\n") + or_unknown(result.error)};
+                QStringLiteral("Failed to close year:\n") + or_unknown(result.message)};
     return {Kind::Information, QStringLiteral("Year-End Closing Complete"),
             QStringLiteral("Year ending ") + date.dmy +
                 QStringLiteral(" has been successfully closed.\n\nClosing journal entry created (ID: %1)\n\nThe period "
@@ -137,9 +137,9 @@ QString confirm_reversal_text(const ParsedDate& date)
 
 UserMessage reversal_outcome(const ParsedDate& date, const YearEndClosingResult& result)
 {
-    if (!result.success)
+    if (!result.ok)
         return {Kind::Critical, QStringLiteral("Reversal Failed"),
-                QStringLiteral("Failed to reverse year-end closing:\n") + or_unknown(result.error)};
+                QStringLiteral("Failed to reverse year-end closing:\n") + or_unknown(result.message)};
     return {Kind::Information, QStringLiteral("Reversal Complete"),
             QStringLiteral("Year-end closing for ") + date.dmy +
                 QStringLiteral(" has been successfully reversed.\n\nThe period is now unlocked and closing entries "

@@ -594,9 +594,9 @@ QStringList _redo_closings_from(DatabaseService& db, const QString& earliest_dat
     if (earliest_date.isEmpty())
         return {};
     const YearEndClosingService::Redo redo = YearEndClosingService(db).redo_year_end_closings(earliest_date);
-    if (!redo.success)
+    if (!redo.ok)
         throw std::runtime_error(
-            QString(QStringLiteral("The year-end closing could not be redone: ") + redo.error).toStdString());
+            QString(QStringLiteral("The year-end closing could not be redone: ") + redo.message).toStdString());
     return redo.year_end_dates;
 }
 

@@ -379,9 +379,9 @@ qint64 save_accountant_journal(DatabaseService& db, const QString& entry_date, c
     TransactionScope scope(db);
     const qint64 id = save_journal(db, std::nullopt, entry_date, reference, description, lines);
     const YearEndClosingService::Redo redo = YearEndClosingService(db).redo_year_end_closings(entry_date);
-    if (!redo.success)
+    if (!redo.ok)
         throw std::runtime_error(
-            QString(QStringLiteral("The year-end closing could not be redone: ") + redo.error).toStdString());
+            QString(QStringLiteral("The year-end closing could not be redone: ") + redo.message).toStdString());
     scope.commit();
     return id;
 }

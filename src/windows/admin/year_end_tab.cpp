@@ -138,7 +138,7 @@ void YearEndTab::perform_year_end_closing()
     try {
         const YearEndClosingResult result = page.db->perform_year_end_closing(date->ymd);
         show_user_message(this, admin_year_end::closing_outcome(*date, result));
-        if (result.success)
+        if (result.ok)
             load_latest_closing_info();
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("An error occurred:\n") + error_text(error));
@@ -166,7 +166,7 @@ void YearEndTab::reverse_year_end_closing()
             return;
         const YearEndClosingResult result = page.db->reverse_year_end_closing(date->ymd);
         show_user_message(this, admin_year_end::reversal_outcome(*date, result));
-        if (result.success) {
+        if (result.ok) {
             reverse_date_input->clear();
             load_latest_closing_info();
         }
