@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/installed_scope.h"
+#include "core/service_result.h"
 
 #include <QString>
 #include <QStringList>
@@ -114,23 +115,41 @@ struct UserMessage {
     }
 };
 
-// What a user-started write of a service came to: whether it wrote anything, and the message
-// to show either way.
-struct ActionOutcome {
-    bool written = false;
-    UserMessage message;
+// What a service answers when its answer is shown in a message box: `ok` and the text, with the
+// box's title and icon. An empty message shows nothing.
+struct ShownResult : ServiceResult {
+    QString title;
+    UserInteraction::MessageKind kind = UserInteraction::MessageKind::Information;
 
-    static ActionOutcome done(const QString& title, const QString& text)
+    void answer(const UserMessage& shown)
     {
-        return {true, UserMessage::information(title, text)};
+        title = shown.title;
+        message = shown.text;
+        kind = shown.kind;
     }
-    static ActionOutcome refused(const QString& title, const QString& text)
+    UserMessage shown() const { return {kind, title, message}; }
+
+    // Written, under the information icon.
+    static ShownResult done(const QString& title, const QString& text)
     {
-        return {false, UserMessage::warning(title, text)};
+        return answered(true, UserMessage::information(title, text));
     }
-    static ActionOutcome failed(const QString& title, const QString& text)
+    // The input was refused before anything was written: a warning.
+    static ShownResult refused(const QString& title, const QString& text)
     {
-        return {false, UserMessage::critical(title, text)};
+        return answered(false, UserMessage::warning(title, text));
+    }
+    // The write failed and was rolled back.
+    static ShownResult failed(const QString& title, const QString& text)
+    {
+        return answered(false, UserMessage::critical(title, text));
+    }
+    static ShownResult answered(bool ok, const UserMessage& shown)
+    {
+        ShownResult result;
+        result.ok = ok;
+        result.answer(shown);
+        return result;
     }
 };
 

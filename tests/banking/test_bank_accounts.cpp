@@ -236,7 +236,7 @@ TEST_F(BankAccountsTest, AnAccountGoesWithItsPlainLinesTogether)
 
     const AccountDeletionCheck check = check_account_deletion(db(), id);
     EXPECT_EQ(check.transaction_count, 2);
-    EXPECT_TRUE(check.refusal.isEmpty());
+    EXPECT_TRUE(check.message.isEmpty());
     EXPECT_EQ(delete_account_question(2),
               "This account has 2 transaction(s).\n\nDeleting the account will also delete all associated "
               "transactions.\n\nThis action cannot be undone!\n\nAre you sure you want to delete this account?");
@@ -273,11 +273,11 @@ TEST_F(BankAccountsTest, AccountsWithLinesThatMustStayAreNotDeleted)
 
         const AccountDeletionCheck check = check_account_deletion(db(), id);
         EXPECT_EQ(check.kept_count, 1);
-        EXPECT_TRUE(check.refusal.contains("1 of its transactions")) << check.refusal.toStdString();
-        EXPECT_TRUE(check.refusal.endsWith("Delete those transactions from the register first."));
+        EXPECT_TRUE(check.message.contains("1 of its transactions")) << check.message.toStdString();
+        EXPECT_TRUE(check.message.endsWith("Delete those transactions from the register first."));
         const BankAccountOutcome outcome = delete_bank_account(db(), id);
         EXPECT_FALSE(outcome.ok);
-        EXPECT_EQ(outcome.message, check.refusal);
+        EXPECT_EQ(outcome.message, check.message);
         EXPECT_EQ(db().query("SELECT COUNT(*) AS n FROM bank_transactions WHERE bank_account_id = ?", {id})
                       .first()
                       .value("n")

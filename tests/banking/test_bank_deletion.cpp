@@ -56,8 +56,8 @@ TEST_F(BankDeletionTest, AReceiptsLineTakesTheReceiptItsJournalAndTheInvoicesSta
         << question.toStdString();
 
     const BankDeletionOutcome outcome = delete_bank_lines(db(), plan, false);
-    ASSERT_TRUE(outcome.ok) << outcome.message.text.toStdString();
-    EXPECT_EQ(outcome.message.text,
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.message,
               "Transaction deleted!\n\n⚠️ Receipt RCP-00012 journal entry deleted.\nInvoice INV-00003 status updated.");
     EXPECT_EQ(book.count("sales_receipts"), 0);
     EXPECT_EQ(book.journal_count("RCP-RCP-00012"), 0);
@@ -120,7 +120,7 @@ TEST_F(BankDeletionTest, ATransferLineTakesItsOtherSideAndItsOwnJournal)
                     .endsWith("This is an interbank transfer. The opposite side transaction will also be deleted."));
     const BankDeletionOutcome outcome = delete_bank_lines(db(), plan, false);
     ASSERT_TRUE(outcome.ok);
-    EXPECT_TRUE(outcome.message.text.endsWith("Linked interbank transfer transaction also deleted."));
+    EXPECT_TRUE(outcome.message.endsWith("Linked interbank transfer transaction also deleted."));
     EXPECT_EQ(book.count("bank_transactions"), 2);
     EXPECT_EQ(book.journal_count("TRF-1"), 0);
     EXPECT_EQ(book.journal_count("TRF-2"), 1);
@@ -130,7 +130,7 @@ TEST_F(BankDeletionTest, ATransferLineTakesItsOtherSideAndItsOwnJournal)
     EXPECT_TRUE(bulk_deletion_question(both).endsWith(
         "Detected 2 linked interbank transfer(s). The opposite side will also be deleted."));
     const BankDeletionOutcome bulk = delete_bank_lines(db(), both, true);
-    EXPECT_EQ(bulk.message.text,
+    EXPECT_EQ(bulk.message,
               "2 transaction(s) deleted successfully.\n\n1 interbank transfer journal entry/entries also deleted.");
     EXPECT_EQ(book.count("bank_transactions"), 0);
     EXPECT_EQ(book.count("journal_entries"), 0);
@@ -154,8 +154,8 @@ TEST_F(BankDeletionTest, BulkDeletionListsFiveReceiptsAndDeletesThemAll)
     EXPECT_FALSE(question.contains("RCP-00006"));
     const BankDeletionOutcome outcome = delete_bank_lines(db(), plan, true);
     ASSERT_TRUE(outcome.ok);
-    EXPECT_EQ(outcome.message.text, "7 transaction(s) deleted successfully.\n\n⚠️ 7 receipt journal entry/entries "
-                                    "deleted.\nInvoice statuses updated.");
+    EXPECT_EQ(outcome.message, "7 transaction(s) deleted successfully.\n\n⚠️ 7 receipt journal entry/entries "
+                               "deleted.\nInvoice statuses updated.");
     EXPECT_EQ(book.count("sales_receipts"), 0);
     EXPECT_EQ(book.count("journal_entries"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM sales_invoices WHERE status = 'Outstanding'"), 7);
@@ -178,7 +178,7 @@ TEST_F(BankDeletionTest, AClosedPeriodOrAFailureDeletesNothing)
     const QString before = testing_support::dump_database(db());
     const BankDeletionOutcome failed = delete_bank_lines(db(), plan_bank_deletion(db(), {later}), false);
     EXPECT_FALSE(failed.ok);
-    EXPECT_EQ(failed.message.text, "Failed to delete transaction:\ninjected failure");
+    EXPECT_EQ(failed.message, "Failed to delete transaction:\ninjected failure");
     EXPECT_EQ(testing_support::dump_database(db()), before);
     EXPECT_EQ(plan_bank_deletion(db(), {999}).refusal->text, "Transaction not found.");
 }

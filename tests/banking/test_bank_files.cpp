@@ -137,7 +137,7 @@ TEST_F(BankFilesTest, TheSamplesImportAgain)
         rows << fields;
     }
     rows << QStringList({"Four", "fields", "only", "1"}) << QStringList({"", "1", "2", "3", "GBP"});
-    EXPECT_EQ(import_bank_accounts(db(), rows).message.text, "Imported 2 account(s).");
+    EXPECT_EQ(import_bank_accounts(db(), rows).message, "Imported 2 account(s).");
     EXPECT_EQ(import_bank_accounts(db(), rows).imported, 2);
     const Records imported = db().query("SELECT coa_code, opening_balance FROM bank_accounts WHERE name <> 'Current'");
     ASSERT_EQ(imported.size(), 4);
@@ -157,8 +157,8 @@ TEST_F(BankFilesTest, TheSamplesImportAgain)
         statement_rows << fields;
     }
     const BankImportOutcome outcome = statement(sample.headers, statement_rows);
-    EXPECT_EQ(outcome.imported, 4) << outcome.message.text.toStdString();
-    EXPECT_EQ(outcome.message.kind, UserInteraction::MessageKind::Warning);
+    EXPECT_EQ(outcome.imported, 4) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.kind, UserInteraction::MessageKind::Warning);
     // 4000 is not in this chart: counted, and the row takes the default.
     EXPECT_EQ(outcome.errors, 1);
     const Records stored = lines();
@@ -181,12 +181,12 @@ TEST_F(BankFilesTest, StatementRowsAreCheckedOneByOne)
                   {"08/04/2024", "Internal transfer", "-30", ""},
                   {"not a date", "Bad", "1", ""},
                   {"09/04/2024", "", "1,000", ""}});
-    EXPECT_EQ(outcome.imported, 5) << outcome.message.text.toStdString();
+    EXPECT_EQ(outcome.imported, 5) << outcome.message.toStdString();
     EXPECT_EQ(outcome.errors, 3);
-    EXPECT_TRUE(outcome.message.text.contains("⚠️ DUPLICATE WARNING: 1 duplicate transaction(s) detected and skipped.\n\n"
-                                              "Duplicate transactions:\nRow 3: 2024-04-05 - Coffee - -3.50"))
-        << outcome.message.text.toStdString();
-    EXPECT_TRUE(outcome.message.text.contains("⚠️ WARNING: 1 interbank transfer(s) detected."));
+    EXPECT_TRUE(outcome.message.contains("⚠️ DUPLICATE WARNING: 1 duplicate transaction(s) detected and skipped.\n\n"
+                                         "Duplicate transactions:\nRow 3: 2024-04-05 - Coffee - -3.50"))
+        << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.message.contains("⚠️ WARNING: 1 interbank transfer(s) detected."));
     const Records stored = lines();
     ASSERT_EQ(stored.size(), 5);
     EXPECT_EQ(stored.at(1).value("nominal_code").toString(), "2045");  // inactive 1100
@@ -194,8 +194,8 @@ TEST_F(BankFilesTest, StatementRowsAreCheckedOneByOne)
     EXPECT_EQ(stored.at(3).value("nominal_code").toString(), "5490");  // the control account
     EXPECT_EQ(stored.at(4).value("description").toString(), "Imported transaction 8");
 
-    EXPECT_EQ(import_bank_statement(db(), std::nullopt, headers, {}).message.title, "Account Selection Required");
-    EXPECT_TRUE(statement({"Date", "Memo"}, {}).message.text.startsWith("CSV must contain either:"));
+    EXPECT_EQ(import_bank_statement(db(), std::nullopt, headers, {}).title, "Account Selection Required");
+    EXPECT_TRUE(statement({"Date", "Memo"}, {}).message.startsWith("CSV must contain either:"));
 }
 
 TEST_F(BankFilesTest, StatementsInTheCommonBankFormsAreRead)
@@ -203,17 +203,17 @@ TEST_F(BankFilesTest, StatementsInTheCommonBankFormsAreRead)
     // Money In alone, brackets for money out, a single signed column, two-digit years.
     const BankImportOutcome money_in_only =
         statement({"Date", "Description", "Money In"}, {{"01/05/2024", "Sale", "5"}, {"02/05/2024", "Fee", "(1.50)"}});
-    EXPECT_EQ(money_in_only.imported, 2) << money_in_only.message.text.toStdString();
+    EXPECT_EQ(money_in_only.imported, 2) << money_in_only.message.toStdString();
     EXPECT_EQ(money_in_only.errors, 0);
     const BankImportOutcome out_only =
         statement({"Date", "Description", "Money Out"}, {{"03/05/2024", "Rent", "(8.00)"}, {"04/05/2024", "Tea", "-2"}});
-    EXPECT_EQ(out_only.imported, 2) << out_only.message.text.toStdString();
+    EXPECT_EQ(out_only.imported, 2) << out_only.message.toStdString();
     const BankImportOutcome signed_column = statement(
         {"Date", "Description", "Amount"}, {{"1/2/26", "Refund", "£12.00"}, {"2/2/26", "Card", "(8.00)"}});
-    EXPECT_EQ(signed_column.imported, 2) << signed_column.message.text.toStdString();
+    EXPECT_EQ(signed_column.imported, 2) << signed_column.message.toStdString();
     const BankImportOutcome both = statement({"Date", "Description", "Money In", "Money Out"},
                                              {{"05/05/2024", "Wages", "", "1,008.40"}});
-    EXPECT_EQ(both.imported, 1) << both.message.text.toStdString();
+    EXPECT_EQ(both.imported, 1) << both.message.toStdString();
 
     // A statement saved by a spreadsheet on Windows: "£" is byte A3 of Windows-1252.
     QTemporaryDir dir;
@@ -250,8 +250,8 @@ TEST_F(BankFilesTest, BadStatementRowsAreNamedAndWriteNothing)
          {"05/04/2024", "Date in amount", "05/04/2024"}});
     EXPECT_EQ(outcome.imported, 0);
     EXPECT_EQ(outcome.errors, 7);
-    EXPECT_EQ(outcome.message.kind, UserInteraction::MessageKind::Warning);
-    EXPECT_EQ(outcome.message.text,
+    EXPECT_EQ(outcome.kind, UserInteraction::MessageKind::Warning);
+    EXPECT_EQ(outcome.message,
               "Imported 0 transaction(s).\n\n7 error(s) occurred.\n\nFirst:\n"
               "Row 2: Amount '99,999,999,999,999' is larger than 999,999,999.99\n"
               "Row 3: Amount '1O0' is not an amount (write digits with a point for pence, such as 1250.00)\n"
@@ -263,7 +263,7 @@ TEST_F(BankFilesTest, BadStatementRowsAreNamedAndWriteNothing)
                                                    {{"06/04/2024", "Blank", "", ""},
                                                     {"06/04/2024", "Negative in", "-5", ""},
                                                     {"2024.04.06", "Date", "5", ""}});
-    EXPECT_EQ(in_and_out.message.text,
+    EXPECT_EQ(in_and_out.message,
               "Imported 0 transaction(s).\n\n3 error(s) occurred.\n\nFirst:\n"
               "Row 2: no amount in Money In or Money Out\n"
               "Row 3: Money In '-5' cannot be negative\n"
@@ -273,7 +273,7 @@ TEST_F(BankFilesTest, BadStatementRowsAreNamedAndWriteNothing)
     const BankImportOutcome accounts = import_bank_accounts(
         db(), {{"Big", "1", "Bank", "1,000,000,000,000", "GBP"}, {"Odd", "2", "Bank", "1O0", "GBP"},
                {"Foreign", "3", "Bank", "5", "XYZ"}});
-    EXPECT_EQ(accounts.message.text,
+    EXPECT_EQ(accounts.message,
               "Imported 0 account(s).\n\n3 error(s) occurred.\n\nFirst:\n"
               "Row 2: Balance '1,000,000,000,000' is larger than 999,999,999.99\n"
               "Row 3: Balance '1O0' is not an amount (write digits with a point for pence, such as 1250.00)\n"

@@ -335,12 +335,13 @@ TEST_F(BankRegisterTest, NominalAssignmentChangesEveryTickedLineOrNone)
     };
 
     const NominalAssignmentOutcome refused_transfer = assign_nominal_code(db(), {a, transfer}, LedgerBook::bank_charges());
-    EXPECT_EQ(refused_transfer.kind, NominalAssignmentOutcome::Kind::Refused);
+    EXPECT_FALSE(refused_transfer.ok);
+    EXPECT_EQ(refused_transfer.kind, UserInteraction::MessageKind::Warning);
     EXPECT_EQ(refused_transfer.title, "Interbank Transfer");
     EXPECT_EQ(nominal_of(a), LedgerBook::sales());
 
     const NominalAssignmentOutcome done = assign_nominal_code(db(), {a, b}, LedgerBook::bank_charges());
-    EXPECT_TRUE(done.ok());
+    EXPECT_TRUE(done.ok);
     EXPECT_EQ(done.message, "Nominal code assigned to 2 transaction(s).");
     EXPECT_EQ(nominal_of(a), LedgerBook::bank_charges());
     EXPECT_EQ(nominal_of(b), LedgerBook::bank_charges());
@@ -348,13 +349,15 @@ TEST_F(BankRegisterTest, NominalAssignmentChangesEveryTickedLineOrNone)
 
     db().execute("INSERT INTO year_end_closings (year_end_date) VALUES ('2024-01-01')");
     const NominalAssignmentOutcome locked = assign_nominal_code(db(), {a, untouched}, LedgerBook::rent());
-    EXPECT_EQ(locked.kind, NominalAssignmentOutcome::Kind::Refused);
+    EXPECT_FALSE(locked.ok);
+    EXPECT_EQ(locked.kind, UserInteraction::MessageKind::Warning);
     EXPECT_EQ(locked.title, "Period Locked");
     EXPECT_TRUE(locked.message.startsWith("Transaction date falls in a locked period.\n\n"));
     EXPECT_EQ(nominal_of(untouched), LedgerBook::sales());
 
     const NominalAssignmentOutcome failed = assign_nominal_code(db(), {untouched}, "NOPE");
-    EXPECT_EQ(failed.kind, NominalAssignmentOutcome::Kind::Failed);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.kind, UserInteraction::MessageKind::Critical);
     EXPECT_TRUE(failed.message.startsWith("Failed to assign nominal code:\n")) << failed.message.toStdString();
     EXPECT_EQ(nominal_of(untouched), LedgerBook::sales());
 }

@@ -120,8 +120,8 @@ TEST_F(BankTransactionSaveTest, NewLineIsSignedGoesToSuspenseWithoutAChoiceAndRu
 {
     book.add_bank_line(current, "2024-03-01", 1000, PurchaseBook::sales(), "Opening sale");
     const BankTransactionOutcome added = save(new_line("02/03/2024", 200));
-    ASSERT_TRUE(added.ok) << added.message.text.toStdString();
-    EXPECT_EQ(added.message.text, "Transaction added!");
+    ASSERT_TRUE(added.ok) << added.message.toStdString();
+    EXPECT_EQ(added.message, "Transaction added!");
     Record row = line(added.id);
     EXPECT_EQ(row.value("nominal_code").toString(), "2045");
     EXPECT_EQ(row.value("description").toString(), "Stationery");
@@ -147,8 +147,8 @@ TEST_F(BankTransactionSaveTest, ASuspenseAccountMissingFromTheChartWritesNothing
     ASSERT_FALSE(plan.refusal);
     const BankTransactionOutcome outcome = save_bank_transaction(db(), plan);
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.message.title, "Error");
-    EXPECT_TRUE(outcome.message.text.startsWith("An error occurred while processing transaction:\n"));
+    EXPECT_EQ(outcome.title, "Error");
+    EXPECT_TRUE(outcome.message.startsWith("An error occurred while processing transaction:\n"));
     EXPECT_EQ(testing_support::dump_database(db()), before);
 }
 
@@ -161,7 +161,7 @@ TEST_F(BankTransactionSaveTest, OkWithoutChangesLeavesTheLineItsReceiptAndJourna
     EXPECT_TRUE(plan.confirmation.isEmpty());
     const BankTransactionOutcome outcome = save_bank_transaction(db(), plan);
     ASSERT_TRUE(outcome.ok);
-    EXPECT_EQ(outcome.message.text, "Transaction updated!");
+    EXPECT_EQ(outcome.message, "Transaction updated!");
     // The receipt's line keeps the debtors account, which the list does not offer.
     EXPECT_EQ(line(id).value("nominal_code").toString(), PurchaseBook::debtors());
     EXPECT_EQ(testing_support::dump_database(db()), before);
@@ -378,9 +378,9 @@ TEST_F(ReceiptCascadeTest, AMissingDebtorsAccountOrAFailedRebuildChangesNothing)
     QString before = testing_support::dump_database(db());
     const BankTransactionOutcome failed = save_bank_transaction(db(), plan_bank_transaction(db(), with_amount(300)));
     EXPECT_FALSE(failed.ok);
-    EXPECT_EQ(failed.message.title, "Error Updating Receipt");
-    EXPECT_TRUE(failed.message.text.startsWith("Failed to update linked receipt:\n")) << failed.message.text.toStdString();
-    EXPECT_TRUE(failed.message.text.endsWith("\n\nNothing was saved."));
+    EXPECT_EQ(failed.title, "Error Updating Receipt");
+    EXPECT_TRUE(failed.message.startsWith("Failed to update linked receipt:\n")) << failed.message.toStdString();
+    EXPECT_TRUE(failed.message.endsWith("\n\nNothing was saved."));
     EXPECT_EQ(testing_support::dump_database(db()), before);
 
     db().execute("PRAGMA foreign_keys = OFF");

@@ -69,15 +69,15 @@ protected:
 TEST_F(BankTransferTest, ATransferWritesBothLinesAndOneBalancedJournal)
 {
     const TransferOutcome outcome = make_transfer(db(), transfer(current, savings, 100));
-    ASSERT_TRUE(outcome.ok) << outcome.message.text.toStdString();
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
     EXPECT_EQ(outcome.reference, "TRF-20240630120005");
     EXPECT_EQ(amounts_of(current), QVector<double>{-100.0});
     EXPECT_EQ(amounts_of(savings), QVector<double>{100.0});
     EXPECT_EQ(db().query("SELECT COUNT(*) AS n FROM bank_transactions WHERE nominal_code = '5001'").first().value("n").toInt(), 2);
     EXPECT_EQ(lines_of(outcome.reference),
               QStringList({"5020 100.00 0.00 Transfer received from Current", "5010 0.00 100.00 Transfer to Savings"}));
-    EXPECT_TRUE(outcome.message.text.startsWith("Interbank transfer completed successfully!\n\nFrom: Current\nTo: Savings\n"
-                                                "Amount: £100.00\nBank Charges: £0.00\nJournal Reference: TRF-"));
+    EXPECT_TRUE(outcome.message.startsWith("Interbank transfer completed successfully!\n\nFrom: Current\nTo: Savings\n"
+                                           "Amount: £100.00\nBank Charges: £0.00\nJournal Reference: TRF-"));
 
     // Charges go to 2036 when the chart has it, else to the bank-charges account by name.
     const TransferOutcome charged = make_transfer(db(), transfer(current, savings, 100, 5));
@@ -106,8 +106,8 @@ TEST_F(BankTransferTest, AcrossCurrenciesTheRateIsRequiredAndTheJournalBalances)
     no_rate.rate_text = "";
     const TransferOutcome refused = make_transfer(db(), no_rate);
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.message.title, "Validation Error");
-    EXPECT_EQ(refused.message.text, "Please enter an exchange rate.");
+    EXPECT_EQ(refused.title, "Validation Error");
+    EXPECT_EQ(refused.message, "Please enter an exchange rate.");
 
     TransferInput to_pounds = transfer(euro, current, 100);
     to_pounds.rate_text = "0.8600";
@@ -157,7 +157,7 @@ TEST_F(BankTransferTest, AHomeCurrencyBankPostsWhatItsRegisterShowsAndTheExchang
         TransferInput input = transfer(c.from, c.to, c.amount);
         input.rate_text = c.rate;
         const TransferOutcome outcome = make_transfer(db(), input);
-        ASSERT_TRUE(outcome.ok) << outcome.message.text.toStdString();
+        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
         EXPECT_DOUBLE_EQ(amounts_of(c.to).last(), c.received);
         EXPECT_EQ(lines_of(outcome.reference), c.journal);
     }
@@ -201,8 +201,8 @@ TEST_F(BankTransferTest, RefusalsAndFailuresWriteNothing)
     for (const auto& c : cases) {
         const TransferOutcome outcome = make_transfer(db(), c.input);
         EXPECT_FALSE(outcome.ok);
-        EXPECT_EQ(outcome.message.title, c.title);
-        EXPECT_TRUE(outcome.message.text.startsWith(c.text)) << outcome.message.text.toStdString();
+        EXPECT_EQ(outcome.title, c.title);
+        EXPECT_TRUE(outcome.message.startsWith(c.text)) << outcome.message.toStdString();
     }
     EXPECT_EQ(transfer_refusal(load_transfer_accounts(db()).mid(0, 1))->title, "Insufficient Accounts");
 
@@ -210,7 +210,7 @@ TEST_F(BankTransferTest, RefusalsAndFailuresWriteNothing)
                  "BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
     const QString with_trigger = testing_support::dump_database(db());
     const TransferOutcome failed = make_transfer(db(), transfer(current, savings, 10));
-    EXPECT_EQ(failed.message.text, "Failed to process transfer:\ninjected failure");
+    EXPECT_EQ(failed.message, "Failed to process transfer:\ninjected failure");
     EXPECT_EQ(testing_support::dump_database(db()), with_trigger);
     EXPECT_NE(before, with_trigger);
 }

@@ -165,22 +165,22 @@ TEST_F(ChartOfAccounts, AddingChecksInTheOrderTheUserIsTold)
     };
     const QVector<Account> before = load_accounts(db());
     for (const Case& c : cases) {
-        const ActionOutcome outcome = add_account(db(), c.form);
-        EXPECT_FALSE(outcome.written) << c.what;
-        EXPECT_EQ(outcome.message.kind, c.kind) << c.what;
-        EXPECT_EQ(outcome.message.title, c.title) << c.what;
-        EXPECT_EQ(outcome.message.text, c.text) << c.what;
+        const ShownResult outcome = add_account(db(), c.form);
+        EXPECT_FALSE(outcome.ok) << c.what;
+        EXPECT_EQ(outcome.kind, c.kind) << c.what;
+        EXPECT_EQ(outcome.title, c.title) << c.what;
+        EXPECT_EQ(outcome.message, c.text) << c.what;
     }
     EXPECT_EQ(load_accounts(db()).size(), before.size());
 }
 
 TEST_F(ChartOfAccounts, AddedAccountsTakeTheFormOrWhatTheCategoryAndCodeGive)
 {
-    ActionOutcome outcome = add_account(
+    ShownResult outcome = add_account(
         db(), form(QStringLiteral("Cost of Sale"), QString(), QStringLiteral(" Freight "), QStringLiteral("COS")));
-    EXPECT_TRUE(outcome.written);
-    EXPECT_EQ(outcome.message.title, QStringLiteral("Success"));
-    EXPECT_EQ(outcome.message.text, QStringLiteral("Account added!"));
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.title, QStringLiteral("Success"));
+    EXPECT_EQ(outcome.message, QStringLiteral("Account added!"));
     std::optional<Account> added = account(QStringLiteral("1501"));
     ASSERT_TRUE(added);
     EXPECT_EQ(added->name, QStringLiteral("Freight"));
@@ -193,7 +193,7 @@ TEST_F(ChartOfAccounts, AddedAccountsTakeTheFormOrWhatTheCategoryAndCodeGive)
     AccountForm left = form(QString(), QStringLiteral(" 2100 "), QStringLiteral("Travel"));
     left.is_active = false;
     left.is_locked = true;
-    ASSERT_TRUE(add_account(db(), left).written);
+    ASSERT_TRUE(add_account(db(), left).ok);
     added = account(QStringLiteral("2100"));
     ASSERT_TRUE(added);
     EXPECT_EQ(added->category, QStringLiteral("Admin Expenses"));
@@ -218,11 +218,11 @@ TEST_F(ChartOfAccounts, EditingRefusesLockedAccountsAndEmptyNames)
 
     // The write itself refuses them too, and an empty name.
     EXPECT_FALSE(
-        update_account(db(), form(QStringLiteral("Income"), LedgerBook::sales(), QStringLiteral("Takings"))).written);
-    const ActionOutcome empty =
+        update_account(db(), form(QStringLiteral("Income"), LedgerBook::sales(), QStringLiteral("Takings"))).ok);
+    const ShownResult empty =
         update_account(db(), form(QStringLiteral("Cost of Sale"), LedgerBook::purchases(), QStringLiteral(" ")));
-    EXPECT_FALSE(empty.written);
-    EXPECT_EQ(empty.message.text, QStringLiteral("Account name cannot be empty."));
+    EXPECT_FALSE(empty.ok);
+    EXPECT_EQ(empty.message, QStringLiteral("Account name cannot be empty."));
     EXPECT_EQ(account(LedgerBook::sales())->name, QStringLiteral("Sales"));
     EXPECT_EQ(account(LedgerBook::purchases())->name, QStringLiteral("Purchases"));
 }
@@ -236,9 +236,9 @@ TEST_F(ChartOfAccounts, EditingWritesTheFormClearsTheParentAndReportsFailures)
 
     AccountForm edited = form(QStringLiteral("Income"), QStringLiteral("1200"), QStringLiteral("Fees Earned"));
     edited.is_active = false;
-    const ActionOutcome outcome = update_account(db(), edited);
-    EXPECT_TRUE(outcome.written);
-    EXPECT_EQ(outcome.message.text, QStringLiteral("Account updated!"));
+    const ShownResult outcome = update_account(db(), edited);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.message, QStringLiteral("Account updated!"));
     const Account after = *account(QStringLiteral("1200"));
     EXPECT_EQ(after.name, QStringLiteral("Fees Earned"));
     // An unknown stored type shows "auto-detect", which saves the data store's type.
@@ -246,14 +246,14 @@ TEST_F(ChartOfAccounts, EditingWritesTheFormClearsTheParentAndReportsFailures)
     EXPECT_TRUE(after.parent_code.isEmpty());
     EXPECT_FALSE(after.is_active);
 
-    const ActionOutcome failed =
+    const ShownResult failed =
         update_account(db(), form(QStringLiteral("No Such Category"), QStringLiteral("1200"), QStringLiteral("Fees")));
-    EXPECT_FALSE(failed.written);
-    EXPECT_EQ(failed.message.kind, Kind::Critical);
-    EXPECT_EQ(failed.message.title, QStringLiteral("Error"));
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.kind, Kind::Critical);
+    EXPECT_EQ(failed.title, QStringLiteral("Error"));
     EXPECT_TRUE(
-        failed.message.text.startsWith(QStringLiteral("Failed to update account:\nFOREIGN KEY constraint failed")))
-        << failed.message.text.toStdString();
+        failed.message.startsWith(QStringLiteral("Failed to update account:\nFOREIGN KEY constraint failed")))
+        << failed.message.toStdString();
 }
 
 TEST_F(ChartOfAccounts, DeletionIsRefusedForBalancesLocksAndLinesThatNameTheAccount)
@@ -298,18 +298,18 @@ TEST_F(ChartOfAccounts, DeletionIsRefusedForBalancesLocksAndLinesThatNameTheAcco
     EXPECT_TRUE(used.contains(LedgerBook::purchases()));
     EXPECT_FALSE(used.contains(LedgerBook::corporation_tax()));
     // Called all the same, the database keeps it.
-    const ActionOutcome failed = delete_account(db(), LedgerBook::purchases());
-    EXPECT_FALSE(failed.written);
-    EXPECT_EQ(failed.message.text, QStringLiteral("Failed to delete account:\nFOREIGN KEY constraint failed"));
+    const ShownResult failed = delete_account(db(), LedgerBook::purchases());
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.message, QStringLiteral("Failed to delete account:\nFOREIGN KEY constraint failed"));
     EXPECT_TRUE(account(LedgerBook::purchases()));
 
     EXPECT_FALSE(delete_refusal(db(), LedgerBook::corporation_tax()));
     EXPECT_EQ(delete_question(QStringLiteral("3500")),
               QStringLiteral("Are you sure you want to delete account 3500?\n\n"
                              "This account has a zero balance and can be safely deleted."));
-    const ActionOutcome deleted = delete_account(db(), LedgerBook::corporation_tax());
-    EXPECT_TRUE(deleted.written);
-    EXPECT_EQ(deleted.message.text, QStringLiteral("Account deleted!"));
+    const ShownResult deleted = delete_account(db(), LedgerBook::corporation_tax());
+    EXPECT_TRUE(deleted.ok);
+    EXPECT_EQ(deleted.message, QStringLiteral("Account deleted!"));
     EXPECT_FALSE(account(LedgerBook::corporation_tax()));
 }
 

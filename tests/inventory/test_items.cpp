@@ -27,7 +27,7 @@ protected:
         return {code, name, description, price, account};
     }
 
-    ActionOutcome add(ItemKind kind, const ItemForm& f) { return save_item(db(), kind, f, std::nullopt); }
+    ShownResult add(ItemKind kind, const ItemForm& f) { return save_item(db(), kind, f, std::nullopt); }
 
     std::optional<Item> find(ItemKind kind, const QString& code)
     {
@@ -94,35 +94,35 @@ TEST_F(Items, AddingUpperCasesTheCodeAndRefusesBadInput)
          QStringLiteral("Please enter a valid unit price (e.g. 10.50).")},
     };
     for (const Case& c : refused) {
-        const ActionOutcome outcome = add(ItemKind::Product, c.form);
-        EXPECT_FALSE(outcome.written);
-        EXPECT_EQ(outcome.message.title, QStringLiteral("Error"));
-        EXPECT_EQ(outcome.message.text, c.text);
+        const ShownResult outcome = add(ItemKind::Product, c.form);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.title, QStringLiteral("Error"));
+        EXPECT_EQ(outcome.message, c.text);
     }
     EXPECT_TRUE(load_items(db(), ItemKind::Product).isEmpty());
 
-    const ActionOutcome added = add(ItemKind::Product, form(QStringLiteral("ab-1"), QStringLiteral("Widget"),
-                                                            QStringLiteral("10,5"), QStringLiteral("1000")));
-    EXPECT_TRUE(added.written);
-    EXPECT_EQ(added.message.title, QStringLiteral("Success"));
-    EXPECT_EQ(added.message.text, QStringLiteral("Product added!"));
+    const ShownResult added = add(ItemKind::Product, form(QStringLiteral("ab-1"), QStringLiteral("Widget"),
+                                                          QStringLiteral("10,5"), QStringLiteral("1000")));
+    EXPECT_TRUE(added.ok);
+    EXPECT_EQ(added.title, QStringLiteral("Success"));
+    EXPECT_EQ(added.message, QStringLiteral("Product added!"));
     const Item widget = *find(ItemKind::Product, QStringLiteral("AB-1"));
     EXPECT_DOUBLE_EQ(widget.unit_price, 10.5);
     EXPECT_EQ(widget.account_name, QStringLiteral("Sales - Services"));
 
     EXPECT_TRUE(
-        add(ItemKind::Product, form(QStringLiteral(" x1"), QStringLiteral("Spaced"), QStringLiteral("  "))).written);
+        add(ItemKind::Product, form(QStringLiteral(" x1"), QStringLiteral("Spaced"), QStringLiteral("  "))).ok);
     EXPECT_DOUBLE_EQ(find(ItemKind::Product, QStringLiteral(" X1"))->unit_price, 0.0);
 }
 
 TEST_F(Items, CodesAreUniqueWithinAKindDeletedOrNotAndAcrossKindsByTheDatabase)
 {
     ASSERT_TRUE(
-        add(ItemKind::Product, form(QStringLiteral("P1"), QStringLiteral("Widget"), QStringLiteral("5"))).written);
+        add(ItemKind::Product, form(QStringLiteral("P1"), QStringLiteral("Widget"), QStringLiteral("5"))).ok);
     const qint64 id = find(ItemKind::Product, QStringLiteral("P1"))->id;
-    const ActionOutcome deleted = delete_item(db(), ItemKind::Product, id);
-    EXPECT_TRUE(deleted.written);
-    EXPECT_EQ(deleted.message.text, QStringLiteral("Product deleted!"));
+    const ShownResult deleted = delete_item(db(), ItemKind::Product, id);
+    EXPECT_TRUE(deleted.ok);
+    EXPECT_EQ(deleted.message, QStringLiteral("Product deleted!"));
     EXPECT_FALSE(find(ItemKind::Product, QStringLiteral("P1")));
     EXPECT_EQ(db().query(QStringLiteral("SELECT is_active FROM inventory_items WHERE id = ?"), {id})
                   .first()
@@ -130,16 +130,16 @@ TEST_F(Items, CodesAreUniqueWithinAKindDeletedOrNotAndAcrossKindsByTheDatabase)
                   .toInt(),
               0);
 
-    const ActionOutcome again =
+    const ShownResult again =
         add(ItemKind::Product, form(QStringLiteral("p1"), QStringLiteral("Gadget"), QStringLiteral("5")));
-    EXPECT_FALSE(again.written);
-    EXPECT_EQ(again.message.text, QStringLiteral("Product code already exists!"));
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.message, QStringLiteral("Product code already exists!"));
 
-    const ActionOutcome service =
+    const ShownResult service =
         add(ItemKind::Service, form(QStringLiteral("P1"), QStringLiteral("Fitting"), QStringLiteral("5")));
-    EXPECT_FALSE(service.written);
-    EXPECT_EQ(service.message.kind, Kind::Critical);
-    EXPECT_EQ(service.message.text,
+    EXPECT_FALSE(service.ok);
+    EXPECT_EQ(service.kind, Kind::Critical);
+    EXPECT_EQ(service.message,
               QStringLiteral("Failed to save service:\nUNIQUE constraint failed: inventory_items.code"));
     EXPECT_EQ(delete_question(ItemKind::Service), QStringLiteral("Are you sure you want to delete this service?"));
 }
@@ -155,9 +155,9 @@ TEST_F(Items, EditingWritesTheFormAndTheListsShowActiveItemsByCode)
 
     ItemForm edited =
         form(repair.code, QStringLiteral("Repairs"), QStringLiteral("45.5"), QString(), QStringLiteral("On site"));
-    const ActionOutcome outcome = save_item(db(), ItemKind::Service, edited, repair.id);
-    EXPECT_TRUE(outcome.written);
-    EXPECT_EQ(outcome.message.text, QStringLiteral("Service updated!"));
+    const ShownResult outcome = save_item(db(), ItemKind::Service, edited, repair.id);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.message, QStringLiteral("Service updated!"));
     const Item after = *find(ItemKind::Service, QStringLiteral("S2"));
     EXPECT_EQ(after.name, QStringLiteral("Repairs"));
     EXPECT_EQ(after.description, QStringLiteral("On site"));

@@ -314,7 +314,7 @@ private:
         const banking::BankDeletionPlan plan = banking::plan_bank_deletion(db(), {*id});
         if (plan.refusal)
             return QStringLiteral("line %1 not deleted: %2").arg(*id).arg(plan.refusal->text);
-        return QStringLiteral("delete line %1: %2").arg(*id).arg(banking::delete_bank_lines(db(), plan, false).message.text);
+        return QStringLiteral("delete line %1: %2").arg(*id).arg(banking::delete_bank_lines(db(), plan, false).message);
     }
 
     QString edit_receipt_line()
@@ -338,7 +338,7 @@ private:
         return QStringLiteral("edit line %1 to %2: %3")
             .arg(*id)
             .arg(in.amount)
-            .arg(banking::save_bank_transaction(db(), plan).message.text);
+            .arg(banking::save_bank_transaction(db(), plan).message);
     }
 
     purchase::BillInput bill_input(qint64 supplier, const QString& date)
@@ -463,7 +463,7 @@ private:
             in.rate_text = QStringLiteral("1");
         in.description = QStringLiteral("Move %1").arg(below(1000));
         const banking::TransferOutcome outcome = banking::make_transfer(db(), in);
-        return QStringLiteral("transfer of %1: %2").arg(in.amount).arg(outcome.ok ? outcome.reference : outcome.message.text);
+        return QStringLiteral("transfer of %1: %2").arg(in.amount).arg(outcome.ok ? outcome.reference : outcome.message);
     }
 
     std::mt19937 random_;

@@ -531,9 +531,9 @@ TEST_F(PurchaseServicesTest, DeletingABillTakesItsPaymentsNotesAndPostingsAndUnl
     book.add_debit_note(bill, QStringLiteral("DN-00001"), QStringLiteral("2025-03-06"), 10.0, PurchaseBook::rent());
     ASSERT_NE(trial_balance_text(), before);
 
-    const ActionOutcome outcome = purchase::delete_bill(db(), bill, QStringLiteral("clerk"));
-    ASSERT_TRUE(outcome.written) << outcome.message.text.toStdString();
-    EXPECT_EQ(outcome.message.text, QStringLiteral("Bill deleted!"));
+    const ShownResult outcome = purchase::delete_bill(db(), bill, QStringLiteral("clerk"));
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.message, QStringLiteral("Bill deleted!"));
 
     for (const char* table : {"purchase_bills", "purchase_bill_lines", "purchase_payments", "purchase_debit_notes",
                               "purchase_debit_note_lines"})
@@ -576,11 +576,11 @@ TEST_F(PurchaseServicesTest, ABillWithAPostingInAClosedPeriodIsNotDeleted)
 
     const QString before = testing_support::dump_database(db());
     for (const auto& [bill, number] : {std::pair{by_payment, "BILL-A"}, {by_note, "BILL-B"}, {by_date, "BILL-C"}}) {
-        const ActionOutcome outcome = purchase::delete_bill(db(), bill, QStringLiteral("System"));
-        EXPECT_FALSE(outcome.written) << number;
-        EXPECT_EQ(outcome.message.title, QStringLiteral("Period Locked"));
-        EXPECT_EQ(outcome.message.text, QStringLiteral("Bill ") + QLatin1String(number) +
-                                            QStringLiteral(" has postings in a locked period and cannot be deleted."));
+        const ShownResult outcome = purchase::delete_bill(db(), bill, QStringLiteral("System"));
+        EXPECT_FALSE(outcome.ok) << number;
+        EXPECT_EQ(outcome.title, QStringLiteral("Period Locked"));
+        EXPECT_EQ(outcome.message, QStringLiteral("Bill ") + QLatin1String(number) +
+                                       QStringLiteral(" has postings in a locked period and cannot be deleted."));
     }
     EXPECT_EQ(testing_support::dump_database(db()), before);
 }

@@ -309,9 +309,9 @@ const PlantedBook kPlantedBooks[] = {
          form.code = "5020";
          form.name = "Savings Account";
          form.category = "Income";
-         const ActionOutcome edited = chart_of_accounts::update_account(book.db(), form);
-         EXPECT_FALSE(edited.written);
-         EXPECT_TRUE(edited.message.text.contains("closed period")) << edited.message.text.toStdString();
+         const ShownResult edited = chart_of_accounts::update_account(book.db(), form);
+         EXPECT_FALSE(edited.ok);
+         EXPECT_TRUE(edited.message.contains("closed period")) << edited.message.toStdString();
          // A category whose range holds the code, as the developer tools may add, so only the lock refuses it.
          book.db().execute("INSERT INTO coa_categories (name, range_from, range_to, display_order) "
                            "VALUES ('Interest Income', 5000, 5999, 99)");

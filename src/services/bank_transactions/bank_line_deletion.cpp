@@ -284,10 +284,10 @@ BankDeletionOutcome delete_bank_lines(DatabaseService& db, const BankDeletionPla
         scope.commit();
     } catch (const std::exception& error) {
         BankDeletionOutcome failed;
-        failed.message = UserMessage::critical(
+        failed.answer(UserMessage::critical(
             QStringLiteral("Error"),
             (bulk ? QStringLiteral("Failed to delete transactions:\n") : QStringLiteral("Failed to delete transaction:\n")) +
-                error_text(error));
+                error_text(error)));
         return failed;
     }
     outcome.ok = true;
@@ -324,7 +324,7 @@ BankDeletionOutcome delete_bank_lines(DatabaseService& db, const BankDeletionPla
         if (line.other_side)
             text += QStringLiteral("\n\nLinked interbank transfer transaction also deleted.");
     }
-    outcome.message = UserMessage::information(QStringLiteral("Success"), text);
+    outcome.answer(UserMessage::information(QStringLiteral("Success"), text));
     return outcome;
 }
 

@@ -65,10 +65,8 @@ QString single_deletion_question(const LineDeletion& line);
 // "Delete Transactions": the question for ticked lines.
 QString bulk_deletion_question(const BankDeletionPlan& plan);
 
-struct BankDeletionOutcome {
-    bool ok = false;
-    // "Transaction deleted!" and what went with it, or the failure.
-    UserMessage message;
+// "Transaction deleted!" and what went with it, or the failure.
+struct BankDeletionOutcome : ShownResult {
     int lines_deleted = 0;
     int receipts = 0;
     int payments = 0;

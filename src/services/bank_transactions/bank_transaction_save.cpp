@@ -501,12 +501,12 @@ BankTransactionOutcome save_bank_transaction(DatabaseService& db, const BankTran
         scope.commit();
     } catch (const std::exception& error) {
         outcome.accounts.clear();
-        outcome.message = failure_message(step, error_text(error));
+        outcome.answer(failure_message(step, error_text(error)));
         return outcome;
     }
     outcome.ok = true;
-    outcome.message = UserMessage::information(
-        QStringLiteral("Success"), plan.is_edit ? QStringLiteral("Transaction updated!") : QStringLiteral("Transaction added!"));
+    outcome.answer(UserMessage::information(
+        QStringLiteral("Success"), plan.is_edit ? QStringLiteral("Transaction updated!") : QStringLiteral("Transaction added!")));
     return outcome;
 }
 

@@ -87,10 +87,8 @@ QString linked_transaction_question(const QString& kind, const QString& number, 
 // Database errors reach the caller.
 BankTransactionPlan plan_bank_transaction(DatabaseService& db, const BankTransactionInput& input);
 
-struct BankTransactionOutcome {
-    bool ok = false;
-    // "Transaction added!" / "Transaction updated!", or the failure.
-    UserMessage message;
+// "Transaction added!" / "Transaction updated!", or the failure.
+struct BankTransactionOutcome : ShownResult {
     qint64 id = 0;
     // Every bank account whose lines changed.
     QSet<qint64> accounts;

@@ -112,6 +112,7 @@ BankAccountOutcome update_bank_account(DatabaseService& db, qint64 account_id, c
 AccountDeletionCheck check_account_deletion(DatabaseService& db, qint64 account_id)
 {
     AccountDeletionCheck check;
+    check.ok = true;
     check.transaction_count = count_lines(db, account_id);
     if (check.transaction_count == 0)
         return check;
@@ -126,7 +127,8 @@ AccountDeletionCheck check_account_deletion(DatabaseService& db, qint64 account_
             .value(QStringLiteral("n"))
             .toInt();
     if (check.kept_count > 0) {
-        check.refusal = QStringLiteral("This account cannot be deleted: ") + QString::number(check.kept_count) +
+        check.ok = false;
+        check.message = QStringLiteral("This account cannot be deleted: ") + QString::number(check.kept_count) +
                         QStringLiteral(" of its transactions are dated in a closed period, belong to an interbank "
                                        "transfer or record a receipt or payment.\n\n"
                                        "Delete those transactions from the register first.");
@@ -150,8 +152,8 @@ BankAccountOutcome delete_bank_account(DatabaseService& db, qint64 account_id)
     try {
         TransactionScope scope(db);
         const AccountDeletionCheck check = check_account_deletion(db, account_id);
-        if (!check.refusal.isEmpty())
-            return refused(check.refusal);
+        if (!check.ok)
+            return refused(check.message);
         db.execute(QStringLiteral("DELETE FROM bank_transactions WHERE bank_account_id = ?"), {account_id});
         if (db.execute(QStringLiteral("DELETE FROM bank_accounts WHERE id = ?"), {account_id}) == 0)
             return refused(bank_account_texts::not_found);

@@ -42,11 +42,11 @@ BankAccountOutcome update_bank_account(DatabaseService& db, qint64 account_id, c
 
 // What deleting an account would take: its number of lines and, of those, the ones that must
 // not go with it (dated in a closed period, an inter-bank line with no nominal code or 5001, or a
-// receipt's or payment's line, "Receipt ..."/"Payment ..."), with the refusal text naming them.
-struct AccountDeletionCheck {
+// receipt's or payment's line, "Receipt ..."/"Payment ..."). `ok` when the account may go, else
+// the refusal naming them.
+struct AccountDeletionCheck : ServiceResult {
     int transaction_count = 0;
     int kept_count = 0;
-    QString refusal;  // empty when the account may go
 };
 AccountDeletionCheck check_account_deletion(DatabaseService& db, qint64 account_id);
 

@@ -300,15 +300,16 @@ BankImportOutcome import_bank_accounts(DatabaseService& db, const QVector<QStrin
         whole.commit();
     } catch (const std::exception& error) {
         outcome.imported = 0;
-        outcome.message = UserMessage::critical(QStringLiteral("Import Error"),
-                                                QStringLiteral("Failed to import CSV:\n") + error_text(error));
+        outcome.answer(UserMessage::critical(QStringLiteral("Import Error"),
+                                             QStringLiteral("Failed to import CSV:\n") + error_text(error)));
         return outcome;
     }
     outcome.errors = errors.size();
     QString text = QStringLiteral("Imported ") + QString::number(outcome.imported) + QStringLiteral(" account(s).");
     if (!errors.isEmpty())
         text += QStringLiteral("\n\n") + listed_errors_text(errors);
-    outcome.message = UserMessage::information(QStringLiteral("Import Complete"), text);
+    outcome.ok = true;
+    outcome.answer(UserMessage::information(QStringLiteral("Import Complete"), text));
     return outcome;
 }
 
@@ -590,18 +591,18 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
 {
     BankImportOutcome outcome;
     if (!account_id) {
-        outcome.message = UserMessage::warning(QStringLiteral("Account Selection Required"),
-                                               QStringLiteral("Please select a bank account first before importing "
-                                                              "transactions."));
+        outcome.answer(UserMessage::warning(QStringLiteral("Account Selection Required"),
+                                            QStringLiteral("Please select a bank account first before importing "
+                                                           "transactions.")));
         return outcome;
     }
     if (db.query(QStringLiteral("SELECT 1 FROM bank_accounts WHERE id = ?"), {*account_id}).isEmpty()) {
-        outcome.message = UserMessage::warning(QStringLiteral("Error"), QStringLiteral("Selected account not found."));
+        outcome.answer(UserMessage::warning(QStringLiteral("Error"), QStringLiteral("Selected account not found.")));
         return outcome;
     }
     const StatementColumns columns = statement_columns(headers);
     if (const std::optional<UserMessage> refusal = statement_columns_refusal(columns)) {
-        outcome.message = *refusal;
+        outcome.answer(*refusal);
         return outcome;
     }
     ImportSteps steps(progress, rows.size());
@@ -619,11 +620,12 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
         scope.commit();
         outcome.imported = statement.imported();
         outcome.errors = statement.error_count();
-        outcome.message = statement.summary();
+        outcome.ok = true;
+        outcome.answer(statement.summary());
     } catch (const std::exception& error) {
         outcome.imported = 0;
-        outcome.message = UserMessage::critical(QStringLiteral("Import Error"),
-                                                QStringLiteral("Failed to import CSV:\n") + error_text(error));
+        outcome.answer(UserMessage::critical(QStringLiteral("Import Error"),
+                                             QStringLiteral("Failed to import CSV:\n") + error_text(error)));
     }
     return outcome;
 }

@@ -61,10 +61,10 @@ UserMessage unrecognised_file_message();
 // when none fits.
 QString read_statement_date(const QString& text);
 
-struct BankImportOutcome {
-    // "Import Complete" (a warning icon when the statement import refused rows, found duplicates
-    // or rows to review) with the first refused rows and why, or why nothing was imported.
-    UserMessage message;
+// "Import Complete" (a warning icon when the statement import refused rows, found duplicates or
+// rows to review) with the first refused rows and why, `ok` once the file was gone through; or
+// why nothing was imported.
+struct BankImportOutcome : ShownResult {
     int imported = 0;
     int errors = 0;
     // The user stopped the import: nothing was written and there is no message.

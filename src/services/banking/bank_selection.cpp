@@ -70,7 +70,6 @@ bool nominal_account_matches(const NominalAccount& account, const QString& searc
 
 NominalAssignmentOutcome assign_nominal_code(DatabaseService& db, const QSet<qint64>& ids, const QString& code)
 {
-    NominalAssignmentOutcome outcome;
     try {
         TransactionScope scope(db);
         const QString ticked = ids_json(ids);
@@ -84,10 +83,8 @@ NominalAssignmentOutcome assign_nominal_code(DatabaseService& db, const QSet<qin
                                    .value(QStringLiteral("n"))
                                    .toInt();
             if (locked > 0) {
-                outcome.kind = NominalAssignmentOutcome::Kind::Refused;
-                outcome.title = banking_texts::period_locked_title;
-                outcome.message = banking_texts::period_locked_text;
-                return outcome;
+                return NominalAssignmentOutcome::refused(banking_texts::period_locked_title,
+                                                         banking_texts::period_locked_text);
             }
         }
         const int transfers = db.query(QStringLiteral("SELECT COUNT(*) AS n FROM bank_transactions WHERE ") +
@@ -97,25 +94,21 @@ NominalAssignmentOutcome assign_nominal_code(DatabaseService& db, const QSet<qin
                                   .value(QStringLiteral("n"))
                                   .toInt();
         if (transfers > 0) {
-            outcome.kind = NominalAssignmentOutcome::Kind::Refused;
-            outcome.title = QStringLiteral("Interbank Transfer");
-            outcome.message = QString::number(transfers) +
-                              QStringLiteral(" of the selected transactions belong to interbank transfers (nominal "
-                                             "code 5001). Their transfer journal already posts them, so their nominal "
-                                             "code cannot be changed.\n\nUntick them and try again.");
-            return outcome;
+            return NominalAssignmentOutcome::refused(
+                QStringLiteral("Interbank Transfer"),
+                QString::number(transfers) +
+                    QStringLiteral(" of the selected transactions belong to interbank transfers (nominal code 5001). "
+                                   "Their transfer journal already posts them, so their nominal code cannot be "
+                                   "changed.\n\nUntick them and try again."));
         }
         db.execute(QStringLiteral("UPDATE bank_transactions SET nominal_code = ? WHERE ") + kTickedLines,
                    {code, ticked});
         scope.commit();
-        outcome.kind = NominalAssignmentOutcome::Kind::Done;
-        outcome.title = QStringLiteral("Success");
-        outcome.message = QStringLiteral("Nominal code assigned to ") + QString::number(ids.size()) +
-                          QStringLiteral(" transaction(s).");
+        return NominalAssignmentOutcome::done(QStringLiteral("Success"), QStringLiteral("Nominal code assigned to ") +
+                                                                             QString::number(ids.size()) +
+                                                                             QStringLiteral(" transaction(s)."));
     } catch (const std::exception& error) {
-        outcome.kind = NominalAssignmentOutcome::Kind::Failed;
-        outcome.title = QStringLiteral("Error");
-        outcome.message = QStringLiteral("Failed to assign nominal code:\n") + error_text(error);
+        return NominalAssignmentOutcome::failed(QStringLiteral("Error"),
+                                                QStringLiteral("Failed to assign nominal code:\n") + error_text(error));
     }
-    return outcome;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/user_interaction.h"
+
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -34,13 +36,8 @@ QVector<NominalAccount> active_nominal_accounts(DatabaseService& db);
 // letter case ignored; an empty search keeps every account.
 bool nominal_account_matches(const NominalAccount& account, const QString& search);
 
-struct NominalAssignmentOutcome {
-    enum class Kind { Done, Refused, Failed };
-    Kind kind = Kind::Failed;
-    QString title;
-    QString message;
-    bool ok() const { return kind == Kind::Done; }
-};
+// Done, refused (a warning) or failed and rolled back (critical).
+using NominalAssignmentOutcome = ShownResult;
 
 // Sets the nominal code of every ticked line in one transaction. Refused before anything
 // changes when a ticked line is dated in a closed period ("Period Locked") or carries 5001 (an

@@ -23,7 +23,7 @@ namespace {
 TransferOutcome refused(const QString& title, const QString& text)
 {
     TransferOutcome outcome;
-    outcome.message = UserMessage::warning(title, text);
+    outcome.answer(UserMessage::warning(title, text));
     return outcome;
 }
 
@@ -311,16 +311,16 @@ TransferOutcome make_transfer(DatabaseService& db, const TransferInput& input)
         write_transfer(db, input, plan, outcome);
         const QString symbol = symbol_of(db, plan.from.currency);
         outcome.ok = true;
-        outcome.message = UserMessage::information(
+        outcome.answer(UserMessage::information(
             QStringLiteral("Success"),
             QStringLiteral("Interbank transfer completed successfully!\n\nFrom: ") + plan.from.name +
                 QStringLiteral("\nTo: ") + plan.to.name + QStringLiteral("\nAmount: ") +
                 format_money(plan.amount, symbol) + QStringLiteral("\nBank Charges: ") +
-                format_money(plan.charges, symbol) + QStringLiteral("\nJournal Reference: ") + outcome.reference);
+                format_money(plan.charges, symbol) + QStringLiteral("\nJournal Reference: ") + outcome.reference));
     } catch (const std::exception& error) {
         TransferOutcome failed;
-        failed.message = UserMessage::critical(QStringLiteral("Error"),
-                                               QStringLiteral("Failed to process transfer:\n") + error_text(error));
+        failed.answer(UserMessage::critical(QStringLiteral("Error"),
+                                            QStringLiteral("Failed to process transfer:\n") + error_text(error)));
         return failed;
     }
     return outcome;

@@ -53,10 +53,8 @@ struct TransferInput {
     QString reference;
 };
 
-struct TransferOutcome {
-    bool ok = false;
-    // The refusal or failure, or "Interbank transfer completed successfully!" and its lines.
-    UserMessage message;
+// The refusal or failure, or "Interbank transfer completed successfully!" and its lines.
+struct TransferOutcome : ShownResult {
     QString reference;
     qint64 journal_id = 0;
 };

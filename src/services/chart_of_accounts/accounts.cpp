@@ -240,7 +240,7 @@ QStringList used_categories(DatabaseService& db)
 
 namespace {
 
-ActionOutcome _add_account(DatabaseService& db, const AccountForm& form)
+ShownResult _add_account(DatabaseService& db, const AccountForm& form)
 {
     const QString error_title = QStringLiteral("Error");
     QString code = form.code.trimmed().toUpper();
@@ -248,17 +248,17 @@ ActionOutcome _add_account(DatabaseService& db, const AccountForm& form)
     const QString type = form.type.isEmpty() ? DatabaseService::get_type_from_category(category) : form.type;
     if (code.isEmpty()) {
         if (category.isEmpty()) {
-            return ActionOutcome::refused(error_title,
-                                          QStringLiteral("Please select a category to auto-generate the account "
-                                                         "code, or enter a code manually."));
+            return ShownResult::refused(error_title,
+                                        QStringLiteral("Please select a category to auto-generate the account "
+                                                       "code, or enter a code manually."));
         }
         code = get_next_available_code(db, category);
     }
-    auto duplicate = [&]() -> std::optional<ActionOutcome> {
+    auto duplicate = [&]() -> std::optional<ShownResult> {
         const std::optional<Account> existing = find_account(db, code);
         if (!existing)
             return std::nullopt;
-        return ActionOutcome::refused(
+        return ShownResult::refused(
             QStringLiteral("Duplicate Code"),
             QStringLiteral("Account code '%1' already exists.\n\nExisting account: %1 - %2\n\n"
                            "Please choose a different code or edit the existing account.")
@@ -268,9 +268,9 @@ ActionOutcome _add_account(DatabaseService& db, const AccountForm& form)
         return *refused;
     const QString name = form.name.trimmed();
     if (name.isEmpty())
-        return ActionOutcome::refused(error_title, QStringLiteral("Account name cannot be empty."));
+        return ShownResult::refused(error_title, QStringLiteral("Account name cannot be empty."));
     if (category.isEmpty())
-        return ActionOutcome::refused(error_title, QStringLiteral("Please select a category for the account."));
+        return ShownResult::refused(error_title, QStringLiteral("Please select a category for the account."));
 
     try {
         db.execute(QStringLiteral("INSERT INTO chart_of_accounts (code, name, type, category, parent_code, "
@@ -282,24 +282,24 @@ ActionOutcome _add_account(DatabaseService& db, const AccountForm& form)
             if (auto refused = duplicate())
                 return *refused;
         } else if (reason.contains(QLatin1String("FOREIGN KEY constraint"))) {
-            return ActionOutcome::failed(error_title,
-                                         QStringLiteral("Invalid category or parent code.\n\n"
-                                                        "Please ensure the category exists and is valid."));
+            return ShownResult::failed(error_title,
+                                       QStringLiteral("Invalid category or parent code.\n\n"
+                                                      "Please ensure the category exists and is valid."));
         }
-        return ActionOutcome::failed(error_title, QStringLiteral("Failed to add account:\n") + reason);
+        return ShownResult::failed(error_title, QStringLiteral("Failed to add account:\n") + reason);
     }
-    return ActionOutcome::done(QStringLiteral("Success"), QStringLiteral("Account added!"));
+    return ShownResult::done(QStringLiteral("Success"), QStringLiteral("Account added!"));
 }
 
 }  // namespace
 
-ActionOutcome add_account(DatabaseService& db, const AccountForm& form)
+ShownResult add_account(DatabaseService& db, const AccountForm& form)
 {
     try {
         return _add_account(db, form);
     } catch (const std::exception& error) {
-        return ActionOutcome::failed(QStringLiteral("Error"),
-                                     QStringLiteral("Failed to add account:\n") + error_text(error));
+        return ShownResult::failed(QStringLiteral("Error"),
+                                   QStringLiteral("Failed to add account:\n") + error_text(error));
     }
 }
 
@@ -314,30 +314,30 @@ std::optional<UserMessage> edit_refusal(const Account& account)
             .arg(kind, account.code, account.name));
 }
 
-ActionOutcome update_account(DatabaseService& db, const AccountForm& form)
+ShownResult update_account(DatabaseService& db, const AccountForm& form)
 {
     const QString error_title = QStringLiteral("Error");
     try {
         const std::optional<Account> account = find_account(db, form.code);
         if (!account)
-            return ActionOutcome::failed(error_title, QStringLiteral("Account %1 no longer exists.").arg(form.code));
+            return ShownResult::failed(error_title, QStringLiteral("Account %1 no longer exists.").arg(form.code));
         if (const std::optional<UserMessage> refusal = edit_refusal(*account))
-            return {false, *refusal};
+            return ShownResult::answered(false, *refusal);
         if (form.name.trimmed().isEmpty())
-            return ActionOutcome::refused(error_title, QStringLiteral("Account name cannot be empty."));
+            return ShownResult::refused(error_title, QStringLiteral("Account name cannot be empty."));
         const QString category = form.category.isEmpty() ? db.get_category_from_code(form.code) : form.category;
         const CategoryLock category_lock(db, account->code);
         if (const std::optional<QString> locked = category_lock.refusal(account->code, account->category, category))
-            return ActionOutcome::refused(QStringLiteral("Category Locked"), *locked);
+            return ShownResult::refused(QStringLiteral("Category Locked"), *locked);
         const QString type = form.type.isEmpty() ? DatabaseService::get_type_from_category(category) : form.type;
         db.execute(QStringLiteral("UPDATE chart_of_accounts SET name = ?, type = ?, category = ?, is_active = ?, "
                                   "is_locked = ?, parent_code = NULL WHERE code = ?"),
                    {form.name, _text_or_null(type), _text_or_null(category), form.is_active ? 1 : 0,
                     form.is_locked ? 1 : 0, form.code});
     } catch (const std::exception& error) {
-        return ActionOutcome::failed(error_title, QStringLiteral("Failed to update account:\n") + error_text(error));
+        return ShownResult::failed(error_title, QStringLiteral("Failed to update account:\n") + error_text(error));
     }
-    return ActionOutcome::done(QStringLiteral("Success"), QStringLiteral("Account updated!"));
+    return ShownResult::done(QStringLiteral("Success"), QStringLiteral("Account updated!"));
 }
 
 std::optional<UserMessage> delete_refusal(DatabaseService& db, const QString& code)
@@ -486,15 +486,15 @@ QString delete_question(const QString& code)
         .arg(code);
 }
 
-ActionOutcome delete_account(DatabaseService& db, const QString& code)
+ShownResult delete_account(DatabaseService& db, const QString& code)
 {
     try {
         db.execute(QStringLiteral("DELETE FROM chart_of_accounts WHERE code = ?"), {code});
     } catch (const std::exception& error) {
-        return ActionOutcome::failed(QStringLiteral("Error"),
-                                     QStringLiteral("Failed to delete account:\n") + error_text(error));
+        return ShownResult::failed(QStringLiteral("Error"),
+                                   QStringLiteral("Failed to delete account:\n") + error_text(error));
     }
-    return ActionOutcome::done(QStringLiteral("Success"), QStringLiteral("Account deleted!"));
+    return ShownResult::done(QStringLiteral("Success"), QStringLiteral("Account deleted!"));
 }
 
 }  // namespace chart_of_accounts

@@ -95,12 +95,12 @@ struct AccountForm {
     bool is_locked = false;
 };
 
-ActionOutcome add_account(DatabaseService& db, const AccountForm& form);
+ShownResult add_account(DatabaseService& db, const AccountForm& form);
 
 // Why the account may not be edited; nothing when it may.
 std::optional<UserMessage> edit_refusal(const Account& account);
 // Writes the form over the account of its code (whose parent it clears).
-ActionOutcome update_account(DatabaseService& db, const AccountForm& form);
+ShownResult update_account(DatabaseService& db, const AccountForm& form);
 
 // Why the account may not be deleted (a balance, a lock, rows that still name it); nothing when
 // it may.
@@ -138,6 +138,6 @@ private:
 // The question asked before a deletion.
 QString delete_question(const QString& code);
 // Deletes the account row; the database refuses one that anything still names.
-ActionOutcome delete_account(DatabaseService& db, const QString& code);
+ShownResult delete_account(DatabaseService& db, const QString& code);
 
 }  // namespace chart_of_accounts

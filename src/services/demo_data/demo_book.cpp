@@ -52,7 +52,7 @@ void add_transfers(DatabaseService& db, const QDate& end)
         input.reference = QStringLiteral("TRF-DEMO-%1").arg(i);
         const banking::TransferOutcome outcome = banking::make_transfer(db, input);
         if (!outcome.ok)
-            throw std::runtime_error(outcome.message.text.toStdString());
+            throw std::runtime_error(outcome.message.toStdString());
     }
 }
 

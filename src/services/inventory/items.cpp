@@ -61,14 +61,14 @@ std::optional<double> _parse_amount(const QString& text)
     return value;
 }
 
-ActionOutcome save_item(DatabaseService& db, ItemKind kind, const ItemForm& form, std::optional<qint64> id)
+ShownResult save_item(DatabaseService& db, ItemKind kind, const ItemForm& form, std::optional<qint64> id)
 {
     const QString error_title = QStringLiteral("Error");
     if (form.code.isEmpty() || form.name.isEmpty())
-        return ActionOutcome::refused(error_title, QStringLiteral("Code and Name are required!"));
+        return ShownResult::refused(error_title, QStringLiteral("Code and Name are required!"));
     const std::optional<double> price = _parse_amount(form.unit_price);
     if (!price || *price < 0.0)
-        return ActionOutcome::refused(error_title, QStringLiteral("Please enter a valid unit price (e.g. 10.50)."));
+        return ShownResult::refused(error_title, QStringLiteral("Please enter a valid unit price (e.g. 10.50)."));
 
     const QString type = kind_type(kind);
     try {
@@ -76,20 +76,20 @@ ActionOutcome save_item(DatabaseService& db, ItemKind kind, const ItemForm& form
             db.execute(QStringLiteral("UPDATE inventory_items SET name = ?, description = ?, unit_price = ?, "
                                       "account_code = ?, updated_at = CURRENT_TIMESTAMP WHERE id = ? AND type = ?"),
                        {form.name, form.description, *price, _text_or_null(form.account_code), *id, type});
-            return ActionOutcome::done(QStringLiteral("Success"), type + QStringLiteral(" updated!"));
+            return ShownResult::done(QStringLiteral("Success"), type + QStringLiteral(" updated!"));
         }
         const QString code = form.code.toUpper();
         if (!db.query(QStringLiteral("SELECT 1 FROM inventory_items WHERE code = ? AND type = ?"), {code, type})
                  .isEmpty())
-            return ActionOutcome::refused(error_title, type + QStringLiteral(" code already exists!"));
+            return ShownResult::refused(error_title, type + QStringLiteral(" code already exists!"));
         db.execute(QStringLiteral("INSERT INTO inventory_items (code, name, type, description, unit_price, "
                                   "account_code, is_active) VALUES (?, ?, ?, ?, ?, ?, 1)"),
                    {code, form.name, type, form.description, *price, _text_or_null(form.account_code)});
     } catch (const std::exception& error) {
-        return ActionOutcome::failed(error_title,
-                                     QStringLiteral("Failed to save %1:\n").arg(kind_word(kind)) + error_text(error));
+        return ShownResult::failed(error_title,
+                                   QStringLiteral("Failed to save %1:\n").arg(kind_word(kind)) + error_text(error));
     }
-    return ActionOutcome::done(QStringLiteral("Success"), type + QStringLiteral(" added!"));
+    return ShownResult::done(QStringLiteral("Success"), type + QStringLiteral(" added!"));
 }
 
 QString delete_title(ItemKind kind) { return QStringLiteral("Delete ") + kind_type(kind); }
@@ -99,17 +99,17 @@ QString delete_question(ItemKind kind)
     return QStringLiteral("Are you sure you want to delete this %1?").arg(kind_word(kind));
 }
 
-ActionOutcome delete_item(DatabaseService& db, ItemKind kind, qint64 id)
+ShownResult delete_item(DatabaseService& db, ItemKind kind, qint64 id)
 {
     try {
         db.execute(QStringLiteral("UPDATE inventory_items SET is_active = 0, updated_at = CURRENT_TIMESTAMP "
                                   "WHERE id = ?"),
                    {id});
     } catch (const std::exception& error) {
-        return ActionOutcome::failed(QStringLiteral("Error"),
-                                     QStringLiteral("Failed to delete %1:\n").arg(kind_word(kind)) + error_text(error));
+        return ShownResult::failed(QStringLiteral("Error"),
+                                   QStringLiteral("Failed to delete %1:\n").arg(kind_word(kind)) + error_text(error));
     }
-    return ActionOutcome::done(QStringLiteral("Success"), kind_type(kind) + QStringLiteral(" deleted!"));
+    return ShownResult::done(QStringLiteral("Success"), kind_type(kind) + QStringLiteral(" deleted!"));
 }
 
 }  // namespace inventory

@@ -61,12 +61,12 @@ struct ItemForm {
 
 // Adds an item of the kind (`id` absent) or writes the form over the item of that id. A new
 // item's code is upper-cased; a code that an item of the kind has, deleted or not, is refused.
-ActionOutcome save_item(DatabaseService& db, ItemKind kind, const ItemForm& form, std::optional<qint64> id);
+ShownResult save_item(DatabaseService& db, ItemKind kind, const ItemForm& form, std::optional<qint64> id);
 
 // The question asked before a deletion: "Delete Product" / "Are you sure ...?".
 QString delete_title(ItemKind kind);
 QString delete_question(ItemKind kind);
 // Makes the item inactive; it leaves the lists but stays for the documents that name it.
-ActionOutcome delete_item(DatabaseService& db, ItemKind kind, qint64 id);
+ShownResult delete_item(DatabaseService& db, ItemKind kind, qint64 id);
 
 }  // namespace inventory

@@ -123,11 +123,11 @@ QString bill_deletion_question(DatabaseService& db, qint64 bill_id)
     return text;
 }
 
-ActionOutcome delete_bill(DatabaseService& db, qint64 bill_id, const QString& user_name)
+ShownResult delete_bill(DatabaseService& db, qint64 bill_id, const QString& user_name)
 {
     try {
         if (const std::optional<UserMessage> refusal = bill_deletion_refusal(db, bill_id))
-            return {false, *refusal};
+            return ShownResult::answered(false, *refusal);
         TransactionScope scope(db);
         const Record bill = load_bill(db, bill_id);
         log_bill_deleted(db, bill_id, user_name);
@@ -142,10 +142,10 @@ ActionOutcome delete_bill(DatabaseService& db, qint64 bill_id, const QString& us
         for (const qint64 account : accounts)
             banking::_recalculate_balances_for_account(db, account);
         scope.commit();
-        return ActionOutcome::done(QStringLiteral("Success"), QStringLiteral("Bill deleted!"));
+        return ShownResult::done(QStringLiteral("Success"), QStringLiteral("Bill deleted!"));
     } catch (const std::exception& error) {
-        return ActionOutcome::failed(QStringLiteral("Error"),
-                                     QStringLiteral("Failed to delete bill:\n") + error_text(error));
+        return ShownResult::failed(QStringLiteral("Error"),
+                                   QStringLiteral("Failed to delete bill:\n") + error_text(error));
     }
 }
 

@@ -27,6 +27,6 @@ QString bill_deletion_question(DatabaseService& db, qint64 bill_id);
 // accounts that lost lines recomputed; its lines; the bill. On any failure nothing is deleted.
 // The outcome carries the message to show: "Bill deleted!", the refusal, or "Failed to delete
 // bill:" with the error.
-ActionOutcome delete_bill(DatabaseService& db, qint64 bill_id, const QString& user_name);
+ShownResult delete_bill(DatabaseService& db, qint64 bill_id, const QString& user_name);
 
 }  // namespace purchase

@@ -331,8 +331,8 @@ void BankingPage::delete_account(qint64 account_id)
                                     QStringLiteral("Failed to delete account:\n") + error_text(error));
         return;
     }
-    if (!check.refusal.isEmpty()) {
-        user_interaction().warning(this, QStringLiteral("Delete Account"), check.refusal);
+    if (!check.ok) {
+        user_interaction().warning(this, QStringLiteral("Delete Account"), check.message);
         return;
     }
     if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Account"),

@@ -35,13 +35,13 @@ void BankingPage::delete_transaction(qint64 trans_id)
         return;
     const banking::BankDeletionOutcome outcome = banking::delete_bank_lines(*db, plan, false);
     if (!outcome.ok) {
-        show_user_message(this, outcome.message);
+        show_user_message(this, outcome.shown());
         return;
     }
     register_view->ticked().remove(trans_id);
     load_transactions();
     load_accounts();
-    show_user_message(this, outcome.message);
+    show_user_message(this, outcome.shown());
 }
 
 void BankingPage::bulk_delete_transactions()
@@ -66,7 +66,7 @@ void BankingPage::bulk_delete_transactions()
         return;
     const banking::BankDeletionOutcome outcome = banking::delete_bank_lines(*db, plan, true);
     if (!outcome.ok) {
-        show_user_message(this, outcome.message);
+        show_user_message(this, outcome.shown());
         return;
     }
     register_view->ticked().clear();
@@ -74,7 +74,7 @@ void BankingPage::bulk_delete_transactions()
     // The cards show balances too: they follow the deletion at once.
     load_accounts();
     update_bulk_action_visibility();
-    show_user_message(this, outcome.message);
+    show_user_message(this, outcome.shown());
 }
 
 void BankingPage::show_interbank_transfer_dialog()
@@ -106,7 +106,7 @@ void BankingPage::show_interbank_transfer_dialog()
         return;
     const banking::TransferInput input = dialog.input();
     const banking::TransferOutcome outcome = banking::make_transfer(*db, input);
-    show_user_message(this, outcome.message);
+    show_user_message(this, outcome.shown());
     if (!outcome.ok)
         return;
     load_accounts();

@@ -37,7 +37,7 @@ void BankingPage::import_csv()
         show_import_cancelled(this);
         return;
     }
-    show_user_message(this, outcome.message);
+    show_user_message(this, outcome.shown());
     if (kind == banking::BankFileKind::Statement)
         load_transactions();
     load_accounts();

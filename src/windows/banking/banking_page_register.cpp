@@ -87,19 +87,11 @@ void BankingPage::bulk_assign_nominal_code()
         return;
     }
     const NominalAssignmentOutcome outcome = assign_nominal_code(*db, register_view->ticked(), code);
-    switch (outcome.kind) {
-    case NominalAssignmentOutcome::Kind::Done:
+    if (outcome.ok) {
         register_view->ticked().clear();
         filter_transactions();
-        user_interaction().information(this, outcome.title, outcome.message);
-        break;
-    case NominalAssignmentOutcome::Kind::Refused:
-        user_interaction().warning(this, outcome.title, outcome.message);
-        break;
-    case NominalAssignmentOutcome::Kind::Failed:
-        user_interaction().critical(this, outcome.title, outcome.message);
-        break;
     }
+    show_user_message(this, outcome.shown());
 }
 
 void BankingPage::clear_date_filters()

@@ -64,11 +64,11 @@ void BankingPage::show_add_transaction_dialog(const std::optional<Record>& trans
             return false;
         const banking::BankTransactionOutcome outcome = banking::save_bank_transaction(*db, plan);
         if (!outcome.ok) {
-            console::print(outcome.message.text);
-            show_user_message(this, outcome.message);
+            console::print(outcome.message);
+            show_user_message(this, outcome.shown());
             return false;
         }
-        saved_message = outcome.message;
+        saved_message = outcome.shown();
         return true;
     };
     BankTransactionDialog dialog(*header, nominal_accounts, transaction, rate_note, save, this);

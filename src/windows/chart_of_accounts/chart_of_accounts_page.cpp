@@ -378,10 +378,10 @@ void ChartOfAccountsPage::show_add_account_dialog(const std::optional<Account>& 
         categories, account, [this](const QString& category) { return get_next_available_code(category); }, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const ActionOutcome outcome = account ? chart_of_accounts::update_account(*db, dialog.form())
-                                          : chart_of_accounts::add_account(*db, dialog.form());
-    show_user_message(this, outcome.message);
-    if (outcome.written)
+    const ShownResult outcome = account ? chart_of_accounts::update_account(*db, dialog.form())
+                                        : chart_of_accounts::add_account(*db, dialog.form());
+    show_user_message(this, outcome.shown());
+    if (outcome.ok)
         _reload();
 }
 
@@ -411,9 +411,9 @@ void ChartOfAccountsPage::delete_account(const QString& code)
     if (!user_interaction().ask_yes_no(this, QStringLiteral("Delete Account"),
                                        chart_of_accounts::delete_question(code)))
         return;
-    const ActionOutcome outcome = chart_of_accounts::delete_account(*db, code);
-    show_user_message(this, outcome.message);
-    if (outcome.written)
+    const ShownResult outcome = chart_of_accounts::delete_account(*db, code);
+    show_user_message(this, outcome.shown());
+    if (outcome.ok)
         _reload();
 }
 

@@ -207,10 +207,10 @@ void InventoryListingPage::_show_item_dialog(ItemKind kind, const std::optional<
     ItemDialog dialog(kind, accounts, item, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const ActionOutcome outcome =
+    const ShownResult outcome =
         inventory::save_item(*db, kind, dialog.form(), item ? std::optional<qint64>(item->id) : std::nullopt);
-    show_user_message(this, outcome.message);
-    if (outcome.written)
+    show_user_message(this, outcome.shown());
+    if (outcome.ok)
         _load_items(kind);
 }
 
@@ -224,9 +224,9 @@ void InventoryListingPage::_delete_item(ItemKind kind, qint64 id)
         return;
     if (!user_interaction().ask_yes_no(this, inventory::delete_title(kind), inventory::delete_question(kind)))
         return;
-    const ActionOutcome outcome = inventory::delete_item(*db, kind, id);
-    show_user_message(this, outcome.message);
-    if (outcome.written)
+    const ShownResult outcome = inventory::delete_item(*db, kind, id);
+    show_user_message(this, outcome.shown());
+    if (outcome.ok)
         _load_items(kind);
 }
 

@@ -55,9 +55,9 @@ void BillActions::delete_bill_from_preview(qint64 bill_id, QDialog* preview)
         context.show_failure(QStringLiteral("delete bill"), error);
         return;
     }
-    const ActionOutcome outcome = purchase::delete_bill(context.database(), bill_id, page.current_user_name());
-    show_user_message(&page, outcome.message);
-    if (!outcome.written)
+    const ShownResult outcome = purchase::delete_bill(context.database(), bill_id, page.current_user_name());
+    show_user_message(&page, outcome.shown());
+    if (!outcome.ok)
         return;
     if (preview)
         preview->close();
