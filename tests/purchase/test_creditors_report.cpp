@@ -6,12 +6,12 @@
 #include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
+#include "support/table_cells.h"
+#include "support/trade_reports_steps.h"
 #include "widgets/aged_report.h"
 #include "windows/purchase_ledger/creditors_reports_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
-#include <QApplication>
-#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::drive;
+using testing_support::row_of;
 using testing_support::PurchaseBook;
 using testing_support::ScriptedUserInteraction;
 using Kind = testing_support::ScriptedUserInteraction::Kind;
@@ -159,30 +160,12 @@ protected:
             page->reports_tab().load_aging_creditors_report();
     }
 
-    int row_of(const QTableWidget* table, const QString& first_cell)
-    {
-        for (int row = 0; row < table->rowCount(); ++row) {
-            if (table->item(row, 0) && table->item(row, 0)->text() == first_cell)
-                return row;
-        }
-        return -1;
-    }
-
     // The title and row count of the drill-down a double-click opens; empty when none opens.
     QPair<QString, int> drill_down(int row, int column)
     {
-        QPair<QString, int> seen;
-        dialogs.when_dialog_opens<AgedDrillDownDialog>([&seen](AgedDrillDownDialog& dialog) {
-            seen = {dialog.windowTitle(), dialog.table->rowCount()};
-            dialog.accept();
-        });
-        QTableWidget* table = drive(page->reports_tab()).aging_table();
-        const QModelIndex index = table->model()->index(row, column);
-        table->scrollTo(index);
-        const QPoint point = table->visualRect(index).center();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, point);
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, point);
-        return seen;
+        const testing_support::AgedDrillDownSeen seen =
+            testing_support::double_click_aged_cell(page->reports_tab(), dialogs, row, column);
+        return {seen.title, static_cast<int>(seen.rows.size())};
     }
 
     ScriptedUserInteraction ui;
@@ -251,16 +234,14 @@ TEST_F(CreditorsPageTest, HistoricTableKeepsItsTotalRowAndRefusesImpossibleDates
     EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("£0.00"));
     EXPECT_EQ(table->item(0, 4)->background().color(), QColor(211, 211, 211));
 
-    for (const QString& typed : {QStringLiteral("31/02/2024"), QStringLiteral("12/03/202")}) {
-        ui.clear();
-        testing_support::retype(drive(page->reports_tab()).historic_date_input(), typed);
-        page->reports_tab().load_historic_creditors_report();
-        EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Invalid Date"))) << typed.toStdString();
-    }
     ui.clear();
-    testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("12/0"));
+    testing_support::expect_as_of_dates_checked(page->reports_tab(), ui,
+                                                [this] { page->reports_tab().load_historic_creditors_report(); });
+    // "Load Report" also refuses a year cut short.
+    ui.clear();
+    testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("12/03/202"));
     page->reports_tab().load_historic_creditors_report();
-    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Invalid Date")));
 }
 
 TEST_F(CreditorsPageTest, TablesSortAmountsByValueWithTotalLastAndABadDateIsAnsweredOnce)
@@ -272,7 +253,7 @@ TEST_F(CreditorsPageTest, TablesSortAmountsByValueWithTotalLastAndABadDateIsAnsw
     testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("31/12/2024"));
     QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
     ASSERT_EQ(table->rowCount(), 3);
-    const auto numbers = [this, table] {
+    const auto numbers = [table] {
         QStringList cells;
         for (int row = 0; row < table->rowCount(); ++row)
             cells << (row_of(table, QStringLiteral("TOTAL")) == row ? QStringLiteral("TOTAL") : table->item(row, 1)->text());
@@ -283,12 +264,7 @@ TEST_F(CreditorsPageTest, TablesSortAmountsByValueWithTotalLastAndABadDateIsAnsw
     table->sortByColumn(4, Qt::DescendingOrder);
     EXPECT_EQ(numbers(), QStringList({"BILL000001", "BILL000002", "TOTAL"}));
 
-    ui.clear();
-    testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("31/02/2024"));
-    QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
-    QFocusEvent focus_out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-    QApplication::sendEvent(drive(page->reports_tab()).historic_date_input(), &focus_out);
-    EXPECT_EQ(ui.calls_of(Kind::Warning).size(), 1) << ui.transcript().toStdString();
+    testing_support::expect_impossible_as_of_date_answered_once(page->reports_tab(), ui);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ledger/document_activity_log.h"
 #include "storage/money.h"
 #include "support/database_dump.h"
+#include "support/line_inputs.h"
 #include "support/purchase_book.h"
 
 #include <gtest/gtest.h>
@@ -24,15 +25,9 @@ QStringList codes(const Records& suppliers)
 }
 
 trade::DocumentLineInput line(const QString& account, double quantity, double price,
-                         std::optional<qint64> item = std::nullopt)
+                              std::optional<qint64> item = std::nullopt)
 {
-    trade::DocumentLineInput input;
-    input.account_code = account;
-    input.quantity = quantity;
-    input.unit_price = price;
-    input.description = QStringLiteral("Goods");
-    input.inventory_item_id = item;
-    return input;
+    return testing_support::line_input(account, quantity, price, QStringLiteral("Goods"), item);
 }
 
 class PurchaseServicesTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "services/sales/estimate_entry.h"
 #include "support/database_dump.h"
 #include "support/fixtures.h"
+#include "support/line_inputs.h"
 #include "support/sales_book.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,7 @@ namespace {
 sales::DocumentLineInput line(const QString& account, double quantity, double price,
                               const QString& description = QStringLiteral("Refund"))
 {
-    sales::DocumentLineInput input;
-    input.account_code = account;
-    input.description = description;
-    input.quantity = quantity;
-    input.unit_price = price;
-    return input;
+    return testing_support::line_input(account, quantity, price, description);
 }
 
 class CreditNoteEntryTest : public ::testing::Test {

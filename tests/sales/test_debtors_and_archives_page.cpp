@@ -5,6 +5,8 @@
 #include "support/sales_book.h"
 #include "support/scripted_user_interaction.h"
 #include "support/tab_widgets.h"
+#include "support/table_cells.h"
+#include "support/trade_reports_steps.h"
 #include "support/table_buttons.h"
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/aged_report.h"
@@ -13,8 +15,6 @@
 #include "windows/trade_ledgers/deleted_items_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
-#include <QApplication>
-#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -23,10 +23,13 @@
 #include <gtest/gtest.h>
 
 using testing_support::drive;
+using testing_support::row_of;
+using testing_support::row_texts;
 using testing_support::SalesBook;
 using testing_support::ScriptedUserInteraction;
 using Kind = testing_support::ScriptedUserInteraction::Kind;
 using Line = testing_support::SalesBook::InvoiceLine;
+using Opened = testing_support::AgedDrillDownSeen;
 
 namespace {
 
@@ -47,32 +50,6 @@ public:
     }
     QStringList calls;
 };
-
-int row_of(const QTableWidget* table, const QString& first_cell)
-{
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 0) && table->item(row, 0)->text() == first_cell)
-            return row;
-    }
-    return -1;
-}
-
-QStringList row_texts(const QTableWidget* table, int row)
-{
-    QStringList texts;
-    for (int column = 0; column < table->columnCount(); ++column)
-        texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
-    return texts;
-}
-
-void double_click(QTableWidget* table, int row, int column)
-{
-    const QModelIndex index = table->model()->index(row, column);
-    table->scrollTo(index);
-    const QPoint point = table->visualRect(index).center();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, point);
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, point);
-}
 
 class DebtorsAndArchivesPageTest : public ::testing::Test {
 protected:
@@ -119,23 +96,9 @@ protected:
     }
 
     // The drill-down a double-click opens: its title and its rows, or nothing.
-    struct Opened {
-        bool opened = false;
-        QString title;
-        QVector<QStringList> rows;
-    };
     Opened drill_down(int row, int column)
     {
-        Opened seen;
-        dialogs.when_dialog_opens<AgedDrillDownDialog>([&seen](AgedDrillDownDialog& dialog) {
-            seen.opened = true;
-            seen.title = dialog.windowTitle();
-            for (int r = 0; r < dialog.table->rowCount(); ++r)
-                seen.rows << row_texts(dialog.table, r);
-            testing_support::click(dialog.close_btn);
-        });
-        double_click(drive(page->reports_tab()).aging_table(), row, column);
-        return seen;
+        return testing_support::double_click_aged_cell(page->reports_tab(), dialogs, row, column);
     }
 
     SalesBook book;
@@ -253,13 +216,9 @@ TEST_F(DebtorsAndArchivesPageTest, HistoricReportAsOfADate)
     EXPECT_EQ(table->columnSpan(0, 0), 1);
 
     // An incomplete date does nothing; an impossible one is refused; neither redraws.
-    testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("12/0"));
-    QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
-    EXPECT_TRUE(ui.messages().isEmpty()) << ui.transcript().toStdString();
-    testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("31/02/2024"));
-    QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
-    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Invalid Date"),
-                       QStringLiteral("Please enter a valid date in dd/mm/yyyy format.")));
+    testing_support::expect_as_of_dates_checked(page->reports_tab(), ui, [this] {
+        QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
+    });
     EXPECT_EQ(table->rowCount(), 3);
 }
 
@@ -269,13 +228,7 @@ TEST_F(DebtorsAndArchivesPageTest, AnImpossibleAsOfDateIsAnsweredOnce)
 {
     show_tab(QStringLiteral("Reports"));
     drive(page->reports_tab()).reports_sub_tabs()->setCurrentIndex(1);
-    ui.clear();
-    testing_support::retype(drive(page->reports_tab()).historic_date_input(), QStringLiteral("31/02/2024"));
-    QTest::keyClick(drive(page->reports_tab()).historic_date_input(), Qt::Key_Return);
-    // The warning box takes the focus from the field, which ends its edit a second time.
-    QFocusEvent focus_out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-    QApplication::sendEvent(drive(page->reports_tab()).historic_date_input(), &focus_out);
-    EXPECT_EQ(ui.calls_of(Kind::Warning).size(), 1) << ui.transcript().toStdString();
+    testing_support::expect_impossible_as_of_date_answered_once(page->reports_tab(), ui);
     // Asking again with "Load Report" is answered again.
     page->reports_tab().load_historic_debtors_report();
     EXPECT_EQ(ui.calls_of(Kind::Warning).size(), 2);

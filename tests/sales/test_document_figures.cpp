@@ -16,6 +16,7 @@
 #include "services/sales/mark_as_sent.h"
 #include "services/sales/sales_csv.h"
 #include "services/sales/sales_documents.h"
+#include "support/line_inputs.h"
 #include "support/pdf_tools.h"
 #include "support/purchase_book.h"
 
@@ -97,14 +98,9 @@ protected:
     static QVector<trade::DocumentLineInput> sales_lines(const LineCase& c)
     {
         QVector<trade::DocumentLineInput> lines;
-        for (const auto& [quantity, price] : c.lines) {
-            trade::DocumentLineInput line;
-            line.account_code = PurchaseBook::sales();
-            line.description = QStringLiteral("Widget %1").arg(lines.size() + 1);
-            line.quantity = quantity;
-            line.unit_price = price;
-            lines.append(line);
-        }
+        for (const auto& [quantity, price] : c.lines)
+            lines.append(testing_support::line_input(PurchaseBook::sales(), quantity, price,
+                                                     QStringLiteral("Widget %1").arg(lines.size() + 1)));
         return lines;
     }
 

@@ -17,6 +17,25 @@ inline QStringList column_texts(const QTableWidget* table, int column)
     return cells;
 }
 
+// The first row whose first cell shows `first_cell`; -1 for none.
+inline int row_of(const QTableWidget* table, const QString& first_cell)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0) && table->item(row, 0)->text() == first_cell)
+            return row;
+    }
+    return -1;
+}
+
+// The texts of one row, left to right; an empty cell gives an empty text.
+inline QStringList row_texts(const QTableWidget* table, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < table->columnCount(); ++column)
+        texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+    return texts;
+}
+
 // What a column's title needs to show whole: room for the sort arrow only on the column that
 // shows it.
 inline int title_width(const QTableView* table, int column)
