@@ -255,6 +255,12 @@ void make_searchable_combo(QComboBox* combo)
     apply_readable_combo_stylesheet(combo);
 }
 
+std::optional<qint64> picked_id(const QComboBox* combo)
+{
+    const QVariant id = combo->currentData();
+    return id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+}
+
 QString picked_or_typed_code(const QComboBox* combo)
 {
     const QString typed = combo->currentText().trimmed();

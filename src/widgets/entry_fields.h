@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <optional>
+
 class QComboBox;
 class QLineEdit;
 class QString;
@@ -35,6 +37,10 @@ void make_searchable_combo(QComboBox* combo);
 
 // The outer width at which `combo` shows `text` whole in its field (its line edit's, when editable).
 int combo_width_for(const QComboBox* combo, const QString& text);
+
+// The id the entry picked carries as its data; none for an entry carrying none (a placeholder
+// such as "-- Select Bank Account --").
+std::optional<qint64> picked_id(const QComboBox* combo);
 
 // A code list (a searchable list whose first entry is a placeholder and whose other entries carry
 // their code as data, shown "{code} - {name}"): the code of the entry picked, or the text typed

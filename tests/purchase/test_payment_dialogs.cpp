@@ -10,6 +10,7 @@
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "support/table_buttons.h"
+#include "support/trade_dialogs_driver.h"
 #include "widgets/prefixed_amount_input.h"
 #include "windows/banking/banking_page.h"
 #include "windows/main_window.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::PurchaseDialogsDriver;
+using testing_support::TradeDialogsDriver;
 using testing_support::button_titled;
 using testing_support::click;
 using testing_support::drive;
@@ -78,22 +80,22 @@ TEST_F(PaymentDialogTest, AUsdBillIsPaidThroughItsDialogAtTheRateOfTheTypedDate)
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Record Payment for Bill BILL000001"));
         EXPECT_EQ(PurchaseDialogsDriver::supplier_label(dialog)->text(), QStringLiteral("Supplier: Yankee Parts"));
         EXPECT_EQ(PurchaseDialogsDriver::bill_label(dialog)->text(), QStringLiteral("Bill: BILL000001 - $120.00"));
-        EXPECT_EQ(dialog.outstanding_label->text(), QStringLiteral("Outstanding: $100.00"));
+        EXPECT_EQ(TradeDialogsDriver::outstanding_label(dialog)->text(), QStringLiteral("Outstanding: $100.00"));
         EXPECT_EQ(PurchaseDialogsDriver::bill_rate_label(dialog)->text(), QStringLiteral("Bill date rate: 1 USD = 0.8500 GBP"));
-        EXPECT_EQ(dialog.rate_input->placeholderText(), QStringLiteral("Auto-fetching..."));
-        EXPECT_TRUE(dialog.rate_timer->isActive()) << "the field is filled shortly after opening";
-        EXPECT_EQ(dialog.amount_input->text(), QStringLiteral("$ 100.00"));
-        EXPECT_EQ(dialog.bank_account_combo->itemText(0), QStringLiteral("-- Select Bank Account --"));
-        EXPECT_EQ(dialog.bank_account_combo->itemText(1), QStringLiteral("Current (12345678) - GBP"));
-        EXPECT_FALSE(dialog.email_checkbox->isChecked());
+        EXPECT_EQ(TradeDialogsDriver::rate_input(dialog)->placeholderText(), QStringLiteral("Auto-fetching..."));
+        EXPECT_TRUE(TradeDialogsDriver::rate_timer(dialog)->isActive()) << "the field is filled shortly after opening";
+        EXPECT_EQ(TradeDialogsDriver::amount_input(dialog)->text(), QStringLiteral("$ 100.00"));
+        EXPECT_EQ(TradeDialogsDriver::bank_account_combo(dialog)->itemText(0), QStringLiteral("-- Select Bank Account --"));
+        EXPECT_EQ(TradeDialogsDriver::bank_account_combo(dialog)->itemText(1), QStringLiteral("Current (12345678) - GBP"));
+        EXPECT_FALSE(TradeDialogsDriver::email_checkbox(dialog)->isChecked());
 
-        retype(dialog.date_input, QStringLiteral("01032025"));
-        EXPECT_EQ(dialog.rate_input->text(), QStringLiteral("0.8000"));
-        retype(dialog.date_input, QStringLiteral("1503202"));
-        EXPECT_EQ(dialog.rate_input->text(), QStringLiteral("0.8000")) << "an unfinished date changes nothing";
-        retype(dialog.date_input, QStringLiteral("15032025"));
-        dialog.bank_account_combo->setCurrentIndex(1);
-        QTest::keyClicks(dialog.reference_input, QStringLiteral("WIRE-9"));
+        retype(TradeDialogsDriver::date_input(dialog), QStringLiteral("01032025"));
+        EXPECT_EQ(TradeDialogsDriver::rate_input(dialog)->text(), QStringLiteral("0.8000"));
+        retype(TradeDialogsDriver::date_input(dialog), QStringLiteral("1503202"));
+        EXPECT_EQ(TradeDialogsDriver::rate_input(dialog)->text(), QStringLiteral("0.8000")) << "an unfinished date changes nothing";
+        retype(TradeDialogsDriver::date_input(dialog), QStringLiteral("15032025"));
+        TradeDialogsDriver::bank_account_combo(dialog)->setCurrentIndex(1);
+        QTest::keyClicks(TradeDialogsDriver::reference_input(dialog), QStringLiteral("WIRE-9"));
         click(dialog_button(dialog, QDialogButtonBox::Ok));
     });
     page->record_payment_for_bill(bill_record(id));
@@ -121,7 +123,7 @@ TEST_F(PaymentDialogTest, ARefusalAfterTheDialogWritesNothingAndASettledBillOpen
     const qint64 open = bill(QStringLiteral("BILL000001"), gbp, 100.0, QStringLiteral("GBP"));
     const QString before = testing_support::dump_database(db());
     dialogs.when_dialog_opens<BillPaymentDialog>([](BillPaymentDialog& dialog) {
-        EXPECT_EQ(dialog.rate_input, nullptr) << "a home-currency bill has no rate field";
+        EXPECT_EQ(TradeDialogsDriver::rate_input(dialog), nullptr) << "a home-currency bill has no rate field";
         click(dialog_button(dialog, QDialogButtonBox::Ok));
     });
     page->record_payment_for_bill(bill_record(open));
@@ -155,15 +157,15 @@ TEST_F(PaymentDialogTest, TheSuppliersPaymentButtonRecordsAPaymentOnAccount)
     bool stayed_open = false;
     dialogs.when_dialog_opens<PrepaymentDialog>([&](PrepaymentDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Record Payment - Yankee Parts"));
-        EXPECT_EQ(dialog.bank_account_combo->currentText(), QStringLiteral("Current (No A/C)"));
+        EXPECT_EQ(TradeDialogsDriver::bank_account_combo(dialog)->currentText(), QStringLiteral("Current (No A/C)"));
         EXPECT_EQ(PurchaseDialogsDriver::amount_input(dialog)->prefix(), QStringLiteral("$"));
-        EXPECT_EQ(dialog.method_combo->count(), 4);
+        EXPECT_EQ(TradeDialogsDriver::method_combo(dialog)->count(), 4);
         QPushButton* save = button_titled(&dialog, QStringLiteral("Save"));
         click(save);
         stayed_open = dialog.isVisible();
-        retype(dialog.date_input, QStringLiteral("02032025"));
+        retype(TradeDialogsDriver::date_input(dialog), QStringLiteral("02032025"));
         retype(PurchaseDialogsDriver::amount_input(dialog)->findChild<QLineEdit*>(), QStringLiteral("250"));
-        QTest::keyClicks(dialog.notes_input, QStringLiteral("Deposit"));
+        QTest::keyClicks(TradeDialogsDriver::notes_input(dialog), QStringLiteral("Deposit"));
         click(save);
     });
     click(payment_button(1));
@@ -244,9 +246,10 @@ TEST_F(PaymentBankingRefreshTest, TheBankingPageReloadsItsCardsAndTheRegisterOfT
         banking->selected_account_id = c.shown_account;
         log.clear();
         dialogs.when_dialog_opens<BillPaymentDialog>([&](BillPaymentDialog& dialog) {
-            retype(dialog.date_input, QStringLiteral("01032025"));
-            dialog.amount_input->setValue(c.amount);
-            dialog.bank_account_combo->setCurrentIndex(dialog.bank_account_combo->findData(paid_from));
+            retype(TradeDialogsDriver::date_input(dialog), QStringLiteral("01032025"));
+            TradeDialogsDriver::amount_input(dialog)->setValue(c.amount);
+            QComboBox* banks = TradeDialogsDriver::bank_account_combo(dialog);
+            banks->setCurrentIndex(banks->findData(paid_from));
             click(dialog_button(dialog, QDialogButtonBox::Ok));
         });
         page->record_payment_for_bill(page->db->query(QStringLiteral("SELECT * FROM purchase_bills WHERE id = ?"),
@@ -295,13 +298,13 @@ TEST(SettlementDialogDifferences, AmountLimitMissingNamesEmailBoxAndReference)
     EXPECT_TRUE(shows(receipt, QStringLiteral("Customer: ")));
     EXPECT_TRUE(shows(payment, QStringLiteral("Supplier: Unknown supplier")));
     EXPECT_TRUE(shows(payment, QStringLiteral("Bill: N/A - £120.00")));
-    EXPECT_DOUBLE_EQ(receipt.amount_input->maximum(), 100.0) << "a receipt takes no more than is outstanding";
-    EXPECT_DOUBLE_EQ(payment.amount_input->maximum(), 999999999.99);
+    EXPECT_DOUBLE_EQ(TradeDialogsDriver::amount_input(receipt)->maximum(), 100.0) << "a receipt takes no more than is outstanding";
+    EXPECT_DOUBLE_EQ(TradeDialogsDriver::amount_input(payment)->maximum(), 999999999.99);
     EXPECT_TRUE(receipt.findChildren<QCheckBox*>().isEmpty());
-    EXPECT_EQ(payment.email_checkbox->text(), QStringLiteral("Email receipt to supplier"));
+    EXPECT_EQ(TradeDialogsDriver::email_checkbox(payment)->text(), QStringLiteral("Email receipt to supplier"));
 
-    QTest::keyClicks(receipt.reference_input, QStringLiteral(" BACS 42 "));
-    QTest::keyClicks(payment.reference_input, QStringLiteral(" BACS 42 "));
+    QTest::keyClicks(TradeDialogsDriver::reference_input(receipt), QStringLiteral(" BACS 42 "));
+    QTest::keyClicks(TradeDialogsDriver::reference_input(payment), QStringLiteral(" BACS 42 "));
     EXPECT_EQ(receipt.input().reference, QStringLiteral(" BACS 42 "));
     EXPECT_EQ(payment.input().reference, QStringLiteral("BACS 42"));
 }

@@ -14,6 +14,7 @@
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
+#include "support/trade_dialogs_driver.h"
 #include "support/user_fixtures.h"
 #include "support/line_grid_driver.h"
 #include "widgets/action_buttons_delegate.h"
@@ -52,6 +53,7 @@
 
 using testing_support::LineGridDriver;
 using testing_support::PurchaseDialogsDriver;
+using testing_support::TradeDialogsDriver;
 using testing_support::TypedLine;
 using testing_support::click;
 using testing_support::drive;
@@ -240,10 +242,10 @@ TEST_F(PurchasePageTest, ANewSupplierIsStoredUpperCaseInTheHomeCurrencyAndADupli
     auto add = [&](const QString& code, const QString& name) {
         when_dialog_opens<PartyDialog>([code, name](PartyDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Supplier"));
-            EXPECT_EQ(dialog.currency_combo->currentData().toString(), QStringLiteral("GBP"));
-            EXPECT_NE(dialog.currency_combo->currentIndex(), 0) << "the home currency, not the first entry";
-            QTest::keyClicks(dialog.code_input, code);
-            QTest::keyClicks(dialog.name_input, name);
+            EXPECT_EQ(TradeDialogsDriver::currency_combo(dialog)->currentData().toString(), QStringLiteral("GBP"));
+            EXPECT_NE(TradeDialogsDriver::currency_combo(dialog)->currentIndex(), 0) << "the home currency, not the first entry";
+            QTest::keyClicks(TradeDialogsDriver::code_input(dialog), code);
+            QTest::keyClicks(TradeDialogsDriver::name_input(dialog), name);
             dialog.accept();
         });
         page->suppliers_tab().show_add_supplier_dialog();
@@ -268,7 +270,7 @@ TEST_F(PurchasePageTest, TheSupplierFormHasNoCreditLimitRow)
     bool ran = false;
     when_dialog_opens<PartyDialog>([&ran](PartyDialog& dialog) {
         ran = true;
-        EXPECT_EQ(dialog.credit_limit_input, nullptr);
+        EXPECT_EQ(TradeDialogsDriver::credit_limit_input(dialog), nullptr);
         QStringList labels;
         auto* form = dialog.findChild<QFormLayout*>();
         for (int row = 0; row < form->rowCount(); ++row)
@@ -283,11 +285,11 @@ TEST_F(PurchasePageTest, TheSupplierFormHasNoCreditLimitRow)
 TEST_F(PurchasePageTest, EditingASupplierKeepsItsCodeAndCurrency)
 {
     when_dialog_opens<PartyDialog>([](PartyDialog& dialog) {
-        EXPECT_TRUE(dialog.code_input->isReadOnly());
-        EXPECT_FALSE(dialog.currency_combo->isEnabled());
-        EXPECT_EQ(dialog.currency_combo->currentData().toString(), QStringLiteral("USD"));
-        retype(dialog.name_input, QStringLiteral("Yankee Parts Inc"));
-        dialog.address_input->setPlainText(QStringLiteral("1 Main St\nBoston"));
+        EXPECT_TRUE(TradeDialogsDriver::code_input(dialog)->isReadOnly());
+        EXPECT_FALSE(TradeDialogsDriver::currency_combo(dialog)->isEnabled());
+        EXPECT_EQ(TradeDialogsDriver::currency_combo(dialog)->currentData().toString(), QStringLiteral("USD"));
+        retype(TradeDialogsDriver::name_input(dialog), QStringLiteral("Yankee Parts Inc"));
+        TradeDialogsDriver::address_input(dialog)->setPlainText(QStringLiteral("1 Main St\nBoston"));
         dialog.accept();
     });
     page->suppliers_tab().edit_supplier(supplier(usd));

@@ -15,6 +15,7 @@
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "support/table_cells.h"
+#include "support/trade_dialogs_driver.h"
 #include "support/user_fixtures.h"
 #include "support/line_grid_driver.h"
 #include "widgets/prefixed_amount_input.h"
@@ -56,6 +57,7 @@
 #include <gtest/gtest.h>
 
 using Dialogs = testing_support::SalesDialogsDriver;
+using testing_support::TradeDialogsDriver;
 using testing_support::drive;
 using testing_support::LineGridDriver;
 using testing_support::TypedLine;
@@ -321,11 +323,11 @@ TEST_F(SalesPageTest, ANewCustomerIsStoredUpperCaseInTheHomeCurrencyAndADuplicat
     auto add = [&](const QString& code, const QString& name) {
         when_dialog_opens<PartyDialog>([code, name](PartyDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Customer"));
-            EXPECT_EQ(dialog.currency_combo->currentData().toString(), QStringLiteral("GBP"));
-            EXPECT_EQ(dialog.credit_limit_input->text(), QStringLiteral("£ 0.00"));
-            QTest::keyClicks(dialog.code_input, code);
-            QTest::keyClicks(dialog.name_input, name);
-            retype(dialog.credit_limit_input, QStringLiteral("2500"));
+            EXPECT_EQ(TradeDialogsDriver::currency_combo(dialog)->currentData().toString(), QStringLiteral("GBP"));
+            EXPECT_EQ(TradeDialogsDriver::credit_limit_input(dialog)->text(), QStringLiteral("£ 0.00"));
+            QTest::keyClicks(TradeDialogsDriver::code_input(dialog), code);
+            QTest::keyClicks(TradeDialogsDriver::name_input(dialog), name);
+            retype(TradeDialogsDriver::credit_limit_input(dialog), QStringLiteral("2500"));
             dialog.accept();
         });
         page->customers_tab().show_add_customer_dialog();
@@ -351,11 +353,11 @@ TEST_F(SalesPageTest, EditingACustomerShowsCodeAndCurrencyReadOnly)
     const Record customer = db().query(QStringLiteral("SELECT * FROM customers WHERE id = ?"), {usd}).first();
     when_dialog_opens<PartyDialog>([](PartyDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Customer"));
-        EXPECT_TRUE(dialog.code_input->isReadOnly());
-        EXPECT_FALSE(dialog.currency_combo->isEnabled());
-        EXPECT_EQ(dialog.currency_combo->currentData().toString(), QStringLiteral("USD"));
-        retype(dialog.name_input, QStringLiteral("Yankee Traders Inc"));
-        dialog.address_input->setPlainText(QStringLiteral("1 Main St\nBoston"));
+        EXPECT_TRUE(TradeDialogsDriver::code_input(dialog)->isReadOnly());
+        EXPECT_FALSE(TradeDialogsDriver::currency_combo(dialog)->isEnabled());
+        EXPECT_EQ(TradeDialogsDriver::currency_combo(dialog)->currentData().toString(), QStringLiteral("USD"));
+        retype(TradeDialogsDriver::name_input(dialog), QStringLiteral("Yankee Traders Inc"));
+        TradeDialogsDriver::address_input(dialog)->setPlainText(QStringLiteral("1 Main St\nBoston"));
         dialog.accept();
     });
 
@@ -1325,12 +1327,12 @@ TEST_F(InvoiceListPageTest, AReceiptFromThePreviewProposesTheDaysRateRecordsLogs
     ui.answer_no();
     when_dialog_opens<InvoiceReceiptDialog>([&](InvoiceReceiptDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Record Receipt for Invoice INV-00001"));
-        ASSERT_NE(dialog.rate_input, nullptr);
-        EXPECT_EQ(dialog.rate_note->text(), QStringLiteral("Invoice date rate: 1 USD = 0.8000 GBP"));
-        EXPECT_TRUE(dialog.rate_timer->isActive()) << "the first rate is proposed just after the dialog shows";
-        dialog.rate_timer->stop();
+        ASSERT_NE(TradeDialogsDriver::rate_input(dialog), nullptr);
+        EXPECT_EQ(TradeDialogsDriver::rate_note(dialog)->text(), QStringLiteral("Invoice date rate: 1 USD = 0.8000 GBP"));
+        EXPECT_TRUE(TradeDialogsDriver::rate_timer(dialog)->isActive()) << "the first rate is proposed just after the dialog shows";
+        TradeDialogsDriver::rate_timer(dialog)->stop();
         dialog.update_exchange_rate();
-        EXPECT_EQ(dialog.rate_input->text(), QStringLiteral("0.8200"));
+        EXPECT_EQ(TradeDialogsDriver::rate_input(dialog)->text(), QStringLiteral("0.8200"));
         EXPECT_DOUBLE_EQ(Dialogs::amount_input(dialog)->value(), 1000.0);
         QComboBox* combo = Dialogs::bank_account_combo(dialog);
         combo->setCurrentIndex(combo->findData(QVariant(bank)));
@@ -1496,7 +1498,7 @@ TEST_F(InvoiceListPageTest, APaymentOnAccountIsRecordedFromTheCustomersRow)
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Record Payment - Albion Ltd"));
         EXPECT_EQ(Dialogs::bank_account_combo(dialog)->currentText(), QStringLiteral("Current (No A/C)"));
         retype(Dialogs::amount_input(dialog), QStringLiteral("1,250.50"));
-        QTest::keyClicks(dialog.notes_input, QStringLiteral("Early payment"));
+        QTest::keyClicks(TradeDialogsDriver::notes_input(dialog), QStringLiteral("Early payment"));
         dialog.accept();
     });
     page->record_customer_payment(customer);

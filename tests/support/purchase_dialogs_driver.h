@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/trade_dialogs_driver.h"
 #include "windows/purchase_ledger/bill_dialog.h"
 #include "windows/purchase_ledger/convert_po_dialog.h"
 #include "windows/purchase_ledger/debit_note_dialog.h"
@@ -37,12 +38,9 @@ public:
     static auto po_date_input(const Dialog& dialog) { return dialog.po_date_input; }
     template <class Dialog>
     static auto expected_date_input(const Dialog& dialog) { return dialog.expected_date_input; }
-    template <class Dialog>
-    static auto supplier_label(const Dialog& dialog) { return dialog.supplier_label; }
-    template <class Dialog>
-    static auto bill_label(const Dialog& dialog) { return dialog.bill_label; }
-    template <class Dialog>
-    static auto bill_rate_label(const Dialog& dialog) { return dialog.bill_rate_label; }
+    static QLabel* supplier_label(const BillPaymentDialog& dialog) { return TradeDialogsDriver::party_label(dialog); }
+    static QLabel* bill_label(const BillPaymentDialog& dialog) { return TradeDialogsDriver::document_label(dialog); }
+    static QLabel* bill_rate_label(const BillPaymentDialog& dialog) { return TradeDialogsDriver::rate_note(dialog); }
     template <class Dialog>
     static auto amount_input(const Dialog& dialog) { return dialog.amount_input; }
 };

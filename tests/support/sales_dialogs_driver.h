@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/trade_dialogs_driver.h"
 #include "windows/sales_ledger/bulk_receipt_dialog.h"
 #include "windows/sales_ledger/credit_note_dialog.h"
 #include "windows/sales_ledger/estimate_conversion_dialog.h"
@@ -31,15 +32,45 @@ public:
     template <class Dialog>
     static auto rate_notice_label(const Dialog& dialog) { return dialog.rate_notice_label; }
     template <class Dialog>
-    static auto date_input(const Dialog& dialog) { return dialog.date_input; }
+    static auto date_input(const Dialog& dialog)
+    {
+        if constexpr (TradeDialogsDriver::shares_form_of<Dialog>)
+            return TradeDialogsDriver::date_input(dialog);
+        else
+            return dialog.date_input;
+    }
     template <class Dialog>
-    static auto amount_input(const Dialog& dialog) { return dialog.amount_input; }
+    static auto amount_input(const Dialog& dialog)
+    {
+        if constexpr (TradeDialogsDriver::settles<Dialog>)
+            return TradeDialogsDriver::amount_input(dialog);
+        else
+            return dialog.amount_input;
+    }
     template <class Dialog>
-    static auto method_combo(const Dialog& dialog) { return dialog.method_combo; }
+    static auto method_combo(const Dialog& dialog)
+    {
+        if constexpr (TradeDialogsDriver::shares_form_of<Dialog>)
+            return TradeDialogsDriver::method_combo(dialog);
+        else
+            return dialog.method_combo;
+    }
     template <class Dialog>
-    static auto bank_account_combo(const Dialog& dialog) { return dialog.bank_account_combo; }
+    static auto bank_account_combo(const Dialog& dialog)
+    {
+        if constexpr (TradeDialogsDriver::shares_form_of<Dialog>)
+            return TradeDialogsDriver::bank_account_combo(dialog);
+        else
+            return dialog.bank_account_combo;
+    }
     template <class Dialog>
-    static auto reference_input(const Dialog& dialog) { return dialog.reference_input; }
+    static auto reference_input(const Dialog& dialog)
+    {
+        if constexpr (TradeDialogsDriver::shares_form_of<Dialog>)
+            return TradeDialogsDriver::reference_input(dialog);
+        else
+            return dialog.reference_input;
+    }
     template <class Dialog>
     static auto question_label(const Dialog& dialog) { return dialog.question_label; }
     template <class Dialog>

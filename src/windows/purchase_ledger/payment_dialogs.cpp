@@ -15,9 +15,6 @@ BillPaymentDialog::BillPaymentDialog(const purchase::BillPaymentContext& bill,
                                      QWidget* parent)
     : SettlementDialog(purchase_settlement_dialog(), bill, bill.bill_number, bill.supplier_name, bill.bill_rate,
                        bank_accounts, std::move(propose_rate), parent),
-      supplier_label(party_label),
-      bill_label(document_label),
-      bill_rate_label(rate_note),
       bill_id_(bill.bill_id)
 {
 }
@@ -58,15 +55,14 @@ PrepaymentDialog::PrepaymentDialog(qint64 supplier_id, const QString& supplier_n
 
 purchase::PrepaymentInput PrepaymentDialog::input() const
 {
+    const Entry entry = _entry();
     purchase::PrepaymentInput input;
     input.supplier_id = supplier_id_;
-    const QVariant bank = bank_account_combo->currentData();
-    if (bank.isValid())
-        input.bank_account_id = bank.toLongLong();
-    input.date_text = date_input->text();
+    input.bank_account_id = entry.bank_account_id;
+    input.date_text = entry.date_text;
     input.amount = amount_input->value();
-    input.reference = reference_input->text().trimmed();
-    input.method = method_combo->currentText();
-    input.notes = notes_input->toPlainText().trimmed();
+    input.reference = entry.reference.trimmed();
+    input.method = entry.method;
+    input.notes = entry.notes.trimmed();
     return input;
 }

@@ -30,11 +30,6 @@ public:
     purchase::BillPaymentInput input() const;
 
 private:
-    friend class testing_support::PurchaseDialogsDriver;
-
-    QLabel* supplier_label = nullptr;
-    QLabel* bill_label = nullptr;
-    QLabel* bill_rate_label = nullptr;  // foreign bills only
     qint64 bill_id_ = 0;
 };
 

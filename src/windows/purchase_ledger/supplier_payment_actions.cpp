@@ -67,7 +67,7 @@ void SupplierPaymentActions::_record_payment_for_bill_impl(const Record& bill)
         return;
     }
 
-    if (dialog.email_checkbox->isChecked()) {
+    if (dialog.email_chosen()) {
         try {
             context.send_payment_receipt_email(
                 {{QStringLiteral("payment_number"), outcome.payment_number},
@@ -115,7 +115,7 @@ void SupplierPaymentActions::record_prepayment_for_supplier(const Record& suppli
                 written_account = input.bank_account_id;
                 user_interaction().information(shown, QStringLiteral("Success"),
                                                outcome.success_text + QStringLiteral("\nBank: ") +
-                                                   shown->bank_account_combo->currentText() +
+                                                   shown->bank_account_text() +
                                                    QStringLiteral("\nDate: ") + input.date_text);
                 return true;
             },

@@ -105,7 +105,7 @@ void CustomerReceiptActions::record_customer_payment(const Record& customer)
         user_interaction().information(&page, QStringLiteral("Success"),
                                        QStringLiteral("Payment recorded!\nReceipt Number: ") + result.receipt_number +
                                            QStringLiteral("\nAmount: ") + format_money(result.amount, home_sign) +
-                                           QStringLiteral("\nBank: ") + dialog.bank_account_combo->currentText());
+                                           QStringLiteral("\nBank: ") + dialog.bank_account_text());
         context.load_invoices();
     } catch (const std::exception& error) {
         context.show_failure(QStringLiteral("record payment"), error);

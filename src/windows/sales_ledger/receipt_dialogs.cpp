@@ -26,12 +26,6 @@ void add_ok_cancel(QDialog* dialog, QVBoxLayout* layout)
     layout->addWidget(buttons);
 }
 
-std::optional<qint64> chosen_id(const QComboBox* combo)
-{
-    const QVariant id = combo->currentData();
-    return id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
-}
-
 }  // namespace
 
 PaymentOnAccountDialog::PaymentOnAccountDialog(const QString& customer_name,
@@ -47,14 +41,15 @@ PaymentOnAccountDialog::PaymentOnAccountDialog(const QString& customer_name,
 
 sales::PaymentOnAccountInput PaymentOnAccountDialog::input(qint64 customer_id) const
 {
+    const Entry entry = _entry();
     sales::PaymentOnAccountInput in;
     in.customer_id = customer_id;
-    in.bank_account_id = chosen_id(bank_account_combo).value_or(0);
-    in.date_text = date_input->text();
+    in.bank_account_id = entry.bank_account_id.value_or(0);
+    in.date_text = entry.date_text;
     in.amount_text = amount_input->text();
-    in.reference = reference_input->text();
-    in.method = method_combo->currentText();
-    in.notes = notes_input->toPlainText();
+    in.reference = entry.reference;
+    in.method = entry.method;
+    in.notes = entry.notes;
     return in;
 }
 
@@ -98,7 +93,7 @@ void AddReceiptDialog::_load_invoices()
 {
     invoice_combo->clear();
     invoice_combo->addItem(QStringLiteral("-- None --"));
-    const std::optional<qint64> customer = chosen_id(customer_combo);
+    const std::optional<qint64> customer = picked_id(customer_combo);
     if (!customer)
         return;
     try {
@@ -116,12 +111,12 @@ void AddReceiptDialog::_load_invoices()
 sales::GeneralReceiptInput AddReceiptDialog::input() const
 {
     sales::GeneralReceiptInput in;
-    in.customer_id = chosen_id(customer_combo);
-    in.invoice_id = chosen_id(invoice_combo);
+    in.customer_id = picked_id(customer_combo);
+    in.invoice_id = picked_id(invoice_combo);
     in.date_text = date_input->text();
     in.amount = amount_input->value();
     in.method = method_combo->currentText();
-    in.bank_account_id = chosen_id(bank_account_combo);
+    in.bank_account_id = picked_id(bank_account_combo);
     in.reference = reference_input->text();
     return in;
 }

@@ -110,3 +110,16 @@ void OnAccountDialog::_add_form(const QVector<sales::ReceiptBankAccount>& bank_a
     // Added once filled: the fields take Tab in the order of the rows.
     layout_->addLayout(form);
 }
+
+QString OnAccountDialog::bank_account_text() const { return bank_account_combo->currentText(); }
+
+OnAccountDialog::Entry OnAccountDialog::_entry() const
+{
+    Entry entry;
+    entry.bank_account_id = picked_id(bank_account_combo);
+    entry.date_text = date_input->text();
+    entry.reference = reference_input->text();
+    entry.method = method_combo->currentText();
+    entry.notes = notes_input->toPlainText();
+    return entry;
+}

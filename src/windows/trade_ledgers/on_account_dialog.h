@@ -12,6 +12,10 @@ class QLineEdit;
 class QTextEdit;
 class QVBoxLayout;
 
+namespace testing_support {
+class TradeDialogsDriver;
+}
+
 // How the two ledgers' payment-on-account forms differ.
 struct OnAccountDialogRules {
     QString date_title;    // "Date", "Payment Date"
@@ -38,11 +42,8 @@ std::optional<QVector<sales::ReceiptBankAccount>> on_account_bank_accounts(QWidg
 class OnAccountDialog : public QDialog {
     Q_OBJECT
 public:
-    QComboBox* bank_account_combo = nullptr;
-    QLineEdit* date_input = nullptr;
-    QLineEdit* reference_input = nullptr;
-    QComboBox* method_combo = nullptr;
-    QTextEdit* notes_input = nullptr;
+    // The bank account chosen, as the form shows it, for the message after recording.
+    QString bank_account_text() const;
 
 protected:
     OnAccountDialog(const OnAccountDialogRules& rules, const QString& party_name, QWidget* parent);
@@ -51,8 +52,26 @@ protected:
     void _add_form(const QVector<sales::ReceiptBankAccount>& bank_accounts, const QString& amount_title,
                    QWidget* amount);
 
+    // The shared fields as typed; each ledger trims what it trims and adds its amount.
+    struct Entry {
+        std::optional<qint64> bank_account_id;
+        QString date_text;  // dd/mm/yyyy
+        QString reference;
+        QString method;
+        QString notes;
+    };
+    Entry _entry() const;
+
     QVBoxLayout* layout_ = nullptr;
 
 private:
+    friend class testing_support::TradeDialogsDriver;
+
+    QComboBox* bank_account_combo = nullptr;
+    QLineEdit* date_input = nullptr;
+    QLineEdit* reference_input = nullptr;
+    QComboBox* method_combo = nullptr;
+    QTextEdit* notes_input = nullptr;
+
     const OnAccountDialogRules& rules_;
 };

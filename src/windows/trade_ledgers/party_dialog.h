@@ -13,6 +13,10 @@ class QComboBox;
 class QLineEdit;
 class QTextEdit;
 
+namespace testing_support {
+class TradeDialogsDriver;
+}
+
 // The form of a customer or a supplier: "Add {party}" (no record) or "Edit {party}" (a record, its
 // code and currency shown but not changeable), with the rows "Code:", "Name:", "Contact Name:",
 // "Email:", "Phone:", "Address:", "Credit Limit:" where the register has one, and "Currency:",
@@ -25,6 +29,9 @@ public:
                 QWidget* parent = nullptr);
 
     trade::PartyInput input() const;
+
+private:
+    friend class testing_support::TradeDialogsDriver;
 
     QLineEdit* code_input = nullptr;
     QLineEdit* name_input = nullptr;

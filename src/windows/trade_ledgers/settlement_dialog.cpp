@@ -184,12 +184,12 @@ void SettlementDialog::update_exchange_rate()
     }
 }
 
+bool SettlementDialog::email_chosen() const { return email_checkbox && email_checkbox->isChecked(); }
+
 trade::SettlementEntry SettlementDialog::entry() const
 {
     trade::SettlementEntry entry;
-    const QVariant bank = bank_account_combo->currentData();
-    if (bank.isValid())
-        entry.bank_account_id = bank.toLongLong();
+    entry.bank_account_id = picked_id(bank_account_combo);
     entry.date_text = date_input->text();
     entry.amount = amount_input->value();
     entry.method = method_combo->currentText();

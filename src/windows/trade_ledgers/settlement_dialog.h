@@ -16,6 +16,10 @@ class QLabel;
 class QLineEdit;
 class QTimer;
 
+namespace testing_support {
+class TradeDialogsDriver;
+}
+
 // The choices the settlement dialogs offer: the payment methods (`count` of them), and the bank
 // accounts after "-- Select Bank Account --", each shown by `shown`, its data the account's id.
 QComboBox* settlement_method_choice(int count = 5);
@@ -61,9 +65,14 @@ public:
                      QWidget* parent = nullptr);
 
     trade::SettlementEntry entry() const;
+    // Whether the e-mail box is there and ticked.
+    bool email_chosen() const;
     // Fills the rate field with the proposal for a whole dd/mm/yyyy date; a failure leaves it as
     // it is.
     void update_exchange_rate();
+
+private:
+    friend class testing_support::TradeDialogsDriver;
 
     QLabel* party_label = nullptr;
     QLabel* document_label = nullptr;
@@ -79,7 +88,6 @@ public:
     QLineEdit* reference_input = nullptr;
     QCheckBox* email_checkbox = nullptr;  // where the ledger offers one
 
-private:
     bool trim_reference_ = false;
     RateProposal propose_rate_;
 };
