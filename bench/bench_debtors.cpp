@@ -137,7 +137,7 @@ BENCHMARK(BM_PageHistoricReport)->Unit(benchmark::kMillisecond);
 void BM_PageLoadArchives(benchmark::State& state)
 {
     SalesLedgerPage& page = shown_page();
-    page.tabs->setCurrentIndex(4);
+    page.show_tab(4);
     for (auto _ : state)
         page.load_archives();
     state.counters["rows"] = drive(page.archives_tab()).archives_table()->rowCount();

@@ -163,7 +163,7 @@ void BM_BillsTabFirstShow(benchmark::State& state)
     time_in_a_window(
         state, [](MainWindow& window) { window.show_page(QStringLiteral("purchase")); },
         [](MainWindow& window) {
-            window.pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"))->tabs->setCurrentIndex(1);
+            window.pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"))->show_tab(1);
         });
 }
 BENCHMARK(BM_BillsTabFirstShow)->Apply(timed)->Iterations(1);
@@ -175,7 +175,7 @@ void BM_BillsTabOpenAgain(benchmark::State& state)
         state,
         [](MainWindow& window) {
             window.show_page(QStringLiteral("purchase"));
-            window.pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"))->tabs->setCurrentIndex(1);
+            window.pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"))->show_tab(1);
             window.show_page(QStringLiteral("dashboard"));
         },
         [](MainWindow& window) { window.show_page(QStringLiteral("purchase")); });

@@ -100,7 +100,7 @@ void BM_PageLoadBills(benchmark::State& state)
     PurchaseLedgerPage page(book, nullptr);
     page.resize(1200, 800);
     page.show();
-    page.tabs->setCurrentIndex(1);
+    page.show_tab(1);
     for (auto _ : state)
         page.load_bills();
     state.counters["rows"] = drive(page.bills_tab()).bill_model()->rowCount();

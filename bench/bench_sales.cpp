@@ -176,7 +176,7 @@ void show_invoices_tab(SalesLedgerPage& page)
 {
     page.resize(1200, 800);
     page.show();
-    page.tabs->setCurrentIndex(1);
+    page.show_tab(1);
 }
 
 // What the user waits for when the Invoices tab opens: the page's load_invoices, automatic
@@ -218,7 +218,7 @@ void page_load_documents(benchmark::State& state, int tab,
     SalesLedgerPage page(book, nullptr);
     page.resize(1200, 800);
     page.show();
-    page.tabs->setCurrentIndex(tab);
+    page.show_tab(tab);
     QTableWidget* table = table_of(page);
     for (auto _ : state) {
         (page.*load)();

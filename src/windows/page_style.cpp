@@ -1,15 +1,10 @@
 #include "windows/page_style.h"
 
-#include "core/app_clock.h"
-#include "widgets/entry_fields.h"
-
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QDate>
-#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -125,43 +120,6 @@ void make_table_responsive(QTableView* table)
     table->horizontalHeader()->setStretchLastSection(false);
     table->horizontalHeader()->setDefaultSectionSize(100);
     table->horizontalHeader()->setMinimumSectionSize(80);
-}
-
-LedgerReportsTab build_ledger_reports_tab(const QString& aging_title, const QString& aging_placeholder,
-                                          const QString& historic_title, const QString& historic_placeholder,
-                                          QWidget* tab)
-{
-    LedgerReportsTab parts;
-    parts.tab = tab ? tab : new QWidget;
-    QVBoxLayout* layout = tab_layout(parts.tab);
-    parts.sub_tabs = new QTabWidget;
-    parts.sub_tabs->setUsesScrollButtons(true);
-    parts.sub_tabs->setElideMode(Qt::ElideRight);
-
-    auto* aging = new QWidget;
-    QVBoxLayout* aging_layout = tab_layout(aging);
-    parts.aging_search = search_row(aging_layout, aging_placeholder);
-    parts.aging_table = list_table({});
-    aging_layout->addWidget(parts.aging_table);
-    parts.sub_tabs->addTab(aging, aging_title);
-
-    auto* historic = new QWidget;
-    QVBoxLayout* historic_layout = tab_layout(historic);
-    auto* as_of_row = new QHBoxLayout;
-    as_of_row->addWidget(new QLabel(QStringLiteral("As of Date:")));
-    parts.historic_date = create_date_input(app_clock::now().date(), 0, historic);
-    as_of_row->addWidget(parts.historic_date);
-    parts.load_report = new QPushButton(QStringLiteral("Load Report"));
-    as_of_row->addWidget(parts.load_report);
-    as_of_row->addStretch();
-    historic_layout->addLayout(as_of_row);
-    parts.historic_search = search_row(historic_layout, historic_placeholder);
-    parts.historic_table = list_table({});
-    historic_layout->addWidget(parts.historic_table);
-    parts.sub_tabs->addTab(historic, historic_title);
-
-    layout->addWidget(parts.sub_tabs);
-    return parts;
 }
 
 ActionButtonsDelegate* item_list_actions(QTableWidget* table, QVector<ActionButtonsDelegate::Button> buttons)

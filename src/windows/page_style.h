@@ -11,7 +11,6 @@
 class QLineEdit;
 class QPushButton;
 class QStringList;
-class QTabWidget;
 class QTableWidget;
 class QTableView;
 class QTableWidgetItem;
@@ -53,24 +52,6 @@ void make_table_responsive(QTableView* table);
 // A list's search: hides each row whose cell texts, joined with blanks, do not contain the
 // trimmed search text (letter case ignored); an empty search shows every row.
 void filter_table_rows(QTableWidget* table, const QString& search_text);
-
-// The Reports tab of a ledger page: a tab widget (scroll buttons, elided titles) with the
-// sub-tabs "Aging ..." (a search row and its list) and "Historic ..." ("As of Date:" showing
-// today by the program's clock, "Load Report", a search row and its list), built into `tab`
-// when one is given. The page connects the parts.
-struct LedgerReportsTab {
-    QWidget* tab = nullptr;
-    QTabWidget* sub_tabs = nullptr;
-    QLineEdit* aging_search = nullptr;
-    QTableWidget* aging_table = nullptr;
-    QLineEdit* historic_date = nullptr;
-    QPushButton* load_report = nullptr;
-    QLineEdit* historic_search = nullptr;
-    QTableWidget* historic_table = nullptr;
-};
-LedgerReportsTab build_ledger_reports_tab(const QString& aging_title, const QString& aging_placeholder,
-                                          const QString& historic_title, const QString& historic_placeholder,
-                                          QWidget* tab = nullptr);
 
 // The Archives and Deleted Items lists of a ledger page: "S/No", five text columns and the
 // actions cell, which carries the entry's position in the page's list (sorting moves rows).

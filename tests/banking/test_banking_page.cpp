@@ -147,8 +147,8 @@ TEST_F(BankingPageTest, CardsShowEachAccountAndTheTotal)
     for (const auto& c : cards) {
         ClickableCard* card = card_of(c.id);
         ASSERT_NE(card, nullptr);
-        EXPECT_EQ(card->balance_label->text(), c.text);
-        EXPECT_TRUE(card->balance_label->styleSheet().contains(c.colour)) << c.text.toStdString();
+        EXPECT_EQ(BankingPageDriver::balance_label(card)->text(), c.text);
+        EXPECT_TRUE(BankingPageDriver::balance_label(card)->styleSheet().contains(c.colour)) << c.text.toStdString();
     }
     EXPECT_EQ(card_of(overdrawn)->findChild<QLabel*>("coa_label")->text(), "CoA: Not assigned");
     EXPECT_EQ(widgets().year_end_label()->text(), "Latest Year-End Routine: Not set");

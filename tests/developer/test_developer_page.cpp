@@ -9,6 +9,7 @@
 #include "support/developer_page_driver.h"
 #include "support/dialog_driver.h"
 #include "support/fixtures.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/main_window_driver.h"
 #include "support/modal_dialogs.h"
 #include "support/scripted_user_interaction.h"
@@ -387,8 +388,8 @@ TEST(DeveloperUiAuditTest, OnAFullMainWindowEveryCriticalCheckPassesAndTheLedger
     db.execute(QStringLiteral("INSERT INTO bank_accounts (id, name, coa_code) VALUES (3, 'First', ?)"), {bank_code});
     auto* sales = window.pages.get<SalesLedgerPage>(QStringLiteral("sales"));
     auto* purchase = window.pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"));
-    sales->tabs->setCurrentIndex(0);
-    purchase->tabs->setCurrentIndex(3);
+    drive(*sales).tabs()->setCurrentIndex(0);
+    drive(*purchase).tabs()->setCurrentIndex(3);
 
     click(page, QStringLiteral("Run Critical Checks"));
     EXPECT_EQ(table_column(drive(page->ui_ux_audit_tab()).ui_critical_table(), 1), QStringList({"OK", "OK", "OK", "OK", "OK", "OK"}))
@@ -399,8 +400,8 @@ TEST(DeveloperUiAuditTest, OnAFullMainWindowEveryCriticalCheckPassesAndTheLedger
               QStringLiteral("All features available in both demo and live modes (Current mode: DEMO). "
                              "Same codebase and database structure."));
     EXPECT_EQ(window.pages.get<BankingPage>(QStringLiteral("banking"))->selected_account_id, std::optional<qint64>(3));
-    EXPECT_EQ(sales->tabs->currentIndex(), 0);
-    EXPECT_EQ(purchase->tabs->currentIndex(), 3);
+    EXPECT_EQ(drive(*sales).tabs()->currentIndex(), 0);
+    EXPECT_EQ(drive(*purchase).tabs()->currentIndex(), 3);
     EXPECT_EQ(drive(page->ui_ux_audit_tab()).ui_noncritical_table()->rowCount(), 0);
 }
 

@@ -154,7 +154,7 @@ protected:
 
     void show_report(int sub_tab)
     {
-        page->tabs->setCurrentIndex(page->tabs->count() - 1);
+        drive(*page).tabs()->setCurrentIndex(drive(*page).tabs()->count() - 1);
         drive(page->reports_tab()).reports_sub_tabs()->setCurrentIndex(sub_tab);
         if (sub_tab == 0)
             page->reports_tab().load_aging_creditors_report();

@@ -74,16 +74,16 @@ TEST_F(DebitNoteDialogTest, FromABillTheRowsCopyItsLinesUnrepricedAndSavingAppli
         EXPECT_EQ(PurchaseDialogsDriver::bill_combo(dialog)->currentText(), QStringLiteral("BILL000001"));
         EXPECT_EQ(PurchaseDialogsDriver::debit_note_number_input(dialog)->text(), QStringLiteral("DN-00001"));
         EXPECT_TRUE(PurchaseDialogsDriver::debit_note_number_input(dialog)->isReadOnly());
-        LineGrid* grid = dialog.lines_table;
+        LineGrid* grid = LineGridDriver::lines_table(dialog);
         ASSERT_EQ(grid->rowCount(), 2);
         EXPECT_EQ(LineGridDriver(grid).item_combo(0)->currentData().toLongLong(), paper);
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("$ 110.00"));
         EXPECT_EQ(LineGridDriver(grid).description_input(1)->text(), QStringLiteral("Rent share"));
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: $250.00 | Total: $250.00"));
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Subtotal: $250.00 | Total: $250.00"));
 
         retype(PurchaseDialogsDriver::date_input(dialog), QStringLiteral("10022025"));
         click(LineGridDriver(grid).delete_button(0));
-        click(dialog.ok_button);
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_FALSE(dialog.isVisible());
     });
     page->create_debit_note_from_bill({{QStringLiteral("id"), bill}, {QStringLiteral("supplier_id"), usd}});
@@ -111,11 +111,11 @@ TEST_F(DebitNoteDialogTest, ANoteWithoutABillIsADraftAndPickingTheBillOnEditAppl
         EXPECT_EQ(PurchaseDialogsDriver::bill_combo(dialog)->count(), 1) << "no supplier, no bills";
         pick(PurchaseDialogsDriver::supplier_combo(dialog), gbp);
         EXPECT_EQ(PurchaseDialogsDriver::bill_combo(dialog)->count(), 2) << "only the supplier's bills";
-        LineGrid* grid = dialog.lines_table;
+        LineGrid* grid = LineGridDriver::lines_table(dialog);
         pick(LineGridDriver(grid).nominal_code_combo(0), PurchaseBook::rent());
         retype(LineGridDriver(grid).unit_price_input(0), QStringLiteral("15"));
         retype(PurchaseDialogsDriver::date_input(dialog), QStringLiteral("10022025"));
-        click(dialog.ok_button);
+        click(LineGridDriver::ok_button(dialog));
     });
     page->show_add_debit_note_dialog();
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Debit note saved!")));
@@ -127,13 +127,13 @@ TEST_F(DebitNoteDialogTest, ANoteWithoutABillIsADraftAndPickingTheBillOnEditAppl
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Debit Note"));
         EXPECT_FALSE(PurchaseDialogsDriver::debit_note_number_input(dialog)->isEnabled());
         EXPECT_EQ(PurchaseDialogsDriver::date_input(dialog)->text(), QStringLiteral("10/02/2025"));
-        ASSERT_EQ(dialog.lines_table->rowCount(), 1);
-        EXPECT_EQ(LineGridDriver(dialog.lines_table).unit_price_input(0)->text(), QStringLiteral("£ 15.00"));
+        ASSERT_EQ(LineGridDriver::lines_table(dialog)->rowCount(), 1);
+        EXPECT_EQ(LineGridDriver(dialog).unit_price_input(0)->text(), QStringLiteral("£ 15.00"));
         pick(PurchaseDialogsDriver::bill_combo(dialog), bill);
-        ASSERT_EQ(dialog.lines_table->rowCount(), 1) << "the bill's lines replace the rows";
-        EXPECT_EQ(LineGridDriver(dialog.lines_table).description_input(0)->text(), QStringLiteral("Office rent"));
-        retype(LineGridDriver(dialog.lines_table).unit_price_input(0), QStringLiteral("12"));
-        click(dialog.ok_button);
+        ASSERT_EQ(LineGridDriver::lines_table(dialog)->rowCount(), 1) << "the bill's lines replace the rows";
+        EXPECT_EQ(LineGridDriver(dialog).description_input(0)->text(), QStringLiteral("Office rent"));
+        retype(LineGridDriver(dialog).unit_price_input(0), QStringLiteral("12"));
+        click(LineGridDriver::ok_button(dialog));
     });
     page->show_add_debit_note_dialog(Record{{QStringLiteral("id"), note(QStringLiteral("DN-00001")).value("id")}});
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
@@ -152,12 +152,12 @@ TEST_F(DebitNoteDialogTest, TheCurrencyFollowsTheBillElseTheSupplierAndRepricesI
     const qint64 bill = posted_bill(QStringLiteral("BILL000001"), chf, QStringLiteral("2025-02-01"),
                                     {{PurchaseBook::rent(), 1, 9.0}}, QStringLiteral("USD"));
     dialogs.when_dialog_opens<DebitNoteDialog>([&](DebitNoteDialog& dialog) {
-        LineGrid* grid = dialog.lines_table;
+        LineGrid* grid = LineGridDriver::lines_table(dialog);
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("£ 0.00"));
         pick(LineGridDriver(grid).item_combo(0), paper);
-        click(dialog.add_line_btn);
+        click(LineGridDriver::add_line_btn(dialog));
         retype(LineGridDriver(grid).unit_price_input(1), QStringLiteral("7"));
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: £107.00 | Total: £107.00"));
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Subtotal: £107.00 | Total: £107.00"));
 
         pick(PurchaseDialogsDriver::supplier_combo(dialog), usd);
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("$ 125.00")) << "100 at 0.8";
@@ -166,7 +166,7 @@ TEST_F(DebitNoteDialogTest, TheCurrencyFollowsTheBillElseTheSupplierAndRepricesI
         pick(PurchaseDialogsDriver::supplier_combo(dialog), chf);
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(1)->text(), QStringLiteral("CHF 7.00"));
         EXPECT_EQ(LineGridDriver(grid).line_total_label(1)->text(), QStringLiteral("CHF7.00"));
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: CHF107.00 | Total: CHF107.00"));
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Subtotal: CHF107.00 | Total: CHF107.00"));
 
         pick(PurchaseDialogsDriver::bill_combo(dialog), bill);
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("$ 9.00"));
@@ -183,10 +183,10 @@ TEST_F(DebitNoteDialogTest, ARowOnAnAccountOutsideTheListIsAskedAboutAndResolved
     const qint64 bill = posted_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-02-01"),
                                     {{PurchaseBook::sales(), 1, 20.0, QStringLiteral("Odd line")}});
     dialogs.when_dialog_opens<DebitNoteDialog>([&](DebitNoteDialog& dialog) {
-        EXPECT_EQ(LineGridDriver(dialog.lines_table).nominal_code_combo(0)->currentIndex(), 0);
+        EXPECT_EQ(LineGridDriver(dialog).nominal_code_combo(0)->currentIndex(), 0);
         retype(PurchaseDialogsDriver::date_input(dialog), QStringLiteral("10022025"));
         ui.answer_yes();
-        click(dialog.ok_button);
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_FALSE(dialog.isVisible());
     });
     page->create_debit_note_from_bill({{QStringLiteral("id"), bill}, {QStringLiteral("supplier_id"), gbp}});
@@ -211,12 +211,12 @@ TEST_F(DebitNoteDialogTest, RefusalsKeepTheDialogOpenAndWriteNothing)
             {[] {}, QStringLiteral("Error"), QStringLiteral("Please select a supplier")},
             {[&] {
                  pick(PurchaseDialogsDriver::supplier_combo(dialog), gbp);
-                 click(LineGridDriver(dialog.lines_table).delete_button(0));
+                 click(LineGridDriver(dialog).delete_button(0));
              },
              QStringLiteral("Error"), QStringLiteral("Debit note must have at least one line")},
             {[&] {
-                 click(dialog.add_line_btn);
-                 pick(LineGridDriver(dialog.lines_table).nominal_code_combo(0), PurchaseBook::rent());
+                 click(LineGridDriver::add_line_btn(dialog));
+                 pick(LineGridDriver(dialog).nominal_code_combo(0), PurchaseBook::rent());
                  retype(PurchaseDialogsDriver::date_input(dialog), QStringLiteral("3102"));
              },
              QStringLiteral("Error"), QStringLiteral("Please enter a valid date in dd/mm/yyyy format.")},
@@ -226,7 +226,7 @@ TEST_F(DebitNoteDialogTest, RefusalsKeepTheDialogOpenAndWriteNothing)
         for (const Case& c : cases) {
             ui.clear();
             c.set_up();
-            click(dialog.ok_button);
+            click(LineGridDriver::ok_button(dialog));
             EXPECT_TRUE(dialog.isVisible()) << c.text.toStdString();
             EXPECT_TRUE(ui.saw(Kind::Warning, c.title, c.text)) << ui.transcript().toStdString();
         }
@@ -245,8 +245,8 @@ TEST_F(DebitNoteDialogTest, ABillOfAnInactiveSupplierOpensWithItsLinesButNothing
     dialogs.when_dialog_opens<DebitNoteDialog>([&](DebitNoteDialog& dialog) {
         EXPECT_EQ(PurchaseDialogsDriver::supplier_combo(dialog)->currentIndex(), 0);
         EXPECT_EQ(PurchaseDialogsDriver::bill_combo(dialog)->currentIndex(), 0);
-        EXPECT_EQ(dialog.lines_table->rowCount(), 1);
-        click(dialog.ok_button);
+        EXPECT_EQ(LineGridDriver::lines_table(dialog)->rowCount(), 1);
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Please select a supplier")));
         dialog.reject();
     });

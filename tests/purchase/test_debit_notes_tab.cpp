@@ -93,7 +93,7 @@ TEST_F(DebitNotesTabTest, TheListShowsEachNotesActionsByStatusAndReversesAndDele
     saved_note(std::nullopt, 12.5, QStringLiteral("11/02/2025"));  // DN-00002, draft
     const qint64 reversed = saved_note(bill, 5.0, QStringLiteral("09/02/2025"));
     purchase::reverse_debit_note(db(), reversed);  // DN-00003
-    page->tabs->setCurrentIndex(3);
+    drive(*page).tabs()->setCurrentIndex(3);
 
     ASSERT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->rowCount(), 3);
     EXPECT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->item(0, 1)->text(), QStringLiteral("DN-00002"))

@@ -48,7 +48,7 @@ TEST(LineGridTest, EachLedgerKeepsItsOwnGrid)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ledger);
         const std::unique_ptr<LineGridDocumentDialog> dialog = c.open();
-        LineGrid* grid = dialog->lines_table;
+        LineGrid* grid = LineGridDriver::lines_table(*dialog);
         EXPECT_EQ(grid->horizontalHeaderItem(LineGrid::NominalCode)->text(), QString::fromUtf8(c.nominal_header));
         EXPECT_EQ(grid->horizontalHeaderItem(LineGrid::Quantity)->text(), QString::fromUtf8(c.quantity_header));
         EXPECT_EQ(qobject_cast<QDoubleSpinBox*>(LineGridDriver(grid).quantity_cell(0)) != nullptr, c.spin_box);

@@ -35,9 +35,9 @@ protected:
 
     void show_tab(const QString& title)
     {
-        for (int i = 0; i < page->tabs->count(); ++i) {
-            if (page->tabs->tabText(i) == title)
-                page->tabs->setCurrentIndex(i);
+        for (int i = 0; i < drive(*page).tabs()->count(); ++i) {
+            if (drive(*page).tabs()->tabText(i) == title)
+                drive(*page).tabs()->setCurrentIndex(i);
         }
     }
 

@@ -48,8 +48,8 @@ protected:
     {
         pick(PurchaseDialogsDriver::supplier_combo(dialog), supplier);
         retype(PurchaseDialogsDriver::po_date_input(dialog), QStringLiteral("10032025"));
-        pick(LineGridDriver(dialog.lines_table).nominal_code_combo(0), PurchaseBook::rent());
-        retype(LineGridDriver(dialog.lines_table).unit_price_input(0), price);
+        pick(LineGridDriver(dialog).nominal_code_combo(0), PurchaseBook::rent());
+        retype(LineGridDriver(dialog).unit_price_input(0), price);
     }
 
     Records orders() { return db().query(QStringLiteral("SELECT * FROM purchase_orders ORDER BY id")); }
@@ -66,8 +66,8 @@ TEST_F(PurchaseOrderDialogTest, ANewOrderProposesItsExpectedDateAndGetsTheNextNu
         EXPECT_TRUE(PurchaseDialogsDriver::po_number_input(dialog)->isEnabled());
         EXPECT_EQ(PurchaseDialogsDriver::po_date_input(dialog)->text(), today.toString(QStringLiteral("dd/MM/yyyy")));
         EXPECT_EQ(PurchaseDialogsDriver::expected_date_input(dialog)->text(), today.addDays(30).toString(QStringLiteral("dd/MM/yyyy")));
-        EXPECT_EQ(dialog.lines_table->rowCount(), 1);
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: £0.00 | Total: £0.00"));
+        EXPECT_EQ(LineGridDriver::lines_table(dialog)->rowCount(), 1);
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Subtotal: £0.00 | Total: £0.00"));
 
         retype(PurchaseDialogsDriver::po_date_input(dialog), QStringLiteral("10032025"));
         EXPECT_EQ(PurchaseDialogsDriver::expected_date_input(dialog)->text(), QStringLiteral("09/04/2025"));
@@ -76,12 +76,12 @@ TEST_F(PurchaseOrderDialogTest, ANewOrderProposesItsExpectedDateAndGetsTheNextNu
         EXPECT_EQ(PurchaseDialogsDriver::expected_date_input(dialog)->text(), QStringLiteral("14/04/2025")) << "over a typed date";
 
         ui.choose_open_path(QStringLiteral("/home/user/quote.pdf"));
-        click(dialog.attachment->browse_button);
+        click(LineGridDriver::browse_button(dialog));
         pick(PurchaseDialogsDriver::supplier_combo(dialog), gbp);
-        pick(LineGridDriver(dialog.lines_table).nominal_code_combo(0), PurchaseBook::rent());
-        retype(LineGridDriver(dialog.lines_table).unit_price_input(0), QStringLiteral("12"));
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £12.00"));
-        click(dialog.ok_button);
+        pick(LineGridDriver(dialog).nominal_code_combo(0), PurchaseBook::rent());
+        retype(LineGridDriver(dialog).unit_price_input(0), QStringLiteral("12"));
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Total: £12.00"));
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_FALSE(dialog.isVisible());
     });
     page->show_add_po_dialog();
@@ -118,13 +118,13 @@ TEST_F(PurchaseOrderDialogTest, RefusalsAndATakenNumberKeepTheDialogOpenAndWrite
             retype(PurchaseDialogsDriver::po_date_input(dialog), c.po_date);
             retype(PurchaseDialogsDriver::expected_date_input(dialog), c.expected);
             retype(PurchaseDialogsDriver::po_number_input(dialog), c.number);
-            click(dialog.ok_button);
+            click(LineGridDriver::ok_button(dialog));
             EXPECT_TRUE(dialog.isVisible()) << c.text.toStdString();
             EXPECT_TRUE(ui.saw(Kind::Warning, c.title, c.text)) << ui.transcript().toStdString();
         }
         EXPECT_EQ(testing_support::dump_database(db()), before);
         retype(PurchaseDialogsDriver::po_number_input(dialog), QStringLiteral("PO-MINE"));
-        click(dialog.ok_button);
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_FALSE(dialog.isVisible()) << "an expected date on the PO date";
     });
     page->show_add_po_dialog();
@@ -138,13 +138,13 @@ TEST_F(PurchaseOrderDialogTest, ItemRowsFollowTheSuppliersCurrencyAtThePoDatesRa
     db().execute(QStringLiteral("UPDATE currencies SET symbol = '' WHERE code = 'CHF'"));
     const qint64 chf = book.add_supplier(QStringLiteral("SUP003"), QStringLiteral("Alpine"), QStringLiteral("CHF"));
     dialogs.when_dialog_opens<PurchaseOrderDialog>([&](PurchaseOrderDialog& dialog) {
-        LineGrid* grid = dialog.lines_table;
+        LineGrid* grid = LineGridDriver::lines_table(dialog);
         retype(PurchaseDialogsDriver::po_date_input(dialog), QStringLiteral("10032025"));
         pick(PurchaseDialogsDriver::supplier_combo(dialog), usd);
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: $0.00 | Total: $0.00"));
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Subtotal: $0.00 | Total: $0.00"));
         pick(LineGridDriver(grid).item_combo(0), paper);
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("$ 125.00"));
-        click(dialog.add_line_btn);
+        click(LineGridDriver::add_line_btn(dialog));
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(1)->text(), QStringLiteral("$ 0.00")) << "a new row takes the sign";
         retype(LineGridDriver(grid).unit_price_input(1), QStringLiteral("7"));
 
@@ -154,7 +154,7 @@ TEST_F(PurchaseOrderDialogTest, ItemRowsFollowTheSuppliersCurrencyAtThePoDatesRa
 
         pick(PurchaseDialogsDriver::supplier_combo(dialog), chf);
         retype(LineGridDriver(grid).unit_price_input(0), QStringLiteral("5"));
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: CHF12.00"));
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Total: CHF12.00"));
         dialog.reject();
     });
     page->show_add_po_dialog();
@@ -174,14 +174,14 @@ TEST_F(PurchaseOrderDialogTest, EditingLinksAnItemByNameAndKeepsAnAccountOutside
         EXPECT_EQ(PurchaseDialogsDriver::po_number_input(dialog)->text(), QStringLiteral("PO000001"));
         EXPECT_FALSE(PurchaseDialogsDriver::po_number_input(dialog)->isEnabled());
         EXPECT_EQ(PurchaseDialogsDriver::expected_date_input(dialog)->text(), QStringLiteral("01/05/2025")) << "stored, not proposed";
-        EXPECT_EQ(dialog.reference_input->text(), QStringLiteral("R-7"));
-        LineGrid* grid = dialog.lines_table;
+        EXPECT_EQ(LineGridDriver::reference_input(dialog)->text(), QStringLiteral("R-7"));
+        LineGrid* grid = LineGridDriver::lines_table(dialog);
         ASSERT_EQ(grid->rowCount(), 2);
         EXPECT_EQ(LineGridDriver(grid).item_combo(0)->currentData().toLongLong(), paper);
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("£ 90.00")) << "the stored price wins";
         EXPECT_EQ(LineGridDriver(grid).nominal_code_combo(1)->currentText(), QStringLiteral("1000 - Sales"));
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £190.00"));
-        click(dialog.ok_button);
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Total: £190.00"));
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_FALSE(dialog.isVisible());
     });
     page->show_add_po_dialog(Record{{QStringLiteral("id"), po}});

@@ -47,7 +47,7 @@ TEST(PurchaseOrdersTabTest, AnOrderIsConvertedFromItsRowAndThenLockedAndADraftIs
     ASSERT_TRUE(purchase::save_purchase_order(book.db(), input).ok);
 
     PurchaseLedgerPage page(book.shared(), nullptr);
-    page.tabs->setCurrentIndex(2);
+    drive(page).tabs()->setCurrentIndex(2);
     QTableWidget* table = drive(page.purchase_orders_tab()).po_table();
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("PO000001"));

@@ -117,7 +117,7 @@ protected:
 
 TEST_F(PurchasePageTest, ThePageHasItsHeaderAndSevenTabsAndLoadsOnlyTheSuppliers)
 {
-    EXPECT_EQ(tab_titles(page->tabs), QStringList({"Suppliers", "Bills", "Purchase Orders", "Debit Notes", "Archives",
+    EXPECT_EQ(tab_titles(drive(*page).tabs()), QStringList({"Suppliers", "Bills", "Purchase Orders", "Debit Notes", "Archives",
                                                    "Deleted Items", "Reports"}));
     EXPECT_EQ(drive(*page).import_btn()->text(), QStringLiteral("📥 Import CSV"));
     EXPECT_EQ(drive(*page).import_btn()->toolTip(), QStringLiteral("Import data from CSV"));
@@ -146,9 +146,9 @@ TEST_F(PurchasePageTest, ThePageHasItsHeaderAndSevenTabsAndLoadsOnlyTheSuppliers
     EXPECT_EQ(drive(page->reports_tab()).historic_date_input()->text(), shown(QDate::currentDate()));
 
     // Showing the Suppliers tab, or the page's refresh on it, reads them again.
-    page->tabs->setCurrentIndex(1);
+    drive(*page).tabs()->setCurrentIndex(1);
     book.add_supplier(QStringLiteral("AAA"), QStringLiteral("Aardvark"));
-    page->tabs->setCurrentIndex(0);
+    drive(*page).tabs()->setCurrentIndex(0);
     ASSERT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 3);
     EXPECT_EQ(drive(page->suppliers_tab()).table()->item(0, 1)->text(), QStringLiteral("Aardvark"));
     book.add_supplier(QStringLiteral("AAB"), QStringLiteral("Abacus"));
@@ -162,12 +162,12 @@ TEST_F(PurchasePageTest, TheRefreshLeavesTheArchivesAsShownAndANewDatabaseForget
 {
     const qint64 bill = book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-02-10"),
                                       {{PurchaseBook::rent(), 1, 10}});
-    page->tabs->setCurrentIndex(page->tabs->indexOf(&page->archives_tab()));
+    drive(*page).tabs()->setCurrentIndex(drive(*page).tabs()->indexOf(&page->archives_tab()));
     ASSERT_EQ(drive(page->archives_tab()).archives_table()->rowCount(), 0);
     db().execute(QStringLiteral("UPDATE purchase_bills SET status = 'Archived' WHERE id = ?"), {bill});
     page->refresh();
     EXPECT_EQ(drive(page->archives_tab()).archives_table()->rowCount(), 0);
-    page->on_tab_changed(page->tabs->currentIndex());
+    page->on_tab_changed(drive(*page).tabs()->currentIndex());
     EXPECT_EQ(drive(page->archives_tab()).archives_table()->rowCount(), 1);
 
     drive(page->bills_tab()).selected_bills() = {bill};
@@ -227,7 +227,7 @@ TEST_F(PurchasePageTest, SearchingFindsPhoneAndContactAndNoMatchDisablesTheExpor
     }
     retype(drive(page->suppliers_tab()).search_input(), QStringLiteral("nobody"));
     EXPECT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 0);
-    page->tabs->setCurrentIndex(3);
+    drive(*page).tabs()->setCurrentIndex(3);
     EXPECT_FALSE(drive(*page).export_btn()->isEnabled());
     EXPECT_FALSE(drive(*page).export_pdf_btn()->isEnabled());
 
@@ -333,7 +333,7 @@ TEST_F(PurchasePageTest, TheBillsTabPostsUnpostedBillsAndShowsEachBillsRow)
     book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 2, 10.0}});
     book.add_bill(QStringLiteral("BILL000002"), usd, QStringLiteral("2025-02-01"), {{PurchaseBook::rent(), 1, 7.5}},
                   QStringLiteral("USD"));
-    page->tabs->setCurrentIndex(1);
+    drive(*page).tabs()->setCurrentIndex(1);
     EXPECT_EQ(book.journal_count(QStringLiteral("BILL000001")), 1) << "the load's repair posted it";
     BillListModel* model = drive(page->bills_tab()).bill_model();
     ASSERT_EQ(model->rowCount(), 2);
@@ -360,7 +360,7 @@ TEST_F(PurchasePageTest, SelectAllUnderASearchTicksShownRowsAndTheStripCountsHid
     const qint64 first = book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-03-01"),
                                        {{PurchaseBook::rent(), 1, 100.0}});
     book.add_bill(QStringLiteral("BILL000002"), gbp, QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 1, 50.0}});
-    page->tabs->setCurrentIndex(1);
+    drive(*page).tabs()->setCurrentIndex(1);
     BillListModel* model = drive(page->bills_tab()).bill_model();
     model->setData(model->index(0, BillListModel::Tick), Qt::Checked, Qt::CheckStateRole);
     EXPECT_EQ(drive(page->bills_tab()).selected_bills(), QSet<qint64>({first}));
@@ -406,7 +406,7 @@ TEST_F(PurchasePageTest, TheClipOpensItsRowsFileOrSaysItHasGone)
                                       {{PurchaseBook::rent(), 1, 10.0}});
     db().execute(QStringLiteral("UPDATE purchase_bills SET attachment_path = ? WHERE id = ?"), {path, bill});
     testing_support::RecordingAttachmentOpener opener;
-    page->tabs->setCurrentIndex(1);
+    drive(*page).tabs()->setCurrentIndex(1);
     const QModelIndex clip = drive(page->bills_tab()).bill_model()->index(0, BillListModel::Attachment);
     EXPECT_EQ(clip.data().toString(), QStringLiteral("📎"));
     EXPECT_EQ(clip.data(Qt::ToolTipRole).toString(), QStringLiteral("Attachment: ") + path + QStringLiteral("\nClick to open"));
@@ -431,7 +431,7 @@ TEST_F(PurchasePageTest, SortedBillsAreNumberedAsTheyStandAndTheStatusNamesTheWh
     const qint64 order = book.add_purchase_order(QStringLiteral("PO-2025-SPRING-RESTOCK"), usd,
                                                  QStringLiteral("2025-02-01"), QStringLiteral("Converted"), first);
     db().execute(QStringLiteral("UPDATE purchase_bills SET converted_from_po_id = ? WHERE id = ?"), {order, first});
-    page->tabs->setCurrentIndex(1);
+    drive(*page).tabs()->setCurrentIndex(1);
     BillListModel* model = drive(page->bills_tab()).bill_model();
     drive(page->bills_tab()).bills_table()->sortByColumn(BillListModel::Total, Qt::AscendingOrder);
     EXPECT_EQ(model->index(0, BillListModel::Number).data().toString(), QStringLiteral("BILL000002"));
@@ -458,24 +458,24 @@ TEST_F(PurchasePageTest, ANewBillStartsWithItsDefaultsAndSavesWithItsJournal)
         EXPECT_FALSE(PurchaseDialogsDriver::bill_number_input(dialog)->isReadOnly());
         EXPECT_EQ(PurchaseDialogsDriver::bill_date_input(dialog)->text(), shown(today));
         EXPECT_EQ(PurchaseDialogsDriver::due_date_input(dialog)->text(), shown(today.addDays(30)));
-        EXPECT_EQ(dialog.attachment_input->placeholderText(), QStringLiteral("No attachment"));
-        EXPECT_FALSE(dialog.clear_attachment_button->isEnabled());
-        ASSERT_EQ(dialog.lines_table->rowCount(), 1);
-        EXPECT_EQ(dialog.lines_table->horizontalHeaderItem(0)->text(), QStringLiteral("Nominal Code"));
-        EXPECT_EQ(dialog.lines_table->quantity(0), 1.0);
-        EXPECT_EQ(LineGridDriver(dialog.lines_table).unit_price_input(0)->text(), QStringLiteral("£ 0.00"));
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £0.00"));
+        EXPECT_EQ(LineGridDriver::attachment_input(dialog)->placeholderText(), QStringLiteral("No attachment"));
+        EXPECT_FALSE(LineGridDriver::clear_attachment_button(dialog)->isEnabled());
+        ASSERT_EQ(LineGridDriver::lines_table(dialog)->rowCount(), 1);
+        EXPECT_EQ(LineGridDriver::lines_table(dialog)->horizontalHeaderItem(0)->text(), QStringLiteral("Nominal Code"));
+        EXPECT_EQ(LineGridDriver::lines_table(dialog)->quantity(0), 1.0);
+        EXPECT_EQ(LineGridDriver(dialog).unit_price_input(0)->text(), QStringLiteral("£ 0.00"));
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Total: £0.00"));
 
         ui.choose_open_path(QStringLiteral("/home/user/bill.pdf"));
-        click(dialog.browse_button);
-        EXPECT_EQ(dialog.attachment_input->text(), QStringLiteral("/home/user/bill.pdf"));
-        EXPECT_TRUE(dialog.clear_attachment_button->isEnabled());
+        click(LineGridDriver::browse_button(dialog));
+        EXPECT_EQ(LineGridDriver::attachment_input(dialog)->text(), QStringLiteral("/home/user/bill.pdf"));
+        EXPECT_TRUE(LineGridDriver::clear_attachment_button(dialog)->isEnabled());
 
         fill(dialog, gbp, QStringLiteral("01032025"), {{PurchaseBook::rent(), "2", "10"}, {QString(), "1", "4"}});
-        retype(LineGridDriver(dialog.lines_table).nominal_code_combo(1)->lineEdit(), QStringLiteral("3000 - anything at all"));
-        EXPECT_EQ(LineGridDriver(dialog.lines_table).line_total_label(0)->text(), QStringLiteral("£20.00"));
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £24.00"));
-        click(dialog.ok_button);
+        retype(LineGridDriver(dialog).nominal_code_combo(1)->lineEdit(), QStringLiteral("3000 - anything at all"));
+        EXPECT_EQ(LineGridDriver(dialog).line_total_label(0)->text(), QStringLiteral("£20.00"));
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Total: £24.00"));
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_FALSE(dialog.isVisible());
     });
     page->show_add_bill_dialog();
@@ -501,7 +501,7 @@ TEST_F(PurchasePageTest, RowsWithoutACodeAreAskedAboutAndGoToTheItemsCostAccount
     when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
         fill(dialog, gbp, QStringLiteral("01032025"),
              {{QString(), "1", "0"}, {QString(), "1", "3"}, {QString(), "1", "0"}});
-        LineGrid* grid = dialog.lines_table;
+        LineGrid* grid = LineGridDriver::lines_table(dialog);
         LineGridDriver(grid).item_combo(0)->setCurrentIndex(LineGridDriver(grid).item_combo(0)->findData(QVariant(paper)));
         EXPECT_EQ(LineGridDriver(grid).description_input(0)->text(), QStringLiteral("A4 paper"));
         EXPECT_EQ(LineGridDriver(grid).nominal_code_combo(0)->currentData().toString(), PurchaseBook::purchases());
@@ -512,7 +512,7 @@ TEST_F(PurchasePageTest, RowsWithoutACodeAreAskedAboutAndGoToTheItemsCostAccount
         retype(LineGridDriver(grid).unit_price_input(2), QStringLiteral("7"));
 
         ui.answer_no();
-        click(dialog.ok_button);
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_TRUE(dialog.isVisible());
         ASSERT_EQ(ui.calls_of(Kind::Question).size(), 1);
         const auto question = ui.calls_of(Kind::Question).first();
@@ -527,7 +527,7 @@ TEST_F(PurchasePageTest, RowsWithoutACodeAreAskedAboutAndGoToTheItemsCostAccount
         EXPECT_EQ(book.count(QStringLiteral("purchase_bills")), 0);
 
         ui.answer_yes();
-        click(dialog.ok_button);
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_FALSE(dialog.isVisible());
     });
     page->show_add_bill_dialog();
@@ -567,7 +567,7 @@ TEST_F(PurchasePageTest, TheClosingDateIsRefusedWithTheDialogOpenAndTheNextDayIs
     when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
         fill(dialog, gbp, QStringLiteral("31122024"), {{PurchaseBook::rent(), "1", "10"}});
         retype(PurchaseDialogsDriver::due_date_input(dialog), QStringLiteral("31122024"));
-        click(dialog.ok_button);
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Period Locked"),
                            QStringLiteral("Bill date 31/12/2024 falls in a locked period.")));
@@ -575,10 +575,10 @@ TEST_F(PurchasePageTest, TheClosingDateIsRefusedWithTheDialogOpenAndTheNextDayIs
         retype(PurchaseDialogsDriver::bill_date_input(dialog), QStringLiteral("01012025"));
         retype(PurchaseDialogsDriver::due_date_input(dialog), QStringLiteral("31122024"));
         ui.clear();
-        click(dialog.ok_button);
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Invalid Dates"))) << "a day before the bill date";
         retype(PurchaseDialogsDriver::due_date_input(dialog), QStringLiteral("01012025"));
-        click(dialog.ok_button);
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_FALSE(dialog.isVisible()) << "a due date on the bill date";
     });
     page->show_add_bill_dialog();
@@ -592,7 +592,7 @@ TEST_F(PurchasePageTest, WithoutACreditorsAccountTheBillIsSavedUnposted)
     db().execute(QStringLiteral("UPDATE chart_of_accounts SET name = 'Suppliers' WHERE code = '6000'"));
     when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
         fill(dialog, gbp, QStringLiteral("01032025"), {{PurchaseBook::rent(), "1", "10"}});
-        click(dialog.ok_button);
+        click(LineGridDriver::ok_button(dialog));
     });
     page->show_add_bill_dialog();
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Bill saved!")));
@@ -619,21 +619,21 @@ TEST_F(PurchasePageTest, AUsdSuppliersBillPricesItemsInDollarsAtTheBillDatesRate
                   PurchaseBook::purchases());
     book.add_rate(QStringLiteral("USD"), QStringLiteral("2025-01-01"), 0.8);
     when_dialog_opens<BillDialog>([&](BillDialog& dialog) {
-        LineGrid* grid = dialog.lines_table;
+        LineGrid* grid = LineGridDriver::lines_table(dialog);
         EXPECT_EQ(LineGridDriver(grid).item_combo(0)->itemText(1), QStringLiteral("PROD: P1 - Paper (£100.00)"));
         fill(dialog, usd, QStringLiteral("01032025"), {{QString(), "1", "0"}, {PurchaseBook::rent(), "2", "7"}});
         LineGridDriver(grid).item_combo(0)->setCurrentIndex(1);
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("$ 125.00"));
         EXPECT_EQ(LineGridDriver(grid).line_total_label(1)->text(), QStringLiteral("$14.00"));
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: $139.00"));
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Total: $139.00"));
 
         pick(PurchaseDialogsDriver::supplier_combo(dialog), gbp);
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("£ 100.00"));
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(1)->text(), QStringLiteral("£ 7.00")) << "a row without an item keeps its price";
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £114.00"));
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Total: £114.00"));
 
         pick(PurchaseDialogsDriver::supplier_combo(dialog), usd);
-        click(dialog.ok_button);
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_FALSE(dialog.isVisible());
     });
     page->show_add_bill_dialog();
@@ -651,9 +651,9 @@ TEST_F(PurchasePageTest, AUsdSuppliersBillPricesItemsInDollarsAtTheBillDatesRate
 TEST_F(PurchasePageTest, EachDeleteButtonRemovesItsOwnRow)
 {
     when_dialog_opens<BillDialog>([](BillDialog& dialog) {
-        LineGrid* grid = dialog.lines_table;
-        click(dialog.add_line_btn);
-        click(dialog.add_line_btn);
+        LineGrid* grid = LineGridDriver::lines_table(dialog);
+        click(LineGridDriver::add_line_btn(dialog));
+        click(LineGridDriver::add_line_btn(dialog));
         for (int row = 0; row < 3; ++row)
             QTest::keyClicks(LineGridDriver(grid).description_input(row), QStringLiteral("row %1").arg(row + 1));
         click(LineGridDriver(grid).delete_button(0));
@@ -672,7 +672,7 @@ TEST_F(PurchasePageTest, ATakenNumberKeepsTheDialogOpenAndAnEmptiedOneGetsTheNex
         EXPECT_EQ(PurchaseDialogsDriver::bill_number_input(dialog)->text(), QStringLiteral("BILL000008"));
         fill(dialog, gbp, QStringLiteral("01032025"), {{PurchaseBook::rent(), "1", "10"}});
         retype(PurchaseDialogsDriver::bill_number_input(dialog), QStringLiteral("BILL000007"));
-        click(dialog.ok_button);
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_TRUE(dialog.isVisible());
         ASSERT_EQ(ui.messages().size(), 1);
         EXPECT_EQ(ui.messages().first().kind, Kind::Critical);
@@ -680,7 +680,7 @@ TEST_F(PurchasePageTest, ATakenNumberKeepsTheDialogOpenAndAnEmptiedOneGetsTheNex
         EXPECT_EQ(testing_support::dump_database(db()), before);
 
         PurchaseDialogsDriver::bill_number_input(dialog)->clear();
-        click(dialog.ok_button);
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_FALSE(dialog.isVisible());
     });
     page->show_add_bill_dialog();
@@ -703,12 +703,12 @@ TEST_F(PurchasePageTest, ACopyGetsItsOwnNumberJournalAndCreatedEntry)
         EXPECT_EQ(PurchaseDialogsDriver::bill_number_input(dialog)->text(), QStringLiteral("BILL000002"));
         EXPECT_EQ(PurchaseDialogsDriver::supplier_combo(dialog)->currentData().toLongLong(), usd);
         EXPECT_EQ(PurchaseDialogsDriver::bill_date_input(dialog)->text(), QStringLiteral("10/02/2025"));
-        EXPECT_EQ(dialog.reference_input->text(), QStringLiteral("REF-9"));
-        ASSERT_EQ(dialog.lines_table->rowCount(), 2);
-        EXPECT_EQ(LineGridDriver(dialog.lines_table).unit_price_input(0)->text(), QStringLiteral("$ 10.00"));
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: $25.00"));
+        EXPECT_EQ(LineGridDriver::reference_input(dialog)->text(), QStringLiteral("REF-9"));
+        ASSERT_EQ(LineGridDriver::lines_table(dialog)->rowCount(), 2);
+        EXPECT_EQ(LineGridDriver(dialog).unit_price_input(0)->text(), QStringLiteral("$ 10.00"));
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Total: $25.00"));
         ui.answer_yes();
-        click(dialog.ok_button);
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_FALSE(dialog.isVisible());
     });
     page->copy_bill(bill, lines);
@@ -737,14 +737,14 @@ TEST_F(PurchasePageTest, EditingShowsAnInactiveSupplierAsUnpickedAndDropsAnInact
         EXPECT_EQ(PurchaseDialogsDriver::bill_number_input(dialog)->text(), QStringLiteral("BILL000001"));
         EXPECT_EQ(PurchaseDialogsDriver::supplier_combo(dialog)->currentText(), QStringLiteral("-- Select Supplier --"));
         EXPECT_EQ(PurchaseDialogsDriver::due_date_input(dialog)->text(), QStringLiteral("12/03/2025")) << "the stored due date";
-        LineGrid* grid = dialog.lines_table;
+        LineGrid* grid = LineGridDriver::lines_table(dialog);
         EXPECT_EQ(LineGridDriver(grid).item_combo(0)->currentIndex(), 0);
         EXPECT_EQ(LineGridDriver(grid).description_input(0)->text(), QStringLiteral("Kept text"));
         EXPECT_EQ(LineGridDriver(grid).unit_price_input(0)->text(), QStringLiteral("£ 2.50"));
-        click(dialog.ok_button);
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Please select a supplier")));
         pick(PurchaseDialogsDriver::supplier_combo(dialog), usd);
-        click(dialog.ok_button);
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_FALSE(dialog.isVisible());
     });
     page->show_add_bill_dialog(book.bill(bill));

@@ -87,7 +87,7 @@ protected:
         return id;
     }
 
-    void show_tab(const QString& title) { testing_support::show_tab(page->tabs, title); }
+    void show_tab(const QString& title) { testing_support::show_tab(drive(*page).tabs(), title); }
 
     void show_aged_report()
     {

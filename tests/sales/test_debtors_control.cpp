@@ -12,6 +12,7 @@
 #include "services/sales/invoice_receipt.h"
 #include "support/control_accounts.h"
 #include "support/database_dump.h"
+#include "support/line_grid_driver.h"
 #include "support/sales_book.h"
 #include "support/sales_dialogs_driver.h"
 #include "support/scripted_user_interaction.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::SalesBook;
+using testing_support::LineGridDriver;
 using Dialogs = testing_support::SalesDialogsDriver;
 using testing_support::ScriptedUserInteraction;
 
@@ -236,7 +238,7 @@ TEST_F(DebtorsControlTest, ACreditNoteFromTheInvoiceProposesWhatIsOutstandingAnd
 
     ScriptedUserInteraction ui;
     CreditNoteDialog dialog(db(), std::nullopt, book.invoice(invoice), QStringLiteral("System"));
-    EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: €173.98"));
+    EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Total: €173.98"));
 
     // The whole invoice typed back in: the question comes first, No keeps the dialog open.
     sales::CreditNoteInput in = dialog.collect_input();
@@ -245,13 +247,13 @@ TEST_F(DebtorsControlTest, ACreditNoteFromTheInvoiceProposesWhatIsOutstandingAnd
     EXPECT_EQ(question, QStringLiteral("This credit note of €695.92 is more than invoice INV-00001 still owes (€173.98)."
                                        "\n\nThe invoice would be left owing the customer €521.94. Save the credit "
                                        "note anyway?"));
-    dialog.lines_table->setRowCount(0);
+    LineGridDriver::lines_table(dialog)->setRowCount(0);
     LineGrid::StoredLine whole;
     whole.account_code = SalesBook::sales();
     whole.description = QStringLiteral("All");
     whole.quantity = 1;
     whole.unit_price = 695.92;
-    dialog.lines_table->put_line(whole);
+    LineGridDriver::lines_table(dialog)->put_line(whole);
     ui.answer_no();
     dialog.accept();
     EXPECT_EQ(book.count(QStringLiteral("sales_credit_notes")), 0);

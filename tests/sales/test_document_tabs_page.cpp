@@ -64,7 +64,7 @@ protected:
     }
 
     // Shows the tab, which loads its list.
-    void show_tab(const QString& title) { testing_support::show_tab(page->tabs, title); }
+    void show_tab(const QString& title) { testing_support::show_tab(drive(*page).tabs(), title); }
 
     DatabaseService& db() { return book.db(); }
 
@@ -120,14 +120,14 @@ TEST_F(DocumentTabsTest, ACreditNoteFromAnInvoiceCopiesItsLinesAndIsAppliedOnSav
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Credit Note"));
         EXPECT_EQ(Dialogs::customer_combo(dialog)->currentText(), QStringLiteral("C001 - Acme"));
         EXPECT_EQ(Dialogs::invoice_combo(dialog)->currentText(), QStringLiteral("INV-00001"));
-        ASSERT_EQ(dialog.lines_table->rowCount(), 2);
-        EXPECT_EQ(LineGridDriver(dialog.lines_table).nominal_code_combo(0)->currentData().toString(), SalesBook::sales());
-        EXPECT_EQ(LineGridDriver(dialog.lines_table).nominal_code_combo(1)->currentData().toString(), SalesBook::other_income());
-        EXPECT_EQ(LineGridDriver(dialog.lines_table).description_input(1)->text(), QStringLiteral("Printing"));
-        EXPECT_EQ(LineGridDriver(dialog.lines_table).line_total_label(1)->text(), QStringLiteral("£50.00"));
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £150.00"));
+        ASSERT_EQ(LineGridDriver::lines_table(dialog)->rowCount(), 2);
+        EXPECT_EQ(LineGridDriver(dialog).nominal_code_combo(0)->currentData().toString(), SalesBook::sales());
+        EXPECT_EQ(LineGridDriver(dialog).nominal_code_combo(1)->currentData().toString(), SalesBook::other_income());
+        EXPECT_EQ(LineGridDriver(dialog).description_input(1)->text(), QStringLiteral("Printing"));
+        EXPECT_EQ(LineGridDriver(dialog).line_total_label(1)->text(), QStringLiteral("£50.00"));
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Total: £150.00"));
         checked = true;
-        click(Dialogs::ok_button(dialog));
+        click(LineGridDriver::ok_button(dialog));
     });
     page->create_credit_note_from_invoice(book.invoice(id));
     EXPECT_TRUE(checked);
@@ -147,18 +147,18 @@ TEST_F(DocumentTabsTest, ARefusedCreditNoteKeepsTheDialogOpenAndWritesNothing)
     when_dialog_opens<CreditNoteDialog>([&](CreditNoteDialog& dialog) {
         Dialogs::customer_combo(dialog)->setCurrentIndex(1);
         // A new customer means no invoice, and no lines from one.
-        EXPECT_EQ(dialog.lines_table->rowCount(), 0);
-        click(dialog.add_line_btn);
-        QTest::keyClicks(LineGridDriver(dialog.lines_table).description_input(0), QStringLiteral("Refund"));
-        retype(LineGridDriver(dialog.lines_table).unit_price_input(0), QStringLiteral("20"));
+        EXPECT_EQ(LineGridDriver::lines_table(dialog)->rowCount(), 0);
+        click(LineGridDriver::add_line_btn(dialog));
+        QTest::keyClicks(LineGridDriver(dialog).description_input(0), QStringLiteral("Refund"));
+        retype(LineGridDriver(dialog).unit_price_input(0), QStringLiteral("20"));
         retype(Dialogs::date_input(dialog), QStringLiteral("31/12/2023"));
-        click(Dialogs::ok_button(dialog));
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Period Locked"),
                            QStringLiteral("Credit note date falls in a locked period.")));
         Dialogs::customer_combo(dialog)->setCurrentIndex(0);
-        EXPECT_EQ(dialog.lines_table->rowCount(), 0);
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £0.00"));
+        EXPECT_EQ(LineGridDriver::lines_table(dialog)->rowCount(), 0);
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Total: £0.00"));
         dialog.reject();
     });
     page->show_add_credit_note_dialog();
@@ -210,9 +210,9 @@ TEST_F(DocumentTabsTest, EditingALinkedDraftShowsItsOwnLinesOnce)
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Credit Note"));
         EXPECT_FALSE(Dialogs::credit_note_number_input(dialog)->isEnabled());
         EXPECT_EQ(Dialogs::date_input(dialog)->text(), QStringLiteral("02/03/2024"));
-        ASSERT_EQ(dialog.lines_table->rowCount(), 1);
-        EXPECT_EQ(LineGridDriver(dialog.lines_table).description_input(0)->text(), QStringLiteral("Returned"));
-        click(Dialogs::ok_button(dialog));
+        ASSERT_EQ(LineGridDriver::lines_table(dialog)->rowCount(), 1);
+        EXPECT_EQ(LineGridDriver(dialog).description_input(0)->text(), QStringLiteral("Returned"));
+        click(LineGridDriver::ok_button(dialog));
     });
     testing_support::click_cell_button(drive(page->credit_notes_tab()).credit_notes_table(), 0, kCnActions, 0);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
@@ -320,32 +320,32 @@ TEST_F(DocumentTabsTest, TheEstimateDialogSetsTheExpiryDeletesTheClickedLineAndS
         Dialogs::customer_combo(dialog)->setCurrentIndex(1);
         retype(Dialogs::estimate_date_input(dialog), QStringLiteral("15/01/2024"));
         EXPECT_EQ(Dialogs::expiry_date_input(dialog)->text(), QStringLiteral("14/02/2024"));
-        click(dialog.browse_button);
-        EXPECT_EQ(dialog.attachment_input->text(), attachment);
-        EXPECT_TRUE(dialog.clear_attachment_button->isEnabled());
+        click(LineGridDriver::browse_button(dialog));
+        EXPECT_EQ(LineGridDriver::attachment_input(dialog)->text(), attachment);
+        EXPECT_TRUE(LineGridDriver::clear_attachment_button(dialog)->isEnabled());
 
-        LineGrid* grid = dialog.lines_table;
-        click(dialog.add_line_btn);
-        click(dialog.add_line_btn);
+        LineGrid* grid = LineGridDriver::lines_table(dialog);
+        click(LineGridDriver::add_line_btn(dialog));
+        click(LineGridDriver::add_line_btn(dialog));
         for (int row = 0; row < 3; ++row) {
             QTest::keyClicks(LineGridDriver(grid).description_input(row), QStringLiteral("Line %1").arg(row + 1));
             retype(LineGridDriver(grid).unit_price_input(row), QString::number((row + 1) * 100));
         }
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: £600.00 | Total: £600.00"));
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Subtotal: £600.00 | Total: £600.00"));
         QPushButton* former_third = LineGridDriver(grid).delete_button(2);
         click(LineGridDriver(grid).delete_button(0));
         click(former_third);
         ASSERT_EQ(grid->rowCount(), 1);
         EXPECT_EQ(LineGridDriver(grid).description_input(0)->text(), QStringLiteral("Line 2"));
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: £200.00 | Total: £200.00"));
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Subtotal: £200.00 | Total: £200.00"));
 
         // An item fills the line; going back to no N/C still saves the item's account.
-        click(dialog.add_line_btn);
+        click(LineGridDriver::add_line_btn(dialog));
         LineGridDriver(grid).item_combo(1)->setCurrentIndex(1);
         EXPECT_EQ(LineGridDriver(grid).description_input(1)->text(), QStringLiteral("Widget"));
         EXPECT_EQ(LineGridDriver(grid).nominal_code_combo(1)->currentData().toString(), SalesBook::other_income());
         LineGridDriver(grid).nominal_code_combo(1)->setCurrentIndex(0);
-        click(Dialogs::ok_button(dialog));
+        click(LineGridDriver::ok_button(dialog));
     });
     page->estimates_tab().show_add_estimate_dialog();
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Estimate saved!")))
@@ -376,13 +376,13 @@ TEST_F(DocumentTabsTest, ReopeningAnEstimateKeepsItsStoredLinesAndAsksForAnInact
         EXPECT_EQ(Dialogs::customer_combo(dialog)->currentIndex(), 0);
         EXPECT_EQ(Dialogs::customer_combo(dialog)->currentText(), QStringLiteral("-- Select Customer --"));
         EXPECT_EQ(Dialogs::expiry_date_input(dialog)->text(), QStringLiteral("04/04/2024"));
-        LineGrid* grid = dialog.lines_table;
+        LineGrid* grid = LineGridDriver::lines_table(dialog);
         ASSERT_EQ(grid->rowCount(), 1);
         EXPECT_EQ(LineGridDriver(grid).item_combo(0)->currentIndex(), 1);
         EXPECT_EQ(LineGridDriver(grid).description_input(0)->text(), QStringLiteral("PROD: Widget"));
         EXPECT_DOUBLE_EQ(LineGridDriver(grid).unit_price_input(0)->value(), 8.0);
         EXPECT_EQ(LineGridDriver(grid).nominal_code_combo(0)->currentData().toString(), SalesBook::other_income());
-        click(Dialogs::ok_button(dialog));
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Missing Customer")));
         dialog.reject();
     });

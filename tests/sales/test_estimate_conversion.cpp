@@ -304,7 +304,7 @@ protected:
         page->show();
     }
 
-    void show_estimates() { testing_support::show_tab(page->tabs, QStringLiteral("Estimates")); }
+    void show_estimates() { testing_support::show_tab(drive(*page).tabs(), QStringLiteral("Estimates")); }
 
     // Clicks "Convert" on the first estimate row; `drive` handles the options dialog.
     void convert_first_row(std::function<void(EstimateConversionDialog&)> drive)

@@ -117,8 +117,8 @@ protected:
 TEST_F(SalesPageTest, ThePageHasItsToolbarAndSevenTabsAndLoadsOnlyTheCustomers)
 {
     QStringList tabs;
-    for (int i = 0; i < page->tabs->count(); ++i)
-        tabs << page->tabs->tabText(i);
+    for (int i = 0; i < drive(*page).tabs()->count(); ++i)
+        tabs << drive(*page).tabs()->tabText(i);
     EXPECT_EQ(tabs, QStringList({"Customers", "Invoices", "Estimates", "Credit Notes", "Archives", "Deleted Items",
                                  "Reports"}));
     EXPECT_EQ(drive(*page).import_btn()->text(), QStringLiteral("📥 Import CSV"));
@@ -174,7 +174,7 @@ TEST_F(SalesPageTest, TheInvoiceGridShowsAccountsAndTotalsWhole)
     QCoreApplication::processEvents();
     EXPECT_EQ(LineGridDriver(dialog).line_total_label(0)->text(), QStringLiteral("£1,234,567.89"));
 
-    const QHeaderView* header = dialog.lines_table->horizontalHeader();
+    const QHeaderView* header = LineGridDriver::lines_table(dialog)->horizontalHeader();
     EXPECT_GE(header->sectionSize(InvoiceDialog::Description), header->sectionSizeHint(InvoiceDialog::Description));
     const struct {
         int column;
@@ -186,7 +186,7 @@ TEST_F(SalesPageTest, TheInvoiceGridShowsAccountsAndTotalsWhole)
         // A price field asks for the room of its text, not a line edit's usual width.
         const auto* field = qobject_cast<QLineEdit*>(c.cell);
         const int needed = field ? line_edit_width_for(field, field->text()) : c.cell->sizeHint().width();
-        EXPECT_GE(dialog.lines_table->columnWidth(c.column), needed) << c.column;
+        EXPECT_GE(LineGridDriver::lines_table(dialog)->columnWidth(c.column), needed) << c.column;
         EXPECT_GE(c.cell->width(), needed) << c.column;
     }
 }
@@ -232,7 +232,7 @@ TEST_F(SalesPageTest, TheNominalBoxCompletesAgainstTheChartAndRefusesWhatNamesNo
         LineGridDriver(dialog).description_input(0)->setFocus();
         EXPECT_FALSE(nominal->hasFocus());
         EXPECT_EQ(nominal->currentText(), QString::fromLatin1(c.shown));
-        EXPECT_EQ(dialog.lines_table->resolved_nominal_code(0), c.saved_code);
+        EXPECT_EQ(LineGridDriver::lines_table(dialog)->resolved_nominal_code(0), c.saved_code);
     }
 }
 
@@ -243,15 +243,15 @@ TEST_F(SalesPageTest, TheInvoiceGridKeepsItsOwnShape)
 {
     InvoiceDialog dialog(db(), nullptr, std::nullopt, QStringLiteral("admin"));
     QStringList headers;
-    for (int column = 0; column < dialog.lines_table->columnCount(); ++column)
-        headers << dialog.lines_table->horizontalHeaderItem(column)->text();
+    for (int column = 0; column < LineGridDriver::lines_table(dialog)->columnCount(); ++column)
+        headers << LineGridDriver::lines_table(dialog)->horizontalHeaderItem(column)->text();
     EXPECT_EQ(headers, QStringList({"N/C", "Description", "Qty", "Unit Price", "Total", "Actions", "From Item"}));
     EXPECT_EQ(LineGridDriver(dialog).item_combo(0)->itemText(0), QStringLiteral("-- Or Select Item --"));
     EXPECT_EQ(LineGridDriver(dialog).description_input(0)->placeholderText(), QStringLiteral("Type description..."));
 
-    click(dialog.add_line_btn);
-    click(dialog.add_line_btn);
-    EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: £0.00 | Total: £0.00"));
+    click(LineGridDriver::add_line_btn(dialog));
+    click(LineGridDriver::add_line_btn(dialog));
+    EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Subtotal: £0.00 | Total: £0.00"));
 
     dialog.show();
     QApplication::setActiveWindow(&dialog);
@@ -262,7 +262,7 @@ TEST_F(SalesPageTest, TheInvoiceGridKeepsItsOwnShape)
     while (reached.size() < chain.size()) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         // The table itself takes a stop of its own between the cells.
-        if (QApplication::focusWidget() != dialog.lines_table)
+        if (QApplication::focusWidget() != LineGridDriver::lines_table(dialog))
             reached.append(QApplication::focusWidget());
     }
     EXPECT_EQ(reached, chain);
@@ -272,19 +272,19 @@ TEST_F(SalesPageTest, TheInvoiceGridKeepsItsOwnShape)
         retype(LineGridDriver(dialog).unit_price_input(row), QStringLiteral("0.01"));
     }
     EXPECT_EQ(LineGridDriver(dialog).line_total_label(0)->text(), QStringLiteral("£0.01"));
-    EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £0.03")) << "the sum of the lines shown";
+    EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Total: £0.03")) << "the sum of the lines shown";
 
     LineGridDriver(dialog).delete_button(2)->setFocus();
     QTest::keyClick(LineGridDriver(dialog).delete_button(2), Qt::Key_Return);
-    EXPECT_EQ(dialog.lines_table->rowCount(), 2);
+    EXPECT_EQ(LineGridDriver::lines_table(dialog)->rowCount(), 2);
     EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(SalesPageTest, ShowingTheCustomersTabReloadsThem)
 {
-    page->tabs->setCurrentIndex(1);
+    drive(*page).tabs()->setCurrentIndex(1);
     book.add_customer(QStringLiteral("AA1"), QStringLiteral("Aardvark"));
-    page->tabs->setCurrentIndex(0);
+    drive(*page).tabs()->setCurrentIndex(0);
     ASSERT_EQ(drive(page->customers_tab()).table()->rowCount(), 3);
     EXPECT_EQ(drive(page->customers_tab()).table()->item(0, 1)->text(), QStringLiteral("Aardvark"));
 
@@ -309,7 +309,7 @@ TEST_F(SalesPageTest, SearchingFindsContactNamesAndAnEmptyResultDisablesTheExpor
 
     QTest::keyClicks(drive(page->customers_tab()).search_input(), QStringLiteral("zzz"));
     EXPECT_EQ(drive(page->customers_tab()).table()->rowCount(), 0);
-    page->tabs->setCurrentIndex(2);
+    drive(*page).tabs()->setCurrentIndex(2);
     EXPECT_FALSE(drive(*page).export_btn()->isEnabled());
     EXPECT_FALSE(drive(*page).export_pdf_btn()->isEnabled());
 
@@ -427,7 +427,7 @@ TEST_F(SalesPageTest, TheDialogRefusesBadInputWithTheExactTextsAndStaysOpen)
     const Case cases[] = {
         {"no customer", [](InvoiceDialog& d) { Dialogs::customer_combo(d)->setCurrentIndex(0); }, "Error",
          "Please select a customer"},
-        {"no lines", [](InvoiceDialog& d) { d.lines_table->setRowCount(0); }, "Error",
+        {"no lines", [](InvoiceDialog& d) { LineGridDriver::lines_table(d)->setRowCount(0); }, "Error",
          "Invoice must have at least one line"},
         {"incomplete date", [](InvoiceDialog& d) { retype(Dialogs::due_date_input(d), "0104"); }, "Invalid Date",
          "Please enter valid dates in dd/mm/yyyy format."},
@@ -459,7 +459,7 @@ TEST_F(SalesPageTest, TheDialogRefusesBadInputWithTheExactTextsAndStaysOpen)
             fill(dialog, gbp, QStringLiteral("01032025"), lines);
             c.prepare(dialog);
             const QString typed_date = Dialogs::invoice_date_input(dialog)->text();
-            click(Dialogs::ok_button(dialog));
+            click(LineGridDriver::ok_button(dialog));
             EXPECT_TRUE(dialog.isVisible()) << c.name;
             EXPECT_EQ(Dialogs::invoice_date_input(dialog)->text(), typed_date) << c.name;
         });
@@ -478,15 +478,15 @@ TEST_F(SalesPageTest, ANewInvoiceIsSavedAsADraftWithItsActivityRow)
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Invoice"));
         EXPECT_EQ(Dialogs::invoice_number_input(dialog)->text(), QStringLiteral("INV-00001"));
         EXPECT_TRUE(Dialogs::invoice_number_input(dialog)->isReadOnly());
-        EXPECT_EQ(dialog.lines_table->rowCount(), 1);
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Subtotal: £0.00 | Total: £0.00"));
+        EXPECT_EQ(LineGridDriver::lines_table(dialog)->rowCount(), 1);
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Subtotal: £0.00 | Total: £0.00"));
         fill(dialog, gbp, QStringLiteral("01032025"),
              {{SalesBook::sales(), "Consulting", "2", "10"}, {QString(), "Travel", "1", "5"}});
         // A code typed without picking an entry counts.
         retype(LineGridDriver(dialog).nominal_code_combo(1)->lineEdit(), QStringLiteral("1100"));
         EXPECT_EQ(LineGridDriver(dialog).line_total_label(0)->text(), QStringLiteral("£20.00"));
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £25.00"));
-        click(Dialogs::ok_button(dialog));
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Total: £25.00"));
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_FALSE(dialog.isVisible());
     });
 
@@ -594,18 +594,18 @@ TEST_F(SalesPageTest, WhileRatesCannotBeFetchedTheInvoiceSaysWhichStoredRateIsUs
 TEST_F(SalesPageTest, EachDeleteButtonRemovesItsOwnRow)
 {
     when_dialog_opens<InvoiceDialog>([](InvoiceDialog& dialog) {
-        click(dialog.add_line_btn);
-        click(dialog.add_line_btn);
+        click(LineGridDriver::add_line_btn(dialog));
+        click(LineGridDriver::add_line_btn(dialog));
         for (int row = 0; row < 3; ++row)
             QTest::keyClicks(LineGridDriver(dialog).description_input(row), QStringLiteral("row %1").arg(row + 1));
         click(LineGridDriver(dialog).delete_button(0));
-        ASSERT_EQ(dialog.lines_table->rowCount(), 2);
+        ASSERT_EQ(LineGridDriver::lines_table(dialog)->rowCount(), 2);
         EXPECT_EQ(LineGridDriver(dialog).description_input(0)->text(), QStringLiteral("row 2"));
         EXPECT_EQ(LineGridDriver(dialog).description_input(1)->text(), QStringLiteral("row 3"));
-        click(dialog.add_line_btn);
+        click(LineGridDriver::add_line_btn(dialog));
         QTest::keyClicks(LineGridDriver(dialog).description_input(2), QStringLiteral("row 4"));
         click(LineGridDriver(dialog).delete_button(1));
-        ASSERT_EQ(dialog.lines_table->rowCount(), 2);
+        ASSERT_EQ(LineGridDriver::lines_table(dialog)->rowCount(), 2);
         EXPECT_EQ(LineGridDriver(dialog).description_input(0)->text(), QStringLiteral("row 2"));
         EXPECT_EQ(LineGridDriver(dialog).description_input(1)->text(), QStringLiteral("row 4"));
     });
@@ -625,11 +625,11 @@ TEST_F(SalesPageTest, EditingAnInvoicedInvoiceRepostsTheNewTotal)
         EXPECT_FALSE(Dialogs::invoice_number_input(dialog)->isEnabled());
         EXPECT_EQ(Dialogs::invoice_date_input(dialog)->text(), QStringLiteral("01/03/2025"));
         EXPECT_EQ(Dialogs::due_date_input(dialog)->text(), QStringLiteral("31/03/2025"));
-        ASSERT_EQ(dialog.lines_table->rowCount(), 1);
+        ASSERT_EQ(LineGridDriver::lines_table(dialog)->rowCount(), 1);
         EXPECT_EQ(LineGridDriver(dialog).description_input(0)->text(), QStringLiteral("Design"));
-        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total: £100.00"));
+        EXPECT_EQ(LineGridDriver::total_label(dialog)->text(), QStringLiteral("Total: £100.00"));
         retype(LineGridDriver(dialog).unit_price_input(0), QStringLiteral("150"));
-        click(Dialogs::ok_button(dialog));
+        click(LineGridDriver::ok_button(dialog));
     });
 
     page->show_add_invoice_dialog(invoice);
@@ -666,10 +666,10 @@ TEST_F(SalesPageTest, AnInactiveCustomersInvoiceOpensWithoutCustomer)
     when_dialog_opens<InvoiceDialog>([&](InvoiceDialog& dialog) {
         EXPECT_EQ(Dialogs::customer_combo(dialog)->currentIndex(), 0);
         EXPECT_EQ(Dialogs::customer_combo(dialog)->currentText(), QStringLiteral("-- Select Customer --"));
-        click(Dialogs::ok_button(dialog));
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_TRUE(dialog.isVisible());
         Dialogs::customer_combo(dialog)->setCurrentIndex(Dialogs::customer_combo(dialog)->findData(QVariant(gbp)));
-        click(Dialogs::ok_button(dialog));
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_FALSE(dialog.isVisible());
     });
     page->show_add_invoice_dialog(book.invoice(id));
@@ -690,13 +690,13 @@ TEST_F(SalesPageTest, ACopyOpensWithTheNextNumberAndItsLinesAndSavesANewDraft)
         EXPECT_FALSE(Dialogs::invoice_number_input(dialog)->isEnabled());
         EXPECT_EQ(Dialogs::invoice_date_input(dialog)->text(),
                   QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-        ASSERT_EQ(dialog.lines_table->rowCount(), 2);
+        ASSERT_EQ(LineGridDriver::lines_table(dialog)->rowCount(), 2);
         EXPECT_EQ(LineGridDriver(dialog).item_combo(0)->currentIndex(), 1);
         EXPECT_EQ(LineGridDriver(dialog).description_input(0)->text(), QStringLiteral("Widgets"));
         EXPECT_DOUBLE_EQ(LineGridDriver(dialog).unit_price_input(0)->value(), 10.0);
         EXPECT_DOUBLE_EQ(LineGridDriver(dialog).quantity_input(0)->value(), 2.0);
         EXPECT_EQ(LineGridDriver(dialog).nominal_code_combo(1)->currentData().toString(), SalesBook::other_income());
-        click(Dialogs::ok_button(dialog));
+        click(LineGridDriver::ok_button(dialog));
     });
     page->copy_invoice(book.invoice(source));
 
@@ -717,7 +717,7 @@ TEST_F(SalesPageTest, AFailedLineWriteKeepsTheDialogOpenAndStoresNothing)
     when_dialog_opens<InvoiceDialog>([&](InvoiceDialog& dialog) {
         fill(dialog, gbp, QStringLiteral("01032025"),
              {{SalesBook::sales(), "Consulting", "2", "10"}, {SalesBook::sales(), "Travel", "1", "5"}});
-        click(Dialogs::ok_button(dialog));
+        click(LineGridDriver::ok_button(dialog));
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(LineGridDriver(dialog).description_input(1)->text(), QStringLiteral("Travel"));
     });
@@ -741,7 +741,7 @@ TEST_F(SalesPageTest, TheToolbarExportsTheTickedInvoicesAndImportsThemBack)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("invoices.csv"));
     ScriptedUserInteraction ui;
-    page->tabs->setCurrentIndex(1);
+    drive(*page).tabs()->setCurrentIndex(1);
 
     page->export_csv();
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Export CSV"),
@@ -761,7 +761,7 @@ TEST_F(SalesPageTest, TheToolbarExportsTheTickedInvoicesAndImportsThemBack)
     EXPECT_EQ(back.first().value("total").toDouble(), 100.0);
     EXPECT_EQ(back.first().value("customer_id").toLongLong(), gbp);
 
-    page->tabs->setCurrentIndex(4);
+    drive(*page).tabs()->setCurrentIndex(4);
     ui.choose_open_path(file);
     page->import_csv();
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import CSV"),
@@ -782,7 +782,7 @@ TEST_F(SalesPageTest, FormulaLikeCustomerTextSurvivesTheExportAndImportAsText)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("customers.csv"));
     ScriptedUserInteraction ui;
-    page->tabs->setCurrentIndex(0);
+    drive(*page).tabs()->setCurrentIndex(0);
     ui.choose_save_path(file);
     page->export_csv();
 
@@ -924,7 +924,7 @@ protected:
     // Shows the Invoices tab, which loads the list.
     InvoiceListModel& show_invoices()
     {
-        page->tabs->setCurrentIndex(1);
+        drive(*page).tabs()->setCurrentIndex(1);
         page->load_invoices();
         return *drive(page->invoices_tab()).invoice_model();
     }

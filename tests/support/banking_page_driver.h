@@ -7,6 +7,7 @@
 #include "windows/banking/banking_page.h"
 
 #include <QCheckBox>
+#include <QLabel>
 
 namespace testing_support {
 
@@ -19,6 +20,11 @@ public:
     QSet<qint64>& selected_transactions() const { return page_.register_view->ticked_; }
     const QVector<ClickableCard*>& account_cards() const { return page_.account_cards_->account_cards; }
     const QVector<BankAccountCard>& account_records() const { return page_.account_cards_->account_records; }
+    // A card's balance line, found by its name: the card keeps no field for it.
+    static QLabel* balance_label(const ClickableCard* card)
+    {
+        return card->findChild<QLabel*>(QStringLiteral("balance_label"));
+    }
 
     QLabel* year_end_label() const { return page_.account_cards_->year_end_label; }
     QLabel* account_count_label() const { return page_.account_cards_->account_count_label; }

@@ -17,10 +17,11 @@
 // deleted items) have one driver for either ledger.
 namespace testing_support {
 
-// The header's buttons of either ledger page.
+// The header's buttons and the tab widget of either ledger page.
 class TradeLedgerPageDriver {
 public:
     explicit TradeLedgerPageDriver(TradeLedgerPage& page) : page_(page) {}
+    QTabWidget* tabs() const { return page_.tabs; }
     QPushButton* import_btn() const { return page_.import_btn; }
     QPushButton* export_btn() const { return page_.export_btn; }
     QPushButton* export_pdf_btn() const { return page_.export_pdf_btn; }
@@ -126,13 +127,13 @@ private:
 class EstimatesTabDriver {
 public:
     explicit EstimatesTabDriver(EstimatesTab& tab) : tab_(tab) {}
-    QLineEdit* estimate_search_input() const { return tab_.estimate_search_input; }
-    QCheckBox* enable_estimate_filters_checkbox() const { return tab_.enable_estimate_filters_checkbox; }
-    QLineEdit* estimate_date_from() const { return tab_.estimate_date_from; }
-    QLineEdit* estimate_date_to() const { return tab_.estimate_date_to; }
-    QWidget* estimate_running_total_widget() const { return tab_.estimate_running_total_widget; }
-    QLabel* estimate_running_total_label() const { return tab_.estimate_running_total_label; }
-    QTableWidget* estimates_table() const { return tab_.estimates_table; }
+    QLineEdit* estimate_search_input() const { return tab_.search_input; }
+    QCheckBox* enable_estimate_filters_checkbox() const { return tab_.enable_filters_checkbox; }
+    QLineEdit* estimate_date_from() const { return tab_.date_from; }
+    QLineEdit* estimate_date_to() const { return tab_.date_to; }
+    QWidget* estimate_running_total_widget() const { return tab_.running_total_widget; }
+    QLabel* estimate_running_total_label() const { return tab_.running_total_label; }
+    QTableWidget* estimates_table() const { return tab_.document_table; }
     QVector<sales::EstimateListEntry>& all_estimates() const { return tab_.all_estimates; }
 
 private:
@@ -142,13 +143,13 @@ private:
 class CreditNotesTabDriver {
 public:
     explicit CreditNotesTabDriver(CreditNotesTab& tab) : tab_(tab) {}
-    QLineEdit* credit_note_search_input() const { return tab_.credit_note_search_input; }
-    QCheckBox* enable_cn_filters_checkbox() const { return tab_.enable_cn_filters_checkbox; }
-    QLineEdit* cn_date_from() const { return tab_.cn_date_from; }
-    QLineEdit* cn_date_to() const { return tab_.cn_date_to; }
-    QWidget* cn_running_total_widget() const { return tab_.cn_running_total_widget; }
-    QLabel* cn_running_total_label() const { return tab_.cn_running_total_label; }
-    QTableWidget* credit_notes_table() const { return tab_.credit_notes_table; }
+    QLineEdit* credit_note_search_input() const { return tab_.search_input; }
+    QCheckBox* enable_cn_filters_checkbox() const { return tab_.enable_filters_checkbox; }
+    QLineEdit* cn_date_from() const { return tab_.date_from; }
+    QLineEdit* cn_date_to() const { return tab_.date_to; }
+    QWidget* cn_running_total_widget() const { return tab_.running_total_widget; }
+    QLabel* cn_running_total_label() const { return tab_.running_total_label; }
+    QTableWidget* credit_notes_table() const { return tab_.document_table; }
     QSet<qint64>& selected_credit_notes() const { return tab_.selected_credit_notes; }
     QVector<sales::CreditNoteListEntry>& all_credit_notes() const { return tab_.all_credit_notes; }
 

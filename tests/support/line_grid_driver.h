@@ -3,6 +3,7 @@
 #include "support/dialog_driver.h"
 #include "widgets/fitted_line_edit.h"
 #include "widgets/prefixed_amount_input.h"
+#include "windows/trade_ledgers/attachment_field.h"
 #include "windows/trade_ledgers/line_grid.h"
 #include "windows/trade_ledgers/line_grid_document_dialog.h"
 
@@ -23,7 +24,8 @@ struct TypedLine {
     QString unit_price;
 };
 
-// The line grid's cells for a test, which the grid keeps private, and typing lines into it.
+// The line grid's cells for a test, which the grid keeps private, and typing lines into it; the
+// document dialog's own widgets around the grid, which it keeps private too.
 class LineGridDriver {
 public:
     explicit LineGridDriver(const LineGrid* grid) : grid_(grid) {}
@@ -49,6 +51,21 @@ public:
     QLabel* line_total_label(int row) const { return cells(row).line_total; }
     QPushButton* delete_button(int row) const { return cells(row).remove; }
 
+    // The document dialog's grid, "Add Line", totals, OK and its "Reference:" and "Attachment:"
+    // rows (none where the form lacks them).
+    static LineGrid* lines_table(const LineGridDocumentDialog& dialog) { return dialog.lines_table; }
+    static QPushButton* add_line_btn(const LineGridDocumentDialog& dialog) { return dialog.add_line_btn; }
+    static QLabel* total_label(const LineGridDocumentDialog& dialog) { return dialog.total_label; }
+    static QPushButton* ok_button(const LineGridDocumentDialog& dialog) { return dialog.ok_button; }
+    static QLineEdit* reference_input(const LineGridDocumentDialog& dialog) { return dialog.reference_input; }
+    static AttachmentField* attachment(const LineGridDocumentDialog& dialog) { return dialog.attachment; }
+    static QLineEdit* attachment_input(const LineGridDocumentDialog& dialog) { return dialog.attachment->path_input; }
+    static QPushButton* browse_button(const LineGridDocumentDialog& dialog) { return dialog.attachment->browse_button; }
+    static QPushButton* clear_attachment_button(const LineGridDocumentDialog& dialog)
+    {
+        return dialog.attachment->clear_button;
+    }
+
     // Types `line` into the grid's row.
     void type_line(int row, const TypedLine& line) const
     {
@@ -72,7 +89,7 @@ public:
     }
 
 private:
-    LineGridCells cells(int row) const { return grid_->_cells(row); }
+    LineGrid::Cells cells(int row) const { return grid_->_cells(row); }
 
     const LineGrid* grid_;
 };

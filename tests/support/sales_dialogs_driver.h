@@ -12,7 +12,8 @@ namespace testing_support {
 
 // The sales dialogs' widgets for a test, which each dialog keeps private: `customer_combo(dialog)`
 // and the like, for whichever of the invoice, estimate, credit-note, conversion and receipt
-// dialogs has that widget (the shared settlement and line-grid dialogs' own widgets too).
+// dialogs has that widget (the shared settlement dialog's through the trade dialogs driver; the
+// line-grid dialogs' grid, totals and OK through the line-grid driver).
 class SalesDialogsDriver {
 public:
     template <class Dialog>

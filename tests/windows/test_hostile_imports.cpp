@@ -4,6 +4,7 @@
 #include "services/banking/bank_accounts.h"
 #include "services/purchase/bill_register.h"
 #include "support/database_dump.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
 #include "windows/banking/banking_page.h"
@@ -21,6 +22,7 @@
 
 #include <functional>
 
+using testing_support::drive;
 using testing_support::PurchaseBook;
 using testing_support::ScriptedUserInteraction;
 using testing_support::dump_database;
@@ -70,10 +72,10 @@ protected:
     {
         return [this, page, tab] {
             if (page == QLatin1String("sales")) {
-                show_tab(sales->tabs, tab);
+                show_tab(drive(*sales).tabs(), tab);
                 sales->import_csv();
             } else if (page == QLatin1String("purchase")) {
-                show_tab(purchase->tabs, tab);
+                show_tab(drive(*purchase).tabs(), tab);
                 purchase->import_csv();
             } else if (page == QLatin1String("banking")) {
                 banking->import_csv();

@@ -3,6 +3,7 @@
 #include "services/shell/screen_layout.h"
 #include "storage/database.h"
 #include "support/fixtures.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/main_window_driver.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
@@ -318,8 +319,8 @@ TEST_F(MainWindowTest, ThePagesOwnRefreshStandsForTheLoadersOfItsTabAndAccount)
     auto window = open_window();
     window->show_page(QStringLiteral("banking"));
     window->pages.get<BankingPage>(QStringLiteral("banking"))->selected_account_id = 3;
-    window->pages.get<SalesLedgerPage>(QStringLiteral("sales"))->tabs->setCurrentIndex(1);
-    window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"))->tabs->setCurrentIndex(1);
+    drive(*window->pages.get<SalesLedgerPage>(QStringLiteral("sales"))).tabs()->setCurrentIndex(1);
+    drive(*window->pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"))).tabs()->setCurrentIndex(1);
     for (const char* page_id : {"banking", "sales", "purchase"}) {
         SCOPED_TRACE(page_id);
         window->show_page(QString::fromLatin1(page_id));

@@ -8,6 +8,7 @@
 #include "storage/database.h"
 #include "support/banking_page_driver.h"
 #include "support/dialog_driver.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/modal_dialogs.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
@@ -53,6 +54,7 @@
 #include <functional>
 #include <memory>
 
+using testing_support::drive;
 using testing_support::LineGridDriver;
 using testing_support::ScriptedUserInteraction;
 
@@ -283,11 +285,11 @@ TEST_F(ScreenSizesTest, ListsShowEveryTitleAndTheirButtonsWhole)
             auto* page = window->pages.get<BasePage>(QString::fromLatin1(list.page));
             ASSERT_NE(page, nullptr);
             if (auto* ledger = qobject_cast<TradeLedgerPage*>(page)) {
-                for (int tab = 0; tab < ledger->tabs->count(); ++tab) {
-                    if (ledger->tabs->tabText(tab) == QLatin1String(list.tab))
-                        ledger->tabs->setCurrentIndex(tab);
+                for (int tab = 0; tab < drive(*ledger).tabs()->count(); ++tab) {
+                    if (drive(*ledger).tabs()->tabText(tab) == QLatin1String(list.tab))
+                        drive(*ledger).tabs()->setCurrentIndex(tab);
                 }
-                ASSERT_EQ(ledger->tabs->tabText(ledger->tabs->currentIndex()), QString::fromLatin1(list.tab));
+                ASSERT_EQ(drive(*ledger).tabs()->tabText(drive(*ledger).tabs()->currentIndex()), QString::fromLatin1(list.tab));
             }
             if (auto* banking = qobject_cast<BankingPage*>(page)) {
                 const testing_support::BankingPageDriver widgets(*banking);
@@ -342,7 +344,7 @@ TEST_F(ScreenSizesTest, DocumentDialogsOpenWithEveryColumnWhole)
         for (const auto& d : dialogs) {
             SCOPED_TRACE(d.name);
             const std::unique_ptr<LineGridDocumentDialog> dialog = d.open();
-            LineGrid* grid = dialog->lines_table;
+            LineGrid* grid = LineGridDriver::lines_table(*dialog);
             if (d.stored) {
                 grid->setRowCount(0);
                 grid->put_line(stored_line());
@@ -393,7 +395,7 @@ TEST_F(ScreenSizesTest, DocumentDialogsStayWholeAfterALineGrows)
             for (const auto& line : lines) {
                 SCOPED_TRACE(std::string(d.name) + ", " + line.name);
                 const std::unique_ptr<LineGridDocumentDialog> dialog = d.open();
-                LineGrid* grid = dialog->lines_table;
+                LineGrid* grid = LineGridDriver::lines_table(*dialog);
                 dialog->show();
                 QApplication::setActiveWindow(dialog.get());
                 QApplication::processEvents();

@@ -79,11 +79,11 @@ ClickableCard* build_account_card(const BankAccountCard& account, bool with_dele
     layout->addWidget(title);
 
     const QString colour = account.balance < 0 ? QStringLiteral("#e74c3c") : QStringLiteral("#27ae60");
-    card->balance_label = bank_plain_label(card_balance_text(account), card,
-                                           QStringLiteral("font-size: 13px; font-weight: bold; color: ") + colour +
-                                               QStringLiteral("; border: none; background: transparent;"));
-    card->balance_label->setObjectName(QStringLiteral("balance_label"));
-    layout->addWidget(card->balance_label);
+    QLabel* balance = bank_plain_label(card_balance_text(account), card,
+                                       QStringLiteral("font-size: 13px; font-weight: bold; color: ") + colour +
+                                           QStringLiteral("; border: none; background: transparent;"));
+    balance->setObjectName(QStringLiteral("balance_label"));
+    layout->addWidget(balance);
 
     QLabel* coa =
         bank_plain_label(card_coa_text(account), card,

@@ -6,8 +6,6 @@
 
 #include <functional>
 
-class QLabel;
-
 // A bank account's card: a frame that selects its account when pressed with the left button.
 class ClickableCard : public QFrame {
     Q_OBJECT
@@ -18,8 +16,6 @@ public:
     qint64 account_id() const { return account_id_; }
     void set_look(Look look);
     Look look() const { return look_; }
-
-    QLabel* balance_label = nullptr;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

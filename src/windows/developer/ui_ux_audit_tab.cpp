@@ -239,16 +239,12 @@ CheckResult check_ledger(Ledger* page, const QString& name, void (Ledger::*docum
     if (!page)
         return {false, name + QStringLiteral(" page not found.")};
     try {
-        if (page->tabs) {
-            const int previous = page->tabs->currentIndex();
-            page->tabs->setCurrentIndex(1);
-            (page->*documents)();
-            page->tabs->setCurrentIndex(2);
-            (page->*payments)();
-            page->tabs->setCurrentIndex(previous);
-        } else {
-            (page->*documents)();
-        }
+        const int previous = page->current_tab();
+        page->show_tab(1);
+        (page->*documents)();
+        page->show_tab(2);
+        (page->*payments)();
+        page->show_tab(previous);
         return {true, loaded};
     } catch (const std::exception& error) {
         return {false, QStringLiteral("Error loading ") + name + QStringLiteral(": ") + error_of(error)};

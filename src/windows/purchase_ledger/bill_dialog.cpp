@@ -146,7 +146,7 @@ purchase::BillInput BillDialog::collect_input() const
     input.bill_date = bill_date_input->text();
     input.due_date = due_date_input->text();
     input.reference = reference_input->text();
-    input.attachment_path = attachment_input->text();
+    input.attachment_path = attachment->path();
     input.lines = lines_table->lines();
     return input;
 }

@@ -85,29 +85,21 @@ void fill_credit_note_row(QTableWidget* table, int row, const sales::CreditNoteL
 
 }  // namespace
 
-CreditNotesTab::CreditNotesTab(BasePage& page) : page(page)
+CreditNotesTab::CreditNotesTab(BasePage& page)
+    : SalesDocumentListTab(QStringLiteral("Add Credit Note"), QStringLiteral("Search credit notes...")), page(page)
 {
-    const DocumentTabParts parts =
-        build_document_tab(this, QStringLiteral("Add Credit Note"), QStringLiteral("Search credit notes..."));
-    credit_note_search_input = parts.search;
-    enable_cn_filters_checkbox = parts.enable_filters;
-    cn_date_from = parts.date_from;
-    cn_date_to = parts.date_to;
-    cn_running_total_widget = parts.strip;
-    cn_running_total_label = parts.strip_label;
-    credit_notes_table = parts.table;
-    connect(parts.add, &QPushButton::clicked, this, [this] { emit add_requested(); });
+    connect(add_button, &QPushButton::clicked, this, [this] { emit add_requested(); });
     // The search and both dates refilter on every change.
-    for (QLineEdit* field : {credit_note_search_input, cn_date_from, cn_date_to})
+    for (QLineEdit* field : {search_input, date_from, date_to})
         connect(field, &QLineEdit::textChanged, this, [this] { filter_credit_notes(); });
     _prepare_credit_notes_table();
-    make_table_responsive(credit_notes_table);
-    measure_few_rows(credit_notes_table);
+    make_table_responsive(document_table);
+    measure_few_rows(document_table);
 }
 
 void CreditNotesTab::_prepare_credit_notes_table()
 {
-    QTableWidget* table = credit_notes_table;
+    QTableWidget* table = document_table;
     table->setColumnCount(ColumnCount);
     table->setHorizontalHeaderLabels({QString(), QStringLiteral("S/No"), QStringLiteral("Credit Note #"),
                                       QStringLiteral("Invoice #"), QStringLiteral("Customer"), QStringLiteral("Date"),
@@ -126,7 +118,7 @@ void CreditNotesTab::_prepare_credit_notes_table()
     actions->set_collapse_hidden(true);
     table->setItemDelegateForColumn(Actions, actions);
     connect(actions, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int button) {
-        const QTableWidgetItem* cell = credit_notes_table->item(index.row(), Actions);
+        const QTableWidgetItem* cell = document_table->item(index.row(), Actions);
         const int position = cell ? cell->data(kEntryRole).toInt() : -1;
         if (position < 0 || position >= all_credit_notes.size())
             return;
@@ -160,7 +152,7 @@ void CreditNotesTab::_prepare_credit_notes_table()
 
 void CreditNotesTab::load_credit_notes()
 {
-    if (!credit_notes_table)
+    if (!document_table)
         return;
     // The program's own write: an applied note that lacks its journal gets it.
     try {
@@ -171,8 +163,8 @@ void CreditNotesTab::load_credit_notes()
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error auto-fixing credit note journals: ") + error_text(error));
     }
-    credit_notes_table->setSortingEnabled(false);
-    credit_notes_table->setRowCount(0);
+    document_table->setSortingEnabled(false);
+    document_table->setRowCount(0);
     try {
         all_credit_notes = sales::load_credit_note_list(*page.db);
     } catch (const std::exception& error) {
@@ -186,7 +178,7 @@ void CreditNotesTab::filter_credit_notes() { apply_credit_note_filters(); }
 
 void CreditNotesTab::apply_credit_note_filters()
 {
-    QTableWidget* table = credit_notes_table;
+    QTableWidget* table = document_table;
     selected_credit_notes.clear();
     update_cn_running_total();
     const QSignalBlocker blocker(table);
@@ -195,9 +187,9 @@ void CreditNotesTab::apply_credit_note_filters()
     table->setRowCount(0);
     try {
         const QVector<int> shown =
-            sales::filter_credit_note_list(all_credit_notes, credit_note_search_input->text(),
-                                           enable_cn_filters_checkbox->isChecked(), cn_date_from->text(),
-                                           cn_date_to->text());
+            sales::filter_credit_note_list(all_credit_notes, search_input->text(),
+                                           enable_filters_checkbox->isChecked(), date_from->text(),
+                                           date_to->text());
         std::optional<CurrencySymbols> symbols;
         try {
             symbols.emplace(*page.db);
@@ -240,15 +232,15 @@ void CreditNotesTab::on_credit_note_checkbox_changed(qint64 credit_note_id, int 
 void CreditNotesTab::update_cn_running_total()
 {
     if (selected_credit_notes.isEmpty()) {
-        cn_running_total_widget->hide();
+        running_total_widget->hide();
         return;
     }
-    show_selection_strip(*page.db, cn_running_total_widget, cn_running_total_label, QStringLiteral("credit note"),
-                         [this] { return sales::credit_note_selection_total(*page.db, selected_credit_notes); });
+    _show_selection_strip(*page.db, QStringLiteral("credit note"),
+                          [this] { return sales::credit_note_selection_total(*page.db, selected_credit_notes); });
 }
 
 void CreditNotesTab::clear_rows()
 {
-    credit_notes_table->setRowCount(0);
-    credit_notes_table->clearContents();
+    document_table->setRowCount(0);
+    document_table->clearContents();
 }

@@ -2,10 +2,10 @@
 
 #include "services/sales/document_lists.h"
 #include "storage/sqlite_connection.h"
+#include "windows/sales_ledger/sales_document_tab_parts.h"
 
 #include <QSet>
 #include <QVector>
-#include <QWidget>
 
 class BasePage;
 class QCheckBox;
@@ -20,7 +20,7 @@ class CreditNotesTabDriver;
 // The sales page's "Credit Notes" tab: the list with its journal repair, search, dates, ticks
 // and running total. Adding, editing, previewing, applying and reversing a note are the page's
 // (they change the invoices too): the tab asks for them through its signals.
-class CreditNotesTab : public QWidget {
+class CreditNotesTab : public SalesDocumentListTab {
     Q_OBJECT
 public:
     explicit CreditNotesTab(BasePage& page);
@@ -32,7 +32,7 @@ public:
     void update_cn_running_total();
 
     // The list as shown, for the exports.
-    const QTableWidget* list_table() const { return credit_notes_table; }
+    const QTableWidget* list_table() const { return document_table; }
     // Empties the list before a load, so a failed one shows nothing stale.
     void clear_rows();
 
@@ -46,13 +46,6 @@ signals:
 private:
     friend class testing_support::CreditNotesTabDriver;
 
-    QLineEdit* credit_note_search_input = nullptr;
-    QCheckBox* enable_cn_filters_checkbox = nullptr;
-    QLineEdit* cn_date_from = nullptr;
-    QLineEdit* cn_date_to = nullptr;
-    QWidget* cn_running_total_widget = nullptr;
-    QLabel* cn_running_total_label = nullptr;
-    QTableWidget* credit_notes_table = nullptr;
     QSet<qint64> selected_credit_notes;
     // The last load, unfiltered, newest credit-note date first.
     QVector<sales::CreditNoteListEntry> all_credit_notes;

@@ -164,7 +164,7 @@ sales::EstimateInput EstimateDialog::collect_input() const
     input.estimate_date = estimate_date_input->text();
     input.expiry_date = expiry_date_input->text();
     input.reference = reference_input->text();
-    input.attachment_path = attachment_input->text();
+    input.attachment_path = attachment->path();
     input.lines = lines_table->lines();
     return input;
 }

@@ -40,29 +40,21 @@ QString format_date_display(const QString& text)
 
 }  // namespace
 
-EstimatesTab::EstimatesTab(BasePage& page) : page(page)
+EstimatesTab::EstimatesTab(BasePage& page)
+    : SalesDocumentListTab(QStringLiteral("Add Estimate"), QStringLiteral("Search estimates...")), page(page)
 {
-    const DocumentTabParts parts =
-        build_document_tab(this, QStringLiteral("Add Estimate"), QStringLiteral("Search estimates..."));
-    estimate_search_input = parts.search;
-    enable_estimate_filters_checkbox = parts.enable_filters;
-    estimate_date_from = parts.date_from;
-    estimate_date_to = parts.date_to;
-    estimate_running_total_widget = parts.strip;
-    estimate_running_total_label = parts.strip_label;
-    estimates_table = parts.table;
-    connect(parts.add, &QPushButton::clicked, this, [this] { show_add_estimate_dialog(); });
+    connect(add_button, &QPushButton::clicked, this, [this] { show_add_estimate_dialog(); });
     // The search and both dates refilter on every change.
-    for (QLineEdit* field : {estimate_search_input, estimate_date_from, estimate_date_to})
+    for (QLineEdit* field : {search_input, date_from, date_to})
         connect(field, &QLineEdit::textChanged, this, [this] { filter_estimates(); });
     _prepare_estimates_table();
-    make_table_responsive(estimates_table);
-    measure_few_rows(estimates_table);
+    make_table_responsive(document_table);
+    measure_few_rows(document_table);
 }
 
 void EstimatesTab::_prepare_estimates_table()
 {
-    QTableWidget* table = estimates_table;
+    QTableWidget* table = document_table;
     table->setColumnCount(ColumnCount);
     table->setHorizontalHeaderLabels({QStringLiteral("S/No"), QStringLiteral("Estimate #"), QStringLiteral("Customer"),
                                       QStringLiteral("Date"), QStringLiteral("Expiry"), QStringLiteral("Total"),
@@ -84,7 +76,7 @@ void EstimatesTab::_prepare_estimates_table()
     actions->set_collapse_hidden(true);
     table->setItemDelegateForColumn(Actions, actions);
     connect(actions, &ActionButtonsDelegate::button_clicked, this, [this](const QModelIndex& index, int button) {
-        const QTableWidgetItem* cell = estimates_table->item(index.row(), Actions);
+        const QTableWidgetItem* cell = document_table->item(index.row(), Actions);
         const int position = cell ? cell->data(kEntryRole).toInt() : -1;
         if (position < 0 || position >= all_estimates.size())
             return;
@@ -115,7 +107,7 @@ void EstimatesTab::_prepare_estimates_table()
     connect(table, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column != Attachment)
             return;
-        const QTableWidgetItem* cell = estimates_table->item(row, Attachment);
+        const QTableWidgetItem* cell = document_table->item(row, Attachment);
         const QString path = cell ? cell->data(kPathRole).toString() : QString();
         if (!path.isEmpty())
             open_estimate_attachment(path);
@@ -126,7 +118,7 @@ void EstimatesTab::_prepare_estimates_table()
 
 void EstimatesTab::load_estimates()
 {
-    estimates_table->setRowCount(0);
+    document_table->setRowCount(0);
     try {
         all_estimates = sales::load_estimate_list(*page.db);
     } catch (const std::exception& error) {
@@ -140,16 +132,16 @@ void EstimatesTab::filter_estimates() { apply_estimate_filters(); }
 
 void EstimatesTab::apply_estimate_filters()
 {
-    QTableWidget* table = estimates_table;
+    QTableWidget* table = document_table;
     table->clearSelection();
     update_estimate_running_total();
     table->setUpdatesEnabled(false);
     table->setRowCount(0);
     try {
         const QVector<int> shown =
-            sales::filter_estimate_list(all_estimates, estimate_search_input->text(),
-                                        enable_estimate_filters_checkbox->isChecked(), estimate_date_from->text(),
-                                        estimate_date_to->text());
+            sales::filter_estimate_list(all_estimates, search_input->text(),
+                                        enable_filters_checkbox->isChecked(), date_from->text(),
+                                        date_to->text());
         std::optional<CurrencySymbols> symbols;
         try {
             symbols.emplace(*page.db);
@@ -234,27 +226,26 @@ void EstimatesTab::show_add_estimate_dialog(const std::optional<Record>& estimat
 void EstimatesTab::update_estimate_running_total()
 {
     QSet<qint64> estimate_ids;
-    if (QItemSelectionModel* selection = estimates_table->selectionModel()) {
+    if (QItemSelectionModel* selection = document_table->selectionModel()) {
         for (const QModelIndex& row : selection->selectedRows()) {
-            const QTableWidgetItem* first = estimates_table->item(row.row(), 0);
+            const QTableWidgetItem* first = document_table->item(row.row(), 0);
             const QVariant id = first ? first->data(Qt::UserRole) : QVariant();
             if (id.isValid() && !id.isNull())
                 estimate_ids.insert(id.toLongLong());
         }
     }
     if (estimate_ids.isEmpty()) {
-        estimate_running_total_widget->hide();
+        running_total_widget->hide();
         return;
     }
-    show_selection_strip(*page.db, estimate_running_total_widget, estimate_running_total_label,
-                         QStringLiteral("estimate"),
-                         [this, estimate_ids] { return sales::estimate_selection_total(*page.db, estimate_ids); });
+    _show_selection_strip(*page.db, QStringLiteral("estimate"),
+                          [this, estimate_ids] { return sales::estimate_selection_total(*page.db, estimate_ids); });
 }
 
 void EstimatesTab::on_estimate_selection_changed() { update_estimate_running_total(); }
 
 void EstimatesTab::clear_rows()
 {
-    estimates_table->setRowCount(0);
-    estimates_table->clearContents();
+    document_table->setRowCount(0);
+    document_table->clearContents();
 }

@@ -2,10 +2,10 @@
 
 #include "services/sales/document_lists.h"
 #include "storage/sqlite_connection.h"
+#include "windows/sales_ledger/sales_document_tab_parts.h"
 
 #include <QSet>
 #include <QVector>
-#include <QWidget>
 
 #include <optional>
 
@@ -22,7 +22,7 @@ class EstimatesTabDriver;
 // The sales page's "Estimates" tab: the list with its search, dates, paperclips and running
 // total, and the estimate dialog. Converting, previewing and deleting an estimate are the
 // page's: the tab asks for them through its signals.
-class EstimatesTab : public QWidget {
+class EstimatesTab : public SalesDocumentListTab {
     Q_OBJECT
 public:
     explicit EstimatesTab(BasePage& page);
@@ -38,7 +38,7 @@ public:
     void open_estimate_attachment(const QString& path);
 
     // The list as shown, for the exports.
-    const QTableWidget* list_table() const { return estimates_table; }
+    const QTableWidget* list_table() const { return document_table; }
     // Empties the list before a load, so a failed one shows nothing stale.
     void clear_rows();
 
@@ -52,13 +52,6 @@ signals:
 private:
     friend class testing_support::EstimatesTabDriver;
 
-    QLineEdit* estimate_search_input = nullptr;
-    QCheckBox* enable_estimate_filters_checkbox = nullptr;
-    QLineEdit* estimate_date_from = nullptr;
-    QLineEdit* estimate_date_to = nullptr;
-    QWidget* estimate_running_total_widget = nullptr;
-    QLabel* estimate_running_total_label = nullptr;
-    QTableWidget* estimates_table = nullptr;
     // The last load, unfiltered, newest estimate date first.
     QVector<sales::EstimateListEntry> all_estimates;
 

@@ -30,45 +30,44 @@ QWidget* running_total_strip(QLabel** label)
     return strip;
 }
 
-void show_selection_strip(DatabaseService& db, QWidget* strip, QLabel* label, const QString& noun,
-                          const std::function<sales::DocumentSelectionTotal()>& total_of)
+SalesDocumentListTab::SalesDocumentListTab(const QString& add_text, const QString& search_placeholder)
 {
-    try {
-        const sales::DocumentSelectionTotal total = total_of();
-        label->setText(QStringLiteral("Selected ") + QString::number(total.count) + QLatin1Char(' ') + noun +
-                       QStringLiteral("(s) | Total: ") + format_money(total.total, home_currency_symbol(db)));
-        strip->show();
-    } catch (const std::exception& error) {
-        console::print(QStringLiteral("Error calculating ") + noun + QStringLiteral(" running total: ") +
-                       error_text(error));
-        strip->hide();
-    }
-}
-
-DocumentTabParts build_document_tab(QWidget* tab, const QString& add_text, const QString& search_placeholder)
-{
-    DocumentTabParts parts;
-    const DocumentTabTop top = document_tab_top(tab, add_text, search_placeholder);
+    const DocumentTabTop top = document_tab_top(this, add_text, search_placeholder);
     QVBoxLayout* layout = top.layout;
-    parts.add = top.add;
-    parts.search = top.search;
-    parts.enable_filters = new QCheckBox(QStringLiteral("Enable Filters"));
-    parts.enable_filters->setStyleSheet(QStringLiteral("font-size: 11px; color: #2c3e50;"));
-    layout->addWidget(parts.enable_filters);
+    add_button = top.add;
+    search_input = top.search;
+    enable_filters_checkbox = new QCheckBox(QStringLiteral("Enable Filters"));
+    enable_filters_checkbox->setStyleSheet(QStringLiteral("font-size: 11px; color: #2c3e50;"));
+    layout->addWidget(enable_filters_checkbox);
     auto* dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("Date From:")));
-    parts.date_from = create_date_input(QDate(), 100, tab);
-    dates->addWidget(parts.date_from);
+    date_from = create_date_input(QDate(), 100, this);
+    dates->addWidget(date_from);
     dates->addWidget(new QLabel(QStringLiteral("Date To:")));
-    parts.date_to = create_date_input(QDate(), 100, tab);
-    dates->addWidget(parts.date_to);
-    for (QLineEdit* field : {parts.date_from, parts.date_to})
+    date_to = create_date_input(QDate(), 100, this);
+    dates->addWidget(date_to);
+    for (QLineEdit* field : {date_from, date_to})
         check_typed_date(field);
     dates->addStretch();
     layout->addLayout(dates);
-    parts.strip = running_total_strip(&parts.strip_label);
-    layout->addWidget(parts.strip);
-    parts.table = list_table({});
-    layout->addWidget(parts.table);
-    return parts;
+    running_total_widget = running_total_strip(&running_total_label);
+    layout->addWidget(running_total_widget);
+    document_table = list_table({});
+    layout->addWidget(document_table);
+}
+
+void SalesDocumentListTab::_show_selection_strip(DatabaseService& db, const QString& noun,
+                                                 const std::function<sales::DocumentSelectionTotal()>& total_of)
+{
+    try {
+        const sales::DocumentSelectionTotal total = total_of();
+        running_total_label->setText(QStringLiteral("Selected ") + QString::number(total.count) + QLatin1Char(' ') +
+                                     noun + QStringLiteral("(s) | Total: ") +
+                                     format_money(total.total, home_currency_symbol(db)));
+        running_total_widget->show();
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error calculating ") + noun + QStringLiteral(" running total: ") +
+                       error_text(error));
+        running_total_widget->hide();
+    }
 }

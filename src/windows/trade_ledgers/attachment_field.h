@@ -5,6 +5,9 @@
 
 class QLineEdit;
 class QPushButton;
+namespace testing_support {
+class LineGridDriver;
+}
 
 // The "Attachment:" row of the bill, purchase order and estimate dialogs: a read-only path with
 // "Browse..." (the "Select Document" chooser) and "Clear", which is enabled only while a path is
@@ -17,10 +20,12 @@ public:
     QString path() const;
     void set_path(const QString& path);
 
+private:
+    friend class testing_support::LineGridDriver;
+
+    void _browse();
+
     QLineEdit* path_input = nullptr;
     QPushButton* browse_button = nullptr;
     QPushButton* clear_button = nullptr;
-
-private:
-    void _browse();
 };

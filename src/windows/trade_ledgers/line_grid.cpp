@@ -12,8 +12,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +19,6 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -361,9 +358,9 @@ void LineGrid::_set_quantity(int row, double quantity)
         _cell<PrefixedAmountInput>(row, Quantity)->setValue(quantity);
 }
 
-LineGridCells LineGrid::_cells(int row) const
+LineGrid::Cells LineGrid::_cells(int row) const
 {
-    LineGridCells cells;
+    Cells cells;
     cells.nominal_code = _cell<QComboBox>(row, NominalCode);
     cells.item = _cell<QComboBox>(row, Item);
     // FittedLineEdit has no meta-object of its own for qobject_cast.
@@ -450,29 +447,4 @@ void LineGrid::_fit_price(PrefixedAmountInput* price)
 double LineGrid::_line_amount(int row) const
 {
     return document_line_total(quantity(row), _cells(row).unit_price->value());
-}
-
-LineGridSection add_line_grid_section(QDialog* dialog, QVBoxLayout* layout, const QString& title, LineGrid* grid)
-{
-    LineGridSection section;
-    auto* heading = new QLabel(title);
-    heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    layout->addWidget(heading);
-    layout->addWidget(grid);
-    section.add_line = new QPushButton(QStringLiteral("Add Line"));
-    if (!grid->rules().buttons_take_return)
-        section.add_line->setAutoDefault(false);
-    QObject::connect(section.add_line, &QPushButton::clicked, grid, [grid] { grid->add_line(); });
-    layout->addWidget(section.add_line, 0, Qt::AlignLeft);
-    section.totals = new QLabel;
-    section.totals->setTextFormat(Qt::PlainText);
-    section.totals->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    layout->addWidget(section.totals);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    section.ok = buttons->button(QDialogButtonBox::Ok);
-    // accept is virtual: each dialog's own check and save runs before it closes.
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    return section;
 }

@@ -10,12 +10,10 @@
 
 class PrefixedAmountInput;
 class QComboBox;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QShowEvent;
-class QVBoxLayout;
 
 namespace testing_support {
 class LineGridDriver;
@@ -52,17 +50,6 @@ const LineGridRules& sales_line_grid_rules();
 const LineGridRules& purchase_line_grid_rules();
 const LineGridRules& invoice_line_grid_rules();
 
-// The widgets of one line of the grid.
-struct LineGridCells {
-    QComboBox* nominal_code = nullptr;
-    QComboBox* item = nullptr;
-    FittedLineEdit* description = nullptr;
-    // An amount field, or a spin box where the ledger's rules say so.
-    QWidget* quantity = nullptr;
-    PrefixedAmountInput* unit_price = nullptr;
-    QLabel* line_total = nullptr;
-    QPushButton* remove = nullptr;
-};
 
 // The line grid of the trade documents: one row a line, the nominal code, "Item", "Description",
 // the quantity, "Unit Price", "Total", "Actions" (the item list last where the rules say so). Picking an item fills the line from the
@@ -138,7 +125,18 @@ protected:
 private:
     friend class testing_support::LineGridDriver;
 
-    LineGridCells _cells(int row) const;
+    // The widgets of one line of the grid.
+    struct Cells {
+        QComboBox* nominal_code = nullptr;
+        QComboBox* item = nullptr;
+        FittedLineEdit* description = nullptr;
+        // An amount field, or a spin box where the ledger's rules say so.
+        QWidget* quantity = nullptr;
+        PrefixedAmountInput* unit_price = nullptr;
+        QLabel* line_total = nullptr;
+        QPushButton* remove = nullptr;
+    };
+    Cells _cells(int row) const;
     template <typename Widget>
     Widget* _cell(int row, Column column) const
     {
@@ -165,12 +163,3 @@ private:
     std::function<double(double)> item_price_;
     QString symbol_ = QStringLiteral("£");
 };
-
-// The lower part of a line-grid document dialog, added to `layout`: the bold `title`, the grid,
-// "Add Line", the bold totals label, and OK (the dialog's accept) and Cancel.
-struct LineGridSection {
-    QPushButton* add_line = nullptr;
-    QLabel* totals = nullptr;
-    QPushButton* ok = nullptr;
-};
-LineGridSection add_line_grid_section(QDialog* dialog, QVBoxLayout* layout, const QString& title, LineGrid* grid);

@@ -13,8 +13,11 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -90,10 +93,25 @@ void LineGridDocumentDialog::_add_lines(LineGrid* grid)
         if (fitted_)
             _fit_width();
     });
-    const LineGridSection section = add_line_grid_section(this, layout_, rules_.noun + QStringLiteral(" Lines:"), grid);
-    add_line_btn = section.add_line;
-    total_label = section.totals;
-    ok_button = section.ok;
+    auto* heading = new QLabel(rules_.noun + QStringLiteral(" Lines:"));
+    heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout_->addWidget(heading);
+    layout_->addWidget(grid);
+    add_line_btn = new QPushButton(QStringLiteral("Add Line"));
+    if (!grid->rules().buttons_take_return)
+        add_line_btn->setAutoDefault(false);
+    connect(add_line_btn, &QPushButton::clicked, grid, [grid] { grid->add_line(); });
+    layout_->addWidget(add_line_btn, 0, Qt::AlignLeft);
+    total_label = new QLabel;
+    total_label->setTextFormat(Qt::PlainText);
+    total_label->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout_->addWidget(total_label);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    ok_button = buttons->button(QDialogButtonBox::Ok);
+    // accept is virtual: each dialog's own check and save runs before it closes.
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout_->addWidget(buttons);
 }
 
 QLineEdit* LineGridDocumentDialog::_number_input(const QString& numbering)
@@ -119,9 +137,6 @@ QComboBox* LineGridDocumentDialog::_add_party_row(const QString& party_noun, con
 void LineGridDocumentDialog::_add_attachment_row()
 {
     attachment = new AttachmentField;
-    attachment_input = attachment->path_input;
-    browse_button = attachment->browse_button;
-    clear_attachment_button = attachment->clear_button;
     form_->addRow(QStringLiteral("Attachment:"), attachment);
 }
 

@@ -18,6 +18,9 @@ class QLineEdit;
 class QPushButton;
 class QShowEvent;
 class QVBoxLayout;
+namespace testing_support {
+class LineGridDriver;
+}
 
 // "-- Select {party} --", then the parties shown "{code} - {name}" carrying their id, with
 // type-ahead.
@@ -45,18 +48,6 @@ struct DocumentDialogRules {
 // closes only once saved.
 class LineGridDocumentDialog : public QDialog {
     Q_OBJECT
-public:
-    LineGrid* lines_table = nullptr;
-    QPushButton* add_line_btn = nullptr;
-    QLabel* total_label = nullptr;
-    QPushButton* ok_button = nullptr;
-    // The "Reference:" and "Attachment:" rows, where the form has them.
-    QLineEdit* reference_input = nullptr;
-    AttachmentField* attachment = nullptr;
-    QLineEdit* attachment_input = nullptr;
-    QPushButton* browse_button = nullptr;
-    QPushButton* clear_attachment_button = nullptr;
-
 public slots:
     void accept() override;
 
@@ -115,12 +106,21 @@ protected:
     const bool editing_;
     QVBoxLayout* layout_ = nullptr;
     QFormLayout* form_ = nullptr;
+    LineGrid* lines_table = nullptr;
+    QLabel* total_label = nullptr;
+    // The "Reference:" and "Attachment:" rows, where the form has them.
+    QLineEdit* reference_input = nullptr;
+    AttachmentField* attachment = nullptr;
 
 private:
+    friend class testing_support::LineGridDriver;
+
     // Wide enough, as far as the screen allows, for the grid to show every column whole: when
     // first shown, and whenever a line grows.
     void _fit_width();
 
     const DocumentDialogRules& rules_;
     bool fitted_ = false;
+    QPushButton* add_line_btn = nullptr;
+    QPushButton* ok_button = nullptr;
 };

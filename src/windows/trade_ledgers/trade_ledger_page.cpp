@@ -145,6 +145,10 @@ void TradeLedgerPage::_load_party_list(const std::function<void()>& load)
     }
 }
 
+int TradeLedgerPage::current_tab() const { return tabs->currentIndex(); }
+
+void TradeLedgerPage::show_tab(int index) { tabs->setCurrentIndex(index); }
+
 void TradeLedgerPage::on_tab_changed(int index)
 {
     // A signal handler: a failing load is shown here rather than escaping into Qt.

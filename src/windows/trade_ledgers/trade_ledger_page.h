@@ -79,7 +79,9 @@ public:
     std::unique_ptr<EmailService> email_service;
     std::unique_ptr<ExchangeRateService> exchange_rate_service;
 
-    QTabWidget* tabs = nullptr;
+    // The index of the tab showing; showing another loads it, as a click on it does.
+    int current_tab() const;
+    void show_tab(int index);
 
 protected:
     // The header with its title and buttons; the page's layout, for the tabs under it.
@@ -103,6 +105,7 @@ protected:
     void _show_failure(const QString& action, const std::exception& error);
 
     const TradeLedgerPageDescription& description;
+    QTabWidget* tabs = nullptr;
     ArchivesTab* archives = nullptr;
     DeletedItemsTab* deleted_items = nullptr;
 

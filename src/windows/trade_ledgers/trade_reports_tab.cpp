@@ -7,6 +7,7 @@
 #include "services/purchase/creditors_report.h"
 #include "services/sales/debtors_report.h"
 #include "widgets/report_table_item.h"
+#include "widgets/entry_fields.h"
 #include "windows/base_page.h"
 #include "windows/page_style.h"
 #include "windows/trade_ledgers/document_tab_parts.h"
@@ -14,10 +15,13 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -149,19 +153,11 @@ const TradeReportsDescription& purchase_reports()
 TradeReportsTab::TradeReportsTab(BasePage& page, const TradeReportsDescription& description)
     : page(page), description(description)
 {
-    const LedgerReportsTab parts =
-        build_ledger_reports_tab(description.aging_title, description.aging_placeholder, description.historic_title,
-                                 description.historic_placeholder, this);
-    reports_sub_tabs = parts.sub_tabs;
-    aging_search_input = parts.aging_search;
-    aging_table = parts.aging_table;
-    historic_date_input = parts.historic_date;
-    historic_search_input = parts.historic_search;
-    historic_table = parts.historic_table;
+    _build();
     connect(aging_search_input, &QLineEdit::textChanged, this, [this] { filter_aging(); });
     connect(aging_table, &QTableWidget::cellDoubleClicked, this, &TradeReportsTab::show_aging_drill_down);
     on_as_of_date_finished(historic_date_input, this, [this] { load_historic_report(); });
-    connect(parts.load_report, &QPushButton::clicked, this, [this] { load_historic_report(); });
+    connect(load_report_btn, &QPushButton::clicked, this, [this] { load_historic_report(); });
     connect(historic_search_input, &QLineEdit::textChanged, this, [this] { filter_historic(); });
     connect(reports_sub_tabs, &QTabWidget::currentChanged, this, &TradeReportsTab::on_reports_sub_tab_changed);
     if (description.responsive_tables) {
@@ -169,6 +165,38 @@ TradeReportsTab::TradeReportsTab(BasePage& page, const TradeReportsDescription& 
             make_table_responsive(table);
         measure_few_rows(historic_table);
     }
+}
+
+void TradeReportsTab::_build()
+{
+    QVBoxLayout* layout = tab_layout(this);
+    reports_sub_tabs = new QTabWidget;
+    reports_sub_tabs->setUsesScrollButtons(true);
+    reports_sub_tabs->setElideMode(Qt::ElideRight);
+
+    auto* aging = new QWidget;
+    QVBoxLayout* aging_layout = tab_layout(aging);
+    aging_search_input = search_row(aging_layout, description.aging_placeholder);
+    aging_table = list_table({});
+    aging_layout->addWidget(aging_table);
+    reports_sub_tabs->addTab(aging, description.aging_title);
+
+    auto* historic = new QWidget;
+    QVBoxLayout* historic_layout = tab_layout(historic);
+    auto* as_of_row = new QHBoxLayout;
+    as_of_row->addWidget(new QLabel(QStringLiteral("As of Date:")));
+    historic_date_input = create_date_input(app_clock::now().date(), 0, historic);
+    as_of_row->addWidget(historic_date_input);
+    load_report_btn = new QPushButton(QStringLiteral("Load Report"));
+    as_of_row->addWidget(load_report_btn);
+    as_of_row->addStretch();
+    historic_layout->addLayout(as_of_row);
+    historic_search_input = search_row(historic_layout, description.historic_placeholder);
+    historic_table = list_table({});
+    historic_layout->addWidget(historic_table);
+    reports_sub_tabs->addTab(historic, description.historic_title);
+
+    layout->addWidget(reports_sub_tabs);
 }
 
 void TradeReportsTab::load() { on_reports_sub_tab_changed(reports_sub_tabs->currentIndex()); }

@@ -11,6 +11,7 @@
 class BasePage;
 class DatabaseService;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 class QTableWidget;
 
@@ -64,10 +65,15 @@ public:
 private:
     friend class testing_support::TradeReportsTabDriver;
 
+    // The sub-tabs "Aging ..." (a search row and its list) and "Historic ..." ("As of Date:"
+    // showing today by the program's clock, "Load Report", a search row and its list).
+    void _build();
+
     QTabWidget* reports_sub_tabs = nullptr;
     QLineEdit* aging_search_input = nullptr;
     QTableWidget* aging_table = nullptr;
     QLineEdit* historic_date_input = nullptr;
+    QPushButton* load_report_btn = nullptr;
     QLineEdit* historic_search_input = nullptr;
     QTableWidget* historic_table = nullptr;
     // The last computed reports; searching redraws from them.
