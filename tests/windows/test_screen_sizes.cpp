@@ -94,8 +94,9 @@ void expect_columns_in_sight(const QTableView* table)
         EXPECT_GE(header->sectionSize(column), testing_support::title_width(table, column));
         EXPECT_GE(header->sectionViewportPosition(column), 0);
         EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), room);
-        if (title == QLatin1String("S/No"))
+        if (title == QLatin1String("S/No")) {
             EXPECT_FALSE(table->verticalHeader()->isVisible());
+        }
     }
 }
 
