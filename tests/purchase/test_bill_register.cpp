@@ -1,7 +1,7 @@
 #include "services/purchase/bill_journal.h"
 #include "services/purchase/bill_register.h"
-#include "core/console.h"
 #include "storage/database.h"
+#include "support/fixtures.h"
 #include "support/purchase_book.h"
 
 #include <QTemporaryDir>
@@ -10,21 +10,11 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::ConsoleCapture;
 using testing_support::PurchaseBook;
 using Line = testing_support::PurchaseBook::BillLine;
 
 namespace {
-
-// Collects the console lines printed while it lives.
-class ConsoleCapture {
-public:
-    ConsoleCapture()
-    {
-        console::set_sink([this](const QString& line) { lines << line; });
-    }
-    ~ConsoleCapture() { console::set_sink({}); }
-    QStringList lines;
-};
 
 class BillRegisterTest : public ::testing::Test {
 protected:
@@ -117,7 +107,7 @@ TEST_F(BillRegisterTest, ADebitNoteDebitOn2000MovesToCreditorsOnce)
     ConsoleCapture console;
     EXPECT_EQ(purchase::repair_bill_postings(db()).notes_moved, 1);
     EXPECT_EQ(book.journal_text(QStringLiteral("dn-00001")), QStringList({"6000 12.0 0.0 ", "1500 0.0 12.0 "}));
-    EXPECT_TRUE(console.lines.contains(
+    EXPECT_TRUE(console.lines().contains(
         QStringLiteral("Fixed debit note journal entry dn-00001: Changed debit from account 2000 to 6000")));
     EXPECT_EQ(purchase::repair_bill_postings(db()).notes_moved, 0);
 }
@@ -241,7 +231,7 @@ TEST_F(BillRegisterTest, RepairsLeaveClosedPeriodsAloneAndSayHowMany)
     EXPECT_EQ(report.posted + report.rebuilt_short + report.rebuilt_unbalanced, 0);
     EXPECT_EQ(book.journal_count(QStringLiteral("BILL000001")), 0);
     EXPECT_EQ(book.journal_text(QStringLiteral("BILL000002")).size(), 2);
-    EXPECT_EQ(console.lines.filter(QStringLiteral("Warning: 1 ")).size(), 3) << console.lines.join('\n').toStdString();
+    EXPECT_EQ(console.lines().filter(QStringLiteral("Warning: 1 ")).size(), 3) << console.lines().join('\n').toStdString();
 }
 
 TEST_F(BillRegisterTest, LoadingReadsAFixedNumberOfStatementsWhateverTheNumberOfBills)
