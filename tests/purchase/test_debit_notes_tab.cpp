@@ -62,7 +62,7 @@ protected:
 
     QWidget* actions(int row) { return drive(page->debit_notes_tab()).debit_notes_table()->cellWidget(row, 7); }
     QStringList buttons(int row) { return testing_support::button_texts(actions(row)); }
-    QPushButton* button(int row, const QString& text) { return testing_support::button_titled(actions(row), text); }
+    QPushButton* button(int row, const QString& text) { return testing_support::button_with_text(actions(row), text); }
 
     PurchaseBook book;
     ScriptedUserInteraction ui;

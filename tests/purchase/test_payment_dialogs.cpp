@@ -9,7 +9,6 @@
 #include "support/purchase_page_fixture.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
-#include "support/table_buttons.h"
 #include "support/trade_dialogs_driver.h"
 #include "widgets/prefixed_amount_input.h"
 #include "windows/banking/banking_page.h"
@@ -34,7 +33,7 @@
 
 using testing_support::PurchaseDialogsDriver;
 using testing_support::TradeDialogsDriver;
-using testing_support::button_titled;
+using testing_support::button_with_text;
 using testing_support::click;
 using testing_support::drive;
 using testing_support::FakeHttpsClient;
@@ -78,10 +77,10 @@ TEST_F(PaymentDialogTest, AUsdBillIsPaidThroughItsDialogAtTheRateOfTheTypedDate)
 
     dialogs.when_dialog_opens<BillPaymentDialog>([&](BillPaymentDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Record Payment for Bill BILL000001"));
-        EXPECT_EQ(PurchaseDialogsDriver::supplier_label(dialog)->text(), QStringLiteral("Supplier: Yankee Parts"));
-        EXPECT_EQ(PurchaseDialogsDriver::bill_label(dialog)->text(), QStringLiteral("Bill: BILL000001 - $120.00"));
+        EXPECT_EQ(TradeDialogsDriver::party_label(dialog)->text(), QStringLiteral("Supplier: Yankee Parts"));
+        EXPECT_EQ(TradeDialogsDriver::document_label(dialog)->text(), QStringLiteral("Bill: BILL000001 - $120.00"));
         EXPECT_EQ(TradeDialogsDriver::outstanding_label(dialog)->text(), QStringLiteral("Outstanding: $100.00"));
-        EXPECT_EQ(PurchaseDialogsDriver::bill_rate_label(dialog)->text(), QStringLiteral("Bill date rate: 1 USD = 0.8500 GBP"));
+        EXPECT_EQ(TradeDialogsDriver::rate_note(dialog)->text(), QStringLiteral("Bill date rate: 1 USD = 0.8500 GBP"));
         EXPECT_EQ(TradeDialogsDriver::rate_input(dialog)->placeholderText(), QStringLiteral("Auto-fetching..."));
         EXPECT_TRUE(TradeDialogsDriver::rate_timer(dialog)->isActive()) << "the field is filled shortly after opening";
         EXPECT_EQ(TradeDialogsDriver::amount_input(dialog)->text(), QStringLiteral("$ 100.00"));
@@ -145,7 +144,7 @@ TEST_F(PaymentDialogTest, ARefusalAfterTheDialogWritesNothingAndASettledBillOpen
 TEST_F(PaymentDialogTest, TheSuppliersPaymentButtonRecordsAPaymentOnAccount)
 {
     auto payment_button = [&](int row) {
-        return button_titled(drive(page->suppliers_tab()).table()->cellWidget(row, 6), QStringLiteral("Payment"));
+        return button_with_text(drive(page->suppliers_tab()).table()->cellWidget(row, 6), QStringLiteral("Payment"));
     };
     click(payment_button(1));
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("No Bank Accounts"),
@@ -160,7 +159,7 @@ TEST_F(PaymentDialogTest, TheSuppliersPaymentButtonRecordsAPaymentOnAccount)
         EXPECT_EQ(TradeDialogsDriver::bank_account_combo(dialog)->currentText(), QStringLiteral("Current (No A/C)"));
         EXPECT_EQ(PurchaseDialogsDriver::amount_input(dialog)->prefix(), QStringLiteral("$"));
         EXPECT_EQ(TradeDialogsDriver::method_combo(dialog)->count(), 4);
-        QPushButton* save = button_titled(&dialog, QStringLiteral("Save"));
+        QPushButton* save = button_with_text(&dialog, QStringLiteral("Save"));
         click(save);
         stayed_open = dialog.isVisible();
         retype(TradeDialogsDriver::date_input(dialog), QStringLiteral("02032025"));

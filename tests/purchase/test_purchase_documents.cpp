@@ -7,13 +7,13 @@
 #include "support/pdf_tools.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
+#include "support/table_buttons.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
 #include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 using purchase::DocumentKind;
+using testing_support::button_texts;
+using testing_support::button_with_text;
 using testing_support::PurchaseBook;
 using testing_support::ScriptedUserInteraction;
 using Kind = testing_support::ScriptedUserInteraction::Kind;
@@ -321,22 +323,6 @@ class PurchasePreviewTest : public PurchaseDocumentTest {
 protected:
     PurchasePreviewTest() { page = std::make_unique<PurchaseLedgerPage>(book.shared(), nullptr); }
 
-    static QStringList buttons(QDialog& dialog)
-    {
-        QStringList texts;
-        for (QPushButton* button : dialog.findChildren<QPushButton*>())
-            texts << button->text();
-        return texts;
-    }
-    static QPushButton* button(QDialog& dialog, const QString& text)
-    {
-        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
-            if (button->text() == text)
-                return button;
-        }
-        return nullptr;
-    }
-
     ScriptedUserInteraction ui;
     testing_support::ModalDialogDrivers dialogs;
     std::unique_ptr<PurchaseLedgerPage> page;
@@ -348,7 +334,7 @@ TEST_F(PurchasePreviewTest, TheBillPreviewHasItsButtonsAndAnEmptyActivityTab)
                                       {{PurchaseBook::rent(), 1, 100.0}});
     dialogs.when_dialog_opens<QDialog>([&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Bill Preview - BILL000001"));
-        EXPECT_EQ(buttons(dialog), QStringList({"✏️ Modify", "📋 Copy", "🧾 Debit Note", "🗑️ Delete", "💰 Record Payment",
+        EXPECT_EQ(button_texts(&dialog), QStringList({"✏️ Modify", "📋 Copy", "🧾 Debit Note", "🗑️ Delete", "💰 Record Payment",
                                                "📄 Export PDF", "Close"}));
         auto* activity = dialog.findChild<QTableWidget*>(QStringLiteral("activity_table"));
         ASSERT_NE(activity, nullptr);
@@ -356,12 +342,12 @@ TEST_F(PurchasePreviewTest, TheBillPreviewHasItsButtonsAndAnEmptyActivityTab)
 
         const QString chosen = dir.filePath(QStringLiteral("mine"));
         ui.choose_save_path(chosen);
-        testing_support::click(button(dialog, QStringLiteral("📄 Export PDF")));
+        testing_support::click(button_with_text(&dialog, QStringLiteral("📄 Export PDF")));
         EXPECT_TRUE(QFile::exists(chosen + QStringLiteral(".pdf"))) << "the extension is added";
         EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
                            QStringLiteral("Bill exported to PDF:\n") + chosen + QStringLiteral(".pdf")));
         ui.choose_save_path(dir.filePath(QStringLiteral("KEEP.PDF")));
-        testing_support::click(button(dialog, QStringLiteral("📄 Export PDF")));
+        testing_support::click(button_with_text(&dialog, QStringLiteral("📄 Export PDF")));
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("KEEP.PDF"))));
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("KEEP.PDF.pdf"))));
         dialog.reject();
@@ -386,8 +372,8 @@ TEST_F(PurchasePreviewTest, ApplyingFromTheNotePreviewClosesItAndReloadsTheList)
                  {note});
     dialogs.when_dialog_opens<QDialog>([&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Debit Note Preview - DN-00001"));
-        EXPECT_EQ(buttons(dialog), QStringList({"📄 Export PDF", "📧 Email Debit Note", "✅ Apply to Bill", "Close"}));
-        testing_support::click(button(dialog, QStringLiteral("✅ Apply to Bill")));
+        EXPECT_EQ(button_texts(&dialog), QStringList({"📄 Export PDF", "📧 Email Debit Note", "✅ Apply to Bill", "Close"}));
+        testing_support::click(button_with_text(&dialog, QStringLiteral("✅ Apply to Bill")));
         EXPECT_FALSE(dialog.isVisible());
     });
     page->preview_debit_note({{QStringLiteral("id"), note}});
@@ -408,7 +394,7 @@ TEST_F(PurchasePreviewTest, TheActivityTabListsEntriesWithTheirTimesAndColours)
                                     "'ann', '2025-03-07 14:05:09')"),
                      {bill, QString::fromLatin1(type)});
     dialogs.when_dialog_opens<QDialog>([&](QDialog& dialog) {
-        EXPECT_FALSE(buttons(dialog).contains(QStringLiteral("💰 Record Payment"))) << "paid in full";
+        EXPECT_FALSE(button_texts(&dialog).contains(QStringLiteral("💰 Record Payment"))) << "paid in full";
         auto* tabs = dialog.findChild<QTabWidget*>();
         ASSERT_NE(tabs, nullptr);
         EXPECT_EQ(tabs->tabText(0), QStringLiteral("Bill Preview"));
@@ -437,7 +423,7 @@ TEST_F(PurchasePreviewTest, TheOrderPreviewOffersConversionUntilTheOrderIsConver
     const qint64 po = order(gbp, QStringLiteral("EUR"));
     dialogs.when_dialog_opens<QDialog>([&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Purchase Order Preview - PO000001"));
-        EXPECT_EQ(buttons(dialog), QStringList({"📄 Export PDF", "📋 Convert to Bill", "📧 Email PO", "Close"}));
+        EXPECT_EQ(button_texts(&dialog), QStringList({"📄 Export PDF", "📋 Convert to Bill", "📧 Email PO", "Close"}));
         auto* view = dialog.findChild<QTextBrowser*>();
         ASSERT_NE(view, nullptr);
         EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("€1,000.00")));
@@ -448,7 +434,7 @@ TEST_F(PurchasePreviewTest, TheOrderPreviewOffersConversionUntilTheOrderIsConver
     // Converted, and the bill since deleted.
     db().execute(QStringLiteral("UPDATE purchase_orders SET status = 'Converted', converted_to_bill_id = NULL"));
     dialogs.when_dialog_opens<QDialog>([&](QDialog& dialog) {
-        EXPECT_EQ(buttons(dialog), QStringList({"📄 Export PDF", "📧 Email PO", "Close"}));
+        EXPECT_EQ(button_texts(&dialog), QStringList({"📄 Export PDF", "📧 Email PO", "Close"}));
         dialog.reject();
     });
     page->preview_po({{QStringLiteral("id"), po}});

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::button_texts;
-using testing_support::button_titled;
+using testing_support::button_with_text;
 using testing_support::click;
 using testing_support::drive;
 using testing_support::PurchaseBook;
@@ -63,19 +63,19 @@ TEST(PurchaseOrdersTabTest, AnOrderIsConvertedFromItsRowAndThenLockedAndADraftIs
         retype(PurchaseDialogsDriver::bill_date_input(dialog), QStringLiteral("15032025"));
         dialog.accept();
     });
-    click(button_titled(table->cellWidget(0, 8), QStringLiteral("Convert to Bill")));
+    click(button_with_text(table->cellWidget(0, 8), QStringLiteral("Convert to Bill")));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
                        QStringLiteral("Purchase Order converted to Bill BILL000001!")));
     EXPECT_EQ(table->item(0, 6)->text(), QStringLiteral("Converted → BILL000001"));
     EXPECT_EQ(button_texts(table->cellWidget(0, 8)), QStringList({"Edit", "Preview", "Delete"}));
-    EXPECT_FALSE(button_titled(table->cellWidget(0, 8), QStringLiteral("Edit"))->isEnabled());
-    EXPECT_EQ(button_titled(table->cellWidget(0, 8), QStringLiteral("Delete"))->toolTip(),
+    EXPECT_FALSE(button_with_text(table->cellWidget(0, 8), QStringLiteral("Edit"))->isEnabled());
+    EXPECT_EQ(button_with_text(table->cellWidget(0, 8), QStringLiteral("Delete"))->toolTip(),
               QStringLiteral("Cannot delete - purchase order has been converted to bill"));
     ASSERT_EQ(drive(page.bills_tab()).all_bills().size(), 1);
     EXPECT_EQ(drive(page.bills_tab()).all_bills().first().converted_from_number, QStringLiteral("PO000001"));
 
     ui.answer_yes();
-    click(button_titled(table->cellWidget(1, 8), QStringLiteral("Delete")));
+    click(button_with_text(table->cellWidget(1, 8), QStringLiteral("Delete")));
     EXPECT_EQ(table->rowCount(), 1);
 }
 

@@ -4,6 +4,7 @@
 #include "support/pdf_tools.h"
 #include "support/sales_book.h"
 #include "support/scripted_user_interaction.h"
+#include "support/table_buttons.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
 
 #include <QBuffer>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using sales::SalesDocumentKind;
+using testing_support::button_texts;
 using testing_support::click;
 using testing_support::SalesBook;
 using testing_support::ScriptedUserInteraction;
@@ -257,14 +259,6 @@ protected:
         EXPECT_TRUE(ran);
     }
 
-    static QStringList button_texts(const QDialog& dialog)
-    {
-        QStringList texts;
-        for (const QPushButton* button : dialog.findChildren<QPushButton*>())
-            texts << button->text();
-        return texts;
-    }
-
     ScriptedUserInteraction ui;
     testing_support::ModalDialogDrivers dialogs;
     std::unique_ptr<SalesLedgerPage> page;
@@ -278,7 +272,7 @@ TEST_F(SalesPreviewTest, TheActivityLogOpensAndClosesAndConvertedEstimatesOfferN
                               QStringLiteral("ann"));
     with_preview(id, [&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Estimate Preview - EST-00001"));
-        EXPECT_TRUE(button_texts(dialog).contains(QStringLiteral("💰 Convert to Invoice")));
+        EXPECT_TRUE(button_texts(&dialog).contains(QStringLiteral("💰 Convert to Invoice")));
         auto* toggle = dialog.findChild<QPushButton*>(QStringLiteral("activity_toggle"));
         ASSERT_NE(toggle, nullptr);
         EXPECT_EQ(toggle->text(), QStringLiteral("📋 Activity Log (3 entries) ▶"));
@@ -295,8 +289,8 @@ TEST_F(SalesPreviewTest, TheActivityLogOpensAndClosesAndConvertedEstimatesOfferN
     const qint64 converted = add_estimate("EST-00002", "Converted");
     for (const qint64 estimate : {id, converted})
         with_preview(estimate, [&](QDialog& dialog) {
-            EXPECT_FALSE(button_texts(dialog).contains(QStringLiteral("💰 Convert to Invoice")));
-            EXPECT_TRUE(button_texts(dialog).contains(QStringLiteral("📧 Email Estimate")));
+            EXPECT_FALSE(button_texts(&dialog).contains(QStringLiteral("💰 Convert to Invoice")));
+            EXPECT_TRUE(button_texts(&dialog).contains(QStringLiteral("📧 Email Estimate")));
         });
 
     page->preview_estimate({{QStringLiteral("id"), 999}});

@@ -38,9 +38,6 @@ public:
     static auto po_date_input(const Dialog& dialog) { return dialog.po_date_input; }
     template <class Dialog>
     static auto expected_date_input(const Dialog& dialog) { return dialog.expected_date_input; }
-    static QLabel* supplier_label(const BillPaymentDialog& dialog) { return TradeDialogsDriver::party_label(dialog); }
-    static QLabel* bill_label(const BillPaymentDialog& dialog) { return TradeDialogsDriver::document_label(dialog); }
-    static QLabel* bill_rate_label(const BillPaymentDialog& dialog) { return TradeDialogsDriver::rate_note(dialog); }
     template <class Dialog>
     static auto amount_input(const Dialog& dialog) { return dialog.amount_input; }
 };

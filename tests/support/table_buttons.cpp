@@ -28,13 +28,4 @@ QStringList button_texts(QWidget* parent)
     return texts;
 }
 
-QPushButton* button_titled(QWidget* parent, const QString& text)
-{
-    for (QPushButton* button : parent->findChildren<QPushButton*>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
-
 }  // namespace testing_support

@@ -2,7 +2,6 @@
 
 #include <QStringList>
 
-class QPushButton;
 class QTableView;
 class QWidget;
 
@@ -12,9 +11,7 @@ namespace testing_support {
 // cell (scrolled into view first).
 void click_cell_button(QTableView* table, int row, int column, int button);
 
-// The push buttons inside `parent` (a table cell's widget, a dialog): their texts in order, and
-// the first with that text (null for none).
+// The texts of the push buttons inside `parent` (a table cell's widget, a dialog), in order.
 QStringList button_texts(QWidget* parent);
-QPushButton* button_titled(QWidget* parent, const QString& text);
 
 }  // namespace testing_support
