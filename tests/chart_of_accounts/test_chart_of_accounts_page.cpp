@@ -10,6 +10,7 @@
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "support/table_buttons.h"
+#include "support/table_cells.h"
 #include "support/user_fixtures.h"
 #include "support/chart_of_accounts_driver.h"
 #include "windows/chart_of_accounts/account_dialog.h"
@@ -55,14 +56,7 @@ protected:
     }
 
     // The row showing the code, or -1.
-    int row_of(const QString& code)
-    {
-        for (int row = 0; row < drive(page()).accounts_table()->rowCount(); ++row) {
-            if (drive(page()).accounts_table()->item(row, 0)->text() == code)
-                return row;
-        }
-        return -1;
-    }
+    int row_of(const QString& code) { return testing_support::row_of(drive(page()).accounts_table(), code); }
 
     QString cell(const QString& code, int column) { return drive(page()).accounts_table()->item(row_of(code), column)->text(); }
 

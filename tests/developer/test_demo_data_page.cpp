@@ -14,6 +14,7 @@
 #include "support/modal_dialogs.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
+#include "support/tab_widgets.h"
 #include "widgets/action_buttons_delegate.h"
 #include "windows/admin/ghost_accounts_dialog.h"
 #include "windows/developer/coa_management_tab.h"
@@ -81,10 +82,7 @@ protected:
     {
         // Away first, so the tab's loaders run even when it is the current one.
         drive(*page).tabs()->setCurrentIndex(drive(*page).tabs()->tabText(0) == title ? 1 : 0);
-        for (int i = 0; i < drive(*page).tabs()->count(); ++i) {
-            if (drive(*page).tabs()->tabText(i) == title)
-                drive(*page).tabs()->setCurrentIndex(i);
-        }
+        testing_support::show_tab(drive(*page).tabs(), title);
     }
     void save_profile(const QString& name)
     {

@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 #include "support/modal_dialogs.h"
 #include "support/scripted_user_interaction.h"
+#include "support/tab_widgets.h"
 #include "windows/developer/branding_tab.h"
 #include "windows/developer/developer_page.h"
 #include "windows/developer/guide_dialogs.h"
@@ -102,10 +103,7 @@ protected:
         page->branding_load_timer->stop();
         page->visual_period_timer->stop();
         page->branding_tab().load_branding_settings();
-        for (int i = 0; i < drive(*page).tabs()->count(); ++i) {
-            if (drive(*page).tabs()->tabText(i) == QLatin1String("User Guide"))
-                drive(*page).tabs()->setCurrentIndex(i);
-        }
+        testing_support::show_tab(drive(*page).tabs(), QStringLiteral("User Guide"));
     }
     QString stored(const char* key) { return temp.db().get_app_setting(QString::fromLatin1(key)); }
     bool has_key(const char* key)

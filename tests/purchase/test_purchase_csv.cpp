@@ -6,6 +6,7 @@
 #include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
+#include "support/tab_widgets.h"
 #include "windows/purchase_ledger/bills_tab.h"
 #include "windows/purchase_ledger/purchase_orders_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
@@ -348,13 +349,7 @@ class PurchaseCsvPageTest : public PurchaseCsvTest {
 protected:
     PurchaseCsvPageTest() { page = std::make_unique<PurchaseLedgerPage>(book.shared(), nullptr); }
 
-    void show_tab(const QString& title)
-    {
-        for (int i = 0; i < drive(*page).tabs()->count(); ++i) {
-            if (drive(*page).tabs()->tabText(i) == title)
-                drive(*page).tabs()->setCurrentIndex(i);
-        }
-    }
+    void show_tab(const QString& title) { testing_support::show_tab(drive(*page).tabs(), title); }
 
     QString path(const QString& name) const { return folder.filePath(name); }
 

@@ -7,6 +7,7 @@
 #include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
+#include "support/tab_widgets.h"
 #include "windows/banking/banking_page.h"
 #include "windows/chart_of_accounts/chart_of_accounts_page.h"
 #include "windows/inventory_listing/inventory_listing_page.h"
@@ -40,10 +41,7 @@ QByteArray utf16_le(const QString& text)
 
 void show_tab(QTabWidget* tabs, const QString& title)
 {
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (tabs->tabText(i) == title)
-            tabs->setCurrentIndex(i);
-    }
+    testing_support::show_tab(tabs, title);
     ASSERT_EQ(tabs->tabText(tabs->currentIndex()), title);
 }
 
