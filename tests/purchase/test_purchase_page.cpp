@@ -502,12 +502,12 @@ TEST_F(PurchasePageTest, RowsWithoutACodeAreAskedAboutAndGoToTheItemsCostAccount
         fill(dialog, gbp, QStringLiteral("01032025"),
              {{QString(), "1", "0"}, {QString(), "1", "3"}, {QString(), "1", "0"}});
         LineGrid* grid = LineGridDriver::lines_table(dialog);
-        LineGridDriver(grid).item_combo(0)->setCurrentIndex(LineGridDriver(grid).item_combo(0)->findData(QVariant(paper)));
+        pick(LineGridDriver(grid).item_combo(0), paper);
         EXPECT_EQ(LineGridDriver(grid).description_input(0)->text(), QStringLiteral("A4 paper"));
         EXPECT_EQ(LineGridDriver(grid).nominal_code_combo(0)->currentData().toString(), PurchaseBook::purchases());
         // Left without a code on purpose: the item's account is the fallback.
         LineGridDriver(grid).nominal_code_combo(0)->setCurrentIndex(0);
-        LineGridDriver(grid).item_combo(2)->setCurrentIndex(LineGridDriver(grid).item_combo(2)->findData(QVariant(consulting)));
+        pick(LineGridDriver(grid).item_combo(2), consulting);
         EXPECT_EQ(LineGridDriver(grid).nominal_code_combo(2)->currentIndex(), 0) << "an income account is not offered";
         retype(LineGridDriver(grid).unit_price_input(2), QStringLiteral("7"));
 
