@@ -3,7 +3,6 @@
 #include "installation/database_opener.h"
 #include "services/shell/access_control.h"
 #include "services/shell/screen_layout.h"
-#include "storage/opening_state.h"
 #include "windows/book_events.h"
 #include "windows/page_factory.h"
 #include "windows/page_host.h"
@@ -13,7 +12,6 @@
 #include "windows/shell_session.h"
 
 #include <QMainWindow>
-#include <QMap>
 #include <QVariantMap>
 
 #include <memory>

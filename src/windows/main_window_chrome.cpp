@@ -22,7 +22,6 @@ void MainWindow::create_sidebar(QHBoxLayout* parent_layout)
     connect(sidebar, &ShellSidebar::page_menu_requested, this, &MainWindow::show_page_context_menu);
     connect(sidebar, &ShellSidebar::mode_switch_requested, this, &MainWindow::toggle_mode);
     connect(sidebar, &ShellSidebar::developer_website_requested, this, &MainWindow::open_developer_website);
-    load_developer_branding();
     parent_layout->addWidget(sidebar);
 }
 

@@ -10,7 +10,6 @@
 #include "services/shell/user_accounts.h"
 #include "services/shell/user_guide.h"
 #include "storage/database.h"
-#include "storage/opening_state.h"
 #include "windows/shell_databases.h"
 #include "windows/shell_header.h"
 #include "windows/shell_page_loads.h"

@@ -407,6 +407,29 @@ TEST_F(ReportsPageTest, TheGeneralLedgerIsBuiltOncePerPeriodOptionAndStateOfTheB
     EXPECT_EQ(builds, 4);
 }
 
+// The reports without a cache of their own are built once per step of the year navigation, and
+// once for a date the user edits.
+TEST_F(ReportsPageTest, EachPeriodChangeBuildsTheTrialBalanceOnce)
+{
+    page->show();
+    page_ui().tabs()->setCurrentIndex(1);
+    page->refresh_all();
+    int builds = 0;
+    QObject::connect(page_ui().model("tb"), &QAbstractItemModel::modelReset, [&builds] { ++builds; });
+
+    QTest::mouseClick(page_ui().previous_year_btn(), Qt::LeftButton);
+    EXPECT_EQ(period(), QString("01/04/2024-31/03/2025"));
+    EXPECT_EQ(builds, 1);
+    QTest::mouseClick(page_ui().next_year_btn(), Qt::LeftButton);
+    EXPECT_EQ(builds, 2);
+    QTest::mouseClick(page_ui().year_end_btn(), Qt::LeftButton);
+    EXPECT_EQ(period(), QString("01/04/2022-31/03/2023"));
+    EXPECT_EQ(builds, 3);
+
+    page_ui().from_date()->setDate(QDate(2022, 5, 1));
+    EXPECT_EQ(builds, 4);
+}
+
 TEST_F(ReportsPageTest, PeriodBalancesOnlyLeavesTheProfitAndLossAlone)
 {
     page->show();

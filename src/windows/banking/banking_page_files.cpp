@@ -2,7 +2,6 @@
 // are BankRegisterExport's.
 #include "windows/banking/banking_page.h"
 
-#include "core/console.h"
 #include "core/error_text.h"
 #include "documents/import_export.h"
 #include "documents/user_interaction.h"

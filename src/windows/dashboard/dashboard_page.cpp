@@ -12,7 +12,6 @@
 #include "windows/dashboard/dashboard_card.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -12,7 +12,6 @@
 #include <optional>
 
 class DashboardCard;
-class QCheckBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;

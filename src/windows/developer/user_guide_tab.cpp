@@ -11,7 +11,6 @@
 #include "windows/developer/user_guide_tab.h"
 #include "windows/main_window.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,9 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSaveFile>
-#include <QSpinBox>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>

@@ -119,17 +119,12 @@ void ReportPeriodBar::update_year_end_button()
 
 void ReportPeriodBar::_set_dates(const QDate& from, const QDate& to)
 {
-    // Both dates move together and the current report reloads once: one date at a time would
-    // build a report for a period nobody asked for.
-    const bool changed = from_date->date() != from || to_date->date() != to;
-    {
-        const QSignalBlocker from_blocker(from_date);
-        const QSignalBlocker to_blocker(to_date);
-        from_date->setDate(from);
-        to_date->setDate(to);
-    }
-    if (changed)
-        emit period_changed();
+    // Both dates move together, unsignalled: one date at a time would build a report for a
+    // period nobody asked for, and whoever sets a period rebuilds the report after it.
+    const QSignalBlocker from_blocker(from_date);
+    const QSignalBlocker to_blocker(to_date);
+    from_date->setDate(from);
+    to_date->setDate(to);
 }
 
 void ReportPeriodBar::previous_year() { _step_year(-1); }

@@ -30,8 +30,9 @@ protected:
 // The reports page's period: the year navigation ("◀ Previous Year", the year-end button,
 // "Next Year ▶") with the processing notice, and From, To, "Refresh" and the two options. It
 // holds the company year end and the calendar year in which the shown financial year ends.
-// Buttons and options are signalled to the page, which reloads; a new period is signalled
-// once, whether the user or the navigation set it.
+// Buttons, options and a date the user edits are signalled to the page, which reloads. A period
+// the bar sets itself is not: the navigation and the page's own calls rebuild the report after
+// it, and a signal would build it twice.
 class ReportPeriodBar : public QWidget {
     Q_OBJECT
 public:

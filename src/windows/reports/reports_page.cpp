@@ -50,7 +50,7 @@ ReportsPage::ReportsPage(std::shared_ptr<DatabaseService> db_service, MainWindow
     // large book does not slow the program's start.
     setup_year_period();
 
-    // From here on a new period reloads the current tab.
+    // A date the user edits reloads the current tab.
     connect(period_bar_, &ReportPeriodBar::period_changed, this, [this] { _reload([this] { on_date_changed(); }); });
 }
 
