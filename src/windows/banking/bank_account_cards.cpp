@@ -74,7 +74,7 @@ void BankAccountCards::show_accounts(const BankCardsSummary& summary, bool with_
     _remove_cards();
     account_records = summary.cards;
     for (const BankAccountCard& account : account_records)
-        account_cards.append(_create_card(account, with_delete));
+        account_cards.append(create_card(account, with_delete));
     account_count_label->setText(QStringLiteral("Accounts: ") + QString::number(summary.cards.size()));
     total_label->setText(QStringLiteral("Total Cash & Bank: ") +
                          format_money(summary.total, get_currency_symbol(summary.home_currency)));
@@ -91,7 +91,7 @@ void BankAccountCards::_remove_cards()
     account_cards.clear();
 }
 
-ClickableCard* BankAccountCards::_create_card(const BankAccountCard& account, bool with_delete)
+ClickableCard* BankAccountCards::create_card(const BankAccountCard& account, bool with_delete)
 {
     const qint64 id = account.id;
     return build_account_card(

@@ -27,6 +27,7 @@ public:
     // Replaces the cards (in the summary's order) and the count and total; `with_delete` gives
     // each card its "Delete".
     void show_accounts(const BankCardsSummary& summary, bool with_delete);
+    ClickableCard* create_card(const BankAccountCard& account, bool with_delete);
     // Lays the cards out for a page `page_width` wide.
     void reorganize(int page_width);
     // Selected, dimmed or (with no account) plain cards; whether a card shows the account.
@@ -56,5 +57,4 @@ private:
 
     QLayout* _build_header();
     void _remove_cards();
-    ClickableCard* _create_card(const BankAccountCard& account, bool with_delete);
 };

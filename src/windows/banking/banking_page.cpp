@@ -223,6 +223,11 @@ void BankingPage::load_transactions()
     filter_transactions();
 }
 
+ClickableCard* BankingPage::create_account_card(const BankAccountCard& account)
+{
+    return account_cards_->create_card(account, is_admin());
+}
+
 void BankingPage::reorganize_bank_cards() { account_cards_->reorganize(width()); }
 
 void BankingPage::resizeEvent(QResizeEvent* event)

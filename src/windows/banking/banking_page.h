@@ -10,6 +10,7 @@
 class BankAccountCards;
 class BankRegisterView;
 class BankSelectionBar;
+class ClickableCard;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -45,6 +46,7 @@ public:
     void show_add_account_dialog(const std::optional<BankAccountCard>& account = std::nullopt);
     void edit_account(const BankAccountCard& account);
     void delete_account(qint64 account_id);
+    ClickableCard* create_account_card(const BankAccountCard& account);
     void reorganize_bank_cards();
 
     // The register (banking_page_register.cpp).
