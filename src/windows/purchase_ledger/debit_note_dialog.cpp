@@ -97,19 +97,12 @@ void DebitNoteDialog::_pick(QComboBox* combo, const QVariant& id)
         combo->setCurrentIndex(index);
 }
 
-std::optional<qint64> DebitNoteDialog::_picked(const QComboBox* combo) const
-{
-    if (combo->currentIndex() <= 0)
-        return std::nullopt;
-    return combo->currentData().toLongLong();
-}
-
 void DebitNoteDialog::_fill_bills()
 {
     const QSignalBlocker blocker(bill_combo);
     bill_combo->clear();
     bill_combo->addItem(QStringLiteral("-- None --"));
-    if (const std::optional<qint64> supplier = _picked(supplier_combo)) {
+    if (const std::optional<qint64> supplier = picked_id(supplier_combo)) {
         for (const purchase::BillChoice& bill : purchase::supplier_bill_choices(db_, *supplier))
             bill_combo->addItem(bill.bill_number, bill.id);
     }
@@ -129,7 +122,7 @@ void DebitNoteDialog::_put_lines(const Records& lines)
 
 QString DebitNoteDialog::current_currency() const
 {
-    return purchase::debit_note_currency(db_, _picked(supplier_combo), _picked(bill_combo));
+    return purchase::debit_note_currency(db_, picked_id(supplier_combo), picked_id(bill_combo));
 }
 
 void DebitNoteDialog::_apply_currency()
@@ -147,7 +140,7 @@ void DebitNoteDialog::_on_supplier_changed()
 void DebitNoteDialog::_on_bill_changed()
 {
     _apply_currency();
-    const std::optional<qint64> bill = _picked(bill_combo);
+    const std::optional<qint64> bill = picked_id(bill_combo);
     if (!bill)
         return;
     lines_table->setRowCount(0);
@@ -166,8 +159,8 @@ purchase::DebitNoteInput DebitNoteDialog::collect_input() const
     input.debit_note_id = debit_note_id_;
     if (!debit_note_id_)
         input.debit_note_number = debit_note_number_input->text();
-    input.supplier_id = _picked(supplier_combo);
-    input.bill_id = _picked(bill_combo);
+    input.supplier_id = picked_id(supplier_combo);
+    input.bill_id = picked_id(bill_combo);
     input.date_text = date_input->text();
     input.reason = reason_input->text();
     input.lines = lines_table->lines();

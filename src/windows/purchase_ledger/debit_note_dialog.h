@@ -48,7 +48,6 @@ private:
     // The picked supplier's bills, "-- None --" first and picked.
     void _fill_bills();
     void _pick(QComboBox* combo, const QVariant& id);
-    std::optional<qint64> _picked(const QComboBox* combo) const;
     void _put_lines(const Records& lines);
     Records _bill_lines(qint64 bill_id) const;
     // Sign and catalogue prices of the currency the picks give.

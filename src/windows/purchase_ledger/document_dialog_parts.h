@@ -11,7 +11,6 @@
 class DatabaseService;
 class LineGrid;
 class QLineEdit;
-class QWidget;
 
 // What the bill, order and debit-note dialogs share around their own fields.
 

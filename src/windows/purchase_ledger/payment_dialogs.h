@@ -10,10 +10,6 @@
 #include <functional>
 
 class DecimalSpinBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QTextEdit;
 
 namespace testing_support {
 class PurchaseDialogsDriver;

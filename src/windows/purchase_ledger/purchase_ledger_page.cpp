@@ -20,7 +20,6 @@
 #include "windows/trade_ledgers/deleted_items_tab.h"
 
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 PurchaseLedgerPage::PurchaseLedgerPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)

@@ -123,8 +123,7 @@ purchase::PurchaseOrderInput PurchaseOrderDialog::collect_input() const
     input.po_id = po_id_;
     if (!po_id_)
         input.po_number = po_number_input->text();
-    if (supplier_combo->currentIndex() > 0)
-        input.supplier_id = supplier_combo->currentData().toLongLong();
+    input.supplier_id = picked_id(supplier_combo);
     input.po_date_text = po_date_input->text();
     input.expected_date_text = expected_date_input->text();
     input.reference = reference_input->text();

@@ -3,7 +3,6 @@
 #include <QString>
 
 class QTableWidget;
-class QWidget;
 
 // Parts the purchase page's tabs share.
 

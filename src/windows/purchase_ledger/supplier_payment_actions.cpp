@@ -1,6 +1,5 @@
 #include "windows/purchase_ledger/supplier_payment_actions.h"
 
-#include "core/amount_text.h"
 #include "core/console.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
@@ -12,9 +11,6 @@
 #include "windows/purchase_ledger/payment_dialogs.h"
 #include "windows/purchase_ledger/purchase_ledger_context.h"
 #include "windows/trade_ledgers/settlement_dialog.h"
-
-#include <QCheckBox>
-#include <QComboBox>
 
 void SupplierPaymentActions::record_payment_for_bill(const Record& bill)
 {

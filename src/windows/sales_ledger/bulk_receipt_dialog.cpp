@@ -1,6 +1,7 @@
 #include "windows/sales_ledger/bulk_receipt_dialog.h"
 
 #include "storage/money.h"
+#include "widgets/entry_fields.h"
 #include "widgets/prefixed_amount_input.h"
 #include "windows/trade_ledgers/settlement_dialog.h"
 
@@ -139,9 +140,7 @@ sales::BulkReceiptInput BulkReceiptDialog::input() const
 {
     sales::BulkReceiptInput in;
     in.receipt_date = receipt_date_input->text();
-    const QVariant account = bank_account_combo->currentData();
-    if (account.isValid())
-        in.bank_account_id = account.toLongLong();
+    in.bank_account_id = picked_id(bank_account_combo);
     in.total = total_amount_input->value();
     for (const sales::OutstandingInvoice& invoice : invoices_)
         in.invoice_ids.append(invoice.id);

@@ -99,9 +99,7 @@ CreditNoteDialog::CreditNoteDialog(DatabaseService& db, const std::optional<Reco
 
 std::optional<qint64> CreditNoteDialog::_chosen_invoice() const
 {
-    if (invoice_combo->currentIndex() <= 0)
-        return std::nullopt;
-    return invoice_combo->currentData().toLongLong();
+    return picked_id(invoice_combo);
 }
 
 QString CreditNoteDialog::_currency() const

@@ -238,9 +238,3 @@ void CreditNotesTab::update_cn_running_total()
     _show_selection_strip(*page.db, QStringLiteral("credit note"),
                           [this] { return sales::credit_note_selection_total(*page.db, selected_credit_notes); });
 }
-
-void CreditNotesTab::clear_rows()
-{
-    document_table->setRowCount(0);
-    document_table->clearContents();
-}

@@ -8,10 +8,6 @@
 #include <QVector>
 
 class BasePage;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QTableWidget;
 
 namespace testing_support {
 class CreditNotesTabDriver;
@@ -30,11 +26,6 @@ public:
     void apply_credit_note_filters();
     void on_credit_note_checkbox_changed(qint64 credit_note_id, int state);
     void update_cn_running_total();
-
-    // The list as shown, for the exports.
-    const QTableWidget* list_table() const { return document_table; }
-    // Empties the list before a load, so a failed one shows nothing stale.
-    void clear_rows();
 
 signals:
     void add_requested();

@@ -17,8 +17,6 @@
 #include "windows/sales_ledger/sales_ledger_context.h"
 #include "windows/trade_ledgers/on_account_dialog.h"
 
-#include <QComboBox>
-
 void CustomerReceiptActions::bulk_record_receipt()
 {
     BasePage& page = context.page();

@@ -243,9 +243,3 @@ void EstimatesTab::update_estimate_running_total()
 }
 
 void EstimatesTab::on_estimate_selection_changed() { update_estimate_running_total(); }
-
-void EstimatesTab::clear_rows()
-{
-    document_table->setRowCount(0);
-    document_table->clearContents();
-}

@@ -10,10 +10,6 @@
 #include <optional>
 
 class BasePage;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QTableWidget;
 
 namespace testing_support {
 class EstimatesTabDriver;
@@ -36,11 +32,6 @@ public:
     void show_add_estimate_dialog(const std::optional<Record>& estimate = std::nullopt);
     // Opens the row's attachment, or says that its file is gone.
     void open_estimate_attachment(const QString& path);
-
-    // The list as shown, for the exports.
-    const QTableWidget* list_table() const { return document_table; }
-    // Empties the list before a load, so a failed one shows nothing stale.
-    void clear_rows();
 
 signals:
     void convert_requested(const Record& estimate);

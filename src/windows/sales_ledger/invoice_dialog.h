@@ -10,11 +10,9 @@
 
 class DatabaseService;
 class ExchangeRateService;
-class PrefixedAmountInput;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace testing_support {
 class SalesDialogsDriver;

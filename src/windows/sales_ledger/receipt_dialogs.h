@@ -13,9 +13,7 @@
 class DatabaseService;
 class PrefixedAmountInput;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QTextEdit;
 
 namespace testing_support {
 class SalesDialogsDriver;

@@ -52,7 +52,7 @@ SalesDocumentListTab::SalesDocumentListTab(const QString& add_text, const QStrin
     layout->addLayout(dates);
     running_total_widget = running_total_strip(&running_total_label);
     layout->addWidget(running_total_widget);
-    document_table = list_table({});
+    document_table = ::list_table({});
     layout->addWidget(document_table);
 }
 
@@ -70,4 +70,10 @@ void SalesDocumentListTab::_show_selection_strip(DatabaseService& db, const QStr
                        error_text(error));
         running_total_widget->hide();
     }
+}
+
+void SalesDocumentListTab::clear_rows()
+{
+    document_table->setRowCount(0);
+    document_table->clearContents();
 }

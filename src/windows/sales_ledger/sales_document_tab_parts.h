@@ -22,6 +22,12 @@ QWidget* running_total_strip(QLabel** label);
 // The Estimates and Credit Notes tabs share one layout: "Add ...", a search row, "Enable
 // Filters", the two dates, the running-total strip and the list. Each tab connects the parts.
 class SalesDocumentListTab : public QWidget {
+public:
+    // The list as shown, for the exports.
+    const QTableWidget* list_table() const { return document_table; }
+    // Empties the list before a load, so a failed one shows nothing stale.
+    void clear_rows();
+
 protected:
     SalesDocumentListTab(const QString& add_text, const QString& search_placeholder);
 

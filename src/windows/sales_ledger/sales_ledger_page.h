@@ -24,7 +24,6 @@ class EstimatesTab;
 class InvoiceActions;
 class InvoicesTab;
 class QDialog;
-class QWidget;
 class SalesCsvExchange;
 class SalesDocumentOutput;
 class SalesEmails;

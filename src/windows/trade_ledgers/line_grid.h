@@ -11,7 +11,6 @@
 class PrefixedAmountInput;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QShowEvent;
 
@@ -49,7 +48,6 @@ struct LineGridRules {
 const LineGridRules& sales_line_grid_rules();
 const LineGridRules& purchase_line_grid_rules();
 const LineGridRules& invoice_line_grid_rules();
-
 
 // The line grid of the trade documents: one row a line, the nominal code, "Item", "Description",
 // the quantity, "Unit Price", "Total", "Actions" (the item list last where the rules say so). Picking an item fills the line from the

@@ -35,11 +35,11 @@ QComboBox* create_party_combo(const QString& party_noun, const QVector<trade::Pa
 
 std::optional<trade::PartyChoice> picked_party(const QComboBox* combo, const QVector<trade::PartyChoice>& parties)
 {
-    if (combo->currentIndex() <= 0)
+    const std::optional<qint64> id = picked_id(combo);
+    if (!id)
         return std::nullopt;
-    const qint64 id = combo->currentData().toLongLong();
     for (const trade::PartyChoice& party : parties) {
-        if (party.id == id)
+        if (party.id == *id)
             return party;
     }
     return std::nullopt;

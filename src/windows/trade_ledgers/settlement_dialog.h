@@ -8,7 +8,6 @@
 #include <functional>
 #include <optional>
 
-class DatabaseService;
 class PrefixedAmountInput;
 class QCheckBox;
 class QComboBox;
