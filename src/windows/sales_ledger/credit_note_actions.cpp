@@ -35,8 +35,10 @@ void CreditNoteActions::apply_credit_note_to_invoice(const Record& credit_note)
     if (!page.ensure_can_modify())
         return;
     try {
-        show_outcome(
-            sales::apply_credit_note_to_invoice(db, id_of(credit_note, "id"), id_of(credit_note, "invoice_id")));
+        const sales::CreditNoteOutcome outcome =
+            sales::apply_credit_note_to_invoice(db, id_of(credit_note, "id"), id_of(credit_note, "invoice_id"));
+        _last_cn_journal_error = outcome.journal_error;
+        show_outcome(outcome);
     } catch (const std::exception& error) {
         context.show_failure(QStringLiteral("apply credit note"), error);
     }

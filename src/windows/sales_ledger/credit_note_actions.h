@@ -2,6 +2,8 @@
 
 #include "storage/sqlite_connection.h"
 
+#include <QString>
+
 #include <optional>
 
 class SalesLedgerContext;
@@ -22,6 +24,8 @@ public:
 
 private:
     SalesLedgerContext& context;
+    // Why the last credit-note journal was not written; empty when nothing said why.
+    QString _last_cn_journal_error;
 
     // The outcome's box; both lists reloaded when the note changed.
     void show_outcome(const sales::CreditNoteOutcome& outcome);
