@@ -423,14 +423,10 @@ RestoreResult BackupRestoreService::restore_database(const QString& backup_path,
         if (!renamed)
             discard_staged_copy(staged);
         staged.clear();
-        const QFileInfo restored(target_db_path);
-        if (placed && (!restored.isFile() || restored.size() == 0))
-            error = QStringLiteral("Restore file was not created properly");
-        else if (placed)
+        if (placed && QFileInfo(target_db_path).isFile() && QFileInfo(target_db_path).size() > 0)
             return {true, QString(), safety_path};
-        else
-            error = QStringLiteral("Restore failed: ") + error;
-        // Whatever failed after the books were replaced, they go back before the answer.
+        error = placed ? QStringLiteral("Restore file was not created properly") : QStringLiteral("Restore failed: ") + error;
+        // Whatever failed once the books were replaced, they go back before the answer.
         if (renamed)
             error += put_back_note(safety_path, target_db_path);
         return {false, error, safety_path};

@@ -126,6 +126,25 @@ QString stage_database(const QString& times_from, const QString& target,
     return temporary_path;
 }
 
+QString stage_bytes(const QString& source, const QString& target, QString* error)
+{
+    return stage_database(
+        source, target,
+        [&source](QTemporaryFile& temporary, QString* fill_error) { return write_bytes(source, temporary, fill_error); },
+        error);
+}
+
+QString stage_backup(SqliteConnection& source, const QString& target, QString* error)
+{
+    return stage_database(
+        source.path(), target,
+        [&source](QTemporaryFile& temporary, QString* fill_error) {
+            temporary.close();
+            return write_backup(source, temporary.fileName(), fill_error);
+        },
+        error);
+}
+
 // Puts a staged copy in place; a copy that could not be renamed never outlives the failure.
 bool place_staged(const QString& staged, const QString& target, QString* error)
 {
@@ -204,28 +223,16 @@ QString stage_database_copy(const QString& source, const QString& target, QStrin
         set_error(error, QStringLiteral("source file not found: ") + source);
         return QString();
     }
-    if (has_write_ahead_log(source)) {
-        try {
-            DemoWritableGuard writable(source);
-            SqliteConnection connection(source, SqliteConnection::OpenMode::ReadWrite);
-            return stage_database(
-                source, target,
-                [&connection](QTemporaryFile& temporary, QString* fill_error) {
-                    temporary.close();
-                    return write_backup(connection, temporary.fileName(), fill_error);
-                },
-                error);
-        } catch (const DatabaseError& failure) {
-            set_error(error, failure.message());
-            return QString();
-        }
+    if (!has_write_ahead_log(source))
+        return stage_bytes(source, target, error);
+    try {
+        DemoWritableGuard writable(source);
+        SqliteConnection connection(source, SqliteConnection::OpenMode::ReadWrite);
+        return stage_backup(connection, target, error);
+    } catch (const DatabaseError& failure) {
+        set_error(error, failure.message());
+        return QString();
     }
-    return stage_database(
-        source, target,
-        [&source](QTemporaryFile& temporary, QString* fill_error) {
-            return write_bytes(source, temporary, fill_error);
-        },
-        error);
 }
 
 void discard_staged_copy(const QString& staged)
@@ -241,25 +248,12 @@ bool copy_database_file(const QString& source, const QString& target, QString* e
 
 bool copy_database_bytes(const QString& source, const QString& target, QString* error)
 {
-    return place_staged(stage_database(
-                            source, target,
-                            [&source](QTemporaryFile& temporary, QString* fill_error) {
-                                return write_bytes(source, temporary, fill_error);
-                            },
-                            error),
-                        target, error);
+    return place_staged(stage_bytes(source, target, error), target, error);
 }
 
 bool backup_database_file(SqliteConnection& source, const QString& target, QString* error)
 {
-    return place_staged(stage_database(
-                            source.path(), target,
-                            [&source](QTemporaryFile& temporary, QString* fill_error) {
-                                temporary.close();
-                                return write_backup(source, temporary.fileName(), fill_error);
-                            },
-                            error),
-                        target, error);
+    return place_staged(stage_backup(source, target, error), target, error);
 }
 
 namespace {
