@@ -28,11 +28,11 @@ namespace {
 
 QString generated_line() { return app_clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-// The notice a portable package carries: the Debian package's, with the product's publisher as
-// the holder when no developer is named.
-QString portable_notice(const QString& what, const QString& ca_bundle)
+// The notice a portable package carries under its heading: the Debian package's, with the
+// product's publisher as the holder when no developer is named.
+QString portable_notice(const QString& heading, const QString& ca_bundle)
 {
-    return QStringLiteral("\nCopyright and licences (%1):\n\n").arg(what)
+    return QStringLiteral("\n") + heading + QStringLiteral("\n\n")
            + copyright_notice(copyright_holder(QStringLiteral("Quillon Brevan")), app_clock::now().date().year(),
                               QString(), ca_bundle);
 }
@@ -169,7 +169,7 @@ QString source_readme(const QString& app_name)
                           "See README.md in this archive.\n\n"
                           "Generated: %2\n")
                .arg(app_name, generated_line())
-           + portable_notice(QStringLiteral("the files of this archive"), QString());
+           + portable_notice(QStringLiteral("## Copyright and licences"), QString());
 }
 
 SourceArchive write_source_archive(const QString& project_root, const QString& archive_path, const QString& software_name)
@@ -226,7 +226,9 @@ QString program_readme(bool carries_ca_bundle)
                           "  $XDG_DATA_HOME/Corvella/EXE/Live Data (~/.local/share/Corvella/EXE/Live Data)\n"
                           "  $XDG_DATA_HOME/Corvella/EXE/Demo Data (~/.local/share/Corvella/EXE/Demo Data)\n")
                .arg(portable_program_name())
-           + portable_notice(QStringLiteral("the program file carries these parts and unpacks them beside itself"),
+           + portable_notice(carries_ca_bundle ? QStringLiteral("Copyright and licences (cacert.pem is inside the program "
+                                                                "file, which unpacks it when it runs):")
+                                               : QStringLiteral("Copyright and licences:"),
                              carries_ca_bundle ? QStringLiteral("cacert.pem") : QString());
 }
 
