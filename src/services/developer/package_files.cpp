@@ -45,11 +45,6 @@ const QStringList& emptied_tables()
     return tables;
 }
 
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 // A column named "..._path" holds a file of the machine it was set on. The company logo ships
 // beside the program, so it keeps its picture's name; any other (an attachment) names a file
 // no package carries and goes.
@@ -67,7 +62,8 @@ const QStringList& picture_setting_keys()
     return keys;
 }
 
-// A picture path to rewrite: the statement that stores the new value, with its bound values.
+// A value that names the makers' machine: the statement that rewrites or removes it, with its
+// bound values.
 struct PathRewrite {
     QString sql;
     QVariantList params;
@@ -155,16 +151,16 @@ QVector<PathRewrite> makers_paths(SqliteConnection& connection)
     for (const Record& table : connection.query(
              QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"))) {
         const QString name = table.value(QStringLiteral("name")).toString();
-        for (const Record& column : connection.query(QStringLiteral("PRAGMA table_info(") + quoted(name) + QLatin1Char(')'))) {
+        for (const Record& column : connection.query(QStringLiteral("PRAGMA table_info(") + sql_identifier(name) + QLatin1Char(')'))) {
             const QString path_column = column.value(QStringLiteral("name")).toString();
             if (!is_path_column(path_column))
                 continue;
             const QString select = QStringLiteral("SELECT rowid AS row_id, %1 AS stored FROM %2 WHERE %1 IS NOT NULL AND %1 <> ''")
-                                       .arg(quoted(path_column), quoted(name));
+                                       .arg(sql_identifier(path_column), sql_identifier(name));
             if (!is_picture_column(name, path_column)) {
                 if (!connection.query(select + QStringLiteral(" LIMIT 1")).isEmpty())
                     rewrites.append({QStringLiteral("UPDATE %2 SET %1 = NULL WHERE %1 IS NOT NULL AND %1 <> ''")
-                                         .arg(quoted(path_column), quoted(name)),
+                                         .arg(sql_identifier(path_column), sql_identifier(name)),
                                      {}});
                 continue;
             }
@@ -172,7 +168,7 @@ QVector<PathRewrite> makers_paths(SqliteConnection& connection)
                 const QString stored = row.value(QStringLiteral("stored")).toString();
                 const QString carried = packaged_picture_path(stored);
                 if (carried != stored)
-                    rewrites.append({QStringLiteral("UPDATE %2 SET %1 = ? WHERE rowid = ?").arg(quoted(path_column), quoted(name)),
+                    rewrites.append({QStringLiteral("UPDATE %2 SET %1 = ? WHERE rowid = ?").arg(sql_identifier(path_column), sql_identifier(name)),
                                      {carried, row.value(QStringLiteral("row_id"))}});
             }
         }
