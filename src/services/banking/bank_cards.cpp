@@ -51,16 +51,15 @@ BankCardsSummary load_bank_account_cards(DatabaseService& db, const QString& tod
                   });
 
     for (BankAccountCard& card : summary.cards) {
+        const double register_balance = card.opening_balance + register_sums.value(card.id, 0.0);
         if (!card.coa_code.isEmpty() && ledger_codes.contains(card.coa_code)) {
-            const double ledger_balance = trial_balance.value(card.coa_code.trimmed()).balance();
-            if (converter.is_home(card.currency)) {
-                card.balance = ledger_balance;
-            } else {
-                const std::optional<double> rate = converter.rate(card.currency, today);
-                card.balance = rate ? ledger_balance / *rate : ledger_balance;
-            }
+            // A foreign account's ledger balance is in pounds at each line's own rate: the card
+            // says what the bank holds, in its own currency, as the register counts it.
+            card.balance = converter.is_home(card.currency)
+                               ? trial_balance.value(card.coa_code.trimmed()).balance()
+                               : register_balance;
         } else {
-            card.balance = card.opening_balance + register_sums.value(card.id, 0.0);
+            card.balance = register_balance;
             summary.total += converter.convert(card.balance, card.currency, today);
         }
     }
