@@ -37,6 +37,8 @@ struct Index {
     const char* name;
     const char* table;
     const char* columns;
+    // The condition of a partial index; none for an index of every row.
+    const char* where = nullptr;
 };
 
 // Every table, in creation order; `branding_assets` (created by a migration) comes last.
@@ -53,6 +55,8 @@ QString create_table_sql(const Table& table, bool with_appended = false, const Q
 const std::vector<Index>& indexes();
 const Index& index(const QString& name);
 QString create_index_sql(const Index& index);
+// Whether the file holds the index on other columns than the layout's (an older layout's).
+bool index_has_other_columns(DatabaseService& db, const Index& index);
 
 // The column names of a table as the engine reports them; empty when the table is missing.
 QStringList table_columns(DatabaseService& db, const QString& table_name);

@@ -27,8 +27,8 @@ struct BankCardsSummary {
 };
 
 // Reads every bank account with its balance on `today` ("YYYY-MM-DD") from the cumulative trial
-// balance of the Bank & Cash accounts (their rows only) and one grouped sum of the bank lines,
-// with no query per account:
+// balance of the Bank & Cash accounts (ledger/cumulative_balances.h: what the indexes hold) and,
+// for the accounts that show their register, the sum of their lines from the index on the account:
 // - an account in the home currency whose code is an active Bank & Cash chart account other than
 //   5001 shows that account's ledger balance;
 // - any other account (foreign, no code, a code the chart lacks, inactive, outside the category,
