@@ -205,40 +205,49 @@ TrialBalance read_cumulative_balances(DatabaseService& db, const QSet<QString>& 
             sums.resize(index + 1);
         return sums[index];
     };
-    if (!line_codes.isEmpty()) {
-        int last_account = -1;
-        QByteArray last_code;
-        db.query_each(QStringLiteral("SELECT account_code, journal_entry_id, debit, credit FROM journal_entry_lines "
-                                     "WHERE account_code IN (") +
-                          sql_marks(line_codes.size()) + QStringLiteral(") ORDER BY account_code, id"),
-                      sql_params(line_codes), [&](const RowView& row) {
-                          const std::string_view code = row.utf8(0);
-                          if (last_account < 0 || code != std::string_view(last_code.constData(), last_code.size())) {
-                              last_code = QByteArray(code.data(), static_cast<int>(code.size()));
-                              last_account = codes.number(code);
-                          }
-                          const qint64 journal = row.integer(1);
-                          if (is_bank_code(last_account)) {
+    // One code after another in the index's order, as SQLite walks an IN list.
+    QVector<QByteArray> stored_codes;
+    for (const QString& code : qAsConst(line_codes))
+        stored_codes.append(code.toUtf8());
+    std::sort(stored_codes.begin(), stored_codes.end());
+    for (const QByteArray& code : qAsConst(stored_codes)) {
+        const int account = codes.number(std::string_view(code.constData(), static_cast<size_t>(code.size())));
+        const bool bank_code = is_bank_code(account);
+        const bool posts = is_wanted(account);
+        CodeSums& code_sums = sums_of(account);
+        db.query_each(QStringLiteral("SELECT journal_entry_id, debit, credit FROM journal_entry_lines "
+                                     "WHERE account_code = ? ORDER BY id"),
+                      {QString::fromUtf8(code)}, [&](const RowView& row) {
+                          const qint64 journal = row.integer(0);
+                          if (bank_code) {
                               if (const ReceiptJournal* receipt = receipt_journals.find(journal))
-                                  exclusion.add_journal_line(receipt->day, last_account, receipt->reference);
+                                  exclusion.add_journal_line(receipt->day, account, receipt->reference);
                           }
-                          if (!is_wanted(last_account) || (!silent.isEmpty() && silent.contains(journal)))
+                          if (!posts || (!silent.isEmpty() && silent.contains(journal)))
                               return;
-                          CodeSums& sums_of_code = sums_of(last_account);
-                          sums_of_code.debit += row.real(2);
-                          sums_of_code.credit += row.real(3);
-                          sums_of_code.touched = true;
+                          code_sums.debit += row.real(1);
+                          code_sums.credit += row.real(2);
+                          code_sums.touched = true;
                       });
     }
 
     // The bank lines of the period, each table row once in id order, by the engine's rules;
     // the transfers' lines, which post nothing, are left in the table.
+    std::optional<qint64> last_account_id;
+    const BankAccount* last_account = nullptr;
     db.query_each(QStringLiteral("SELECT bank_account_id, amount, nominal_code, transaction_date, description "
                                  "FROM bank_transactions WHERE +transaction_date >= ? AND +transaction_date <= ? "
                                  "AND nominal_code IS NOT NULL AND nominal_code <> '5001'"),
                   {from_date, to_date}, [&](const RowView& row) {
-                      const auto account = bank_accounts.constFind(row.integer(0));
-                      if (account == bank_accounts.constEnd())
+                      // Lines of one account mostly follow one another.
+                      const qint64 account_id = row.integer(0);
+                      if (!last_account_id || account_id != *last_account_id) {
+                          const auto found = bank_accounts.constFind(account_id);
+                          last_account = found == bank_accounts.constEnd() ? nullptr : &found.value();
+                          last_account_id = account_id;
+                      }
+                      const BankAccount* account = last_account;
+                      if (!account)
                           return;  // its bank account no longer exists
                       const std::string_view nominal = row.utf8(2);
                       const int nominal_number = nominal.empty() ? -1 : codes.number(nominal);
