@@ -86,7 +86,7 @@ TEST_F(PurchaseCsvTest, SuppliersImportedTwiceAreUpdatedAndACodeInOtherLettersIs
         {"SUP004", "Bad Currency", "", "", "", "XXX"},
     };
     for (int round = 0; round < 2; ++round) {
-        const trade::CsvImportResult result = purchase::import_suppliers(db(), rows);
+        const trade::CsvImportResult result = purchase::import_suppliers(db(), purchase::supplier_csv_headers, rows);
         EXPECT_EQ(result.imported, 2);
         EXPECT_EQ(result.errors, QStringList({"Row 4: Code and Name are required!", "Row 5: Unknown currency: XXX"}));
     }
@@ -102,7 +102,7 @@ TEST_F(PurchaseCsvTest, BadRowsOfThePurchaseImportsAreNamedAndWriteNothing)
 {
     const QString before = testing_support::dump_database(db());
     const trade::CsvImportResult suppliers = purchase::import_suppliers(
-        db(), {
+        db(), purchase::supplier_csv_headers, {
                   {"", "No Code Ltd", "", "", "", ""},
                   {"S9", "  ", "", "", "", ""},
                   {"DUP", "First", "", "", "", ""},
@@ -119,7 +119,7 @@ TEST_F(PurchaseCsvTest, BadRowsOfThePurchaseImportsAreNamedAndWriteNothing)
                                 }));
 
     const trade::CsvImportResult bills = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::Bill,
+        db(), purchase::PurchaseCsvKind::Bill, purchase::bill_csv_headers,
         {
             {"B-1", "SUP001", "2024-03-01", "", "-99.00", "", "", "", ""},
             {"B-2", "SUP001", "2024-03-01", "", "999,999,999,999", "", "", "", ""},
@@ -137,10 +137,10 @@ TEST_F(PurchaseCsvTest, BadRowsOfThePurchaseImportsAreNamedAndWriteNothing)
                   "Row 6: Unknown currency: XYZ",
               }));
     const trade::CsvImportResult orders = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::PurchaseOrder, {{"PO-1", "SUP001", "2024-03-01", "", "-5", "Draft"}});
+        db(), purchase::PurchaseCsvKind::PurchaseOrder, purchase::purchase_order_csv_headers, {{"PO-1", "SUP001", "2024-03-01", "", "-5", "Draft"}});
     EXPECT_EQ(orders.errors, QStringList({"Row 2: Total '-5' cannot be negative"}));
     const trade::CsvImportResult notes = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::DebitNote, {{"DN-9", "", "SUP001", "2024-03-01", "l00", ""}});
+        db(), purchase::PurchaseCsvKind::DebitNote, purchase::debit_note_csv_headers, {{"DN-9", "", "SUP001", "2024-03-01", "l00", ""}});
     EXPECT_EQ(notes.errors,
               QStringList({"Row 2: Total 'l00' is not an amount (write digits with a point for pence, such as 1250.00)"}));
     EXPECT_EQ(testing_support::dump_database(db()), before);
@@ -177,7 +177,7 @@ TEST_F(PurchaseCsvTest, ABadRowFailsWithItsReasonWhileTheOthersImport)
         {"", "SUP001", "2024-03-01", "", "5", "", "", "", ""},  // no number: skipped
         {"B-7", "SUP002", "2024-03-02", "", "£1,234.50", "", "", "USD", ""},
     };
-    const trade::CsvImportResult result = purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, rows);
+    const trade::CsvImportResult result = purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, purchase::bill_csv_headers, rows);
     EXPECT_EQ(result.imported, 2);
     const QStringList expected_starts = {"Row 3: date 2023-06-01 is in a locked period",
                                          "Row 4: number BILL-OLD is already used",
@@ -214,7 +214,7 @@ TEST_F(PurchaseCsvTest, OrdersTakeTheirSuppliersCurrencyAndNotesTheirBillsOrNone
     const qint64 dollar_bill = bill(QStringLiteral("BILL-USD"), QStringLiteral("2024-01-10"), 50.0, yankee);
     db().execute(QStringLiteral("UPDATE purchase_bills SET currency = 'USD' WHERE id = ?"), {dollar_bill});
     const trade::CsvImportResult orders = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::PurchaseOrder,
+        db(), purchase::PurchaseCsvKind::PurchaseOrder, purchase::purchase_order_csv_headers,
         {{"PO-1", "SUP002", "2024-03-01", "", "350", ""},
          {"PO-2", "SUP001", "2024-03-01", "2024-02-28", "1", "Sent"},
          {"PO-3", "SUP001", "2024-03-01", "2024-03-20", "800", "Sent"}});
@@ -227,7 +227,7 @@ TEST_F(PurchaseCsvTest, OrdersTakeTheirSuppliersCurrencyAndNotesTheirBillsOrNone
               QStringLiteral("1"));
 
     const trade::CsvImportResult notes = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::DebitNote,
+        db(), purchase::PurchaseCsvKind::DebitNote, purchase::debit_note_csv_headers,
         {{"DN-1", "BILL-USD", "SUP001", "2024-03-01", "5", ""}, {"DN-2", "", "SUP002", "2024-03-01", "5", ""},
          {"DN-3", "NO-SUCH", "SUP002", "2024-03-01", "5", ""}, {"DN-1", "", "SUP001", "2024-03-01", "5", ""}});
     EXPECT_EQ(notes.imported, 2);
@@ -254,11 +254,11 @@ TEST_F(PurchaseCsvTest, AnImportedAppliedNoteIsAppliedToItsBill)
         }
         return rows;
     };
-    ASSERT_EQ(purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, rows_of(purchase::bill_csv_sample()))
+    ASSERT_EQ(purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, purchase::bill_csv_headers, rows_of(purchase::bill_csv_sample()))
                   .imported,
               2);
     const trade::CsvImportResult notes =
-        purchase::import_documents(db(), purchase::PurchaseCsvKind::DebitNote, rows_of(purchase::debit_note_csv_sample()));
+        purchase::import_documents(db(), purchase::PurchaseCsvKind::DebitNote, purchase::debit_note_csv_headers, rows_of(purchase::debit_note_csv_sample()));
     EXPECT_EQ(notes.imported, 2) << notes.errors.join(QLatin1Char('\n')).toStdString();
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM purchase_debit_notes WHERE debit_note_number = 'DN-001'")),
@@ -287,7 +287,7 @@ TEST_F(PurchaseCsvTest, ANoteThatCannotBeAppliedLeavesNothing)
                                 "name LIKE '%Accounts Payable%'"));
     const QString before = testing_support::dump_database(db());
     const trade::CsvImportResult notes = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::DebitNote,
+        db(), purchase::PurchaseCsvKind::DebitNote, purchase::debit_note_csv_headers,
         {{"DN-1", "BILL-1", "SUP001", "2024-03-02", "10", "Applied"},
          {"DN-2", "", "SUP001", "2024-03-02", "10", "Applied"}});
     EXPECT_EQ(notes.imported, 0);
@@ -332,7 +332,7 @@ TEST_F(PurchaseCsvTest, ABillImportLooksUpTheCreditorsAccountOnceAndPostsEveryBi
             return 0;
         },
         &lookups);
-    const trade::CsvImportResult result = purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, rows);
+    const trade::CsvImportResult result = purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, purchase::bill_csv_headers, rows);
     sqlite3_trace_v2(handle, 0, nullptr, nullptr);
     EXPECT_EQ(result.imported, 5) << result.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lookups, 1);

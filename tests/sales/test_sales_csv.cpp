@@ -85,17 +85,6 @@ TEST(SalesCsvRules, ShownTotalsAndDatesAreExportedPlain)
     EXPECT_EQ(sales::_export_date_iso(QStringLiteral("soon")), QStringLiteral("soon"));
 }
 
-TEST(SalesCsvRules, HeadersAreFoundByNameInOrderElseByPosition)
-{
-    const QStringList headers = {QStringLiteral("\xEF\xBB\xBFInvoice #"), QStringLiteral("Date"),
-                                 QStringLiteral("Due Date")};
-    EXPECT_EQ(sales::_column_index(headers, {QStringLiteral("invoice")}, 5), 0);
-    EXPECT_EQ(sales::_column_index(headers, {QStringLiteral("date")}, 5), 1);
-    EXPECT_EQ(sales::_column_index(headers, {QStringLiteral("due"), QStringLiteral("due date")}, 5), 2);
-    EXPECT_EQ(sales::_column_index(headers, {QStringLiteral("total")}, 4), 4);
-    EXPECT_EQ(sales::_column_index({}, {QStringLiteral("total")}, 4), 4);
-}
-
 TEST_F(SalesCsvTest, CustomersAreFoundByCodeThenByName)
 {
     const qint64 brent = db().query("SELECT id FROM customers WHERE code = 'UK2'").first().value("id").toLongLong();
@@ -230,7 +219,7 @@ TEST_F(SalesCsvTest, CustomersAreUpdatedInPlaceOrAddedAndBadRowsCounted)
                  QString()});
     rows.append({QStringLiteral("BAD2"), QStringLiteral("Bad"), QString(), QString(), QString(), QString(),
                  QStringLiteral("XXX")});
-    const sales::CsvImportResult result = sales::import_customers(db(), rows);
+    const sales::CsvImportResult result = sales::import_customers(db(), sales::customer_csv_headers, rows);
     EXPECT_EQ(result.imported, 3);
     ASSERT_EQ(result.errors.size(), 2);
     // Rows are the file's lines, the header being line 1.
@@ -275,7 +264,7 @@ TEST_F(SalesCsvTest, BadRowsOfTheSalesImportsAreNamedAndWriteNothing)
                            QString::fromUtf8(limit), QString()};
     };
     const sales::CsvImportResult customers = sales::import_customers(
-        db(), {
+        db(), sales::customer_csv_headers, {
                   customer("", "No Code Ltd", ""),
                   customer("C9", "", ""),
                   customer(" ", " ", "5"),

@@ -1,6 +1,7 @@
 #include "services/purchase/purchase_csv.h"
 
 #include "core/amount_cells.h"
+#include "core/csv_columns.h"
 #include "core/dates.h"
 #include "ledger/year_end_closing.h"
 #include "services/purchase/bill_journal.h"
@@ -21,9 +22,11 @@ using trade::csv_cell;
 
 struct DocumentLayout {
     const trade::DocumentTable& table;
-    int second_date = -1;  // due or expected date
-    int total = 4;
-    QString second_date_name;
+    // The export's header row, whose first five columns every row must reach.
+    const QStringList& headers;
+    QString second_date_name;  // due or expected date; empty for debit notes
+    // The optional columns read after the first five.
+    QStringList optional;
 };
 
 DocumentLayout layout_of(PurchaseCsvKind kind)
@@ -31,13 +34,57 @@ DocumentLayout layout_of(PurchaseCsvKind kind)
     const trade::TradeLedger& purchase = trade::purchase_ledger();
     switch (kind) {
     case PurchaseCsvKind::Bill:
-        return {purchase.document, 3, 4, QStringLiteral("due date")};
+        return {purchase.document, bill_csv_headers, QStringLiteral("due date"),
+                {QStringLiteral("Currency"), QStringLiteral("Reference")}};
     case PurchaseCsvKind::PurchaseOrder:
-        return {purchase.order, 3, 4, QStringLiteral("expected date")};
+        return {purchase.order, purchase_order_csv_headers, QStringLiteral("expected date"),
+                {QStringLiteral("Status")}};
     case PurchaseCsvKind::DebitNote:
         break;
     }
-    return {purchase.note, -1, 4, QString()};
+    return {purchase.note, debit_note_csv_headers, QString(), {QStringLiteral("Status")}};
+}
+
+// Where the columns of a document file stand, found by their headers; -1 for an optional column
+// the file lacks (read as an empty cell).
+struct DocumentColumns {
+    CsvColumns file;
+    int number = -1;
+    int supplier = -1;
+    int date = -1;
+    int second_date = -1;
+    int total = -1;
+    int status = -1;
+    int currency = -1;
+    int reference = -1;
+    int bill = -1;  // debit notes
+};
+
+CsvHeaderReading read_document_header(const DocumentLayout& layout, const QStringList& headers)
+{
+    QVector<CsvColumn> columns;
+    for (int i = 0; i < 5; ++i)
+        columns.append({layout.headers.at(i)});
+    for (const QString& name : layout.optional)
+        columns.append({name, false});
+    return read_csv_header(headers, columns, layout.headers);
+}
+
+DocumentColumns columns_of(PurchaseCsvKind kind, const DocumentLayout& layout, const CsvColumns& file)
+{
+    DocumentColumns c{file};
+    c.number = file.index(layout.headers.at(0));
+    c.supplier = file.index(QStringLiteral("Supplier"));
+    c.date = file.index(QStringLiteral("Date"));
+    c.total = file.index(QStringLiteral("Total"));
+    c.status = file.index(QStringLiteral("Status"));
+    c.currency = file.index(QStringLiteral("Currency"));
+    c.reference = file.index(QStringLiteral("Reference"));
+    if (kind == PurchaseCsvKind::DebitNote)
+        c.bill = file.index(QStringLiteral("Bill #"));
+    else
+        c.second_date = file.index(layout.headers.at(3));
+    return c;
 }
 
 // A bill as a debit note of the file may name it.
@@ -109,22 +156,23 @@ QString unknown_currency_text(const QString& code)
 
 std::optional<QString> read_date(const QString& cell) { return trade::_parse_csv_date_to_iso(cell.left(10)); }
 
-QString too_long_cell_error(PurchaseCsvKind kind, const QStringList& row, const QString& number)
+QString too_long_cell_error(const DocumentColumns& c, const QStringList& row, const QString& number)
 {
     QString too_long = cell_length_error(QStringLiteral("Number"), number, cell_limits::kCode);
-    if (too_long.isEmpty() && kind == PurchaseCsvKind::Bill)
-        too_long = cell_length_error(QStringLiteral("Reference"), csv_cell(row, 8), cell_limits::kName);
-    if (too_long.isEmpty() && kind != PurchaseCsvKind::Bill)
-        too_long = cell_length_error(QStringLiteral("Status"), csv_cell(row, 5), cell_limits::kCode);
+    if (too_long.isEmpty())
+        too_long = cell_length_error(QStringLiteral("Reference"), csv_cell(row, c.reference), cell_limits::kName);
+    if (too_long.isEmpty())
+        too_long = cell_length_error(QStringLiteral("Status"), csv_cell(row, c.status), cell_limits::kCode);
     return too_long;
 }
 
 // The due or expected date, the document's date when the cell is blank; the refusal, or nothing.
-QString read_second_date(const DocumentLayout& layout, const QStringList& row, CheckedRow& checked)
+QString read_second_date(const DocumentLayout& layout, const DocumentColumns& c, const QStringList& row,
+                         CheckedRow& checked)
 {
-    if (layout.second_date < 0)
+    if (c.second_date < 0)
         return QString();
-    const QString second_cell = csv_cell(row, layout.second_date);
+    const QString second_cell = csv_cell(row, c.second_date);
     const std::optional<QString> second = second_cell.isEmpty() ? checked.date : read_date(second_cell);
     if (!second)
         return QStringLiteral("invalid ") + layout.second_date_name + QStringLiteral(" '") + echoed_cell(second_cell) +
@@ -137,9 +185,9 @@ QString read_second_date(const DocumentLayout& layout, const QStringList& row, C
 }
 
 // A note naming a bill the books lack would lower nothing: the link is refused, not dropped.
-QString read_named_bill(const ImportBook& book, const QStringList& row, CheckedRow& checked)
+QString read_named_bill(const ImportBook& book, const DocumentColumns& c, const QStringList& row, CheckedRow& checked)
 {
-    const QString bill_number = csv_cell(row, 1);
+    const QString bill_number = csv_cell(row, c.bill);
     if (bill_number.isEmpty())
         return QString();
     const auto bill = book.bills.constFind(bill_number);
@@ -149,32 +197,30 @@ QString read_named_bill(const ImportBook& book, const QStringList& row, CheckedR
     return QString();
 }
 
-CheckedRow check_row(const ImportBook& book, PurchaseCsvKind kind, const DocumentLayout& layout, const QStringList& row)
+CheckedRow check_row(const ImportBook& book, PurchaseCsvKind kind, const DocumentLayout& layout,
+                     const DocumentColumns& c, const QStringList& row)
 {
     CheckedRow checked;
-    if (row.size() < 5) {
+    if (!c.file.reaches_required(row)) {
         checked.skip = true;
         return checked;
     }
-    const int number_column = 0;
-    const int supplier_column = kind == PurchaseCsvKind::DebitNote ? 2 : 1;
-    const int date_column = kind == PurchaseCsvKind::DebitNote ? 3 : 2;
     // The total is read first: a row whose total is no number fails even when it lacks the rest.
     const AmountReading total =
-        read_amount_cell(QStringLiteral("Total"), csv_cell(row, layout.total), AmountRule::NotNegative);
+        read_amount_cell(QStringLiteral("Total"), csv_cell(row, c.total), AmountRule::NotNegative);
     if (!total.value) {
         checked.reason = total.error;
         return checked;
     }
     checked.total = *total.value;
-    checked.number = csv_cell(row, number_column);
-    const QString supplier_cell = csv_cell(row, supplier_column);
-    const QString date_cell = csv_cell(row, date_column);
+    checked.number = csv_cell(row, c.number);
+    const QString supplier_cell = csv_cell(row, c.supplier);
+    const QString date_cell = csv_cell(row, c.date);
     if (checked.number.isEmpty() || supplier_cell.isEmpty() || date_cell.isEmpty()) {
         checked.skip = true;
         return checked;
     }
-    checked.reason = too_long_cell_error(kind, row, checked.number);
+    checked.reason = too_long_cell_error(c, row, checked.number);
     if (!checked.reason.isEmpty())
         return checked;
     const std::optional<qint64> supplier = book.suppliers.resolve(supplier_cell);
@@ -202,17 +248,17 @@ CheckedRow check_row(const ImportBook& book, PurchaseCsvKind kind, const Documen
         return checked;
     }
     if (kind == PurchaseCsvKind::Bill) {
-        const QString currency = csv_cell(row, 7);
+        const QString currency = csv_cell(row, c.currency);
         if (!currency.isEmpty() && !book.currencies.contains(currency)) {
             checked.reason = unknown_currency_text(currency);
             return checked;
         }
     }
-    checked.reason = read_second_date(layout, row, checked);
+    checked.reason = read_second_date(layout, c, row, checked);
     if (!checked.reason.isEmpty())
         return checked;
     if (kind == PurchaseCsvKind::DebitNote)
-        checked.reason = read_named_bill(book, row, checked);
+        checked.reason = read_named_bill(book, c, row, checked);
     return checked;
 }
 
@@ -233,9 +279,9 @@ QString application_failure_text(const UserMessage& message)
 
 // Writes the checked row; throws on a database refusal or a note that cannot be applied.
 void store_row(DatabaseService& db, const ImportBook& book, PurchaseCsvKind kind, const DocumentLayout& layout,
-               const QStringList& row, const CheckedRow& checked, const QString& account)
+               const DocumentColumns& c, const QStringList& row, const CheckedRow& checked, const QString& account)
 {
-    const QString status = text_or(csv_cell(row, 5), QStringLiteral("Draft"));
+    const QString status = text_or(csv_cell(row, c.status), QStringLiteral("Draft"));
     const bool counted = kind == PurchaseCsvKind::DebitNote && is_counted_debit_note(0, status);
     TransactionScope scope(db);
     qint64 id = 0;
@@ -244,8 +290,8 @@ void store_row(DatabaseService& db, const ImportBook& book, PurchaseCsvKind kind
         id = db.execute_return_id(
             QStringLiteral("INSERT INTO purchase_bills (bill_number, supplier_id, bill_date, due_date, reference, "
                            "subtotal, total, currency, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Outstanding')"),
-            {checked.number, checked.supplier_id, checked.date, checked.second_date, csv_cell(row, 8), checked.total,
-             checked.total, text_or(csv_cell(row, 7), book.home)});
+            {checked.number, checked.supplier_id, checked.date, checked.second_date, csv_cell(row, c.reference),
+             checked.total, checked.total, text_or(csv_cell(row, c.currency), book.home)});
         break;
     case PurchaseCsvKind::PurchaseOrder:
         // An order is in its supplier's currency, as the order dialog makes it.
@@ -331,30 +377,37 @@ QVector<QVariantList> bill_export_rows(DatabaseService& db, const QSet<qint64>& 
                                        [&home](const QString& currency) { return text_or(currency.trimmed(), home); });
 }
 
-trade::CsvImportResult import_suppliers(DatabaseService& db, const QVector<QStringList>& rows,
-                                        const ImportProgress& progress)
+trade::CsvImportResult import_suppliers(DatabaseService& db, const QStringList& headers,
+                                        const QVector<QStringList>& rows, const ImportProgress& progress)
 {
-    trade::PartyCsvLayout layout{trade::purchase_ledger()};
+    trade::PartyCsvLayout layout{trade::purchase_ledger(), supplier_csv_headers};
     layout.empty_currency = home_currency(db);
     layout.refusal = trade::party_refusal;
-    return trade::import_parties(db, layout, rows, progress);
+    return trade::import_parties(db, layout, headers, rows, progress);
 }
 
-trade::CsvImportResult import_documents(DatabaseService& db, PurchaseCsvKind kind, const QVector<QStringList>& rows,
-                                        const ImportProgress& progress)
+trade::CsvImportResult import_documents(DatabaseService& db, PurchaseCsvKind kind, const QStringList& headers,
+                                        const QVector<QStringList>& rows, const ImportProgress& progress)
 {
     const DocumentLayout layout = layout_of(kind);
+    const CsvHeaderReading header = read_document_header(layout, headers);
+    if (!header.ok()) {
+        trade::CsvImportResult refused;
+        refused.refusal = header.message;
+        return refused;
+    }
+    const DocumentColumns columns = columns_of(kind, layout, header.columns);
     const QString account = default_import_expense_account(db);
     ImportBook book(db, kind, layout);
     return trade::import_csv_rows(
         db, rows,
         [&](const QStringList& row, int line) -> trade::CsvRowOutcome {
-            const CheckedRow checked = check_row(book, kind, layout, row);
+            const CheckedRow checked = check_row(book, kind, layout, columns, row);
             if (checked.skip)
                 return {};
             if (!checked.reason.isEmpty())
                 return {false, row_error(line, checked.reason)};
-            store_row(db, book, kind, layout, row, checked, account);
+            store_row(db, book, kind, layout, columns, row, checked, account);
             // Stored documents count as existing for the rows after them.
             book.numbers.insert(checked.number, false);
             return {true, QString()};

@@ -2,6 +2,7 @@
 
 #include "core/amount_cells.h"
 #include "core/amount_text.h"
+#include "core/csv_columns.h"
 #include "core/dates.h"
 #include "ledger/numbering.h"
 #include "ledger/year_end_closing.h"
@@ -38,56 +39,76 @@ DocumentTable table_of(CsvDocumentKind kind)
     return {sales.note, QStringLiteral("Credit note")};
 }
 
-// Where each column of a document file stands: by header, else by the layout's position.
+// Where each column of a document file stands, found by its header; -1 for an optional column
+// the file lacks (read as an empty cell).
 struct DocumentColumns {
-    int number = 0;
-    int customer = 1;
-    int date = 2;
-    int second_date = 3;  // due or expiry date
-    int total = 4;
+    CsvColumns file;
+    int number = -1;
+    int customer = -1;
+    int date = -1;
+    int second_date = -1;  // due or expiry date
+    int total = -1;
     int status = -1;
-    int currency = 7;
+    int currency = -1;
     int reference = -1;
     int invoice = -1;  // credit notes: the invoice they belong to
 };
 
-DocumentColumns columns_of(CsvDocumentKind kind, const QStringList& headers)
+// The columns a kind's import reads: the first five of its layout, which every row must reach,
+// and the optional ones after them. Balance and Status of an invoice file are not read.
+QVector<CsvColumn> read_columns(CsvDocumentKind kind)
 {
-    const auto find = [&](std::initializer_list<const char*> names, int fallback) {
-        QStringList list;
-        for (const char* name : names)
-            list.append(QString::fromLatin1(name));
-        return _column_index(headers, list, fallback);
+    const auto optional = [](const char* name) { return CsvColumn{QString::fromLatin1(name), false}; };
+    const auto required = [](const QStringList& layout) {
+        QVector<CsvColumn> columns;
+        for (int i = 0; i < 5; ++i)
+            columns.append({layout.at(i)});
+        return columns;
     };
-    DocumentColumns c;
     switch (kind) {
     case CsvDocumentKind::Invoice:
-        c.number = find({"invoice", "inv #", "invoice #"}, 0);
-        c.customer = find({"customer"}, 1);
-        c.date = find({"date"}, 2);
-        c.second_date = find({"due", "due date"}, 3);
-        c.total = find({"total"}, 4);
-        c.currency = find({"currency"}, 7);
-        c.reference = find({"reference", "ref"}, 8);
+        return required(invoice_csv_headers) + QVector<CsvColumn>{optional("Currency"), optional("Reference")};
+    case CsvDocumentKind::Estimate:
+        return required(estimate_csv_headers) + QVector<CsvColumn>{optional("Status"), optional("Currency")};
+    case CsvDocumentKind::CreditNote:
+        break;
+    }
+    return required(credit_note_csv_headers) + QVector<CsvColumn>{optional("Status"), optional("Currency")};
+}
+
+const QStringList& layout_headers(CsvDocumentKind kind)
+{
+    switch (kind) {
+    case CsvDocumentKind::Invoice:
+        return invoice_csv_headers;
+    case CsvDocumentKind::Estimate:
+        return estimate_csv_headers;
+    case CsvDocumentKind::CreditNote:
+        break;
+    }
+    return credit_note_csv_headers;
+}
+
+DocumentColumns columns_of(CsvDocumentKind kind, const CsvColumns& file)
+{
+    DocumentColumns c{file};
+    const QStringList& layout = layout_headers(kind);
+    c.number = file.index(layout.at(0));
+    c.customer = file.index(QStringLiteral("Customer"));
+    c.date = file.index(QStringLiteral("Date"));
+    c.total = file.index(QStringLiteral("Total"));
+    c.status = file.index(QStringLiteral("Status"));
+    c.currency = file.index(QStringLiteral("Currency"));
+    switch (kind) {
+    case CsvDocumentKind::Invoice:
+        c.second_date = file.index(QStringLiteral("Due Date"));
+        c.reference = file.index(QStringLiteral("Reference"));
         break;
     case CsvDocumentKind::Estimate:
-        c.number = find({"estimate", "est #", "estimate #"}, 0);
-        c.customer = find({"customer"}, 1);
-        c.date = find({"date"}, 2);
-        c.second_date = find({"expiry", "expiry date"}, 3);
-        c.total = find({"total"}, 4);
-        c.status = find({"status"}, 5);
-        c.currency = find({"currency"}, 6);
+        c.second_date = file.index(QStringLiteral("Expiry Date"));
         break;
     case CsvDocumentKind::CreditNote:
-        c.number = find({"credit note", "cn #", "credit note #"}, 0);
-        c.invoice = find({"invoice", "invoice #", "inv #"}, 1);
-        c.customer = find({"customer"}, 2);
-        c.date = find({"date"}, 3);
-        c.second_date = -1;
-        c.total = find({"total"}, 4);
-        c.status = find({"status"}, 5);
-        c.currency = find({"currency"}, 6);
+        c.invoice = file.index(QStringLiteral("Invoice #"));
         break;
     }
     return c;
@@ -194,7 +215,7 @@ RowCheck check_document_row(const ImportBook& book, CsvDocumentKind kind, const 
                             const DocumentColumns& c, const QStringList& row, int row_number)
 {
     RowCheck check;
-    if (row.size() < 5) {
+    if (!c.file.reaches_required(row)) {
         check.skip = true;
         return check;
     }
@@ -356,8 +377,14 @@ QVector<QVariantList> invoice_export_rows(DatabaseService& db, const QSet<qint64
 CsvImportResult import_documents(DatabaseService& db, CsvDocumentKind kind, const QStringList& headers,
                                  const QVector<QStringList>& rows, const ImportProgress& progress)
 {
+    const CsvHeaderReading header = read_csv_header(headers, read_columns(kind), layout_headers(kind));
+    if (!header.ok()) {
+        CsvImportResult refused;
+        refused.refusal = header.message;
+        return refused;
+    }
     const DocumentTable table = table_of(kind);
-    const DocumentColumns columns = columns_of(kind, headers);
+    const DocumentColumns columns = columns_of(kind, header.columns);
     const QString income_account = default_import_income_account(db);
     ImportBook book(db, kind, table);
     return trade::import_csv_rows(
@@ -376,14 +403,14 @@ CsvImportResult import_documents(DatabaseService& db, CsvDocumentKind kind, cons
         progress);
 }
 
-CsvImportResult import_customers(DatabaseService& db, const QVector<QStringList>& rows, const ImportProgress& progress)
+CsvImportResult import_customers(DatabaseService& db, const QStringList& headers, const QVector<QStringList>& rows,
+                                 const ImportProgress& progress)
 {
-    trade::PartyCsvLayout layout{trade::sales_ledger()};
-    layout.credit_limit_column = 5;
-    layout.currency_column = 6;
+    trade::PartyCsvLayout layout{trade::sales_ledger(), customer_csv_headers};
+    layout.credit_limit = true;
     layout.empty_currency = QStringLiteral("GBP");
     layout.refusal = party_refusal;
-    return trade::import_parties(db, layout, rows, progress);
+    return trade::import_parties(db, layout, headers, rows, progress);
 }
 
 CsvSample customer_csv_sample()

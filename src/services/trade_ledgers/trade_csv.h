@@ -27,6 +27,8 @@ struct CsvImportResult {
     QStringList errors;
     // The user stopped the import: nothing was written.
     bool cancelled = false;
+    // Why no row was read (the header row lacks a column or names one twice): nothing was written.
+    QString refusal{};
 };
 
 // The sample file of a list: its name and two rows.
@@ -38,10 +40,6 @@ struct CsvSample {
 
 // The trimmed cell of `column`; empty past the row's end or for a negative column.
 QString csv_cell(const QStringList& row, int column);
-
-// The position of the first header (lowered, trimmed) that holds a candidate name or is held by
-// it, candidates tried in order; `fallback` when none matches. An empty header matches anything.
-int _column_index(const QStringList& headers, const QStringList& names, int fallback);
 
 // "YYYY-MM-DD" from a cell written day first (15/01/2026, 15-01-26, 1/1/2026) or year first
 // (2026-01-15, 2026/1/5, with a time after it); none for anything else or an impossible date. A
@@ -101,24 +99,25 @@ void insert_imported_line(DatabaseService& db, const DocumentTable& table, qint6
                           const QString& account_code);
 
 // The customers' or suppliers' file: Code, Name, Contact, Email, Phone, then the credit limit
-// where the ledger has one, and the currency.
+// where the ledger has one, and the currency (the export's header row, `headers`).
 struct PartyCsvLayout {
     const TradeLedger& ledger;
-    int credit_limit_column = -1;  // none
-    int currency_column = 5;
+    QStringList headers;
+    bool credit_limit = false;
     // The currency a party is given when its cell is empty.
     QString empty_currency{};
     // Why the party dialog would refuse the code and name; none when it would not.
     std::optional<UserMessage> (*refusal)(const QString& code, const QString& name) = nullptr;
 };
 
-// Parties by position: an existing code (compared exactly) is updated, a new one inserted. A row
+// Parties by their columns' names: Code and Name are needed, the others read as empty cells when
+// the file lacks them. An existing code (compared exactly) is updated, a new one inserted. A row
 // without code or name is refused as the party dialog refuses it, and so is every row of a code
 // that stands on more than one row, a negative or unreadable credit limit and an unknown
 // currency; blank rows are passed over. Errors are "Row {line}: ...".
 // Codes of at most 50 characters, names, contacts and e-mail addresses of 255, phones of 50.
-CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout, const QVector<QStringList>& rows,
-                               const ImportProgress& progress = {});
+CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout, const QStringList& headers,
+                               const QVector<QStringList>& rows, const ImportProgress& progress = {});
 
 // The ticked documents newest first, then by number: number, "{code} - {name}" (empty when the
 // party is gone), date, due date, total, the balance less every settlement and every counted
