@@ -424,6 +424,63 @@ TEST_F(PurchaseCsvPageTest, EverySampleImportsBack)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM purchase_debit_notes")), QStringLiteral("2"));
 }
 
+// Each list's export, read into another book by its columns' names, gives back what it holds:
+// the suppliers first, then the bill, the order and the note that name them.
+TEST_F(PurchaseCsvPageTest, EveryListsExportReadsBackIntoAnotherBook)
+{
+    const qint64 first = bill(QStringLiteral("BILL-1"), QStringLiteral("2026-02-01"), 120.0);
+    db().execute(QStringLiteral("UPDATE purchase_bills SET reference = 'Ref 9' WHERE id = ?"), {first});
+    db().execute(QStringLiteral("UPDATE suppliers SET contact_name = 'Jo', email = 'jo@office.example', phone = '020 3' "
+                                "WHERE id = ?"),
+                 {acme});
+    const qint64 order = book.add_purchase_order(QStringLiteral("PO-1"), acme, QStringLiteral("2026-02-03"));
+    db().execute(QStringLiteral("UPDATE purchase_orders SET expected_date = '2026-02-20', subtotal = 75, total = 75 "
+                                "WHERE id = ?"),
+                 {order});
+    book.add_debit_note(first, QStringLiteral("DN-1"), QStringLiteral("2026-02-05"), 20.0, PurchaseBook::purchases(),
+                        QStringLiteral("Draft"));
+    PurchaseBook other;
+    PurchaseLedgerPage other_page(other.shared(), nullptr);
+    const struct {
+        const char* tab;
+        const char* summary;
+        const char* stored;
+    } lists[] = {
+        {"Suppliers", "Imported 2 supplier(s).",
+         "SELECT GROUP_CONCAT(code || '|' || name || '|' || IFNULL(contact_name, '') || '|' || IFNULL(email, '') || "
+         "'|' || IFNULL(phone, '') || '|' || currency, ';') FROM (SELECT * FROM suppliers ORDER BY code)"},
+        {"Bills", "Imported 1 bill(s).",
+         "SELECT GROUP_CONCAT(b.bill_number || '|' || s.code || '|' || b.bill_date || '|' || b.due_date || '|' || "
+         "b.total || '|' || b.currency || '|' || b.reference || '|' || b.status, ';') FROM purchase_bills b JOIN "
+         "suppliers s ON s.id = b.supplier_id"},
+        {"Purchase Orders", "Imported 1 purchase order(s).",
+         "SELECT GROUP_CONCAT(o.po_number || '|' || s.code || '|' || o.po_date || '|' || o.expected_date || '|' || "
+         "o.total || '|' || o.status, ';') FROM purchase_orders o JOIN suppliers s ON s.id = o.supplier_id"},
+        {"Debit Notes", "Imported 1 debit note(s).",
+         "SELECT GROUP_CONCAT(n.debit_note_number || '|' || b.bill_number || '|' || s.code || '|' || "
+         "n.debit_note_date || '|' || n.total || '|' || n.status, ';') FROM purchase_debit_notes n JOIN suppliers s "
+         "ON s.id = n.supplier_id JOIN purchase_bills b ON b.id = n.bill_id"},
+    };
+    for (const auto& list : lists) {
+        const QString tab = QString::fromLatin1(list.tab);
+        const QString file = path(tab + QStringLiteral(".csv"));
+        show_tab(tab);
+        if (tab == QLatin1String("Bills"))
+            drive(page->bills_tab()).selected_bills() = {first};
+        ui.choose_save_path(file);
+        page->export_csv();
+        testing_support::show_tab(drive(other_page).tabs(), tab);
+        ui.choose_open_path(file);
+        other_page.import_csv();
+        EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import Complete"), QString::fromLatin1(list.summary)))
+            << list.tab << "\n" << ui.transcript().toStdString();
+        const QString stored = QString::fromLatin1(list.stored);
+        EXPECT_FALSE(scalar(stored).isEmpty()) << list.tab;
+        EXPECT_EQ(other.db().query(stored).first().first().toString(), scalar(stored)) << list.tab;
+        ui.clear();
+    }
+}
+
 TEST_F(PurchaseCsvPageTest, OtherTabsSayWhatIsAvailable)
 {
     show_tab(QStringLiteral("Archives"));

@@ -248,13 +248,16 @@ QHash<int, QString> repeated_account_errors(const QVector<QStringList>& rows, co
             continue;
         const QString number = file.cell(row, QStringLiteral("Account Number"));
         const QString bank = file.cell(row, QStringLiteral("Bank"));
+        // Named in messages as the first of its rows writes it.
         by_name[account_key(name)].append(i + 2);
-        shown.insert(account_key(name), QStringLiteral("Account '") + echoed_cell(name) + QLatin1Char('\''));
+        if (!shown.contains(account_key(name)))
+            shown.insert(account_key(name), QStringLiteral("Account '") + echoed_cell(name) + QLatin1Char('\''));
         if (!number.isEmpty()) {
             const QString key = bank_number_key(bank, number);
             by_number[key].append(i + 2);
-            shown.insert(key, QStringLiteral("Account number ") + echoed_cell(number) + QStringLiteral(" at ") +
-                                  (bank.isEmpty() ? QStringLiteral("no bank") : echoed_cell(bank)));
+            if (!shown.contains(key))
+                shown.insert(key, QStringLiteral("Account number ") + echoed_cell(number) + QStringLiteral(" at ") +
+                                      (bank.isEmpty() ? QStringLiteral("no bank") : echoed_cell(bank)));
         }
     }
     QHash<int, QString> errors;
@@ -296,11 +299,11 @@ struct StoredAccounts {
     QString held(const QString& name, const QString& bank, const QString& number) const
     {
         if (names.contains(account_key(name)))
-            return QStringLiteral("an account named '") + echoed_cell(name) + QStringLiteral("' is already in the books");
+            return QStringLiteral("An account named '") + echoed_cell(name) + QStringLiteral("' is already in the books");
         if (!number.isEmpty()) {
             const auto found = numbers.constFind(bank_number_key(bank, number));
             if (found != numbers.constEnd())
-                return QStringLiteral("account number ") + echoed_cell(number) + QStringLiteral(" at ") +
+                return QStringLiteral("Account number ") + echoed_cell(number) + QStringLiteral(" at ") +
                        (bank.isEmpty() ? QStringLiteral("no bank") : echoed_cell(bank)) +
                        QStringLiteral(" is already in the books as '") + echoed_cell(found.value()) +
                        QLatin1Char('\'');

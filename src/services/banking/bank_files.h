@@ -85,6 +85,9 @@ struct BankImportOutcome : ShownResult {
 BankImportOutcome import_bank_accounts(DatabaseService& db, const QStringList& headers,
                                        const QVector<QStringList>& rows, const ImportProgress& progress = {});
 
+// The statement's columns are found by their headers, each under its own name or a bank's (Date,
+// Transaction Date, Trans Date; Description, Desc, Details, Narration, Memo; ...), the first of
+// those the file has; a file naming that one twice is refused before any row.
 // The statement rows into the account, in one transaction with a savepoint per row (a failing
 // row is listed and undone alone); duplicates (same day, description and amount within 0.01)
 // are skipped, rows of the same file included; the stored balances are recomputed at the end.
