@@ -45,6 +45,15 @@ QString csv_header_key(const QString& header)
     return key;
 }
 
+QVector<CsvColumn> layout_columns(const QStringList& names, int required)
+{
+    QVector<CsvColumn> columns;
+    columns.reserve(names.size());
+    for (int i = 0; i < names.size(); ++i)
+        columns.append({names.at(i), i < required});
+    return columns;
+}
+
 QString CsvColumns::cell(const QStringList& row, const QString& name) const
 {
     const int column = index(name);

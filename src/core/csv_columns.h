@@ -25,6 +25,9 @@ struct CsvColumn {
     QStringList other_names{};
 };
 
+// The columns of a layout's header row, the first `required` of them needed, the others optional.
+QVector<CsvColumn> layout_columns(const QStringList& names, int required);
+
 struct CsvHeaderReading;
 
 // Maps a file's header row onto an import's columns. `expected` is the header row the export and

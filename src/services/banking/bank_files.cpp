@@ -238,9 +238,8 @@ QString bank_number_key(const QString& bank, const QString& number)
 // (a row without an account number is known by its name alone), each with its error.
 QHash<int, QString> repeated_account_errors(const QVector<QStringList>& rows, const CsvColumns& file)
 {
-    QHash<QString, QVector<int>> by_name;
-    QHash<QString, QVector<int>> by_number;
-    QHash<QString, QString> shown;
+    QVector<KeyedRow> names;
+    QVector<KeyedRow> numbers;
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList& row = rows.at(i);
         const QString name = file.cell(row, QStringLiteral("Name"));
@@ -248,36 +247,17 @@ QHash<int, QString> repeated_account_errors(const QVector<QStringList>& rows, co
             continue;
         const QString number = file.cell(row, QStringLiteral("Account Number"));
         const QString bank = file.cell(row, QStringLiteral("Bank"));
-        // Named in messages as the first of its rows writes it.
-        by_name[account_key(name)].append(i + 2);
-        if (!shown.contains(account_key(name)))
-            shown.insert(account_key(name), QStringLiteral("Account '") + echoed_cell(name) + QLatin1Char('\''));
-        if (!number.isEmpty()) {
-            const QString key = bank_number_key(bank, number);
-            by_number[key].append(i + 2);
-            if (!shown.contains(key))
-                shown.insert(key, QStringLiteral("Account number ") + echoed_cell(number) + QStringLiteral(" at ") +
-                                      (bank.isEmpty() ? QStringLiteral("no bank") : echoed_cell(bank)));
-        }
+        names.append({account_key(name), i + 2, QLatin1Char('\'') + echoed_cell(name) + QLatin1Char('\'')});
+        if (!number.isEmpty())
+            numbers.append({bank_number_key(bank, number), i + 2,
+                            echoed_cell(number) + QStringLiteral(" at ") +
+                                (bank.isEmpty() ? QStringLiteral("no bank") : echoed_cell(bank))});
     }
-    QHash<int, QString> errors;
-    for (const auto* lines_of : {&by_name, &by_number}) {
-        for (auto it = lines_of->constBegin(); it != lines_of->constEnd(); ++it) {
-            const QVector<int>& lines = it.value();
-            if (lines.size() < 2)
-                continue;
-            QStringList numbers;
-            for (const int line : lines)
-                numbers << QString::number(line);
-            const QString last = numbers.takeLast();
-            const QString text = shown.value(it.key()) + QStringLiteral(" is on rows ") +
-                                 numbers.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last +
-                                 QStringLiteral("; none of them is imported");
-            for (const int line : lines) {
-                if (!errors.contains(line))
-                    errors.insert(line, text);
-            }
-        }
+    QHash<int, QString> errors = repeated_key_errors(names, QStringLiteral("Account"));
+    const QHash<int, QString> by_number = repeated_key_errors(numbers, QStringLiteral("Account number"));
+    for (auto it = by_number.constBegin(); it != by_number.constEnd(); ++it) {
+        if (!errors.contains(it.key()))
+            errors.insert(it.key(), it.value());
     }
     return errors;
 }

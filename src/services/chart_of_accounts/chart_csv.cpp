@@ -101,11 +101,7 @@ std::optional<QString> _code_refusal(const ChartBook& book, const QString& code,
 // lacks them, as a short row's cells did.
 CsvHeaderReading _read_header(const QStringList& headers)
 {
-    const QStringList& names = chart_csv_headers();
-    QVector<CsvColumn> columns;
-    for (int i = 0; i < names.size(); ++i)
-        columns.append({names.at(i), i < 2});
-    return read_csv_header(headers, columns, names);
+    return read_csv_header(headers, layout_columns(chart_csv_headers(), 2), chart_csv_headers());
 }
 
 // One row; nothing on success, else the error line. `repeated` is the error of a code that

@@ -39,11 +39,7 @@ struct Columns {
 // when the file lacks them.
 CsvHeaderReading _read_header(const QStringList& headers)
 {
-    const QStringList& ours = item_csv_headers();
-    QVector<CsvColumn> columns;
-    for (int i = 0; i < ours.size(); ++i)
-        columns.append({ours.at(i), i < 2});
-    return read_csv_header(headers, columns, ours);
+    return read_csv_header(headers, layout_columns(item_csv_headers(), 2), item_csv_headers());
 }
 
 Columns _columns(const CsvColumns& file)

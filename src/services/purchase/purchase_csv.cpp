@@ -1,7 +1,6 @@
 #include "services/purchase/purchase_csv.h"
 
 #include "core/amount_cells.h"
-#include "core/csv_columns.h"
 #include "core/dates.h"
 #include "ledger/year_end_closing.h"
 #include "services/purchase/bill_journal.h"
@@ -22,70 +21,34 @@ using trade::csv_cell;
 
 struct DocumentLayout {
     const trade::DocumentTable& table;
-    // The export's header row, whose first five columns every row must reach.
-    const QStringList& headers;
-    QString second_date_name;  // due or expected date; empty for debit notes
-    // The optional columns read after the first five.
-    QStringList optional;
+    trade::DocumentCsvLayout csv;
+    QString second_date_name;  // in messages: "due date", "expected date"
 };
 
 DocumentLayout layout_of(PurchaseCsvKind kind)
 {
     const trade::TradeLedger& purchase = trade::purchase_ledger();
+    const QString supplier = QStringLiteral("Supplier");
     switch (kind) {
     case PurchaseCsvKind::Bill:
-        return {purchase.document, bill_csv_headers, QStringLiteral("due date"),
-                {QStringLiteral("Currency"), QStringLiteral("Reference")}};
+        return {purchase.document,
+                {bill_csv_headers, supplier, QStringLiteral("Due Date"), QString(),
+                 {QStringLiteral("Currency"), QStringLiteral("Reference")}},
+                QStringLiteral("due date")};
     case PurchaseCsvKind::PurchaseOrder:
-        return {purchase.order, purchase_order_csv_headers, QStringLiteral("expected date"),
-                {QStringLiteral("Status")}};
+        return {purchase.order,
+                {purchase_order_csv_headers, supplier, QStringLiteral("Expected Date"), QString(),
+                 {QStringLiteral("Status")}},
+                QStringLiteral("expected date")};
     case PurchaseCsvKind::DebitNote:
         break;
     }
-    return {purchase.note, debit_note_csv_headers, QString(), {QStringLiteral("Status")}};
+    return {purchase.note,
+            {debit_note_csv_headers, supplier, QString(), QStringLiteral("Bill #"), {QStringLiteral("Status")}},
+            QString()};
 }
 
-// Where the columns of a document file stand, found by their headers; -1 for an optional column
-// the file lacks (read as an empty cell).
-struct DocumentColumns {
-    CsvColumns file;
-    int number = -1;
-    int supplier = -1;
-    int date = -1;
-    int second_date = -1;
-    int total = -1;
-    int status = -1;
-    int currency = -1;
-    int reference = -1;
-    int bill = -1;  // debit notes
-};
-
-CsvHeaderReading read_document_header(const DocumentLayout& layout, const QStringList& headers)
-{
-    QVector<CsvColumn> columns;
-    for (int i = 0; i < 5; ++i)
-        columns.append({layout.headers.at(i)});
-    for (const QString& name : layout.optional)
-        columns.append({name, false});
-    return read_csv_header(headers, columns, layout.headers);
-}
-
-DocumentColumns columns_of(PurchaseCsvKind kind, const DocumentLayout& layout, const CsvColumns& file)
-{
-    DocumentColumns c{file};
-    c.number = file.index(layout.headers.at(0));
-    c.supplier = file.index(QStringLiteral("Supplier"));
-    c.date = file.index(QStringLiteral("Date"));
-    c.total = file.index(QStringLiteral("Total"));
-    c.status = file.index(QStringLiteral("Status"));
-    c.currency = file.index(QStringLiteral("Currency"));
-    c.reference = file.index(QStringLiteral("Reference"));
-    if (kind == PurchaseCsvKind::DebitNote)
-        c.bill = file.index(QStringLiteral("Bill #"));
-    else
-        c.second_date = file.index(layout.headers.at(3));
-    return c;
-}
+using DocumentColumns = trade::DocumentCsvColumns;
 
 // A bill as a debit note of the file may name it.
 struct NamedBill {
@@ -187,7 +150,7 @@ QString read_second_date(const DocumentLayout& layout, const DocumentColumns& c,
 // A note naming a bill the books lack would lower nothing: the link is refused, not dropped.
 QString read_named_bill(const ImportBook& book, const DocumentColumns& c, const QStringList& row, CheckedRow& checked)
 {
-    const QString bill_number = csv_cell(row, c.bill);
+    const QString bill_number = csv_cell(row, c.link);
     if (bill_number.isEmpty())
         return QString();
     const auto bill = book.bills.constFind(bill_number);
@@ -214,7 +177,7 @@ CheckedRow check_row(const ImportBook& book, PurchaseCsvKind kind, const Documen
     }
     checked.total = *total.value;
     checked.number = csv_cell(row, c.number);
-    const QString supplier_cell = csv_cell(row, c.supplier);
+    const QString supplier_cell = csv_cell(row, c.party);
     const QString date_cell = csv_cell(row, c.date);
     if (checked.number.isEmpty() || supplier_cell.isEmpty() || date_cell.isEmpty()) {
         checked.skip = true;
@@ -390,13 +353,13 @@ trade::CsvImportResult import_documents(DatabaseService& db, PurchaseCsvKind kin
                                         const QVector<QStringList>& rows, const ImportProgress& progress)
 {
     const DocumentLayout layout = layout_of(kind);
-    const CsvHeaderReading header = read_document_header(layout, headers);
-    if (!header.ok()) {
+    const trade::DocumentCsvHeader header = trade::read_document_csv_header(headers, layout.csv);
+    if (!header.refusal.isEmpty()) {
         trade::CsvImportResult refused;
-        refused.refusal = header.message;
+        refused.refusal = header.refusal;
         return refused;
     }
-    const DocumentColumns columns = columns_of(kind, layout, header.columns);
+    const DocumentColumns& columns = header.columns;
     const QString account = default_import_expense_account(db);
     ImportBook book(db, kind, layout);
     return trade::import_csv_rows(

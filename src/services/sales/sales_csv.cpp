@@ -2,7 +2,6 @@
 
 #include "core/amount_cells.h"
 #include "core/amount_text.h"
-#include "core/csv_columns.h"
 #include "core/dates.h"
 #include "ledger/numbering.h"
 #include "ledger/year_end_closing.h"
@@ -39,80 +38,26 @@ DocumentTable table_of(CsvDocumentKind kind)
     return {sales.note, QStringLiteral("Credit note")};
 }
 
-// Where each column of a document file stands, found by its header; -1 for an optional column
-// the file lacks (read as an empty cell).
-struct DocumentColumns {
-    CsvColumns file;
-    int number = -1;
-    int customer = -1;
-    int date = -1;
-    int second_date = -1;  // due or expiry date
-    int total = -1;
-    int status = -1;
-    int currency = -1;
-    int reference = -1;
-    int invoice = -1;  // credit notes: the invoice they belong to
-};
-
-// The columns a kind's import reads: the first five of its layout, which every row must reach,
-// and the optional ones after them. Balance and Status of an invoice file are not read.
-QVector<CsvColumn> read_columns(CsvDocumentKind kind)
+// What the import reads of a kind's file: the first five columns of its layout, and the
+// optional ones after them. Balance and Status of an invoice file are not read.
+trade::DocumentCsvLayout csv_layout(CsvDocumentKind kind)
 {
-    const auto optional = [](const char* name) { return CsvColumn{QString::fromLatin1(name), false}; };
-    const auto required = [](const QStringList& layout) {
-        QVector<CsvColumn> columns;
-        for (int i = 0; i < 5; ++i)
-            columns.append({layout.at(i)});
-        return columns;
-    };
+    const QString customer = QStringLiteral("Customer");
     switch (kind) {
     case CsvDocumentKind::Invoice:
-        return required(invoice_csv_headers) + QVector<CsvColumn>{optional("Currency"), optional("Reference")};
+        return {invoice_csv_headers, customer, QStringLiteral("Due Date"), QString(),
+                {QStringLiteral("Currency"), QStringLiteral("Reference")}};
     case CsvDocumentKind::Estimate:
-        return required(estimate_csv_headers) + QVector<CsvColumn>{optional("Status"), optional("Currency")};
+        return {estimate_csv_headers, customer, QStringLiteral("Expiry Date"), QString(),
+                {QStringLiteral("Status"), QStringLiteral("Currency")}};
     case CsvDocumentKind::CreditNote:
         break;
     }
-    return required(credit_note_csv_headers) + QVector<CsvColumn>{optional("Status"), optional("Currency")};
+    return {credit_note_csv_headers, customer, QString(), QStringLiteral("Invoice #"),
+            {QStringLiteral("Status"), QStringLiteral("Currency")}};
 }
 
-const QStringList& layout_headers(CsvDocumentKind kind)
-{
-    switch (kind) {
-    case CsvDocumentKind::Invoice:
-        return invoice_csv_headers;
-    case CsvDocumentKind::Estimate:
-        return estimate_csv_headers;
-    case CsvDocumentKind::CreditNote:
-        break;
-    }
-    return credit_note_csv_headers;
-}
-
-DocumentColumns columns_of(CsvDocumentKind kind, const CsvColumns& file)
-{
-    DocumentColumns c{file};
-    const QStringList& layout = layout_headers(kind);
-    c.number = file.index(layout.at(0));
-    c.customer = file.index(QStringLiteral("Customer"));
-    c.date = file.index(QStringLiteral("Date"));
-    c.total = file.index(QStringLiteral("Total"));
-    c.status = file.index(QStringLiteral("Status"));
-    c.currency = file.index(QStringLiteral("Currency"));
-    switch (kind) {
-    case CsvDocumentKind::Invoice:
-        c.second_date = file.index(QStringLiteral("Due Date"));
-        c.reference = file.index(QStringLiteral("Reference"));
-        break;
-    case CsvDocumentKind::Estimate:
-        c.second_date = file.index(QStringLiteral("Expiry Date"));
-        break;
-    case CsvDocumentKind::CreditNote:
-        c.invoice = file.index(QStringLiteral("Invoice #"));
-        break;
-    }
-    return c;
-}
+using DocumentColumns = trade::DocumentCsvColumns;
 
 // What an import of documents reads once instead of on every row; the import adds what it stores.
 struct ImportBook {
@@ -201,7 +146,7 @@ QString read_second_date(CsvDocumentKind kind, const DocumentColumns& c, const Q
 // A note that names an invoice the books lack would credit nothing: the link is refused, not dropped.
 QString read_linked_invoice(const ImportBook& book, const DocumentColumns& c, const QStringList& row, RowCheck& check)
 {
-    const QString invoice_number = csv_cell(row, c.invoice);
+    const QString invoice_number = csv_cell(row, c.link);
     if (invoice_number.isEmpty())
         return QString();
     const auto invoice = book.invoices.constFind(invoice_number);
@@ -231,7 +176,7 @@ RowCheck check_document_row(const ImportBook& book, CsvDocumentKind kind, const 
         return check;
     }
     check.total = *total.value;
-    const QString customer_cell = csv_cell(row, c.customer);
+    const QString customer_cell = csv_cell(row, c.party);
     if (check.number.isEmpty() || customer_cell.isEmpty()) {
         check.skip = true;
         return check;
@@ -377,14 +322,14 @@ QVector<QVariantList> invoice_export_rows(DatabaseService& db, const QSet<qint64
 CsvImportResult import_documents(DatabaseService& db, CsvDocumentKind kind, const QStringList& headers,
                                  const QVector<QStringList>& rows, const ImportProgress& progress)
 {
-    const CsvHeaderReading header = read_csv_header(headers, read_columns(kind), layout_headers(kind));
-    if (!header.ok()) {
+    const trade::DocumentCsvHeader header = trade::read_document_csv_header(headers, csv_layout(kind));
+    if (!header.refusal.isEmpty()) {
         CsvImportResult refused;
-        refused.refusal = header.message;
+        refused.refusal = header.refusal;
         return refused;
     }
     const DocumentTable table = table_of(kind);
-    const DocumentColumns columns = columns_of(kind, header.columns);
+    const DocumentColumns& columns = header.columns;
     const QString income_account = default_import_income_account(db);
     ImportBook book(db, kind, table);
     return trade::import_csv_rows(

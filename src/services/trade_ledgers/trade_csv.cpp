@@ -1,7 +1,6 @@
 #include "services/trade_ledgers/trade_csv.h"
 
 #include "core/amount_cells.h"
-#include "core/csv_columns.h"
 #include "core/dates.h"
 #include "core/document_totals.h"
 #include "core/error_text.h"
@@ -47,6 +46,28 @@ QString row_error(int line, const QString& reason)
 QString csv_cell(const QStringList& row, int column)
 {
     return column >= 0 && column < row.size() ? row.at(column).trimmed() : QString();
+}
+
+DocumentCsvHeader read_document_csv_header(const QStringList& headers, const DocumentCsvLayout& layout)
+{
+    const CsvHeaderReading reading =
+        read_csv_header(headers, layout_columns(layout.headers.mid(0, 5) + layout.optional, 5), layout.headers);
+    DocumentCsvHeader header;
+    header.refusal = reading.message;
+    const CsvColumns& file = reading.columns;
+    const auto index = [&file](const QString& name) { return name.isEmpty() ? -1 : file.index(name); };
+    DocumentCsvColumns& c = header.columns;
+    c.file = file;
+    c.number = index(layout.headers.value(0));
+    c.party = index(layout.party);
+    c.date = index(QStringLiteral("Date"));
+    c.second_date = index(layout.second_date);
+    c.total = index(QStringLiteral("Total"));
+    c.status = index(QStringLiteral("Status"));
+    c.currency = index(QStringLiteral("Currency"));
+    c.reference = index(QStringLiteral("Reference"));
+    c.link = index(layout.link);
+    return header;
 }
 
 std::optional<QString> _parse_csv_date_to_iso(const QString& text)
@@ -194,10 +215,7 @@ CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout
     // The names as the layout's header row writes them: Code, Name, Contact, Email, Phone, [Credit
     // Limit,] Currency.
     const QStringList& names = layout.headers;
-    QVector<CsvColumn> wanted;
-    for (int i = 0; i < names.size(); ++i)
-        wanted.append({names.at(i), i < 2});
-    const CsvHeaderReading header = read_csv_header(headers, wanted, names);
+    const CsvHeaderReading header = read_csv_header(headers, layout_columns(names, 2), names);
     if (!header.ok()) {
         CsvImportResult refused;
         refused.refusal = header.message;

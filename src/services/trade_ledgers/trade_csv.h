@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/csv_columns.h"
 #include "core/import_checks.h"
 #include "documents/user_interaction.h"
 #include "services/trade_ledgers/trade_ledger.h"
@@ -40,6 +41,38 @@ struct CsvSample {
 
 // The trimmed cell of `column`; empty past the row's end or for a negative column.
 QString csv_cell(const QStringList& row, int column);
+
+// A document list's CSV layout as its import reads it: the export's header row, whose first five
+// columns every row must reach, and the optional columns read after them.
+struct DocumentCsvLayout {
+    QStringList headers;
+    QString party;        // "Customer", "Supplier"
+    QString second_date;  // "Due Date", "Expiry Date", "Expected Date"; empty for notes
+    QString link;         // a note's "Invoice #" or "Bill #"; empty for the others
+    QStringList optional;
+};
+
+// Where the columns of a document file stand, found by the names of its header row; -1 for an
+// optional column the file lacks (read as an empty cell).
+struct DocumentCsvColumns {
+    CsvColumns file;
+    int number = -1;
+    int party = -1;
+    int date = -1;
+    int second_date = -1;
+    int total = -1;
+    int status = -1;
+    int currency = -1;
+    int reference = -1;
+    int link = -1;
+};
+
+// The columns, or the refusal of a file lacking one of the first five or naming a column twice.
+struct DocumentCsvHeader {
+    DocumentCsvColumns columns;
+    QString refusal;
+};
+DocumentCsvHeader read_document_csv_header(const QStringList& headers, const DocumentCsvLayout& layout);
 
 // "YYYY-MM-DD" from a cell written day first (15/01/2026, 15-01-26, 1/1/2026) or year first
 // (2026-01-15, 2026/1/5, with a time after it); none for anything else or an impossible date. A
