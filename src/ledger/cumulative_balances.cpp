@@ -169,7 +169,8 @@ TrialBalance read_cumulative_balances(DatabaseService& db, const QSet<QString>& 
     db.query_each(QStringLiteral("SELECT id FROM journal_entries WHERE entry_date < ?"), {from_date}, keep_silent);
     db.query_each(QStringLiteral("SELECT id FROM journal_entries WHERE entry_date > ?"), {to_date}, keep_silent);
     db.query_each(QStringLiteral("SELECT id FROM journal_entries WHERE entry_date IS NULL"), {}, keep_silent);
-    db.query_each(QStringLiteral("SELECT id FROM journal_entries WHERE COALESCE(is_year_end, 0) <> 0"), {}, keep_silent);
+    db.query_each(QStringLiteral("SELECT id FROM journal_entries WHERE COALESCE(is_year_end, 0) <> 0"), {},
+                  keep_silent);
 
     // The receipt and payment journals of the period with their days and references, from the
     // reference index alone.

@@ -118,8 +118,10 @@ TEST(DemoBookTest, ADraftAddedToTheSampleCompanyIsOwedNowhereAndTheDebtorsStillR
                                           end_date)
                     .ok);
     DatabaseService db(QStringLiteral("book.db"), dir.path());
-    const qint64 customer =
-        db.query(QStringLiteral("SELECT id FROM customers ORDER BY code LIMIT 1")).first().value(QStringLiteral("id")).toLongLong();
+    const qint64 customer = db.query(QStringLiteral("SELECT id FROM customers ORDER BY code LIMIT 1"))
+                                .first()
+                                .value(QStringLiteral("id"))
+                                .toLongLong();
     // As the invoice dialog saves it on OK: a draft, not posted.
     sales::InvoiceInput input;
     input.customer_id = customer;
@@ -142,7 +144,8 @@ TEST(DemoBookTest, ADraftAddedToTheSampleCompanyIsOwedNowhereAndTheDebtorsStillR
     ASSERT_FALSE(sales::is_invoice_posted(db, number));
 
     const QString as_of = end_date.toString(Qt::ISODate);
-    const double debtors = db.get_trial_balance(QStringLiteral("0001-01-01"), as_of, false).value(QStringLiteral("5500")).balance();
+    const double debtors =
+        db.get_trial_balance(QStringLiteral("0001-01-01"), as_of, false).value(QStringLiteral("5500")).balance();
     double aged = 0.0;
     for (const aging::AgedParty& party : sales::load_aging_debtors(db, end_date)) {
         aged += party.sums.total;
@@ -160,8 +163,8 @@ TEST(DemoBookTest, ADraftAddedToTheSampleCompanyIsOwedNowhereAndTheDebtorsStillR
          sales::_fetch_customer_statement_transactions(db, customer, std::nullopt, std::nullopt))
         EXPECT_NE(entry.number, number);
 
-    const QString report =
-        reports::verification_report_text(reports::verify_system(db, end_date.addYears(-1).addDays(1).toString(Qt::ISODate), as_of));
+    const QString year_start = end_date.addYears(-1).addDays(1).toString(Qt::ISODate);
+    const QString report = reports::verification_report_text(reports::verify_system(db, year_start, as_of));
     EXPECT_TRUE(report.contains(QStringLiteral("✓ Sales Ledger Debtors matches GL: "))) << report.toStdString();
 }
 

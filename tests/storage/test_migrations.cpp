@@ -185,8 +185,10 @@ CREATE TABLE bank_transactions (id INTEGER PRIMARY KEY AUTOINCREMENT, bank_accou
 CREATE INDEX idx_journal_entry_lines_account ON journal_entry_lines(account_code);
 CREATE INDEX idx_journal_entries_reference ON journal_entries(reference);
 CREATE INDEX idx_bank_transactions_account ON bank_transactions(bank_account_id);
-INSERT INTO journal_entries (id, entry_date, reference, description) VALUES (1, '2024-01-05', 'RCP-RCP-00001', 'Receipt');
-INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) VALUES (1, '5001', 10, 0), (1, '5500', 0, 10);
+INSERT INTO journal_entries (id, entry_date, reference, description)
+    VALUES (1, '2024-01-05', 'RCP-RCP-00001', 'Receipt');
+INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit)
+    VALUES (1, '5001', 10, 0), (1, '5500', 0, 10);
 INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, nominal_code)
     VALUES (4, '2024-01-05', 'Receipt RCP-00001', 10, '5500');
 )sql"});
