@@ -397,6 +397,38 @@ TEST_F(JournalsPageTest, CtrlEndShowsTheLastJournalAndCtrlHomeTheFirst)
     }
 }
 
+// "Select All" ticks every row of the list as it stands (after a search, the journals found), in
+// one step however long the list; a row unticked after it stays out, and a new search or
+// "Deselect All" leaves nothing ticked.
+TEST_F(JournalsPageTest, SelectAllTicksTheRowsShownAndAnUntickedOneStaysOut)
+{
+    const qint64 first = book.add_journal("2024-01-15", kRentLines, "ADJ-1", "Accrual");
+    const qint64 second = book.add_journal("2024-01-16", kRentLines, "ADJ-2", "Accrual");
+    const qint64 third = book.add_journal("2024-01-17", kRentLines, "FIX-3", "Correction");
+    const JournalsPageDriver widgets(page());
+    JournalListModel* model = widgets.journal_model();
+
+    widgets.select_all_btn()->click();
+    EXPECT_EQ(page().ticked_journal_ids(), (QVector<qint64>{third, second, first}));
+    EXPECT_EQ(model->index(1, JournalsPage::TickColumn).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    model->setData(model->index(1, JournalsPage::TickColumn), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_EQ(model->index(1, JournalsPage::TickColumn).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(page().ticked_journal_ids(), (QVector<qint64>{third, first}));
+    model->setData(model->index(1, JournalsPage::TickColumn), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(page().ticked_journal_ids(), (QVector<qint64>{third, second, first}));
+    widgets.deselect_all_btn()->click();
+    EXPECT_TRUE(page().ticked_journal_ids().isEmpty());
+    model->setData(model->index(0, JournalsPage::TickColumn), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(page().ticked_journal_ids(), QVector<qint64>{third});
+
+    widgets.select_all_btn()->click();
+    QTest::keyClicks(widgets.search_input(), "ADJ");
+    EXPECT_TRUE(page().ticked_journal_ids().isEmpty());
+    widgets.finish_search();
+    widgets.select_all_btn()->click();
+    EXPECT_EQ(page().ticked_journal_ids(), (QVector<qint64>{second, first}));
+}
+
 TEST_F(JournalsPageTest, CopyOpensANewJournalWithTheSameLinesAndSavesItApart)
 {
     const qint64 source = book.add_journal("2024-01-15", kRentLines, "ADJ-7", "Accrual");

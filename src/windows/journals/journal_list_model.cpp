@@ -21,7 +21,7 @@ enum Button { Padlock, View, Edit, Copy, Delete, AccountantCsv };
 
 }  // namespace
 
-JournalListModel::JournalListModel(const QSet<qint64>& ticks, QObject* parent)
+JournalListModel::JournalListModel(const JournalTicks& ticks, QObject* parent)
     : QAbstractTableModel(parent), ticks_(ticks)
 {
 }

@@ -13,6 +13,35 @@
 
 class DatabaseService;
 
+// The ticked rows of the journals list: some journals, or every row of the list but some, so
+// that "Select All" on a million journals ticks them at once.
+class JournalTicks {
+public:
+    bool contains(qint64 id) const { return all_ != ids_.contains(id); }
+    void set(qint64 id, bool ticked)
+    {
+        if (ticked != all_)
+            ids_.insert(id);
+        else
+            ids_.remove(id);
+    }
+    void tick_all()
+    {
+        all_ = true;
+        ids_.clear();
+    }
+    void clear()
+    {
+        all_ = false;
+        ids_.clear();
+    }
+    bool none() const { return !all_ && ids_.isEmpty(); }
+
+private:
+    bool all_ = false;
+    QSet<qint64> ids_;  // the ticked ones; with all_, the ones not ticked
+};
+
 // The journals list's model: the rows of the journals its query picks, read from the database
 // as they are shown, a block at a time, so a book of a million journals lists at once and holds
 // only the blocks last shown. Column 0 shows the page's tick set; the Actions column is drawn by
@@ -30,7 +59,7 @@ public:
         bool developer_mode = false;
     };
 
-    explicit JournalListModel(const QSet<qint64>& ticks, QObject* parent = nullptr);
+    explicit JournalListModel(const JournalTicks& ticks, QObject* parent = nullptr);
 
     // A new fill with the list as the hide switch leaves it: its journals counted now (through
     // an index, never each journal's text) and read as they are shown. Database errors of the
@@ -82,7 +111,7 @@ private:
     void _reset(std::shared_ptr<DatabaseService> db, const Settings& settings, int count);
     QVariant _actions_data(const Row& row, int role) const;
 
-    const QSet<qint64>& ticks_;
+    const JournalTicks& ticks_;
     std::shared_ptr<DatabaseService> db_;
     bool hide_system_ = false;
     // The search's answer, when the rows are the journals it found.

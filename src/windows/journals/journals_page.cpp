@@ -164,10 +164,7 @@ void JournalsPage::init_ui()
     journal_model = new JournalListModel(ticked_journals, journals_table);
     journals_table->setModel(journal_model);
     connect(journal_model, &JournalListModel::tick_toggled, this, [this](qint64 id, bool ticked) {
-        if (ticked)
-            ticked_journals.insert(id);
-        else
-            ticked_journals.remove(id);
+        ticked_journals.set(id, ticked);
         journal_model->refresh_ticks();
     });
     auto* actions = _set_up_journal_table(journals_table);
@@ -314,6 +311,8 @@ void JournalsPage::_run_row_action(int row, int button)
 QVector<qint64> JournalsPage::ticked_journal_ids() const
 {
     QVector<qint64> ids;
+    if (ticked_journals.none())
+        return ids;
     for (const qint64 id : journal_model->shown_ids()) {
         if (ticked_journals.contains(id))
             ids.append(id);
@@ -324,8 +323,7 @@ QVector<qint64> JournalsPage::ticked_journal_ids() const
 void JournalsPage::select_all_journals()
 {
     // The boxes of closed-period rows too: a disabled box refuses only the mouse.
-    for (const qint64 id : journal_model->shown_ids())
-        ticked_journals.insert(id);
+    ticked_journals.tick_all();
     journal_model->refresh_ticks();
 }
 

@@ -88,8 +88,8 @@ public:
 private:
     friend class testing_support::JournalsPageDriver;
 
-    // The ids of the ticked rows; a fill of the table starts with none.
-    QSet<qint64> ticked_journals;
+    // The ticked rows; a fill of the table starts with none.
+    JournalTicks ticked_journals;
 
     QLabel* latest_closing_label = nullptr;
     QLineEdit* search_input = nullptr;
