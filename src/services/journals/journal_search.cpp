@@ -4,8 +4,6 @@
 #include "services/journals/journal_list.h"
 #include "storage/sqlite_connection.h"
 
-#include <memory>
-
 JournalSearch::JournalSearch(QObject* parent) : QObject(parent) {}
 
 JournalSearch::~JournalSearch()
@@ -52,9 +50,6 @@ void JournalSearch::wait_until_answered()
 
 void JournalSearch::_run()
 {
-    // The thread's own connection, opened, used and closed here only; kept between searches of
-    // one file.
-    std::unique_ptr<SqliteConnection> connection;
     for (;;) {
         Request request;
         {
@@ -68,15 +63,14 @@ void JournalSearch::_run()
         std::optional<QVector<qint64>> ids;
         QString error;
         try {
-            if (!connection || connection->path() != request.db_file) {
-                connection.reset();
-                connection = std::make_unique<SqliteConnection>(request.db_file, SqliteConnection::OpenMode::ReadOnly);
-            }
-            ids = journals::search_journal_list(*connection, request.hide_system, request.search_text,
+            // Opened, used and closed here for each search: a file restored or replaced under the
+            // same name since the last search is read as it is now, and nothing holds the file
+            // open while no search runs.
+            SqliteConnection connection(request.db_file, SqliteConnection::OpenMode::ReadOnly);
+            ids = journals::search_journal_list(connection, request.hide_system, request.search_text,
                                                 [this, &request] { return latest_ != request.ticket; });
         } catch (const std::exception& failure) {
             error = error_text(failure);
-            connection.reset();
         }
         _answer(request.ticket, ids, error);
     }

@@ -12,8 +12,8 @@
 
 // The journals list's search, run away from the window: a scan of every journal would keep the
 // window busy for a second on a large book. The search runs on a thread of its own, through a
-// connection that thread opens, uses and closes itself (read-only; no connection crosses
-// threads). A newer search replaces an older one: the older stops at its next stretch, and an
+// connection that thread opens for the search, uses and closes itself (read-only; no connection
+// crosses threads). A newer search replaces an older one: the older stops at its next stretch, and an
 // answer that comes back after a newer search began is dropped, so only the latest is ever told.
 class JournalSearch : public QObject {
     Q_OBJECT

@@ -142,6 +142,10 @@ void JournalsPage::init_ui()
     filter_row->addWidget(clear_btn);
     search_status_label = new QLabel(QStringLiteral("Searching..."));
     search_status_label->setStyleSheet(QStringLiteral("color: #7f8c8d;"));
+    // Its room is kept while hidden, so the search field does not shift as the user types.
+    QSizePolicy status_policy = search_status_label->sizePolicy();
+    status_policy.setRetainSizeWhenHidden(true);
+    search_status_label->setSizePolicy(status_policy);
     search_status_label->hide();
     filter_row->addWidget(search_status_label);
     search_timer = new QTimer(this);
