@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -192,7 +193,9 @@ TEST(JournalListHideSwitch, TheDemoBookHidesTheSameJournalsThroughTheIndex)
     EXPECT_EQ(journals::load_journal_list_ids(reopened, true), kept);
 }
 
-// The search's thread tells only the latest search's answer, on the thread that asked.
+// The search's thread tells only the latest search's answer, on the thread that asked; a file it
+// cannot read is told as a failure; a book put in place under the same name (a restore) is
+// searched as it is now.
 TEST(JournalSearchThread, OnlyTheLatestSearchIsAnswered)
 {
     LedgerBook book;
@@ -202,6 +205,11 @@ TEST(JournalSearchThread, OnlyTheLatestSearchIsAnswered)
     JournalSearch search;
     QSignalSpy found(&search, &JournalSearch::found);
     QSignalSpy failed(&search, &JournalSearch::failed);
+    const auto answer = [&search](const QString& file, const QString& text) {
+        search.start(file, false, text);
+        search.wait_until_answered();
+        QCoreApplication::sendPostedEvents(&search);
+    };
 
     search.start(book.db().db_path(), false, QStringLiteral("ADJ"));
     search.wait_until_answered();
@@ -213,10 +221,18 @@ TEST(JournalSearchThread, OnlyTheLatestSearchIsAnswered)
     EXPECT_EQ(found.first().first().value<QVector<qint64>>(), QVector<qint64>{second});
     EXPECT_FALSE(search.is_pending());
 
-    search.start(QStringLiteral("/nonexistent/folder/book.db"), false, QStringLiteral("ADJ"));
-    search.wait_until_answered();
-    QCoreApplication::sendPostedEvents(&search);
+    answer(QStringLiteral("/nonexistent/folder/book.db"), QStringLiteral("ADJ"));
     ASSERT_EQ(failed.size(), 1);
     EXPECT_FALSE(failed.first().first().toString().isEmpty());
     EXPECT_EQ(found.size(), 1);
+
+    LedgerBook other;
+    other.add_journal("2024-02-01", kLines, "ADJ-9", "Accrual");
+    other.db().close();
+    book.db().close();
+    ASSERT_TRUE(QFile::remove(book.db().db_path()));
+    ASSERT_TRUE(QFile::copy(other.db().db_path(), book.db().db_path()));
+    answer(book.db().db_path(), QStringLiteral("ADJ"));
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found.last().first().value<QVector<qint64>>().size(), 1);
 }
