@@ -1,6 +1,7 @@
 #include "storage/database_schema.h"
 
 #include "storage/database.h"
+#include "storage/system_journals.h"
 
 #include <QSet>
 
@@ -377,9 +378,13 @@ std::vector<Index> build_indexes()
         {"idx_journal_entry_lines_account", "journal_entry_lines", "account_code, id, journal_entry_id, debit, credit"},
         {"idx_journal_entries_date", "journal_entries", "entry_date"},
         // The few year-end closing journals, which post nothing, found without reading every journal.
-        {"idx_journal_entries_year_end", "journal_entries", "id", "COALESCE(is_year_end, 0) <> 0"},
+        {"idx_journal_entries_year_end", "journal_entries", "id", QStringLiteral("COALESCE(is_year_end, 0) <> 0")},
         // Covering: the receipt and payment journals' days, which the bank cards' exclusion needs.
         {"idx_journal_entries_reference", "journal_entries", "reference, entry_date"},
+        // The journals list with the hide switch on, in its order (the entries end with the id),
+        // and its count: the journals the switch leaves, without reading every journal's text.
+        {"idx_journal_entries_shown", "journal_entries", "entry_date",
+         QStringLiteral("NOT (") + system_journals::hidden_condition() + QLatin1Char(')')},
         // Covering: an account's register balance summed from the index alone.
         {"idx_bank_transactions_account", "bank_transactions", "bank_account_id, amount"},
         {"idx_bank_transactions_date", "bank_transactions", "transaction_date"},
@@ -463,8 +468,8 @@ QString create_index_sql(const Index& i)
 {
     QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
                       .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.columns));
-    if (i.where)
-        sql += QStringLiteral(" WHERE ") + QLatin1String(i.where);
+    if (!i.where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + i.where;
     return sql;
 }
 
