@@ -8,6 +8,7 @@
 #include "storage/database.h"
 #include "support/admin_page_driver.h"
 #include "support/banking_page_driver.h"
+#include "support/chart_of_accounts_driver.h"
 #include "support/dialog_driver.h"
 #include "support/ledger_tab_drivers.h"
 #include "support/modal_dialogs.h"
@@ -42,7 +43,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -209,6 +213,25 @@ QRect shown_part(const QWidget* widget)
     return shown & widget->window()->rect();
 }
 
+// The whole of `widget` in the part of the window shown, or brought there by the scroll area it
+// lies in, whose scroll bar is then on show.
+void expect_reachable(QWidget* widget)
+{
+    const auto whole = [widget] {
+        return shown_part(widget) == QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    };
+    if (whole())
+        return;
+    QScrollArea* area = nullptr;
+    for (QWidget* parent = widget->parentWidget(); parent && !area; parent = parent->parentWidget())
+        area = qobject_cast<QScrollArea*>(parent);
+    ASSERT_NE(area, nullptr) << "cut, and nothing scrolls to it";
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible() || area->horizontalScrollBar()->isVisible());
+    area->ensureWidgetVisible(widget, 0, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(whole());
+}
+
 // Every word-wrapped label as tall as its text needs at its width.
 void expect_labels_whole(const QWidget* widget)
 {
@@ -337,6 +360,11 @@ TEST_F(ScreenSizesTest, ListsShowEveryTitleAndTheirButtonsWhole)
             auto* page = window->pages.get<BasePage>(QString::fromLatin1(list.page));
             ASSERT_NE(page, nullptr);
             show_tabs(page, list.tabs);
+            QApplication::processEvents();
+            if (auto* chart = qobject_cast<ChartOfAccountsPage*>(page)) {
+                for (QListWidget* categories : {drive(*chart).pl_list(), drive(*chart).bs_list()})
+                    expect_reachable(categories);
+            }
             if (auto* banking = qobject_cast<BankingPage*>(page)) {
                 const testing_support::BankingPageDriver widgets(*banking);
                 ASSERT_FALSE(widgets.account_cards().isEmpty());
