@@ -207,10 +207,10 @@ QGroupBox* UsersTab::_permissions_group(QWidget* parent)
     right_layout->addLayout(select_row);
     permissions_table = table({QStringLiteral("Feature"), QStringLiteral("View")}, right);
     permissions_table->setSelectionMode(QAbstractItemView::NoSelection);
-    // The tick column needs no more than its title: the whole table fits its least width.
-    QHeaderView* permission_columns = permissions_table->horizontalHeader();
-    permission_columns->setMinimumSectionSize(permission_columns->sectionSizeHint(1));
     permissions_table->setColumnWidth(0, 200);
+    // The stretched tick column never shrinks below the width it had before it stretched: only
+    // its title's, so that the table fits its own least width.
+    permissions_table->setColumnWidth(1, permissions_table->horizontalHeader()->sectionSizeHint(1));
     permissions_table->setMinimumWidth(300);
     right_layout->addWidget(permissions_table, 1);
     auto* save_button = new QPushButton(QStringLiteral("💾 Save Permissions"), right);
