@@ -6,20 +6,23 @@
 #include "support/purchase_dialogs_driver.h"
 #include "support/scripted_user_interaction.h"
 #include "support/table_buttons.h"
+#include "support/table_cells.h"
 #include "windows/purchase_ledger/bills_tab.h"
 #include "windows/purchase_ledger/purchase_orders_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
-using testing_support::button_texts;
-using testing_support::button_with_text;
-using testing_support::click;
+using testing_support::cell_button_enabled;
+using testing_support::cell_button_tip;
+using testing_support::cell_buttons;
+using testing_support::cell_text;
+using testing_support::click_cell_button;
 using testing_support::drive;
 using testing_support::PurchaseBook;
 using testing_support::PurchaseDialogsDriver;
@@ -47,36 +50,47 @@ TEST(PurchaseOrdersTabTest, AnOrderIsConvertedFromItsRowAndThenLockedAndADraftIs
     ASSERT_TRUE(purchase::save_purchase_order(book.db(), input).ok);
 
     PurchaseLedgerPage page(book.shared(), nullptr);
+    page.resize(1200, 800);
+    page.show();
     drive(page).tabs()->setCurrentIndex(2);
-    QTableWidget* table = drive(page.purchase_orders_tab()).po_table();
-    ASSERT_EQ(table->rowCount(), 2);
-    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("PO000001"));
-    EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("09/04/2025"));
-    EXPECT_EQ(table->item(0, 5)->text(), QStringLiteral("£25.00"));
-    EXPECT_EQ(button_texts(table->cellWidget(0, 8)), QStringList({"Edit", "Convert to Bill", "Preview", "Delete"}));
-    ASSERT_NE(table->cellWidget(0, 7), nullptr);
-    click(qobject_cast<QPushButton*>(table->cellWidget(0, 7)));
+    QTableView* table = drive(page.purchase_orders_tab()).po_table();
+    ASSERT_EQ(table->model()->rowCount(), 2);
+    EXPECT_EQ(cell_text(table, 0, 1), QStringLiteral("PO000001"));
+    EXPECT_EQ(cell_text(table, 0, 4), QStringLiteral("09/04/2025"));
+    EXPECT_EQ(cell_text(table, 0, 5), QStringLiteral("£25.00"));
+    EXPECT_EQ(cell_buttons(table, 0, 8), QStringList({"Edit", "Convert to Bill", "Preview", "Delete"}));
+    EXPECT_EQ(cell_text(table, 0, 7), QStringLiteral("📎"));
+    EXPECT_EQ(table->model()->index(0, 7).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Attachment: /nowhere/quote.pdf\nClick to open"));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->visualRect(table->model()->index(0, 7)).center());
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("File Not Found"))) << ui.transcript().toStdString();
-    EXPECT_EQ(table->cellWidget(1, 7), nullptr);
+    EXPECT_EQ(cell_text(table, 1, 7), QString());
 
     dialogs.when_dialog_opens<ConvertPoDialog>([](ConvertPoDialog& dialog) {
         retype(PurchaseDialogsDriver::bill_date_input(dialog), QStringLiteral("15032025"));
         dialog.accept();
     });
-    click(button_with_text(table->cellWidget(0, 8), QStringLiteral("Convert to Bill")));
+    click_cell_button(table, 0, 8, QStringLiteral("Convert to Bill"));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"),
                        QStringLiteral("Purchase Order converted to Bill BILL000001!")));
-    EXPECT_EQ(table->item(0, 6)->text(), QStringLiteral("Converted → BILL000001"));
-    EXPECT_EQ(button_texts(table->cellWidget(0, 8)), QStringList({"Edit", "Preview", "Delete"}));
-    EXPECT_FALSE(button_with_text(table->cellWidget(0, 8), QStringLiteral("Edit"))->isEnabled());
-    EXPECT_EQ(button_with_text(table->cellWidget(0, 8), QStringLiteral("Delete"))->toolTip(),
+    EXPECT_EQ(cell_text(table, 0, 6), QStringLiteral("Converted → BILL000001"));
+    EXPECT_EQ(cell_buttons(table, 0, 8), QStringList({"Edit", "Preview", "Delete"}));
+    EXPECT_FALSE(cell_button_enabled(table, 0, 8, QStringLiteral("Edit")));
+    EXPECT_EQ(cell_button_tip(table, 0, 8, QStringLiteral("Delete")),
               QStringLiteral("Cannot delete - purchase order has been converted to bill"));
     ASSERT_EQ(drive(page.bills_tab()).all_bills().size(), 1);
     EXPECT_EQ(drive(page.bills_tab()).all_bills().first().converted_from_number, QStringLiteral("PO000001"));
 
+    // A greyed button does nothing.
+    const QString before = ui.transcript();
+    click_cell_button(table, 0, 8, QStringLiteral("Delete"));
+    EXPECT_EQ(ui.transcript(), before);
+    EXPECT_EQ(table->model()->rowCount(), 2);
+
     ui.answer_yes();
-    click(button_with_text(table->cellWidget(1, 8), QStringLiteral("Delete")));
-    EXPECT_EQ(table->rowCount(), 1);
+    click_cell_button(table, 1, 8, QStringLiteral("Delete"));
+    EXPECT_EQ(table->model()->rowCount(), 1);
 }
 
 }  // namespace

@@ -146,12 +146,17 @@ bool missing_codes_accepted(DatabaseService& db, const QVector<DocumentLineInput
     return question.isEmpty() || ask(nominal_code_required_title, question);
 }
 
-QString list_amount_text(const CurrencySymbols& symbols, const QString& currency, double amount)
+QString list_amount_sign(const CurrencySymbols& symbols, const QString& currency)
 {
     QString sign = symbols.of(currency);
     if (sign == currency)
         sign += QLatin1Char(' ');
-    return format_money(amount, sign);
+    return sign;
+}
+
+QString list_amount_text(const CurrencySymbols& symbols, const QString& currency, double amount)
+{
+    return format_money(amount, list_amount_sign(symbols, currency));
 }
 
 }  // namespace purchase

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
 #include <optional>
 
 class CurrencySymbols;
@@ -70,5 +71,18 @@ bool missing_codes_accepted(DatabaseService& db, const QVector<DocumentLineInput
 // An amount as the order and debit-note lists show it: the currency's sign directly before it,
 // or its code and a blank when the currency has no sign.
 QString list_amount_text(const CurrencySymbols& symbols, const QString& currency, double amount);
+// The sign alone, for a list that formats many amounts of one currency.
+QString list_amount_sign(const CurrencySymbols& symbols, const QString& currency);
+
+// A list's rows newest date first, then highest id, as "ORDER BY date DESC, id DESC" gives them
+// for dates stored as text.
+template <typename Row>
+void sort_newest_first(QVector<Row>& rows, QString Row::*date)
+{
+    std::sort(rows.begin(), rows.end(), [date](const Row& a, const Row& b) {
+        const int by_date = QString::compare(a.*date, b.*date);
+        return by_date != 0 ? by_date > 0 : a.id > b.id;
+    });
+}
 
 }  // namespace purchase
