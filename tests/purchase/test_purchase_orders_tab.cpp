@@ -1,4 +1,5 @@
 #include "services/purchase/purchase_orders.h"
+#include "storage/sqlite_connection.h"
 #include "storage/database.h"
 #include "support/dialog_driver.h"
 #include "support/ledger_tab_drivers.h"
@@ -8,6 +9,8 @@
 #include "support/table_buttons.h"
 #include "support/table_cells.h"
 #include "windows/purchase_ledger/bills_tab.h"
+#include "windows/purchase_ledger/debit_notes_tab.h"
+#include "windows/purchase_ledger/suppliers_tab.h"
 #include "windows/purchase_ledger/purchase_orders_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
@@ -16,7 +19,11 @@
 #include <QTableView>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using testing_support::cell_button_enabled;
 using testing_support::cell_button_tip;
@@ -91,6 +98,62 @@ TEST(PurchaseOrdersTabTest, AnOrderIsConvertedFromItsRowAndThenLockedAndADraftIs
     ui.answer_yes();
     click_cell_button(table, 1, 8, QStringLiteral("Delete"));
     EXPECT_EQ(table->model()->rowCount(), 1);
+}
+
+// A list of many thousand rows costs no more statements than a list of two: none is run per row.
+TEST(PurchaseListsTest, EachListLoadsWithTheSameStatementsWhateverItsLength)
+{
+    PurchaseBook book;
+    ScriptedUserInteraction ui;
+    const qint64 supplier = book.add_supplier(QStringLiteral("SUP001"), QStringLiteral("Acme Supplies"));
+    const qint64 bill = book.add_bill(QStringLiteral("BILL000001"), supplier, QStringLiteral("2025-02-01"),
+                                      {{PurchaseBook::rent(), 1, 100.0}});
+    PurchaseLedgerPage page(book.shared(), nullptr);
+    int added = 0;
+    struct Case {
+        const char* list;
+        std::function<void()> add;
+        std::function<void()> load;
+    };
+    const Case cases[] = {
+        {"suppliers",
+         [&] { book.add_supplier(QStringLiteral("S%1").arg(++added), QStringLiteral("Supplier"), QStringLiteral("USD")); },
+         [&] { page.load_suppliers(); }},
+        {"purchase orders",
+         [&] {
+             book.add_purchase_order(QStringLiteral("PO-%1").arg(++added), supplier, QStringLiteral("2025-03-01"),
+                                     QStringLiteral("Converted"), bill);
+         },
+         [&] { page.load_purchase_orders(); }},
+        {"debit notes",
+         [&] {
+             book.add_debit_note(bill, QStringLiteral("DN-%1").arg(++added), QStringLiteral("2025-03-01"), 1.0,
+                                 PurchaseBook::purchases(), QStringLiteral("Draft"));
+         },
+         [&] { page.load_debit_notes(); }},
+    };
+    sqlite3* handle = book.db().connection().handle();
+    const auto statements = [handle](const std::function<void()>& load) {
+        int count = 0;
+        sqlite3_trace_v2(
+            handle, SQLITE_TRACE_STMT, [](unsigned, void* counter, void*, void*) { return ++*static_cast<int*>(counter), 0; },
+            &count);
+        load();
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        return count;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        for (int i = 0; i < 2; ++i)
+            c.add();
+        const int few = statements(c.load);
+        for (int i = 0; i < 40; ++i)
+            c.add();
+        EXPECT_EQ(statements(c.load), few);
+    }
+    EXPECT_EQ(drive(page.suppliers_tab()).table()->model()->rowCount(), 43);
+    EXPECT_EQ(drive(page.purchase_orders_tab()).po_table()->model()->rowCount(), 42);
+    EXPECT_EQ(drive(page.debit_notes_tab()).debit_notes_table()->model()->rowCount(), 42);
 }
 
 }  // namespace

@@ -56,6 +56,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 using Dialogs = testing_support::SalesDialogsDriver;
@@ -355,6 +357,26 @@ TEST_F(SalesPageTest, EachCustomerRowButtonActsOnItsOwnCustomer)
     EXPECT_EQ(book.count(QStringLiteral("customers")), 1);
     ASSERT_EQ(table->model()->rowCount(), 1);
     EXPECT_EQ(testing_support::cell_text(table, 0, 0), QStringLiteral("US1"));
+}
+
+// Many thousand customers cost no more statements than two: none is run per row.
+TEST_F(SalesPageTest, TheCustomerListLoadsWithTheSameStatementsWhateverItsLength)
+{
+    sqlite3* handle = db().connection().handle();
+    const auto statements = [&] {
+        int count = 0;
+        sqlite3_trace_v2(
+            handle, SQLITE_TRACE_STMT, [](unsigned, void* counter, void*, void*) { return ++*static_cast<int*>(counter), 0; },
+            &count);
+        page->load_customers();
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        return count;
+    };
+    const int two = statements();
+    for (int i = 0; i < 40; ++i)
+        book.add_customer(QStringLiteral("N%1").arg(i), QStringLiteral("New"), QStringLiteral("USD"));
+    EXPECT_EQ(statements(), two);
+    EXPECT_EQ(drive(page->customers_tab()).table()->model()->rowCount(), 42);
 }
 
 TEST_F(SalesPageTest, ANewCustomerIsStoredUpperCaseInTheHomeCurrencyAndADuplicateIsRefused)

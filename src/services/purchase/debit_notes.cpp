@@ -433,13 +433,10 @@ QString DebitNoteRow::total_text() const { return format_money(total, sign); }
 
 QVector<DebitNoteRow> load_debit_note_rows(DatabaseService& db)
 {
-    const CurrencySymbols symbols(db);
     QVector<DebitNoteRow> rows;
     // Streamed, each repeated text made once, sorted here rather than by SQLite, which would carry
     // every column through its sort: a list of many thousand notes loads at once.
-    RepeatedTexts repeated;
-    QHash<qint64, QString> supplier_texts;
-    QHash<QString, QString> signs;
+    ListRowTexts texts(db);
     db.query_each(
         QStringLiteral("SELECT dn.id, dn.debit_note_number, dn.bill_id, b.bill_number, dn.supplier_id, s.code, s.name, "
                        "dn.debit_note_date, IFNULL(dn.total, 0), IFNULL(dn.status, ''), "
@@ -453,19 +450,11 @@ QVector<DebitNoteRow> load_debit_note_rows(DatabaseService& db)
             if (!row.is_null(2))
                 note.bill_id = row.integer(2);
             note.bill_number = row.text(3);
-            const qint64 supplier = row.integer(4);
-            auto text = supplier_texts.find(supplier);
-            if (text == supplier_texts.end())
-                text = supplier_texts.insert(supplier, row.text(5) + QStringLiteral(" - ") + row.text(6));
-            note.supplier_text = *text;
-            note.debit_note_date = repeated.text(row, 7);
+            note.supplier_text = texts.supplier(row, 4, 5, 6);
+            note.debit_note_date = texts.text(row, 7);
             note.total = row.real(8);
-            const QString currency = repeated.text(row, 10);
-            auto sign = signs.find(currency);
-            if (sign == signs.end())
-                sign = signs.insert(currency, list_amount_sign(symbols, currency));
-            note.sign = *sign;
-            note.status = repeated.text(row, 9);
+            note.sign = texts.sign(row, 10);
+            note.status = texts.text(row, 9);
             rows.append(std::move(note));
         });
     sort_newest_first(rows, &DebitNoteRow::debit_note_date);

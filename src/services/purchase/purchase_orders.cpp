@@ -136,13 +136,10 @@ QString PurchaseOrderRow::total_text() const { return format_money(total, sign);
 
 QVector<PurchaseOrderRow> load_purchase_order_rows(DatabaseService& db)
 {
-    const CurrencySymbols symbols(db);
     QVector<PurchaseOrderRow> rows;
     // Streamed, each repeated text made once, sorted here rather than by SQLite, which would carry
     // every column through its sort: a list of many thousand orders loads at once.
-    RepeatedTexts repeated;
-    QHash<qint64, QString> supplier_texts;
-    QHash<QString, QString> signs;
+    ListRowTexts texts(db);
     db.query_each(
         QStringLiteral("SELECT o.id, o.po_number, o.supplier_id, s.code, s.name, o.po_date, o.expected_date, "
                        "IFNULL(o.total, 0), IFNULL(o.status, ''), o.converted_to_bill_id, b.bill_number, "
@@ -154,20 +151,12 @@ QVector<PurchaseOrderRow> load_purchase_order_rows(DatabaseService& db)
             PurchaseOrderRow order;
             order.id = row.integer(0);
             order.po_number = row.text(1);
-            const qint64 supplier = row.integer(2);
-            auto text = supplier_texts.find(supplier);
-            if (text == supplier_texts.end())
-                text = supplier_texts.insert(supplier, row.text(3) + QStringLiteral(" - ") + row.text(4));
-            order.supplier_text = *text;
-            order.po_date = repeated.text(row, 5);
-            order.expected_date = repeated.text(row, 6);
+            order.supplier_text = texts.supplier(row, 2, 3, 4);
+            order.po_date = texts.text(row, 5);
+            order.expected_date = texts.text(row, 6);
             order.total = row.real(7);
-            const QString currency = repeated.text(row, 12);
-            auto sign = signs.find(currency);
-            if (sign == signs.end())
-                sign = signs.insert(currency, list_amount_sign(symbols, currency));
-            order.sign = *sign;
-            const QString status = repeated.text(row, 8);
+            order.sign = texts.sign(row, 12);
+            const QString status = texts.text(row, 8);
             order.status_text = status;
             if (!row.is_null(10)) {
                 const QString bill_number = row.text(10);

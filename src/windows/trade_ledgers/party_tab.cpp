@@ -134,16 +134,19 @@ PartyTab::PartyTab(BasePage& page, const PartyTabLook& look) : page(page), look(
     model = new PartyListModel(headers, look.reg.has_credit_limit, this);
     // The customers' buttons keep the dark text of the toolkit's buttons.
     const QString text_colour = look.compact_actions ? QStringLiteral("#000000") : QString();
-    show_action_list(table, model,
-                     {{QStringLiteral("Statement"), QStringLiteral("#9b59b6"), QString(), text_colour},
-                      {QStringLiteral("Payment"), look.payment_colour, QString(), text_colour},
-                      {QStringLiteral("Edit"), QString(), QString(), QString(), false, false,
-                       QStringLiteral("#cccccc"), QStringLiteral("#888888")},
-                      {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QString(), text_colour, false, false,
-                       QStringLiteral("#cccccc"), QStringLiteral("#888888")}},
-                     this, [this](int record, int button) { _act(model->party_id(record), button); });
-    // A name cut short keeps its row one line high; its tool tip holds it whole.
+    const QVector<ActionButtonsDelegate::Button> buttons = {
+        {QStringLiteral("Statement"), QStringLiteral("#9b59b6"), QString(), text_colour},
+        {QStringLiteral("Payment"), look.payment_colour, QString(), text_colour},
+        {QStringLiteral("Edit"), QString(), QString(), QString(), false, false, QStringLiteral("#cccccc"),
+         QStringLiteral("#888888")},
+        {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QString(), text_colour, false, false,
+         QStringLiteral("#cccccc"), QStringLiteral("#888888")}};
+    ActionButtonsDelegate* actions = show_action_list(
+        table, model, buttons, this, [this](int record, int button) { _act(model->party_id(record), button); });
+    // A name cut short keeps its row one line high; its tool tip holds it whole. The rows are as
+    // high as their buttons.
     table->setWordWrap(false);
+    table->verticalHeader()->setDefaultSectionSize(actions->sizeHint(QStyleOptionViewItem(), QModelIndex()).height());
     measure_few_rows(table);
     if (look.compact_actions)
         make_table_responsive(table);
