@@ -480,7 +480,7 @@ void ChartOfAccountsPage::import_csv()
     chart_of_accounts::ChartImportResult result;
     try {
         ImportProgressWindow window(this);
-        result = chart_of_accounts::import_chart_rows(*db, file->rows, window.progress());
+        result = chart_of_accounts::import_chart_rows(*db, file->headers, file->rows, window.progress());
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Import Error"),
                                     QStringLiteral("Failed to import CSV:\n") + error_text(error));
