@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -18,6 +19,15 @@ QString coloured_button_style(const QString& colour, const QString& hover_colour
                "border: none; border-radius: 4px; }"
                "QPushButton:hover { background-color: %2; }")
         .arg(colour, hover_colour);
+}
+
+QScrollArea* page_scroll_area(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setFrameShape(QFrame::NoFrame);
+    return scroll;
 }
 
 QVBoxLayout* tab_layout(QWidget* tab)

@@ -11,6 +11,7 @@ class ActionListModel;
 class QAbstractItemView;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStringList;
 class QTableWidget;
 class QTableView;
@@ -22,6 +23,11 @@ class QWidget;
 
 // White bold text on a coloured button, `hover_colour` under the mouse.
 QString coloured_button_style(const QString& colour, const QString& hover_colour);
+
+// The frameless scroll area of a page that scrolls down as one. It fits its contents to the page's
+// width and scrolls sideways only when they cannot give way that far, so nothing is cut off in a
+// small window.
+QScrollArea* page_scroll_area(QWidget* parent = nullptr);
 
 // The layout of a ledger page's tab: spacing of 10, margins of 10 above and below, none at the
 // sides (the page has its own).
