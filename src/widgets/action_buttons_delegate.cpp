@@ -26,6 +26,11 @@ ActionButtonsDelegate::ActionButtonsDelegate(QVector<Button> buttons, QAbstractI
     : QStyledItemDelegate(view), buttons_(std::move(buttons)), font_(view->font()), view_(view)
 {
     font_.setPixelSize(10);
+    // Measured once: the font never changes, and measuring the buttons' texts (emoji take a
+    // search of the fallback fonts) for each row a table sizes or paints is slow.
+    for (int button = 0; button < buttons_.size(); ++button)
+        widths_.append(QFontMetrics(_font_of(button)).horizontalAdvance(buttons_.at(button).text) + 2 * kPadding);
+    text_height_ = QFontMetrics(font_).height();
     view->setMouseTracking(true);
 }
 
@@ -56,10 +61,14 @@ QString ActionButtonsDelegate::tool_tip(const QModelIndex& index, int button)
     return index.data(ToolTipsRole).toStringList().value(button);
 }
 
-int ActionButtonsDelegate::_button_width(int button) const
+QFont ActionButtonsDelegate::_font_of(int button) const
 {
-    return QFontMetrics(font_).horizontalAdvance(buttons_.at(button).text) + 2 * kPadding;
+    QFont font = font_;
+    font.setBold(buttons_.at(button).bold);
+    return font;
 }
+
+int ActionButtonsDelegate::_button_width(int button) const { return widths_.at(button); }
 
 QRect ActionButtonsDelegate::button_rect(const QRect& cell, int button, const QModelIndex& index) const
 {
@@ -69,7 +78,7 @@ QRect ActionButtonsDelegate::button_rect(const QRect& cell, int button, const QM
             continue;
         x += _button_width(i) + kSpacing;
     }
-    const int height = qMin(cell.height() - 2 * 3, QFontMetrics(font_).height() + 8);
+    const int height = qMin(cell.height() - 2 * 3, text_height_ + 8);
     return QRect(x, cell.center().y() - height / 2, _button_width(button), height);
 }
 
@@ -87,19 +96,19 @@ void ActionButtonsDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     QStyledItemDelegate::paint(painter, option, index);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setFont(font_);
     for (int i = 0; i < buttons_.size(); ++i) {
         const Button& button = buttons_.at(i);
         if (!is_visible(index, i))
             continue;
+        painter->setFont(_font_of(i));
         const bool enabled = is_enabled(index, i);
         const bool hovered = enabled && hovered_button_ == i && hovered_index_ == index;
         const bool plain = button.colour.isEmpty();
         QColor fill;
         QColor text = plain ? kPlainText : QColor(button.text_colour.isEmpty() ? QStringLiteral("#ffffff") : button.text_colour);
         if (!enabled) {
-            fill = kDisabledFill;
-            text = kDisabledText;
+            fill = button.disabled_colour.isEmpty() ? kDisabledFill : QColor(button.disabled_colour);
+            text = button.disabled_text_colour.isEmpty() ? kDisabledText : QColor(button.disabled_text_colour);
         } else if (plain) {
             fill = hovered ? kPlainHover : kPlainFill;
         } else {
@@ -125,7 +134,7 @@ QSize ActionButtonsDelegate::sizeHint(const QStyleOptionViewItem&, const QModelI
     int width = 2 * kMargin;
     for (int i = 0; i < buttons_.size(); ++i)
         width += _button_width(i) + (i > 0 ? kSpacing : 0);
-    return QSize(width, QFontMetrics(font_).height() + 14);
+    return QSize(width, text_height_ + 14);
 }
 
 bool ActionButtonsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

@@ -3,6 +3,7 @@
 #include "services/purchase/purchase_csv.h"
 #include "services/purchase/suppliers.h"
 #include "support/database_dump.h"
+#include "support/dialog_driver.h"
 #include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
@@ -12,8 +13,9 @@
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -86,7 +88,7 @@ TEST_F(PurchaseCsvTest, SuppliersImportedTwiceAreUpdatedAndACodeInOtherLettersIs
         {"SUP004", "Bad Currency", "", "", "", "XXX"},
     };
     for (int round = 0; round < 2; ++round) {
-        const trade::CsvImportResult result = purchase::import_suppliers(db(), rows);
+        const trade::CsvImportResult result = purchase::import_suppliers(db(), purchase::supplier_csv_headers, rows);
         EXPECT_EQ(result.imported, 2);
         EXPECT_EQ(result.errors, QStringList({"Row 4: Code and Name are required!", "Row 5: Unknown currency: XXX"}));
     }
@@ -102,7 +104,7 @@ TEST_F(PurchaseCsvTest, BadRowsOfThePurchaseImportsAreNamedAndWriteNothing)
 {
     const QString before = testing_support::dump_database(db());
     const trade::CsvImportResult suppliers = purchase::import_suppliers(
-        db(), {
+        db(), purchase::supplier_csv_headers, {
                   {"", "No Code Ltd", "", "", "", ""},
                   {"S9", "  ", "", "", "", ""},
                   {"DUP", "First", "", "", "", ""},
@@ -119,7 +121,7 @@ TEST_F(PurchaseCsvTest, BadRowsOfThePurchaseImportsAreNamedAndWriteNothing)
                                 }));
 
     const trade::CsvImportResult bills = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::Bill,
+        db(), purchase::PurchaseCsvKind::Bill, purchase::bill_csv_headers,
         {
             {"B-1", "SUP001", "2024-03-01", "", "-99.00", "", "", "", ""},
             {"B-2", "SUP001", "2024-03-01", "", "999,999,999,999", "", "", "", ""},
@@ -137,10 +139,10 @@ TEST_F(PurchaseCsvTest, BadRowsOfThePurchaseImportsAreNamedAndWriteNothing)
                   "Row 6: Unknown currency: XYZ",
               }));
     const trade::CsvImportResult orders = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::PurchaseOrder, {{"PO-1", "SUP001", "2024-03-01", "", "-5", "Draft"}});
+        db(), purchase::PurchaseCsvKind::PurchaseOrder, purchase::purchase_order_csv_headers, {{"PO-1", "SUP001", "2024-03-01", "", "-5", "Draft"}});
     EXPECT_EQ(orders.errors, QStringList({"Row 2: Total '-5' cannot be negative"}));
     const trade::CsvImportResult notes = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::DebitNote, {{"DN-9", "", "SUP001", "2024-03-01", "l00", ""}});
+        db(), purchase::PurchaseCsvKind::DebitNote, purchase::debit_note_csv_headers, {{"DN-9", "", "SUP001", "2024-03-01", "l00", ""}});
     EXPECT_EQ(notes.errors,
               QStringList({"Row 2: Total 'l00' is not an amount (write digits with a point for pence, such as 1250.00)"}));
     EXPECT_EQ(testing_support::dump_database(db()), before);
@@ -177,7 +179,7 @@ TEST_F(PurchaseCsvTest, ABadRowFailsWithItsReasonWhileTheOthersImport)
         {"", "SUP001", "2024-03-01", "", "5", "", "", "", ""},  // no number: skipped
         {"B-7", "SUP002", "2024-03-02", "", "£1,234.50", "", "", "USD", ""},
     };
-    const trade::CsvImportResult result = purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, rows);
+    const trade::CsvImportResult result = purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, purchase::bill_csv_headers, rows);
     EXPECT_EQ(result.imported, 2);
     const QStringList expected_starts = {"Row 3: date 2023-06-01 is in a locked period",
                                          "Row 4: number BILL-OLD is already used",
@@ -214,7 +216,7 @@ TEST_F(PurchaseCsvTest, OrdersTakeTheirSuppliersCurrencyAndNotesTheirBillsOrNone
     const qint64 dollar_bill = bill(QStringLiteral("BILL-USD"), QStringLiteral("2024-01-10"), 50.0, yankee);
     db().execute(QStringLiteral("UPDATE purchase_bills SET currency = 'USD' WHERE id = ?"), {dollar_bill});
     const trade::CsvImportResult orders = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::PurchaseOrder,
+        db(), purchase::PurchaseCsvKind::PurchaseOrder, purchase::purchase_order_csv_headers,
         {{"PO-1", "SUP002", "2024-03-01", "", "350", ""},
          {"PO-2", "SUP001", "2024-03-01", "2024-02-28", "1", "Sent"},
          {"PO-3", "SUP001", "2024-03-01", "2024-03-20", "800", "Sent"}});
@@ -227,7 +229,7 @@ TEST_F(PurchaseCsvTest, OrdersTakeTheirSuppliersCurrencyAndNotesTheirBillsOrNone
               QStringLiteral("1"));
 
     const trade::CsvImportResult notes = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::DebitNote,
+        db(), purchase::PurchaseCsvKind::DebitNote, purchase::debit_note_csv_headers,
         {{"DN-1", "BILL-USD", "SUP001", "2024-03-01", "5", ""}, {"DN-2", "", "SUP002", "2024-03-01", "5", ""},
          {"DN-3", "NO-SUCH", "SUP002", "2024-03-01", "5", ""}, {"DN-1", "", "SUP001", "2024-03-01", "5", ""}});
     EXPECT_EQ(notes.imported, 2);
@@ -254,11 +256,11 @@ TEST_F(PurchaseCsvTest, AnImportedAppliedNoteIsAppliedToItsBill)
         }
         return rows;
     };
-    ASSERT_EQ(purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, rows_of(purchase::bill_csv_sample()))
+    ASSERT_EQ(purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, purchase::bill_csv_headers, rows_of(purchase::bill_csv_sample()))
                   .imported,
               2);
     const trade::CsvImportResult notes =
-        purchase::import_documents(db(), purchase::PurchaseCsvKind::DebitNote, rows_of(purchase::debit_note_csv_sample()));
+        purchase::import_documents(db(), purchase::PurchaseCsvKind::DebitNote, purchase::debit_note_csv_headers, rows_of(purchase::debit_note_csv_sample()));
     EXPECT_EQ(notes.imported, 2) << notes.errors.join(QLatin1Char('\n')).toStdString();
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM purchase_debit_notes WHERE debit_note_number = 'DN-001'")),
@@ -287,7 +289,7 @@ TEST_F(PurchaseCsvTest, ANoteThatCannotBeAppliedLeavesNothing)
                                 "name LIKE '%Accounts Payable%'"));
     const QString before = testing_support::dump_database(db());
     const trade::CsvImportResult notes = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::DebitNote,
+        db(), purchase::PurchaseCsvKind::DebitNote, purchase::debit_note_csv_headers,
         {{"DN-1", "BILL-1", "SUP001", "2024-03-02", "10", "Applied"},
          {"DN-2", "", "SUP001", "2024-03-02", "10", "Applied"}});
     EXPECT_EQ(notes.imported, 0);
@@ -332,7 +334,7 @@ TEST_F(PurchaseCsvTest, ABillImportLooksUpTheCreditorsAccountOnceAndPostsEveryBi
             return 0;
         },
         &lookups);
-    const trade::CsvImportResult result = purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, rows);
+    const trade::CsvImportResult result = purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, purchase::bill_csv_headers, rows);
     sqlite3_trace_v2(handle, 0, nullptr, nullptr);
     EXPECT_EQ(result.imported, 5) << result.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lookups, 1);
@@ -382,28 +384,46 @@ TEST_F(PurchaseCsvPageTest, BillsExportOnlyTheTickedNewestFirstAndAskWhenNoneIs)
     EXPECT_TRUE(lines.at(3).startsWith(QStringLiteral("BILL-A,")));
 }
 
-TEST_F(PurchaseCsvPageTest, ListedOrdersExportPlainDatesAndTotals)
+TEST_F(PurchaseCsvPageTest, ListedOrdersExportPlainDatesAndTotalsInTheOrderShownHiddenOnesToo)
 {
+    const qint64 converted = book.add_bill(QStringLiteral("BILL-9"), yankee, QStringLiteral("2024-03-01"),
+                                           {PurchaseBook::BillLine{PurchaseBook::purchases(), 1.0, 1234.56}},
+                                           QStringLiteral("USD"));
+    const auto order = [&](const QString& number, qint64 supplier, const QString& date, const QVariant& expected,
+                           const QString& currency, const QString& status, const QVariant& bill) {
+        db().execute(QStringLiteral("INSERT INTO purchase_orders (po_number, supplier_id, po_date, expected_date, "
+                                    "total, currency, status, converted_to_bill_id) VALUES (?, ?, ?, ?, 1234.56, ?, ?, ?)"),
+                     {number, supplier, date, expected, currency, status, bill});
+    };
+    order(QStringLiteral("PO-1"), acme, QStringLiteral("2024-03-15"), QVariant(), QStringLiteral("GBP"),
+          QStringLiteral("Draft"), QVariant());
+    order(QStringLiteral("PO-2"), yankee, QStringLiteral("2024-02-30"), QStringLiteral("2024-04-01"),
+          QStringLiteral("USD"), QStringLiteral("Converted"), converted);
+    order(QString(), acme, QStringLiteral("2024-01-01"), QVariant(), QStringLiteral("GBP"), QStringLiteral("Draft"),
+          QVariant());
     show_tab(QStringLiteral("Purchase Orders"));
-    QTableWidget* table = drive(page->purchase_orders_tab()).po_table();
-    table->setColumnCount(8);
-    table->setRowCount(3);
-    const QVector<QStringList> shown = {{"1", "PO-1", "SUP001 - Office Supplies Co", "15/03/2024", "", "£1,234.56", "Draft"},
-                                        {"2", "PO-2", "SUP002 - IT Solutions Ltd", "2024-02-30", "01/04/2024",
-                                         "$1,234.56", "Converted → BILL-9"},
-                                        {"3", "", "", "", "", "", ""}};
-    for (int row = 0; row < shown.size(); ++row)
-        for (int column = 0; column < shown[row].size(); ++column)
-            table->setItem(row, column, new QTableWidgetItem(shown[row][column]));
-    table->setRowHidden(1, true);  // hidden by the search, exported all the same
+    // Hidden by the search, exported all the same.
+    testing_support::retype(drive(page->purchase_orders_tab()).po_search_input(), QStringLiteral("PO-1"));
+    ASSERT_EQ(drive(page->purchase_orders_tab()).po_table()->model()->rowCount(), 1);
+    const QString po1 = QStringLiteral("PO-1,SUP001 - Office Supplies Co,2024-03-15,,1234.56,Draft");
+    const QString po2 = QStringLiteral("PO-2,SUP002 - IT Solutions Ltd,2024-02-30,2024-04-01,\"$1,234.56\","
+                                       "Converted → BILL-9");
     ui.choose_save_path(path(QStringLiteral("orders.csv")));
     page->export_csv();
-    const QStringList lines = file_lines(path(QStringLiteral("orders.csv")));
+    QStringList lines = file_lines(path(QStringLiteral("orders.csv")));
     ASSERT_EQ(lines.size(), 3) << ui.transcript().toStdString();
     EXPECT_EQ(lines.at(0), QStringLiteral("PO #,Supplier,Date,Expected Date,Total,Status"));
-    EXPECT_EQ(lines.at(1), QStringLiteral("PO-1,SUP001 - Office Supplies Co,2024-03-15,,1234.56,Draft"));
-    EXPECT_EQ(lines.at(2), QStringLiteral("PO-2,SUP002 - IT Solutions Ltd,2024-02-30,2024-04-01,\"$1,234.56\","
-                                          "Converted → BILL-9"));
+    EXPECT_EQ(lines.at(1), po1);
+    EXPECT_EQ(lines.at(2), po2);
+
+    // Oldest date first once the date's title is clicked.
+    drive(page->purchase_orders_tab()).po_table()->sortByColumn(3, Qt::AscendingOrder);
+    ui.choose_save_path(path(QStringLiteral("sorted.csv")));
+    page->export_csv();
+    lines = file_lines(path(QStringLiteral("sorted.csv")));
+    ASSERT_EQ(lines.size(), 3) << ui.transcript().toStdString();
+    EXPECT_EQ(lines.at(1), po2);
+    EXPECT_EQ(lines.at(2), po1);
 }
 
 TEST_F(PurchaseCsvPageTest, EverySampleImportsBack)
@@ -422,6 +442,63 @@ TEST_F(PurchaseCsvPageTest, EverySampleImportsBack)
         ui.clear();
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM purchase_debit_notes")), QStringLiteral("2"));
+}
+
+// Each list's export, read into another book by its columns' names, gives back what it holds:
+// the suppliers first, then the bill, the order and the note that name them.
+TEST_F(PurchaseCsvPageTest, EveryListsExportReadsBackIntoAnotherBook)
+{
+    const qint64 first = bill(QStringLiteral("BILL-1"), QStringLiteral("2026-02-01"), 120.0);
+    db().execute(QStringLiteral("UPDATE purchase_bills SET reference = 'Ref 9' WHERE id = ?"), {first});
+    db().execute(QStringLiteral("UPDATE suppliers SET contact_name = 'Jo', email = 'jo@office.example', phone = '020 3' "
+                                "WHERE id = ?"),
+                 {acme});
+    const qint64 order = book.add_purchase_order(QStringLiteral("PO-1"), acme, QStringLiteral("2026-02-03"));
+    db().execute(QStringLiteral("UPDATE purchase_orders SET expected_date = '2026-02-20', subtotal = 75, total = 75 "
+                                "WHERE id = ?"),
+                 {order});
+    book.add_debit_note(first, QStringLiteral("DN-1"), QStringLiteral("2026-02-05"), 20.0, PurchaseBook::purchases(),
+                        QStringLiteral("Draft"));
+    PurchaseBook other;
+    PurchaseLedgerPage other_page(other.shared(), nullptr);
+    const struct {
+        const char* tab;
+        const char* summary;
+        const char* stored;
+    } lists[] = {
+        {"Suppliers", "Imported 2 supplier(s).",
+         "SELECT GROUP_CONCAT(code || '|' || name || '|' || IFNULL(contact_name, '') || '|' || IFNULL(email, '') || "
+         "'|' || IFNULL(phone, '') || '|' || currency, ';') FROM (SELECT * FROM suppliers ORDER BY code)"},
+        {"Bills", "Imported 1 bill(s).",
+         "SELECT GROUP_CONCAT(b.bill_number || '|' || s.code || '|' || b.bill_date || '|' || b.due_date || '|' || "
+         "b.total || '|' || b.currency || '|' || b.reference || '|' || b.status, ';') FROM purchase_bills b JOIN "
+         "suppliers s ON s.id = b.supplier_id"},
+        {"Purchase Orders", "Imported 1 purchase order(s).",
+         "SELECT GROUP_CONCAT(o.po_number || '|' || s.code || '|' || o.po_date || '|' || o.expected_date || '|' || "
+         "o.total || '|' || o.status, ';') FROM purchase_orders o JOIN suppliers s ON s.id = o.supplier_id"},
+        {"Debit Notes", "Imported 1 debit note(s).",
+         "SELECT GROUP_CONCAT(n.debit_note_number || '|' || b.bill_number || '|' || s.code || '|' || "
+         "n.debit_note_date || '|' || n.total || '|' || n.status, ';') FROM purchase_debit_notes n JOIN suppliers s "
+         "ON s.id = n.supplier_id JOIN purchase_bills b ON b.id = n.bill_id"},
+    };
+    for (const auto& list : lists) {
+        const QString tab = QString::fromLatin1(list.tab);
+        const QString file = path(tab + QStringLiteral(".csv"));
+        show_tab(tab);
+        if (tab == QLatin1String("Bills"))
+            drive(page->bills_tab()).selected_bills() = {first};
+        ui.choose_save_path(file);
+        page->export_csv();
+        testing_support::show_tab(drive(other_page).tabs(), tab);
+        ui.choose_open_path(file);
+        other_page.import_csv();
+        EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import Complete"), QString::fromLatin1(list.summary)))
+            << list.tab << "\n" << ui.transcript().toStdString();
+        const QString stored = QString::fromLatin1(list.stored);
+        EXPECT_FALSE(scalar(stored).isEmpty()) << list.tab;
+        EXPECT_EQ(other.db().query(stored).first().first().toString(), scalar(stored)) << list.tab;
+        ui.clear();
+    }
 }
 
 TEST_F(PurchaseCsvPageTest, OtherTabsSayWhatIsAvailable)

@@ -1,15 +1,16 @@
 #include "services/chart_of_accounts/chart_csv.h"
 
+#include "core/csv_columns.h"
 #include "core/error_text.h"
 #include "core/import_checks.h"
 #include "services/chart_of_accounts/accounts.h"
+#include "storage/csv_update.h"
 #include "storage/database.h"
 
 namespace chart_of_accounts {
 
 namespace {
 
-constexpr int kColumns = 7;
 // The summary lists this many errors; the box becomes a report beyond kMaxErrorsInBox.
 constexpr int kMaxListedErrors = 20;
 constexpr int kMaxErrorsInBox = 10;
@@ -97,20 +98,37 @@ std::optional<QString> _code_refusal(const ChartBook& book, const QString& code,
     return std::nullopt;
 }
 
+// The file's columns: Code and Name are needed. A new account reads a column the file lacks as an
+// empty cell, as a short row's cells did; an account the books hold keeps its stored value.
+CsvHeaderReading _read_header(const QStringList& headers)
+{
+    return read_csv_header(headers, layout_columns(chart_csv_headers(), 2), chart_csv_headers());
+}
+
+// The stored columns an import writes, in the order of a row's values, each with its column of
+// the file.
+QVector<CsvField> _fields()
+{
+    const QStringList& names = chart_csv_headers();
+    return {{QStringLiteral("name"), names.at(1)},      {QStringLiteral("type"), names.at(2)},
+            {QStringLiteral("parent_code"), names.at(3)}, {QStringLiteral("category"), names.at(4)},
+            {QStringLiteral("is_active"), names.at(5)},   {QStringLiteral("is_locked"), names.at(6)}};
+}
+
 // One row; nothing on success, else the error line. `repeated` is the error of a code that
 // stands on another row of the file too.
 std::optional<QString> _import_row(DatabaseService& db, ChartBook& book, const CategoryLock& category_lock,
-                                   QStringList cells, int n, const QString& repeated)
+                                   const CsvColumns& file, const CsvUpdate& update, const QStringList& cells, int n,
+                                   const QString& repeated)
 {
-    while (cells.size() < kColumns)
-        cells.append(QString());
-    const QString code = cells.at(0).trimmed();
-    const QString name = cells.at(1).trimmed();
-    QString type = cells.at(2).trimmed();
-    const QString parent = cells.at(3).trimmed();
-    QString category = cells.at(4).trimmed();
-    const bool active = read_active_cell(cells.at(5));
-    const bool locked = read_locked_cell(cells.at(6));
+    const QStringList& names = chart_csv_headers();
+    const QString code = file.cell(cells, names.at(0));
+    const QString name = file.cell(cells, names.at(1));
+    QString type = file.cell(cells, names.at(2));
+    const QString parent = file.cell(cells, names.at(3));
+    QString category = file.cell(cells, names.at(4));
+    const bool active = read_active_cell(file.cell(cells, names.at(5)));
+    const bool locked = read_locked_cell(file.cell(cells, names.at(6)));
     const QString row = QStringLiteral("Row %1: ").arg(n);
 
     if (code.isEmpty())
@@ -127,9 +145,17 @@ std::optional<QString> _import_row(DatabaseService& db, ChartBook& book, const C
     if (!too_long.isEmpty())
         return row + too_long;
     try {
+        const auto existing = book.accounts.find(code);
+        // An account the file names without a Category column keeps its own: the code's range
+        // could give another where the developer tools added categories.
+        const bool keeps_category = existing != book.accounts.end() && !file.has(names.at(4));
+        if (keeps_category)
+            category = existing->category;
         if (category.isEmpty() && is_numeric_code(code))
             category = book.category_of_code(code);
-        if (const std::optional<QString> refusal = _code_refusal(book, code, category))
+        // A kept category and the code stay as they are: nothing of theirs to check.
+        if (const std::optional<QString> refusal =
+                keeps_category ? std::nullopt : _code_refusal(book, code, category))
             return row + *refusal;
         if (type.isEmpty())
             type = DatabaseService::get_type_from_category(category);
@@ -138,17 +164,16 @@ std::optional<QString> _import_row(DatabaseService& db, ChartBook& book, const C
 
         const QVariantList values = {
             name, _text_or_null(type), _text_or_null(parent), _text_or_null(category), active ? 1 : 0, locked ? 1 : 0};
-        const auto existing = book.accounts.find(code);
         if (existing != book.accounts.end()) {
             // The developer lock is the makers' promise that the account stays as shipped.
             if (existing->locked_by_dev)
                 return row + QStringLiteral("Account %1 is locked by developer and cannot be changed").arg(code);
-            if (const std::optional<QString> locked = category_lock.refusal(code, existing->category, category))
+            if (const std::optional<QString> locked =
+                    keeps_category ? std::nullopt : category_lock.refusal(code, existing->category, category))
                 return row + *locked;
-            db.execute(QStringLiteral("UPDATE chart_of_accounts SET name = ?, type = ?, parent_code = ?, category = ?, "
-                                      "is_active = ?, is_locked = ? WHERE code = ?"),
-                       values + QVariantList{code});
-            existing->category = category;
+            update.execute(db, values, {code});
+            if (!keeps_category)
+                existing->category = category;
             return std::nullopt;
         }
         try {
@@ -218,15 +243,23 @@ bool read_active_cell(const QString& cell)
 
 bool read_locked_cell(const QString& cell) { return _is_one_of(cell, QStringLiteral("locked")); }
 
-ChartImportResult import_chart_rows(DatabaseService& db, const QVector<QStringList>& rows,
+ChartImportResult import_chart_rows(DatabaseService& db, const QStringList& headers, const QVector<QStringList>& rows,
                                     const ImportProgress& progress)
 {
     ChartImportResult result;
+    const CsvHeaderReading header = _read_header(headers);
+    if (!header.ok()) {
+        result.refusal = header.message;
+        return result;
+    }
+    const CsvColumns& file = header.columns;
+    const CsvUpdate update(file, QStringLiteral("chart_of_accounts"), _fields(), QString(), QStringLiteral("code = ?"));
     // One transaction for the file: a Cancel leaves the chart as it was.
     TransactionScope whole(db);
     ChartBook book(db);
     const CategoryLock category_lock(db);
-    const QHash<int, QString> repeated = repeated_cell_errors(rows, 0, QStringLiteral("Account code"));
+    const QHash<int, QString> repeated =
+        repeated_cell_errors(rows, file.index(chart_csv_headers().at(0)), QStringLiteral("Account code"));
     ImportSteps steps(progress, rows.size());
     for (int i = 0; i < rows.size(); ++i) {
         if (!steps.reached(i))
@@ -237,7 +270,7 @@ ChartImportResult import_chart_rows(DatabaseService& db, const QVector<QStringLi
             continue;
         }
         if (const std::optional<QString> error =
-                _import_row(db, book, category_lock, cells, i + 2, repeated.value(i + 2)))
+                _import_row(db, book, category_lock, file, update, cells, i + 2, repeated.value(i + 2)))
             result.errors.append(*error);
         else
             ++result.imported;
@@ -250,6 +283,8 @@ ChartImportResult import_chart_rows(DatabaseService& db, const QVector<QStringLi
 
 UserMessage chart_import_message(const ChartImportResult& result)
 {
+    if (!result.refusal.isEmpty())
+        return UserMessage::warning(QStringLiteral("Import Error"), result.refusal);
     QString text = QStringLiteral("Import Complete\n\n");
     text += QStringLiteral("Imported: %1 account(s)\n").arg(result.imported);
     if (result.skipped > 0)

@@ -2,8 +2,10 @@
 
 #include "core/amount_cells.h"
 #include "core/amount_text.h"
+#include "core/csv_columns.h"
 #include "core/csv_reader.h"
 #include "core/import_checks.h"
+#include "storage/csv_update.h"
 #include "storage/database.h"
 #include "core/error_text.h"
 #include "storage/money.h"
@@ -34,12 +36,29 @@ struct Columns {
     int last() const { return std::max({code, name, description, unit_price, account_code}); }
 };
 
-Columns _columns(const QStringList& headers)
+// Code and Name are needed. A new item reads Description, Unit Price and Account Code as empty (a
+// price of 0) when the file lacks them; an item the books hold keeps its own.
+CsvHeaderReading _read_header(const QStringList& headers)
+{
+    return read_csv_header(headers, layout_columns(item_csv_headers(), 2), item_csv_headers());
+}
+
+// The stored columns an update writes, in the order of a row's values, each with its column of
+// the file.
+QVector<CsvField> _fields()
 {
     const QStringList& ours = item_csv_headers();
-    return {static_cast<int>(headers.indexOf(ours.at(0))), static_cast<int>(headers.indexOf(ours.at(1))),
-            static_cast<int>(headers.indexOf(ours.at(2))), static_cast<int>(headers.indexOf(ours.at(3))),
-            static_cast<int>(headers.indexOf(ours.at(4)))};
+    return {{QStringLiteral("name"), ours.at(1)},
+            {QStringLiteral("description"), ours.at(2)},
+            {QStringLiteral("unit_price"), ours.at(3)},
+            {QStringLiteral("account_code"), ours.at(4)}};
+}
+
+Columns _columns(const CsvColumns& file)
+{
+    const QStringList& ours = item_csv_headers();
+    return {file.index(ours.at(0)), file.index(ours.at(1)), file.index(ours.at(2)), file.index(ours.at(3)),
+            file.index(ours.at(4))};
 }
 
 QString _cell(const QStringList& cells, int column)
@@ -76,7 +95,8 @@ struct ItemBook {
 // One row; nothing on success (counted), else the error text. `repeated` is the error of a code
 // that stands on another row of the file too.
 std::optional<QString> _import_row(DatabaseService& db, ItemBook& book, ItemKind kind, const Columns& columns,
-                                   const QStringList& cells, const QString& repeated, ItemImportResult& result)
+                                   const CsvUpdate& update, const QStringList& cells, const QString& repeated,
+                                   ItemImportResult& result)
 {
     if (columns.last() >= cells.size())
         return QStringLiteral("the row has fewer cells than the header");
@@ -113,10 +133,7 @@ std::optional<QString> _import_row(DatabaseService& db, ItemBook& book, ItemKind
         if (!account_code.isEmpty() && !book.accounts.contains(account_code))
             return QStringLiteral("Account Code '%1' is not in the chart of accounts").arg(echoed_cell(account_code));
         if (existing != book.items.constEnd()) {
-            db.execute(
-                QStringLiteral("UPDATE inventory_items SET name = ?, description = ?, unit_price = ?, "
-                               "account_code = ?, is_active = 1, updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-                {name, description, *price.value, _text_or_null(account_code), existing->id});
+            update.execute(db, {name, description, *price.value, _text_or_null(account_code)}, {existing->id});
             ++result.updated;
         } else {
             const qint64 id = db.execute_return_id(
@@ -168,9 +185,19 @@ ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QStr
 
     ItemImportResult result;
     const QVector<QStringList>& records = reading.records;
-    if (records.isEmpty())
+    if (is_empty_csv(records)) {
+        result.refusal = empty_csv_file_text();
         return result;
-    const Columns columns = _columns(records.first());
+    }
+    const CsvHeaderReading header = _read_header(records.first());
+    if (!header.ok()) {
+        result.refusal = header.message;
+        return result;
+    }
+    const Columns columns = _columns(header.columns);
+    // An update brings a deleted item back.
+    const CsvUpdate update(header.columns, QStringLiteral("inventory_items"), _fields(),
+                           QStringLiteral("is_active = 1, updated_at = CURRENT_TIMESTAMP"), QStringLiteral("id = ?"));
     // Blank lines are no rows and take no number.
     QVector<KeyedRow> rows;
     for (int r = 1; r < records.size(); ++r) {
@@ -191,7 +218,7 @@ ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QStr
             continue;
         ++n;
         if (const std::optional<QString> error =
-                _import_row(db, book, kind, columns, cells, repeated.value(n), result))
+                _import_row(db, book, kind, columns, update, cells, repeated.value(n), result))
             result.errors.append(QStringLiteral("Row %1: %2").arg(n).arg(*error));
     }
     if (!steps.reached(records.size() - 1))
@@ -202,6 +229,8 @@ ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QStr
 
 UserMessage item_import_message(const ItemImportResult& result)
 {
+    if (!result.refusal.isEmpty())
+        return UserMessage::warning(QStringLiteral("Import Error"), result.refusal);
     QString text =
         QStringLiteral("Import completed!\n\nImported: %1\nUpdated: %2").arg(result.imported).arg(result.updated);
     const int count = result.errors.size();
