@@ -196,6 +196,8 @@ QString move_database_aside(const QString& db_path)
             return QString();
         }
     }
+    // The renames last only once the folder's entries are on the disk.
+    durable_files::file_layer().sync_folder(QFileInfo(db_path).absolutePath(), nullptr);
     console::print(QStringLiteral("Existing database ") + db_path + QStringLiteral(" moved aside to ") + moved);
     return moved;
 }
@@ -209,6 +211,7 @@ void put_database_back(const QString& moved, const QString& original)
         if (QFileInfo::exists(from.at(i)))
             QFile::rename(from.at(i), to.at(i));
     }
+    durable_files::file_layer().sync_folder(QFileInfo(original).absolutePath(), nullptr);
 }
 
 bool put_database_in_place(const QString& staged, const QString& target, QString* error, bool* renamed)

@@ -485,6 +485,23 @@ TEST_F(RestoreChecksTest, ABackupAndARestoreReachTheDiskBeforeTheyAreRenamedInto
     EXPECT_EQ(restore.safety_path, target() + QStringLiteral(".old_20250131_175010"));
 }
 
+// A book moved aside for a new one, or put back after a failure, stays where it was moved
+// after a power cut: the folder's entries reach the disk after the renames.
+TEST_F(RestoreChecksTest, ABookMovedAsideOrPutBackHasItsFolderWrittenToTheDisk)
+{
+    { open_mode_database(QStringLiteral("bookkeeping.db"), live_folder()); }
+    RecordingFileLayer layer;
+    const durable_files::FileLayerScope installed(layer);
+    const QString folder_sync = QStringLiteral("sync folder ") + QFileInfo(target()).absolutePath();
+
+    const QString moved = move_database_aside(target());
+    ASSERT_FALSE(moved.isEmpty());
+    EXPECT_EQ(layer.calls, QStringList{folder_sync});
+    put_database_back(moved, target());
+    EXPECT_EQ(layer.calls, (QStringList{folder_sync, folder_sync}));
+    EXPECT_TRUE(QFileInfo::exists(target()));
+}
+
 // The books are replaced, then the rename cannot be made to last: the old books go back before
 // the answer, and their safety copy stays.
 TEST_F(RestoreChecksTest, AFailureAfterTheBooksWereReplacedPutsTheOldBooksBack)
