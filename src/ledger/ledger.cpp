@@ -6,7 +6,6 @@
 #include "ledger/posting_scan.h"
 #include "ledger/receipt_payment_exclusion.h"
 #include "ledger/scan_keys.h"
-#include "storage/connection_lock.h"
 #include "storage/database.h"
 #include "storage/money.h"
 #include "storage/sql_marks.h"
@@ -239,7 +238,6 @@ double LedgerEngine::_account_balance(CurrencyConverter& converter, const QStrin
     // Both bank sides ask whether a line is covered on this very account, so the exclusion
     // needs only this account's lines of receipt and payment journals: it is filled from the
     // same rows as the journal part. Account number 0 stands for the account.
-    const ConnectionLock lock(db_.connection());
     DayKeys days;
     ReceiptPaymentExclusion exclusion;
     double journal_part = 0.0;

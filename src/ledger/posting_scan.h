@@ -123,18 +123,21 @@ private:
     // Streams the rows of `table` dated in the span (`select` is "SELECT ... FROM table"; its
     // parameters start with the span's From and To as ?1 and ?2). Before the rows, `id_bounds`
     // (when given) learns the least and greatest id of the range it reads (the whole table, or
-    // the period's range; rows entered out of date order may come after, outside it).
-    void _read_span(const QString& select, const QString& table, const QString& date_column,
+    // the period's range; rows entered out of date order may come after, outside it). True when
+    // it read the whole table.
+    bool _read_span(const QString& select, const QString& table, const QString& date_column,
                     const QVariantList& params, const std::function<void(const RowView&)>& row_fn,
                     const std::function<void(qint64, qint64)>& id_bounds = {});
-    void _scan_journals(const std::vector<ScanWindow>& windows, Marks& marks);
+    // True when every journal of the table was read.
+    bool _scan_journals(const std::vector<ScanWindow>& windows, Marks& marks);
     void _scan_account_lines(const std::vector<ScanWindow>& windows, PostingSink& sink);
-    void _scan_lines(const Marks& marks, PostingSink& sink);
+    void _scan_lines(const Marks& marks, bool all_journals, PostingSink& sink);
     // Streams the lines of the marked journals to `take` by the cheapest path: through the
-    // journals' dates when the marks are sparse, else by line id over the span's range, then the
-    // span's lines entered out of order, which `lines_of_span` (counted by `take`) shows missing.
-    void _read_marked_lines(const Marks& marks, const QString& select, const std::function<void(const RowView&)>& take,
-                            const qint64& lines_of_span);
+    // journals' dates when the marks are sparse; the whole table when every journal was read
+    // (`all_journals`); else by line id over the span's range, then the span's lines entered out
+    // of order, which `lines_of_span` (counted by `take`) shows missing.
+    void _read_marked_lines(const Marks& marks, bool all_journals, const QString& select,
+                            const std::function<void(const RowView&)>& take, const qint64& lines_of_span);
     void _read_bank_accounts();
     void _scan_bank_lines(const std::vector<ScanWindow>& windows, PostingSink& sink);
     // Whether the account's postings go to the sink (set_wanted_codes), asked once per account.

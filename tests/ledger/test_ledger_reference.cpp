@@ -328,6 +328,23 @@ TEST_P(LedgerAgainstReference, TrialBalancesAgreeWithJournalIdsFarApartAndLinesW
     expect_trial_balances_agree(db());
 }
 
+// A book as it stands after its last year's closing: the closing journals (flagged, and one
+// only referenced as such) hold the highest ids. The cumulative trial balance then reads every
+// line past them, a period's reads its range and counts what lies outside.
+TEST_P(LedgerAgainstReference, TrialBalancesAgreeWhenTheClosingsHoldTheHighestIds)
+{
+    for (const auto& [date, flagged] : {std::make_pair("2025-12-31", 1), std::make_pair("2024-12-31", 1),
+                                        std::make_pair("2025-12-31", 0)}) {
+        const qint64 id = db().execute_return_id("INSERT INTO journal_entries (entry_date, reference, is_year_end) "
+                                                 "VALUES (?, 'YEAR-END-CLOSING', ?)",
+                                                 {date, flagged});
+        db().execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) VALUES "
+                     "(?, '1000', 812.5, 0), (?, '7001', 0, 812.5)",
+                     {id, id});
+    }
+    expect_trial_balances_agree(db());
+}
+
 TEST_P(LedgerAgainstReference, AccountBalancesAgreeOnEveryAccount)
 {
     const ReferenceLedger reference(db());
