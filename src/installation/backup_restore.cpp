@@ -1,6 +1,7 @@
 #include "installation/backup_restore.h"
 
 #include "core/app_clock.h"
+#include "core/console.h"
 #include "core/error_text.h"
 #include "core/private_files.h"
 #include "installation/coa_validation.h"
@@ -10,6 +11,7 @@
 #include "installation/deployment.h"
 #include "installation/runtime_environment.h"
 #include "storage/database_schema.h"
+#include "storage/journal_totals.h"
 #include "storage/sqlite_connection.h"
 
 #include <QDir>
@@ -100,6 +102,7 @@ QString size_refusal(const QString& path)
 
 // Triggers and views run on every write or read of the books, and a table of another program
 // has no business in them; indexes change nothing and SQLite's own "sqlite_" tables are its own.
+// The journal totals and their triggers are the program's own only as it writes them.
 QStringList foreign_schema_objects(const Records& objects, const QSet<QString>& own_tables)
 {
     QStringList foreign;
@@ -108,6 +111,8 @@ QStringList foreign_schema_objects(const Records& objects, const QSet<QString>& 
         const QString name = object.value(QStringLiteral("name")).toString();
         if (type == QLatin1String("table") &&
             (own_tables.contains(name) || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)))
+            continue;
+        if (journal_totals::is_own_object(type, name, object.value(QStringLiteral("sql")).toString()))
             continue;
         foreign.append(type + QStringLiteral(" \"") + name + QLatin1Char('"'));
     }
@@ -129,7 +134,7 @@ BackupCheck check_backup(const QString& path)
         DemoWritableGuard writable(path);
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
         const Records objects = connection.query(QStringLiteral(
-            "SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view', 'table') ORDER BY type, name"));
+            "SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view', 'table') ORDER BY type, name"));
         QSet<QString> present;
         for (const Record& object : objects) {
             if (object.value(QStringLiteral("type")).toString() == QLatin1String("table"))
@@ -209,6 +214,19 @@ RestoreResult lock_and_keep_safety_copy(const QString& target, const QString& sa
     return {true, QString()};
 }
 
+// The totals a restored file carries were kept by another copy of the books: its next opening
+// makes them again from its own journals.
+void forget_journal_totals(const QString& path)
+{
+    try {
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        journal_totals::drop(connection);
+    } catch (const DatabaseError& error) {
+        console::print(QStringLiteral("Warning: the journal totals of ") + path +
+                       QStringLiteral(" are kept as restored: ") + error.message());
+    }
+}
+
 }  // namespace
 
 BackupResult BackupRestoreService::backup_database(const QString& source_db_path, const QString& backup_dir,
@@ -272,6 +290,7 @@ RestoreResult BackupRestoreService::restore_database(const QString& backup_path,
         const QFileInfo restored(target_db_path);
         if (!restored.isFile() || restored.size() == 0)
             return {false, QStringLiteral("Restore file was not created properly")};
+        forget_journal_totals(target_db_path);
         return {true, QString()};
     } catch (const std::exception& error) {
         return {false, QStringLiteral("Restore failed: ") + error_text(error)};

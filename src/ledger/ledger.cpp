@@ -636,11 +636,14 @@ TrialBalance LedgerEngine::get_trial_balance_of(const QSet<QString>& trimmed_cod
 }
 
 CompactPostings LedgerEngine::get_compact_postings(const TrialBalanceWindow& posting_window,
-                                                   const std::vector<TrialBalanceWindow>& balance_windows)
+                                                   const std::vector<TrialBalanceWindow>& balance_windows,
+                                                   const QSet<QString>& trimmed_codes)
 {
     CurrencyConverter converter(db_);
     AccountCodeTable codes;
     PostingScan scan(db_, converter, codes);
+    if (!trimmed_codes.isEmpty())
+        scan.set_accounts(trimmed_codes);
     std::vector<ScanWindow> scan_windows;
     for (const TrialBalanceWindow& window : balance_windows)
         scan_windows.push_back({window.period_balances_only ? window.from_date : beginning_of_books(), window.to_date,
@@ -651,6 +654,17 @@ CompactPostings LedgerEngine::get_compact_postings(const TrialBalanceWindow& pos
     CompactPostings out;
     CompactPostingList list(balance_windows.size(), out);
     scan.run(scan_windows, list);
+    if (!trimmed_codes.isEmpty()) {
+        // The other sides of the accounts' bank lines came along.
+        std::vector<char> kept(static_cast<size_t>(codes.size()), 0);
+        for (int account = 0; account < codes.size(); ++account)
+            kept[static_cast<size_t>(account)] = trimmed_codes.contains(codes.code(account).trimmed()) ? 1 : 0;
+        out.postings.erase(std::remove_if(out.postings.begin(), out.postings.end(),
+                                          [&kept](const CompactPosting& posting) {
+                                              return kept[static_cast<size_t>(posting.account)] == 0;
+                                          }),
+                           out.postings.end());
+    }
     for (size_t w = 0; w < balance_windows.size(); ++w)
         out.trial_balances.push_back(list.totals().trial_balance(w, codes));
     out.account_codes.reserve(static_cast<size_t>(codes.size()));

@@ -252,7 +252,9 @@ void PostingScan::run(const std::vector<ScanWindow>& windows, PostingSink& sink)
     }
 
     _read_bank_accounts();
-    if (!account_scan_) {
+    if (bank_lines_only_) {
+        _read_receipt_payment_days();
+    } else if (!account_scan_) {
         Marks marks(scratch_->marks);
         const bool all_journals = _scan_journals(windows, marks);
         _scan_lines(marks, all_journals, sink);
@@ -327,26 +329,7 @@ void PostingScan::_scan_account_lines(const std::vector<ScanWindow>& windows, Po
     }
     const QString codes = placeholders.join(QLatin1Char(','));
 
-    // The exclusion needs the lines of the span's receipt and payment journals on the bank
-    // accounts' chart codes, through the index on account_code.
-    QStringList bank_codes;
-    db_.query_each(QStringLiteral("SELECT DISTINCT coa_code FROM bank_accounts WHERE coa_code IS NOT NULL"), {},
-                   [&bank_codes](const RowView& row) { bank_codes << row.text(0); });
-    if (!bank_codes.isEmpty()) {
-        QVariantList bank_params = {span_from_, span_to_};
-        bank_params += sql_params(bank_codes);
-        db_.query_each(QStringLiteral("SELECT l.account_code, e.entry_date, e.reference FROM journal_entry_lines l "
-                                      "JOIN journal_entries e ON e.id = l.journal_entry_id WHERE +e.entry_date >= ? "
-                                      "AND +e.entry_date <= ? AND l.account_code IN (") +
-                           sql_marks(bank_codes.size()) + QLatin1Char(')'),
-                       bank_params, [&](const RowView& row) {
-                           const std::string_view reference = row.utf8(2);
-                           if (!receipt_payment_utf8::is_journal_reference(reference))
-                               return;
-                           exclusion_.add_journal_line(days_.key(row.utf8(1)), codes_.number(row.utf8(0)),
-                                                       exclusion_.add_reference(reference));
-                       });
-    }
+    _read_receipt_payment_days();
 
     // The account's lines through the index on account_code, each one's journal by its id
     // ("SEARCH l USING INDEX idx_journal_entry_lines_account", "SEARCH e USING INTEGER PRIMARY KEY").
@@ -596,6 +579,29 @@ void PostingScan::_read_marked_lines(const Marks& marks, bool all_journals, cons
                                                "l.journal_entry_id <= ? AND (l.id < ? OR l.id > ?)"),
                        {first_journal, last_journal, first_line, last_line}, take);
     }
+}
+
+void PostingScan::_read_receipt_payment_days()
+{
+    // The codes as stored, as the bank lines ask about them: a bank without a chart code asks
+    // about the empty code.
+    QStringList bank_codes;
+    db_.query_each(QStringLiteral("SELECT DISTINCT COALESCE(coa_code, '') FROM bank_accounts"), {},
+                   [&bank_codes](const RowView& row) { bank_codes << row.text(0); });
+    if (bank_codes.isEmpty())
+        return;
+    QVariantList params = {span_from_, span_to_};
+    params += sql_params(bank_codes);
+    db_.query_each(QStringLiteral("SELECT account_code, entry_date, reference FROM receipt_payment_journal_days "
+                                  "WHERE entry_date >= ?1 AND entry_date <= ?2 AND account_code IN (") +
+                       sql_marks(bank_codes.size()) + QLatin1Char(')'),
+                   params, [&](const RowView& row) {
+                       const std::string_view reference = row.utf8(2);
+                       if (!receipt_payment_utf8::is_journal_reference(reference))
+                           return;
+                       exclusion_.add_journal_line(days_.key(row.utf8(1)), codes_.number(row.utf8(0)),
+                                                   exclusion_.add_reference(reference));
+                   });
 }
 
 void PostingScan::_read_bank_accounts()

@@ -99,6 +99,11 @@ public:
     // only the profit-and-loss accounts of the same pass as the trial balance.
     void set_wanted_codes(const QSet<QString>& trimmed_codes);
 
+    // Hands over the bank lines only. The exclusion learns the receipt and payment journals'
+    // lines on the bank accounts' codes from what the file keeps of them (journal_totals.h),
+    // without reading the journals.
+    void set_bank_lines_only() { bank_lines_only_ = true; }
+
     // At most 32 windows.
     void run(const std::vector<ScanWindow>& windows, PostingSink& sink);
 
@@ -139,6 +144,9 @@ private:
     void _read_marked_lines(const Marks& marks, bool all_journals, const QString& select,
                             const std::function<void(const RowView&)>& take, const qint64& lines_of_span);
     void _read_bank_accounts();
+    // The span's receipt and payment journal lines on the bank accounts' chart codes, into the
+    // exclusion, from the journal totals.
+    void _read_receipt_payment_days();
     void _scan_bank_lines(const std::vector<ScanWindow>& windows, PostingSink& sink);
     // Whether the account's postings go to the sink (set_wanted_codes), asked once per account.
     bool _wanted(int account)
@@ -181,8 +189,9 @@ private:
     QSet<QString> wanted_codes_;
     std::vector<signed char> wanted_;  // by account number: -1 not yet asked, 0 or 1
     std::vector<int> accounts_;
+    bool bank_lines_only_ = false;
     bool account_scan_ = false;      // set_account or set_accounts: the lines come through the index
-    bool accounts_trimmed_ = false;  // set_accounts: bank lines are kept by the trimmed codes  // set_accounts: bank lines are kept by the trimmed codes
+    bool accounts_trimmed_ = false;  // set_accounts: bank lines are kept by the trimmed codes
     QString span_from_;
     QString span_to_;
     struct BankAccount {
