@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 using testing_support::LedgerBook;
 
@@ -320,8 +321,46 @@ TEST_F(GeneralLedgerFiguresTest, EveryLineBroughtForwardRunningBalanceAndTotalIs
             const QStringList expected = reference_ledger(book.db(), period.from, period.to, period_only);
             EXPECT_EQ(report_texts(made), expected);
             EXPECT_EQ(report_texts(deferred), expected);
+            // Each account opened on its own, its lines read for it alone.
+            const size_t accounts = made.tree.rows.size() - 1;
+            for (size_t i = 0; i < accounts; ++i) {
+                reports::GeneralLedgerReport one = reports::build_general_ledger(
+                    book.db(), period.from, period.to, period_only, reports::LedgerRows::Deferred);
+                reports::ReportRow& row = one.tree.rows[i];
+                const int announced = reports::child_count(row);
+                reports::ensure_children(row);
+                EXPECT_EQ(static_cast<int>(row.children.size()), announced);
+                EXPECT_EQ(children(row), children(made.tree.rows[i])) << row.code.toStdString();
+            }
         }
     }
+}
+
+// An account opened after the book changed makes as many rows as its row announced: the view
+// was told that many. The next load shows the book as it is.
+TEST_F(GeneralLedgerFiguresTest, AnAccountOpenedAfterTheBookChangedMakesTheRowsItAnnounced)
+{
+    reports::GeneralLedgerReport report =
+        reports::build_general_ledger(book.db(), "2025-01-01", "2025-12-31", false, reports::LedgerRows::Deferred);
+    const auto row_of = [&report](const QString& code) -> reports::ReportRow& {
+        for (reports::ReportRow& row : report.tree.rows)
+            if (row.code == code)
+                return row;
+        throw std::logic_error("no row");
+    };
+    reports::ReportRow& sales = row_of(LedgerBook::sales());
+    reports::ReportRow& purchases = row_of(LedgerBook::purchases());
+    const int sales_rows = reports::child_count(sales);
+    const int purchase_rows = reports::child_count(purchases);
+    book.add_journal("2025-08-01", {{LedgerBook::debtors(), 5, 0}, {LedgerBook::sales(), 0, 5}}, "INV-00003");
+    book.db().execute("DELETE FROM journal_entry_lines WHERE account_code = ?", {LedgerBook::purchases()});
+    reports::ensure_children(sales);
+    reports::ensure_children(purchases);
+    EXPECT_EQ(static_cast<int>(sales.children.size()), sales_rows);
+    EXPECT_EQ(static_cast<int>(purchases.children.size()), purchase_rows);
+
+    reports::GeneralLedgerReport again = reports::build_general_ledger(book.db(), "2025-01-01", "2025-12-31", false);
+    EXPECT_EQ(report_texts(again), reference_ledger(book.db(), "2025-01-01", "2025-12-31", false));
 }
 
 TEST(GeneralLedgerDrillDown, OnlyAccountRowsNamingADigitCodeOpen)
