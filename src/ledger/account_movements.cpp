@@ -2,6 +2,7 @@
 
 #include "ledger/currency_converter.h"
 #include "ledger/posting_scan.h"
+#include "ledger/posting_totals.h"
 #include "ledger/scan_keys.h"
 #include "storage/database.h"
 
@@ -9,77 +10,6 @@
 #include <string_view>
 
 namespace {
-
-// Sums and counts the postings of each window by account number.
-class MovementTotals : public PostingSink {
-public:
-    explicit MovementTotals(size_t windows) : sums_(windows) {}
-
-    void add(size_t window, int account, double debit, double credit, qint64 postings)
-    {
-        Sums& sums = sums_[window];
-        const size_t index = static_cast<size_t>(account);
-        if (index >= sums.postings.size()) {
-            const size_t size = std::max<size_t>(64, index * 2);
-            sums.debit.resize(size, 0.0);
-            sums.credit.resize(size, 0.0);
-            sums.postings.resize(size, 0);
-        }
-        sums.postings[index] += postings;
-        if (sums.postings[index] == 0) {
-            // Every posting taken off again: the account has none, as if never met.
-            sums.debit[index] = 0.0;
-            sums.credit[index] = 0.0;
-            return;
-        }
-        sums.debit[index] += debit;
-        sums.credit[index] += credit;
-    }
-
-    void journal_line(const ScannedJournalLine&) override {}
-
-    void bank_line(const ScannedBankLine& line) override
-    {
-        const double debit = line.amount > 0 ? line.amount : 0.0;
-        const double credit = line.amount < 0 ? -line.amount : 0.0;
-        for (quint32 windows = line.windows; windows != 0; windows &= windows - 1) {
-            const size_t window = static_cast<size_t>(__builtin_ctz(windows));
-            // A line of a bank without a chart code, or with an empty nominal code, posts one
-            // side only.
-            if (line.bank_account >= 0)
-                add(window, line.bank_account, debit, credit, 1);
-            if (line.nominal >= 0)
-                add(window, line.nominal, credit, debit, 1);
-        }
-    }
-
-    // Codes are trimmed once each; codes that differ only in blanks add up.
-    AccountMovements movements(size_t window, const AccountCodeTable& codes) const
-    {
-        const Sums& sums = sums_[window];
-        AccountMovements movements;
-        for (size_t account = 0; account < sums.postings.size(); ++account) {
-            if (sums.postings[account] <= 0)
-                continue;
-            const QString code = codes.code(static_cast<int>(account)).trimmed();
-            if (code.isEmpty())
-                continue;
-            AccountMovement& movement = movements[code];
-            movement.debit += sums.debit[account];
-            movement.credit += sums.credit[account];
-            movement.postings += sums.postings[account];
-        }
-        return movements;
-    }
-
-private:
-    struct Sums {
-        std::vector<double> debit;
-        std::vector<double> credit;
-        std::vector<qint64> postings;
-    };
-    std::vector<Sums> sums_;
-};
 
 bool in_window(std::string_view date, const std::pair<QByteArray, QByteArray>& window)
 {
@@ -108,7 +38,7 @@ std::vector<AccountMovements> LedgerEngine::get_account_movements(const std::vec
 
     CurrencyConverter converter(db_);
     AccountCodeTable codes;
-    MovementTotals totals(windows.size());
+    PostingTotals totals(windows.size());
     // The journal lines of the days, added up by the file as they were written.
     const QVariantList span = {QString::fromUtf8(span_from), QString::fromUtf8(span_to)};
     db_.query_each(QStringLiteral("SELECT entry_date, account_code, debit, credit, lines FROM journal_day_totals "

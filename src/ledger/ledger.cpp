@@ -4,6 +4,7 @@
 #include "core/reference_match.h"
 #include "ledger/currency_converter.h"
 #include "ledger/posting_scan.h"
+#include "ledger/posting_totals.h"
 #include "ledger/receipt_payment_exclusion.h"
 #include "ledger/scan_keys.h"
 #include "storage/database.h"
@@ -36,74 +37,6 @@ QString day_before(const QString& date)
 {
     return date_to_text(date_from_text(date).addDays(-1));
 }
-
-// Sums the postings of each window by account number: two arrays per window, no map per row.
-class PostingTotals : public PostingSink {
-public:
-    explicit PostingTotals(size_t windows) : sums_(windows) {}
-
-    void journal_line(const ScannedJournalLine& line) override
-    {
-        for (quint32 windows = line.windows; windows != 0; windows &= windows - 1)
-            _add(sums_[static_cast<size_t>(__builtin_ctz(windows))], line.account, line.debit, line.credit);
-    }
-
-    void bank_line(const ScannedBankLine& line) override
-    {
-        const double debit = line.amount > 0 ? line.amount : 0.0;
-        const double credit = line.amount < 0 ? -line.amount : 0.0;
-        for (quint32 windows = line.windows; windows != 0; windows &= windows - 1) {
-            Sums& sums = sums_[static_cast<size_t>(__builtin_ctz(windows))];
-            // A line of a bank without a chart code, or with an empty nominal code, posts one
-            // side only; the reports' balance check shows the difference.
-            if (line.bank_account >= 0)
-                _add(sums, line.bank_account, debit, credit);
-            if (line.nominal >= 0)
-                _add(sums, line.nominal, credit, debit);
-        }
-    }
-
-    // Codes are trimmed once each here; codes that differ only in blanks add up.
-    TrialBalance trial_balance(size_t window, const AccountCodeTable& codes) const
-    {
-        const Sums& sums = sums_[window];
-        TrialBalance trial_balance;
-        for (size_t account = 0; account < sums.touched.size(); ++account) {
-            if (!sums.touched[account])
-                continue;
-            const QString code = codes.code(static_cast<int>(account)).trimmed();
-            if (code.isEmpty())
-                continue;
-            TrialBalanceEntry& entry = trial_balance[code];
-            entry.debit += sums.debit[account];
-            entry.credit += sums.credit[account];
-        }
-        return trial_balance;
-    }
-
-private:
-    struct Sums {
-        std::vector<double> debit;
-        std::vector<double> credit;
-        std::vector<char> touched;
-    };
-
-    static void _add(Sums& sums, int account, double debit, double credit)
-    {
-        const size_t index = static_cast<size_t>(account);
-        if (index >= sums.touched.size()) {
-            const size_t size = std::max<size_t>(64, index * 2);
-            sums.debit.resize(size, 0.0);
-            sums.credit.resize(size, 0.0);
-            sums.touched.resize(size, 0);
-        }
-        sums.debit[index] += debit;
-        sums.credit[index] += credit;
-        sums.touched[index] = 1;
-    }
-
-    std::vector<Sums> sums_;
-};
 
 // The postings as records, in the engine's order: journal lines by journal and line id, then
 // the bank lines' two sides by the bank line's id. With `accounts` set, only postings to those
