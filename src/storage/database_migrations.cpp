@@ -79,6 +79,7 @@ void migrate_chart_and_journal_columns(DatabaseService& db, const MigrationStep&
     step("journal_entries is_system migration error: ", [&db] { add_column(db, "journal_entries", "is_system"); });
     step("is_year_end migration error: ", [&db] {
         add_column(db, "journal_entries", "is_year_end", "✔ Added is_year_end column to journal_entries table");
+        create_index(db, "idx_journal_entries_year_end");
     });
     step("Company settings migration error: ", [&db] {
         add_column(db, "company_settings", "company_address");
@@ -201,8 +202,7 @@ void DatabaseService::_fill_bill_posting_rates()
 void DatabaseService::_migrate_old_exchange_rates()
 {
     const QStringList old_columns = schema::table_columns(*this, QStringLiteral("exchange_rates"));
-    if (!old_columns.contains(QLatin1String("from_currency")) || !old_columns.contains(QLatin1String("to_currency")) ||
-        old_columns.contains(QLatin1String("rate_to_default")))
+    if (!schema::is_old_exchange_rates_layout(old_columns))
         return;
     console::print(QStringLiteral("Migrating exchange_rates table to new schema..."));
 

@@ -37,6 +37,8 @@ struct Index {
     const char* name;
     const char* table;
     const char* columns;
+    // A partial index's condition; empty for an index of every row.
+    QString where = QString();
 };
 
 // Every table, in creation order; `branding_assets` (created by a migration) comes last.
@@ -53,6 +55,16 @@ QString create_table_sql(const Table& table, bool with_appended = false, const Q
 const std::vector<Index>& indexes();
 const Index& index(const QString& name);
 QString create_index_sql(const Index& index);
+// Whether the file holds the index on other columns than the layout's (an older layout's).
+bool index_has_other_columns(DatabaseService& db, const Index& index);
+
+// Whether opening a file whose table lacks this column adds it (the columns later versions
+// appended, and those older layouts lacked that the opening adds in place), so a file without
+// it is still whole.
+bool added_when_missing(const QString& table_name, const QString& column_name);
+// Whether `columns` are those of the first exchange_rates layout (a rate between two named
+// currencies), which the opening rebuilds into the present one.
+bool is_old_exchange_rates_layout(const QStringList& columns);
 
 // The column names of a table as the engine reports them; empty when the table is missing.
 QStringList table_columns(DatabaseService& db, const QString& table_name);
