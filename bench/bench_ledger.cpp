@@ -41,13 +41,14 @@ int code_index(const unsigned char* text) { return text ? std::atoi(reinterpret_
 
 // The faster of two plain plans for each period: for a year SQLite's own (the journals by the
 // date index, each one's lines by the index on journal_entry_id); for everything a scan of the
-// lines fetching each one's journal by its id, which SQLite would not choose by itself.
+// lines table fetching each one's journal by its id, which SQLite would not choose by itself
+// (it would walk the covering account index, whose order fetches the journals at random).
 void plain_sum(const char* from, const char* to, bool scan, PlainSums& sums)
 {
     sqlite3* handle = book().connection().handle();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(handle,
-                       scan ? "SELECT l.account_code, l.debit, l.credit FROM journal_entry_lines l "
+                       scan ? "SELECT l.account_code, l.debit, l.credit FROM journal_entry_lines l NOT INDEXED "
                               "CROSS JOIN journal_entries e ON e.id = l.journal_entry_id "
                               "WHERE +e.entry_date >= ?1 AND +e.entry_date <= ?2 AND e.is_year_end = 0"
                             : "SELECT l.account_code, l.debit, l.credit FROM journal_entry_lines l "

@@ -66,7 +66,8 @@ public:
 // journals of the windows' span, their lines, then the bank lines, each table once, in a fixed
 // number of statements, with the per-row work of a plain sum (columns read from the statement,
 // codes as dense numbers, rates by day number). Journal lines come in the order of their row ids,
-// bank lines in the order of theirs. Nothing is kept after the scan.
+// or, when every line is read, in that of the covering index on account_code, which SQLite walks
+// for its smaller rows; bank lines in the order of their row ids. Nothing is kept after the scan.
 class PostingScan {
 public:
     PostingScan(DatabaseService& db, CurrencyConverter& converter, AccountCodeTable& codes);
