@@ -5,6 +5,7 @@
 #include "ledger/account_lookups.h"
 #include "ledger/currency_converter.h"
 #include "ledger/ledger.h"
+#include "services/reports/report_period.h"
 #include "services/reports/report_rows.h"
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_status.h"
@@ -66,17 +67,20 @@ BandSizes band_sizes(WidthBand band)
     return {4, 20, 20, 32, 13, 10, QStringLiteral("8px 16px"), 11, 16, 8, 20, 12, 10, 28};
 }
 
-Period period_of_year(const QDate& year_end, int year)
-{
-    const QDate end(year, year_end.month(), year_end.day());
-    // 29 February falls on 28 February in other years.
-    return {QDate(year, 1, 1), end.isValid() ? end : QDate(year, year_end.month(), 1).addMonths(1).addDays(-1)};
-}
-
 Period previous_period(const QDate& from, const QDate& to)
 {
     const QDate end = from.addDays(-1);
     return {end.addDays(-from.daysTo(to)), end};
+}
+
+Period comparison_period(const QDate& year_end, const QDate& from, const QDate& to)
+{
+    const int year = reports::financial_year_holding(year_end, to);
+    const reports::ReportPeriod shown = reports::financial_year(year_end, year);
+    if (shown.from != from || shown.to != to)
+        return previous_period(from, to);
+    const reports::ReportPeriod before = reports::financial_year(year_end, year - 1);
+    return {before.from, before.to};
 }
 
 std::optional<QDate> read_typed_date(const QString& text)
@@ -220,7 +224,7 @@ SummaryFigures compute_summary(DatabaseService& db, const QDate& from, const QDa
 {
     SummaryFigures figures;
     figures.symbol = reports::home_report_symbol(db);
-    const Period previous = previous_period(from, to);
+    const Period previous = comparison_period(reports::load_company_year_end(db), from, to);
     const QString to_text = day_text(to);
     LedgerEngine engine(db);
     const std::vector<TrialBalance> trial_balances = engine.get_trial_balances({

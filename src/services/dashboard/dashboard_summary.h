@@ -9,8 +9,9 @@
 
 class DatabaseService;
 
-// The dashboard's rules without its widgets: the width bands, the period of a year and the one
-// before a period, typed dates, trends, the cards' figures and the stored card choice.
+// The dashboard's rules without its widgets: the width bands, the period a trend compares with,
+// typed dates, trends, the cards' figures and the stored card choice. The dashboard's year is
+// the financial year of the reports (reports::financial_year).
 namespace dashboard {
 
 enum class WidthBand { Narrow, Medium, Wide };
@@ -41,12 +42,13 @@ struct Period {
     QDate to;
 };
 
-// 1 January of `year` to the year end's day and month in it (29 February on 28 February in
-// other years).
-Period period_of_year(const QDate& year_end, int year);
-
 // Ends the day before From and spans as many days as From to To.
 Period previous_period(const QDate& from, const QDate& to);
+
+// What the trends compare From to To with: for a whole financial year of `year_end`, the
+// financial year before it (the twelve months before, whatever leap days either holds); for any
+// other period, previous_period.
+Period comparison_period(const QDate& year_end, const QDate& from, const QDate& to);
 
 // Day/month/four-digit year, one-digit day and month accepted; nothing for anything else.
 std::optional<QDate> read_typed_date(const QString& text);

@@ -242,7 +242,7 @@ void DashboardPage::setup_year_period()
 
 void DashboardPage::_write_period(int year)
 {
-    const dashboard::Period period = dashboard::period_of_year(current_year_end, year);
+    const reports::ReportPeriod period = reports::financial_year(current_year_end, year);
     from_date->setText(period.from.toString(QStringLiteral("dd/MM/yyyy")));
     to_date->setText(period.to.toString(QStringLiteral("dd/MM/yyyy")));
     from_date->setStyleSheet(kFieldStyle);

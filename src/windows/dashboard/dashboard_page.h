@@ -68,6 +68,7 @@ private:
     QLineEdit* to_date = nullptr;
 
     QDate current_year_end;
+    // The calendar year in which the financial year the navigation shows ends.
     std::optional<int> current_year;
     QPushButton* previous_year_btn = nullptr;
     QPushButton* year_end_btn = nullptr;
