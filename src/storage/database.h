@@ -40,6 +40,12 @@ struct DatabaseFileHooks {
     // Held while a connection to the file opens (a protected file is writable only inside it);
     // null when the file needs nothing.
     std::function<std::shared_ptr<void>(const QString& db_path)> open_window;
+    // Called each time the connection to the file has closed.
+    std::function<void(const QString& db_path)> closed;
+    // Called when a statement finds the file damaged (SQLite's "database disk image is
+    // malformed" or "file is not a database"), with SQLite's words, before the error reaches
+    // the caller.
+    std::function<void(const QString& db_path, const QString& reason)> damaged;
 };
 
 // The one data-access object: one SQLite file and one connection to it. Outside a
@@ -146,6 +152,8 @@ private:
     friend class TransactionScope;
 
     void _ensure_connection();
+    // Tells the damaged hook when `error` says the file is damaged.
+    void _note_failure(const DatabaseError& error);
     // Whether the key's stored value is `stored` (null for a null value).
     bool _setting_reads_back(const QString& key, const QVariant& stored);
     SqliteConnection& _open_connection_or_throw();
