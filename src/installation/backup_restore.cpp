@@ -1,7 +1,9 @@
 #include "installation/backup_restore.h"
 
+#include "core/amount_text.h"
 #include "core/app_clock.h"
 #include "core/error_text.h"
+#include "core/message_lists.h"
 #include "core/private_files.h"
 #include "installation/coa_validation.h"
 #include "installation/data_folders.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -55,19 +58,26 @@ const char* const kMissingTables = "Cannot restore: the backup lacks tables thes
                                    "be lost: ";
 
 // What a look into a backup finds. A backup worth restoring is a database of this program: it
-// holds every table the program makes, comes from this version or an older one, passes SQLite's
-// quick check and is its pages and nothing more.
+// holds every table the program makes with the columns the program reads and writes, comes from
+// this version or an older one, passes SQLite's full integrity and foreign key checks, can be
+// written, and is its pages and nothing more.
 struct BackupCheck {
     // Why the file is refused; empty when it may be restored.
     QString refusal;
     qint64 accounts = 0;
 };
 
-// The file's size against what its header says the database takes: bytes added after the last
-// page (or a file cut short) mean it is not the copy a backup writes. Read from the header, so a
-// file with gigabytes appended is answered at once. Empty when the sizes agree or the header is
-// not SQLite's (the engine then says what it is).
-QString size_refusal(const QString& path)
+QString bytes_text(quint64 bytes)
+{
+    return format_amount(static_cast<double>(bytes), 0) + (bytes == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+}
+
+// What the file's header says against the file itself, read from the header alone so that a file
+// with gigabytes appended is answered at once. Bytes added after the last page (or a file cut
+// short) mean it is not the copy a backup writes; a write version above 2 makes SQLite open the
+// file read-only, so the books could be looked at but never saved. Empty when all agrees or the
+// header is not SQLite's (the engine then says what it is).
+QString header_refusal(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -81,6 +91,14 @@ QString size_refusal(const QString& path)
             value = (value << 8) | static_cast<unsigned char>(header.at(at + i));
         return value;
     };
+    // 1 for a rollback journal, 2 for a write-ahead log; SQLite reads no file above its read
+    // version and writes none above its write version.
+    const quint64 write_version = number(18, 1);
+    if (write_version > 2)
+        return QStringLiteral("Cannot restore: the backup's header marks it as a file SQLite may read but not write "
+                              "(file format write version %1, where these books use 1 or 2), so nothing could be "
+                              "saved in the books once restored. Choose another backup.")
+            .arg(write_version);
     const quint64 page_size = number(16, 2) == 1 ? 65536 : number(16, 2);
     if (page_size < 512)
         return QString();
@@ -91,11 +109,12 @@ QString size_refusal(const QString& path)
     const quint64 expected = counted ? pages * page_size : size - size % page_size;
     if (size == expected)
         return QString();
-    return QStringLiteral("Cannot restore: the backup file is %1, but the database in it takes %2. A backup holds "
-                          "its database and nothing more, so this file is damaged or has had something added to "
-                          "it. Choose another backup.")
-        .arg(BackupRestoreService::format_file_size(static_cast<qint64>(size)),
-             BackupRestoreService::format_file_size(static_cast<qint64>(expected)));
+    const QString difference = size > expected ? bytes_text(size - expected) + QStringLiteral(" more")
+                                               : bytes_text(expected - size) + QStringLiteral(" fewer");
+    return QStringLiteral("Cannot restore: the backup file is %1, but the database in it takes %2 (%3). A backup "
+                          "holds its database and nothing more, so this file is damaged or has had something added "
+                          "to it. Choose another backup.")
+        .arg(bytes_text(size), bytes_text(expected), difference);
 }
 
 // Triggers and views run on every write or read of the books, and a table of another program
@@ -114,6 +133,92 @@ QStringList foreign_schema_objects(const Records& objects, const QSet<QString>& 
     return foreign;
 }
 
+// SQLite's full check: unlike the quick check it compares every index with its table, so a
+// changed row that an index still lists (two accounts of one code) is found.
+QString integrity_refusal(SqliteConnection& connection)
+{
+    const Records findings = connection.query(QStringLiteral("PRAGMA integrity_check(4)"));
+    if (findings.size() == 1 && findings.first().first().toString() == QLatin1String("ok"))
+        return QString();
+    QStringList lines;
+    for (const Record& finding : findings)
+        lines.append(finding.first().toString());
+    return QStringLiteral("Cannot restore: the backup is damaged. SQLite's integrity check reports:\n") +
+           bulleted_list(lines, 3) + QStringLiteral("\nChoose another backup.");
+}
+
+// Rows that name a parent row the backup lacks (a journal line of no journal) would show on
+// no report, or on the wrong one.
+QString foreign_key_refusal(SqliteConnection& connection)
+{
+    QMap<QString, qint64> broken;
+    connection.query_each(QStringLiteral("PRAGMA foreign_key_check"), {}, [&broken](const RowView& row) {
+        broken[row.text(0) + QStringLiteral(" to ") + row.text(2)] += 1;
+    });
+    if (broken.isEmpty())
+        return QString();
+    QStringList lines;
+    for (auto it = broken.cbegin(); it != broken.cend(); ++it) {
+        const QString table = it.key().section(QStringLiteral(" to "), 0, 0);
+        const QString parent = it.key().section(QStringLiteral(" to "), 1);
+        lines.append(QStringLiteral("%1: %2 %3 naming a row of %4 that is not there")
+                         .arg(table)
+                         .arg(it.value())
+                         .arg(it.value() == 1 ? QStringLiteral("row") : QStringLiteral("rows"), parent));
+    }
+    return QStringLiteral("Cannot restore: rows of the backup refer to rows it does not hold:\n") +
+           bulleted_list(lines, 10) + QStringLiteral("\nChoose another backup.");
+}
+
+// Each table's columns against the program's own. A column the program reads that the backup
+// lacks breaks the pages that read it, unless the opening adds it as it does to older files; a
+// column the program does not know is harmless only when an insert may leave it out.
+QString column_refusal(SqliteConnection& connection)
+{
+    QStringList missing;
+    QStringList unfillable;
+    for (const schema::Table& table : schema::tables()) {
+        const QString name = QString::fromLatin1(table.name);
+        // Table names come from the layout, never from the file.
+        const Records info = connection.query(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name));
+        if (info.isEmpty())
+            continue;
+        QStringList present;
+        for (const Record& column : info)
+            present.append(column.value(QStringLiteral("name")).toString());
+        if (name == QLatin1String("exchange_rates") && schema::is_old_exchange_rates_layout(present))
+            continue;
+        QSet<QString> known;
+        for (const schema::Column& column : table.columns) {
+            const QString column_name = QString::fromLatin1(column.name);
+            known.insert(column_name);
+            if (!present.contains(column_name) && !schema::added_when_missing(name, column_name))
+                missing.append(name + QLatin1Char('.') + column_name);
+        }
+        for (const Record& column : info) {
+            const QString column_name = column.value(QStringLiteral("name")).toString();
+            if (known.contains(column_name))
+                continue;
+            const bool not_null = column.value(QStringLiteral("notnull")).toInt() != 0;
+            const bool has_default = !column.value(QStringLiteral("dflt_value")).isNull();
+            if (not_null && !has_default)
+                unfillable.append(name + QLatin1Char('.') + column_name);
+        }
+    }
+    QStringList refusals;
+    if (!missing.isEmpty())
+        refusals.append(QStringLiteral("Cannot restore: the backup's tables lack columns these books keep, so the "
+                                       "pages that read them would fail:\n") +
+                        bulleted_list(missing, 10));
+    if (!unfillable.isEmpty())
+        refusals.append(QStringLiteral("Cannot restore: the backup's tables have columns this program does not know "
+                                       "and may not leave empty, so nothing could be added to those tables:\n") +
+                        bulleted_list(unfillable, 10));
+    if (refusals.isEmpty())
+        return QString();
+    return refusals.join(QStringLiteral("\n\n")) + QStringLiteral("\nChoose a backup this program made.");
+}
+
 BackupCheck check_backup(const QString& path)
 {
     BackupCheck check;
@@ -121,7 +226,7 @@ BackupCheck check_backup(const QString& path)
     const QFileInfo info(path);
     if (!info.isFile() || info.size() == 0)
         return check;
-    if (const QString refusal = size_refusal(path); !refusal.isEmpty()) {
+    if (const QString refusal = header_refusal(path); !refusal.isEmpty()) {
         check.refusal = refusal;
         return check;
     }
@@ -154,13 +259,20 @@ BackupCheck check_backup(const QString& path)
             check.refusal = QString::fromLatin1(kNewerVersion);
             return check;
         }
-        const Records quick = connection.query(QStringLiteral("PRAGMA quick_check"));
-        if (quick.size() != 1 || quick.first().first().toString() != QLatin1String("ok"))
-            return check;
         // Opening the file would make a missing table anew, empty: its rows would be gone unseen.
         if (!missing.isEmpty()) {
             check.refusal = QString::fromLatin1(kMissingTables) + missing.join(QStringLiteral(", ")) +
                             QStringLiteral(". Choose a complete backup.");
+            return check;
+        }
+        for (const auto& refusal_of : {integrity_refusal, foreign_key_refusal}) {
+            if (const QString refusal = refusal_of(connection); !refusal.isEmpty()) {
+                check.refusal = refusal;
+                return check;
+            }
+        }
+        if (const QString refusal = column_refusal(connection); !refusal.isEmpty()) {
+            check.refusal = refusal;
             return check;
         }
         for (const char* table : kDeveloperProfileTables)
@@ -175,10 +287,36 @@ BackupCheck check_backup(const QString& path)
                              .value(QStringLiteral("n"))
                              .toLongLong();
         check.refusal.clear();
-    } catch (const DatabaseError&) {
-        check.refusal = QString::fromLatin1(kInvalidBackup);
+    } catch (const DatabaseError& error) {
+        // A file SQLite reads as a database but finds broken inside is damaged, not foreign.
+        check.refusal = error.code() == SQLITE_CORRUPT
+                            ? QStringLiteral("Cannot restore: the backup is damaged (%1). Choose another backup.")
+                                  .arg(error.message())
+                            : QString::fromLatin1(kInvalidBackup);
     }
     return check;
+}
+
+// The staged copy opened as the program will use it, for writing: a file SQLite takes as
+// read-only would be put in place and then refuse every save. Nothing is written.
+QString write_refusal(const QString& staged)
+{
+    QString refusal;
+    try {
+        SqliteConnection connection(staged, SqliteConnection::OpenMode::ReadWrite);
+        connection.execute_script(QStringLiteral("BEGIN IMMEDIATE; ROLLBACK"));
+        if (sqlite3_db_readonly(connection.handle(), "main") == 1)
+            refusal = QStringLiteral("SQLite opens it read-only");
+    } catch (const DatabaseError& error) {
+        refusal = error.message();
+    }
+    for (const QString& companion : database_companion_paths(staged))
+        QFile::remove(companion);
+    if (refusal.isEmpty())
+        return QString();
+    return QStringLiteral("Cannot restore: a copy of the backup could not be written as the books are (%1), so "
+                          "nothing could be saved in them once restored. Choose another backup.")
+        .arg(refusal);
 }
 
 // Takes the target for itself and writes the safety copy from that connection. In exclusive
@@ -224,6 +362,8 @@ BackupResult BackupRestoreService::backup_database(const QString& source_db_path
                                                    QStringLiteral("_backup_") + app_clock::file_stamp()
                                              : plain;
         const QString backup_path = QDir(backup_dir).filePath(name + QStringLiteral(".db"));
+        // A backup cut short leaves a whole copy of the books behind under a temporary name.
+        remove_unfinished_backups(backup_dir);
 
         // The online backup reads committed changes still in the write-ahead log as well.
         DemoWritableGuard writable(source_db_path);
@@ -244,6 +384,7 @@ RestoreResult BackupRestoreService::restore_database(const QString& backup_path,
 {
     if (!QFileInfo::exists(backup_path))
         return {false, QStringLiteral("Backup file not found: ") + backup_path};
+    QString staged;
     try {
         const BackupCheck backup = check_backup(backup_path);
         if (!backup.refusal.isEmpty())
@@ -260,22 +401,65 @@ RestoreResult BackupRestoreService::restore_database(const QString& backup_path,
             return {false, QString::fromLatin1(kTooFewAccounts)};
 
         private_files::make_folder(QFileInfo(target_db_path).absolutePath());
-        if (target_exists) {
-            const QString safety_path = target_db_path + QStringLiteral(".old_") + app_clock::file_stamp();
-            const RestoreResult kept = lock_and_keep_safety_copy(target_db_path, safety_path);
-            if (!kept.success)
-                return kept;
-        }
         QString error;
-        if (!copy_database_file(backup_path, target_db_path, &error))
+        staged = stage_database_copy(backup_path, target_db_path, &error);
+        if (staged.isEmpty())
             return {false, QStringLiteral("Restore failed: ") + error};
-        const QFileInfo restored(target_db_path);
-        if (!restored.isFile() || restored.size() == 0)
-            return {false, QStringLiteral("Restore file was not created properly")};
-        return {true, QString()};
+        if (const QString refusal = write_refusal(staged); !refusal.isEmpty()) {
+            discard_staged_copy(staged);
+            return {false, refusal};
+        }
+        QString safety_path;
+        if (target_exists) {
+            safety_path = target_db_path + QStringLiteral(".old_") + app_clock::file_stamp();
+            const RestoreResult kept = lock_and_keep_safety_copy(target_db_path, safety_path);
+            if (!kept.success) {
+                discard_staged_copy(staged);
+                return kept;
+            }
+        }
+        bool renamed = false;
+        const bool placed = put_database_in_place(staged, target_db_path, &error, &renamed);
+        if (!renamed)
+            discard_staged_copy(staged);
+        staged.clear();
+        if (placed && QFileInfo(target_db_path).isFile() && QFileInfo(target_db_path).size() > 0)
+            return {true, QString(), safety_path};
+        error = placed ? QStringLiteral("Restore file was not created properly") : QStringLiteral("Restore failed: ") + error;
+        // Whatever failed once the books were replaced, they go back before the answer.
+        if (renamed)
+            error += put_back_note(safety_path, target_db_path);
+        return {false, error, safety_path};
     } catch (const std::exception& error) {
+        discard_staged_copy(staged);
         return {false, QStringLiteral("Restore failed: ") + error_text(error)};
     }
+}
+
+bool BackupRestoreService::put_back_replaced_database(const QString& safety_path, const QString& target_db_path,
+                                                      QString* error)
+{
+    if (safety_path.isEmpty()) {
+        // There were no books before the restore: the file goes, as it came.
+        bool removed = !QFileInfo::exists(target_db_path) || QFile::remove(target_db_path);
+        for (const QString& companion : database_companion_paths(target_db_path))
+            removed = (!QFileInfo::exists(companion) || QFile::remove(companion)) && removed;
+        if (!removed && error)
+            *error = QStringLiteral("could not remove ") + target_db_path;
+        return removed;
+    }
+    // The safety copy stays: safety copies are never removed.
+    return copy_database_bytes(safety_path, target_db_path, error);
+}
+
+QString BackupRestoreService::put_back_note(const QString& safety_path, const QString& target_db_path)
+{
+    QString error;
+    if (put_back_replaced_database(safety_path, target_db_path, &error))
+        return safety_path.isEmpty() ? QStringLiteral("\n\nThe restored file was removed.")
+                                     : QStringLiteral("\n\nYour books were put back as they were before the restore.");
+    return QStringLiteral("\n\nYour books could not be put back (%1); they are kept in %2.")
+        .arg(error, QDir::toNativeSeparators(safety_path));
 }
 
 QVector<BackupFileInfo> BackupRestoreService::list_backups(const QString& backup_dir)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+#include <utility>
+
 struct BackupResult {
     bool success = false;
     QString backup_path;
@@ -11,8 +13,14 @@ struct BackupResult {
 };
 
 struct RestoreResult {
+    RestoreResult(bool success = false, QString error = QString(), QString safety_path = QString())
+        : success(success), error(std::move(error)), safety_path(std::move(safety_path))
+    {
+    }
     bool success = false;
     QString error;
+    // The copy of the replaced books beside them; empty when none was made.
+    QString safety_path;
 };
 
 struct BackupFileInfo {
@@ -31,8 +39,15 @@ public:
     // "<name>_backup_YYYYMMDD_HHMMSS.db" in `backup_dir`, or `backup_name` + ".db".
     static BackupResult backup_database(const QString& source_db_path, const QString& backup_dir,
                                         const QString& backup_name = QString());
-    // Keeps the replaced file as "<target>.old_YYYYMMDD_HHMMSS".
+    // Keeps the replaced file as "<target>.old_YYYYMMDD_HHMMSS". The backup is checked whole before
+    // anything is written; a failure once the books were replaced puts them back before it returns.
     static RestoreResult restore_database(const QString& backup_path, const QString& target_db_path);
+    // Undoes a restore that replaced the books: the safety copy is copied back in place (and
+    // kept), or, when there were no books before, the restored file is removed.
+    static bool put_back_replaced_database(const QString& safety_path, const QString& target_db_path,
+                                           QString* error = nullptr);
+    // The same, as the sentence that ends a failed restore's message.
+    static QString put_back_note(const QString& safety_path, const QString& target_db_path);
 
     // The ".db" files of the folder, newest first.
     static QVector<BackupFileInfo> list_backups(const QString& backup_dir);

@@ -2,6 +2,7 @@
 
 #include "core/app_clock.h"
 #include "core/console.h"
+#include "core/durable_files.h"
 #include "core/private_files.h"
 #include "installation/demo_database_protection.h"
 
@@ -17,14 +18,8 @@
 
 #include <array>
 
-#if defined(Q_OS_WIN)
-#include <windows.h>
-#else
+#if !defined(Q_OS_WIN)
 #include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #endif
 
 namespace {
@@ -35,25 +30,6 @@ void set_error(QString* error, const QString& text)
 {
     if (error)
         *error = text;
-}
-
-// Renames `from` over `to`, replacing it in one step.
-bool replace_file(const QString& from, const QString& to, QString* error)
-{
-#if defined(Q_OS_WIN)
-    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
-    const std::wstring destination = QDir::toNativeSeparators(to).toStdWString();
-    if (MoveFileExW(source.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    set_error(error, QStringLiteral("could not rename %1 to %2 (error %3)").arg(from, to).arg(GetLastError()));
-    return false;
-#else
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    set_error(error, QStringLiteral("could not rename %1 to %2: %3")
-                         .arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
-    return false;
-#endif
 }
 
 bool remove_companions(const QString& db_path, QString* error)
@@ -115,39 +91,68 @@ bool write_bytes(const QString& source_path, QFile& destination, QString* error)
     return true;
 }
 
-// Makes a temporary file beside `target`, lets `fill` write the database into it, gives it the
-// times of `times_from` and the private mode, clears the target's companions and renames it into
-// place. The temporary file never outlives a failure.
-bool place_database(const QString& times_from, const QString& target,
-                    const std::function<bool(QTemporaryFile&, QString*)>& fill, QString* error)
+void discard_staged(const QString& staged)
+{
+    QFile::remove(staged);
+    remove_companions(staged, nullptr);
+}
+
+// Makes a temporary file beside `target`, lets `fill` write the database into it and gives it
+// the times of `times_from` and the private mode. Returns its path, or an empty string when it
+// could not be made (nothing is left behind then).
+QString stage_database(const QString& times_from, const QString& target,
+                       const std::function<bool(QTemporaryFile&, QString*)>& fill, QString* error)
 {
     const QFileInfo target_info(target);
     if (!private_files::make_folder(target_info.absolutePath())) {
         set_error(error, QStringLiteral("could not create the folder ") + target_info.absolutePath());
-        return false;
+        return QString();
     }
     QTemporaryFile temporary(target_info.absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
     temporary.setAutoRemove(false);
     if (!temporary.open()) {
         set_error(error, temporary.errorString());
-        return false;
+        return QString();
     }
     const QString temporary_path = temporary.fileName();
-    auto discard = [&temporary_path]() {
-        QFile::remove(temporary_path);
-        remove_companions(temporary_path, nullptr);
-    };
     if (!fill(temporary, error)) {
         temporary.close();
-        discard();
-        return false;
+        discard_staged(temporary_path);
+        return QString();
     }
     temporary.close();
     copy_file_times(times_from, temporary_path);
     // A copy of the books is as private as the books, whatever the source's mode.
     private_files::make_file_private(temporary_path);
-    if (!put_database_in_place(temporary_path, target, error)) {
-        discard();
+    return temporary_path;
+}
+
+QString stage_bytes(const QString& source, const QString& target, QString* error)
+{
+    return stage_database(
+        source, target,
+        [&source](QTemporaryFile& temporary, QString* fill_error) { return write_bytes(source, temporary, fill_error); },
+        error);
+}
+
+QString stage_backup(SqliteConnection& source, const QString& target, QString* error)
+{
+    return stage_database(
+        source.path(), target,
+        [&source](QTemporaryFile& temporary, QString* fill_error) {
+            temporary.close();
+            return write_backup(source, temporary.fileName(), fill_error);
+        },
+        error);
+}
+
+// Puts a staged copy in place; a copy that could not be renamed never outlives the failure.
+bool place_staged(const QString& staged, const QString& target, QString* error)
+{
+    if (staged.isEmpty())
+        return false;
+    if (!put_database_in_place(staged, target, error)) {
+        discard_staged(staged);
         return false;
     }
     return true;
@@ -206,59 +211,57 @@ void put_database_back(const QString& moved, const QString& original)
     }
 }
 
-bool put_database_in_place(const QString& staged, const QString& target, QString* error)
+bool put_database_in_place(const QString& staged, const QString& target, QString* error, bool* renamed)
 {
-    return remove_companions(target, error) && replace_file(staged, target, error);
+    if (renamed)
+        *renamed = false;
+    return remove_companions(target, error) && durable_files::put_file_in_place(staged, target, error, renamed);
+}
+
+QString stage_database_copy(const QString& source, const QString& target, QString* error)
+{
+    if (!QFileInfo(source).isFile()) {
+        set_error(error, QStringLiteral("source file not found: ") + source);
+        return QString();
+    }
+    if (!has_write_ahead_log(source))
+        return stage_bytes(source, target, error);
+    try {
+        DemoWritableGuard writable(source);
+        SqliteConnection connection(source, SqliteConnection::OpenMode::ReadWrite);
+        return stage_backup(connection, target, error);
+    } catch (const DatabaseError& failure) {
+        set_error(error, failure.message());
+        return QString();
+    }
+}
+
+void discard_staged_copy(const QString& staged)
+{
+    if (!staged.isEmpty())
+        discard_staged(staged);
 }
 
 bool copy_database_file(const QString& source, const QString& target, QString* error)
 {
-    if (!QFileInfo(source).isFile()) {
-        set_error(error, QStringLiteral("source file not found: ") + source);
-        return false;
-    }
-    if (has_write_ahead_log(source)) {
-        try {
-            DemoWritableGuard writable(source);
-            SqliteConnection connection(source, SqliteConnection::OpenMode::ReadWrite);
-            return backup_database_file(connection, target, error);
-        } catch (const DatabaseError& failure) {
-            set_error(error, failure.message());
-            return false;
-        }
-    }
-    return copy_database_bytes(source, target, error);
+    return place_staged(stage_database_copy(source, target, error), target, error);
 }
 
 bool copy_database_bytes(const QString& source, const QString& target, QString* error)
 {
-    return place_database(
-        source, target,
-        [&source](QTemporaryFile& temporary, QString* fill_error) {
-            return write_bytes(source, temporary, fill_error);
-        },
-        error);
+    return place_staged(stage_bytes(source, target, error), target, error);
 }
 
 bool backup_database_file(SqliteConnection& source, const QString& target, QString* error)
 {
-    return place_database(
-        source.path(), target,
-        [&source](QTemporaryFile& temporary, QString* fill_error) {
-            temporary.close();
-            return write_backup(source, temporary.fileName(), fill_error);
-        },
-        error);
+    return place_staged(stage_backup(source, target, error), target, error);
 }
 
-QStringList remove_unfinished_copies(const QString& db_path)
+namespace {
+
+QStringList remove_unfinished(const QDir& folder, const QRegularExpression& unfinished)
 {
-    const QFileInfo info(db_path);
-    const QRegularExpression unfinished(
-        QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
-        QStringLiteral("\\.(?:old_\\d{8}_\\d{6}\\.)?[A-Za-z0-9]{6}\\.part(?:-wal|-shm|-journal)?$"));
     QStringList removed;
-    const QDir folder = info.absoluteDir();
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (!unfinished.match(name).hasMatch())
             continue;
@@ -271,6 +274,27 @@ QStringList remove_unfinished_copies(const QString& db_path)
         }
     }
     return removed;
+}
+
+}  // namespace
+
+QStringList remove_unfinished_copies(const QString& db_path)
+{
+    const QFileInfo info(db_path);
+    const QRegularExpression unfinished(
+        QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
+        QStringLiteral("\\.(?:old_\\d{8}_\\d{6}\\.)?[A-Za-z0-9]{6}\\.part(?:-wal|-shm|-journal)?$"));
+    return remove_unfinished(info.absoluteDir(), unfinished);
+}
+
+QStringList remove_unfinished_backups(const QString& backup_dir)
+{
+    const QDir folder(backup_dir);
+    if (backup_dir.isEmpty() || !folder.exists())
+        return {};
+    static const QRegularExpression unfinished(
+        QStringLiteral("^.+_backup_\\d{8}_\\d{6}\\.db\\.[A-Za-z0-9]{6}\\.part(?:-wal|-shm|-journal)?$"));
+    return remove_unfinished(folder, unfinished);
 }
 
 bool copy_file_times(const QString& source, const QString& target)

@@ -25,11 +25,19 @@ QString move_database_aside(const QString& db_path);
 void put_database_back(const QString& moved, const QString& original);
 
 // Puts a copy of the database `source` at `target` with the source's file times: written to a
-// temporary file beside the target, the target's companions removed, then renamed into place.
+// temporary file beside the target, the target's companions removed, then put in place through
+// durable_files::put_file_in_place (synced to disk before the rename, the folder after).
 // A source with a write-ahead log beside it is read through SQLite's online backup, so
 // committed changes still in the log are part of the copy. The copy is readable and writable by
 // its owner alone (0600). An existing target is replaced: callers move a user's database aside first.
 bool copy_database_file(const QString& source, const QString& target, QString* error = nullptr);
+
+// The first half of copy_database_file: the copy written beside `target` as
+// "<target>.XXXXXX.part", not yet in place, so that it can be looked at first. Returns its path,
+// or an empty string with `error`. Callers put it in place or discard it.
+QString stage_database_copy(const QString& source, const QString& target, QString* error = nullptr);
+// Removes a staged copy and its companions.
+void discard_staged_copy(const QString& staged);
 
 // The same byte for byte, without opening the source as a database (a file SQLite cannot read).
 bool copy_database_bytes(const QString& source, const QString& target, QString* error = nullptr);
@@ -37,14 +45,20 @@ bool copy_database_bytes(const QString& source, const QString& target, QString* 
 // The same, reading from a connection that is already open on the source database.
 bool backup_database_file(SqliteConnection& source, const QString& target, QString* error = nullptr);
 
-// Renames the database file `staged` to `target`, removing any companions left beside
-// `target` first. Callers move a user's database aside before.
-bool put_database_in_place(const QString& staged, const QString& target, QString* error = nullptr);
+// Puts the database file `staged` in place of `target` (synced, renamed, folder synced),
+// removing any companions left beside `target` first. Callers move a user's database aside
+// before. `renamed` tells whether `target` is now the staged file, also on a failure.
+bool put_database_in_place(const QString& staged, const QString& target, QString* error = nullptr,
+                           bool* renamed = nullptr);
 
 // Removes the temporary copies an interrupted copy or restore left beside the database
 // ("<name>.XXXXXX.part" and "<name>.old_YYYYMMDD_HHMMSS.XXXXXX.part", with their companions):
 // whole copies of the books that nothing else would ever remove. Returns the removed paths.
 QStringList remove_unfinished_copies(const QString& db_path);
+
+// The same for a backup folder: the unfinished "<name>_backup_YYYYMMDD_HHMMSS.db.XXXXXX.part"
+// copies of an interrupted backup, with their companions.
+QStringList remove_unfinished_backups(const QString& backup_dir);
 
 // Sets the modification and access times of `target` to those of `source`.
 bool copy_file_times(const QString& source, const QString& target);

@@ -198,8 +198,7 @@ void DatabaseService::_fill_bill_posting_rates()
 void DatabaseService::_migrate_old_exchange_rates()
 {
     const QStringList old_columns = schema::table_columns(*this, QStringLiteral("exchange_rates"));
-    if (!old_columns.contains(QLatin1String("from_currency")) || !old_columns.contains(QLatin1String("to_currency")) ||
-        old_columns.contains(QLatin1String("rate_to_default")))
+    if (!schema::is_old_exchange_rates_layout(old_columns))
         return;
     console::print(QStringLiteral("Migrating exchange_rates table to new schema..."));
 

@@ -459,6 +459,39 @@ QString create_index_sql(const Index& i)
         .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.columns));
 }
 
+bool added_when_missing(const QString& table_name, const QString& column_name)
+{
+    // Columns created with their tables that the opening still adds to older files: the
+    // migrations' steps and the line tables' and e-mail settings' in-place additions.
+    static const QSet<QString> added_in_place = {
+        QStringLiteral("chart_of_accounts.category"),         QStringLiteral("chart_of_accounts.is_system"),
+        QStringLiteral("coa_categories.is_system_default"),   QStringLiteral("bank_accounts.coa_code"),
+        QStringLiteral("journal_entries.is_system"),          QStringLiteral("exchange_rates.source"),
+        QStringLiteral("exchange_rates.is_manual_override"),  QStringLiteral("email_settings.mode"),
+        QStringLiteral("sales_invoice_lines.inventory_item_id"),
+        QStringLiteral("sales_credit_note_lines.inventory_item_id"),
+        QStringLiteral("purchase_bill_lines.inventory_item_id"),
+        QStringLiteral("purchase_order_lines.inventory_item_id"),
+        QStringLiteral("purchase_debit_note_lines.inventory_item_id")};
+    if (added_in_place.contains(table_name + QLatin1Char('.') + column_name))
+        return true;
+    for (const Table& t : tables()) {
+        if (table_name != QLatin1String(t.name))
+            continue;
+        for (const Column& c : t.columns) {
+            if (column_name == QLatin1String(c.name))
+                return c.appended;
+        }
+    }
+    return false;
+}
+
+bool is_old_exchange_rates_layout(const QStringList& columns)
+{
+    return columns.contains(QLatin1String("from_currency")) && columns.contains(QLatin1String("to_currency")) &&
+           !columns.contains(QLatin1String("rate_to_default"));
+}
+
 QStringList table_columns(DatabaseService& db, const QString& table_name)
 {
     QStringList names;

@@ -54,6 +54,14 @@ const std::vector<Index>& indexes();
 const Index& index(const QString& name);
 QString create_index_sql(const Index& index);
 
+// Whether opening a file whose table lacks this column adds it (the columns later versions
+// appended, and those older layouts lacked that the opening adds in place), so a file without
+// it is still whole.
+bool added_when_missing(const QString& table_name, const QString& column_name);
+// Whether `columns` are those of the first exchange_rates layout (a rate between two named
+// currencies), which the opening rebuilds into the present one.
+bool is_old_exchange_rates_layout(const QStringList& columns);
+
 // The column names of a table as the engine reports them; empty when the table is missing.
 QStringList table_columns(DatabaseService& db, const QString& table_name);
 bool table_exists(DatabaseService& db, const QString& table_name);

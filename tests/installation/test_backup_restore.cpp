@@ -1,3 +1,5 @@
+#include "core/amount_text.h"
+#include "core/durable_files.h"
 #include "installation/backup_restore.h"
 #include "installation/coa_validation.h"
 #include "installation/database_files.h"
@@ -13,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +124,13 @@ TEST_F(BackupRestoreTest, ARestoreRefusesBadBackupsAndChangesNothing)
         ASSERT_TRUE(appended.open(QIODevice::Append));
         appended.write(QByteArray(8 << 20, 'x'));
     }
+    make_backup_database(path(QStringLiteral("four_more.db")), 12, QStringLiteral("four more"));
+    const qint64 four_size = QFileInfo(path(QStringLiteral("four_more.db"))).size();
+    {
+        QFile appended(path(QStringLiteral("four_more.db")));
+        ASSERT_TRUE(appended.open(QIODevice::Append));
+        appended.write("abcd");
+    }
     SqliteConnection(path(QStringLiteral("other_program.db")))
         .execute_script(QStringLiteral("CREATE TABLE songs (id INTEGER PRIMARY KEY, title TEXT); "
                                        "CREATE TABLE chart_of_accounts (code TEXT, name TEXT); "
@@ -143,11 +154,17 @@ TEST_F(BackupRestoreTest, ARestoreRefusesBadBackupsAndChangesNothing)
         {"no_bank_lines.db", lacks.arg(QStringLiteral("bank_transactions"))},
         {"newer.db", QStringLiteral("Cannot restore: the backup was made by a newer version of the program; update "
                                     "the program first, then restore it.")},
-        {"appended.db", QStringLiteral("Cannot restore: the backup file is %1, but the database in it takes %2. A "
-                                       "backup holds its database and nothing more, so this file is damaged or has "
-                                       "had something added to it. Choose another backup.")
-                            .arg(BackupRestoreService::format_file_size(pages_size + (8 << 20)),
-                                 BackupRestoreService::format_file_size(pages_size))},
+        {"appended.db", QStringLiteral("Cannot restore: the backup file is %1 bytes, but the database in it takes "
+                                       "%2 bytes (8,388,608 bytes more). A backup holds its database and nothing "
+                                       "more, so this file is damaged or has had something added to it. Choose "
+                                       "another backup.")
+                            .arg(format_amount(pages_size + (8 << 20), 0), format_amount(pages_size, 0))},
+        // Four bytes read the same as kilobytes with two decimals: the figures must show them.
+        {"four_more.db", QStringLiteral("Cannot restore: the backup file is %1 bytes, but the database in it takes "
+                                        "%2 bytes (4 bytes more). A backup holds its database and nothing more, so "
+                                        "this file is damaged or has had something added to it. Choose another "
+                                        "backup.")
+                             .arg(format_amount(four_size + 4, 0), format_amount(four_size, 0))},
         {"other_program.db", not_these_books},
         {"no_chart.db", not_these_books},
         {"missing.db", QStringLiteral("Backup file not found: ") + path(QStringLiteral("missing.db"))},
@@ -258,6 +275,263 @@ TEST_F(BackupRestoreTest, ARestoreRefusesTriggersViewsAndTablesTheProgramDoesNot
     SqliteConnection(plain).execute_script(QStringLiteral("ANALYZE"));
     const RestoreResult restored = BackupRestoreService::restore_database(plain, target);
     EXPECT_TRUE(restored.success) << qPrintable(restored.error);
+}
+
+QByteArray file_bytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write_bytes_at(const QString& file, qint64 at, const QByteArray& bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// A real book (the default chart, a customer, a journal) in "live", and a backup of it that the
+// cases below spoil one way each.
+class RestoreChecksTest : public BackupRestoreTest {
+protected:
+    void SetUp() override
+    {
+        {
+            const auto book = open_mode_database(QStringLiteral("bookkeeping.db"), live_folder());
+            book->execute(QStringLiteral("INSERT INTO customers (code, name, email) VALUES ('C1', 'Client', 'c@x.com')"));
+            const qint64 journal = book->execute_return_id(
+                QStringLiteral("INSERT INTO journal_entries (entry_date, reference) VALUES ('2025-01-31', 'J1')"));
+            book->execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit) "
+                                         "VALUES (?, '7001', 10)"),
+                          {journal});
+        }
+        ASSERT_TRUE(BackupRestoreService::backup_database(target(), dir.path(), QStringLiteral("good")).success);
+    }
+    QString live_folder() const { return path(QStringLiteral("live")); }
+    QString target() const { return QDir(live_folder()).filePath(QStringLiteral("bookkeeping.db")); }
+    QString good() const { return path(QStringLiteral("good.db")); }
+    // A copy of the good backup, changed by `change`.
+    QString spoilt(const QString& name, const std::function<void(const QString&)>& change) const
+    {
+        const QString copy = path(name);
+        QFile::copy(good(), copy);
+        change(copy);
+        return copy;
+    }
+};
+
+TEST_F(RestoreChecksTest, ADamagedUnwritableOrReshapedBackupIsRefusedAndTheBooksStayAsTheyWere)
+{
+    const QString hash = calculate_file_hash(target());
+    const QStringList listing = folder_listing(live_folder());
+    const QByteArray row = QByteArrayLiteral("7001Retained Earnings");
+
+    // Four bytes of one chart row: the table now says 7002 twice while its index still says 7001.
+    const QString changed_row = spoilt(QStringLiteral("changed_row.db"), [&row](const QString& file) {
+        const QByteArray bytes = file_bytes(file);
+        ASSERT_EQ(bytes.count(row), 1);
+        write_bytes_at(file, bytes.indexOf(row), QByteArrayLiteral("7002"));
+    });
+    // One byte of the code's index entry (the index fits its root page): the index lists 7000
+    // twice and no 7001.
+    const QString changed_index = spoilt(QStringLiteral("changed_index.db"), [](const QString& file) {
+        qint64 page_size = 0;
+        qint64 root = 0;
+        {
+            SqliteConnection connection(file, SqliteConnection::OpenMode::ReadOnly);
+            page_size = connection.query(QStringLiteral("PRAGMA page_size")).first().first().toLongLong();
+            root = connection
+                       .query(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE tbl_name = 'chart_of_accounts' "
+                                             "AND type = 'index' AND sql IS NULL"))
+                       .first()
+                       .first()
+                       .toLongLong();
+        }
+        const QByteArray page = file_bytes(file).mid(static_cast<int>((root - 1) * page_size), static_cast<int>(page_size));
+        ASSERT_EQ(page.count("7001"), 1);
+        write_bytes_at(file, (root - 1) * page_size + page.indexOf("7001") + 3, QByteArrayLiteral("0"));
+    });
+    // SQLite reads a file of a higher write version but will not write it.
+    const QString write_version_3 = spoilt(QStringLiteral("write_version_3.db"), [](const QString& file) {
+        write_bytes_at(file, 18, QByteArray(1, '\x03'));
+    });
+    const QString missing_column = spoilt(QStringLiteral("missing_column.db"), [](const QString& file) {
+        SqliteConnection(file).execute_script(QStringLiteral("ALTER TABLE customers DROP COLUMN email"));
+    });
+    // A column no insert of the program names, which may not be left empty.
+    const QString extra_column = spoilt(QStringLiteral("extra_column.db"), [](const QString& file) {
+        QString create = schema::create_table_sql(schema::table(QStringLiteral("customers")), true,
+                                                  QStringLiteral("customers_new"));
+        create.insert(create.lastIndexOf(QLatin1Char(')')), QStringLiteral(", region TEXT NOT NULL"));
+        SqliteConnection(file).execute_script(
+            QStringLiteral("PRAGMA foreign_keys = OFF; PRAGMA legacy_alter_table = ON; ") + create +
+            QStringLiteral("; INSERT INTO customers_new SELECT *, 'North' FROM customers; DROP TABLE customers; "
+                           "ALTER TABLE customers_new RENAME TO customers"));
+    });
+    const QString orphan_line = spoilt(QStringLiteral("orphan_line.db"), [](const QString& file) {
+        SqliteConnection(file).execute_script(QStringLiteral(
+            "PRAGMA foreign_keys = OFF; INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit) "
+            "VALUES (999, '7001', 5), (999, '7001', 6)"));
+    });
+
+    struct Case {
+        QString backup;
+        QString error;
+        bool starts_with = false;
+    };
+    const QString damaged = QStringLiteral("Cannot restore: the backup is damaged. SQLite's integrity check reports:\n• ");
+    const Case cases[] = {
+        {changed_row, damaged, true},
+        {changed_index, damaged, true},
+        {write_version_3,
+         QStringLiteral("Cannot restore: the backup's header marks it as a file SQLite may read but not write (file "
+                        "format write version 3, where these books use 1 or 2), so nothing could be saved in the "
+                        "books once restored. Choose another backup.")},
+        {missing_column, QStringLiteral("Cannot restore: the backup's tables lack columns these books keep, so the "
+                                        "pages that read them would fail:\n• customers.email\n"
+                                        "Choose a backup this program made.")},
+        {extra_column, QStringLiteral("Cannot restore: the backup's tables have columns this program does not know "
+                                      "and may not leave empty, so nothing could be added to those tables:\n"
+                                      "• customers.region\nChoose a backup this program made.")},
+        {orphan_line, QStringLiteral("Cannot restore: rows of the backup refer to rows it does not hold:\n"
+                                     "• journal_entry_lines: 2 rows naming a row of journal_entries that is not "
+                                     "there\nChoose another backup.")},
+    };
+    for (const Case& c : cases) {
+        const RestoreResult result = BackupRestoreService::restore_database(c.backup, target());
+        EXPECT_FALSE(result.success) << qPrintable(c.backup);
+        if (c.starts_with)
+            EXPECT_TRUE(result.error.startsWith(c.error)) << qPrintable(result.error);
+        else
+            EXPECT_EQ(result.error, c.error) << qPrintable(c.backup);
+        EXPECT_EQ(calculate_file_hash(target()), hash) << qPrintable(c.backup);
+        EXPECT_EQ(folder_listing(live_folder()), listing) << qPrintable(c.backup);
+    }
+
+    // A column the opening adds to older files is no reason to refuse: it comes back.
+    const QString older = spoilt(QStringLiteral("older.db"), [](const QString& file) {
+        SqliteConnection(file).execute_script(QStringLiteral("ALTER TABLE purchase_bills DROP COLUMN exchange_rate"));
+    });
+    const RestoreResult restored = BackupRestoreService::restore_database(older, target());
+    ASSERT_TRUE(restored.success) << qPrintable(restored.error);
+    const auto reopened = open_mode_database(QStringLiteral("bookkeeping.db"), live_folder());
+    EXPECT_TRUE(schema::table_columns(*reopened, QStringLiteral("purchase_bills")).contains(QStringLiteral("exchange_rate")));
+}
+
+// Records the file layer's calls, in order, and fails the folder sync after the first rename to
+// `fail_after_rename_to` when one is named.
+class RecordingFileLayer : public durable_files::FileLayer {
+public:
+    bool sync_file(const QString& file, QString* error) override
+    {
+        calls.append(QStringLiteral("sync file ") + file);
+        return FileLayer::sync_file(file, error);
+    }
+    bool rename_over(const QString& from, const QString& to, QString* error) override
+    {
+        calls.append(QStringLiteral("rename ") + from + QStringLiteral(" to ") + to);
+        last_rename_to = to;
+        return FileLayer::rename_over(from, to, error);
+    }
+    bool sync_folder(const QString& folder, QString* error) override
+    {
+        calls.append(QStringLiteral("sync folder ") + folder);
+        if (!fail_after_rename_to.isEmpty() && last_rename_to == fail_after_rename_to) {
+            fail_after_rename_to.clear();
+            *error = QStringLiteral("injected failure");
+            return false;
+        }
+        return FileLayer::sync_folder(folder, error);
+    }
+    // The three calls that put `target` in place, or an empty list when they are not there in
+    // that order: the staged file synced, renamed over the target, the target's folder synced.
+    QStringList placing(const QString& target) const
+    {
+        for (int i = 1; i + 1 < calls.size(); ++i) {
+            if (!calls.at(i).startsWith(QStringLiteral("rename ")) || !calls.at(i).endsWith(QStringLiteral(" to ") + target))
+                continue;
+            const QString staged = calls.at(i).mid(7).section(QStringLiteral(" to "), 0, 0);
+            return {calls.at(i - 1) == QStringLiteral("sync file ") + staged ? calls.at(i - 1) : QString(), calls.at(i),
+                    calls.at(i + 1)};
+        }
+        return {};
+    }
+
+    QStringList calls;
+    QString fail_after_rename_to;
+    QString last_rename_to;
+};
+
+TEST_F(RestoreChecksTest, ABackupAndARestoreReachTheDiskBeforeTheyAreRenamedIntoPlaceAndTheFolderAfter)
+{
+    RecordingFileLayer layer;
+    const durable_files::FileLayerScope installed(layer);
+    FixedClock clock(kRestoreTime);
+
+    const BackupResult backup = BackupRestoreService::backup_database(target(), backups());
+    ASSERT_TRUE(backup.success) << qPrintable(backup.error);
+    const RestoreResult restore = BackupRestoreService::restore_database(good(), target());
+    ASSERT_TRUE(restore.success) << qPrintable(restore.error);
+
+    for (const QString& placed : {backup.backup_path, restore.safety_path, target()}) {
+        const QStringList calls = layer.placing(placed);
+        ASSERT_EQ(calls.size(), 3) << qPrintable(placed + QStringLiteral("\n") + layer.calls.join(QLatin1Char('\n')));
+        EXPECT_TRUE(calls.at(0).startsWith(QStringLiteral("sync file ") + placed + QLatin1Char('.')))
+            << qPrintable(calls.join(QLatin1Char('\n')));
+        EXPECT_TRUE(calls.at(0).endsWith(QStringLiteral(".part")));
+        EXPECT_EQ(calls.at(2), QStringLiteral("sync folder ") + QFileInfo(placed).absolutePath());
+    }
+    EXPECT_EQ(restore.safety_path, target() + QStringLiteral(".old_20250131_175010"));
+}
+
+// The books are replaced, then the rename cannot be made to last: the old books go back before
+// the answer, and their safety copy stays.
+TEST_F(RestoreChecksTest, AFailureAfterTheBooksWereReplacedPutsTheOldBooksBack)
+{
+    {
+        SqliteConnection(good()).execute(QStringLiteral("UPDATE company_settings SET business_name = 'From backup'"));
+        const auto book = open_mode_database(QStringLiteral("bookkeeping.db"), live_folder());
+        book->execute(QStringLiteral("UPDATE company_settings SET business_name = 'Current'"));
+    }
+    RecordingFileLayer layer;
+    layer.fail_after_rename_to = target();
+    const durable_files::FileLayerScope installed(layer);
+
+    const RestoreResult result = BackupRestoreService::restore_database(good(), target());
+
+    EXPECT_FALSE(result.success);
+    EXPECT_TRUE(result.error.startsWith(QStringLiteral("Restore failed: injected failure"))) << qPrintable(result.error);
+    EXPECT_TRUE(result.error.endsWith(QStringLiteral("\n\nYour books were put back as they were before the restore.")))
+        << qPrintable(result.error);
+    EXPECT_EQ(database_label(target()), QStringLiteral("Current"));
+    EXPECT_EQ(database_label(result.safety_path), QStringLiteral("Current"));
+    EXPECT_EQ(layer.placing(target()).size(), 3) << "the books went back the same way";
+}
+
+// A kill at the rename of a backup leaves its temporary copy in the backup folder: the next
+// backup removes it and its journal, and no list ever counted it.
+TEST_F(BackupRestoreTest, AnUnfinishedBackupIsRemovedByTheNextBackupAndNeverListed)
+{
+    const QString source = path(QStringLiteral("bookkeeping.db"));
+    make_chart_database(source, 12);
+    const QStringList unfinished = {QStringLiteral("bookkeeping_backup_20250131_174502.db.aB3dE9.part"),
+                                    QStringLiteral("bookkeeping_backup_20250131_174502.db.aB3dE9.part-journal"),
+                                    QStringLiteral("bookkeeping_demo_backup_20250130_090000.db.Zx81Qw.part")};
+    const QStringList kept = {QStringLiteral("bookkeeping_backup_20250130_120000.db"), QStringLiteral("notes.part"),
+                              QStringLiteral("bookkeeping.db.aB3dE9.part"), QStringLiteral("photos.db.aB3dE9.part")};
+    for (const QString& name : unfinished + kept)
+        testing_support::write_file(QDir(backups()).filePath(name), QByteArray("copy of the books"));
+    for (const BackupFileInfo& listed : BackupRestoreService::list_backups(backups()))
+        EXPECT_FALSE(listed.filename.contains(QStringLiteral(".part"))) << qPrintable(listed.filename);
+
+    FixedClock clock(kBackupTime);
+    ASSERT_TRUE(BackupRestoreService::backup_database(source, backups()).success);
+
+    for (const QString& name : unfinished)
+        EXPECT_FALSE(QFileInfo::exists(QDir(backups()).filePath(name))) << qPrintable(name);
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(QDir(backups()).filePath(name))) << qPrintable(name);
 }
 
 // A kill inside a restore leaves its temporary copies of the books beside the database; the

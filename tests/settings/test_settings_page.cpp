@@ -592,6 +592,31 @@ TEST(SettingsPageBackup, AFailedAutomaticBackupIsShownInTheStatusBarAndTheTimerR
         << drive(window).status_bar()->currentMessage().toStdString();
 }
 
+// A backup killed at its rename leaves a whole copy of the books in the backup folder under a
+// temporary name: the page's first load at start removes it, and nothing else there.
+TEST(SettingsPageBackup, TheFirstLoadAtStartRemovesWhatABackupCutShortLeftBehind)
+{
+    ScopedDataHome home;
+    QTemporaryDir folder;
+    testing_support::store_app_setting(QStringLiteral("bookkeeping_demo.db"), QStringLiteral("backup_location"),
+                                       folder.path());
+    const QStringList unfinished = {QStringLiteral("bookkeeping_demo_backup_20250131_174502.db.aB3dE9.part"),
+                                    QStringLiteral("bookkeeping_demo_backup_20250131_174502.db.aB3dE9.part-journal")};
+    const QStringList kept = {QStringLiteral("bookkeeping_demo_backup_20250130_120000.db"), QStringLiteral("notes.part")};
+    for (const QString& name : unfinished + kept)
+        write_file(QDir(folder.path()).filePath(name), "copy of the books");
+    ScriptedUserInteraction ui;
+    MainWindow window;
+    auto* page = window.pages.get<SettingsPage>(QStringLiteral("settings"));
+
+    page->load_backup_settings();
+
+    for (const QString& name : unfinished)
+        EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(QDir(folder.path()).filePath(name))) << name.toStdString();
+}
+
 TEST_F(SettingsPageTest, ARestoreOfAFileThatIsNoDatabaseFailsAndTheBooksStayReadable)
 {
     QTemporaryDir dir;

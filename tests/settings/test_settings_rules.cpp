@@ -1,6 +1,8 @@
 // The settings page's rules, headless on temporary databases.
 #include "core/app_clock.h"
+#include "installation/backup_restore.h"
 #include "installation/data_folders.h"
+#include "installation/database_opener.h"
 #include "net/exchange_rate_service.h"
 #include "services/settings/backups.h"
 #include "services/settings/company_profile.h"
@@ -452,6 +454,46 @@ TEST(BackupSettings, RetentionKeepsTheNewestThirtyBackupsAndNothingElseIsTouched
     EXPECT_EQ(backup_settings::cleanup_old_backups(dir.path()), 0);
     EXPECT_TRUE(console.lines().isEmpty());
     EXPECT_EQ(backup_settings::cleanup_old_backups(dir.filePath(QStringLiteral("missing"))), 0);
+}
+
+// The restored books pass every check of the backup but their opening fails (as a file SQLite
+// opens read-only did): the old books go back and are opened before the answer is given.
+TEST(BackupSettings, RestoredBooksThatDoNotOpenArePutBackBeforeTheAnswer)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("live"));
+    const QString db_path = QDir(folder).filePath(QStringLiteral("bookkeeping.db"));
+    open_mode_database(QStringLiteral("bookkeeping.db"), folder)
+        ->execute(QStringLiteral("UPDATE company_settings SET business_name = 'Current'"));
+    const BackupResult backup = BackupRestoreService::backup_database(db_path, dir.path(), QStringLiteral("backup"));
+    ASSERT_TRUE(backup.success) << backup.error.toStdString();
+    SqliteConnection(backup.backup_path)
+        .execute(QStringLiteral("UPDATE company_settings SET business_name = 'From backup'"));
+    QStringList opened_labels;
+    const auto failing_once = [&](const QString& name, const QString& in) {
+        if (opened_labels.isEmpty()) {
+            opened_labels.append(testing_support::database_label(QDir(in).filePath(name)));
+            throw DatabaseOpenError(QDir(in).filePath(name), QStringLiteral("attempt to write a readonly database"),
+                                    false);
+        }
+        return open_mode_database(name, in);
+    };
+
+    const backup_settings::RestoreOutcome outcome = backup_settings::restore_and_open(backup.backup_path, db_path,
+                                                                                      failing_once);
+
+    EXPECT_EQ(opened_labels, QStringList{QStringLiteral("From backup")});
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(outcome.error, QStringLiteral("The restored books could not be opened: The database file ") +
+                                 QDir::toNativeSeparators(db_path) +
+                                 QStringLiteral(" cannot be opened: attempt to write a readonly database.\n\n"
+                                                "Your books were put back as they were before the restore."));
+    ASSERT_TRUE(outcome.db);
+    EXPECT_EQ(outcome.db->get_company_settings()->value(QStringLiteral("business_name")).toString(),
+              QStringLiteral("Current"));
+    const QStringList safety = QDir(folder).entryList({QStringLiteral("bookkeeping.db.old_*")}, QDir::Files);
+    ASSERT_EQ(safety.size(), 1);
+    EXPECT_EQ(testing_support::database_label(QDir(folder).filePath(safety.first())), QStringLiteral("Current"));
 }
 
 TEST(BackupSettings, AnAutomaticBackupCopiesRecordsItsTimeAndReportsAFailure)

@@ -1,5 +1,9 @@
+#include "storage/database_schema.h"
+#include "storage/sqlite_connection.h"
 #include "support/database_dump.h"
 #include "support/fixtures.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -445,6 +449,48 @@ TEST_F(SchemaTest, ConstraintsGuardTheData)
 
     db().execute(QStringLiteral("INSERT INTO email_settings (mode) VALUES ('live')"));
     EXPECT_THROW(db().execute(QStringLiteral("INSERT INTO email_settings (mode) VALUES ('live')")), DatabaseError);
+}
+
+}  // namespace
+
+namespace {
+
+// A restore takes a backup lacking a column only when the opening adds that column back: a file
+// lacking every column said to be added (with the constraints that name them) has each of them
+// once opened.
+TEST(SchemaColumns, EveryColumnSaidToBeAddedWhenMissingIsAddedByTheOpening)
+{
+    QTemporaryDir dir;
+    QStringList expected;
+    {
+        SqliteConnection older(dir.filePath(QStringLiteral("older.db")));
+        for (const schema::Table& table : schema::tables()) {
+            const QString table_name = QString::fromLatin1(table.name);
+            QStringList omitted;
+            for (const schema::Column& column : table.columns) {
+                if (schema::added_when_missing(table_name, QString::fromLatin1(column.name)))
+                    omitted.append(QString::fromLatin1(column.name));
+            }
+            QString sql = schema::create_table_sql(table, true, QString(), omitted);
+            for (const char* constraint : table.constraints) {
+                for (const QString& column : omitted) {
+                    if (QString::fromLatin1(constraint).contains(column))
+                        sql.remove(QStringLiteral(", ") + QString::fromLatin1(constraint));
+                }
+            }
+            older.execute_script(sql);
+            for (const QString& column : omitted)
+                expected.append(table_name + QLatin1Char('.') + column);
+        }
+    }
+    ASSERT_GT(expected.size(), 30);
+    ConsoleCapture quiet;
+    DatabaseService opened(QStringLiteral("older.db"), dir.path());
+    for (const QString& column : expected) {
+        EXPECT_TRUE(schema::table_columns(opened, column.section(QLatin1Char('.'), 0, 0))
+                        .contains(column.section(QLatin1Char('.'), 1)))
+            << column.toStdString();
+    }
 }
 
 }  // namespace

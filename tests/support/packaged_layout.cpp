@@ -97,12 +97,18 @@ void add_sample_books(const QString& path)
 
 void make_backup_database(const QString& path, int accounts, const QString& label, bool with_company_settings)
 {
-    make_chart_database(path, accounts, label, 0, with_company_settings);
-    SqliteConnection connection(path);
-    for (const schema::Table& table : schema::tables()) {
-        if (with_company_settings || QLatin1String(table.name) != QLatin1String("company_settings"))
-            connection.execute_script(schema::create_table_sql(table, true));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        // The program's own layout first, so the accounts land in its chart with their category.
+        SqliteConnection connection(path);
+        for (const schema::Table& table : schema::tables()) {
+            if (with_company_settings || QLatin1String(table.name) != QLatin1String("company_settings"))
+                connection.execute_script(schema::create_table_sql(table, true));
+        }
+        connection.execute_script(QStringLiteral(
+            "INSERT INTO coa_categories (name, range_from, range_to) VALUES ('Admin Expenses', 2000, 2499)"));
     }
+    make_chart_database(path, accounts, label, 0, with_company_settings);
 }
 
 QString database_label(const QString& path)

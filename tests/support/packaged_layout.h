@@ -44,9 +44,9 @@ void make_chart_database(const QString& path, int accounts, const QString& label
 // Adds books to such a file: a journal and a bank transaction, in tables of those names.
 void add_sample_books(const QString& path);
 
-// The same with every other table of the program's layout, empty, as a backup the program made
-// holds them (a restore refuses a backup that lacks one); without company_settings when it is
-// left out.
+// The same in the program's own layout, every other table empty, as a backup the program made
+// holds them (a restore refuses a backup that lacks a table or a column); without
+// company_settings when it is left out.
 void make_backup_database(const QString& path, int accounts, const QString& label = QString(),
                           bool with_company_settings = true);
 // The business_name of the file's company_settings row; empty when unreadable.

@@ -5,6 +5,8 @@
 #include "core/error_text.h"
 #include "installation/backup_restore.h"
 #include "installation/data_folders.h"
+#include "installation/database_files.h"
+#include "installation/database_opener.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,6 +156,51 @@ AutoBackupResult perform_auto_backup(DatabaseService& db, bool packaged)
     if (result.ran && !result.success)
         console::print(QStringLiteral("Warning: Auto-backup failed: ") + result.error);
     return result;
+}
+
+QStringList remove_unfinished_backups(DatabaseService& db, bool packaged)
+{
+    try {
+        return ::remove_unfinished_backups(db.get_app_setting(location_key(packaged), default_backup_folder()));
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Warning: Could not look for unfinished backups: ") + error_text(error));
+        return {};
+    }
+}
+
+RestoreOutcome restore_and_open(const QString& backup_path, const QString& db_path, const DatabaseOpener& opener)
+{
+    const QFileInfo file(db_path);
+    const auto open = [&]() -> std::shared_ptr<DatabaseService> {
+        return opener ? opener(file.fileName(), file.absolutePath())
+                      : open_mode_database(file.fileName(), file.absolutePath());
+    };
+    RestoreOutcome outcome;
+    const RestoreResult restored = BackupRestoreService::restore_database(backup_path, db_path);
+    outcome.success = restored.success;
+    outcome.error = restored.error;
+    QString open_error;
+    try {
+        outcome.db = open();
+    } catch (const std::exception& error) {
+        open_error = error_text(error);
+    }
+    if (outcome.db || !restored.success) {
+        if (!outcome.db)
+            console::print(QStringLiteral("Warning: Could not open the database after a failed restore: ") + open_error);
+        return outcome;
+    }
+    // The restored books passed every check but do not open: the old ones go back first.
+    outcome.success = false;
+    outcome.error = QStringLiteral("The restored books could not be opened: ") + open_error +
+                    BackupRestoreService::put_back_note(restored.safety_path, db_path);
+    try {
+        outcome.db = open();
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Warning: Could not open the database put back after a restore: ") +
+                       error_text(error));
+    }
+    return outcome;
 }
 
 }  // namespace backup_settings

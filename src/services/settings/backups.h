@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 // Backups of the open database file from the settings page: where they go, how often the
 // automatic ones run and how many of them are kept.
 namespace backup_settings {
@@ -60,5 +63,26 @@ struct AutoBackupResult {
 
 // One automatic backup of the open database into the stored folder, then the retention.
 AutoBackupResult perform_auto_backup(DatabaseService& db, bool packaged);
+
+// Removes what backups cut short left in the backup folder of the open database (the stored
+// one, else the default): whole copies of the books under temporary names, which neither the
+// backups list nor the retention counts. Run once at start; each backup does the same first.
+QStringList remove_unfinished_backups(DatabaseService& db, bool packaged);
+
+struct RestoreOutcome {
+    bool success = false;
+    QString error;
+    // The store on the database file afterwards: the restored books, or those put back after a
+    // failure; null when the file could not be opened at all.
+    std::shared_ptr<DatabaseService> db;
+};
+// Opens a database file as every opening of the program does (name, folder).
+using DatabaseOpener = std::function<std::shared_ptr<DatabaseService>(const QString&, const QString&)>;
+
+// Restores a backup over the database file `db_path`, whose store the caller has closed, and
+// opens the file as the program will use it. When that opening fails, the replaced books are
+// put back and opened instead, before anything is shown. `opener` defaults to the program's.
+RestoreOutcome restore_and_open(const QString& backup_path, const QString& db_path,
+                                const DatabaseOpener& opener = DatabaseOpener());
 
 }  // namespace backup_settings

@@ -107,9 +107,11 @@ void BackupRestoreTab::load_backup_settings()
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading backup settings: ") + error_text(error));
     }
-    // A stored switch survives a restart: the timer is built once the settings are first read.
+    // A stored switch survives a restart: the timer is built once the settings are first read,
+    // and what a backup cut short before the restart left in the folder goes.
     if (!backup_timer_built_once_) {
         backup_timer_built_once_ = true;
+        backup_settings::remove_unfinished_backups(*page.db, packaged());
         setup_auto_backup();
     }
 }

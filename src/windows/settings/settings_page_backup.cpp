@@ -1,11 +1,9 @@
 // The restore of a backup over the open database file: the page takes the store opened anew.
 #include "windows/settings/settings_page.h"
 
-#include "core/error_text.h"
 #include "documents/user_interaction.h"
-#include "installation/backup_restore.h"
-#include "installation/database_opener.h"
 #include "installation/demo_database_protection.h"
+#include "services/settings/backups.h"
 #include "storage/database.h"
 #include "windows/main_window.h"
 
@@ -60,34 +58,24 @@ void SettingsPage::manual_restore()
     }
 
     db->close();
-    const RestoreResult restored = BackupRestoreService::restore_database(backup_path, db_path);
-
     // Whatever happened, the program goes on with a store freshly opened on the file, which is
-    // checked and migrated as at every opening.
-    std::shared_ptr<DatabaseService> reopened;
-    QString open_error;
-    try {
-        const QFileInfo file(db_path);
-        reopened = open_mode_database(file.fileName(), file.absolutePath());
-    } catch (const std::exception& error) {
-        open_error = error_text(error);
-    }
-    if (reopened) {
+    // checked and migrated as at every opening; books that do not open are put back first.
+    const backup_settings::RestoreOutcome restored = backup_settings::restore_and_open(backup_path, db_path);
+    if (restored.db) {
         const QPointer<SettingsPage> self(this);
         const bool in_page_map = parent_window && parent_window->pages.value(QStringLiteral("settings")) == this;
         if (!in_page_map)
-            set_database(reopened);
+            set_database(restored.db);
         if (parent_window)
-            parent_window->adopt_database(reopened, restored.success);
+            parent_window->adopt_database(restored.db, restored.success);
         // A refused login has closed the window.
         if (!self || (parent_window && parent_window->login_refused))
             return;
     }
 
-    if (!restored.success || !reopened) {
+    if (!restored.success || !restored.db) {
         user_interaction().critical(this, QStringLiteral("Restore Failed"),
-                                    QStringLiteral("Failed to restore database:\n") +
-                                        (restored.success ? open_error : restored.error));
+                                    QStringLiteral("Failed to restore database:\n") + restored.error);
         return;
     }
     user_interaction().information(this, QStringLiteral("Restore Successful"),
