@@ -77,6 +77,22 @@ DatabaseService::DatabaseService(const QString& db_name, const QString& db_path,
     migrate_database();
 }
 
+DatabaseService::DatabaseService(ReaderTag, const QString& db_file, DatabaseFileHooks hooks)
+    : db_path_(db_file), hooks_(std::move(hooks)), reader_(true)
+{
+    connect();
+}
+
+std::unique_ptr<DatabaseService> DatabaseService::open_reader() const
+{
+    DatabaseFileHooks hooks;
+    hooks.damaged = hooks_.damaged;
+    std::unique_ptr<DatabaseService> reader(new DatabaseService(ReaderTag{}, db_path_, std::move(hooks)));
+    if (!reader->is_open())
+        throw DatabaseError(QStringLiteral("Could not open a reader on ") + db_path_);
+    return reader;
+}
+
 DatabaseService::~DatabaseService() { close(); }
 
 bool DatabaseService::is_demo() const { return is_demo_database_path(db_path_); }
@@ -84,6 +100,12 @@ bool DatabaseService::is_demo() const { return is_demo_database_path(db_path_); 
 bool DatabaseService::connect()
 {
     try {
+        if (reader_) {
+            // A reader streams through the book once: the system's file cache serves it.
+            connection_ = std::make_unique<SqliteConnection>(db_path_, SqliteConnection::OpenMode::ReadOnly);
+            ever_connected_ = true;
+            return true;
+        }
         const std::shared_ptr<void> window = hooks_.open_window ? hooks_.open_window(db_path_) : nullptr;
         auto connection = std::make_unique<SqliteConnection>(db_path_);
         connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(page_cache_kib(db_path_)));

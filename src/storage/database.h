@@ -60,6 +60,11 @@ public:
     DatabaseService(const DatabaseService&) = delete;
     DatabaseService& operator=(const DatabaseService&) = delete;
 
+    // A second connection to the same file, read-only, without the opening's schema work and
+    // with the damage hook alone, for reads on another thread: the thread that makes it uses it
+    // and ends it, and nothing else touches it. Throws DatabaseError when it cannot be made.
+    std::unique_ptr<DatabaseService> open_reader() const;
+
     const QString& db_path() const { return db_path_; }
     bool is_demo() const;
 
@@ -151,6 +156,9 @@ public:
 private:
     friend class TransactionScope;
 
+    struct ReaderTag {};
+    DatabaseService(ReaderTag, const QString& db_file, DatabaseFileHooks hooks);
+
     void _ensure_connection();
     // Tells the damaged hook when `error` says the file is damaged.
     void _note_failure(const DatabaseError& error);
@@ -167,6 +175,7 @@ private:
     DatabaseFileHooks hooks_;
     std::unique_ptr<SqliteConnection> connection_;
     bool ever_connected_ = false;
+    bool reader_ = false;
     int transaction_depth_ = 0;
     // Bumped at every close, so a scope that outlives its connection does nothing.
     int connection_generation_ = 0;

@@ -372,6 +372,43 @@ TEST_F(DashboardPageTest, ARepeatedPassReadsTheFiguresAgainOnlyWhenTheBookChange
     EXPECT_EQ(value("journals"), "2");
 }
 
+TEST_F(DashboardPageTest, ALargeBooksFiguresAreReadOnAThreadOfTheirOwnAndShownOnlyWhileCurrent)
+{
+    book.db().execute("UPDATE company_settings SET year_end = '31/12/2025'");
+    book.add_journal("2025-02-01", {{LedgerBook::debtors(), 100, 0}, {LedgerBook::sales(), 0, 100}});
+    open();
+    widgets().read_in_background();
+
+    // The pass returns at once; the figures come once the reading has ended.
+    fire(widgets().summary_timer());
+    EXPECT_TRUE(widgets().reading());
+    EXPECT_EQ(value("revenue"), "£0.00");
+    widgets().finish_reading();
+    EXPECT_FALSE(widgets().reading());
+    EXPECT_EQ(value("revenue"), "£100.00");
+    EXPECT_EQ(value("journals"), "1");
+    EXPECT_TRUE(widgets().summary_label()->text().contains("🏦 Bank Accounts:"));
+
+    // A journal written while a reading runs: what it read is not shown, the book is read again.
+    page->update_summary();
+    book.add_journal("2025-03-01", {{LedgerBook::debtors(), 50, 0}, {LedgerBook::sales(), 0, 50}});
+    widgets().finish_reading();
+    EXPECT_TRUE(widgets().reading());
+    widgets().finish_reading();
+    EXPECT_EQ(value("revenue"), "£150.00");
+    EXPECT_EQ(value("journals"), "2");
+
+    // Another year asked for while a reading runs: the year shown last is the one read.
+    QTest::mouseClick(widgets().previous_year_btn(), Qt::LeftButton);
+    QTest::mouseClick(widgets().next_year_btn(), Qt::LeftButton);
+    QTest::mouseClick(widgets().next_year_btn(), Qt::LeftButton);
+    while (widgets().reading())
+        widgets().finish_reading();
+    EXPECT_EQ(period(), "01/01/2026 - 31/12/2026");
+    EXPECT_EQ(value("revenue"), "£0.00");
+    EXPECT_EQ(value("journals"), "0");
+}
+
 TEST_F(DashboardPageTest, TypedDatesArePaddedAndImpossibleOnesWarned)
 {
     book.db().execute("UPDATE company_settings SET year_end = '31/12/2025'");

@@ -5,6 +5,7 @@
 #include "ledger/account_lookups.h"
 #include "ledger/currency_converter.h"
 #include "ledger/ledger.h"
+#include "ledger/sliced_trial_balances.h"
 #include "services/reports/report_period.h"
 #include "services/reports/report_rows.h"
 #include "services/sales/invoice_journal.h"
@@ -227,7 +228,7 @@ SummaryFigures compute_summary(DatabaseService& db, const QDate& from, const QDa
     const Period previous = comparison_period(reports::load_company_year_end(db), from, to);
     const QString to_text = day_text(to);
     LedgerEngine engine(db);
-    const std::vector<TrialBalance> trial_balances = engine.get_trial_balances({
+    const std::vector<TrialBalance> trial_balances = get_trial_balances_in_slices(db, {
         {day_text(from), to_text, true, true},
         {day_text(previous.from), day_text(previous.to), true, true},
         {QString(), to_text, false, false},
@@ -273,6 +274,22 @@ QuickSummary compute_quick_summary(DatabaseService& db)
     return {row.value(QStringLiteral("a")).toLongLong(), row.value(QStringLiteral("t")).toLongLong(),
             row.value(QStringLiteral("c")).toLongLong(), row.value(QStringLiteral("s")).toLongLong(),
             row.value(QStringLiteral("i")).toLongLong(), row.value(QStringLiteral("b")).toLongLong()};
+}
+
+SummaryReading read_summary(DatabaseService& db, const QDate& from, const QDate& to)
+{
+    SummaryReading reading;
+    try {
+        reading.figures = compute_summary(db, from, to);
+    } catch (const std::exception& error) {
+        reading.figures_error = error_text(error);
+    }
+    try {
+        reading.quick = compute_quick_summary(db);
+    } catch (const std::exception& error) {
+        reading.quick_error = error_text(error);
+    }
+    return reading;
 }
 
 QString quick_summary_html(const QuickSummary& summary)

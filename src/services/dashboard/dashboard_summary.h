@@ -75,7 +75,8 @@ struct SummaryFigures {
     QString symbol;
 };
 
-// Every card's figure for From to To. The money figures come from one pass over the ledger.
+// Every card's figure for From to To. The money figures come from one reading of the ledger
+// (in slices read at once, on a large book).
 // Errors of the outstanding figures are printed and replaced as the dashboard does; other
 // database errors reach the caller.
 SummaryFigures compute_summary(DatabaseService& db, const QDate& from, const QDate& to);
@@ -93,6 +94,17 @@ struct QuickSummary {
 };
 QuickSummary compute_quick_summary(DatabaseService& db);
 QString quick_summary_html(const QuickSummary& summary);
+
+// The cards' figures and the quick summary, each read or with the error that stopped it (the
+// quick summary is read after an error in the figures too). Safe on a reader of the book on
+// another thread: it only reads.
+struct SummaryReading {
+    std::optional<SummaryFigures> figures;
+    QString figures_error;
+    std::optional<QuickSummary> quick;
+    QString quick_error;
+};
+SummaryReading read_summary(DatabaseService& db, const QDate& from, const QDate& to);
 
 // A card of the dashboard, in card order.
 struct CardSpec {
