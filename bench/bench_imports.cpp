@@ -131,7 +131,7 @@ void BM_ChartOfAccounts(benchmark::State& state)
         return write_file(QStringLiteral("chart.csv"), records);
     }();
     time_import(state, file, [&](DatabaseService& db, const QVector<QStringList>& records) {
-        const auto result = chart_of_accounts::import_chart_rows(db, rows_of(records));
+        const auto result = chart_of_accounts::import_chart_rows(db, records.first(), rows_of(records));
         check_imported(state, result.imported, result.errors.size());
     });
 }
@@ -202,7 +202,7 @@ void BM_Customers(benchmark::State& state)
         return write_file(QStringLiteral("customers.csv"), records);
     }();
     time_trade(state, file, [](DatabaseService& db, const QVector<QStringList>& records) {
-        return sales::import_customers(db, rows_of(records));
+        return sales::import_customers(db, records.first(), rows_of(records));
     });
 }
 
@@ -261,7 +261,7 @@ void BM_Suppliers(benchmark::State& state)
         return write_file(QStringLiteral("suppliers.csv"), records);
     }();
     time_trade(state, file, [](DatabaseService& db, const QVector<QStringList>& records) {
-        return purchase::import_suppliers(db, rows_of(records));
+        return purchase::import_suppliers(db, records.first(), rows_of(records));
     });
 }
 
@@ -275,7 +275,7 @@ void BM_Bills(benchmark::State& state)
         return write_file(QStringLiteral("bills.csv"), records);
     }();
     time_trade(state, file, [](DatabaseService& db, const QVector<QStringList>& records) {
-        return purchase::import_documents(db, purchase::PurchaseCsvKind::Bill, rows_of(records));
+        return purchase::import_documents(db, purchase::PurchaseCsvKind::Bill, records.first(), rows_of(records));
     });
 }
 
@@ -289,7 +289,7 @@ void BM_PurchaseOrders(benchmark::State& state)
         return write_file(QStringLiteral("orders.csv"), records);
     }();
     time_trade(state, file, [](DatabaseService& db, const QVector<QStringList>& records) {
-        return purchase::import_documents(db, purchase::PurchaseCsvKind::PurchaseOrder, rows_of(records));
+        return purchase::import_documents(db, purchase::PurchaseCsvKind::PurchaseOrder, records.first(), rows_of(records));
     });
 }
 
@@ -303,7 +303,7 @@ void BM_DebitNotes(benchmark::State& state)
         return write_file(QStringLiteral("debit_notes.csv"), records);
     }();
     time_trade(state, file, [](DatabaseService& db, const QVector<QStringList>& records) {
-        return purchase::import_documents(db, purchase::PurchaseCsvKind::DebitNote, rows_of(records));
+        return purchase::import_documents(db, purchase::PurchaseCsvKind::DebitNote, records.first(), rows_of(records));
     });
 }
 
@@ -318,7 +318,7 @@ void BM_BankAccounts(benchmark::State& state)
         return write_file(QStringLiteral("bank_accounts.csv"), records);
     }();
     time_import(state, file, [&](DatabaseService& db, const QVector<QStringList>& records) {
-        const auto outcome = banking::import_bank_accounts(db, rows_of(records));
+        const auto outcome = banking::import_bank_accounts(db, records.first(), rows_of(records));
         check_imported(state, outcome.imported, outcome.errors);
     });
 }

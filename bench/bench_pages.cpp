@@ -1,8 +1,10 @@
 // Times what a user waits for in the main window on the benchmarks' book with its documents
 // (bench_book.h: customers, invoices, bills, receipts and payments behind the journals), opened
 // as the demo database: the start-up until the window is on screen (offscreen) and until the
-// dashboard holds its figures, on a copy no window opened before and on a restart, each page's first open, each page's open again with nothing
-// changed in between, and the Bills tab's first showing. Each case starts a fresh window outside the timing.
+// dashboard holds its figures, on a copy no window opened before and on a restart, each page's
+// first open, each page's open again with nothing changed in between, the Bills tab's first
+// showing, and on the journals page a search keystroke and Ctrl+End. Each case starts a fresh
+// window outside the timing.
 // Run: build/bench/bench_pages --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 // On a smaller book of the same mix: add --book-journals=10000.
 #include "bench_book.h"
@@ -12,13 +14,21 @@
 #include "net/network_policy.h"
 #include "storage/database.h"
 #include "support/dashboard_page_driver.h"
+#include "support/journals_page_driver.h"
 #include "windows/dashboard/dashboard_page.h"
+#include "windows/journals/journals_page.h"
 #include "windows/main_window.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QFile>
 #include <QLabel>
 #include <QStackedWidget>
@@ -229,6 +239,120 @@ void BM_BillsTabOpenAgain(benchmark::State& state)
         [](MainWindow& window) { window.show_page(QStringLiteral("purchase")); });
 }
 BENCHMARK(BM_BillsTabOpenAgain)->Apply(timed)->Iterations(1);
+
+// The journals page on show, its hide switch as the case's argument says (1: on, as it starts).
+testing_support::JournalsPageDriver open_journals(MainWindow& window, benchmark::State& state)
+{
+    window.show_page(QStringLiteral("journals"));
+    auto* page = window.pages.get<JournalsPage>(QStringLiteral("journals"));
+    const testing_support::JournalsPageDriver journals(*page);
+    journals.hide_system_journals_checkbox()->setChecked(state.range(0) == 1);
+    state.SetLabel(state.range(0) == 1 ? "hiding the program's own" : "every journal");
+    settle();
+    return journals;
+}
+
+// The last keystroke of "Adjustment 1" in the journals search: the window's own work only, the
+// key and the pause's end (the search handed to its thread) and the answer's showing; the wait for
+// the search's thread is left out and given as search_ms.
+void BM_JournalsSearchKeystroke(benchmark::State& state)
+{
+    double searching_ms = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        const testing_support::JournalsPageDriver journals = open_journals(*window, state);
+        QTest::keyClicks(journals.search_input(), QStringLiteral("Adjustment "));
+        journals.finish_search();
+        settle();
+        state.ResumeTiming();
+        QTest::keyClick(journals.search_input(), '1');
+        settle();
+        journals.end_search_pause();
+        state.PauseTiming();
+        QElapsedTimer waiting;
+        waiting.start();
+        journals.journal_search()->wait_until_answered();
+        searching_ms += waiting.nsecsElapsed() / 1e6;
+        state.ResumeTiming();
+        QElapsedTimer part; part.start();
+        journals.deliver_search_answer();
+        fprintf(stderr, "deliver %.1f\n", part.nsecsElapsed()/1e6); part.restart();
+        settle();
+        state.PauseTiming();
+        if (journals.journal_model()->rowCount() == 0)
+            state.SkipWithError("the search found nothing");
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["search_ms"] = searching_ms / state.iterations();
+}
+BENCHMARK(BM_JournalsSearchKeystroke)->Apply(timed)->Arg(1)->Arg(0)->Iterations(1);
+
+// Ctrl+End in the journals list, from its first row, until the last rows are painted.
+void BM_JournalsCtrlEnd(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        const testing_support::JournalsPageDriver journals = open_journals(*window, state);
+        QTableView* table = journals.journals_table();
+        table->setCurrentIndex(table->model()->index(0, JournalsPage::DateColumn));
+        settle();
+        state.ResumeTiming();
+        QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+        settle();
+        state.PauseTiming();
+        if (table->currentIndex().row() != table->model()->rowCount() - 1)
+            state.SkipWithError("the list did not reach its end");
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_JournalsCtrlEnd)->Apply(timed)->Arg(1)->Arg(0)->Iterations(1);
+
+// A click on the hide switch, turning it on (1) or off (0), until the list is painted anew.
+void BM_JournalsHideSwitch(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        window->show_page(QStringLiteral("journals"));
+        const testing_support::JournalsPageDriver journals(*window->pages.get<JournalsPage>(QStringLiteral("journals")));
+        QCheckBox* hide = journals.hide_system_journals_checkbox();
+        hide->setChecked(state.range(0) == 0);
+        state.SetLabel(state.range(0) == 1 ? "on" : "off");
+        settle();
+        state.ResumeTiming();
+        hide->click();
+        settle();
+        state.PauseTiming();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_JournalsHideSwitch)->Apply(timed)->Arg(1)->Arg(0)->Iterations(1);
+
+// "Select All" in the journals list, with the hide switch as the argument says.
+void BM_JournalsSelectAll(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        const testing_support::JournalsPageDriver journals = open_journals(*window, state);
+        state.ResumeTiming();
+        journals.select_all_btn()->click();
+        settle();
+        state.PauseTiming();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_JournalsSelectAll)->Apply(timed)->Arg(1)->Arg(0)->Iterations(1);
 
 }  // namespace
 

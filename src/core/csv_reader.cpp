@@ -232,6 +232,26 @@ std::optional<QString> _decode_utf16(const QByteArray& bytes)
     return text;
 }
 
+// The first character of the records that is half of a UTF-16 pair, as (row, column) counted
+// from 1; none when every surrogate has its partner.
+std::optional<std::pair<int, int>> _lone_surrogate(const QVector<QStringList>& records)
+{
+    for (int r = 0; r < records.size(); ++r) {
+        const QStringList& cells = records.at(r);
+        for (int c = 0; c < cells.size(); ++c) {
+            const QString& cell = cells.at(c);
+            for (int i = 0; i < cell.size(); ++i) {
+                const QChar ch = cell.at(i);
+                if (ch.isHighSurrogate() && i + 1 < cell.size() && cell.at(i + 1).isLowSurrogate())
+                    ++i;
+                else if (ch.isSurrogate())
+                    return std::make_pair(r + 1, c + 1);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ImportFileReading read_import_file(const QString& path, ImportText text_rule)
@@ -264,10 +284,21 @@ ImportFileReading read_import_file(const QString& path, ImportText text_rule)
         QStringLiteral("The file %1 holds NUL bytes, which no text file does: it is not a CSV file. Save it from "
                        "the spreadsheet as \"CSV UTF-8\" and import that.")
             .arg(name);
+    const QString utf16_advice =
+        QStringLiteral("Save it from the spreadsheet as \"CSV UTF-8\" and import that.");
     std::optional<QString> text = _decode_utf16(bytes);
-    if (text) {
+    const bool utf16 = text.has_value();
+    if (utf16) {
         if (text->contains(QChar(0)))
             return refuse(nul_refusal);
+        // Two bytes make a character: a byte left over is a file cut short, and dropping it would
+        // lose the end of the last cell without a word.
+        if (bytes.size() % 2 != 0)
+            return refuse(QStringLiteral("The file %1 ends in half a UTF-16 character, after row %2: it is cut "
+                                         "short or not UTF-16 text. ")
+                              .arg(name)
+                              .arg(qMax(1, static_cast<int>(parse_csv(*text).size()))) +
+                          utf16_advice);
     } else {
         if (bytes.contains('\0'))
             return refuse(nul_refusal);
@@ -278,6 +309,14 @@ ImportFileReading read_import_file(const QString& path, ImportText text_rule)
                               .arg(name));
     }
     reading.records = parse_csv(*text);
+    // Half of a UTF-16 pair is no character: stored, it would come back as "?".
+    if (const auto broken = utf16 ? _lone_surrogate(reading.records) : std::nullopt)
+        return refuse(QStringLiteral("The file %1 holds half of a UTF-16 character in row %2, column %3: it is "
+                                     "damaged or not UTF-16 text. ")
+                          .arg(name)
+                          .arg(broken->first)
+                          .arg(broken->second) +
+                      utf16_advice);
     const int rows = reading.records.size() - 1;
     if (rows > kMaxImportRows)
         return refuse(QStringLiteral("The file %1 holds %2 rows, more than the %3 one import takes. Split it into "
@@ -285,6 +324,10 @@ ImportFileReading read_import_file(const QString& path, ImportText text_rule)
                           .arg(name, format_amount(rows, 0), format_amount(kMaxImportRows, 0)));
     return reading;
 }
+
+bool is_empty_csv(const QVector<QStringList>& records) { return records.isEmpty() || records.first().isEmpty(); }
+
+QString empty_csv_file_text() { return QStringLiteral("CSV file appears to be empty or invalid."); }
 
 std::optional<CsvTable> read_csv_file(const QString& path)
 {

@@ -59,5 +59,10 @@ struct ImportFileReading {
 };
 ImportFileReading read_import_file(const QString& path, ImportText text_rule);
 
+// Whether the records hold no header row (an empty file, or blank lines only), and what every
+// import answers such a file: "CSV file appears to be empty or invalid."
+bool is_empty_csv(const QVector<QStringList>& records);
+QString empty_csv_file_text();
+
 // Reads a CSV file; nullopt when the file cannot be read.
 std::optional<CsvTable> read_csv_file(const QString& path);

@@ -14,9 +14,13 @@ bool is_blank_row(const QStringList& cells)
 QHash<int, QString> repeated_key_errors(const QVector<KeyedRow>& rows, const QString& what)
 {
     QMap<QString, QVector<int>> lines_of;
+    QHash<QString, QString> shown;
     for (const KeyedRow& row : rows) {
-        if (!row.key.isEmpty())
-            lines_of[row.key].append(row.line);
+        if (row.key.isEmpty())
+            continue;
+        lines_of[row.key].append(row.line);
+        if (!shown.contains(row.key))
+            shown.insert(row.key, row.shown.isEmpty() ? row.key : row.shown);
     }
     QHash<int, QString> errors;
     for (auto it = lines_of.constBegin(); it != lines_of.constEnd(); ++it) {
@@ -27,7 +31,7 @@ QHash<int, QString> repeated_key_errors(const QVector<KeyedRow>& rows, const QSt
         for (const int line : lines)
             numbers << QString::number(line);
         const QString last = numbers.takeLast();
-        const QString text = what + QLatin1Char(' ') + it.key() + QStringLiteral(" is on rows ") +
+        const QString text = what + QLatin1Char(' ') + shown.value(it.key()) + QStringLiteral(" is on rows ") +
                              numbers.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last +
                              QStringLiteral("; none of them is imported");
         for (const int line : lines)

@@ -12,15 +12,18 @@
 // A row whose cells are all empty or blank: a spacer line, passed over without a message.
 bool is_blank_row(const QStringList& cells);
 
-// A row's key (a code) and the line of the file it stands on (the header being line 1).
+// A row's key (a code) and the line of the file it stands on (the header being line 1); `shown`
+// names the key in messages when it is not the key itself (a key compared without letter case).
 struct KeyedRow {
     QString key;
     int line = 0;
+    QString shown{};
 };
 
 // The rows whose key stands on another row of the same file too, each with its error: "Code
-// 2100 is on rows 3 and 5; none of them is imported". A file that says two things about one
-// code is not guessed at. Empty keys are left to the row's own checks.
+// 2100 is on rows 3 and 5; none of them is imported", the key named as its first row shows it. A
+// file that says two things about one code is not guessed at. Empty keys are left to the row's
+// own checks.
 QHash<int, QString> repeated_key_errors(const QVector<KeyedRow>& rows, const QString& what);
 // The same with the trimmed cell of `column` as the key, `rows` being the lines after the
 // header (the first on line 2).

@@ -347,9 +347,8 @@ std::optional<CsvImport> ImportExportHelper::import_from_csv(const QString& file
         return std::nullopt;
     }
     const QVector<QStringList>& records = reading.records;
-    if (records.isEmpty() || records.first().isEmpty()) {
-        user_interaction().warning(parent, QStringLiteral("Import Error"),
-                                   QStringLiteral("CSV file appears to be empty or invalid."));
+    if (is_empty_csv(records)) {
+        user_interaction().warning(parent, QStringLiteral("Import Error"), empty_csv_file_text());
         return std::nullopt;
     }
     auto trimmed = [](QStringList cells) {

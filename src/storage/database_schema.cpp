@@ -1,6 +1,7 @@
 #include "storage/database_schema.h"
 
 #include "storage/database.h"
+#include "storage/system_journals.h"
 
 #include <QSet>
 
@@ -375,6 +376,10 @@ std::vector<Index> build_indexes()
         {"idx_journal_entry_lines_account", "journal_entry_lines", "account_code"},
         {"idx_journal_entries_date", "journal_entries", "entry_date"},
         {"idx_journal_entries_reference", "journal_entries", "reference"},
+        // The journals list with the hide switch on, in its order (the entries end with the id),
+        // and its count: the journals the switch leaves, without reading every journal's text.
+        {"idx_journal_entries_shown", "journal_entries", "entry_date",
+         QStringLiteral("NOT (") + system_journals::hidden_condition() + QLatin1Char(')')},
         {"idx_bank_transactions_account", "bank_transactions", "bank_account_id"},
         {"idx_bank_transactions_date", "bank_transactions", "transaction_date"},
         // The register's order: an account's lines by date, then id, read without sorting.
@@ -455,8 +460,11 @@ const Index& index(const QString& name)
 
 QString create_index_sql(const Index& i)
 {
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
-        .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.columns));
+    QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                      .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.columns));
+    if (!i.where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + i.where;
+    return sql;
 }
 
 bool added_when_missing(const QString& table_name, const QString& column_name)

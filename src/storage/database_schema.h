@@ -37,6 +37,8 @@ struct Index {
     const char* name;
     const char* table;
     const char* columns;
+    // A partial index's condition; empty for an index of every row.
+    QString where = QString();
 };
 
 // Every table, in creation order; `branding_assets` (created by a migration) comes last.

@@ -26,6 +26,12 @@ ActionButtonsDelegate::ActionButtonsDelegate(QVector<Button> buttons, QAbstractI
     : QStyledItemDelegate(view), buttons_(std::move(buttons)), font_(view->font()), view_(view)
 {
     font_.setPixelSize(10);
+    // Measured once: the font never changes, and measuring the buttons' texts (emoji take a
+    // search of the fallback fonts) for each row a table sizes or paints is slow.
+    const QFontMetrics metrics(font_);
+    for (const Button& button : qAsConst(buttons_))
+        widths_.append(metrics.horizontalAdvance(button.text) + 2 * kPadding);
+    text_height_ = metrics.height();
     view->setMouseTracking(true);
 }
 
@@ -56,10 +62,7 @@ QString ActionButtonsDelegate::tool_tip(const QModelIndex& index, int button)
     return index.data(ToolTipsRole).toStringList().value(button);
 }
 
-int ActionButtonsDelegate::_button_width(int button) const
-{
-    return QFontMetrics(font_).horizontalAdvance(buttons_.at(button).text) + 2 * kPadding;
-}
+int ActionButtonsDelegate::_button_width(int button) const { return widths_.at(button); }
 
 QRect ActionButtonsDelegate::button_rect(const QRect& cell, int button, const QModelIndex& index) const
 {
@@ -69,7 +72,7 @@ QRect ActionButtonsDelegate::button_rect(const QRect& cell, int button, const QM
             continue;
         x += _button_width(i) + kSpacing;
     }
-    const int height = qMin(cell.height() - 2 * 3, QFontMetrics(font_).height() + 8);
+    const int height = qMin(cell.height() - 2 * 3, text_height_ + 8);
     return QRect(x, cell.center().y() - height / 2, _button_width(button), height);
 }
 
@@ -125,7 +128,7 @@ QSize ActionButtonsDelegate::sizeHint(const QStyleOptionViewItem&, const QModelI
     int width = 2 * kMargin;
     for (int i = 0; i < buttons_.size(); ++i)
         width += _button_width(i) + (i > 0 ? kSpacing : 0);
-    return QSize(width, QFontMetrics(font_).height() + 14);
+    return QSize(width, text_height_ + 14);
 }
 
 bool ActionButtonsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

@@ -78,6 +78,9 @@ private:
 
     QVector<Button> buttons_;
     QFont font_;
+    // Each button's width and the text's height in font_.
+    QVector<int> widths_;
+    int text_height_ = 0;
     QAbstractItemView* view_;
     QPersistentModelIndex hovered_index_;
     int hovered_button_ = -1;

@@ -99,7 +99,6 @@ void fill_aged_table(QTableWidget* table, const QVector<aging::AgedParty>& parti
         table->setItem(row, column + 1, cell);
     }
     table->setSortingEnabled(sorting);
-    table->resizeColumnsToContents();
 }
 
 AgedDrillDown aged_drill_down(const QTableWidget* table, int row, int column,

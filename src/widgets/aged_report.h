@@ -43,7 +43,7 @@ enum AgedCellRole { AgedKeyRole = Qt::UserRole + 40, AgedPartyRole, AgedTotalsRo
 // Draws the seven columns, one row per shown party ("{code} - {name}", the five sums and the
 // total, each `money(amount)`) and, when any is shown, a bold TOTAL row of the
 // shown parties' sums. Sorting is off while filling and back as it was after; amounts sort by
-// value and the TOTAL row stays last.
+// value and the TOTAL row stays last. The caller sizes the columns.
 void fill_aged_table(QTableWidget* table, const QVector<aging::AgedParty>& parties, const QVector<int>& shown,
                      const std::function<QString(double)>& money, const AgedReportTexts& texts);
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -49,6 +50,15 @@ QWidget* action_cell(std::initializer_list<QPushButton*> buttons)
         layout->addWidget(button);
     layout->addStretch();
     return cell;
+}
+
+QScrollArea* page_scroll_area(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setFrameShape(QFrame::NoFrame);
+    return scroll;
 }
 
 QVBoxLayout* tab_layout(QWidget* tab)

@@ -10,6 +10,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStringList;
 class QTableWidget;
 class QTableView;
@@ -29,6 +30,11 @@ QPushButton* make_action_button(const QString& text, const QString& colour = QSt
 
 // A cell widget holding the buttons side by side.
 QWidget* action_cell(std::initializer_list<QPushButton*> buttons);
+
+// The frameless scroll area of a page that scrolls down as one. It fits its contents to the page's
+// width and scrolls sideways only when they cannot give way that far, so nothing is cut off in a
+// small window.
+QScrollArea* page_scroll_area(QWidget* parent = nullptr);
 
 // The layout of a ledger page's tab: spacing of 10, margins of 10 above and below, none at the
 // sides (the page has its own).

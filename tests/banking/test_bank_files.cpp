@@ -111,7 +111,10 @@ TEST_F(BankFilesTest, FilesAreRecognisedByTheirHeaders)
         {transactions_sample().headers, BankFileKind::Statement},
         {{"Transaction Date", "Amount"}, BankFileKind::Statement},
         {{"Company: Acme"}, BankFileKind::Unknown},
-        {{"date", "description", "amount"}, BankFileKind::Unknown},
+        // Headers are compared as every import compares them: letter case and blanks do not count.
+        {{"date", "description", "amount"}, BankFileKind::Statement},
+        {{" account number ", "NAME"}, BankFileKind::Accounts},
+        {{"Account", "Names"}, BankFileKind::Unknown},
     };
     for (const auto& c : cases)
         EXPECT_EQ(bank_file_kind(c.headers), c.kind) << c.headers.join(',').toStdString();
@@ -137,16 +140,19 @@ TEST_F(BankFilesTest, TheSamplesImportAgain)
         rows << fields;
     }
     rows << QStringList({"Four", "fields", "only", "1"}) << QStringList({"", "1", "2", "3", "GBP"});
-    EXPECT_EQ(import_bank_accounts(db(), rows).message, "Imported 2 account(s).");
-    EXPECT_EQ(import_bank_accounts(db(), rows).imported, 2);
+    EXPECT_EQ(import_bank_accounts(db(), accounts.headers, rows).message, "Imported 2 account(s).");
+    // The same file again finds both accounts in the books.
+    const BankImportOutcome again = import_bank_accounts(db(), accounts.headers, rows);
+    EXPECT_EQ(again.imported, 0);
+    EXPECT_EQ(again.errors, 2);
     const Records imported = db().query("SELECT coa_code, opening_balance FROM bank_accounts WHERE name <> 'Current'");
-    ASSERT_EQ(imported.size(), 4);
+    ASSERT_EQ(imported.size(), 2);
     QSet<QString> codes;
     for (const Record& row : imported) {
         EXPECT_FALSE(row.value("coa_code").toString().isEmpty());
         codes << row.value("coa_code").toString();
     }
-    EXPECT_EQ(codes.size(), 4);
+    EXPECT_EQ(codes.size(), 2);
 
     const SampleFile sample = transactions_sample();
     QVector<QStringList> statement_rows;
@@ -271,7 +277,7 @@ TEST_F(BankFilesTest, BadStatementRowsAreNamedAndWriteNothing)
     EXPECT_EQ(testing_support::dump_database(db()), before);
 
     const BankImportOutcome accounts = import_bank_accounts(
-        db(), {{"Big", "1", "Bank", "1,000,000,000,000", "GBP"}, {"Odd", "2", "Bank", "1O0", "GBP"},
+        db(), account_csv_headers, {{"Big", "1", "Bank", "1,000,000,000,000", "GBP"}, {"Odd", "2", "Bank", "1O0", "GBP"},
                {"Foreign", "3", "Bank", "5", "XYZ"}});
     EXPECT_EQ(accounts.message,
               "Imported 0 account(s).\n\n3 error(s) occurred.\n\nFirst:\n"

@@ -31,10 +31,10 @@ protected:
 
 }  // namespace
 
-TEST_F(ChartCsv, CellsAreReadByPositionWithDefaultsFromCodeAndCategory)
+TEST_F(ChartCsv, CellsAreReadWithDefaultsFromCodeAndCategory)
 {
     const ChartImportResult result =
-        import_chart_rows(db(), rows({
+        import_chart_rows(db(), chart_csv_headers(), rows({
                                     {"2300", "Travel"},
                                     {"2301", "Hotels", "", "", "", "ACTIVE", "Locked"},
                                     {"2302", "Meals", "Expense", "", "Admin Expenses", "no", "yes"},
@@ -78,12 +78,12 @@ TEST_F(ChartCsv, AParentDefinedLaterInTheFileFailsUntilTheFileIsImportedAgain)
         {"2401", "Child", "", "2400"},
         {"2400", "Parent"},
     });
-    ChartImportResult first = import_chart_rows(db(), file);
+    ChartImportResult first = import_chart_rows(db(), chart_csv_headers(), file);
     EXPECT_EQ(first.imported, 1);
     EXPECT_EQ(first.errors, QStringList({"Row 2: Parent code '2400' does not exist (Code: 2401)"}));
     EXPECT_FALSE(account(QStringLiteral("2401")));
 
-    ChartImportResult second = import_chart_rows(db(), file);
+    ChartImportResult second = import_chart_rows(db(), chart_csv_headers(), file);
     EXPECT_EQ(second.imported, 2);
     EXPECT_TRUE(second.errors.isEmpty());
     EXPECT_EQ(account(QStringLiteral("2401"))->parent_name, QStringLiteral("Parent"));
@@ -95,7 +95,7 @@ TEST_F(ChartCsv, ExistingCodesAreUpdatedButNeverDeveloperLockedOnes)
     db().execute(QStringLiteral("UPDATE chart_of_accounts SET locked_by_dev = 1 WHERE code = '1010'"));
     const Account before_1010 = *account(QStringLiteral("1010"));
     const ChartImportResult result =
-        import_chart_rows(db(), rows({
+        import_chart_rows(db(), chart_csv_headers(), rows({
                                     {"1000", "Takings", "Income", "", "Income", "Yes", "No"},
                                     {"1010", "Renamed", "Income", "", "Income", "No", "No"},
                                     {"1100", "Commission", "Income", "", "No Such Category"},
@@ -121,7 +121,7 @@ TEST_F(ChartCsv, BadCodesAndCodesTwiceInAFileAreNamedAndWriteNothing)
 {
     const QString before = testing_support::dump_database(db());
     const ChartImportResult result = import_chart_rows(
-        db(), rows({
+        db(), chart_csv_headers(), rows({
                   {"ABC1", "Letters"},
                   {"5600", "Misfiled", "", "", "Income"},
                   {"9500", "Nowhere"},
@@ -164,7 +164,7 @@ TEST_F(ChartCsv, AnExportReadBackByTheImportChangesNothing)
     const std::optional<CsvImport> file = ImportExportHelper::import_from_csv(path);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->headers, chart_csv_headers());
-    const ChartImportResult result = import_chart_rows(db(), file->rows);
+    const ChartImportResult result = import_chart_rows(db(), file->headers, file->rows);
     EXPECT_EQ(result.imported, exported.size());
     EXPECT_TRUE(result.errors.isEmpty()) << result.errors.join('\n').toStdString();
     EXPECT_EQ(testing_support::dump_database(db()), before);
@@ -180,7 +180,7 @@ TEST_F(ChartCsv, TheSampleImportsIntoTheStandardCategories)
             cells.append(cell.toString());
         sample.append(cells);
     }
-    const ChartImportResult result = import_chart_rows(db(), sample);
+    const ChartImportResult result = import_chart_rows(db(), chart_csv_headers(), sample);
     EXPECT_EQ(result.imported, 3);
     EXPECT_TRUE(result.errors.isEmpty()) << result.errors.join('\n').toStdString();
     EXPECT_EQ(account(QStringLiteral("1500"))->category, QStringLiteral("Cost of Sale"));

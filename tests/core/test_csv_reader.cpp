@@ -165,6 +165,19 @@ TEST(ImportFiles, TextIsReadAndEverythingElseRefusedNamingTheFile)
          QStringLiteral("The file nul16.csv holds NUL bytes, which no text file does: it is not a CSV file. Save it "
                         "from the spreadsheet as \"CSV UTF-8\" and import that.")},
         {"many.csv", many, ImportText::Utf8OrWindows1252, too_many},
+        // A byte left over would be dropped, and half a character stored as "?": both refused by row.
+        {"odd16.csv", utf16(text, true) + QByteArray("\x41", 1), ImportText::Utf8OrWindows1252,
+         QStringLiteral("The file odd16.csv ends in half a UTF-16 character, after row 2: it is cut short or not "
+                        "UTF-16 text. Save it from the spreadsheet as \"CSV UTF-8\" and import that.")},
+        {"high16.csv", utf16(QStringLiteral("Code,Name\r\nC1,Caf") + QChar(0xD83D) + QStringLiteral("\r\n"), true),
+         ImportText::Utf8Only,
+         QStringLiteral("The file high16.csv holds half of a UTF-16 character in row 2, column 2: it is damaged or "
+                        "not UTF-16 text. Save it from the spreadsheet as \"CSV UTF-8\" and import that.")},
+        {"low16.csv",
+         utf16(QStringLiteral("Code,Name\r\nC1,A\r\nC2,B,") + QChar(0xDE00) + QStringLiteral("x\r\n"), false),
+         ImportText::Utf8OrWindows1252,
+         QStringLiteral("The file low16.csv holds half of a UTF-16 character in row 3, column 3: it is damaged or "
+                        "not UTF-16 text. Save it from the spreadsheet as \"CSV UTF-8\" and import that.")},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));
@@ -183,6 +196,17 @@ TEST(ImportFiles, TextIsReadAndEverythingElseRefusedNamingTheFile)
             EXPECT_TRUE(reading.records.isEmpty()) << c.name;
         }
     }
+
+    // A character beyond the first 65,536 takes two UTF-16 units, which are one character.
+    const QString pair = QStringLiteral("Code,Name\r\nC1,Tea ") + QChar(0xD83C) + QChar(0xDF75) + QStringLiteral("\r\n");
+    {
+        QFile file(dir.filePath(QStringLiteral("pair16.csv")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(utf16(pair, true));
+    }
+    const ImportFileReading paired = read_import_file(dir.filePath(QStringLiteral("pair16.csv")), ImportText::Utf8Only);
+    ASSERT_EQ(paired.state, ImportFileReading::State::Read) << paired.message.toStdString();
+    EXPECT_EQ(paired.records.value(1).value(1).toUtf8(), QByteArray("Tea \xF0\x9F\x8D\xB5"));
 
     // Too large a file is refused from its size, before its bytes are read.
     const QString large = dir.filePath(QStringLiteral("large.csv"));

@@ -36,7 +36,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace publishing_testing;
 using testing_support::drive;
@@ -547,10 +551,18 @@ TEST_F(ProgramBuildTest, ATimeOutEndsThePackagerAndWhatItStarted)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const pid_t child = static_cast<pid_t>(file.readAll().trimmed().toLongLong());
     ASSERT_GT(child, 0);
-    // Killed with its group; a zombie waiting for its parent counts as ended.
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
-    const bool alive = stat.open(QIODevice::ReadOnly) && stat.readAll().split(' ').value(2) != "Z";
-    EXPECT_FALSE(alive);
+    // Killed with its group. A signal is delivered when the process next runs, so on a busy
+    // machine it may still be dying: wait for its end (a pidfd becomes readable then), a few
+    // seconds at most, far less than the 600 s it would otherwise live.
+    const int handle = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    if (handle < 0) {
+        EXPECT_EQ(errno, ESRCH) << "the child is neither ended nor reachable";
+        return;
+    }
+    pollfd ended{handle, POLLIN, 0};
+    const int ready = ::poll(&ended, 1, 10000);
+    ::close(handle);
+    EXPECT_EQ(ready, 1) << "the child outlived the time-out";
 }
 
 TEST_F(PublicationTabTest, AFailedSaveNamesTheSettingAndIsNotReportedAsSaved)

@@ -379,7 +379,7 @@ TEST_F(EveryPdfWriter, LongTextsBigAmountsAndManyRowsComeOutWholeUnderEveryPages
         {"suppliers", purchase::supplier_csv_headers},     {"bills", purchase::bill_csv_headers},
         {"purchase_orders", purchase::purchase_order_csv_headers},
         {"debit_notes", purchase::debit_note_csv_headers}, {"chart", chart_of_accounts::chart_csv_headers()},
-        {"bank_accounts", banking::account_print_headers},
+        {"bank_accounts", banking::account_csv_headers},
     };
     for (const auto& list : lists)
         cases.append({list.first, [&, list] {

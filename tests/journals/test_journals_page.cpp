@@ -212,26 +212,41 @@ TEST_F(JournalsPageTest, SearchFindsBothDateFormsAndEmptyResultsDisableTheExport
     book.add_journal("2024-01-15", kRentLines, "ADJ-1", "Accrual");
     book.add_journal("2023-01-15", kRentLines, "ADJ-2", "Accrual");
     book.add_journal("2024-02-01", kRentLines, "ADJ-3", "Other");
-    QTest::keyClicks(JournalsPageDriver(page()).search_input(), "15/01");
+    const JournalsPageDriver widgets(page());
+    QTest::keyClicks(widgets.search_input(), "15/01");
+    widgets.finish_search();
     EXPECT_EQ(shown_references(), (QStringList{"ADJ-1", "ADJ-2"}));
-    JournalsPageDriver(page()).search_input()->setText("2024-01-15");
+    widgets.search_input()->setText("2024-01-15");
+    widgets.finish_search();
     EXPECT_EQ(shown_references(), QStringList{"ADJ-1"});
-    EXPECT_TRUE(JournalsPageDriver(page()).export_btn()->isEnabled());
-    JournalsPageDriver(page()).search_input()->setText("nothing like it");
+    EXPECT_TRUE(widgets.export_btn()->isEnabled());
+    widgets.search_input()->setText("nothing like it");
+    widgets.finish_search();
     EXPECT_TRUE(shown_references().isEmpty());
-    EXPECT_FALSE(JournalsPageDriver(page()).export_btn()->isEnabled());
-    EXPECT_FALSE(JournalsPageDriver(page()).export_pdf_btn()->isEnabled());
+    EXPECT_FALSE(widgets.export_btn()->isEnabled());
+    EXPECT_FALSE(widgets.export_pdf_btn()->isEnabled());
+    // Emptied, the search shows the whole list at once, without a pause.
+    widgets.search_input()->clear();
+    EXPECT_FALSE(widgets.search_timer()->isActive());
+    EXPECT_EQ(shown_references(), (QStringList{"ADJ-3", "ADJ-1", "ADJ-2"}));
 }
 
-// The list is read as it is shown, never whole: a load and a search each read the same number of
-// statements however many journals there are.
-TEST_F(JournalsPageTest, ALoadAndASearchEachReadAFixedNumberOfStatements)
+// Typing reads nothing on the window's connection: the search runs after a pause, on a
+// connection of its own, and its answer is read as it is shown, a fixed number of statements
+// however many journals there are. A load reads a fixed number too.
+TEST_F(JournalsPageTest, TypingReadsNothingAndALoadOrAnAnswerReadAFixedNumberOfStatements)
 {
-    const auto statements_for = [](int journals, int& while_searching) {
+    struct Reads {
+        int loading = 0;
+        int typing = 0;
+        int answering = 0;
+    };
+    const auto reads_for = [](int journals) {
         LedgerBook local;
         for (int i = 1; i <= journals; ++i)
             local.add_journal("2024-01-15", kRentLines, QStringLiteral("ADJ-%1").arg(i), "Accrual");
         JournalsPage shown(local.shared(), nullptr);
+        const JournalsPageDriver widgets(shown);
         int count = 0;
         sqlite3* handle = local.db().connection().handle();
         const auto counter = [](unsigned, void* counted, void*, void*) {
@@ -239,18 +254,60 @@ TEST_F(JournalsPageTest, ALoadAndASearchEachReadAFixedNumberOfStatements)
             return 0;
         };
         sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, counter, &count);
+        Reads reads;
         shown.load_journals();
-        const int loading = count;
-        QTest::keyClicks(JournalsPageDriver(shown).search_input(), "ADJ-1");
-        while_searching = count - loading;
+        reads.loading = count;
+        QTest::keyClicks(widgets.search_input(), "ADJ-1");
+        reads.typing = count - reads.loading;
+        EXPECT_TRUE(widgets.search_timer()->isActive());
+        EXPECT_TRUE(widgets.search_status_label()->isVisibleTo(&shown));
+        widgets.finish_search();
+        reads.answering = count - reads.loading - reads.typing;
         sqlite3_trace_v2(handle, 0, nullptr, nullptr);
-        EXPECT_EQ(JournalsPageDriver(shown).journals_table()->model()->rowCount(), journals == 3 ? 1 : 111);  // ADJ-1, ADJ-1x, ADJ-1xx
-        return loading;
+        EXPECT_FALSE(widgets.search_status_label()->isVisibleTo(&shown));
+        EXPECT_EQ(widgets.journals_table()->model()->rowCount(), journals == 3 ? 1 : 111);  // ADJ-1, ADJ-1x, ADJ-1xx
+        return reads;
     };
-    int searching_few = -1;
-    int searching_many = -1;
-    EXPECT_EQ(statements_for(3, searching_few), statements_for(400, searching_many));
-    EXPECT_EQ(searching_few, searching_many);
+    const Reads few = reads_for(3);
+    const Reads many = reads_for(400);
+    EXPECT_EQ(few.typing, 0);
+    EXPECT_EQ(many.typing, 0);
+    EXPECT_EQ(few.loading, many.loading);
+    EXPECT_EQ(few.answering, many.answering);
+}
+
+// Each keystroke puts the search off again, and the answer of a search that a newer keystroke
+// replaced never shows, even when it comes back after that keystroke: the rows stay as they were
+// until the newest search answers.
+TEST_F(JournalsPageTest, ANewerKeystrokesAnswerReplacesAnOlderOne)
+{
+    book.add_journal("2024-01-15", kRentLines, "ADJ-1", "Accrual");
+    book.add_journal("2024-01-16", kRentLines, "ADJ-2", "Accrual");
+    book.add_journal("2024-01-17", kRentLines, "FIX-3", "Correction");
+    const JournalsPageDriver widgets(page());
+    const QStringList everything = {"FIX-3", "ADJ-2", "ADJ-1"};
+
+    QTest::keyClicks(widgets.search_input(), "ADJ");
+    EXPECT_EQ(shown_references(), everything);
+    widgets.end_search_pause();
+    // The thread has answered "ADJ"; before the answer is handed over, the user types on.
+    widgets.journal_search()->wait_until_answered();
+    QTest::keyClicks(widgets.search_input(), "-2");
+    QCoreApplication::sendPostedEvents(widgets.journal_search());
+    EXPECT_EQ(shown_references(), everything);
+    EXPECT_TRUE(widgets.search_status_label()->isVisibleTo(&page()));
+    EXPECT_TRUE(widgets.search_timer()->isActive());
+
+    widgets.finish_search();
+    EXPECT_EQ(shown_references(), QStringList{"ADJ-2"});
+
+    // Emptied while a search is on its way: that answer is dropped too.
+    widgets.search_input()->setText("FIX");
+    widgets.end_search_pause();
+    widgets.search_input()->clear();
+    widgets.deliver_search_answer();
+    EXPECT_EQ(shown_references(), everything);
+    EXPECT_FALSE(widgets.search_status_label()->isVisibleTo(&page()));
 }
 
 // Rows are read a block at a time wherever the view first reaches, and are the list in its
@@ -282,7 +339,94 @@ TEST_F(JournalsPageTest, RowsReadAsTheyAreShownAreTheListInItsOrder)
     EXPECT_EQ(model->shown_ids().first(), expected.first().id);
 
     JournalsPageDriver(page()).search_input()->setText("été");
+    JournalsPageDriver(page()).finish_search();
     EXPECT_EQ(shown_references(), QStringList{"ÉTÉ-1"});
+}
+
+// Ctrl+End shows the last journal and Ctrl+Home the first, with either switch position. The end
+// is read backwards from the list's end, passing over no rows to get there, and the rows read
+// from there back to the start are the list in its order.
+TEST_F(JournalsPageTest, CtrlEndShowsTheLastJournalAndCtrlHomeTheFirst)
+{
+    for (int i = 0; i < 650; ++i) {
+        const QString date = QDate(2024, 1, 1).addDays((i * 37) % 83).toString("yyyy-MM-dd");
+        book.add_journal(date, kRentLines, QStringLiteral("%1-%2").arg(i % 3 == 0 ? "INV" : "ADJ").arg(i), "Accrual");
+    }
+    const JournalsPageDriver widgets(page());
+    QTableView* table = widgets.journals_table();
+    page().resize(1000, 600);
+    page().show();
+    for (const bool hide_system : {true, false}) {
+        SCOPED_TRACE(hide_system);
+        widgets.hide_system_journals_checkbox()->setChecked(hide_system);
+        QCoreApplication::processEvents();
+        const QVector<journals::JournalRecord> expected = journals::load_journal_records(book.db(), hide_system);
+        ASSERT_GT(expected.size(), 400);
+
+        // The user is on the first row, as after a click on it.
+        table->setCurrentIndex(table->model()->index(0, JournalsPage::DateColumn));
+        QCoreApplication::processEvents();
+        QStringList statements;
+        sqlite3* handle = book.db().connection().handle();
+        const auto record = [](unsigned, void* context, void* statement, void*) {
+            char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+            static_cast<QStringList*>(context)->append(QString::fromUtf8(sql));
+            sqlite3_free(sql);
+            return 0;
+        };
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, record, &statements);
+        QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+
+        const int last = expected.size() - 1;
+        EXPECT_EQ(table->currentIndex().row(), last);
+        EXPECT_EQ(table->currentIndex().sibling(last, JournalsPage::ReferenceColumn).data().toString(),
+                  expected.last().reference);
+        ASSERT_FALSE(statements.isEmpty());
+        const QString passes_over_nothing = QStringLiteral(" OFFSET 0");
+        for (const QString& sql : statements)
+            EXPECT_TRUE(sql.endsWith(passes_over_nothing)) << sql.toStdString();
+
+        for (int row = last; row >= 0; --row)
+            ASSERT_EQ(widgets.journal_model()->id_at(row), expected[row].id) << row;
+        QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(table->currentIndex().row(), 0);
+        EXPECT_EQ(table->currentIndex().sibling(0, JournalsPage::ReferenceColumn).data().toString(),
+                  expected.first().reference);
+    }
+}
+
+// "Select All" ticks every row of the list as it stands (after a search, the journals found), in
+// one step however long the list; a row unticked after it stays out, and a new search or
+// "Deselect All" leaves nothing ticked.
+TEST_F(JournalsPageTest, SelectAllTicksTheRowsShownAndAnUntickedOneStaysOut)
+{
+    const qint64 first = book.add_journal("2024-01-15", kRentLines, "ADJ-1", "Accrual");
+    const qint64 second = book.add_journal("2024-01-16", kRentLines, "ADJ-2", "Accrual");
+    const qint64 third = book.add_journal("2024-01-17", kRentLines, "FIX-3", "Correction");
+    const JournalsPageDriver widgets(page());
+    JournalListModel* model = widgets.journal_model();
+
+    widgets.select_all_btn()->click();
+    EXPECT_EQ(page().ticked_journal_ids(), (QVector<qint64>{third, second, first}));
+    EXPECT_EQ(model->index(1, JournalsPage::TickColumn).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    model->setData(model->index(1, JournalsPage::TickColumn), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_EQ(model->index(1, JournalsPage::TickColumn).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(page().ticked_journal_ids(), (QVector<qint64>{third, first}));
+    model->setData(model->index(1, JournalsPage::TickColumn), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(page().ticked_journal_ids(), (QVector<qint64>{third, second, first}));
+    widgets.deselect_all_btn()->click();
+    EXPECT_TRUE(page().ticked_journal_ids().isEmpty());
+    model->setData(model->index(0, JournalsPage::TickColumn), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(page().ticked_journal_ids(), QVector<qint64>{third});
+
+    widgets.select_all_btn()->click();
+    QTest::keyClicks(widgets.search_input(), "ADJ");
+    EXPECT_TRUE(page().ticked_journal_ids().isEmpty());
+    widgets.finish_search();
+    widgets.select_all_btn()->click();
+    EXPECT_EQ(page().ticked_journal_ids(), (QVector<qint64>{second, first}));
 }
 
 TEST_F(JournalsPageTest, CopyOpensANewJournalWithTheSameLinesAndSavesItApart)

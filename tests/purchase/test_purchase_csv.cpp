@@ -86,7 +86,7 @@ TEST_F(PurchaseCsvTest, SuppliersImportedTwiceAreUpdatedAndACodeInOtherLettersIs
         {"SUP004", "Bad Currency", "", "", "", "XXX"},
     };
     for (int round = 0; round < 2; ++round) {
-        const trade::CsvImportResult result = purchase::import_suppliers(db(), rows);
+        const trade::CsvImportResult result = purchase::import_suppliers(db(), purchase::supplier_csv_headers, rows);
         EXPECT_EQ(result.imported, 2);
         EXPECT_EQ(result.errors, QStringList({"Row 4: Code and Name are required!", "Row 5: Unknown currency: XXX"}));
     }
@@ -102,7 +102,7 @@ TEST_F(PurchaseCsvTest, BadRowsOfThePurchaseImportsAreNamedAndWriteNothing)
 {
     const QString before = testing_support::dump_database(db());
     const trade::CsvImportResult suppliers = purchase::import_suppliers(
-        db(), {
+        db(), purchase::supplier_csv_headers, {
                   {"", "No Code Ltd", "", "", "", ""},
                   {"S9", "  ", "", "", "", ""},
                   {"DUP", "First", "", "", "", ""},
@@ -119,7 +119,7 @@ TEST_F(PurchaseCsvTest, BadRowsOfThePurchaseImportsAreNamedAndWriteNothing)
                                 }));
 
     const trade::CsvImportResult bills = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::Bill,
+        db(), purchase::PurchaseCsvKind::Bill, purchase::bill_csv_headers,
         {
             {"B-1", "SUP001", "2024-03-01", "", "-99.00", "", "", "", ""},
             {"B-2", "SUP001", "2024-03-01", "", "999,999,999,999", "", "", "", ""},
@@ -137,10 +137,10 @@ TEST_F(PurchaseCsvTest, BadRowsOfThePurchaseImportsAreNamedAndWriteNothing)
                   "Row 6: Unknown currency: XYZ",
               }));
     const trade::CsvImportResult orders = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::PurchaseOrder, {{"PO-1", "SUP001", "2024-03-01", "", "-5", "Draft"}});
+        db(), purchase::PurchaseCsvKind::PurchaseOrder, purchase::purchase_order_csv_headers, {{"PO-1", "SUP001", "2024-03-01", "", "-5", "Draft"}});
     EXPECT_EQ(orders.errors, QStringList({"Row 2: Total '-5' cannot be negative"}));
     const trade::CsvImportResult notes = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::DebitNote, {{"DN-9", "", "SUP001", "2024-03-01", "l00", ""}});
+        db(), purchase::PurchaseCsvKind::DebitNote, purchase::debit_note_csv_headers, {{"DN-9", "", "SUP001", "2024-03-01", "l00", ""}});
     EXPECT_EQ(notes.errors,
               QStringList({"Row 2: Total 'l00' is not an amount (write digits with a point for pence, such as 1250.00)"}));
     EXPECT_EQ(testing_support::dump_database(db()), before);
@@ -177,7 +177,7 @@ TEST_F(PurchaseCsvTest, ABadRowFailsWithItsReasonWhileTheOthersImport)
         {"", "SUP001", "2024-03-01", "", "5", "", "", "", ""},  // no number: skipped
         {"B-7", "SUP002", "2024-03-02", "", "£1,234.50", "", "", "USD", ""},
     };
-    const trade::CsvImportResult result = purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, rows);
+    const trade::CsvImportResult result = purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, purchase::bill_csv_headers, rows);
     EXPECT_EQ(result.imported, 2);
     const QStringList expected_starts = {"Row 3: date 2023-06-01 is in a locked period",
                                          "Row 4: number BILL-OLD is already used",
@@ -214,7 +214,7 @@ TEST_F(PurchaseCsvTest, OrdersTakeTheirSuppliersCurrencyAndNotesTheirBillsOrNone
     const qint64 dollar_bill = bill(QStringLiteral("BILL-USD"), QStringLiteral("2024-01-10"), 50.0, yankee);
     db().execute(QStringLiteral("UPDATE purchase_bills SET currency = 'USD' WHERE id = ?"), {dollar_bill});
     const trade::CsvImportResult orders = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::PurchaseOrder,
+        db(), purchase::PurchaseCsvKind::PurchaseOrder, purchase::purchase_order_csv_headers,
         {{"PO-1", "SUP002", "2024-03-01", "", "350", ""},
          {"PO-2", "SUP001", "2024-03-01", "2024-02-28", "1", "Sent"},
          {"PO-3", "SUP001", "2024-03-01", "2024-03-20", "800", "Sent"}});
@@ -227,7 +227,7 @@ TEST_F(PurchaseCsvTest, OrdersTakeTheirSuppliersCurrencyAndNotesTheirBillsOrNone
               QStringLiteral("1"));
 
     const trade::CsvImportResult notes = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::DebitNote,
+        db(), purchase::PurchaseCsvKind::DebitNote, purchase::debit_note_csv_headers,
         {{"DN-1", "BILL-USD", "SUP001", "2024-03-01", "5", ""}, {"DN-2", "", "SUP002", "2024-03-01", "5", ""},
          {"DN-3", "NO-SUCH", "SUP002", "2024-03-01", "5", ""}, {"DN-1", "", "SUP001", "2024-03-01", "5", ""}});
     EXPECT_EQ(notes.imported, 2);
@@ -254,11 +254,11 @@ TEST_F(PurchaseCsvTest, AnImportedAppliedNoteIsAppliedToItsBill)
         }
         return rows;
     };
-    ASSERT_EQ(purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, rows_of(purchase::bill_csv_sample()))
+    ASSERT_EQ(purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, purchase::bill_csv_headers, rows_of(purchase::bill_csv_sample()))
                   .imported,
               2);
     const trade::CsvImportResult notes =
-        purchase::import_documents(db(), purchase::PurchaseCsvKind::DebitNote, rows_of(purchase::debit_note_csv_sample()));
+        purchase::import_documents(db(), purchase::PurchaseCsvKind::DebitNote, purchase::debit_note_csv_headers, rows_of(purchase::debit_note_csv_sample()));
     EXPECT_EQ(notes.imported, 2) << notes.errors.join(QLatin1Char('\n')).toStdString();
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM purchase_debit_notes WHERE debit_note_number = 'DN-001'")),
@@ -287,7 +287,7 @@ TEST_F(PurchaseCsvTest, ANoteThatCannotBeAppliedLeavesNothing)
                                 "name LIKE '%Accounts Payable%'"));
     const QString before = testing_support::dump_database(db());
     const trade::CsvImportResult notes = purchase::import_documents(
-        db(), purchase::PurchaseCsvKind::DebitNote,
+        db(), purchase::PurchaseCsvKind::DebitNote, purchase::debit_note_csv_headers,
         {{"DN-1", "BILL-1", "SUP001", "2024-03-02", "10", "Applied"},
          {"DN-2", "", "SUP001", "2024-03-02", "10", "Applied"}});
     EXPECT_EQ(notes.imported, 0);
@@ -332,7 +332,7 @@ TEST_F(PurchaseCsvTest, ABillImportLooksUpTheCreditorsAccountOnceAndPostsEveryBi
             return 0;
         },
         &lookups);
-    const trade::CsvImportResult result = purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, rows);
+    const trade::CsvImportResult result = purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, purchase::bill_csv_headers, rows);
     sqlite3_trace_v2(handle, 0, nullptr, nullptr);
     EXPECT_EQ(result.imported, 5) << result.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lookups, 1);
@@ -422,6 +422,63 @@ TEST_F(PurchaseCsvPageTest, EverySampleImportsBack)
         ui.clear();
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM purchase_debit_notes")), QStringLiteral("2"));
+}
+
+// Each list's export, read into another book by its columns' names, gives back what it holds:
+// the suppliers first, then the bill, the order and the note that name them.
+TEST_F(PurchaseCsvPageTest, EveryListsExportReadsBackIntoAnotherBook)
+{
+    const qint64 first = bill(QStringLiteral("BILL-1"), QStringLiteral("2026-02-01"), 120.0);
+    db().execute(QStringLiteral("UPDATE purchase_bills SET reference = 'Ref 9' WHERE id = ?"), {first});
+    db().execute(QStringLiteral("UPDATE suppliers SET contact_name = 'Jo', email = 'jo@office.example', phone = '020 3' "
+                                "WHERE id = ?"),
+                 {acme});
+    const qint64 order = book.add_purchase_order(QStringLiteral("PO-1"), acme, QStringLiteral("2026-02-03"));
+    db().execute(QStringLiteral("UPDATE purchase_orders SET expected_date = '2026-02-20', subtotal = 75, total = 75 "
+                                "WHERE id = ?"),
+                 {order});
+    book.add_debit_note(first, QStringLiteral("DN-1"), QStringLiteral("2026-02-05"), 20.0, PurchaseBook::purchases(),
+                        QStringLiteral("Draft"));
+    PurchaseBook other;
+    PurchaseLedgerPage other_page(other.shared(), nullptr);
+    const struct {
+        const char* tab;
+        const char* summary;
+        const char* stored;
+    } lists[] = {
+        {"Suppliers", "Imported 2 supplier(s).",
+         "SELECT GROUP_CONCAT(code || '|' || name || '|' || IFNULL(contact_name, '') || '|' || IFNULL(email, '') || "
+         "'|' || IFNULL(phone, '') || '|' || currency, ';') FROM (SELECT * FROM suppliers ORDER BY code)"},
+        {"Bills", "Imported 1 bill(s).",
+         "SELECT GROUP_CONCAT(b.bill_number || '|' || s.code || '|' || b.bill_date || '|' || b.due_date || '|' || "
+         "b.total || '|' || b.currency || '|' || b.reference || '|' || b.status, ';') FROM purchase_bills b JOIN "
+         "suppliers s ON s.id = b.supplier_id"},
+        {"Purchase Orders", "Imported 1 purchase order(s).",
+         "SELECT GROUP_CONCAT(o.po_number || '|' || s.code || '|' || o.po_date || '|' || o.expected_date || '|' || "
+         "o.total || '|' || o.status, ';') FROM purchase_orders o JOIN suppliers s ON s.id = o.supplier_id"},
+        {"Debit Notes", "Imported 1 debit note(s).",
+         "SELECT GROUP_CONCAT(n.debit_note_number || '|' || b.bill_number || '|' || s.code || '|' || "
+         "n.debit_note_date || '|' || n.total || '|' || n.status, ';') FROM purchase_debit_notes n JOIN suppliers s "
+         "ON s.id = n.supplier_id JOIN purchase_bills b ON b.id = n.bill_id"},
+    };
+    for (const auto& list : lists) {
+        const QString tab = QString::fromLatin1(list.tab);
+        const QString file = path(tab + QStringLiteral(".csv"));
+        show_tab(tab);
+        if (tab == QLatin1String("Bills"))
+            drive(page->bills_tab()).selected_bills() = {first};
+        ui.choose_save_path(file);
+        page->export_csv();
+        testing_support::show_tab(drive(other_page).tabs(), tab);
+        ui.choose_open_path(file);
+        other_page.import_csv();
+        EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import Complete"), QString::fromLatin1(list.summary)))
+            << list.tab << "\n" << ui.transcript().toStdString();
+        const QString stored = QString::fromLatin1(list.stored);
+        EXPECT_FALSE(scalar(stored).isEmpty()) << list.tab;
+        EXPECT_EQ(other.db().query(stored).first().first().toString(), scalar(stored)) << list.tab;
+        ui.clear();
+    }
 }
 
 TEST_F(PurchaseCsvPageTest, OtherTabsSayWhatIsAvailable)

@@ -316,7 +316,7 @@ const PlantedBook kPlantedBooks[] = {
          book.db().execute("INSERT INTO coa_categories (name, range_from, range_to, display_order) "
                            "VALUES ('Interest Income', 5000, 5999, 99)");
          const chart_of_accounts::ChartImportResult imported = chart_of_accounts::import_chart_rows(
-             book.db(), {{"5020", "Savings Account", "", "", "Interest Income", "Yes", "No"},
+             book.db(), chart_of_accounts::chart_csv_headers(), {{"5020", "Savings Account", "", "", "Interest Income", "Yes", "No"},
                          {"2000", "Rent and Rates", "", "", "Admin Expenses", "Yes", "No"}});
          EXPECT_EQ(imported.imported, 1);
          ASSERT_EQ(imported.errors.size(), 1);

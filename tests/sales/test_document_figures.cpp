@@ -356,12 +356,12 @@ TEST_F(DocumentFiguresTest, ImportedDocumentsInEurosPrintStoreAndPostTheirOneLin
         sales::import_documents(db(), sales::CsvDocumentKind::CreditNote, sales::credit_note_csv_headers,
                                 {{QStringLiteral("CN-00100"), QStringLiteral("INV-00100"), customer, date, total, draft,
                                   euros}}),
-        purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill,
+        purchase::import_documents(db(), purchase::PurchaseCsvKind::Bill, purchase::bill_csv_headers,
                                    {{QStringLiteral("BILL000100"), supplier, date, due, total, total,
                                      QStringLiteral("Outstanding"), euros, QString()}}),
-        purchase::import_documents(db(), purchase::PurchaseCsvKind::PurchaseOrder,
+        purchase::import_documents(db(), purchase::PurchaseCsvKind::PurchaseOrder, purchase::purchase_order_csv_headers,
                                    {{QStringLiteral("PO000100"), supplier, date, due, total, draft}}),
-        purchase::import_documents(db(), purchase::PurchaseCsvKind::DebitNote,
+        purchase::import_documents(db(), purchase::PurchaseCsvKind::DebitNote, purchase::debit_note_csv_headers,
                                    {{QStringLiteral("DN-00100"), QStringLiteral("BILL000100"), supplier, date, total,
                                      draft}})};
     for (const trade::CsvImportResult& result : results)

@@ -2,11 +2,20 @@
 #include "services/sales/customers.h"
 #include "services/sales/sales_csv.h"
 #include "support/database_dump.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/sales_book.h"
+#include "support/scripted_user_interaction.h"
+#include "support/tab_widgets.h"
+#include "windows/sales_ledger/sales_ledger_page.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+using testing_support::drive;
 using testing_support::SalesBook;
+using testing_support::ScriptedUserInteraction;
+using Kind = testing_support::ScriptedUserInteraction::Kind;
 
 namespace {
 
@@ -83,17 +92,6 @@ TEST(SalesCsvRules, ShownTotalsAndDatesAreExportedPlain)
     EXPECT_EQ(sales::_export_number(QString()), QStringLiteral("0.00"));
     EXPECT_EQ(sales::_export_date_iso(QStringLiteral("05/03/2026")), QStringLiteral("2026-03-05"));
     EXPECT_EQ(sales::_export_date_iso(QStringLiteral("soon")), QStringLiteral("soon"));
-}
-
-TEST(SalesCsvRules, HeadersAreFoundByNameInOrderElseByPosition)
-{
-    const QStringList headers = {QStringLiteral("\xEF\xBB\xBFInvoice #"), QStringLiteral("Date"),
-                                 QStringLiteral("Due Date")};
-    EXPECT_EQ(sales::_column_index(headers, {QStringLiteral("invoice")}, 5), 0);
-    EXPECT_EQ(sales::_column_index(headers, {QStringLiteral("date")}, 5), 1);
-    EXPECT_EQ(sales::_column_index(headers, {QStringLiteral("due"), QStringLiteral("due date")}, 5), 2);
-    EXPECT_EQ(sales::_column_index(headers, {QStringLiteral("total")}, 4), 4);
-    EXPECT_EQ(sales::_column_index({}, {QStringLiteral("total")}, 4), 4);
 }
 
 TEST_F(SalesCsvTest, CustomersAreFoundByCodeThenByName)
@@ -230,7 +228,7 @@ TEST_F(SalesCsvTest, CustomersAreUpdatedInPlaceOrAddedAndBadRowsCounted)
                  QString()});
     rows.append({QStringLiteral("BAD2"), QStringLiteral("Bad"), QString(), QString(), QString(), QString(),
                  QStringLiteral("XXX")});
-    const sales::CsvImportResult result = sales::import_customers(db(), rows);
+    const sales::CsvImportResult result = sales::import_customers(db(), sales::customer_csv_headers, rows);
     EXPECT_EQ(result.imported, 3);
     ASSERT_EQ(result.errors.size(), 2);
     // Rows are the file's lines, the header being line 1.
@@ -275,7 +273,7 @@ TEST_F(SalesCsvTest, BadRowsOfTheSalesImportsAreNamedAndWriteNothing)
                            QString::fromUtf8(limit), QString()};
     };
     const sales::CsvImportResult customers = sales::import_customers(
-        db(), {
+        db(), sales::customer_csv_headers, {
                   customer("", "No Code Ltd", ""),
                   customer("C9", "", ""),
                   customer(" ", " ", "5"),
@@ -369,4 +367,96 @@ TEST_F(SalesCsvTest, CustomersWithoutCodeOrNameOrWithANegativeLimitAreRefused)
     input.credit_limit = 0.0;
     EXPECT_EQ(sales::update_customer(db(), albion, input).refusal->text, QStringLiteral("Code and Name are required!"));
     EXPECT_EQ(testing_support::dump_database(db()), before);
+}
+
+namespace {
+
+QString scalar(DatabaseService& db, const QString& sql)
+{
+    const Records rows = db.query(sql);
+    return rows.isEmpty() ? QString() : rows.first().first().toString();
+}
+
+// Shows the tab, then chooses the file for the export or import that follows.
+void on_tab(SalesLedgerPage& page, const QString& title)
+{
+    testing_support::show_tab(drive(page).tabs(), title);
+    ASSERT_EQ(drive(page).tabs()->tabText(drive(page).tabs()->currentIndex()), title);
+}
+
+}  // namespace
+
+// The program's own files import as they always did, their columns found by their names: each
+// list's export read into another book with the same customers and invoice, and every sample.
+TEST_F(SalesCsvTest, TheProgramsOwnFilesImportBack)
+{
+    const qint64 invoice =
+        book.add_invoice(QStringLiteral("INV-00001"), albion, QStringLiteral("2026-02-01"), {{SalesBook::sales(), 1, 300}});
+    db().execute(QStringLiteral("UPDATE customers SET contact_name = 'Ann', email = 'ann@albion.example', phone = "
+                                "'020 1', credit_limit = 500 WHERE id = ?"),
+                 {albion});
+    db().execute(QStringLiteral("INSERT INTO sales_estimates (estimate_number, customer_id, estimate_date, expiry_date, "
+                                "reference, subtotal, total, currency, status, is_deleted) VALUES ('EST-00001', ?, "
+                                "'2026-02-01', '2026-03-01', '', 250, 250, 'GBP', 'Sent', 0)"),
+                 {albion});
+    book.add_credit_note(invoice, QStringLiteral("CN-00001"), QStringLiteral("2026-02-10"), 40, QStringLiteral("Draft"));
+    SalesBook other;
+    other.add_invoice(QStringLiteral("INV-00001"), other.add_customer(QStringLiteral("UK1"), QStringLiteral("Albion Ltd")),
+                      QStringLiteral("2026-02-01"), {{SalesBook::sales(), 1, 300}});
+    other.add_customer(QStringLiteral("UK2"), QStringLiteral("Brent & Co"));
+    QTemporaryDir dir;
+    ScriptedUserInteraction ui;
+    SalesLedgerPage page(book.shared(), nullptr);
+    SalesLedgerPage other_page(other.shared(), nullptr);
+    const struct {
+        const char* tab;
+        const char* summary;
+        const char* stored;
+    } lists[] = {
+        {"Customers", "Imported 2 customer(s).",
+         "SELECT GROUP_CONCAT(code || '|' || name || '|' || IFNULL(contact_name, '') || '|' || IFNULL(email, '') || "
+         "'|' || IFNULL(phone, '') || '|' || credit_limit || '|' || currency, ';') FROM (SELECT * FROM customers "
+         "ORDER BY code)"},
+        {"Estimates", "Imported 1 estimate(s).",
+         "SELECT GROUP_CONCAT(e.estimate_number || '|' || c.code || '|' || e.estimate_date || '|' || e.expiry_date || "
+         "'|' || e.total || '|' || e.status, ';') FROM sales_estimates e JOIN customers c ON c.id = e.customer_id"},
+        {"Credit Notes", "Imported 1 credit note(s).",
+         "SELECT GROUP_CONCAT(n.credit_note_number || '|' || i.invoice_number || '|' || c.code || '|' || "
+         "n.credit_note_date || '|' || n.total || '|' || n.status, ';') FROM sales_credit_notes n JOIN customers c ON "
+         "c.id = n.customer_id JOIN sales_invoices i ON i.id = n.invoice_id"},
+    };
+    for (const auto& list : lists) {
+        const QString tab = QString::fromLatin1(list.tab);
+        const QString file = dir.filePath(tab + QStringLiteral(".csv"));
+        on_tab(page, tab);
+        ui.choose_save_path(file);
+        page.export_csv();
+        on_tab(other_page, tab);
+        ui.choose_open_path(file);
+        other_page.import_csv();
+        EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import Complete"), QString::fromLatin1(list.summary)))
+            << list.tab << "\n" << ui.transcript().toStdString();
+        const QString stored = QString::fromLatin1(list.stored);
+        EXPECT_FALSE(scalar(db(), stored).isEmpty()) << list.tab;
+        EXPECT_EQ(scalar(other.db(), stored), scalar(db(), stored)) << list.tab;
+        ui.clear();
+    }
+
+    // Every sample goes into a new book: its customers first, then the documents that name them.
+    SalesBook fresh;
+    SalesLedgerPage fresh_page(fresh.shared(), nullptr);
+    for (const char* tab : {"Customers", "Invoices", "Estimates", "Credit Notes"}) {
+        const QString file = dir.filePath(QStringLiteral("sample ") + QString::fromLatin1(tab) + QStringLiteral(".csv"));
+        on_tab(fresh_page, QString::fromLatin1(tab));
+        ui.choose_save_path(file);
+        fresh_page.download_sample_csv();
+        ui.choose_open_path(file);
+        fresh_page.import_csv();
+        EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import Complete"), QStringLiteral("Imported 2 ")))
+            << tab << "\n" << ui.transcript().toStdString();
+        ui.clear();
+    }
+    EXPECT_EQ(scalar(fresh.db(), QStringLiteral("SELECT GROUP_CONCAT(credit_note_number || ' ' || status) FROM "
+                                                "(SELECT * FROM sales_credit_notes ORDER BY id)")),
+              QStringLiteral("CN-00001 Posted,CN-00002 Draft"));
 }

@@ -282,6 +282,7 @@ TEST_F(SchemaTest, ANewFileHasThe34TablesAndTheIndexes)
         {"idx_journal_entry_lines_entry", "journal_entry_lines", "journal_entry_id"},
         {"idx_journal_entries_date", "journal_entries", "entry_date"},
         {"idx_journal_entries_reference", "journal_entries", "reference"},
+        {"idx_journal_entries_shown", "journal_entries", "entry_date"},
         {"idx_bank_transactions_date", "bank_transactions", "transaction_date"},
         {"idx_bank_transactions_account", "bank_transactions", "bank_account_id"},
         {"idx_bank_transactions_account_date", "bank_transactions", "bank_account_id,transaction_date,id"},

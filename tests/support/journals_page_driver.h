@@ -3,6 +3,9 @@
 #include "windows/journals/journal_dialog.h"
 #include "windows/journals/journals_page.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace testing_support {
 
 // The journals page's widgets for a test, which the page keeps private.
@@ -12,6 +15,28 @@ public:
 
     QLabel* latest_closing_label() const { return page_.latest_closing_label; }
     QLineEdit* search_input() const { return page_.search_input; }
+    QLabel* search_status_label() const { return page_.search_status_label; }
+    QTimer* search_timer() const { return page_.search_timer; }
+    JournalSearch* journal_search() const { return page_.journal_search; }
+    // Ends the pause after the typing as its timer would, without the wait.
+    void end_search_pause() const
+    {
+        if (page_.search_timer->isActive())
+            page_._start_search();
+    }
+    // Waits for the search's thread to answer and hands the answer to the page, as the event
+    // loop would.
+    void deliver_search_answer() const
+    {
+        page_.journal_search->wait_until_answered();
+        QCoreApplication::sendPostedEvents(page_.journal_search);
+    }
+    // The search as typed so far, run to its answer.
+    void finish_search() const
+    {
+        end_search_pause();
+        deliver_search_answer();
+    }
     QCheckBox* hide_system_journals_checkbox() const { return page_.hide_system_journals_checkbox; }
     QTableView* journals_table() const { return page_.journals_table; }
     JournalListModel* journal_model() const { return page_.journal_model; }

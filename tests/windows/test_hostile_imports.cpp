@@ -5,6 +5,7 @@
 #include "services/purchase/bill_register.h"
 #include "support/database_dump.h"
 #include "support/ledger_tab_drivers.h"
+#include "support/packaged_layout.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
 #include "support/tab_widgets.h"
@@ -85,6 +86,13 @@ protected:
                 inventory->import_csv();
             }
         };
+    }
+
+    // The first column of the first row a query gives, as text; empty when it gives none.
+    QString text_of(const QString& sql)
+    {
+        const Records rows = book.db().query(sql);
+        return rows.isEmpty() ? QString() : rows.first().first().toString();
     }
 
     QString write(const QString& name, const QByteArray& bytes)
@@ -281,6 +289,276 @@ TEST_F(HostileImportTest, CancellingAnImportWritesNothing)
         EXPECT_EQ(ui.messages().size(), 1) << c.file;
         EXPECT_EQ(dump_database(book.db()), before) << c.file;
     }
+}
+
+// A file whose columns were moved, or whose headers a spreadsheet wrote in other letters, is read
+// by the names of its columns: each row goes where its header says, never by position.
+TEST_F(HostileImportTest, ColumnsAreReadByTheirNamesWhereverTheyStand)
+{
+    const struct Case {
+        const char* file;
+        std::function<void()> import;
+        QByteArray bytes;
+        QString summary;  // the start of the message
+        QString stored;   // a query giving what the row became
+        QString expected;
+    } cases[] = {
+        {"chart.csv", import_on(QStringLiteral("chart")),
+         "Locked,Active,Name, CODE ,category,Type,Parent Code\nYes,No,Travel,2100,Admin Expenses,Expense,\n",
+         QStringLiteral("Import Complete\n\nImported: 1 account(s)"),
+         QStringLiteral("SELECT name || ' ' || is_active || is_locked FROM chart_of_accounts WHERE code = '2100'"),
+         QStringLiteral("Travel 01")},
+        {"customers.csv", import_on(QStringLiteral("sales"), QStringLiteral("Customers")),
+         "Name,Code,Email,Contact,Phone,Currency,Credit Limit\nZed Ltd,C9,zoe@zed.example,Zoe,020 1,GBP,250.00\n",
+         QStringLiteral("Imported 1 customer(s)."),
+         QStringLiteral("SELECT name || ' ' || contact_name || ' ' || email || ' ' || credit_limit FROM customers "
+                        "WHERE code = 'C9'"),
+         QStringLiteral("Zed Ltd Zoe zoe@zed.example 250.0")},
+        {"suppliers.csv", import_on(QStringLiteral("purchase"), QStringLiteral("Suppliers")),
+         "Email,Contact,Name,Code,Phone,Currency\nyan@why.example,Yan,Why Ltd,SUP9,020 2,GBP\n",
+         QStringLiteral("Imported 1 supplier(s)."),
+         QStringLiteral("SELECT name || ' ' || contact_name || ' ' || email FROM suppliers WHERE code = 'SUP9'"),
+         QStringLiteral("Why Ltd Yan yan@why.example")},
+        // "Due Date" before "Date": the invoice keeps its own date.
+        {"invoices.csv", import_on(QStringLiteral("sales"), QStringLiteral("Invoices")),
+         "Due Date,Date,Invoice #,Customer,Total,Reference\n2026-04-30,2026-04-01,INV-00009,UK1,120.00,PO-7\n",
+         QStringLiteral("Imported 1 invoice(s)."),
+         QStringLiteral("SELECT invoice_date || ' ' || due_date || ' ' || total || ' ' || reference FROM sales_invoices "
+                        "WHERE invoice_number = 'INV-00009'"),
+         QStringLiteral("2026-04-01 2026-04-30 120.0 PO-7")},
+        {"estimates.csv", import_on(QStringLiteral("sales"), QStringLiteral("Estimates")),
+         "Expiry Date,Estimate #,Date,Customer,Status,Total,Currency\n2026-05-31,EST-00009,2026-05-01,UK1,Sent,75.00,"
+         "GBP\n",
+         QStringLiteral("Imported 1 estimate(s)."),
+         QStringLiteral("SELECT estimate_date || ' ' || expiry_date || ' ' || total || ' ' || status FROM "
+                        "sales_estimates WHERE estimate_number = 'EST-00009'"),
+         QStringLiteral("2026-05-01 2026-05-31 75.0 Sent")},
+        {"credit_notes.csv", import_on(QStringLiteral("sales"), QStringLiteral("Credit Notes")),
+         "Customer,Credit Note #,Total,Date,Invoice #,Status,Currency\nUK1,CN-00009,10.00,2026-03-05,INV-00001,Draft,"
+         "GBP\n",
+         QStringLiteral("Imported 1 credit note(s)."),
+         QStringLiteral("SELECT credit_note_date || ' ' || total || ' ' || invoice_id FROM sales_credit_notes WHERE "
+                        "credit_note_number = 'CN-00009'"),
+         QStringLiteral("2026-03-05 10.0 1")},
+        // Total and Balance in the other order: the bill is stored and posted at its total.
+        {"bills.csv", import_on(QStringLiteral("purchase"), QStringLiteral("Bills")),
+         "Bill #,Supplier,Date,Due Date,Balance,Total,Status,Currency,Reference\n"
+         "BILL-009,SUP1,2026-03-02,2026-04-01,40.00,100.00,Unpaid,GBP,R9\n",
+         QStringLiteral("Imported 1 bill(s)."),
+         QStringLiteral("SELECT b.total || ' ' || b.reference || ' ' || SUM(l.credit) FROM purchase_bills b JOIN "
+                        "journal_entries j ON j.reference = b.bill_number JOIN journal_entry_lines l ON "
+                        "l.journal_entry_id = j.id WHERE b.bill_number = 'BILL-009'"),
+         QStringLiteral("100.0 R9 100.0")},
+        {"orders.csv", import_on(QStringLiteral("purchase"), QStringLiteral("Purchase Orders")),
+         "Supplier,PO #,Expected Date,Date,Total,Status\nSUP1,PO-009,2026-03-20,2026-03-10,35.00,Draft\n",
+         QStringLiteral("Imported 1 purchase order(s)."),
+         QStringLiteral("SELECT po_date || ' ' || expected_date || ' ' || total FROM purchase_orders WHERE po_number = "
+                        "'PO-009'"),
+         QStringLiteral("2026-03-10 2026-03-20 35.0")},
+        {"debit_notes.csv", import_on(QStringLiteral("purchase"), QStringLiteral("Debit Notes")),
+         "Total,Supplier,Date,Debit Note #,Status,Bill #\n5.00,SUP1,2026-03-03,DN-009,Draft,BILL-001\n",
+         QStringLiteral("Imported 1 debit note(s)."),
+         QStringLiteral("SELECT debit_note_date || ' ' || total || ' ' || bill_id FROM purchase_debit_notes WHERE "
+                        "debit_note_number = 'DN-009'"),
+         QStringLiteral("2026-03-03 5.0 1")},
+        {"bank_accounts.csv", import_on(QStringLiteral("banking")),
+         "Bank,Account Number,Name,Currency,Balance\nBarclays,555,Savings,GBP,10.00\n",
+         QStringLiteral("Imported 1 account(s)."),
+         QStringLiteral("SELECT bank_name || ' ' || account_number || ' ' || opening_balance FROM bank_accounts WHERE "
+                        "name = 'Savings'"),
+         QStringLiteral("Barclays 555 10.0")},
+        {"statement.csv", import_on(QStringLiteral("banking")), "AMOUNT,description,DATE\n-12.50,Stamps,02/03/2026\n",
+         QStringLiteral("Imported 1 transaction(s)."),
+         QStringLiteral("SELECT transaction_date || ' ' || amount FROM bank_transactions WHERE description = 'Stamps'"),
+         QStringLiteral("2026-03-02 -12.5")},
+        {"journals.csv", import_on(QStringLiteral("journals")),
+         "Credit,Debit, Account  Code ,Description,Reference,date\n0.00,30.00,2000,Rent,J9,02/03/2026\n"
+         "30.00,0.00,1000,Rent,J9,02/03/2026\n",
+         QStringLiteral("Imported 1 journal entry."),
+         QStringLiteral("SELECT entry_date || ' ' || description FROM journal_entries WHERE reference = 'J9'"),
+         QStringLiteral("2026-03-02 Rent")},
+        {"items.csv", import_on(QStringLiteral("inventory")),
+         "account code,unit price,NAME,code\n1000,4.50,Widget,W9\n",
+         QStringLiteral("Import completed!\n\nImported: 1\nUpdated: 0"),
+         QStringLiteral("SELECT name || ' ' || unit_price || ' ' || account_code FROM inventory_items WHERE code = 'W9'"),
+         QStringLiteral("Widget 4.5 1000")},
+    };
+    for (const Case& c : cases) {
+        ScriptedUserInteraction ui;
+        ui.choose_open_path(write(QString::fromLatin1(c.file), c.bytes));
+        c.import();
+        const QVector<ScriptedUserInteraction::Call> messages = ui.messages();
+        ASSERT_FALSE(messages.isEmpty()) << c.file;
+        EXPECT_TRUE(messages.first().text.startsWith(c.summary))
+            << c.file << "\n" << ui.transcript().toStdString();
+        EXPECT_EQ(text_of(c.stored), c.expected) << c.file;
+    }
+}
+
+// A file that lacks a column the import needs, or names one twice, is refused before any row is
+// read, naming the column: nothing is guessed and nothing written.
+TEST_F(HostileImportTest, FilesLackingOrDoublingAColumnAreRefusedBeforeAnyRow)
+{
+    const QString no_columns = QStringLiteral("The file has no columns ");
+    const QString no_column = QStringLiteral("The file has no column ");
+    const QString twice = QStringLiteral("The file names the column ");
+    const struct Case {
+        const char* file;
+        std::function<void()> import;
+        QByteArray bytes;
+        QString text;  // the start of the "Import Error" warning
+    } cases[] = {
+        {"chart_renamed.csv", import_on(QStringLiteral("chart")),
+         "Column A,Column B,Column C,Column D,Column E,Column F,Column G\n2100,Travel,,,,Yes,No\n",
+         QStringLiteral("The file has no columns \"Code\" and \"Name\", which this import needs. Its first row must "
+                        "name the columns as the export and the sample file do, in any order (letter case and "
+                        "spaces do not matter):\nCode, Name, Type, Parent Code, Category, Active, Locked\n\n"
+                        "Its first row reads: Column A, Column B, Column C, Column D, Column E, Column F, Column G\n\n"
+                        "Nothing was imported.")},
+        {"chart_twice.csv", import_on(QStringLiteral("chart")), "Code,Name,code\n2100,Travel,2101\n",
+         twice + QStringLiteral("\"Code\" twice, in columns 1 and 3")},
+        {"customers_renamed.csv", import_on(QStringLiteral("sales"), QStringLiteral("Customers")),
+         "Column A,Column B,Column C,Column D,Column E,Column F,Column G\nC9,Zed,,,,0,GBP\n",
+         no_columns + QStringLiteral("\"Code\" and \"Name\"")},
+        {"customers_twice.csv", import_on(QStringLiteral("sales"), QStringLiteral("Customers")),
+         "Code,Name,Email,Contact,E mail\nC9,Zed,a@b.example,Zoe,c@d.example\n",
+         twice + QStringLiteral("\"Email\" twice, in columns 3 and 5")},
+        {"suppliers_renamed.csv", import_on(QStringLiteral("purchase"), QStringLiteral("Suppliers")),
+         "Column A,Column B,Column C,Column D,Column E,Column F\nSUP9,Why,,,,GBP\n",
+         no_columns + QStringLiteral("\"Code\" and \"Name\"")},
+        {"invoices_renamed.csv", import_on(QStringLiteral("sales"), QStringLiteral("Invoices")),
+         "Column A,Column B,Column C,Column D,Column E\nINV-00009,UK1,2026-04-01,,5.00\n",
+         no_columns + QStringLiteral("\"Invoice #\", \"Customer\", \"Date\", \"Due Date\" and \"Total\"")},
+        {"invoices_twice.csv", import_on(QStringLiteral("sales"), QStringLiteral("Invoices")),
+         "Invoice #,Customer,Date,Due Date,Total,Date\nINV-00009,UK1,2026-04-01,,5.00,2026-04-02\n",
+         twice + QStringLiteral("\"Date\" twice, in columns 3 and 6")},
+        {"invoices_no_due_date.csv", import_on(QStringLiteral("sales"), QStringLiteral("Invoices")),
+         "Invoice #,Customer,Date,Total,Balance\nINV-00009,UK1,2026-04-01,5.00,5.00\n",
+         no_column + QStringLiteral("\"Due Date\"")},
+        {"estimates_renamed.csv", import_on(QStringLiteral("sales"), QStringLiteral("Estimates")),
+         "Column A,Column B,Column C,Column D,Column E,Column F,Column G\nEST-00009,UK1,2026-05-01,,5.00,Draft,GBP\n",
+         no_columns + QStringLiteral("\"Estimate #\", \"Customer\", \"Date\", \"Expiry Date\" and \"Total\"")},
+        // "Expiry" is not "Expiry Date": the estimate's date is not taken for both.
+        {"estimates_expiry.csv", import_on(QStringLiteral("sales"), QStringLiteral("Estimates")),
+         "Estimate #,Customer,Expiry,Date,Total\nEST-00009,UK1,2026-05-31,2026-05-01,5.00\n",
+         no_column + QStringLiteral("\"Expiry Date\"")},
+        {"credit_notes_renamed.csv", import_on(QStringLiteral("sales"), QStringLiteral("Credit Notes")),
+         "Column A,Column B,Column C,Column D,Column E,Column F,Column G\nCN-00009,INV-00001,UK1,2026-03-05,1.00,,\n",
+         no_columns + QStringLiteral("\"Credit Note #\", \"Invoice #\", \"Customer\", \"Date\" and \"Total\"")},
+        {"credit_notes_twice.csv", import_on(QStringLiteral("sales"), QStringLiteral("Credit Notes")),
+         "Credit Note #,Invoice #,Customer,Date,Total,Total\nCN-00009,INV-00001,UK1,2026-03-05,1.00,2.00\n",
+         twice + QStringLiteral("\"Total\" twice, in columns 5 and 6")},
+        {"bills_renamed.csv", import_on(QStringLiteral("purchase"), QStringLiteral("Bills")),
+         "Column A,Column B,Column C,Column D,Column E,Column F\nBILL-009,SUP1,2026-03-02,,100.00,40.00\n",
+         no_columns + QStringLiteral("\"Bill #\", \"Supplier\", \"Date\", \"Due Date\" and \"Total\"")},
+        {"bills_twice.csv", import_on(QStringLiteral("purchase"), QStringLiteral("Bills")),
+         "Bill #,Supplier,Date,Due Date,Total,TOTAL\nBILL-009,SUP1,2026-03-02,,100.00,40.00\n",
+         twice + QStringLiteral("\"Total\" twice, in columns 5 and 6")},
+        {"orders_renamed.csv", import_on(QStringLiteral("purchase"), QStringLiteral("Purchase Orders")),
+         "Column A,Column B,Column C,Column D,Column E,Column F\nPO-009,SUP1,2026-03-10,,35.00,Draft\n",
+         no_columns + QStringLiteral("\"PO #\", \"Supplier\", \"Date\", \"Expected Date\" and \"Total\"")},
+        {"notes_renamed.csv", import_on(QStringLiteral("purchase"), QStringLiteral("Debit Notes")),
+         "Column A,Column B,Column C,Column D,Column E,Column F\nDN-009,BILL-001,SUP1,2026-03-03,5.00,Draft\n",
+         no_columns + QStringLiteral("\"Debit Note #\", \"Bill #\", \"Supplier\", \"Date\" and \"Total\"")},
+        {"bank_accounts_balance.csv", import_on(QStringLiteral("banking")),
+         "Name,Account Number,Bank,Opening Balance,Currency\nSavings,555,Barclays,10.00,GBP\n",
+         no_column + QStringLiteral("\"Balance\"")},
+        {"statement_twice.csv", import_on(QStringLiteral("banking")),
+         "Date,Description,Amount,amount\n02/03/2026,Stamps,-12.50,-1.00\n",
+         twice + QStringLiteral("\"Amount\" twice, in columns 3 and 4")},
+        {"journals_twice.csv", import_on(QStringLiteral("journals")),
+         "Date,Reference,Description,Account Code,Debit,Credit,Debit\n02/03/2026,J9,Rent,2000,30.00,0.00,0.00\n",
+         twice + QStringLiteral("\"Debit\" twice, in columns 5 and 7")},
+        {"items_renamed.csv", import_on(QStringLiteral("inventory")),
+         "Column A,Column B,Column C,Column D,Column E\nW9,Widget,,4.50,\n",
+         no_columns + QStringLiteral("\"Code\" and \"Name\"")},
+        {"items_twice.csv", import_on(QStringLiteral("inventory")), "Code,Name,Unit Price,code\nW9,Widget,4.50,W8\n",
+         twice + QStringLiteral("\"Code\" twice, in columns 1 and 4")},
+        {"items_empty.csv", import_on(QStringLiteral("inventory")), "",
+         QStringLiteral("CSV file appears to be empty or invalid.")},
+    };
+    const QString before = dump_database(book.db());
+    for (const Case& c : cases) {
+        ScriptedUserInteraction ui;
+        ui.choose_open_path(write(QString::fromLatin1(c.file), c.bytes));
+        c.import();
+        const QVector<ScriptedUserInteraction::Call> messages = ui.messages();
+        ASSERT_EQ(messages.size(), 1) << c.file << "\n" << ui.transcript().toStdString();
+        EXPECT_EQ(messages.first().kind, Kind::Warning) << c.file;
+        EXPECT_EQ(messages.first().title, QStringLiteral("Import Error")) << c.file;
+        EXPECT_TRUE(messages.first().text.startsWith(c.text)) << c.file << "\n" << messages.first().text.toStdString();
+        EXPECT_EQ(dump_database(book.db()), before) << c.file;
+    }
+}
+
+// An account the books hold, or one a file names twice (by name, or by bank and account number),
+// is refused by its row: importing a file twice does not double the accounts.
+TEST_F(HostileImportTest, BankAccountsAreNotImportedTwice)
+{
+    book.db().execute(QStringLiteral("UPDATE bank_accounts SET account_number = '123', bank_name = 'Barclays' "
+                                     "WHERE id = ?"),
+                      {account});
+    const QString file = write(QStringLiteral("accounts.csv"), "Name,Account Number,Bank,Balance,Currency\n"
+                                                               "Savings,111,HSBC,5.00,GBP\n"
+                                                               "SAVINGS ,222,Lloyds,6.00,GBP\n"
+                                                               "Current,999,Lloyds,1.00,GBP\n"
+                                                               "Reserve, 123 ,barclays,0.00,GBP\n"
+                                                               "Deposit,444,NatWest,1.00,GBP\n"
+                                                               "Deposit Two,444,natwest,1.00,GBP\n"
+                                                               "Good,555,HSBC,2.00,GBP\n");
+    ScriptedUserInteraction ui;
+    ui.choose_open_path(file);
+    banking->import_csv();
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import Complete"),
+                       QStringLiteral("Imported 1 account(s).\n\n6 error(s) occurred.\n\nFirst:\n"
+                                      "Row 2: Account 'Savings' is on rows 2 and 3; none of them is imported\n"
+                                      "Row 3: Account 'Savings' is on rows 2 and 3; none of them is imported\n"
+                                      "Row 4: An account named 'Current' is already in the books\n"
+                                      "Row 5: Account number 123 at barclays is already in the books as 'Current'\n"
+                                      "Row 6: Account number 444 at NatWest is on rows 6 and 7; none of them is "
+                                      "imported\n... and 1 more.")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(text_of(QStringLiteral("SELECT GROUP_CONCAT(name, ', ') FROM (SELECT name FROM bank_accounts ORDER BY id)")),
+              QStringLiteral("Current, Good"));
+
+    // The same file again adds nothing.
+    const QString before = dump_database(book.db());
+    ui.choose_open_path(file);
+    banking->import_csv();
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Import Complete"), QStringLiteral("Imported 0 account(s).")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(dump_database(book.db()), before);
+}
+
+// A journal dated more than a year after today is refused as every import refuses one; a year
+// ahead is still taken.
+TEST_F(HostileImportTest, JournalsMoreThanAYearAheadAreRefused)
+{
+    testing_support::FixedClock clock(QDateTime(QDate(2026, 12, 16), QTime(12, 0)));
+    const QByteArray regular = "Date,Reference,Description,Account Code,Debit,Credit\n"
+                               "17/12/2027,J1,Rent,2000,30.00,0.00\n17/12/2027,J1,Rent,1000,0.00,30.00\n"
+                               "16/12/2027,J2,Rent,2000,20.00,0.00\n16/12/2027,J2,Rent,1000,0.00,20.00\n";
+    ScriptedUserInteraction ui;
+    ui.choose_open_path(write(QStringLiteral("ahead.csv"), regular));
+    journals->import_csv();
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Import Complete"),
+                       QStringLiteral("Imported 1 journal entry.\n\n1 error(s) occurred:\n"
+                                      "Journal date '17/12/2027' is more than a year after today")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(text_of(QStringLiteral("SELECT GROUP_CONCAT(reference) FROM journal_entries WHERE reference LIKE 'J%'")),
+              QStringLiteral("J2"));
+
+    const QString before = dump_database(book.db());
+    ui.clear();
+    ui.choose_open_path(write(QStringLiteral("accountant.csv"),
+                              "Journal Type,Date,Reference,Description,Account Code,Debit,Credit\n"
+                              "Accountant journal for YE,2027-12-17,YE1,Accruals,2000,5.00,0.00\n"
+                              "Accountant journal for YE,2027-12-17,YE1,Accruals,1000,0.00,5.00\n"));
+    journals->import_csv();
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Import Error"),
+                       QStringLiteral("Journal date '2027-12-17' is more than a year after today")))
+        << ui.transcript().toStdString();
+    EXPECT_EQ(dump_database(book.db()), before);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "installation/database_opener.h"
 #include "services/demo_data/demo_book.h"
 #include "storage/database.h"
+#include "support/admin_page_driver.h"
 #include "support/banking_page_driver.h"
+#include "support/chart_of_accounts_driver.h"
 #include "support/dialog_driver.h"
 #include "support/ledger_tab_drivers.h"
 #include "support/modal_dialogs.h"
@@ -41,11 +43,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -196,6 +203,66 @@ void expect_dialog_fits(const QWidget* dialog, const QRect& area)
     }
 }
 
+// The part of `widget` its window shows: its own rectangle cut by each parent's, in the window's
+// coordinates (a scroll area's viewport clips what lies past it).
+QRect shown_part(const QWidget* widget)
+{
+    QRect shown(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    for (const QWidget* parent = widget->parentWidget(); parent && !parent->isWindow(); parent = parent->parentWidget())
+        shown &= QRect(parent->mapTo(parent->window(), QPoint(0, 0)), parent->size());
+    return shown & widget->window()->rect();
+}
+
+// The whole of `widget` in the part of the window shown, or brought there by the scroll area it
+// lies in, whose scroll bar is then on show.
+void expect_reachable(QWidget* widget)
+{
+    const auto whole = [widget] {
+        return shown_part(widget) == QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    };
+    if (whole())
+        return;
+    QScrollArea* area = nullptr;
+    for (QWidget* parent = widget->parentWidget(); parent && !area; parent = parent->parentWidget())
+        area = qobject_cast<QScrollArea*>(parent);
+    ASSERT_NE(area, nullptr) << "cut, and nothing scrolls to it";
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible() || area->horizontalScrollBar()->isVisible());
+    area->ensureWidgetVisible(widget, 0, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(whole());
+}
+
+// Every word-wrapped label as tall as its text needs at its width.
+void expect_labels_whole(const QWidget* widget)
+{
+    for (const QLabel* label : widget->findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->wordWrap())
+            continue;
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    }
+}
+
+// Makes current, one level after another, the tab of each title in the page's shown tab widgets.
+void show_tabs(QWidget* page, const QStringList& titles)
+{
+    for (const QString& title : titles) {
+        bool found = false;
+        for (QTabWidget* tabs : page->findChildren<QTabWidget*>()) {
+            if (!tabs->isVisible())
+                continue;
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                if (tabs->tabText(tab) == title) {
+                    tabs->setCurrentIndex(tab);
+                    found = true;
+                }
+            }
+        }
+        ASSERT_TRUE(found) << title.toStdString();
+        QApplication::processEvents();
+    }
+}
+
 class ScreenSizesTest : public ::testing::Test {
 protected:
     // One demo book for the suite, copied into each test's own data folder.
@@ -263,16 +330,23 @@ TEST_F(ScreenSizesTest, ListsShowEveryTitleAndTheirButtonsWhole)
 {
     const struct {
         const char* page;
-        const char* tab;  // empty: the page itself
+        QStringList tabs;  // the tab, then the tab within it; none: the page itself
     } lists[] = {
-        {"coa", ""},
-        {"sales", "Customers"},
-        {"sales", "Invoices"},
-        {"purchase", "Suppliers"},
-        {"purchase", "Bills"},
-        {"purchase", "Purchase Orders"},
-        {"purchase", "Debit Notes"},
-        {"banking", ""},
+        {"coa", {}},
+        {"sales", {"Customers"}},
+        {"sales", {"Invoices"}},
+        {"sales", {"Estimates"}},
+        {"sales", {"Reports", "Aging Debtors"}},
+        {"sales", {"Reports", "Historic Debtors"}},
+        {"purchase", {"Suppliers"}},
+        {"purchase", {"Bills"}},
+        {"purchase", {"Purchase Orders"}},
+        {"purchase", {"Debit Notes"}},
+        {"purchase", {"Reports", "Aging Creditors"}},
+        {"purchase", {"Reports", "Historic Creditors"}},
+        {"inventory", {"Products"}},
+        {"inventory", {"Services"}},
+        {"banking", {}},
     };
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(screen.name);
@@ -281,24 +355,66 @@ TEST_F(ScreenSizesTest, ListsShowEveryTitleAndTheirButtonsWhole)
         EXPECT_TRUE(screen.area.contains(frame))
             << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
         for (const auto& list : lists) {
-            SCOPED_TRACE(std::string(list.page) + " " + list.tab);
+            SCOPED_TRACE(std::string(list.page) + " " + list.tabs.join(QLatin1Char('/')).toStdString());
             window->show_page(QString::fromLatin1(list.page));
             auto* page = window->pages.get<BasePage>(QString::fromLatin1(list.page));
             ASSERT_NE(page, nullptr);
-            if (auto* ledger = qobject_cast<TradeLedgerPage*>(page)) {
-                for (int tab = 0; tab < drive(*ledger).tabs()->count(); ++tab) {
-                    if (drive(*ledger).tabs()->tabText(tab) == QLatin1String(list.tab))
-                        drive(*ledger).tabs()->setCurrentIndex(tab);
-                }
-                ASSERT_EQ(drive(*ledger).tabs()->tabText(drive(*ledger).tabs()->currentIndex()), QString::fromLatin1(list.tab));
+            show_tabs(page, list.tabs);
+            QApplication::processEvents();
+            if (auto* chart = qobject_cast<ChartOfAccountsPage*>(page)) {
+                for (QListWidget* categories : {drive(*chart).pl_list(), drive(*chart).bs_list()})
+                    expect_reachable(categories);
             }
             if (auto* banking = qobject_cast<BankingPage*>(page)) {
                 const testing_support::BankingPageDriver widgets(*banking);
                 ASSERT_FALSE(widgets.account_cards().isEmpty());
+                for (const ClickableCard* card : widgets.account_cards())
+                    expect_labels_whole(card);
                 banking->select_account(widgets.account_cards().first()->account_id());
             }
             QApplication::processEvents();
             expect_tables_in_sight(page);
+        }
+    }
+}
+
+// Every tab of the admin page can be reached: its title lies in the part of the window shown, or
+// the tab bar's scroll arrows do and clicking them brings it there; and each tab shows its texts
+// whole.
+TEST_F(ScreenSizesTest, EveryAdminTabCanBeReached)
+{
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        const std::unique_ptr<MainWindow> window = open_window(screen);
+        window->show_page(QStringLiteral("admin"));
+        auto* admin = window->pages.get<AdminPage>(QStringLiteral("admin"));
+        ASSERT_NE(admin, nullptr);
+        QTabWidget* tabs = drive(*admin).tabs();
+        QTabBar* bar = tabs->tabBar();
+        QApplication::processEvents();
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            SCOPED_TRACE(tabs->tabText(tab).toStdString());
+            const auto title_shown = [&] {
+                const QRect title(bar->mapTo(window.get(), bar->tabRect(tab).topLeft()), bar->tabRect(tab).size());
+                return shown_part(bar).contains(title);
+            };
+            for (int click = 0; click < tabs->count() && !title_shown(); ++click) {
+                const QRect title(bar->mapTo(window.get(), bar->tabRect(tab).topLeft()), bar->tabRect(tab).size());
+                const bool rightwards = title.right() > shown_part(bar).right();
+                auto* arrow = bar->findChild<QToolButton*>(rightwards ? QStringLiteral("ScrollRightButton")
+                                                                      : QStringLiteral("ScrollLeftButton"));
+                ASSERT_NE(arrow, nullptr);
+                ASSERT_TRUE(arrow->isVisible());
+                ASSERT_TRUE(shown_part(arrow) == QRect(arrow->mapTo(window.get(), QPoint(0, 0)), arrow->size()))
+                    << "the tab bar's arrow lies outside the window";
+                QTest::mouseClick(arrow, Qt::LeftButton);
+                QApplication::processEvents();
+            }
+            EXPECT_TRUE(title_shown());
+            tabs->setCurrentIndex(tab);
+            QApplication::processEvents();
+            EXPECT_TRUE(title_shown());
+            expect_labels_whole(tabs->widget(tab));
         }
     }
 }

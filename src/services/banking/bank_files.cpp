@@ -2,6 +2,7 @@
 
 #include "core/amount_cells.h"
 #include "core/amount_text.h"
+#include "core/csv_columns.h"
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "core/import_checks.h"
@@ -66,18 +67,6 @@ bool contains_any(const QString& text, const QStringList& words)
             return true;
     }
     return false;
-}
-
-// The column of the first name of the list among the headers (lower case; of two columns of one
-// name, the later); -1 when none is there.
-int column_of(const QStringList& lower_headers, const QStringList& names)
-{
-    for (const QString& name : names) {
-        const int at = lower_headers.lastIndexOf(name);
-        if (at >= 0)
-            return at;
-    }
-    return -1;
 }
 
 // The currency signs a statement's amounts may carry.
@@ -208,10 +197,13 @@ TableRows account_print_rows(const BankingData& data)
 
 BankFileKind bank_file_kind(const QStringList& headers)
 {
-    if (headers.contains(QStringLiteral("Name")) && headers.contains(QStringLiteral("Account Number")))
+    QSet<QString> keys;
+    for (const QString& header : headers)
+        keys.insert(csv_header_key(header));
+    const auto has = [&keys](const char* name) { return keys.contains(csv_header_key(QString::fromLatin1(name))); };
+    if (has("Name") && has("Account Number"))
         return BankFileKind::Accounts;
-    if (headers.contains(QStringLiteral("Date")) || headers.contains(QStringLiteral("Transaction Date")) ||
-        headers.contains(QStringLiteral("Description")))
+    if (has("Date") || has("Transaction Date") || has("Description"))
         return BankFileKind::Statement;
     return BankFileKind::Unknown;
 }
@@ -233,43 +225,141 @@ QString read_statement_date(const QString& text)
         read_import_date(text, DayMonthYearSlash | MonthDayYearSlash | YearMonthDayDash | DayMonthYearDash));
 }
 
-BankImportOutcome import_bank_accounts(DatabaseService& db, const QVector<QStringList>& rows,
-                                       const ImportProgress& progress)
+namespace {
+
+// An account as the books and the file are compared: letter case and blanks around ignored.
+QString account_key(const QString& text) { return text.simplified().toLower(); }
+QString bank_number_key(const QString& bank, const QString& number)
+{
+    return account_key(bank) + QChar(0x1f) + account_key(number);
+}
+
+// The rows of an accounts file that name an account twice, by name or by bank and account number
+// (a row without an account number is known by its name alone), each with its error.
+QHash<int, QString> repeated_account_errors(const QVector<QStringList>& rows, const CsvColumns& file)
+{
+    QVector<KeyedRow> names;
+    QVector<KeyedRow> numbers;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList& row = rows.at(i);
+        const QString name = file.cell(row, QStringLiteral("Name"));
+        if (!file.reaches_required(row) || name.isEmpty())
+            continue;
+        const QString number = file.cell(row, QStringLiteral("Account Number"));
+        const QString bank = file.cell(row, QStringLiteral("Bank"));
+        names.append({account_key(name), i + 2, QLatin1Char('\'') + echoed_cell(name) + QLatin1Char('\'')});
+        if (!number.isEmpty())
+            numbers.append({bank_number_key(bank, number), i + 2,
+                            echoed_cell(number) + QStringLiteral(" at ") +
+                                (bank.isEmpty() ? QStringLiteral("no bank") : echoed_cell(bank))});
+    }
+    QHash<int, QString> errors = repeated_key_errors(names, QStringLiteral("Account"));
+    const QHash<int, QString> by_number = repeated_key_errors(numbers, QStringLiteral("Account number"));
+    for (auto it = by_number.constBegin(); it != by_number.constEnd(); ++it) {
+        if (!errors.contains(it.key()))
+            errors.insert(it.key(), it.value());
+    }
+    return errors;
+}
+
+// The accounts the books hold, by name and by bank and account number, each with its name.
+struct StoredAccounts {
+    explicit StoredAccounts(DatabaseService& db)
+    {
+        db.query_each(QStringLiteral("SELECT name, IFNULL(bank_name, ''), IFNULL(account_number, '') FROM bank_accounts"),
+                      {}, [this](const RowView& row) { add(row.text(0), row.text(1), row.text(2)); });
+    }
+    void add(const QString& name, const QString& bank, const QString& number)
+    {
+        names.insert(account_key(name));
+        if (!number.trimmed().isEmpty())
+            numbers.insert(bank_number_key(bank, number), name);
+    }
+    // Why the books already hold the account; empty when they do not.
+    QString held(const QString& name, const QString& bank, const QString& number) const
+    {
+        if (names.contains(account_key(name)))
+            return QStringLiteral("An account named '") + echoed_cell(name) + QStringLiteral("' is already in the books");
+        if (!number.isEmpty()) {
+            const auto found = numbers.constFind(bank_number_key(bank, number));
+            if (found != numbers.constEnd())
+                return QStringLiteral("Account number ") + echoed_cell(number) + QStringLiteral(" at ") +
+                       (bank.isEmpty() ? QStringLiteral("no bank") : echoed_cell(bank)) +
+                       QStringLiteral(" is already in the books as '") + echoed_cell(found.value()) +
+                       QLatin1Char('\'');
+        }
+        return QString();
+    }
+
+    QSet<QString> names;
+    QHash<QString, QString> numbers;
+};
+
+}  // namespace
+
+BankImportOutcome import_bank_accounts(DatabaseService& db, const QStringList& headers,
+                                       const QVector<QStringList>& rows, const ImportProgress& progress)
 {
     BankImportOutcome outcome;
+    const CsvHeaderReading header = read_csv_header(
+        headers,
+        {{QStringLiteral("Name")}, {QStringLiteral("Account Number")}, {QStringLiteral("Bank")},
+         {QStringLiteral("Balance")}, {QStringLiteral("Currency")}},
+        account_csv_headers);
+    if (!header.ok()) {
+        outcome.answer(UserMessage::warning(QStringLiteral("Import Error"), header.message));
+        return outcome;
+    }
+    const CsvColumns& file = header.columns;
     QStringList errors;
     ImportSteps steps(progress, rows.size());
     try {
         const QSet<QString> currencies = known_currencies(db);
+        const QHash<int, QString> repeated = repeated_account_errors(rows, file);
         // Once every Bank & Cash code is taken no later row can have one: not looked for again.
         bool codes_left = true;
         // One transaction for the file: a Cancel leaves the accounts as they were.
         TransactionScope whole(db);
+        StoredAccounts stored(db);
         for (int index = 0; index < rows.size(); ++index) {
             if (!steps.reached(index))
                 return cancelled_outcome();
             const QStringList& row = rows[index];
-            if (row.size() < 5 || row[0].trimmed().isEmpty())
+            const QString name = file.cell(row, QStringLiteral("Name"));
+            if (!file.reaches_required(row) || name.isEmpty())
                 continue;
+            const int line = index + 2;
             const auto fail = [&](const QString& reason) {
-                errors << QStringLiteral("Row ") + QString::number(index + 2) + QStringLiteral(": ") + reason;
+                errors << QStringLiteral("Row ") + QString::number(line) + QStringLiteral(": ") + reason;
             };
-            QString too_long = cell_length_error(QStringLiteral("Name"), row[0].trimmed(), cell_limits::kName);
+            const QString number = file.cell(row, QStringLiteral("Account Number"));
+            const QString bank = file.cell(row, QStringLiteral("Bank"));
+            QString too_long = cell_length_error(QStringLiteral("Name"), name, cell_limits::kName);
             if (too_long.isEmpty())
-                too_long = cell_length_error(QStringLiteral("Account Number"), row[1].trimmed(), cell_limits::kCode);
+                too_long = cell_length_error(QStringLiteral("Account Number"), number, cell_limits::kCode);
             if (too_long.isEmpty())
-                too_long = cell_length_error(QStringLiteral("Bank"), row[2].trimmed(), cell_limits::kName);
+                too_long = cell_length_error(QStringLiteral("Bank"), bank, cell_limits::kName);
             if (!too_long.isEmpty()) {
                 fail(too_long);
                 continue;
             }
-            const AmountReading balance =
-                read_amount_cell(QStringLiteral("Balance"), row[3], AmountRule::Signed, QStringLiteral("£$"));
+            if (repeated.contains(line)) {
+                fail(repeated.value(line));
+                continue;
+            }
+            // Each account gets its own chart code: a second copy would split its money over two.
+            if (const QString held = stored.held(name, bank, number); !held.isEmpty()) {
+                fail(held);
+                continue;
+            }
+            const AmountReading balance = read_amount_cell(QStringLiteral("Balance"), file.cell(row, QStringLiteral("Balance")),
+                                                           AmountRule::Signed, QStringLiteral("£$"));
             if (!balance.value) {
                 fail(balance.error);
                 continue;
             }
-            const QString currency = row[4].trimmed().isEmpty() ? QStringLiteral("GBP") : row[4].trimmed();
+            const QString currency_cell = file.cell(row, QStringLiteral("Currency"));
+            const QString currency = currency_cell.isEmpty() ? QStringLiteral("GBP") : currency_cell;
             if (!currencies.contains(currency)) {
                 fail(QStringLiteral("Unknown currency: ") + echoed_cell(currency));
                 continue;
@@ -280,8 +370,7 @@ BankImportOutcome import_bank_accounts(DatabaseService& db, const QVector<QStrin
             }
             try {
                 TransactionScope scope(db);
-                const BankAccountOutcome added =
-                    add_bank_account(db, {row[0].trimmed(), row[1].trimmed(), row[2].trimmed(), currency});
+                const BankAccountOutcome added = add_bank_account(db, {name, number, bank, currency});
                 if (!added.ok) {
                     codes_left = added.message != bank_codes::no_free_code_text;
                     fail(added.message);
@@ -290,6 +379,7 @@ BankImportOutcome import_bank_accounts(DatabaseService& db, const QVector<QStrin
                 db.execute(QStringLiteral("UPDATE bank_accounts SET opening_balance = ? WHERE id = ?"),
                            {*balance.value, added.account_id});
                 scope.commit();
+                stored.add(name, bank, number);
                 ++outcome.imported;
             } catch (const std::exception& error) {
                 fail(error_text(error));
@@ -325,38 +415,52 @@ struct StatementColumns {
     // A single signed column, used only when there is neither money in nor money out.
     int amount = -1;
     int nominal = -1;
+    // The refusal of a file that names one of them twice.
+    QString doubled;
 
     QString header_of(int column) const { return headers.value(column).trimmed(); }
 };
 
+// The names a statement's columns go by, in order of preference; the first the file has is read,
+// and a file naming that one twice is refused.
+CsvColumn statement_column(std::initializer_list<const char*> names)
+{
+    CsvColumn column{QString::fromLatin1(*names.begin()), false};
+    for (auto name = names.begin() + 1; name != names.end(); ++name)
+        column.other_names << QString::fromLatin1(*name);
+    return column;
+}
+
 StatementColumns statement_columns(const QStringList& headers)
 {
-    QStringList lower;
-    for (const QString& header : headers)
-        lower << header.toLower();
     StatementColumns columns;
     columns.headers = headers;
-    columns.date = column_of(lower, {QStringLiteral("date"), QStringLiteral("transaction date"),
-                                     QStringLiteral("trans date")});
-    columns.description =
-        column_of(lower, {QStringLiteral("description"), QStringLiteral("desc"), QStringLiteral("details"),
-                          QStringLiteral("narration"), QStringLiteral("memo")});
-    columns.in = column_of(lower, {QStringLiteral("money in"), QStringLiteral("receipt"), QStringLiteral("credit"),
-                                   QStringLiteral("deposits")});
-    columns.out = column_of(lower, {QStringLiteral("money out"), QStringLiteral("payment"), QStringLiteral("debit"),
-                                    QStringLiteral("withdrawals")});
+    CsvHeaderReading reading = read_csv_header(
+        headers, {statement_column({"Date", "Transaction Date", "Trans Date"}),
+                  statement_column({"Description", "Desc", "Details", "Narration", "Memo"}),
+                  statement_column({"Money In", "Receipt", "Credit", "Deposits"}),
+                  statement_column({"Money Out", "Payment", "Debit", "Withdrawals"}),
+                  statement_column({"Nominal Code", "Nominal", "Account Code", "Account", "nominal_code"})});
+    const CsvColumns& file = reading.columns;
+    columns.date = file.index(QStringLiteral("Date"));
+    columns.description = file.index(QStringLiteral("Description"));
+    columns.in = file.index(QStringLiteral("Money In"));
+    columns.out = file.index(QStringLiteral("Money Out"));
+    columns.nominal = file.index(QStringLiteral("Nominal Code"));
     // A single signed column, or money in and out: both, or only one of them (a statement of
     // receipts alone, or of payments alone).
-    if (columns.in < 0 && columns.out < 0)
-        columns.amount = column_of(lower, {QStringLiteral("amount"), QStringLiteral("value")});
-    columns.nominal =
-        column_of(lower, {QStringLiteral("nominal code"), QStringLiteral("nominal"), QStringLiteral("account code"),
-                          QStringLiteral("account"), QStringLiteral("nominal_code")});
+    if (reading.ok() && columns.in < 0 && columns.out < 0) {
+        reading = read_csv_header(headers, {statement_column({"Amount", "Value"})});
+        columns.amount = reading.columns.index(QStringLiteral("Amount"));
+    }
+    columns.doubled = reading.message;
     return columns;
 }
 
 std::optional<UserMessage> statement_columns_refusal(const StatementColumns& columns)
 {
+    if (!columns.doubled.isEmpty())
+        return UserMessage::warning(QStringLiteral("Import Error"), columns.doubled);
     const QString found = QStringLiteral("\n\nFound headers: ") + columns.headers.join(QStringLiteral(", "));
     if (columns.date < 0 || columns.description < 0)
         return UserMessage::warning(QStringLiteral("Import Error"),
@@ -633,8 +737,7 @@ BankImportOutcome import_bank_statement(DatabaseService& db, std::optional<qint6
 SampleFile accounts_sample()
 {
     return {QStringLiteral("banking_accounts_sample.csv"),
-            {QStringLiteral("Name"), QStringLiteral("Account Number"), QStringLiteral("Bank"), QStringLiteral("Balance"),
-             QStringLiteral("Currency")},
+            account_csv_headers,
             {{QStringLiteral("Main Business Account"), QStringLiteral("12345678"), QStringLiteral("HSBC"),
               QStringLiteral("10000.00"), QStringLiteral("GBP")},
              {QStringLiteral("Savings Account"), QStringLiteral("87654321"), QStringLiteral("Barclays"),

@@ -45,12 +45,15 @@ struct BankingData {
     TableRows transactions;  // date, description, amount, balance, nominal code, account, currency
 };
 BankingData get_banking_data(DatabaseService& db);
-// The rows "Banking - Accounts" prints: Name, Account Number, Bank, Balance, Currency.
+// The accounts file's columns, which "Banking - Accounts" prints too.
+inline const QStringList account_csv_headers = {QStringLiteral("Name"), QStringLiteral("Account Number"),
+                                                QStringLiteral("Bank"), QStringLiteral("Balance"),
+                                                QStringLiteral("Currency")};
+// The rows "Banking - Accounts" prints, in those columns.
 TableRows account_print_rows(const BankingData& data);
-inline const QStringList account_print_headers = {QStringLiteral("Name"), QStringLiteral("Account Number"),
-                                                  QStringLiteral("Bank"), QStringLiteral("Balance"),
-                                                  QStringLiteral("Currency")};
 
+// An accounts file names "Name" and "Account Number"; a statement "Date", "Transaction Date" or
+// "Description"; compared as every import compares headers (csv_columns.h).
 enum class BankFileKind { Accounts, Statement, Unknown };
 BankFileKind bank_file_kind(const QStringList& headers);
 // "CSV format not recognized." with the two expected layouts.
@@ -71,13 +74,20 @@ struct BankImportOutcome : ShownResult {
     bool cancelled = false;
 };
 
-// Each row of five or more fields with a name becomes a bank account with its own Bank & Cash
-// code and chart account, as the account dialog gives them; a row that cannot be read, or finds
-// no free code, is an error. Each row on its own, in one transaction for the file; nothing when
-// `progress` stops it. Names and bank names of at most 255 characters, account numbers of 50.
-BankImportOutcome import_bank_accounts(DatabaseService& db, const QVector<QStringList>& rows,
-                                       const ImportProgress& progress = {});
+// The five columns of account_csv_headers are found by the header row's names; a file lacking one
+// or naming one twice is refused ("Import Error") before any row. Each row that reaches them all
+// and has a name becomes a bank account with its own Bank & Cash code and chart account, as the
+// account dialog gives them; a row that cannot be read, or finds no free code, is an error, and so
+// is an account the books already hold or the file names twice: by name, or by bank and account
+// number (letter case and blanks around ignored). Each row on its own, in one transaction for the
+// file; nothing when `progress` stops it. Names and bank names of at most 255 characters, account
+// numbers of 50.
+BankImportOutcome import_bank_accounts(DatabaseService& db, const QStringList& headers,
+                                       const QVector<QStringList>& rows, const ImportProgress& progress = {});
 
+// The statement's columns are found by their headers, each under its own name or a bank's (Date,
+// Transaction Date, Trans Date; Description, Desc, Details, Narration, Memo; ...), the first of
+// those the file has; a file naming that one twice is refused before any row.
 // The statement rows into the account, in one transaction with a savepoint per row (a failing
 // row is listed and undone alone); duplicates (same day, description and amount within 0.01)
 // are skipped, rows of the same file included; the stored balances are recomputed at the end.

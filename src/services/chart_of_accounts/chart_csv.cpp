@@ -1,5 +1,6 @@
 #include "services/chart_of_accounts/chart_csv.h"
 
+#include "core/csv_columns.h"
 #include "core/error_text.h"
 #include "core/import_checks.h"
 #include "services/chart_of_accounts/accounts.h"
@@ -9,7 +10,6 @@ namespace chart_of_accounts {
 
 namespace {
 
-constexpr int kColumns = 7;
 // The summary lists this many errors; the box becomes a report beyond kMaxErrorsInBox.
 constexpr int kMaxListedErrors = 20;
 constexpr int kMaxErrorsInBox = 10;
@@ -97,20 +97,26 @@ std::optional<QString> _code_refusal(const ChartBook& book, const QString& code,
     return std::nullopt;
 }
 
+// The file's columns: Code and Name are needed; the others read as empty cells when the file
+// lacks them, as a short row's cells did.
+CsvHeaderReading _read_header(const QStringList& headers)
+{
+    return read_csv_header(headers, layout_columns(chart_csv_headers(), 2), chart_csv_headers());
+}
+
 // One row; nothing on success, else the error line. `repeated` is the error of a code that
 // stands on another row of the file too.
 std::optional<QString> _import_row(DatabaseService& db, ChartBook& book, const CategoryLock& category_lock,
-                                   QStringList cells, int n, const QString& repeated)
+                                   const CsvColumns& file, const QStringList& cells, int n, const QString& repeated)
 {
-    while (cells.size() < kColumns)
-        cells.append(QString());
-    const QString code = cells.at(0).trimmed();
-    const QString name = cells.at(1).trimmed();
-    QString type = cells.at(2).trimmed();
-    const QString parent = cells.at(3).trimmed();
-    QString category = cells.at(4).trimmed();
-    const bool active = read_active_cell(cells.at(5));
-    const bool locked = read_locked_cell(cells.at(6));
+    const QStringList& names = chart_csv_headers();
+    const QString code = file.cell(cells, names.at(0));
+    const QString name = file.cell(cells, names.at(1));
+    QString type = file.cell(cells, names.at(2));
+    const QString parent = file.cell(cells, names.at(3));
+    QString category = file.cell(cells, names.at(4));
+    const bool active = read_active_cell(file.cell(cells, names.at(5)));
+    const bool locked = read_locked_cell(file.cell(cells, names.at(6)));
     const QString row = QStringLiteral("Row %1: ").arg(n);
 
     if (code.isEmpty())
@@ -218,15 +224,22 @@ bool read_active_cell(const QString& cell)
 
 bool read_locked_cell(const QString& cell) { return _is_one_of(cell, QStringLiteral("locked")); }
 
-ChartImportResult import_chart_rows(DatabaseService& db, const QVector<QStringList>& rows,
+ChartImportResult import_chart_rows(DatabaseService& db, const QStringList& headers, const QVector<QStringList>& rows,
                                     const ImportProgress& progress)
 {
     ChartImportResult result;
+    const CsvHeaderReading header = _read_header(headers);
+    if (!header.ok()) {
+        result.refusal = header.message;
+        return result;
+    }
+    const CsvColumns& file = header.columns;
     // One transaction for the file: a Cancel leaves the chart as it was.
     TransactionScope whole(db);
     ChartBook book(db);
     const CategoryLock category_lock(db);
-    const QHash<int, QString> repeated = repeated_cell_errors(rows, 0, QStringLiteral("Account code"));
+    const QHash<int, QString> repeated =
+        repeated_cell_errors(rows, file.index(chart_csv_headers().at(0)), QStringLiteral("Account code"));
     ImportSteps steps(progress, rows.size());
     for (int i = 0; i < rows.size(); ++i) {
         if (!steps.reached(i))
@@ -237,7 +250,7 @@ ChartImportResult import_chart_rows(DatabaseService& db, const QVector<QStringLi
             continue;
         }
         if (const std::optional<QString> error =
-                _import_row(db, book, category_lock, cells, i + 2, repeated.value(i + 2)))
+                _import_row(db, book, category_lock, file, cells, i + 2, repeated.value(i + 2)))
             result.errors.append(*error);
         else
             ++result.imported;
@@ -250,6 +263,8 @@ ChartImportResult import_chart_rows(DatabaseService& db, const QVector<QStringLi
 
 UserMessage chart_import_message(const ChartImportResult& result)
 {
+    if (!result.refusal.isEmpty())
+        return UserMessage::warning(QStringLiteral("Import Error"), result.refusal);
     QString text = QStringLiteral("Import Complete\n\n");
     text += QStringLiteral("Imported: %1 account(s)\n").arg(result.imported);
     if (result.skipped > 0)

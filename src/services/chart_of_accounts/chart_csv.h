@@ -34,19 +34,23 @@ struct ChartImportResult {
     QStringList errors;
     // The user stopped the import: nothing was written.
     bool cancelled = false;
+    // Why no row was read (the header row lacks Code or Name, or names a column twice): nothing
+    // was written.
+    QString refusal{};
 };
 
-// Reads the data rows (the header row already taken off) by position and writes each at once:
-// an account of the row's code is updated, any other inserted. A bad row becomes one error line
+// Reads the data rows, their columns found by the names of the header row (Code and Name needed,
+// the others empty when the file lacks them), and writes each at once: an account of the row's
+// code is updated, any other inserted. A bad row becomes one error line
 // ("Row {n}: ...", the header being row 1) and the next row is read. Developer-locked accounts
 // are never changed, nor the category of an account with postings in a closed period. Codes of
 // at most 50 characters, names of 255 and types of 50. The whole file goes in one transaction,
 // and nothing when `progress` stops it.
-ChartImportResult import_chart_rows(DatabaseService& db, const QVector<QStringList>& rows,
+ChartImportResult import_chart_rows(DatabaseService& db, const QStringList& headers, const QVector<QStringList>& rows,
                                     const ImportProgress& progress = {});
 
 // The summary of an import, in the box it is shown in: a report with more than 10 errors, a
-// warning with some, else an information box.
+// warning with some, else an information box; a refused file's "Import Error".
 UserMessage chart_import_message(const ChartImportResult& result);
 
 }  // namespace chart_of_accounts

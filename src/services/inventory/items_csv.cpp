@@ -2,6 +2,7 @@
 
 #include "core/amount_cells.h"
 #include "core/amount_text.h"
+#include "core/csv_columns.h"
 #include "core/csv_reader.h"
 #include "core/import_checks.h"
 #include "storage/database.h"
@@ -34,12 +35,18 @@ struct Columns {
     int last() const { return std::max({code, name, description, unit_price, account_code}); }
 };
 
-Columns _columns(const QStringList& headers)
+// Code and Name are needed; Description, Unit Price and Account Code read as empty (a price of 0)
+// when the file lacks them.
+CsvHeaderReading _read_header(const QStringList& headers)
+{
+    return read_csv_header(headers, layout_columns(item_csv_headers(), 2), item_csv_headers());
+}
+
+Columns _columns(const CsvColumns& file)
 {
     const QStringList& ours = item_csv_headers();
-    return {static_cast<int>(headers.indexOf(ours.at(0))), static_cast<int>(headers.indexOf(ours.at(1))),
-            static_cast<int>(headers.indexOf(ours.at(2))), static_cast<int>(headers.indexOf(ours.at(3))),
-            static_cast<int>(headers.indexOf(ours.at(4)))};
+    return {file.index(ours.at(0)), file.index(ours.at(1)), file.index(ours.at(2)), file.index(ours.at(3)),
+            file.index(ours.at(4))};
 }
 
 QString _cell(const QStringList& cells, int column)
@@ -168,9 +175,16 @@ ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QStr
 
     ItemImportResult result;
     const QVector<QStringList>& records = reading.records;
-    if (records.isEmpty())
+    if (is_empty_csv(records)) {
+        result.refusal = empty_csv_file_text();
         return result;
-    const Columns columns = _columns(records.first());
+    }
+    const CsvHeaderReading header = _read_header(records.first());
+    if (!header.ok()) {
+        result.refusal = header.message;
+        return result;
+    }
+    const Columns columns = _columns(header.columns);
     // Blank lines are no rows and take no number.
     QVector<KeyedRow> rows;
     for (int r = 1; r < records.size(); ++r) {
@@ -202,6 +216,8 @@ ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QStr
 
 UserMessage item_import_message(const ItemImportResult& result)
 {
+    if (!result.refusal.isEmpty())
+        return UserMessage::warning(QStringLiteral("Import Error"), result.refusal);
     QString text =
         QStringLiteral("Import completed!\n\nImported: %1\nUpdated: %2").arg(result.imported).arg(result.updated);
     const int count = result.errors.size();

@@ -11,8 +11,8 @@
 class DatabaseService;
 
 // The item catalogue's CSV file: "Code", "Name", "Description", "Unit Price", "Account Code",
-// UTF-8 without a byte-order mark. The import finds the columns by these names, in any order,
-// and ignores others.
+// UTF-8 without a byte-order mark. The import finds the columns by these names, in any order
+// (compared as every import compares headers, csv_columns.h), and ignores others.
 namespace inventory {
 
 const QStringList& item_csv_headers();
@@ -33,6 +33,9 @@ struct ItemImportResult {
     QStringList errors;
     // The user stopped the import: nothing was written.
     bool cancelled = false;
+    // Why no row was read (an empty file, or a header row without Code or Name, or naming a column
+    // twice): nothing was written.
+    QString refusal{};
 };
 
 // Reads the file into the kind's items, each row written at once: an item of the kind with the
@@ -46,7 +49,7 @@ struct ItemImportResult {
 ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QString& path,
                                   const ImportProgress& progress = {});
 
-// "Import Results": the counts and the first 10 errors.
+// "Import Results": the counts and the first 10 errors; a refused file's "Import Error".
 UserMessage item_import_message(const ItemImportResult& result);
 
 }  // namespace inventory

@@ -2,6 +2,7 @@
 
 #include "core/amount_cells.h"
 #include "core/amount_text.h"
+#include "core/csv_columns.h"
 #include "core/csv_reader.h"
 #include "core/dates.h"
 #include "core/error_text.h"
@@ -85,15 +86,6 @@ QString _shown_date(const QString& stored)
 QString _plural(int count, const QString& one, const QString& many)
 {
     return count == 1 ? one : many;
-}
-
-// The column of each header name, trimmed and lower-cased; a later duplicate wins.
-QHash<QString, int> _columns(const QStringList& headers)
-{
-    QHash<QString, int> columns;
-    for (int i = 0; i < headers.size(); ++i)
-        columns.insert(headers.at(i).trimmed().toLower(), i);
-    return columns;
 }
 
 QString _cell(const QStringList& row, int column)
@@ -275,17 +267,25 @@ struct ImportColumns {
     bool complete() const { return date >= 0 && account >= 0 && (debit >= 0 || credit >= 0); }
 };
 
-ImportColumns _import_columns(const QStringList& headers)
+// The columns by the header row's names, all read when present: Date, Account Code and one of
+// Debit and Credit are needed (`complete`); Account Name and any other column are not read.
+// `doubled` is the refusal of a file that names one of them twice.
+ImportColumns _import_columns(const QStringList& headers, QString& doubled)
 {
-    const QHash<QString, int> columns = _columns(headers);
+    QVector<CsvColumn> wanted;
+    for (const char* name : {"Date", "Reference", "Description", "Account Code", "Line Description", "Debit", "Credit"})
+        wanted.append({QString::fromLatin1(name), false});
+    const CsvHeaderReading reading = read_csv_header(headers, wanted);
+    doubled = reading.message;
+    const CsvColumns& file = reading.columns;
     ImportColumns found;
-    found.date = columns.value(QStringLiteral("date"), -1);
-    found.reference = columns.value(QStringLiteral("reference"), -1);
-    found.description = columns.value(QStringLiteral("description"), -1);
-    found.account = columns.value(QStringLiteral("account code"), -1);
-    found.line_description = columns.value(QStringLiteral("line description"), -1);
-    found.debit = columns.value(QStringLiteral("debit"), -1);
-    found.credit = columns.value(QStringLiteral("credit"), -1);
+    found.date = file.index(QStringLiteral("Date"));
+    found.reference = file.index(QStringLiteral("Reference"));
+    found.description = file.index(QStringLiteral("Description"));
+    found.account = file.index(QStringLiteral("Account Code"));
+    found.line_description = file.index(QStringLiteral("Line Description"));
+    found.debit = file.index(QStringLiteral("Debit"));
+    found.credit = file.index(QStringLiteral("Credit"));
     return found;
 }
 
@@ -505,7 +505,8 @@ QString journal_sample_file_name()
 
 bool is_accountant_file(const QStringList& headers, const QVector<QStringList>& rows)
 {
-    const int column = headers.indexOf(QStringLiteral("Journal Type"));
+    const int column =
+        read_csv_header(headers, {{QStringLiteral("Journal Type"), false}}).columns.index(QStringLiteral("Journal Type"));
     if (column < 0 || rows.isEmpty() || column >= rows.first().size())
         return false;
     const QString type = rows.first().at(column).trimmed().toLower();
@@ -529,6 +530,8 @@ QString _regular_group_error(const ImportGroup& group, const JournalBook& book, 
     stored_date = _file_date(group.date);
     if (stored_date.isEmpty())
         return QStringLiteral("Invalid date format for %1").arg(date);
+    if (is_more_than_a_year_ahead(date_from_text(stored_date)))
+        return future_date_error(QStringLiteral("Journal date"), group.date);
     if (book.is_locked(stored_date))
         return QStringLiteral("Journal date %1 is locked (on or before year-end closing date)").arg(date);
     for (const JournalLine& line : group.lines) {
@@ -579,6 +582,8 @@ QString _accountant_group_error(const ImportGroup& group, const JournalBook& boo
     stored_date = _file_date(group.date);
     if (stored_date.isEmpty())
         return QStringLiteral("Invalid date format for %1").arg(date);
+    if (is_more_than_a_year_ahead(date_from_text(stored_date)))
+        return future_date_error(QStringLiteral("Journal date"), group.date);
     for (const JournalLine& line : group.lines) {
         if (!book.account(line.account_code))
             return QStringLiteral("Journal entry for %1: account code '%2' is not in the chart of accounts")
@@ -642,7 +647,12 @@ ImportOutcome import_regular_journal(DatabaseService& db, const QStringList& hea
                                      const QVector<QStringList>& rows, const ImportProgress& progress)
 {
     ImportOutcome outcome;
-    const ImportColumns columns = _import_columns(headers);
+    QString doubled;
+    const ImportColumns columns = _import_columns(headers, doubled);
+    if (!doubled.isEmpty()) {
+        outcome.messages.append(UserMessage::warning(QStringLiteral("Import Error"), doubled));
+        return outcome;
+    }
     if (!columns.complete()) {
         outcome.messages.append(UserMessage::warning(
             QStringLiteral("Import Error"),
@@ -698,7 +708,12 @@ ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringLis
                                            const QVector<QStringList>& rows, const ImportProgress& progress)
 {
     ImportOutcome outcome;
-    const ImportColumns columns = _import_columns(headers);
+    QString doubled;
+    const ImportColumns columns = _import_columns(headers, doubled);
+    if (!doubled.isEmpty()) {
+        outcome.messages.append(UserMessage::warning(QStringLiteral("Import Error"), doubled));
+        return outcome;
+    }
     if (!columns.complete()) {
         outcome.messages.append(
             UserMessage::warning(QStringLiteral("Import Error"),

@@ -56,15 +56,19 @@ struct ImportOutcome {
     bool cancelled = false;
 };
 
+// Both imports find their columns by the header row's names (csv_columns.h) and refuse a file
+// naming one of them twice before any row.
 // The regular import: groups by (date, reference, description) in order of first appearance;
-// each group is checked (balance, a real date, the period lock, active non-control accounts),
+// each group is checked (balance, a real date no more than a year after today, the period lock,
+// active non-control accounts),
 // skipped as a duplicate of a stored journal, or stored. References of at most 255 characters,
 // descriptions and line descriptions of 1,000. The file goes in one transaction, and nothing
 // when `progress` stops it.
 ImportOutcome import_regular_journal(DatabaseService& db, const QStringList& headers,
                                      const QVector<QStringList>& rows, const ImportProgress& progress = {});
 // The accountant import: the same grouping with "ACC-YE" and "Accountant YE Journal" defaults,
-// any real date (closed periods included), the description marked "- Accountant journal for YE".
+// any real date no more than a year after today (closed periods included), the description marked
+// "- Accountant journal for YE".
 ImportOutcome import_accountant_ye_journal(DatabaseService& db, const QStringList& headers,
                                            const QVector<QStringList>& rows, const ImportProgress& progress = {});
 

@@ -3,24 +3,19 @@
 #include "core/dates.h"
 #include "storage/database.h"
 #include "storage/money.h"
-#include "storage/sql_predicates.h"
+#include "storage/sql_marks.h"
+#include "storage/system_journals.h"
 
 #include <QDate>
+#include <QHash>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace journals {
 
 namespace {
-
-const QStringList kSystemDescriptionPrefixes = {
-    QStringLiteral("[System]"),     QStringLiteral("Debit Note"),    QStringLiteral("Credit Note"),
-    QStringLiteral("Sales Invoice"), QStringLiteral("Purchase Bill"), QStringLiteral("Receipt "),
-    QStringLiteral("Payment ")};
-const QStringList kSystemReferencePrefixes = {
-    QStringLiteral("INV"), QStringLiteral("BILL"), QStringLiteral("RCP"),  QStringLiteral("PAY"),
-    QStringLiteral("DN-"), QStringLiteral("CN-"),  QStringLiteral("CREDIT"), QStringLiteral("BT-"),
-    QStringLiteral("TRF-"), QStringLiteral("YEAR-END")};
 
 bool _starts_with_any(const QString& text, const QStringList& prefixes, Qt::CaseSensitivity sensitivity)
 {
@@ -52,23 +47,6 @@ bool _starts_with_any_ascii_folded(const QString& text, const QStringList& prefi
     return false;
 }
 
-// The hide switch's test as an SQL condition that keeps the journals failing it. SQLite's LIKE
-// folds ASCII letters only, as the test does, and is several times quicker than lowering the
-// texts: the count reads every journal. No prefix holds LIKE's wildcards.
-QString _not_hidden_condition()
-{
-    QStringList tests;
-    const auto add = [&tests](const QString& column, const QString& prefix) {
-        tests.append(QStringLiteral("coalesce(je.%1, '') LIKE '%2%'").arg(column, _ascii_lower(prefix)));
-    };
-    for (const QString& prefix : kSystemDescriptionPrefixes)
-        add(QStringLiteral("description"), prefix);
-    for (const QString& prefix : kSystemReferencePrefixes)
-        add(QStringLiteral("reference"), prefix);
-    tests.append(QStringLiteral("coalesce(je.reference, '') = 'CT'"));
-    return QStringLiteral("NOT (") + tests.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-}
-
 bool _has_stored_date_shape(const QString& date)
 {
     return date.size() == 10 && date.at(4) == QLatin1Char('-');
@@ -78,9 +56,9 @@ bool _has_stored_date_shape(const QString& date)
 
 bool is_system_journal(const QString& description, const QString& reference)
 {
-    return _starts_with_any(description, kSystemDescriptionPrefixes, Qt::CaseSensitive)
-           || _starts_with_any(reference, kSystemReferencePrefixes, Qt::CaseSensitive)
-           || reference == QLatin1String("CT");
+    return _starts_with_any(description, system_journals::description_prefixes(), Qt::CaseSensitive)
+           || _starts_with_any(reference, system_journals::reference_prefixes(), Qt::CaseSensitive)
+           || reference == system_journals::exact_reference();
 }
 
 bool is_dialog_system_journal(const QString& description, const QString& reference)
@@ -95,8 +73,9 @@ bool is_dialog_system_journal(const QString& description, const QString& referen
 
 bool is_hidden_system_journal(const QString& description, const QString& reference)
 {
-    return _starts_with_any_ascii_folded(description, kSystemDescriptionPrefixes)
-           || _starts_with_any_ascii_folded(reference, kSystemReferencePrefixes) || reference == QLatin1String("CT");
+    return _starts_with_any_ascii_folded(description, system_journals::description_prefixes())
+           || _starts_with_any_ascii_folded(reference, system_journals::reference_prefixes())
+           || reference == system_journals::exact_reference();
 }
 
 bool is_accountant_ye_journal(const QString& reference)
@@ -107,90 +86,237 @@ bool is_accountant_ye_journal(const QString& reference)
 namespace {
 
 const QString kListOrder = QStringLiteral(" ORDER BY je.entry_date DESC, je.id DESC");
+const QString kReversedOrder = QStringLiteral(" ORDER BY je.entry_date ASC, je.id ASC");
+const QString kRecordColumns = QStringLiteral(
+    "SELECT je.id, je.entry_date, je.reference, je.description, je.is_year_end, "
+    "(SELECT SUM(l.debit) FROM journal_entry_lines l WHERE l.journal_entry_id = je.id), "
+    "(SELECT SUM(l.credit) FROM journal_entry_lines l WHERE l.journal_entry_id = je.id) "
+    "FROM journal_entries je");
 
-// The list's conditions on journal_entries `je`, with their values appended to `params`.
-QString _list_where(DatabaseService& db, const JournalListQuery& query, QVariantList& params)
+// The journals the hide switch leaves: said exactly as the index of those journals says it, so
+// that the query reads that index and tests no journal's text.
+QString _shown_condition()
 {
-    QStringList conditions;
-    if (query.hide_system)
-        conditions << _not_hidden_condition();
-    if (!query.search.trimmed().isEmpty()) {
-        // The search's own rule, Unicode letter case and the turned-round date included, asked
-        // of each journal by the query.
-        define_sql_predicate(db, "corvella_journal_matches", 4, [](const QVector<QString>& texts) {
-            JournalRecord journal;
-            journal.reference = texts[0];
-            journal.description = texts[1];
-            journal.entry_date = texts[2];
-            return journal_matches_search(journal, texts[3]);
-        });
-        conditions << QStringLiteral("corvella_journal_matches(je.reference, je.description, je.entry_date, ?)");
-        params << query.search;
-    }
-    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return QStringLiteral("NOT (") + system_journals::hidden_condition(QStringLiteral("je")) + QLatin1Char(')');
 }
+
+QString _and(const QString& where, const QString& condition)
+{
+    return where + (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + condition;
+}
+
+QString _list_where(bool hide_system) { return hide_system ? _and(QString(), _shown_condition()) : QString(); }
+
+JournalRecord _record_from(const RowView& row)
+{
+    JournalRecord record;
+    record.id = row.integer(0);
+    record.entry_date = row.text(1);
+    record.reference = row.text(2);
+    record.description = row.text(3);
+    record.is_year_end = row.integer(4) == 1;
+    record.total_debit = row.real(5);
+    record.total_credit = row.real(6);
+    return record;
+}
+
+// After a position in the list's order: an earlier date, or the same date and a lower id. The
+// first test bounds the index's range; the second passes over the rest of that day.
+QString _after_condition(QVariantList& params, const JournalListPosition& after)
+{
+    params << after.entry_date << after.entry_date << after.id;
+    return QStringLiteral("je.entry_date <= ? AND (je.entry_date < ? OR je.id < ?)");
+}
+
+QString _before_condition(QVariantList& params, const JournalListPosition& before)
+{
+    params << before.entry_date << before.entry_date << before.id;
+    return QStringLiteral("je.entry_date >= ? AND (je.entry_date > ? OR je.id > ?)");
+}
+
+// The search's test on one journal as its parts are stored: the text already trimmed and
+// lower-cased. An ASCII search in ASCII text compares bytes, the common case; anything else takes
+// journal_matches_search's own way, so both always agree.
+class SearchMatcher {
+public:
+    explicit SearchMatcher(const QString& search_text)
+        : search_(search_text.trimmed().toLower()), ascii_(_is_ascii(search_.toUtf8()))
+    {
+        if (ascii_)
+            needle_ = search_.toLatin1().toStdString();
+    }
+
+    bool matches(std::string_view reference, std::string_view description, std::string_view date) const
+    {
+        if (search_.isEmpty())
+            return true;
+        if (ascii_ && _is_ascii(reference) && _is_ascii(description) && _is_ascii(date)) {
+            if (_contains_folded(reference) || _contains_folded(description) || date.find(needle_) != std::string_view::npos)
+                return true;
+            if (date.size() != 10 || date[4] != '-')
+                return false;
+            std::string shown;
+            shown.reserve(10);
+            shown.append(date.substr(8, 2)).append(1, '/').append(date.substr(5, 2)).append(1, '/').append(date.substr(0, 4));
+            return shown.find(needle_) != std::string::npos;
+        }
+        JournalRecord journal;
+        journal.reference = QString::fromUtf8(reference.data(), static_cast<int>(reference.size()));
+        journal.description = QString::fromUtf8(description.data(), static_cast<int>(description.size()));
+        journal.entry_date = QString::fromUtf8(date.data(), static_cast<int>(date.size()));
+        return journal_matches_search(journal, search_);
+    }
+
+private:
+    template <typename Bytes>
+    static bool _is_ascii(const Bytes& bytes)
+    {
+        for (const char c : bytes) {
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return false;
+        }
+        return true;
+    }
+    static char _lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+    // The needle is lower-cased already; the text is lowered as it is compared.
+    bool _contains_folded(std::string_view text) const
+    {
+        const size_t length = needle_.size();
+        if (length > text.size())
+            return false;
+        const char first = needle_.front();
+        for (size_t start = 0; start + length <= text.size(); ++start) {
+            if (_lower(text[start]) != first)
+                continue;
+            size_t i = 1;
+            while (i < length && _lower(text[start + i]) == needle_[i])
+                ++i;
+            if (i == length)
+                return true;
+        }
+        return false;
+    }
+
+    QString search_;
+    bool ascii_;
+    std::string needle_;
+};
 
 }  // namespace
 
-qint64 count_journal_list(DatabaseService& db, const JournalListQuery& query)
+qint64 count_journal_list(DatabaseService& db, bool hide_system)
 {
-    QVariantList params;
-    const QString where = _list_where(db, query, params);
     qint64 count = 0;
-    db.query_each(QStringLiteral("SELECT COUNT(*) FROM journal_entries je") + where, params,
+    db.query_each(QStringLiteral("SELECT COUNT(*) FROM journal_entries je") + _list_where(hide_system), {},
                   [&count](const RowView& row) { count = row.integer(0); });
     return count;
 }
 
-QVector<JournalRecord> load_journal_list_page(DatabaseService& db, const JournalListQuery& query,
+QVector<JournalRecord> load_journal_list_page(DatabaseService& db, bool hide_system,
                                               const std::optional<JournalListPosition>& after, qint64 skip,
                                               int limit)
 {
     QVariantList params;
-    QString where = _list_where(db, query, params);
-    if (after) {
-        // After the position in the list's order: an earlier date, or the same date and a lower id.
-        where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
-                 QStringLiteral("je.entry_date <= ? AND (je.entry_date < ? OR je.id < ?)");
-        params << after->entry_date << after->entry_date << after->id;
-    }
+    QString where = _list_where(hide_system);
+    if (after)
+        where = _and(where, _after_condition(params, *after));
     params << limit << skip;
     QVector<JournalRecord> records;
     records.reserve(std::max(limit, 0));
-    db.query_each(QStringLiteral("SELECT je.id, je.entry_date, je.reference, je.description, je.is_year_end, "
-                                 "(SELECT SUM(l.debit) FROM journal_entry_lines l WHERE l.journal_entry_id = je.id), "
-                                 "(SELECT SUM(l.credit) FROM journal_entry_lines l WHERE l.journal_entry_id = je.id) "
-                                 "FROM journal_entries je") +
-                      where + kListOrder + QStringLiteral(" LIMIT ? OFFSET ?"),
-                  params, [&records](const RowView& row) {
-                      JournalRecord record;
-                      record.id = row.integer(0);
-                      record.entry_date = row.text(1);
-                      record.reference = row.text(2);
-                      record.description = row.text(3);
-                      record.is_year_end = row.integer(4) == 1;
-                      record.total_debit = row.real(5);
-                      record.total_credit = row.real(6);
-                      records.append(record);
-                  });
+    db.query_each(kRecordColumns + where + kListOrder + QStringLiteral(" LIMIT ? OFFSET ?"), params,
+                  [&records](const RowView& row) { records.append(_record_from(row)); });
+    return records;
+}
+
+QVector<JournalRecord> load_journal_list_page_before(DatabaseService& db, bool hide_system,
+                                                     const std::optional<JournalListPosition>& before, qint64 skip,
+                                                     int limit)
+{
+    QVariantList params;
+    QString where = _list_where(hide_system);
+    if (before)
+        where = _and(where, _before_condition(params, *before));
+    params << limit << skip;
+    QVector<JournalRecord> records;
+    records.reserve(std::max(limit, 0));
+    db.query_each(kRecordColumns + where + kReversedOrder + QStringLiteral(" LIMIT ? OFFSET ?"), params,
+                  [&records](const RowView& row) { records.append(_record_from(row)); });
+    std::reverse(records.begin(), records.end());
     return records;
 }
 
 QVector<JournalRecord> load_journal_records(DatabaseService& db, bool hide_system)
 {
-    JournalListQuery query;
-    query.hide_system = hide_system;
-    return load_journal_list_page(db, query, std::nullopt, 0, -1);  // SQLite reads a LIMIT of -1 as none
+    return load_journal_list_page(db, hide_system, std::nullopt, 0, -1);  // SQLite reads a LIMIT of -1 as none
 }
 
-QVector<qint64> load_journal_list_ids(DatabaseService& db, const JournalListQuery& query)
+QVector<qint64> load_journal_list_ids(DatabaseService& db, bool hide_system)
 {
-    QVariantList params;
-    const QString where = _list_where(db, query, params);
     QVector<qint64> ids;
-    db.query_each(QStringLiteral("SELECT je.id FROM journal_entries je") + where + kListOrder, params,
+    db.query_each(QStringLiteral("SELECT je.id FROM journal_entries je") + _list_where(hide_system) + kListOrder, {},
                   [&ids](const RowView& row) { ids.append(row.integer(0)); });
     return ids;
+}
+
+QVector<JournalRecord> load_journals_by_id(DatabaseService& db, const QVector<qint64>& ids)
+{
+    if (ids.isEmpty())
+        return {};
+    QHash<qint64, JournalRecord> found;
+    found.reserve(ids.size());
+    db.query_each(kRecordColumns + QStringLiteral(" WHERE je.id IN (") + sql_marks(ids.size()) + QLatin1Char(')'),
+                  sql_params(ids), [&found](const RowView& row) {
+                      JournalRecord record = _record_from(row);
+                      found.insert(record.id, std::move(record));
+                  });
+    QVector<JournalRecord> records;
+    records.reserve(found.size());
+    for (const qint64 id : ids) {
+        const auto record = found.constFind(id);
+        if (record != found.constEnd())
+            records.append(record.value());
+    }
+    return records;
+}
+
+std::optional<QVector<qint64>> search_journal_list(SqliteConnection& connection, bool hide_system,
+                                                   const QString& search_text,
+                                                   const std::function<bool()>& abandoned)
+{
+    // Each stretch is a read of its own: a writer on the window's connection waits at most one
+    // stretch for a book that is not in WAL mode.
+    constexpr int kStretch = 20000;
+    const SearchMatcher matcher(search_text);
+    QVector<qint64> ids;
+    std::optional<JournalListPosition> after;
+    for (;;) {
+        if (abandoned())
+            return std::nullopt;
+        QVariantList params;
+        QString where = _list_where(hide_system);
+        if (after)
+            where = _and(where, _after_condition(params, *after));
+        params << kStretch;
+        int read = 0;
+        JournalListPosition last;
+        connection.query_each(QStringLiteral("SELECT je.id, je.entry_date, je.reference, je.description "
+                                             "FROM journal_entries je") +
+                                  where + kListOrder + QStringLiteral(" LIMIT ?"),
+                              params, [&](const RowView& row) {
+                                  ++read;
+                                  const qint64 id = row.integer(0);
+                                  const std::string_view date = row.utf8(1);
+                                  if (matcher.matches(row.utf8(2), row.utf8(3), date))
+                                      ids.append(id);
+                                  last.id = id;
+                                  if (read == kStretch)
+                                      last.entry_date = QString::fromUtf8(date.data(), static_cast<int>(date.size()));
+                              });
+        if (read < kStretch)
+            return ids;
+        after = last;
+    }
 }
 
 QString journal_display_date(const QString& stored_date)

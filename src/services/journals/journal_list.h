@@ -4,9 +4,11 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 class DatabaseService;
+class SqliteConnection;
 
 // The rules of the journals list: which journals are the program's own, the query behind the
 // list with its hide switch, the search, and the reference a copied journal gets.
@@ -38,30 +40,42 @@ bool is_hidden_system_journal(const QString& description, const QString& referen
 bool is_accountant_ye_journal(const QString& reference);
 
 // Every journal with its two sums, newest date first, then newest id; with `hide_system` only
-// those that fail the hide switch's test. One query, the whole list: the page reads it as shown.
+// those that fail the hide switch's test. One query, the whole list.
 QVector<JournalRecord> load_journal_records(DatabaseService& db, bool hide_system);
 
-// Which journals the list shows: the hide switch and the search as typed (journal_matches_search).
-struct JournalListQuery {
-    bool hide_system = false;
-    QString search;
-};
 // A journal's place in the list's order (newest date first, then newest id).
 struct JournalListPosition {
     QString entry_date;
     qint64 id = 0;
 };
-// The list is read as it is shown, never whole: the number of its journals, then the journals
-// of a stretch of it with their sums, each stretch one statement through the index on the date
-// (whose entries end with the id), the sums of those journals only.
-qint64 count_journal_list(DatabaseService& db, const JournalListQuery& query);
+// The list without a search is read as it is shown, never whole: the number of its journals,
+// then the journals of a stretch of it with their sums, each stretch one statement through an
+// index in the list's order (the date index, or with the hide switch on the index of the journals
+// it leaves; their entries end with the id), the sums of those journals only.
+qint64 count_journal_list(DatabaseService& db, bool hide_system);
 // Up to `limit` journals of the list (all with -1) after `after` (from its start without one),
 // the first `skip` of them passed over.
-QVector<JournalRecord> load_journal_list_page(DatabaseService& db, const JournalListQuery& query,
+QVector<JournalRecord> load_journal_list_page(DatabaseService& db, bool hide_system,
                                               const std::optional<JournalListPosition>& after, qint64 skip,
                                               int limit);
+// The same read backwards: up to `limit` journals before `before` (from the list's end without
+// one), the last `skip` passed over, in the list's order. The end of the list is as quick to
+// reach as its start.
+QVector<JournalRecord> load_journal_list_page_before(DatabaseService& db, bool hide_system,
+                                                     const std::optional<JournalListPosition>& before, qint64 skip,
+                                                     int limit);
 // The ids of every journal of the list, in its order: what Select All ticks.
-QVector<qint64> load_journal_list_ids(DatabaseService& db, const JournalListQuery& query);
+QVector<qint64> load_journal_list_ids(DatabaseService& db, bool hide_system);
+// The journals of `ids` with their sums, in the order of `ids`; ids of journals gone are left out.
+QVector<JournalRecord> load_journals_by_id(DatabaseService& db, const QVector<qint64>& ids);
+
+// The ids of the journals of the list that the search keeps (journal_matches_search), in the
+// list's order. A scan of every journal the hide switch leaves, read a stretch at a time so that
+// a writer never waits on it for long; it stops as soon as `abandoned` says so between stretches,
+// returning nothing. Runs on the connection it is given, which the search's own thread made.
+std::optional<QVector<qint64>> search_journal_list(SqliteConnection& connection, bool hide_system,
+                                                   const QString& search_text,
+                                                   const std::function<bool()>& abandoned);
 
 // A stored "YYYY-MM-DD" date as "dd/mm/yyyy"; any other text as stored.
 QString journal_display_date(const QString& stored_date);

@@ -21,24 +21,34 @@ using trade::csv_cell;
 
 struct DocumentLayout {
     const trade::DocumentTable& table;
-    int second_date = -1;  // due or expected date
-    int total = 4;
-    QString second_date_name;
+    trade::DocumentCsvLayout csv;
+    QString second_date_name;  // in messages: "due date", "expected date"
 };
 
 DocumentLayout layout_of(PurchaseCsvKind kind)
 {
     const trade::TradeLedger& purchase = trade::purchase_ledger();
+    const QString supplier = QStringLiteral("Supplier");
     switch (kind) {
     case PurchaseCsvKind::Bill:
-        return {purchase.document, 3, 4, QStringLiteral("due date")};
+        return {purchase.document,
+                {bill_csv_headers, supplier, QStringLiteral("Due Date"), QString(),
+                 {QStringLiteral("Currency"), QStringLiteral("Reference")}},
+                QStringLiteral("due date")};
     case PurchaseCsvKind::PurchaseOrder:
-        return {purchase.order, 3, 4, QStringLiteral("expected date")};
+        return {purchase.order,
+                {purchase_order_csv_headers, supplier, QStringLiteral("Expected Date"), QString(),
+                 {QStringLiteral("Status")}},
+                QStringLiteral("expected date")};
     case PurchaseCsvKind::DebitNote:
         break;
     }
-    return {purchase.note, -1, 4, QString()};
+    return {purchase.note,
+            {debit_note_csv_headers, supplier, QString(), QStringLiteral("Bill #"), {QStringLiteral("Status")}},
+            QString()};
 }
+
+using DocumentColumns = trade::DocumentCsvColumns;
 
 // A bill as a debit note of the file may name it.
 struct NamedBill {
@@ -109,22 +119,23 @@ QString unknown_currency_text(const QString& code)
 
 std::optional<QString> read_date(const QString& cell) { return trade::_parse_csv_date_to_iso(cell.left(10)); }
 
-QString too_long_cell_error(PurchaseCsvKind kind, const QStringList& row, const QString& number)
+QString too_long_cell_error(const DocumentColumns& c, const QStringList& row, const QString& number)
 {
     QString too_long = cell_length_error(QStringLiteral("Number"), number, cell_limits::kCode);
-    if (too_long.isEmpty() && kind == PurchaseCsvKind::Bill)
-        too_long = cell_length_error(QStringLiteral("Reference"), csv_cell(row, 8), cell_limits::kName);
-    if (too_long.isEmpty() && kind != PurchaseCsvKind::Bill)
-        too_long = cell_length_error(QStringLiteral("Status"), csv_cell(row, 5), cell_limits::kCode);
+    if (too_long.isEmpty())
+        too_long = cell_length_error(QStringLiteral("Reference"), csv_cell(row, c.reference), cell_limits::kName);
+    if (too_long.isEmpty())
+        too_long = cell_length_error(QStringLiteral("Status"), csv_cell(row, c.status), cell_limits::kCode);
     return too_long;
 }
 
 // The due or expected date, the document's date when the cell is blank; the refusal, or nothing.
-QString read_second_date(const DocumentLayout& layout, const QStringList& row, CheckedRow& checked)
+QString read_second_date(const DocumentLayout& layout, const DocumentColumns& c, const QStringList& row,
+                         CheckedRow& checked)
 {
-    if (layout.second_date < 0)
+    if (c.second_date < 0)
         return QString();
-    const QString second_cell = csv_cell(row, layout.second_date);
+    const QString second_cell = csv_cell(row, c.second_date);
     const std::optional<QString> second = second_cell.isEmpty() ? checked.date : read_date(second_cell);
     if (!second)
         return QStringLiteral("invalid ") + layout.second_date_name + QStringLiteral(" '") + echoed_cell(second_cell) +
@@ -137,9 +148,9 @@ QString read_second_date(const DocumentLayout& layout, const QStringList& row, C
 }
 
 // A note naming a bill the books lack would lower nothing: the link is refused, not dropped.
-QString read_named_bill(const ImportBook& book, const QStringList& row, CheckedRow& checked)
+QString read_named_bill(const ImportBook& book, const DocumentColumns& c, const QStringList& row, CheckedRow& checked)
 {
-    const QString bill_number = csv_cell(row, 1);
+    const QString bill_number = csv_cell(row, c.link);
     if (bill_number.isEmpty())
         return QString();
     const auto bill = book.bills.constFind(bill_number);
@@ -149,32 +160,30 @@ QString read_named_bill(const ImportBook& book, const QStringList& row, CheckedR
     return QString();
 }
 
-CheckedRow check_row(const ImportBook& book, PurchaseCsvKind kind, const DocumentLayout& layout, const QStringList& row)
+CheckedRow check_row(const ImportBook& book, PurchaseCsvKind kind, const DocumentLayout& layout,
+                     const DocumentColumns& c, const QStringList& row)
 {
     CheckedRow checked;
-    if (row.size() < 5) {
+    if (!c.file.reaches_required(row)) {
         checked.skip = true;
         return checked;
     }
-    const int number_column = 0;
-    const int supplier_column = kind == PurchaseCsvKind::DebitNote ? 2 : 1;
-    const int date_column = kind == PurchaseCsvKind::DebitNote ? 3 : 2;
     // The total is read first: a row whose total is no number fails even when it lacks the rest.
     const AmountReading total =
-        read_amount_cell(QStringLiteral("Total"), csv_cell(row, layout.total), AmountRule::NotNegative);
+        read_amount_cell(QStringLiteral("Total"), csv_cell(row, c.total), AmountRule::NotNegative);
     if (!total.value) {
         checked.reason = total.error;
         return checked;
     }
     checked.total = *total.value;
-    checked.number = csv_cell(row, number_column);
-    const QString supplier_cell = csv_cell(row, supplier_column);
-    const QString date_cell = csv_cell(row, date_column);
+    checked.number = csv_cell(row, c.number);
+    const QString supplier_cell = csv_cell(row, c.party);
+    const QString date_cell = csv_cell(row, c.date);
     if (checked.number.isEmpty() || supplier_cell.isEmpty() || date_cell.isEmpty()) {
         checked.skip = true;
         return checked;
     }
-    checked.reason = too_long_cell_error(kind, row, checked.number);
+    checked.reason = too_long_cell_error(c, row, checked.number);
     if (!checked.reason.isEmpty())
         return checked;
     const std::optional<qint64> supplier = book.suppliers.resolve(supplier_cell);
@@ -202,17 +211,17 @@ CheckedRow check_row(const ImportBook& book, PurchaseCsvKind kind, const Documen
         return checked;
     }
     if (kind == PurchaseCsvKind::Bill) {
-        const QString currency = csv_cell(row, 7);
+        const QString currency = csv_cell(row, c.currency);
         if (!currency.isEmpty() && !book.currencies.contains(currency)) {
             checked.reason = unknown_currency_text(currency);
             return checked;
         }
     }
-    checked.reason = read_second_date(layout, row, checked);
+    checked.reason = read_second_date(layout, c, row, checked);
     if (!checked.reason.isEmpty())
         return checked;
     if (kind == PurchaseCsvKind::DebitNote)
-        checked.reason = read_named_bill(book, row, checked);
+        checked.reason = read_named_bill(book, c, row, checked);
     return checked;
 }
 
@@ -233,9 +242,9 @@ QString application_failure_text(const UserMessage& message)
 
 // Writes the checked row; throws on a database refusal or a note that cannot be applied.
 void store_row(DatabaseService& db, const ImportBook& book, PurchaseCsvKind kind, const DocumentLayout& layout,
-               const QStringList& row, const CheckedRow& checked, const QString& account)
+               const DocumentColumns& c, const QStringList& row, const CheckedRow& checked, const QString& account)
 {
-    const QString status = text_or(csv_cell(row, 5), QStringLiteral("Draft"));
+    const QString status = text_or(csv_cell(row, c.status), QStringLiteral("Draft"));
     const bool counted = kind == PurchaseCsvKind::DebitNote && is_counted_debit_note(0, status);
     TransactionScope scope(db);
     qint64 id = 0;
@@ -244,8 +253,8 @@ void store_row(DatabaseService& db, const ImportBook& book, PurchaseCsvKind kind
         id = db.execute_return_id(
             QStringLiteral("INSERT INTO purchase_bills (bill_number, supplier_id, bill_date, due_date, reference, "
                            "subtotal, total, currency, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Outstanding')"),
-            {checked.number, checked.supplier_id, checked.date, checked.second_date, csv_cell(row, 8), checked.total,
-             checked.total, text_or(csv_cell(row, 7), book.home)});
+            {checked.number, checked.supplier_id, checked.date, checked.second_date, csv_cell(row, c.reference),
+             checked.total, checked.total, text_or(csv_cell(row, c.currency), book.home)});
         break;
     case PurchaseCsvKind::PurchaseOrder:
         // An order is in its supplier's currency, as the order dialog makes it.
@@ -331,30 +340,37 @@ QVector<QVariantList> bill_export_rows(DatabaseService& db, const QSet<qint64>& 
                                        [&home](const QString& currency) { return text_or(currency.trimmed(), home); });
 }
 
-trade::CsvImportResult import_suppliers(DatabaseService& db, const QVector<QStringList>& rows,
-                                        const ImportProgress& progress)
+trade::CsvImportResult import_suppliers(DatabaseService& db, const QStringList& headers,
+                                        const QVector<QStringList>& rows, const ImportProgress& progress)
 {
-    trade::PartyCsvLayout layout{trade::purchase_ledger()};
+    trade::PartyCsvLayout layout{trade::purchase_ledger(), supplier_csv_headers};
     layout.empty_currency = home_currency(db);
     layout.refusal = trade::party_refusal;
-    return trade::import_parties(db, layout, rows, progress);
+    return trade::import_parties(db, layout, headers, rows, progress);
 }
 
-trade::CsvImportResult import_documents(DatabaseService& db, PurchaseCsvKind kind, const QVector<QStringList>& rows,
-                                        const ImportProgress& progress)
+trade::CsvImportResult import_documents(DatabaseService& db, PurchaseCsvKind kind, const QStringList& headers,
+                                        const QVector<QStringList>& rows, const ImportProgress& progress)
 {
     const DocumentLayout layout = layout_of(kind);
+    const trade::DocumentCsvHeader header = trade::read_document_csv_header(headers, layout.csv);
+    if (!header.refusal.isEmpty()) {
+        trade::CsvImportResult refused;
+        refused.refusal = header.refusal;
+        return refused;
+    }
+    const DocumentColumns& columns = header.columns;
     const QString account = default_import_expense_account(db);
     ImportBook book(db, kind, layout);
     return trade::import_csv_rows(
         db, rows,
         [&](const QStringList& row, int line) -> trade::CsvRowOutcome {
-            const CheckedRow checked = check_row(book, kind, layout, row);
+            const CheckedRow checked = check_row(book, kind, layout, columns, row);
             if (checked.skip)
                 return {};
             if (!checked.reason.isEmpty())
                 return {false, row_error(line, checked.reason)};
-            store_row(db, book, kind, layout, row, checked, account);
+            store_row(db, book, kind, layout, columns, row, checked, account);
             // Stored documents count as existing for the rows after them.
             book.numbers.insert(checked.number, false);
             return {true, QString()};

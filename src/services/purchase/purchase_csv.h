@@ -14,7 +14,8 @@ class DatabaseService;
 
 // The purchase lists' CSV exchange: one layout per list (suppliers, bills, purchase orders, debit
 // notes), shared by the export, the import and the sample file, and the rules that read a file's
-// rows back into suppliers and documents. Columns are read by position; the header row is not.
+// rows back into suppliers and documents. Columns are found by the names of the file's header
+// row (csv_columns.h).
 namespace purchase {
 
 inline const QStringList supplier_csv_headers = {QStringLiteral("Code"),  QStringLiteral("Name"),
@@ -46,13 +47,18 @@ QVector<QVariantList> supplier_export_rows(DatabaseService& db);
 // the bill and every counted debit note.
 QVector<QVariantList> bill_export_rows(DatabaseService& db, const QSet<qint64>& bill_ids);
 
-// Suppliers: an existing code (compared exactly) is updated, a new one inserted.
-trade::CsvImportResult import_suppliers(DatabaseService& db, const QVector<QStringList>& rows,
-                                        const ImportProgress& progress = {});
+// Suppliers (trade::import_parties): an existing code (compared exactly) is updated, a new one
+// inserted.
+trade::CsvImportResult import_suppliers(DatabaseService& db, const QStringList& headers,
+                                        const QVector<QStringList>& rows, const ImportProgress& progress = {});
 
 enum class PurchaseCsvKind { Bill, PurchaseOrder, DebitNote };
 
-// Imports document rows; each row goes in with its one "Imported from CSV" line in one
+// Imports document rows, their columns found by the header row: the first five columns of the
+// layout are needed (a row that does not reach them all is passed over), Currency and Reference
+// of bills and Status of orders and notes read as empty cells when the file lacks them; a file
+// lacking a needed column or naming one twice is refused as a whole (`refusal`). Each row goes in
+// with its one "Imported from CSV" line in one
 // transaction, a bill with its journal. A debit note whose status counts is stored as a draft and
 // applied to its bill by the debit-note service; when that is refused the row fails "could not be
 // applied: {reason}" and nothing of it stays. A rejected row adds "Row {file line}: {reason}" and the
@@ -60,8 +66,8 @@ enum class PurchaseCsvKind { Bill, PurchaseOrder, DebitNote };
 // Numbers of at most 50 characters, references of 255 and statuses of 50; a date more than a
 // year after today is refused (not a due or expected date), and so is a debit note whose "Bill #"
 // names no bill. The whole file goes in one transaction, and nothing when `progress` stops it.
-trade::CsvImportResult import_documents(DatabaseService& db, PurchaseCsvKind kind, const QVector<QStringList>& rows,
-                                        const ImportProgress& progress = {});
+trade::CsvImportResult import_documents(DatabaseService& db, PurchaseCsvKind kind, const QStringList& headers,
+                                        const QVector<QStringList>& rows, const ImportProgress& progress = {});
 
 trade::CsvSample supplier_csv_sample();
 trade::CsvSample bill_csv_sample();

@@ -38,60 +38,26 @@ DocumentTable table_of(CsvDocumentKind kind)
     return {sales.note, QStringLiteral("Credit note")};
 }
 
-// Where each column of a document file stands: by header, else by the layout's position.
-struct DocumentColumns {
-    int number = 0;
-    int customer = 1;
-    int date = 2;
-    int second_date = 3;  // due or expiry date
-    int total = 4;
-    int status = -1;
-    int currency = 7;
-    int reference = -1;
-    int invoice = -1;  // credit notes: the invoice they belong to
-};
-
-DocumentColumns columns_of(CsvDocumentKind kind, const QStringList& headers)
+// What the import reads of a kind's file: the first five columns of its layout, and the
+// optional ones after them. Balance and Status of an invoice file are not read.
+trade::DocumentCsvLayout csv_layout(CsvDocumentKind kind)
 {
-    const auto find = [&](std::initializer_list<const char*> names, int fallback) {
-        QStringList list;
-        for (const char* name : names)
-            list.append(QString::fromLatin1(name));
-        return _column_index(headers, list, fallback);
-    };
-    DocumentColumns c;
+    const QString customer = QStringLiteral("Customer");
     switch (kind) {
     case CsvDocumentKind::Invoice:
-        c.number = find({"invoice", "inv #", "invoice #"}, 0);
-        c.customer = find({"customer"}, 1);
-        c.date = find({"date"}, 2);
-        c.second_date = find({"due", "due date"}, 3);
-        c.total = find({"total"}, 4);
-        c.currency = find({"currency"}, 7);
-        c.reference = find({"reference", "ref"}, 8);
-        break;
+        return {invoice_csv_headers, customer, QStringLiteral("Due Date"), QString(),
+                {QStringLiteral("Currency"), QStringLiteral("Reference")}};
     case CsvDocumentKind::Estimate:
-        c.number = find({"estimate", "est #", "estimate #"}, 0);
-        c.customer = find({"customer"}, 1);
-        c.date = find({"date"}, 2);
-        c.second_date = find({"expiry", "expiry date"}, 3);
-        c.total = find({"total"}, 4);
-        c.status = find({"status"}, 5);
-        c.currency = find({"currency"}, 6);
-        break;
+        return {estimate_csv_headers, customer, QStringLiteral("Expiry Date"), QString(),
+                {QStringLiteral("Status"), QStringLiteral("Currency")}};
     case CsvDocumentKind::CreditNote:
-        c.number = find({"credit note", "cn #", "credit note #"}, 0);
-        c.invoice = find({"invoice", "invoice #", "inv #"}, 1);
-        c.customer = find({"customer"}, 2);
-        c.date = find({"date"}, 3);
-        c.second_date = -1;
-        c.total = find({"total"}, 4);
-        c.status = find({"status"}, 5);
-        c.currency = find({"currency"}, 6);
         break;
     }
-    return c;
+    return {credit_note_csv_headers, customer, QString(), QStringLiteral("Invoice #"),
+            {QStringLiteral("Status"), QStringLiteral("Currency")}};
 }
+
+using DocumentColumns = trade::DocumentCsvColumns;
 
 // What an import of documents reads once instead of on every row; the import adds what it stores.
 struct ImportBook {
@@ -180,7 +146,7 @@ QString read_second_date(CsvDocumentKind kind, const DocumentColumns& c, const Q
 // A note that names an invoice the books lack would credit nothing: the link is refused, not dropped.
 QString read_linked_invoice(const ImportBook& book, const DocumentColumns& c, const QStringList& row, RowCheck& check)
 {
-    const QString invoice_number = csv_cell(row, c.invoice);
+    const QString invoice_number = csv_cell(row, c.link);
     if (invoice_number.isEmpty())
         return QString();
     const auto invoice = book.invoices.constFind(invoice_number);
@@ -194,7 +160,7 @@ RowCheck check_document_row(const ImportBook& book, CsvDocumentKind kind, const 
                             const DocumentColumns& c, const QStringList& row, int row_number)
 {
     RowCheck check;
-    if (row.size() < 5) {
+    if (!c.file.reaches_required(row)) {
         check.skip = true;
         return check;
     }
@@ -210,7 +176,7 @@ RowCheck check_document_row(const ImportBook& book, CsvDocumentKind kind, const 
         return check;
     }
     check.total = *total.value;
-    const QString customer_cell = csv_cell(row, c.customer);
+    const QString customer_cell = csv_cell(row, c.party);
     if (check.number.isEmpty() || customer_cell.isEmpty()) {
         check.skip = true;
         return check;
@@ -356,8 +322,14 @@ QVector<QVariantList> invoice_export_rows(DatabaseService& db, const QSet<qint64
 CsvImportResult import_documents(DatabaseService& db, CsvDocumentKind kind, const QStringList& headers,
                                  const QVector<QStringList>& rows, const ImportProgress& progress)
 {
+    const trade::DocumentCsvHeader header = trade::read_document_csv_header(headers, csv_layout(kind));
+    if (!header.refusal.isEmpty()) {
+        CsvImportResult refused;
+        refused.refusal = header.refusal;
+        return refused;
+    }
     const DocumentTable table = table_of(kind);
-    const DocumentColumns columns = columns_of(kind, headers);
+    const DocumentColumns& columns = header.columns;
     const QString income_account = default_import_income_account(db);
     ImportBook book(db, kind, table);
     return trade::import_csv_rows(
@@ -376,14 +348,14 @@ CsvImportResult import_documents(DatabaseService& db, CsvDocumentKind kind, cons
         progress);
 }
 
-CsvImportResult import_customers(DatabaseService& db, const QVector<QStringList>& rows, const ImportProgress& progress)
+CsvImportResult import_customers(DatabaseService& db, const QStringList& headers, const QVector<QStringList>& rows,
+                                 const ImportProgress& progress)
 {
-    trade::PartyCsvLayout layout{trade::sales_ledger()};
-    layout.credit_limit_column = 5;
-    layout.currency_column = 6;
+    trade::PartyCsvLayout layout{trade::sales_ledger(), customer_csv_headers};
+    layout.credit_limit = true;
     layout.empty_currency = QStringLiteral("GBP");
     layout.refusal = party_refusal;
-    return trade::import_parties(db, layout, rows, progress);
+    return trade::import_parties(db, layout, headers, rows, progress);
 }
 
 CsvSample customer_csv_sample()

@@ -36,7 +36,6 @@ inline const QStringList credit_note_csv_headers = {QStringLiteral("Credit Note 
                                                     QStringLiteral("Currency")};
 
 // Reading and writing the cells, shared with the purchase ledger (trade_csv.h).
-using trade::_column_index;
 using trade::_export_date_iso;
 using trade::_export_number;
 using trade::_parse_csv_date_to_iso;
@@ -67,17 +66,21 @@ QVector<QVariantList> invoice_export_rows(DatabaseService& db, const QSet<qint64
 
 enum class CsvDocumentKind { Invoice, Estimate, CreditNote };
 
-// Imports the rows of a file read with its header row. Each document goes in with its one line
+// Imports the rows of a file read with its header row, whose names say where each column is: the
+// first five columns of the layout are needed (a row that does not reach them all is passed
+// over), the others read as empty cells when the file lacks them; a file lacking a needed column
+// or naming one twice is refused as a whole (`refusal`). Each document goes in with its one line
 // "Imported from CSV" in one transaction; a rejected row adds its message and the next follows.
 // Numbers of at most 50 characters, references of 255, statuses of 50; a date more than a year
 // after today is refused (not a due or expiry date), and so is a credit note whose "Invoice #"
 // names no invoice. The whole file goes in one transaction, and nothing when `progress` stops it.
 CsvImportResult import_documents(DatabaseService& db, CsvDocumentKind kind, const QStringList& headers,
                                  const QVector<QStringList>& rows, const ImportProgress& progress = {});
-// Customers by position: an existing code is updated, a new one inserted. A row is refused as the
-// customer dialog refuses it (no code or name, a negative credit limit), and so is every row of a
-// code that stands on more than one row; blank rows are passed over. Errors are "Row {line}: ...".
-CsvImportResult import_customers(DatabaseService& db, const QVector<QStringList>& rows,
+// Customers by their columns' names (trade::import_parties): an existing code is updated, a new one
+// inserted. A row is refused as the customer dialog refuses it (no code or name, a negative credit
+// limit), and so is every row of a code that stands on more than one row; blank rows are passed
+// over. Errors are "Row {line}: ...".
+CsvImportResult import_customers(DatabaseService& db, const QStringList& headers, const QVector<QStringList>& rows,
                                  const ImportProgress& progress = {});
 
 CsvSample customer_csv_sample();

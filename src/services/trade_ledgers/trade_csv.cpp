@@ -48,20 +48,26 @@ QString csv_cell(const QStringList& row, int column)
     return column >= 0 && column < row.size() ? row.at(column).trimmed() : QString();
 }
 
-int _column_index(const QStringList& headers, const QStringList& names, int fallback)
+DocumentCsvHeader read_document_csv_header(const QStringList& headers, const DocumentCsvLayout& layout)
 {
-    QStringList lowered;
-    lowered.reserve(headers.size());
-    for (const QString& header : headers)
-        lowered.append(header.trimmed().toLower());
-    for (const QString& name : names) {
-        const QString candidate = name.toLower();
-        for (int i = 0; i < lowered.size(); ++i) {
-            if (lowered.at(i).contains(candidate) || candidate.contains(lowered.at(i)))
-                return i;
-        }
-    }
-    return fallback;
+    const CsvHeaderReading reading =
+        read_csv_header(headers, layout_columns(layout.headers.mid(0, 5) + layout.optional, 5), layout.headers);
+    DocumentCsvHeader header;
+    header.refusal = reading.message;
+    const CsvColumns& file = reading.columns;
+    const auto index = [&file](const QString& name) { return name.isEmpty() ? -1 : file.index(name); };
+    DocumentCsvColumns& c = header.columns;
+    c.file = file;
+    c.number = index(layout.headers.value(0));
+    c.party = index(layout.party);
+    c.date = index(QStringLiteral("Date"));
+    c.second_date = index(layout.second_date);
+    c.total = index(QStringLiteral("Total"));
+    c.status = index(QStringLiteral("Status"));
+    c.currency = index(QStringLiteral("Currency"));
+    c.reference = index(QStringLiteral("Reference"));
+    c.link = index(layout.link);
+    return header;
 }
 
 std::optional<QString> _parse_csv_date_to_iso(const QString& text)
@@ -203,13 +209,30 @@ void insert_imported_line(DatabaseService& db, const DocumentTable& table, qint6
                {document_id, QStringLiteral("Imported from CSV"), total, document_line_total(1.0, total), account_code});
 }
 
-CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout, const QVector<QStringList>& rows,
-                               const ImportProgress& progress)
+CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout, const QStringList& headers,
+                               const QVector<QStringList>& rows, const ImportProgress& progress)
 {
-    const QHash<int, QString> repeated = repeated_cell_errors(rows, 0, QStringLiteral("Code"));
+    // The names as the layout's header row writes them: Code, Name, Contact, Email, Phone, [Credit
+    // Limit,] Currency.
+    const QStringList& names = layout.headers;
+    const CsvHeaderReading header = read_csv_header(headers, layout_columns(names, 2), names);
+    if (!header.ok()) {
+        CsvImportResult refused;
+        refused.refusal = header.message;
+        return refused;
+    }
+    const CsvColumns& file = header.columns;
+    const int code_at = file.index(names.at(0));
+    const int name_at = file.index(names.at(1));
+    const int contact_at = file.index(names.at(2));
+    const int email_at = file.index(names.at(3));
+    const int phone_at = file.index(names.at(4));
+    const int credit_limit_at = layout.credit_limit ? file.index(names.at(5)) : -1;
+    const int currency_at = file.index(names.last());
+    const QHash<int, QString> repeated = repeated_cell_errors(rows, code_at, QStringLiteral("Code"));
     QStringList columns = {QStringLiteral("name"), QStringLiteral("contact_name"), QStringLiteral("email"),
                            QStringLiteral("phone")};
-    if (layout.credit_limit_column >= 0)
+    if (layout.credit_limit)
         columns << QStringLiteral("credit_limit");
     columns << QStringLiteral("currency");
     const QString table = layout.ledger.party_table;
@@ -226,34 +249,34 @@ CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout
         [&](const QStringList& row, int line) -> CsvRowOutcome {
             if (is_blank_row(row))
                 return {};
-            const QString code = csv_cell(row, 0);
-            const QString name = csv_cell(row, 1);
+            const QString code = csv_cell(row, code_at);
+            const QString name = csv_cell(row, name_at);
             if (const std::optional<UserMessage> refusal = layout.refusal(code, name))
                 return {false, row_error(line, refusal->text)};
             if (repeated.contains(line))
                 return {false, row_error(line, repeated.value(line))};
+            const QString contact = csv_cell(row, contact_at);
+            const QString email = csv_cell(row, email_at);
+            const QString phone = csv_cell(row, phone_at);
             QString too_long = cell_length_error(QStringLiteral("Code"), code, cell_limits::kCode);
             if (too_long.isEmpty())
-                too_long = first_overlong_cell({{QStringLiteral("Name"), name},
-                                                {QStringLiteral("Contact"), csv_cell(row, 2)},
-                                                {QStringLiteral("Email"), csv_cell(row, 3)}},
-                                               cell_limits::kName);
+                too_long = first_overlong_cell(
+                    {{QStringLiteral("Name"), name}, {QStringLiteral("Contact"), contact}, {QStringLiteral("Email"), email}},
+                    cell_limits::kName);
             if (too_long.isEmpty())
-                too_long = cell_length_error(QStringLiteral("Phone"), csv_cell(row, 4), cell_limits::kCode);
+                too_long = cell_length_error(QStringLiteral("Phone"), phone, cell_limits::kCode);
             if (!too_long.isEmpty())
                 return {false, row_error(line, too_long)};
-            QVariantList values = {name, csv_cell(row, 2), csv_cell(row, 3), csv_cell(row, 4)};
-            if (layout.credit_limit_column >= 0) {
+            QVariantList values = {name, contact, email, phone};
+            if (layout.credit_limit) {
                 const AmountReading limit = read_amount_cell(QStringLiteral("Credit Limit"),
-                                                             csv_cell(row, layout.credit_limit_column),
-                                                             AmountRule::NotNegative);
+                                                             csv_cell(row, credit_limit_at), AmountRule::NotNegative);
                 if (!limit.value)
                     return {false, row_error(line, limit.error)};
                 values << *limit.value;
             }
-            const QString currency = csv_cell(row, layout.currency_column).isEmpty()
-                                         ? layout.empty_currency
-                                         : csv_cell(row, layout.currency_column);
+            const QString currency =
+                csv_cell(row, currency_at).isEmpty() ? layout.empty_currency : csv_cell(row, currency_at);
             if (!currencies.contains(currency))
                 return {false, row_error(line, QStringLiteral("Unknown currency: ") + echoed_cell(currency))};
             values << currency << code;

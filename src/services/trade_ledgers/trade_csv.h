@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/csv_columns.h"
 #include "core/import_checks.h"
 #include "documents/user_interaction.h"
 #include "services/trade_ledgers/trade_ledger.h"
@@ -27,6 +28,8 @@ struct CsvImportResult {
     QStringList errors;
     // The user stopped the import: nothing was written.
     bool cancelled = false;
+    // Why no row was read (the header row lacks a column or names one twice): nothing was written.
+    QString refusal{};
 };
 
 // The sample file of a list: its name and two rows.
@@ -39,9 +42,37 @@ struct CsvSample {
 // The trimmed cell of `column`; empty past the row's end or for a negative column.
 QString csv_cell(const QStringList& row, int column);
 
-// The position of the first header (lowered, trimmed) that holds a candidate name or is held by
-// it, candidates tried in order; `fallback` when none matches. An empty header matches anything.
-int _column_index(const QStringList& headers, const QStringList& names, int fallback);
+// A document list's CSV layout as its import reads it: the export's header row, whose first five
+// columns every row must reach, and the optional columns read after them.
+struct DocumentCsvLayout {
+    QStringList headers;
+    QString party;        // "Customer", "Supplier"
+    QString second_date;  // "Due Date", "Expiry Date", "Expected Date"; empty for notes
+    QString link;         // a note's "Invoice #" or "Bill #"; empty for the others
+    QStringList optional;
+};
+
+// Where the columns of a document file stand, found by the names of its header row; -1 for an
+// optional column the file lacks (read as an empty cell).
+struct DocumentCsvColumns {
+    CsvColumns file;
+    int number = -1;
+    int party = -1;
+    int date = -1;
+    int second_date = -1;
+    int total = -1;
+    int status = -1;
+    int currency = -1;
+    int reference = -1;
+    int link = -1;
+};
+
+// The columns, or the refusal of a file lacking one of the first five or naming a column twice.
+struct DocumentCsvHeader {
+    DocumentCsvColumns columns;
+    QString refusal;
+};
+DocumentCsvHeader read_document_csv_header(const QStringList& headers, const DocumentCsvLayout& layout);
 
 // "YYYY-MM-DD" from a cell written day first (15/01/2026, 15-01-26, 1/1/2026) or year first
 // (2026-01-15, 2026/1/5, with a time after it); none for anything else or an impossible date. A
@@ -101,24 +132,25 @@ void insert_imported_line(DatabaseService& db, const DocumentTable& table, qint6
                           const QString& account_code);
 
 // The customers' or suppliers' file: Code, Name, Contact, Email, Phone, then the credit limit
-// where the ledger has one, and the currency.
+// where the ledger has one, and the currency (the export's header row, `headers`).
 struct PartyCsvLayout {
     const TradeLedger& ledger;
-    int credit_limit_column = -1;  // none
-    int currency_column = 5;
+    QStringList headers;
+    bool credit_limit = false;
     // The currency a party is given when its cell is empty.
     QString empty_currency{};
     // Why the party dialog would refuse the code and name; none when it would not.
     std::optional<UserMessage> (*refusal)(const QString& code, const QString& name) = nullptr;
 };
 
-// Parties by position: an existing code (compared exactly) is updated, a new one inserted. A row
+// Parties by their columns' names: Code and Name are needed, the others read as empty cells when
+// the file lacks them. An existing code (compared exactly) is updated, a new one inserted. A row
 // without code or name is refused as the party dialog refuses it, and so is every row of a code
 // that stands on more than one row, a negative or unreadable credit limit and an unknown
 // currency; blank rows are passed over. Errors are "Row {line}: ...".
 // Codes of at most 50 characters, names, contacts and e-mail addresses of 255, phones of 50.
-CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout, const QVector<QStringList>& rows,
-                               const ImportProgress& progress = {});
+CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout, const QStringList& headers,
+                               const QVector<QStringList>& rows, const ImportProgress& progress = {});
 
 // The ticked documents newest first, then by number: number, "{code} - {name}" (empty when the
 // party is gone), date, due date, total, the balance less every settlement and every counted

@@ -9,6 +9,7 @@
 #include "windows/admin/numbering_tab.h"
 #include "windows/admin/users_tab.h"
 #include "windows/admin/year_end_tab.h"
+#include "windows/page_style.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -38,10 +39,7 @@ void AdminPage::init_ui()
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = page_scroll_area(this);
     outer->addWidget(scroll);
 
     auto* content = new QWidget(scroll);

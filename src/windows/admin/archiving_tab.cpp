@@ -21,6 +21,7 @@ using admin_archiving::Side;
 namespace {
 
 constexpr int kSelectColumn = 5;
+constexpr int kPartyColumn = 1;
 
 QDateEdit* date_field(const QDate& date, QWidget* parent)
 {
@@ -77,11 +78,14 @@ QWidget* ArchivingTab::_create_archive_side_tab(Side side)
                                                       QStringLiteral("Select")});
     widgets.preview_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     widgets.preview_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    widgets.preview_table->horizontalHeader()->setStretchLastSection(true);
-    // Fixed widths: measuring the contents of thousands of rows would cost more than the fill.
-    const int widths[] = {120, 240, 100, 130, 110};
+    // Fixed widths: measuring the contents of thousands of rows would cost more than the fill. The
+    // name takes the room the others leave, so that the ticks stay in sight in a small window.
+    QHeaderView* header = widgets.preview_table->horizontalHeader();
+    const int widths[] = {120, 0, 100, 130, 110};
     for (int column = 0; column < 5; ++column)
         widgets.preview_table->setColumnWidth(column, widths[column]);
+    header->setSectionResizeMode(kPartyColumn, QHeaderView::Stretch);
+    widgets.preview_table->setColumnWidth(kSelectColumn, header->sectionSizeHint(kSelectColumn));
     group_layout->addWidget(widgets.preview_table);
     auto* preview_button = new QPushButton(texts.preview_button, group);
     preview_button->setStyleSheet(QStringLiteral("background-color: #3498db; color: white; font-weight: bold; padding: 8px;"));

@@ -26,6 +26,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kChooseUserText = QStringLiteral("Select a user from the table on the left to manage their permissions.");
@@ -69,7 +71,7 @@ UsersTab::UsersTab(BasePage& page) : page(page)
 {
     QWidget* tab = this;
     auto* tab_layout = new QHBoxLayout(tab);
-    auto* splitter = new QSplitter(Qt::Horizontal, tab);
+    splitter = new QSplitter(Qt::Horizontal, tab);
     tab_layout->addWidget(splitter);
 
     auto* left = new QWidget(splitter);
@@ -87,6 +89,28 @@ UsersTab::UsersTab(BasePage& page) : page(page)
 
     connect(login_enabled_checkbox, &QCheckBox::stateChanged, this, &UsersTab::on_login_checkbox_changed);
     connect(users_table, &QTableWidget::itemSelectionChanged, this, &UsersTab::on_user_selected);
+}
+
+bool UsersTab::hasHeightForWidth() const { return true; }
+
+int UsersTab::heightForWidth(int width) const
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width - margins.left() - margins.right() - 2 * splitter->frameWidth() - splitter->handleWidth();
+    const QWidget* left = splitter->widget(0);
+    const QWidget* right = splitter->widget(1);
+    // The sides share the room as the splitter last did, else two to one.
+    const QList<int> sizes = splitter->sizes();
+    const int shared = sizes.size() == 2 ? sizes.at(0) + sizes.at(1) : 0;
+    int left_width = shared > 0 ? room * sizes.at(0) / shared : room * 2 / 3;
+    left_width = std::max(left->minimumSizeHint().width(),
+                          std::min(left_width, room - right->minimumSizeHint().width()));
+    const auto height_of = [](const QWidget* side, int side_width) {
+        const int needed = side->heightForWidth(side_width);
+        return std::max(needed, side->minimumSizeHint().height());
+    };
+    const int tallest = std::max(height_of(left, left_width), height_of(right, room - left_width));
+    return tallest + 2 * splitter->frameWidth() + margins.top() + margins.bottom();
 }
 
 // The login switch and what it means.
@@ -133,8 +157,11 @@ QGroupBox* UsersTab::_users_group(QWidget* parent)
 {
     auto* users_group = new QGroupBox(QStringLiteral("Users Management"), parent);
     auto* users_layout = new QVBoxLayout(users_group);
-    users_layout->addWidget(
-        new QLabel(QStringLiteral("Manage users, roles, and permissions. Maximum 3 users allowed."), users_group));
+    auto* users_note =
+        new QLabel(QStringLiteral("Manage users, roles, and permissions. Maximum 3 users allowed."), users_group);
+    // Wrapped, so that a small window keeps the permissions beside it in sight.
+    users_note->setWordWrap(true);
+    users_layout->addWidget(users_note);
     auto* user_buttons = new QHBoxLayout;
     auto* add_button = new QPushButton(QStringLiteral("➕ Add User"), users_group);
     add_button->setObjectName(QStringLiteral("add_user_button"));
@@ -181,6 +208,9 @@ QGroupBox* UsersTab::_permissions_group(QWidget* parent)
     permissions_table = table({QStringLiteral("Feature"), QStringLiteral("View")}, right);
     permissions_table->setSelectionMode(QAbstractItemView::NoSelection);
     permissions_table->setColumnWidth(0, 200);
+    // The stretched tick column never shrinks below the width it had before it stretched: only
+    // its title's, so that the table fits its own least width.
+    permissions_table->setColumnWidth(1, permissions_table->horizontalHeader()->sectionSizeHint(1));
     permissions_table->setMinimumWidth(300);
     right_layout->addWidget(permissions_table, 1);
     auto* save_button = new QPushButton(QStringLiteral("💾 Save Permissions"), right);

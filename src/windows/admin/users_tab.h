@@ -9,6 +9,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QSplitter;
 class QTableWidget;
 
 namespace testing_support {
@@ -41,6 +42,11 @@ public:
     // The user whose rights the permissions table shows.
     std::optional<qint64> current_user_id;
 
+    // As tall as the wrapped texts of either side need at the width each gets, which the splitter
+    // between them does not measure: a narrow window would otherwise squeeze them.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
 private:
     QGroupBox* _login_group(QWidget* parent);
     QGroupBox* _password_group(QWidget* parent);
@@ -52,6 +58,7 @@ private:
     void _show_login_state(bool enabled);
 
     BasePage& page;
+    QSplitter* splitter = nullptr;
     bool showing_login_state_ = false;
 
     friend class testing_support::UsersTabDriver;

@@ -31,8 +31,10 @@ BankAccountCards::BankAccountCards(QWidget* parent) : QWidget(parent)
     cards_container = new QWidget(this);
     cards_grid = new QGridLayout(cards_container);
     cards_grid->setContentsMargins(0, 0, 0, 0);
-    cards_grid->setAlignment(Qt::AlignTop);
     layout->addWidget(cards_container);
+    // Room to spare goes below the cards. An aligned grid would keep the height its cards want at
+    // their widest, cutting a title that wraps in a narrow window.
+    layout->addStretch(1);
 }
 
 QLayout* BankAccountCards::_build_header()

@@ -87,7 +87,7 @@ void BankRegisterExport::print_data(DatabaseService& db)
             user_interaction().warning(parent_, QStringLiteral("Print"), QStringLiteral("No accounts to print."));
             return;
         }
-        ImportExportHelper::print_data(banking::account_print_rows(data), banking::account_print_headers,
+        ImportExportHelper::print_data(banking::account_print_rows(data), banking::account_csv_headers,
                                        QStringLiteral("Banking - Accounts"), parent_);
     } catch (const std::exception& error) {
         user_interaction().critical(parent_, QStringLiteral("Print Error"),

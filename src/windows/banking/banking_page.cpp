@@ -16,6 +16,7 @@
 #include "windows/banking/bank_register_view.h"
 #include "windows/banking/bank_selection_bar.h"
 #include "windows/main_window.h"
+#include "windows/page_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,10 +65,7 @@ void BankingPage::_build_ui()
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
+    QScrollArea* scroll = page_scroll_area(this);
     outer->addWidget(scroll);
 
     auto* content = new QWidget(scroll);

@@ -29,7 +29,7 @@ void BankingPage::import_csv()
     ImportProgressWindow window(this);
     const banking::BankImportOutcome outcome =
         kind == banking::BankFileKind::Accounts
-            ? banking::import_bank_accounts(*db, file->rows, window.progress())
+            ? banking::import_bank_accounts(*db, file->headers, file->rows, window.progress())
             : banking::import_bank_statement(*db, selected_account_id, file->headers, file->rows, window.progress());
     window.close();
     if (outcome.cancelled) {

@@ -18,8 +18,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using chart_of_accounts::Account;
 
@@ -103,9 +107,15 @@ void ChartOfAccountsPage::init_ui()
     layout->addLayout(_header_row());
     layout->addLayout(_search_row());
     auto* body = new QHBoxLayout;
-    body->setSpacing(15);
-    body->setAlignment(Qt::AlignTop);
-    body->addWidget(_category_panel(), 0, Qt::AlignTop);
+    categories_area = new QScrollArea;
+    categories_area->setWidgetResizable(true);
+    categories_area->setFrameShape(QFrame::NoFrame);
+    categories_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    categories_area->setWidget(_category_panel());
+    // The scroll bar a short window needs takes its room from the gap beside the table, which
+    // keeps its width; without one the gap looks as wide as ever.
+    body->setSpacing(std::max(0, 15 - _scroll_bar_room()));
+    body->addWidget(categories_area);
     body->addLayout(_accounts_column(), 1);
     layout->addLayout(body, 1);
 }
@@ -264,6 +274,15 @@ void ChartOfAccountsPage::_fill_category_list(QListWidget* list,
     }
     // The panel shows both lists whole, without scrolling or eliding a category.
     fit_list_to_contents(list);
+    QWidget* panel = categories_area->widget();
+    const int panel_width = panel->minimumSizeHint().width();
+    panel->setMaximumWidth(panel_width);
+    categories_area->setFixedWidth(panel_width + _scroll_bar_room());
+}
+
+int ChartOfAccountsPage::_scroll_bar_room() const
+{
+    return categories_area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, categories_area);
 }
 
 // Marks the items of the selected category in both lists, and no others.
@@ -480,7 +499,7 @@ void ChartOfAccountsPage::import_csv()
     chart_of_accounts::ChartImportResult result;
     try {
         ImportProgressWindow window(this);
-        result = chart_of_accounts::import_chart_rows(*db, file->rows, window.progress());
+        result = chart_of_accounts::import_chart_rows(*db, file->headers, file->rows, window.progress());
     } catch (const std::exception& error) {
         user_interaction().critical(this, QStringLiteral("Import Error"),
                                     QStringLiteral("Failed to import CSV:\n") + error_text(error));

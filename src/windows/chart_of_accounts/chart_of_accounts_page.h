@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
 class QVBoxLayout;
 
@@ -80,6 +81,8 @@ private:
     // load_accounts after a change, its failure shown in a box.
     void _reload();
     void _fill_category_list(QListWidget* list, const QVector<chart_of_accounts::CategoryEntry>& entries);
+    // The width of the category panel's vertical scroll bar.
+    int _scroll_bar_room() const;
     void _show_category_selection();
     // Hands the rows of the CSV, PDF and print to `hand_over`; tells the user when there are
     // none, and shows a failure to read them.
@@ -91,6 +94,8 @@ private:
     QLineEdit* search_input = nullptr;
     QListWidget* pl_list = nullptr;
     QListWidget* bs_list = nullptr;
+    // Holds the category panel; it scrolls when a short window cannot show both lists whole.
+    QScrollArea* categories_area = nullptr;
     QTableWidget* accounts_table = nullptr;
     QLabel* accounts_count_label = nullptr;
     QPushButton* import_btn = nullptr;

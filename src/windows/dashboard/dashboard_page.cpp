@@ -9,6 +9,7 @@
 #include "services/reports/report_rows.h"
 #include "storage/database.h"
 #include "widgets/entry_fields.h"
+#include "windows/page_style.h"
 #include "windows/dashboard/customize_dashboard_dialog.h"
 #include "windows/dashboard/dashboard_card.h"
 
@@ -156,10 +157,7 @@ void DashboardPage::init_ui()
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = page_scroll_area();
     outer->addWidget(scroll);
     auto* content = new QWidget;
     scroll->setWidget(content);

@@ -8,6 +8,7 @@
 #include "documents/user_interaction.h"
 #include "windows/inventory_listing/item_dialog.h"
 #include "widgets/action_buttons_delegate.h"
+#include "widgets/column_fit.h"
 #include "windows/page_style.h"
 
 #include <QHBoxLayout>
@@ -103,7 +104,6 @@ QWidget* InventoryListingPage::_make_tab(ItemKind kind)
                                       QStringLiteral("Account"), QStringLiteral("Actions")});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->setVisible(false);
     auto* actions = new ActionButtonsDelegate(
         {{QStringLiteral("Edit")}, {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b")}},
@@ -179,7 +179,9 @@ void InventoryListingPage::_load_items(ItemKind kind)
         table->setItem(row, ActionsColumn, new QTableWidgetItem);
     }
     table->setSortingEnabled(true);
-    table->resizeColumnsToContents();
+    // The texts give way first where the room runs out: the price and each row's buttons stay in
+    // sight, and the buttons' column takes what is left over.
+    fit_columns_in_view(table, {DescriptionColumn, NameColumn, AccountColumn}, ActionsColumn);
     table->setUpdatesEnabled(true);
 }
 

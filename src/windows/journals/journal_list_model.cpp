@@ -7,6 +7,8 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kRed(QStringLiteral("#e74c3c"));
@@ -19,24 +21,63 @@ enum Button { Padlock, View, Edit, Copy, Delete, AccountantCsv };
 
 }  // namespace
 
-JournalListModel::JournalListModel(const QSet<qint64>& ticks, QObject* parent)
+JournalListModel::JournalListModel(const JournalTicks& ticks, QObject* parent)
     : QAbstractTableModel(parent), ticks_(ticks)
 {
 }
 
-void JournalListModel::set_query(std::shared_ptr<DatabaseService> db, const journals::JournalListQuery& query,
+void JournalListModel::set_list(std::shared_ptr<DatabaseService> db, bool hide_system, const Settings& settings)
+{
+    const qint64 count = db ? journals::count_journal_list(*db, hide_system) : 0;
+    hide_system_ = hide_system;
+    found_.reset();
+    _reset(std::move(db), settings, static_cast<int>(count));
+}
+
+void JournalListModel::set_found(std::shared_ptr<DatabaseService> db, const QVector<qint64>& ids,
                                  const Settings& settings)
 {
-    const qint64 count = db ? journals::count_journal_list(*db, query) : 0;
+    found_ = ids;
+    _reset(std::move(db), settings, ids.size());
+}
+
+void JournalListModel::_reset(std::shared_ptr<DatabaseService> db, const Settings& settings, int count)
+{
     beginResetModel();
     db_ = std::move(db);
-    query_ = query;
     settings_ = settings;
-    count_ = static_cast<int>(count);
+    count_ = count;
     blocks_.clear();
     recent_.clear();
-    block_ends_.clear();
+    block_firsts_.clear();
+    block_lasts_.clear();
     endResetModel();
+}
+
+QVector<journals::JournalRecord> JournalListModel::_read_block(int block, int size) const
+{
+    const qint64 first = qint64(block) * kBlockRows;
+    const qint64 end = first + size;
+    // Rows to pass over from each place to the block: from the list's start or end, or from the
+    // nearest block read before or after it.
+    qint64 forward_skip = first;
+    std::optional<journals::JournalListPosition> after;
+    auto earlier = block_lasts_.lower_bound(block);
+    if (earlier != block_lasts_.begin()) {
+        --earlier;
+        after = earlier->second;
+        forward_skip = first - (qint64(earlier->first) + 1) * kBlockRows;
+    }
+    qint64 backward_skip = count_ - end;
+    std::optional<journals::JournalListPosition> before;
+    const auto later = block_firsts_.upper_bound(block);
+    if (later != block_firsts_.end()) {
+        before = later->second;
+        backward_skip = qint64(later->first) * kBlockRows - end;
+    }
+    if (backward_skip < forward_skip)
+        return journals::load_journal_list_page_before(*db_, hide_system_, before, backward_skip, size);
+    return journals::load_journal_list_page(*db_, hide_system_, after, forward_skip, size);
 }
 
 const QVector<JournalListModel::Row>& JournalListModel::_block(int block) const
@@ -47,19 +88,13 @@ const QVector<JournalListModel::Row>& JournalListModel::_block(int block) const
         recent_.append(block);
         return kept.value();
     }
-    // From the end of the nearest block before it that was read, else from the list's start.
-    std::optional<journals::JournalListPosition> after;
-    qint64 skip = qint64(block) * kBlockRows;
-    auto end = block_ends_.lower_bound(block);
-    if (end != block_ends_.begin()) {
-        --end;
-        after = end->second;
-        skip = qint64(block - end->first - 1) * kBlockRows;
-    }
+    const qint64 first = qint64(block) * kBlockRows;
+    const int size = static_cast<int>(std::min<qint64>(kBlockRows, count_ - first));
     QVector<Row> rows;
     try {
         const QVector<journals::JournalRecord> records =
-            journals::load_journal_list_page(*db_, query_, after, skip, kBlockRows);
+            found_ ? journals::load_journals_by_id(*db_, found_->mid(static_cast<int>(first), size))
+                   : _read_block(block, size);
         rows.reserve(records.size());
         for (const journals::JournalRecord& journal : records) {
             Row row;
@@ -70,8 +105,10 @@ const QVector<JournalListModel::Row>& JournalListModel::_block(int block) const
             row.unbalanced = journals::is_unbalanced(journal.total_debit, journal.total_credit);
             rows.append(std::move(row));
         }
-        if (!records.isEmpty())
-            block_ends_[block] = {records.constLast().entry_date, records.constLast().id};
+        if (!found_ && !records.isEmpty()) {
+            block_firsts_[block] = {records.constFirst().entry_date, records.constFirst().id};
+            block_lasts_[block] = {records.constLast().entry_date, records.constLast().id};
+        }
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error loading journals: ") + error_text(error));
     }
@@ -92,7 +129,9 @@ const JournalListModel::Row& JournalListModel::_row(int row) const
 
 QVector<qint64> JournalListModel::shown_ids() const
 {
-    return db_ ? journals::load_journal_list_ids(*db_, query_) : QVector<qint64>();
+    if (found_)
+        return *found_;
+    return db_ ? journals::load_journal_list_ids(*db_, hide_system_) : QVector<qint64>();
 }
 
 void JournalListModel::refresh_ticks()

@@ -9,8 +9,38 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class DatabaseService;
+
+// The ticked rows of the journals list: some journals, or every row of the list but some, so
+// that "Select All" on a million journals ticks them at once.
+class JournalTicks {
+public:
+    bool contains(qint64 id) const { return all_ != ids_.contains(id); }
+    void set(qint64 id, bool ticked)
+    {
+        if (ticked != all_)
+            ids_.insert(id);
+        else
+            ids_.remove(id);
+    }
+    void tick_all()
+    {
+        all_ = true;
+        ids_.clear();
+    }
+    void clear()
+    {
+        all_ = false;
+        ids_.clear();
+    }
+    bool none() const { return !all_ && ids_.isEmpty(); }
+
+private:
+    bool all_ = false;
+    QSet<qint64> ids_;  // the ticked ones; with all_, the ones not ticked
+};
 
 // The journals list's model: the rows of the journals its query picks, read from the database
 // as they are shown, a block at a time, so a book of a million journals lists at once and holds
@@ -29,19 +59,22 @@ public:
         bool developer_mode = false;
     };
 
-    explicit JournalListModel(const QSet<qint64>& ticks, QObject* parent = nullptr);
+    explicit JournalListModel(const JournalTicks& ticks, QObject* parent = nullptr);
 
-    // A new fill: the journals `query` picks, counted now and read as they are shown. Database
-    // errors of the count reach the caller; those of a later read leave its rows empty and are
-    // said on the console.
-    void set_query(std::shared_ptr<DatabaseService> db, const journals::JournalListQuery& query,
-                   const Settings& settings);
+    // A new fill with the list as the hide switch leaves it: its journals counted now (through
+    // an index, never each journal's text) and read as they are shown. Database errors of the
+    // count reach the caller; those of a later read leave its rows empty and are said on the
+    // console.
+    void set_list(std::shared_ptr<DatabaseService> db, bool hide_system, const Settings& settings);
+    // A new fill with the journals a search found, by id in the list's order; their rows are read
+    // as they are shown, as above.
+    void set_found(std::shared_ptr<DatabaseService> db, const QVector<qint64>& ids, const Settings& settings);
     // A row's journal as it was read.
     journals::JournalRecord journal_at(int row) const { return _row(row).record; }
     qint64 id_at(int row) const { return _row(row).record.id; }
     bool is_locked(int row) const { return _row(row).locked; }
     bool is_system(int row) const { return _row(row).system; }
-    // The ids of every row, in order: one read of the ids alone.
+    // The ids of every row, in order: the search's answer, or one read of the ids alone.
     QVector<qint64> shown_ids() const;
     // Column 0 of every row again, after the tick set changed.
     void refresh_ticks();
@@ -72,16 +105,23 @@ private:
 
     const Row& _row(int row) const;
     const QVector<Row>& _block(int block) const;
+    // The journals of a block of the list without a search, read from the nearest place whose
+    // position is known: the list's start or end, or a block read before.
+    QVector<journals::JournalRecord> _read_block(int block, int size) const;
+    void _reset(std::shared_ptr<DatabaseService> db, const Settings& settings, int count);
     QVariant _actions_data(const Row& row, int role) const;
 
-    const QSet<qint64>& ticks_;
+    const JournalTicks& ticks_;
     std::shared_ptr<DatabaseService> db_;
-    journals::JournalListQuery query_;
+    bool hide_system_ = false;
+    // The search's answer, when the rows are the journals it found.
+    std::optional<QVector<qint64>> found_;
     Settings settings_;
     int count_ = 0;
     mutable QHash<int, QVector<Row>> blocks_;
     mutable QVector<int> recent_;  // the kept blocks, least recently used first
-    // The last journal of each block read, kept when its rows go: the next block starts after
-    // it rather than counting the list from its start.
-    mutable std::map<int, journals::JournalListPosition> block_ends_;
+    // The first and last journal of each block read, kept when its rows go: a block next to one
+    // read starts from it rather than counting rows from the list's start or end.
+    mutable std::map<int, journals::JournalListPosition> block_firsts_;
+    mutable std::map<int, journals::JournalListPosition> block_lasts_;
 };

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using journals::JournalRecord;
@@ -73,6 +74,9 @@ ActionButtonsDelegate* _set_up_journal_table(QTableView* table)
     table->setItemDelegateForColumn(JournalsPage::ActionsColumn, actions);
     return actions;
 }
+
+// The pause after the last keystroke before a search runs, in milliseconds.
+constexpr int kSearchPauseMs = 250;
 
 QString _dd_mm_yyyy(const QString& stored)
 {
@@ -136,6 +140,21 @@ void JournalsPage::init_ui()
     auto* clear_btn = _header_button(QStringLiteral("Clear"), QStringLiteral("Clear search"));
     connect(clear_btn, &QPushButton::clicked, search_input, &QLineEdit::clear);
     filter_row->addWidget(clear_btn);
+    search_status_label = new QLabel(QStringLiteral("Searching..."));
+    search_status_label->setStyleSheet(QStringLiteral("color: #7f8c8d;"));
+    // Its room is kept while hidden, so the search field does not shift as the user types.
+    QSizePolicy status_policy = search_status_label->sizePolicy();
+    status_policy.setRetainSizeWhenHidden(true);
+    search_status_label->setSizePolicy(status_policy);
+    search_status_label->hide();
+    filter_row->addWidget(search_status_label);
+    search_timer = new QTimer(this);
+    search_timer->setSingleShot(true);
+    search_timer->setInterval(kSearchPauseMs);
+    connect(search_timer, &QTimer::timeout, this, &JournalsPage::_start_search);
+    journal_search = new JournalSearch(this);
+    connect(journal_search, &JournalSearch::found, this, &JournalsPage::_show_found);
+    connect(journal_search, &JournalSearch::failed, this, &JournalsPage::_show_search_failure);
     filter_row->addStretch();
     hide_system_journals_checkbox = new QCheckBox(QStringLiteral("Hide System-Generated Journals"));
     hide_system_journals_checkbox->setToolTip(
@@ -149,10 +168,7 @@ void JournalsPage::init_ui()
     journal_model = new JournalListModel(ticked_journals, journals_table);
     journals_table->setModel(journal_model);
     connect(journal_model, &JournalListModel::tick_toggled, this, [this](qint64 id, bool ticked) {
-        if (ticked)
-            ticked_journals.insert(id);
-        else
-            ticked_journals.remove(id);
+        ticked_journals.set(id, ticked);
         journal_model->refresh_ticks();
     });
     auto* actions = _set_up_journal_table(journals_table);
@@ -164,6 +180,14 @@ void JournalsPage::init_ui()
 void JournalsPage::refresh()
 {
     load_journals();
+}
+
+void JournalsPage::set_database(std::shared_ptr<DatabaseService> new_db)
+{
+    search_timer->stop();
+    journal_search->cancel();
+    search_status_label->hide();
+    BasePage::set_database(std::move(new_db));
 }
 
 void JournalsPage::load_latest_closing_date()
@@ -199,16 +223,61 @@ void JournalsPage::_run_load(const std::function<void()>& load)
     }
 }
 
-void JournalsPage::_refresh_journals_table() { _run_load([this] { _fill_table(); }); }
+void JournalsPage::_refresh_journals_table()
+{
+    ticked_journals.clear();
+    journal_model->refresh_ticks();
+    if (search_input->text().trimmed().isEmpty()) {
+        _run_load([this] { _fill_table(); });
+        return;
+    }
+    // The answer of a search begun earlier would no longer fit the text.
+    journal_search->cancel();
+    search_status_label->show();
+    search_timer->start();
+}
 
 void JournalsPage::_fill_table()
 {
-    journals::JournalListQuery query;
-    query.hide_system = hide_system_journals_checkbox && hide_system_journals_checkbox->isChecked();
-    query.search = search_input->text();
+    search_timer->stop();
+    if (!search_input->text().trimmed().isEmpty()) {
+        _start_search();
+        return;
+    }
+    journal_search->cancel();
+    search_status_label->hide();
     // Every row is built unticked.
     ticked_journals.clear();
-    journal_model->set_query(db, query, list_settings_);
+    journal_model->set_list(db, hide_system_journals_checkbox && hide_system_journals_checkbox->isChecked(),
+                            list_settings_);
+    _after_fill();
+}
+
+void JournalsPage::_start_search()
+{
+    search_timer->stop();
+    search_status_label->show();
+    journal_search->start(db->db_path(),
+                          hide_system_journals_checkbox && hide_system_journals_checkbox->isChecked(),
+                          search_input->text());
+}
+
+void JournalsPage::_show_found(const QVector<qint64>& ids)
+{
+    search_status_label->hide();
+    ticked_journals.clear();
+    journal_model->set_found(db, ids, list_settings_);
+    _after_fill();
+}
+
+void JournalsPage::_show_search_failure(const QString& error)
+{
+    search_status_label->hide();
+    user_interaction().critical(this, QStringLiteral("Error"), QStringLiteral("Failed to load journals:\n") + error);
+}
+
+void JournalsPage::_after_fill()
+{
     // Fitted to a sample of the rows (the header's precision): measuring every row of a large
     // book is slow.
     journals_table->resizeColumnsToContents();
@@ -246,6 +315,8 @@ void JournalsPage::_run_row_action(int row, int button)
 QVector<qint64> JournalsPage::ticked_journal_ids() const
 {
     QVector<qint64> ids;
+    if (ticked_journals.none())
+        return ids;
     for (const qint64 id : journal_model->shown_ids()) {
         if (ticked_journals.contains(id))
             ids.append(id);
@@ -256,8 +327,7 @@ QVector<qint64> JournalsPage::ticked_journal_ids() const
 void JournalsPage::select_all_journals()
 {
     // The boxes of closed-period rows too: a disabled box refuses only the mouse.
-    for (const qint64 id : journal_model->shown_ids())
-        ticked_journals.insert(id);
+    ticked_journals.tick_all();
     journal_model->refresh_ticks();
 }
 

@@ -3,6 +3,7 @@
 #include "services/journals/journal_csv.h"
 #include "services/journals/journal_entry.h"
 #include "services/journals/journal_list.h"
+#include "services/journals/journal_search.h"
 #include "windows/base_page.h"
 #include "windows/journals/journal_list_model.h"
 
@@ -18,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace testing_support {
 class JournalsPageDriver;
@@ -33,8 +35,11 @@ public:
     JournalsPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
 
     void refresh() override;
-    // Counts the journals (through the hide switch and the search) and refills the table, whose
-    // rows are read as they are shown. Database errors reach the caller.
+    // A running search of the old database is dropped with it.
+    void set_database(std::shared_ptr<DatabaseService> new_db) override;
+    // Refills the table through the hide switch and the search. Without a search the journals
+    // are counted at once and read as they are shown; database errors reach the caller. With one,
+    // the search runs away from the window and its answer refills the table when it comes.
     virtual void load_journals();
     void load_latest_closing_date();
 
@@ -83,11 +88,16 @@ public:
 private:
     friend class testing_support::JournalsPageDriver;
 
-    // The ids of the ticked rows; a fill of the table starts with none.
-    QSet<qint64> ticked_journals;
+    // The ticked rows; a fill of the table starts with none.
+    JournalTicks ticked_journals;
 
     QLabel* latest_closing_label = nullptr;
     QLineEdit* search_input = nullptr;
+    // "Searching...", shown while a search's answer is awaited; the rows shown until then stay.
+    QLabel* search_status_label = nullptr;
+    // The pause after a keystroke before the search runs, so typing a word searches once.
+    QTimer* search_timer = nullptr;
+    JournalSearch* journal_search = nullptr;
     QCheckBox* hide_system_journals_checkbox = nullptr;
     QTableView* journals_table = nullptr;
     // The rows the table shows, read as they are shown: each button works on its row's record
@@ -103,10 +113,19 @@ private:
     QPushButton* accountant_btn = nullptr;
 
     void init_ui();
-    // The search's refill: a failure is shown in a box.
+    // After each change of the search text: the ticks go; an emptied search shows the whole list
+    // at once, anything else is searched after the pause.
     void _refresh_journals_table();
-    // Counts the list afresh and shows it unticked; database errors reach the caller.
+    // Shows the list without a search, counted afresh and unticked, or starts the search; database
+    // errors reach the caller.
     void _fill_table();
+    // Starts the search of the text as it stands now.
+    void _start_search();
+    // The search's answer: the table shows the journals found, unticked.
+    void _show_found(const QVector<qint64>& ids);
+    void _show_search_failure(const QString& error);
+    // The export buttons follow the rows shown, and the columns their contents.
+    void _after_fill();
     // load_journals after a change, its failure shown in a box.
     void _reload();
     // Runs a load, its failure shown in a box.

@@ -25,8 +25,8 @@ CsvExchangeDescription purchase_exchange(PurchaseLedgerContext* ledger)
     BasePage* page = &ledger->page();
     const auto documents = [ledger](purchase::PurchaseCsvKind kind, bool repairs) {
         return [ledger, kind, repairs](const CsvImport& file, const ImportProgress& progress) {
-            const trade::CsvImportResult result = purchase::import_documents(ledger->database(), kind, file.rows, progress);
-            if (repairs && !result.cancelled)
+            const trade::CsvImportResult result = purchase::import_documents(ledger->database(), kind, file.headers, file.rows, progress);
+            if (repairs && !result.cancelled && result.refusal.isEmpty())
                 purchase::ask_for_bill_repairs(ledger->database());
             return result;
         };
@@ -39,7 +39,7 @@ CsvExchangeDescription purchase_exchange(PurchaseLedgerContext* ledger)
                                QStringLiteral("No suppliers to export."));
     };
     suppliers.import = [ledger](const CsvImport& file, const ImportProgress& progress) {
-        return purchase::import_suppliers(ledger->database(), file.rows, progress);
+        return purchase::import_suppliers(ledger->database(), file.headers, file.rows, progress);
     };
     suppliers.sample = purchase::supplier_csv_sample;
     CsvExchangeTab bills{QStringLiteral("Bills"), QStringLiteral("bill"), QStringLiteral("Purchase Ledger - Bills"),

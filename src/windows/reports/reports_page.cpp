@@ -7,6 +7,7 @@
 #include "documents/user_interaction.h"
 #include "services/reports/report_period.h"
 #include "storage/database.h"
+#include "windows/page_style.h"
 #include "windows/reports/balance_sheet_tab.h"
 #include "windows/reports/general_ledger_tab.h"
 #include "windows/reports/profit_loss_tab.h"
@@ -58,10 +59,7 @@ void ReportsPage::init_ui()
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = page_scroll_area();
     outer->addWidget(scroll);
     auto* content = new QWidget;
     scroll->setWidget(content);

@@ -15,7 +15,6 @@
 #include "widgets/column_fit.h"
 
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -193,11 +192,9 @@ void EstimatesTab::apply_estimate_filters()
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error filtering estimates: ") + error_text(error));
     }
-    QHeaderView* header = table->horizontalHeader();
-    header->setSectionResizeMode(Actions, QHeaderView::Fixed);
-    header->resizeSection(Actions, 350);
-    // The customer and the status give way first where the room runs out: the buttons stay in sight.
-    fit_columns_in_view(table, {Customer, Status});
+    // The customer and the status give way first where the room runs out: the buttons stay in
+    // sight, and the actions take what is left over.
+    fit_columns_in_view(table, {Customer, Status}, Actions);
     table->setUpdatesEnabled(true);
     update_estimate_running_total();
 }

@@ -48,7 +48,7 @@ CsvExchangeDescription sales_exchange(SalesLedgerContext& context)
         return [ledger, kind](const CsvImport& file, const ImportProgress& progress) {
             const trade::CsvImportResult result =
                 sales::import_documents(ledger->database(), kind, file.headers, file.rows, progress);
-            if (!result.cancelled)
+            if (!result.cancelled && result.refusal.isEmpty())
                 ask_for_document_repairs(ledger->database());
             return result;
         };
@@ -61,7 +61,7 @@ CsvExchangeDescription sales_exchange(SalesLedgerContext& context)
                                QStringLiteral("No customers to export."));
     };
     customers.import = [ledger](const CsvImport& file, const ImportProgress& progress) {
-        return sales::import_customers(ledger->database(), file.rows, progress);
+        return sales::import_customers(ledger->database(), file.headers, file.rows, progress);
     };
     customers.reload = [ledger] { ledger->load_customers(); };
     customers.reload_always = true;

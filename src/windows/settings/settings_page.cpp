@@ -6,6 +6,7 @@
 #include "core/error_text.h"
 #include "storage/database.h"
 #include "windows/main_window.h"
+#include "windows/page_style.h"
 #include "windows/settings/backup_restore_tab.h"
 #include "windows/settings/company_settings_tab.h"
 #include "windows/settings/currencies_tab.h"
@@ -74,10 +75,7 @@ void SettingsPage::init_ui()
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = page_scroll_area(this);
 
     tabs = new QTabWidget(scroll);
     tabs->setDocumentMode(true);

@@ -96,6 +96,10 @@ void import_tab_csv(QWidget* page, const CsvExchangeDescription& exchange, const
             show_import_cancelled(page);
             return;
         }
+        if (!result.refusal.isEmpty()) {
+            user_interaction().warning(page, QStringLiteral("Import Error"), result.refusal);
+            return;
+        }
         user_interaction().information(page, QStringLiteral("Import Complete"),
                                        trade::import_summary_text(result, tab->noun));
         if (exchange.after_import)

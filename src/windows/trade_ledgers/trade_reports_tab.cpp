@@ -6,8 +6,9 @@
 #include "documents/user_interaction.h"
 #include "services/purchase/creditors_report.h"
 #include "services/sales/debtors_report.h"
-#include "widgets/report_table_item.h"
+#include "widgets/column_fit.h"
 #include "widgets/entry_fields.h"
+#include "widgets/report_table_item.h"
 #include "windows/base_page.h"
 #include "windows/page_style.h"
 #include "windows/trade_ledgers/document_tab_parts.h"
@@ -28,6 +29,7 @@
 namespace {
 
 constexpr int kHistoricColumns = 7;
+constexpr int kPartyColumn = 0;
 constexpr int kOutstandingColumn = 4;
 constexpr int kDaysColumn = 6;
 
@@ -226,6 +228,8 @@ void TradeReportsTab::filter_aging()
 {
     fill_aged_table(aging_table, all_aging_data, aging::search_aged_parties(all_aging_data, aging_search_input->text()),
                     report_money(*page.db), description.aged_texts);
+    // The party's name gives way first where the room runs out: every figure stays in sight.
+    fit_columns_in_view(aging_table, {kPartyColumn});
 }
 
 void TradeReportsTab::show_aging_drill_down(int row, int column)
@@ -269,6 +273,7 @@ void TradeReportsTab::filter_historic()
         table->setItem(0, 0, nothing);
         table->setSpan(0, 0, 1, kHistoricColumns);
         table->setSortingEnabled(sorting);
+        fit_columns_in_view(table, {kPartyColumn});
         return;
     }
     table->setRowCount(shown.size() + 1);
@@ -299,5 +304,5 @@ void TradeReportsTab::filter_historic()
                                                                                   : QString()));
     description.style_historic_total(table, row, total);
     table->setSortingEnabled(sorting);
-    table->resizeColumnsToContents();
+    fit_columns_in_view(table, {kPartyColumn});
 }
