@@ -4,14 +4,18 @@
 // dashboard holds its figures, on a copy no window opened before and on a restart, each page's
 // first open, each page's open again with nothing changed in between, the Bills tab's first
 // showing, and on the journals page a search keystroke and Ctrl+End. Each case starts a fresh
-// window outside the timing.
+// window outside the timing. The banking page's cards are also timed alone, beside the same
+// balances through the engine.
 // Run: build/bench/bench_pages --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 // On a smaller book of the same mix: add --book-journals=10000.
 #include "bench_book.h"
 
+#include "core/dates.h"
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
+#include "ledger/ledger.h"
 #include "net/network_policy.h"
+#include "services/banking/bank_cards.h"
 #include "storage/database.h"
 #include "support/dashboard_page_driver.h"
 #include "support/journals_page_driver.h"
@@ -353,6 +357,31 @@ void BM_JournalsSelectAll(benchmark::State& state)
     }
 }
 BENCHMARK(BM_JournalsSelectAll)->Apply(timed)->Arg(1)->Arg(0)->Iterations(1);
+
+// The banking page's cards alone: every bank account with its balance, the Bank & Cash
+// accounts' balances read from what the indexes hold.
+void BM_BankCards(benchmark::State& state)
+{
+    const QString today = date_to_text(QDate::currentDate());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(load_bank_account_cards(bench_book::book(), today));
+}
+BENCHMARK(BM_BankCards)->Apply(timed);
+
+// The same accounts' balances through the engine, which walks their lines one by one.
+void BM_BankCodeBalancesThroughTheEngine(benchmark::State& state)
+{
+    const QString today = date_to_text(QDate::currentDate());
+    QSet<QString> codes;
+    for (const Record& row : bench_book::book().query(
+             QStringLiteral("SELECT code FROM chart_of_accounts WHERE category = 'Bank & Cash' AND is_active = 1 "
+                            "AND code <> '5001'")))
+        codes.insert(row.value(QStringLiteral("code")).toString().trimmed());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            LedgerEngine(bench_book::book()).get_trial_balance_of(codes, LedgerEngine::beginning_of_books(), today, false));
+}
+BENCHMARK(BM_BankCodeBalancesThroughTheEngine)->Apply(timed);
 
 }  // namespace
 

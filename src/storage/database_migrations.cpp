@@ -78,6 +78,7 @@ void migrate_chart_and_journal_columns(DatabaseService& db, const MigrationStep&
     step("journal_entries is_system migration error: ", [&db] { add_column(db, "journal_entries", "is_system"); });
     step("is_year_end migration error: ", [&db] {
         add_column(db, "journal_entries", "is_year_end", "✔ Added is_year_end column to journal_entries table");
+        create_index(db, "idx_journal_entries_year_end");
     });
     step("Company settings migration error: ", [&db] {
         add_column(db, "company_settings", "company_address");

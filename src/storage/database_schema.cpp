@@ -373,14 +373,20 @@ std::vector<Index> build_indexes()
         {"idx_purchase_bills_converted_from_po", "purchase_bills", "converted_from_po_id"},
         // The ledger engine, the general ledger and the document loaders read by these.
         {"idx_journal_entry_lines_entry", "journal_entry_lines", "journal_entry_id"},
-        {"idx_journal_entry_lines_account", "journal_entry_lines", "account_code"},
+        // Covering: an account's balance is summed from the index alone, in the order of the
+        // lines' ids, with each line's journal (the banking page's cards on a large book).
+        {"idx_journal_entry_lines_account", "journal_entry_lines", "account_code, id, journal_entry_id, debit, credit"},
         {"idx_journal_entries_date", "journal_entries", "entry_date"},
-        {"idx_journal_entries_reference", "journal_entries", "reference"},
+        // The few year-end closing journals, which post nothing, found without reading every journal.
+        {"idx_journal_entries_year_end", "journal_entries", "id", QStringLiteral("COALESCE(is_year_end, 0) <> 0")},
+        // Covering: the receipt and payment journals' days, which the bank cards' exclusion needs.
+        {"idx_journal_entries_reference", "journal_entries", "reference, entry_date"},
         // The journals list with the hide switch on, in its order (the entries end with the id),
         // and its count: the journals the switch leaves, without reading every journal's text.
         {"idx_journal_entries_shown", "journal_entries", "entry_date",
          QStringLiteral("NOT (") + system_journals::hidden_condition() + QLatin1Char(')')},
-        {"idx_bank_transactions_account", "bank_transactions", "bank_account_id"},
+        // Covering: an account's register balance summed from the index alone.
+        {"idx_bank_transactions_account", "bank_transactions", "bank_account_id, amount"},
         {"idx_bank_transactions_date", "bank_transactions", "transaction_date"},
         // The register's order: an account's lines by date, then id, read without sorting.
         {"idx_bank_transactions_account_date", "bank_transactions", "bank_account_id, transaction_date, id"},
@@ -465,6 +471,15 @@ QString create_index_sql(const Index& i)
     if (!i.where.isEmpty())
         sql += QStringLiteral(" WHERE ") + i.where;
     return sql;
+}
+
+bool index_has_other_columns(DatabaseService& db, const Index& i)
+{
+    QStringList columns;
+    // Index names come from the layout above, never from input.
+    for (const Record& row : db.query(QStringLiteral("PRAGMA index_info(") + QLatin1String(i.name) + QLatin1Char(')')))
+        columns << row.value(QStringLiteral("name")).toString();
+    return !columns.isEmpty() && columns.join(QStringLiteral(", ")) != QLatin1String(i.columns);
 }
 
 bool added_when_missing(const QString& table_name, const QString& column_name)
@@ -612,12 +627,15 @@ void DatabaseService::init_database()
     static const QSet<QString> migration_indexes = {
         QStringLiteral("idx_sales_receipts_bank_account"), QStringLiteral("idx_purchase_payments_bank_account"),
         QStringLiteral("idx_sales_invoices_converted_from_estimate"),
-        QStringLiteral("idx_purchase_bills_converted_from_po")};
+        QStringLiteral("idx_purchase_bills_converted_from_po"), QStringLiteral("idx_journal_entries_year_end")};
     for (const schema::Index& i : schema::indexes()) {
         if (migration_indexes.contains(QLatin1String(i.name)))
             continue;
         try {
             TransactionScope step(*this);
+            // An index an older layout made on fewer columns is made again on the layout's.
+            if (schema::index_has_other_columns(*this, i))
+                execute(QStringLiteral("DROP INDEX ") + QLatin1String(i.name));
             execute(schema::create_index_sql(i));
             step.commit();
         } catch (const DatabaseError&) {

@@ -55,6 +55,8 @@ QString create_table_sql(const Table& table, bool with_appended = false, const Q
 const std::vector<Index>& indexes();
 const Index& index(const QString& name);
 QString create_index_sql(const Index& index);
+// Whether the file holds the index on other columns than the layout's (an older layout's).
+bool index_has_other_columns(DatabaseService& db, const Index& index);
 
 // Whether opening a file whose table lacks this column adds it (the columns later versions
 // appended, and those older layouts lacked that the opening adds in place), so a file without

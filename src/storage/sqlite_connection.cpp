@@ -88,6 +88,17 @@ QString RowView::column_name(int column) const
     return QString::fromUtf8(sqlite3_column_name(stmt_, column));
 }
 
+QString RepeatedTexts::text(const RowView& row, int column)
+{
+    if (row.is_null(column))
+        return QString();
+    const std::string_view utf8 = row.utf8(column);
+    auto found = texts_.find(std::string(utf8));
+    if (found == texts_.end())
+        found = texts_.emplace(std::string(utf8), row.text(column)).first;
+    return found->second;
+}
+
 bool RowView::is_null(int column) const
 {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;

@@ -10,7 +10,9 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -53,6 +55,17 @@ public:
 
 private:
     sqlite3_stmt* stmt_;
+};
+
+// Texts that repeat from row to row of a streamed query (dates, statuses, currencies), each made
+// once and shared by every row that holds it: a list of many thousand rows then makes few strings.
+class RepeatedTexts {
+public:
+    // The column's text of the row, as RowView::text gives it.
+    QString text(const RowView& row, int column);
+
+private:
+    std::unordered_map<std::string, QString> texts_;
 };
 
 // One open SQLite connection with the program's connection settings (foreign keys on,

@@ -28,10 +28,9 @@ ActionButtonsDelegate::ActionButtonsDelegate(QVector<Button> buttons, QAbstractI
     font_.setPixelSize(10);
     // Measured once: the font never changes, and measuring the buttons' texts (emoji take a
     // search of the fallback fonts) for each row a table sizes or paints is slow.
-    const QFontMetrics metrics(font_);
-    for (const Button& button : qAsConst(buttons_))
-        widths_.append(metrics.horizontalAdvance(button.text) + 2 * kPadding);
-    text_height_ = metrics.height();
+    for (int button = 0; button < buttons_.size(); ++button)
+        widths_.append(QFontMetrics(_font_of(button)).horizontalAdvance(buttons_.at(button).text) + 2 * kPadding);
+    text_height_ = QFontMetrics(font_).height();
     view->setMouseTracking(true);
 }
 
@@ -62,6 +61,13 @@ QString ActionButtonsDelegate::tool_tip(const QModelIndex& index, int button)
     return index.data(ToolTipsRole).toStringList().value(button);
 }
 
+QFont ActionButtonsDelegate::_font_of(int button) const
+{
+    QFont font = font_;
+    font.setBold(buttons_.at(button).bold);
+    return font;
+}
+
 int ActionButtonsDelegate::_button_width(int button) const { return widths_.at(button); }
 
 QRect ActionButtonsDelegate::button_rect(const QRect& cell, int button, const QModelIndex& index) const
@@ -90,19 +96,19 @@ void ActionButtonsDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     QStyledItemDelegate::paint(painter, option, index);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setFont(font_);
     for (int i = 0; i < buttons_.size(); ++i) {
         const Button& button = buttons_.at(i);
         if (!is_visible(index, i))
             continue;
+        painter->setFont(_font_of(i));
         const bool enabled = is_enabled(index, i);
         const bool hovered = enabled && hovered_button_ == i && hovered_index_ == index;
         const bool plain = button.colour.isEmpty();
         QColor fill;
         QColor text = plain ? kPlainText : QColor(button.text_colour.isEmpty() ? QStringLiteral("#ffffff") : button.text_colour);
         if (!enabled) {
-            fill = kDisabledFill;
-            text = kDisabledText;
+            fill = button.disabled_colour.isEmpty() ? kDisabledFill : QColor(button.disabled_colour);
+            text = button.disabled_text_colour.isEmpty() ? kDisabledText : QColor(button.disabled_text_colour);
         } else if (plain) {
             fill = hovered ? kPlainHover : kPlainFill;
         } else {

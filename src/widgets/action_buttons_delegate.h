@@ -36,6 +36,10 @@ public:
         QString text_colour = QString();
         // Drawn as its text alone (a padlock): shows its tool tip, is never clicked.
         bool label_only = false;
+        bool bold = false;
+        // Fill and text while disabled; empty for the common grey.
+        QString disabled_colour = QString();
+        QString disabled_text_colour = QString();
     };
 
     // Turns on mouse tracking of the view, for the hover colours.
@@ -58,6 +62,7 @@ public:
     QRect button_rect(const QRect& cell, int button, const QModelIndex& index = QModelIndex()) const;
     int button_at(const QRect& cell, const QPoint& position, const QModelIndex& index = QModelIndex()) const;
     int button_count() const { return buttons_.size(); }
+    QString button_text(int button) const { return buttons_.at(button).text; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -75,6 +80,7 @@ protected:
 
 private:
     int _button_width(int button) const;
+    QFont _font_of(int button) const;
 
     QVector<Button> buttons_;
     QFont font_;

@@ -1,5 +1,7 @@
 #include "windows/page_style.h"
 
+#include "widgets/action_list_model.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,10 +12,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-namespace {
-const QString kDisabledLook = QStringLiteral("QPushButton:disabled { background-color: #cccccc; color: #666666; }");
-}
-
 QString coloured_button_style(const QString& colour, const QString& hover_colour)
 {
     return QStringLiteral(
@@ -21,35 +19,6 @@ QString coloured_button_style(const QString& colour, const QString& hover_colour
                "border: none; border-radius: 4px; }"
                "QPushButton:hover { background-color: %2; }")
         .arg(colour, hover_colour);
-}
-
-QPushButton* make_action_button(const QString& text, const QString& colour, const QString& hover_colour)
-{
-    auto* button = new QPushButton(text);
-    QString style;
-    if (colour.isEmpty()) {
-        style = QStringLiteral("QPushButton { font-size: 10px; padding: 2px 4px; }");
-    } else {
-        style = QStringLiteral("QPushButton { background-color: %1; color: white; font-size: 10px; padding: 2px 4px; "
-                               "border: none; border-radius: 3px; }"
-                               "QPushButton:hover { background-color: %2; }")
-                    .arg(colour, hover_colour.isEmpty() ? colour : hover_colour);
-    }
-    button->setStyleSheet(style + kDisabledLook);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QWidget* action_cell(std::initializer_list<QPushButton*> buttons)
-{
-    auto* cell = new QWidget;
-    auto* layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(1, 2, 1, 2);
-    layout->setSpacing(3);
-    for (QPushButton* button : buttons)
-        layout->addWidget(button);
-    layout->addStretch();
-    return cell;
 }
 
 QScrollArea* page_scroll_area(QWidget* parent)
@@ -109,17 +78,32 @@ QTableWidget* list_table(const QStringList& headers)
     return table;
 }
 
-void filter_table_rows(QTableWidget* table, const QString& search_text)
+ActionButtonsDelegate* show_action_list(QTableView* table, ActionListModel* model,
+                                        QVector<ActionButtonsDelegate::Button> buttons, QObject* receiver,
+                                        const std::function<void(int record, int button)>& clicked)
 {
-    const QString search = search_text.trimmed().toLower();
-    for (int row = 0; row < table->rowCount(); ++row) {
-        QStringList texts;
-        for (int column = 0; column < table->columnCount(); ++column) {
-            if (const QTableWidgetItem* item = table->item(row, column))
-                texts << item->text().toLower();
-        }
-        table->setRowHidden(row, !search.isEmpty() && !texts.join(QLatin1Char(' ')).contains(search));
-    }
+    table->setModel(model);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    auto* actions = new ActionButtonsDelegate(std::move(buttons), table);
+    actions->set_collapse_hidden(true);
+    table->setItemDelegateForColumn(model->actions_column(), actions);
+    // The record is read at once: the action may fill the list again.
+    QObject::connect(actions, &ActionButtonsDelegate::button_clicked, receiver,
+                     [model, clicked](const QModelIndex& index, int button) {
+                         clicked(model->record_at(index.row()), button);
+                     });
+    return actions;
+}
+
+void show_pointing_hand_over(QAbstractItemView* view, int column)
+{
+    view->setMouseTracking(true);
+    QObject::connect(view, &QAbstractItemView::entered, view, [view, column](const QModelIndex& index) {
+        const bool shows = index.column() == column && !index.data().toString().isEmpty();
+        view->viewport()->setCursor(shows ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    });
+    QObject::connect(view, &QAbstractItemView::viewportEntered, view, [view] { view->viewport()->unsetCursor(); });
 }
 
 void make_table_responsive(QTableView* table)

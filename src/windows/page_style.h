@@ -6,8 +6,9 @@
 #include <QVector>
 
 #include <functional>
-#include <initializer_list>
 
+class ActionListModel;
+class QAbstractItemView;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -22,14 +23,6 @@ class QWidget;
 
 // White bold text on a coloured button, `hover_colour` under the mouse.
 QString coloured_button_style(const QString& colour, const QString& hover_colour);
-
-// A small button of a table's "Actions" cell (10px text); coloured when colours are given, and
-// grey while disabled.
-QPushButton* make_action_button(const QString& text, const QString& colour = QString(),
-                                const QString& hover_colour = QString());
-
-// A cell widget holding the buttons side by side.
-QWidget* action_cell(std::initializer_list<QPushButton*> buttons);
 
 // The frameless scroll area of a page that scrolls down as one. It fits its contents to the page's
 // width and scrolls sideways only when they cannot give way that far, so nothing is cut off in a
@@ -55,9 +48,15 @@ QTableWidget* list_table(const QStringList& headers);
 // default width resets every column, which would undo sizing to the contents.
 void make_table_responsive(QTableView* table);
 
-// A list's search: hides each row whose cell texts, joined with blanks, do not contain the
-// trimmed search text (letter case ignored); an empty search shows every row.
-void filter_table_rows(QTableWidget* table, const QString& search_text);
+// A read-only list of whole rows showing `model`, its actions column drawn with `buttons` (a
+// row's hidden ones taking no room). A click on an enabled button gives `clicked` the record of
+// its row and the button, in the context of `receiver`.
+ActionButtonsDelegate* show_action_list(QTableView* table, ActionListModel* model,
+                                        QVector<ActionButtonsDelegate::Button> buttons, QObject* receiver,
+                                        const std::function<void(int record, int button)>& clicked);
+
+// The pointing hand over the cells of `column` that show something (a list's paper clips).
+void show_pointing_hand_over(QAbstractItemView* view, int column);
 
 // The Archives and Deleted Items lists of a ledger page: "S/No", five text columns and the
 // actions cell, which carries the entry's position in the page's list (sorting moves rows).

@@ -4,6 +4,7 @@
 #include "services/banking/bank_accounts.h"
 #include "services/banking/bank_cards.h"
 #include "services/banking/bank_codes.h"
+#include "services/banking/bank_register.h"
 #include "storage/money.h"
 
 #include <gtest/gtest.h>
@@ -301,10 +302,10 @@ TEST_F(BankAccountsTest, AFailedDeletionLeavesTheLinesInPlace)
 
 TEST_F(BankAccountsTest, CardsShowLedgerOrRegisterBalancesAndOneTotal)
 {
-    // USD on 5030 with a ledger balance of 1,250.00 in pounds and a rate of 1.25.
+    // USD on 5030: its register holds $1,000.00, its ledger balance is 1,250.00 in pounds.
     book.add_rate("USD", "2024-01-01", 1.25);
-    book.add_bank_account("Dollar", LedgerBook::dollar_account(), "USD");
-    book.add_journal("2024-01-10", {{LedgerBook::dollar_account(), 1250.0, 0.0}, {LedgerBook::sales(), 0.0, 1250.0}});
+    const qint64 dollar = book.add_bank_account("Dollar", LedgerBook::dollar_account(), "USD");
+    book.add_bank_line(dollar, "2024-01-10", 1000.0, LedgerBook::sales(), "Takings");
     // No code: opening 100.00, +50.00 and -30.00, the second after today.
     const qint64 petty = book.add_bank_account("Petty Cash", QString());
     db().execute("UPDATE bank_accounts SET opening_balance = 100 WHERE id = ?", {petty});
@@ -351,6 +352,36 @@ TEST_F(BankAccountsTest, CardsShowLedgerOrRegisterBalancesAndOneTotal)
     }
     EXPECT_NEAR(summary.total, 1250.0 + 120.0 + 500.0 + 200.0 + 70.0 - 1234.5, 1e-9);
     EXPECT_EQ(summary.home_currency, "GBP");
+}
+
+TEST_F(BankAccountsTest, AForeignAccountShowsItsRegisterBalanceWhateverTodaysRate)
+{
+    // The card says what the bank holds in dollars; the total what the books hold in pounds.
+    book.add_rate("USD", "2024-01-01", 1.25);
+    const qint64 dollar = book.add_bank_account("Dollar", LedgerBook::dollar_account(), "USD");
+    db().execute("UPDATE bank_accounts SET opening_balance = 50 WHERE id = ?", {dollar});
+    book.add_bank_line(dollar, "2024-01-10", 1000.0, LedgerBook::sales(), "Takings");
+    book.add_rate("USD", "2024-02-01", 1.3);
+    book.add_bank_line(dollar, "2024-03-01", -200.0, LedgerBook::bank_charges(), "Fees");
+    // A receipt the journal of its own day posts, and a line dated after today.
+    book.add_journal("2024-04-01", {{LedgerBook::dollar_account(), 130.0, 0.0}, {LedgerBook::debtors(), 0.0, 130.0}},
+                     "RCP-RCP-00001", "Receipt RCP-00001");
+    book.add_bank_line(dollar, "2024-04-01", 100.0, LedgerBook::debtors(), "Receipt RCP-00001 - Invoice INV-00001");
+    book.add_bank_line(dollar, "2024-08-01", 10.0, LedgerBook::sales(), "Takings");
+    const double ledger = 1250.0 - 260.0 + 130.0;
+
+    const double register_balance = load_register(db(), dollar, {}).lines.first().balance;
+    EXPECT_NEAR(register_balance, 50.0 + 1000.0 - 200.0 + 100.0 + 10.0, 1e-9);
+    for (const double todays_rate : {0.0, 0.9, 2.0}) {
+        SCOPED_TRACE(todays_rate);
+        if (todays_rate > 0.0)
+            book.add_rate("USD", kToday, todays_rate);
+        const BankCardsSummary summary = load_bank_account_cards(db(), kToday);
+        EXPECT_NEAR(card_named(summary, "Dollar").balance, register_balance, 1e-9);
+        EXPECT_EQ(card_balance_text(card_named(summary, "Dollar")), "$ USD | Balance: $960.00");
+        EXPECT_NEAR(summary.total, ledger, 1e-9);
+        db().execute("DELETE FROM exchange_rates WHERE effective_date = ?", {kToday});
+    }
 }
 
 TEST_F(BankAccountsTest, RegisterBalancesOfForeignAccountsEnterTheTotalAtTodaysRate)

@@ -3,7 +3,11 @@
 #include "services/demo_data/demo_data.h"
 
 #include "services/purchase/creditors_report.h"
+#include "services/reports/system_verification.h"
+#include "services/sales/customer_statement.h"
 #include "services/sales/debtors_report.h"
+#include "services/sales/invoice_entry.h"
+#include "services/sales/invoice_journal.h"
 #include "widgets/aged_report.h"
 
 #include "book_checks.h"
@@ -105,6 +109,63 @@ TEST(DemoBookTest, TheDefaultSeedsBookIsTheSampleCompanyWithTwoTransfers)
     demo_book_checks::expect_believable_book(db, end_date);
     expect_aged_table_adds_up(db, purchase::load_aging_creditors(db, end_date), "aged creditors");
     expect_aged_table_adds_up(db, sales::load_aging_debtors(db, end_date), "aged debtors");
+}
+
+TEST(DemoBookTest, ADraftAddedToTheSampleCompanyIsOwedNowhereAndTheDebtorsStillReconcile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(demo_book::make_demo_book(dir.filePath(QStringLiteral("book.db")), DemoDataGenerator::default_seed,
+                                          end_date)
+                    .ok);
+    DatabaseService db(QStringLiteral("book.db"), dir.path());
+    const qint64 customer = db.query(QStringLiteral("SELECT id FROM customers ORDER BY code LIMIT 1"))
+                                .first()
+                                .value(QStringLiteral("id"))
+                                .toLongLong();
+    // As the invoice dialog saves it on OK: a draft, not posted.
+    sales::InvoiceInput input;
+    input.customer_id = customer;
+    input.invoice_date = end_date.toString(QStringLiteral("dd/MM/yyyy"));
+    input.due_date = end_date.addDays(30).toString(QStringLiteral("dd/MM/yyyy"));
+    trade::DocumentLineInput line;
+    const QVector<trade::AccountChoice> income = sales::load_income_accounts(db);
+    ASSERT_FALSE(income.isEmpty());
+    line.account_code = income.first().code;
+    line.description = QStringLiteral("Consulting");
+    line.quantity = 3.5;
+    line.unit_price = 260.75;
+    input.lines = {line};
+    ASSERT_TRUE(sales::validate_invoice(db, input).ok);
+    const sales::InvoiceSaveResult saved = sales::save_invoice(db, input, nullptr, QStringLiteral("tester"));
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    const Record draft = db.query(QStringLiteral("SELECT * FROM sales_invoices ORDER BY id DESC LIMIT 1")).first();
+    const QString number = draft.value(QStringLiteral("invoice_number")).toString();
+    ASSERT_EQ(draft.value(QStringLiteral("status")).toString(), QStringLiteral("Draft"));
+    ASSERT_FALSE(sales::is_invoice_posted(db, number));
+
+    const QString as_of = end_date.toString(Qt::ISODate);
+    const double debtors =
+        db.get_trial_balance(QStringLiteral("0001-01-01"), as_of, false).value(QStringLiteral("5500")).balance();
+    double aged = 0.0;
+    for (const aging::AgedParty& party : sales::load_aging_debtors(db, end_date)) {
+        aged += party.sums.total;
+        for (const aging::AgedDocument& document : party.documents)
+            EXPECT_NE(document.number, number);
+    }
+    EXPECT_NEAR(aged, debtors, 0.005);
+    double historic = 0.0;
+    for (const aging::HistoricDocument& document : sales::load_historic_debtors(db, as_of)) {
+        historic += document.outstanding;
+        EXPECT_NE(document.number, number);
+    }
+    EXPECT_NEAR(historic, debtors, 0.005);
+    for (const statement::StatementEntry& entry :
+         sales::_fetch_customer_statement_transactions(db, customer, std::nullopt, std::nullopt))
+        EXPECT_NE(entry.number, number);
+
+    const QString year_start = end_date.addYears(-1).addDays(1).toString(Qt::ISODate);
+    const QString report = reports::verification_report_text(reports::verify_system(db, year_start, as_of));
+    EXPECT_TRUE(report.contains(QStringLiteral("✓ Sales Ledger Debtors matches GL: "))) << report.toStdString();
 }
 
 TEST(DemoBookTest, OneSeedGivesOneBookAndAnExistingFileIsRefused)

@@ -98,7 +98,7 @@ TEST_F(DebitNoteDialogTest, FromABillTheRowsCopyItsLinesUnrepricedAndSavingAppli
     EXPECT_EQ(book.journal_text(QStringLiteral("DN-00001")),
               QStringList({"6000 24.0 0.0 Debit Note DN-00001", "2000 0.0 24.0 Adjustment for Bill"}))
         << "at the bill's rate";
-    EXPECT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->rowCount(), 1) << "the list is reloaded";
+    EXPECT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->model()->rowCount(), 1) << "the list is reloaded";
 }
 
 TEST_F(DebitNoteDialogTest, ANoteWithoutABillIsADraftAndPickingTheBillOnEditAppliesIt)

@@ -14,13 +14,12 @@
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
-using testing_support::click;
 using testing_support::drive;
 using testing_support::PurchaseBook;
 using testing_support::ScriptedUserInteraction;
@@ -51,18 +50,11 @@ protected:
         return purchase::save_debit_note(db(), input).debit_note_id;
     }
 
-    int row_of(const QString& number)
-    {
-        for (int row = 0; row < drive(page->debit_notes_tab()).debit_notes_table()->rowCount(); ++row) {
-            if (drive(page->debit_notes_tab()).debit_notes_table()->item(row, 1)->text() == number)
-                return row;
-        }
-        return -1;
-    }
-
-    QWidget* actions(int row) { return drive(page->debit_notes_tab()).debit_notes_table()->cellWidget(row, 7); }
-    QStringList buttons(int row) { return testing_support::button_texts(actions(row)); }
-    QPushButton* button(int row, const QString& text) { return testing_support::button_with_text(actions(row), text); }
+    QTableView* table() { return drive(page->debit_notes_tab()).debit_notes_table(); }
+    int row_of(const QString& number) { return testing_support::row_of(table(), number, 1); }
+    QString cell(int row, int column) { return testing_support::cell_text(table(), row, column); }
+    QStringList buttons(int row) { return testing_support::cell_buttons(table(), row, 7); }
+    void click(int row, const QString& text) { testing_support::click_cell_button(table(), row, 7, text); }
 
     PurchaseBook book;
     ScriptedUserInteraction ui;
@@ -95,37 +87,37 @@ TEST_F(DebitNotesTabTest, TheListShowsEachNotesActionsByStatusAndReversesAndDele
     purchase::reverse_debit_note(db(), reversed);  // DN-00003
     drive(*page).tabs()->setCurrentIndex(3);
 
-    ASSERT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->rowCount(), 3);
-    EXPECT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->item(0, 1)->text(), QStringLiteral("DN-00002"))
-        << "newest date first";
+    page->resize(1200, 800);
+    page->show();
+    ASSERT_EQ(table()->model()->rowCount(), 3);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("DN-00002")) << "newest date first";
     const int applied = row_of(QStringLiteral("DN-00001"));
-    EXPECT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->item(applied, 2)->text(),
-              QStringLiteral("BILL000001"));
-    EXPECT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->item(applied, 3)->text(),
-              QStringLiteral("SUP001 - Acme Supplies"));
-    EXPECT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->item(applied, 4)->text(),
-              QStringLiteral("10/02/2025"));
-    EXPECT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->item(applied, 5)->text(), QStringLiteral("£30.00"));
+    EXPECT_EQ(cell(applied, 2), QStringLiteral("BILL000001"));
+    EXPECT_EQ(cell(applied, 3), QStringLiteral("SUP001 - Acme Supplies"));
+    EXPECT_EQ(cell(applied, 4), QStringLiteral("10/02/2025"));
+    EXPECT_EQ(cell(applied, 5), QStringLiteral("£30.00"));
     EXPECT_EQ(buttons(applied), QStringList({"Edit", "Preview", "Delete", "Reverse"}));
-    EXPECT_FALSE(button(applied, QStringLiteral("Edit"))->isEnabled());
-    EXPECT_EQ(button(applied, QStringLiteral("Edit"))->toolTip(), QStringLiteral("Cannot edit - debit note has been applied"));
+    EXPECT_FALSE(testing_support::cell_button_enabled(table(), applied, 7, QStringLiteral("Edit")));
+    EXPECT_EQ(testing_support::cell_button_tip(table(), applied, 7, QStringLiteral("Edit")),
+              QStringLiteral("Cannot edit - debit note has been applied"));
     EXPECT_EQ(buttons(row_of(QStringLiteral("DN-00002"))), QStringList({"Edit", "Preview", "Delete"}));
     EXPECT_EQ(buttons(row_of(QStringLiteral("DN-00003"))), QStringList({"Preview"}));
 
     QTest::keyClicks(drive(page->debit_notes_tab()).debit_note_search_input(), QStringLiteral("bill0"));
-    EXPECT_TRUE(drive(page->debit_notes_tab()).debit_notes_table()->isRowHidden(row_of(QStringLiteral("DN-00002"))));
-    EXPECT_FALSE(drive(page->debit_notes_tab()).debit_notes_table()->isRowHidden(applied));
+    EXPECT_EQ(row_of(QStringLiteral("DN-00002")), -1) << "the note without a bill is not shown";
+    EXPECT_EQ(table()->model()->rowCount(), 2);
     drive(page->debit_notes_tab()).debit_note_search_input()->clear();
+    ASSERT_EQ(table()->model()->rowCount(), 3);
 
-    click(button(applied, QStringLiteral("Delete")));
+    click(row_of(QStringLiteral("DN-00001")), QStringLiteral("Delete"));
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Cannot Delete"),
                        QStringLiteral("Debit note DN-00001 is applied to its bill. Reverse it before deleting it.")));
 
     ui.answer_no();
-    click(button(applied, QStringLiteral("Reverse")));
+    click(row_of(QStringLiteral("DN-00001")), QStringLiteral("Reverse"));
     EXPECT_EQ(book.bill(bill).value(QStringLiteral("status")), QStringLiteral("Partially Credited")) << "No changes nothing";
     ui.answer_yes();
-    click(button(row_of(QStringLiteral("DN-00001")), QStringLiteral("Reverse")));
+    click(row_of(QStringLiteral("DN-00001")), QStringLiteral("Reverse"));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Debit Note Reversed"),
                        QStringLiteral("Debit note DN-00001 has been reversed.\n\nBill BILL000001 status restored to: "
                                       "Outstanding")))
@@ -133,9 +125,9 @@ TEST_F(DebitNotesTabTest, TheListShowsEachNotesActionsByStatusAndReversesAndDele
     EXPECT_EQ(buttons(row_of(QStringLiteral("DN-00001"))), QStringList({"Preview"}));
 
     ui.answer_yes();
-    click(button(row_of(QStringLiteral("DN-00002")), QStringLiteral("Delete")));
+    click(row_of(QStringLiteral("DN-00002")), QStringLiteral("Delete"));
     EXPECT_EQ(row_of(QStringLiteral("DN-00002")), -1);
-    EXPECT_EQ(drive(page->debit_notes_tab()).debit_notes_table()->rowCount(), 2);
+    EXPECT_EQ(table()->model()->rowCount(), 2);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "support/purchase_page_fixture.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
+#include "support/table_buttons.h"
 #include "support/trade_dialogs_driver.h"
 #include "widgets/prefixed_amount_input.h"
 #include "windows/banking/banking_page.h"
@@ -143,10 +144,10 @@ TEST_F(PaymentDialogTest, ARefusalAfterTheDialogWritesNothingAndASettledBillOpen
 
 TEST_F(PaymentDialogTest, TheSuppliersPaymentButtonRecordsAPaymentOnAccount)
 {
-    auto payment_button = [&](int row) {
-        return button_with_text(drive(page->suppliers_tab()).table()->cellWidget(row, 6), QStringLiteral("Payment"));
+    auto click_payment = [&](int row) {
+        testing_support::click_cell_button(drive(page->suppliers_tab()).table(), row, 6, QStringLiteral("Payment"));
     };
-    click(payment_button(1));
+    click_payment(1);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("No Bank Accounts"),
                        QStringLiteral("Please add a bank account first in Settings")));
 
@@ -167,7 +168,7 @@ TEST_F(PaymentDialogTest, TheSuppliersPaymentButtonRecordsAPaymentOnAccount)
         QTest::keyClicks(TradeDialogsDriver::notes_input(dialog), QStringLiteral("Deposit"));
         click(save);
     });
-    click(payment_button(1));
+    click_payment(1);
 
     EXPECT_TRUE(stayed_open);
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Amount must be greater than 0")));

@@ -3,6 +3,7 @@
 #include "services/purchase/purchase_csv.h"
 #include "services/purchase/suppliers.h"
 #include "support/database_dump.h"
+#include "support/dialog_driver.h"
 #include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/scripted_user_interaction.h"
@@ -12,8 +13,9 @@
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -382,28 +384,46 @@ TEST_F(PurchaseCsvPageTest, BillsExportOnlyTheTickedNewestFirstAndAskWhenNoneIs)
     EXPECT_TRUE(lines.at(3).startsWith(QStringLiteral("BILL-A,")));
 }
 
-TEST_F(PurchaseCsvPageTest, ListedOrdersExportPlainDatesAndTotals)
+TEST_F(PurchaseCsvPageTest, ListedOrdersExportPlainDatesAndTotalsInTheOrderShownHiddenOnesToo)
 {
+    const qint64 converted = book.add_bill(QStringLiteral("BILL-9"), yankee, QStringLiteral("2024-03-01"),
+                                           {PurchaseBook::BillLine{PurchaseBook::purchases(), 1.0, 1234.56}},
+                                           QStringLiteral("USD"));
+    const auto order = [&](const QString& number, qint64 supplier, const QString& date, const QVariant& expected,
+                           const QString& currency, const QString& status, const QVariant& bill) {
+        db().execute(QStringLiteral("INSERT INTO purchase_orders (po_number, supplier_id, po_date, expected_date, "
+                                    "total, currency, status, converted_to_bill_id) VALUES (?, ?, ?, ?, 1234.56, ?, ?, ?)"),
+                     {number, supplier, date, expected, currency, status, bill});
+    };
+    order(QStringLiteral("PO-1"), acme, QStringLiteral("2024-03-15"), QVariant(), QStringLiteral("GBP"),
+          QStringLiteral("Draft"), QVariant());
+    order(QStringLiteral("PO-2"), yankee, QStringLiteral("2024-02-30"), QStringLiteral("2024-04-01"),
+          QStringLiteral("USD"), QStringLiteral("Converted"), converted);
+    order(QString(), acme, QStringLiteral("2024-01-01"), QVariant(), QStringLiteral("GBP"), QStringLiteral("Draft"),
+          QVariant());
     show_tab(QStringLiteral("Purchase Orders"));
-    QTableWidget* table = drive(page->purchase_orders_tab()).po_table();
-    table->setColumnCount(8);
-    table->setRowCount(3);
-    const QVector<QStringList> shown = {{"1", "PO-1", "SUP001 - Office Supplies Co", "15/03/2024", "", "£1,234.56", "Draft"},
-                                        {"2", "PO-2", "SUP002 - IT Solutions Ltd", "2024-02-30", "01/04/2024",
-                                         "$1,234.56", "Converted → BILL-9"},
-                                        {"3", "", "", "", "", "", ""}};
-    for (int row = 0; row < shown.size(); ++row)
-        for (int column = 0; column < shown[row].size(); ++column)
-            table->setItem(row, column, new QTableWidgetItem(shown[row][column]));
-    table->setRowHidden(1, true);  // hidden by the search, exported all the same
+    // Hidden by the search, exported all the same.
+    testing_support::retype(drive(page->purchase_orders_tab()).po_search_input(), QStringLiteral("PO-1"));
+    ASSERT_EQ(drive(page->purchase_orders_tab()).po_table()->model()->rowCount(), 1);
+    const QString po1 = QStringLiteral("PO-1,SUP001 - Office Supplies Co,2024-03-15,,1234.56,Draft");
+    const QString po2 = QStringLiteral("PO-2,SUP002 - IT Solutions Ltd,2024-02-30,2024-04-01,\"$1,234.56\","
+                                       "Converted → BILL-9");
     ui.choose_save_path(path(QStringLiteral("orders.csv")));
     page->export_csv();
-    const QStringList lines = file_lines(path(QStringLiteral("orders.csv")));
+    QStringList lines = file_lines(path(QStringLiteral("orders.csv")));
     ASSERT_EQ(lines.size(), 3) << ui.transcript().toStdString();
     EXPECT_EQ(lines.at(0), QStringLiteral("PO #,Supplier,Date,Expected Date,Total,Status"));
-    EXPECT_EQ(lines.at(1), QStringLiteral("PO-1,SUP001 - Office Supplies Co,2024-03-15,,1234.56,Draft"));
-    EXPECT_EQ(lines.at(2), QStringLiteral("PO-2,SUP002 - IT Solutions Ltd,2024-02-30,2024-04-01,\"$1,234.56\","
-                                          "Converted → BILL-9"));
+    EXPECT_EQ(lines.at(1), po1);
+    EXPECT_EQ(lines.at(2), po2);
+
+    // Oldest date first once the date's title is clicked.
+    drive(page->purchase_orders_tab()).po_table()->sortByColumn(3, Qt::AscendingOrder);
+    ui.choose_save_path(path(QStringLiteral("sorted.csv")));
+    page->export_csv();
+    lines = file_lines(path(QStringLiteral("sorted.csv")));
+    ASSERT_EQ(lines.size(), 3) << ui.transcript().toStdString();
+    EXPECT_EQ(lines.at(1), po2);
+    EXPECT_EQ(lines.at(2), po1);
 }
 
 TEST_F(PurchaseCsvPageTest, EverySampleImportsBack)

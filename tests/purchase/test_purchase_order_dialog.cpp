@@ -94,7 +94,7 @@ TEST_F(PurchaseOrderDialogTest, ANewOrderProposesItsExpectedDateAndGetsTheNextNu
     EXPECT_EQ(po.value(QStringLiteral("expected_date")).toString(), QStringLiteral("2025-04-14"));
     EXPECT_EQ(po.value(QStringLiteral("attachment_path")).toString(), QStringLiteral("/home/user/quote.pdf"));
     EXPECT_EQ(po.value(QStringLiteral("status")).toString(), QStringLiteral("Draft"));
-    EXPECT_EQ(drive(page->purchase_orders_tab()).po_table()->rowCount(), 1) << "the list is reloaded";
+    EXPECT_EQ(drive(page->purchase_orders_tab()).po_table()->model()->rowCount(), 1) << "the list is reloaded";
 }
 
 TEST_F(PurchaseOrderDialogTest, RefusalsAndATakenNumberKeepTheDialogOpenAndWriteNothing)

@@ -14,6 +14,8 @@
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
+#include "support/table_buttons.h"
+#include "support/table_cells.h"
 #include "support/trade_dialogs_driver.h"
 #include "support/user_fixtures.h"
 #include "support/line_grid_driver.h"
@@ -55,6 +57,10 @@ using testing_support::LineGridDriver;
 using testing_support::PurchaseDialogsDriver;
 using testing_support::TradeDialogsDriver;
 using testing_support::TypedLine;
+using testing_support::cell_button_enabled;
+using testing_support::cell_button_tip;
+using testing_support::cell_buttons;
+using testing_support::cell_text;
 using testing_support::click;
 using testing_support::drive;
 using testing_support::PurchaseBook;
@@ -124,8 +130,8 @@ TEST_F(PurchasePageTest, ThePageHasItsHeaderAndSevenTabsAndLoadsOnlyTheSuppliers
     EXPECT_EQ(drive(*page).export_btn()->toolTip(), QStringLiteral("Export data to CSV"));
     EXPECT_EQ(drive(*page).export_pdf_btn()->text(), QStringLiteral("📄 Export PDF"));
     EXPECT_EQ(drive(*page).sample_btn()->toolTip(), QStringLiteral("Download sample CSV template"));
-    EXPECT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 2);
-    EXPECT_EQ(drive(page->suppliers_tab()).table()->horizontalHeaderItem(5)->text(), QStringLiteral("Currency"));
+    EXPECT_EQ(drive(page->suppliers_tab()).table()->model()->rowCount(), 2);
+    EXPECT_EQ(cell_text(drive(page->suppliers_tab()).table(), -1, 5), QStringLiteral("Currency"));
     EXPECT_EQ(drive(page->suppliers_tab()).search_input()->placeholderText(),
               QStringLiteral("Search by code, name, email, or phone..."));
     EXPECT_EQ(drive(page->bills_tab()).bill_search_input()->placeholderText(),
@@ -135,6 +141,8 @@ TEST_F(PurchasePageTest, ThePageHasItsHeaderAndSevenTabsAndLoadsOnlyTheSuppliers
     EXPECT_EQ(drive(page->debit_notes_tab()).debit_note_search_input()->placeholderText(),
               QStringLiteral("Search debit notes..."));
     EXPECT_TRUE(drive(page->purchase_orders_tab()).po_table()->isSortingEnabled());
+    page->load_purchase_orders();
+    EXPECT_TRUE(drive(page->purchase_orders_tab()).po_table()->isSortingEnabled()) << "still after a load";
     EXPECT_TRUE(drive(page->debit_notes_tab()).debit_notes_table()->horizontalHeader()->stretchLastSection());
     EXPECT_EQ(drive(page->archives_tab()).archives_table()->horizontalHeaderItem(5)->text(), QStringLiteral("Amount"));
     EXPECT_EQ(drive(page->deleted_items_tab()).deleted_table()->horizontalHeaderItem(5)->text(),
@@ -149,11 +157,11 @@ TEST_F(PurchasePageTest, ThePageHasItsHeaderAndSevenTabsAndLoadsOnlyTheSuppliers
     drive(*page).tabs()->setCurrentIndex(1);
     book.add_supplier(QStringLiteral("AAA"), QStringLiteral("Aardvark"));
     drive(*page).tabs()->setCurrentIndex(0);
-    ASSERT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 3);
-    EXPECT_EQ(drive(page->suppliers_tab()).table()->item(0, 1)->text(), QStringLiteral("Aardvark"));
+    ASSERT_EQ(drive(page->suppliers_tab()).table()->model()->rowCount(), 3);
+    EXPECT_EQ(cell_text(drive(page->suppliers_tab()).table(), 0, 1), QStringLiteral("Aardvark"));
     book.add_supplier(QStringLiteral("AAB"), QStringLiteral("Abacus"));
     page->refresh();
-    EXPECT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 4);
+    EXPECT_EQ(drive(page->suppliers_tab()).table()->model()->rowCount(), 4);
 }
 
 // The purchase page's refresh leaves the Archives tab as it was shown (the sales page's reloads
@@ -182,20 +190,19 @@ TEST_F(PurchasePageTest, TheReservedSupplierIsListedInCodeOrderAndLockedUntilThe
     book.add_supplier(QStringLiteral("AAA"), QStringLiteral("Aardvark"));
     const qint64 qb = book.add_supplier(QStringLiteral("QB"), QStringLiteral("The Accountant"));
     page->load_suppliers();
-    ASSERT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 4);
-    EXPECT_EQ(drive(page->suppliers_tab()).table()->item(1, 0)->text(), QStringLiteral("QB"))
+    ASSERT_EQ(drive(page->suppliers_tab()).table()->model()->rowCount(), 4);
+    EXPECT_EQ(cell_text(drive(page->suppliers_tab()).table(), 1, 0), QStringLiteral("QB"))
         << "code order in the live file";
 
-    auto buttons = [&](int row) {
-        return drive(page->suppliers_tab()).table()->cellWidget(row, 6)->findChildren<QPushButton*>();
-    };
-    ASSERT_EQ(buttons(1).size(), 4);
-    EXPECT_EQ(buttons(1).at(0)->text(), QStringLiteral("Statement"));
-    EXPECT_FALSE(buttons(1).at(2)->isEnabled());
-    EXPECT_EQ(buttons(1).at(2)->toolTip(), QStringLiteral("Enable in Developer Tools > System Info to edit"));
-    EXPECT_FALSE(buttons(1).at(3)->isEnabled());
-    EXPECT_EQ(buttons(1).at(3)->toolTip(), QStringLiteral("Enable in Developer Tools > System Info to delete"));
-    EXPECT_TRUE(buttons(0).at(2)->isEnabled());
+    QTableView* table = drive(page->suppliers_tab()).table();
+    EXPECT_EQ(cell_buttons(table, 1, 6), QStringList({"Statement", "Payment", "Edit", "Delete"}));
+    EXPECT_FALSE(cell_button_enabled(table, 1, 6, QStringLiteral("Edit")));
+    EXPECT_EQ(cell_button_tip(table, 1, 6, QStringLiteral("Edit")),
+              QStringLiteral("Enable in Developer Tools > System Info to edit"));
+    EXPECT_FALSE(cell_button_enabled(table, 1, 6, QStringLiteral("Delete")));
+    EXPECT_EQ(cell_button_tip(table, 1, 6, QStringLiteral("Delete")),
+              QStringLiteral("Enable in Developer Tools > System Info to delete"));
+    EXPECT_TRUE(cell_button_enabled(table, 0, 6, QStringLiteral("Edit")));
 
     page->suppliers_tab().edit_supplier(supplier(qb));
     page->suppliers_tab().delete_supplier(qb);
@@ -207,7 +214,7 @@ TEST_F(PurchasePageTest, TheReservedSupplierIsListedInCodeOrderAndLockedUntilThe
 
     db().set_app_setting(QStringLiteral("allow_qb_supplier_edit"), QStringLiteral("True"));
     page->load_suppliers();
-    EXPECT_TRUE(buttons(1).at(2)->isEnabled());
+    EXPECT_TRUE(cell_button_enabled(table, 1, 6, QStringLiteral("Edit")));
     ui.clear();
     when_dialog_opens<PartyDialog>([](PartyDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Supplier"));
@@ -221,18 +228,18 @@ TEST_F(PurchasePageTest, SearchingFindsPhoneAndContactAndNoMatchDisablesTheExpor
 {
     for (const char* text : {"555 01", "LOPEZ"}) {
         retype(drive(page->suppliers_tab()).search_input(), QLatin1String(text));
-        ASSERT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 1) << text;
-        EXPECT_EQ(drive(page->suppliers_tab()).table()->item(0, 0)->text(), QStringLiteral("SUP002"));
-        EXPECT_EQ(drive(page->suppliers_tab()).table()->item(0, 5)->text(), QStringLiteral("USD"));
+        ASSERT_EQ(drive(page->suppliers_tab()).table()->model()->rowCount(), 1) << text;
+        EXPECT_EQ(cell_text(drive(page->suppliers_tab()).table(), 0, 0), QStringLiteral("SUP002"));
+        EXPECT_EQ(cell_text(drive(page->suppliers_tab()).table(), 0, 5), QStringLiteral("USD"));
     }
     retype(drive(page->suppliers_tab()).search_input(), QStringLiteral("nobody"));
-    EXPECT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 0);
+    EXPECT_EQ(drive(page->suppliers_tab()).table()->model()->rowCount(), 0);
     drive(*page).tabs()->setCurrentIndex(3);
     EXPECT_FALSE(drive(*page).export_btn()->isEnabled());
     EXPECT_FALSE(drive(*page).export_pdf_btn()->isEnabled());
 
     drive(page->suppliers_tab()).search_input()->clear();
-    EXPECT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 2);
+    EXPECT_EQ(drive(page->suppliers_tab()).table()->model()->rowCount(), 2);
     EXPECT_TRUE(drive(*page).export_btn()->isEnabled());
     EXPECT_TRUE(drive(*page).export_pdf_btn()->isEnabled());
 }
@@ -254,7 +261,7 @@ TEST_F(PurchasePageTest, ANewSupplierIsStoredUpperCaseInTheHomeCurrencyAndADupli
     add(QStringLiteral("sup003"), QStringLiteral("Newco"));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Supplier added!")));
     EXPECT_EQ(db().query(QStringLiteral("SELECT name FROM suppliers WHERE code = 'SUP003'")).size(), 1);
-    EXPECT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 3);
+    EXPECT_EQ(drive(page->suppliers_tab()).table()->model()->rowCount(), 3);
 
     ui.clear();
     add(QStringLiteral("SUP003"), QStringLiteral("Copycat"));
@@ -262,7 +269,7 @@ TEST_F(PurchasePageTest, ANewSupplierIsStoredUpperCaseInTheHomeCurrencyAndADupli
         << ui.transcript().toStdString();
     EXPECT_EQ(db().query(QStringLiteral("SELECT name FROM suppliers WHERE code = 'SUP003'")).first().value("name"),
               QStringLiteral("Newco"));
-    EXPECT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 3);
+    EXPECT_EQ(drive(page->suppliers_tab()).table()->model()->rowCount(), 3);
 }
 
 TEST_F(PurchasePageTest, TheSupplierFormHasNoCreditLimitRow)
@@ -323,7 +330,7 @@ TEST_F(PurchasePageTest, ASupplierWithOnlyAnOrderIsRefusedUnaskedAndOneWithNothi
     ui.answer_yes();
     page->suppliers_tab().delete_supplier(gbp);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Supplier deleted!")));
-    EXPECT_EQ(drive(page->suppliers_tab()).table()->rowCount(), 1);
+    EXPECT_EQ(drive(page->suppliers_tab()).table()->model()->rowCount(), 1);
 }
 
 // ---- The bill register ------------------------------------------------------------------------
@@ -353,6 +360,9 @@ TEST_F(PurchasePageTest, TheBillsTabPostsUnpostedBillsAndShowsEachBillsRow)
     EXPECT_EQ(purchase_date_display(QStringLiteral("01/03/2025")), QStringLiteral("01/03/2025"));
     EXPECT_EQ(purchase_date_display(QStringLiteral(" 2025-3-1")), QStringLiteral("2025-3-1"));
     EXPECT_EQ(purchase_date_display(QStringLiteral("2025-13-01")), QStringLiteral("2025-13-01"));
+    for (const char* unchanged : {"2025-02-29", "2025-0a-01", "2025/03-01", "0000-01-01", "-025-03-01"})
+        EXPECT_EQ(purchase_date_display(QLatin1String(unchanged)), QLatin1String(unchanged));
+    EXPECT_EQ(purchase_date_display(QStringLiteral("2024-02-29")), QStringLiteral("29/02/2024"));
 }
 
 TEST_F(PurchasePageTest, SelectAllUnderASearchTicksShownRowsAndTheStripCountsHiddenTicks)

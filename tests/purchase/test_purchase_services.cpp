@@ -24,6 +24,14 @@ QStringList codes(const Records& suppliers)
     return list;
 }
 
+QStringList codes(const trade::PartyList& suppliers)
+{
+    QStringList list;
+    for (const trade::PartyListRow& supplier : suppliers)
+        list << supplier.code;
+    return list;
+}
+
 trade::DocumentLineInput line(const QString& account, double quantity, double price,
                               std::optional<qint64> item = std::nullopt)
 {

@@ -255,13 +255,17 @@ TEST_F(VerificationTest, WithoutDebtorsOrCreditorsNothingIsWritten)
     EXPECT_EQ(testing_support::dump_database(book.db()), before);
 }
 
-TEST_F(VerificationTest, ADraftInvoiceShowsAsADebtorsMismatch)
+TEST_F(VerificationTest, ADraftNoJournalPostsIsNotOwedButAPostedInvoiceMissingFromTheLedgerIs)
 {
+    posted_invoice("INV-00001", "2025-03-01", 300.0);
     book.add_invoice("INV-00009", customer, "2025-04-01", {{PurchaseBook::sales(), 1, 120.0}});
+    const QString good = reports::verification_report_text(verify());
+    EXPECT_TRUE(good.contains("   ✓ Sales Ledger Debtors matches GL: £300.00")) << good.toStdString();
 
+    // An invoice that says it was sent, but whose journal is gone, is owed and missing.
+    book.add_invoice("INV-00010", customer, "2025-04-02", {{PurchaseBook::sales(), 1, 45.0}}, "GBP", 1.0, "Invoiced");
     const QString text = reports::verification_report_text(verify());
-
-    EXPECT_TRUE(text.contains("   ✗ Sales Ledger Debtors mismatch: GL=£0.00, Calc=£120.00, Diff=£120.00"))
+    EXPECT_TRUE(text.contains("   ✗ Sales Ledger Debtors mismatch: GL=£300.00, Calc=£345.00, Diff=£45.00"))
         << text.toStdString();
 }
 

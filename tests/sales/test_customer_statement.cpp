@@ -48,16 +48,16 @@ protected:
 
 TEST_F(StatementTest, EveryDocumentOfTheCustomerInDateOrder)
 {
-    const qint64 draft = book.add_invoice("INV-00001", acme, "2024-01-10", {{"1000", 1, 100.0}});
+    const qint64 invoiced = book.add_invoice("INV-00001", acme, "2024-01-10", {{"1000", 1, 100.0}}, "GBP", 1.0, "Invoiced");
     const qint64 archived = book.add_invoice("INV-00002", acme, "2024-03-05", {{"1000", 1, 50.0}}, "GBP", 1.0, "Archived");
-    book.add_invoice("INV-00009", other, "2024-03-05", {{"1000", 1, 999.0}});
+    book.add_invoice("INV-00009", other, "2024-03-05", {{"1000", 1, 999.0}}, "GBP", 1.0, "Invoiced");
     book.add_receipt(archived, "RCP-00001", "2024-03-05", 20.0);
     book.add_receipt(0, "RCP-00002", "2024-02-01", 5.0);  // on account, of the first customer
-    book.add_credit_note(archived, "CN-00001", "2024-03-05", 10.0, "Draft");
-    book.add_credit_note(draft, "CN-00002", "2024-02-02", 7.0, "Reversed");
-    book.add_credit_note(draft, "CN-00003", "2024-02-03", 8.0, "Applied", "GBP", true);
+    book.add_credit_note(archived, "CN-00001", "2024-03-05", 10.0, "Applied");
+    book.add_credit_note(invoiced, "CN-00002", "2024-02-02", 7.0, "Reversed");
+    book.add_credit_note(invoiced, "CN-00003", "2024-02-03", 8.0, "Applied", "GBP", true);
     // Stored under another customer, but against this customer's invoice.
-    const qint64 stray = book.add_credit_note(draft, "CN-00004", "2024-02-04", 3.0);
+    const qint64 stray = book.add_credit_note(invoiced, "CN-00004", "2024-02-04", 3.0);
     book.db().execute("UPDATE sales_credit_notes SET customer_id = ? WHERE id = ?", {other, stray});
 
     EXPECT_EQ(listed(), QStringLiteral("INV-00001 2024-01-10 100.00; RCP-00002 2024-02-01 -5.00; "
@@ -72,15 +72,29 @@ TEST_F(StatementTest, EveryDocumentOfTheCustomerInDateOrder)
     EXPECT_FALSE(listed().contains(QStringLiteral("CN-00003")));
 }
 
+TEST_F(StatementTest, WhatNoJournalPostsIsNotOnTheStatement)
+{
+    // Drafts no journal posts, whatever their status text says of it, and draft notes.
+    book.add_invoice("INV-00051", acme, "2024-05-01", {{"1000", 3.5, 260.75}});
+    const qint64 blank = book.add_invoice("INV-00052", acme, "2024-05-02", {{"1000", 1, 10.0}});
+    book.db().execute("UPDATE sales_invoices SET status = NULL WHERE id = ?", {blank});
+    const qint64 invoiced = book.add_invoice("INV-00053", acme, "2024-05-03", {{"1000", 1, 80.0}}, "GBP", 1.0, "Invoiced");
+    book.add_credit_note(invoiced, "CN-00001", "2024-05-04", 8.0, "Draft");
+    // A draft its journal posts (an archived invoice brought back) is owed.
+    book.add_invoice("INV-00054", acme, "2024-05-05", {{"1000", 1, 20.0}});
+    book.add_journal("2024-05-05", {{"5500", 20.0, 0.0}, {"1000", 0.0, 20.0}}, "INV-00054");
+    EXPECT_EQ(listed(), QStringLiteral("INV-00053 2024-05-03 80.00; INV-00054 2024-05-05 20.00"));
+}
+
 TEST_F(StatementTest, ForeignDocumentsCountInTheHomeCurrency)
 {
     book.add_rate(QStringLiteral("EUR"), QStringLiteral("2024-01-01"), 0.86);
-    const qint64 at_stored = book.add_invoice("INV-00001", acme, "2024-02-01", {{"1000", 1, 1000.0}}, "EUR", 0.85);
-    book.add_invoice("INV-00002", acme, "2024-02-02", {{"1000", 1, 1000.0}}, "EUR", 1.0);
+    const qint64 at_stored = book.add_invoice("INV-00001", acme, "2024-02-01", {{"1000", 1, 1000.0}}, "EUR", 0.85, "Invoiced");
+    book.add_invoice("INV-00002", acme, "2024-02-02", {{"1000", 1, 1000.0}}, "EUR", 1.0, "Invoiced");
     book.add_credit_note(at_stored, "CN-00001", "2024-02-03", 100.0, "Applied", "EUR");
-    const qint64 unlinked = book.add_credit_note(at_stored, "CN-00002", "2024-02-04", 100.0, "Draft", "EUR");
+    const qint64 unlinked = book.add_credit_note(at_stored, "CN-00002", "2024-02-04", 100.0, "Applied", "EUR");
     book.db().execute("UPDATE sales_credit_notes SET invoice_id = NULL WHERE id = ?", {unlinked});
-    book.add_invoice("INV-00003", acme, "2024-02-05", {{"1000", 1, 1000.0}}, "USD", 1.0);
+    book.add_invoice("INV-00003", acme, "2024-02-05", {{"1000", 1, 1000.0}}, "USD", 1.0, "Invoiced");
     EXPECT_EQ(listed(), QStringLiteral("INV-00001 2024-02-01 850.00; INV-00002 2024-02-02 860.00; "
                                        "CN-00001 2024-02-03 -85.00; CN-00002 2024-02-04 -86.00; "
                                        "INV-00003 2024-02-05 1000.00"));
@@ -134,8 +148,8 @@ protected:
 
 TEST_F(StatementPageTest, CreditsOfNotesAreGreenAndAnOverpaidBalanceIsRed)
 {
-    const qint64 first = book.add_invoice("INV-00001", acme, "2024-01-10", {{"1000", 1, 100.0}});
-    book.add_credit_note(first, "CN-00001", "2024-01-12", 20.0, "Draft");
+    const qint64 first = book.add_invoice("INV-00001", acme, "2024-01-10", {{"1000", 1, 100.0}}, "GBP", 1.0, "Invoiced");
+    book.add_credit_note(first, "CN-00001", "2024-01-12", 20.0);
     book.add_receipt(first, "RCP-00001", "2024-01-15", 92.5);
     book.add_receipt(first, "RCP-00002", "2024-01-16", 0.0);
     with_statement([&](StatementDialog& dialog) {
@@ -157,10 +171,10 @@ TEST_F(StatementPageTest, CreditsOfNotesAreGreenAndAnOverpaidBalanceIsRed)
 
 TEST_F(StatementPageTest, TheTypedRangeLimitsTheRowsAndTheBalanceStartsAtNothing)
 {
-    book.add_invoice("INV-00001", acme, "2024-01-10", {{"1000", 1, 100.0}});
-    book.add_invoice("INV-00002", acme, "2024-02-01", {{"1000", 1, 40.0}});
-    book.add_invoice("INV-00003", acme, "2024-12-31", {{"1000", 1, 2.0}});
-    book.add_invoice("INV-00004", acme, "2025-01-01", {{"1000", 1, 1.0}});
+    book.add_invoice("INV-00001", acme, "2024-01-10", {{"1000", 1, 100.0}}, "GBP", 1.0, "Invoiced");
+    book.add_invoice("INV-00002", acme, "2024-02-01", {{"1000", 1, 40.0}}, "GBP", 1.0, "Invoiced");
+    book.add_invoice("INV-00003", acme, "2024-12-31", {{"1000", 1, 2.0}}, "GBP", 1.0, "Invoiced");
+    book.add_invoice("INV-00004", acme, "2025-01-01", {{"1000", 1, 1.0}}, "GBP", 1.0, "Invoiced");
     with_statement(
         [&](StatementDialog& dialog) {
             EXPECT_EQ(column_texts(dialog.table, 2), QStringList({"INV-00002", "INV-00003"}));
@@ -187,8 +201,8 @@ TEST_F(StatementPageTest, TheTypedRangeLimitsTheRowsAndTheBalanceStartsAtNothing
 TEST_F(StatementPageTest, SearchAndExportsKeepTheVisibleRowsWithTheirRunningBalance)
 {
     book.db().execute(QStringLiteral("UPDATE company_settings SET business_name = ' Quill Ltd '"));
-    book.add_invoice("INV-00002", acme, "2025-03-01", {{"1000", 1, 10.0}});
-    book.add_invoice("INV-00012", acme, "2025-03-07", {{"1000", 1, 1234.56}});
+    book.add_invoice("INV-00002", acme, "2025-03-01", {{"1000", 1, 10.0}}, "GBP", 1.0, "Invoiced");
+    book.add_invoice("INV-00012", acme, "2025-03-07", {{"1000", 1, 1234.56}}, "GBP", 1.0, "Invoiced");
     book.add_receipt(0, "RCP-00001", "2025-03-08", 44.56);
     with_statement([&](StatementDialog& dialog) {
         QTest::keyClicks(dialog.search_input, QStringLiteral("inv-0001"));

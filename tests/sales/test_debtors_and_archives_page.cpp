@@ -188,11 +188,13 @@ TEST_F(DebtorsAndArchivesPageTest, DrillDownListsTheInvoicesBehindTheCellWhateve
 
 TEST_F(DebtorsAndArchivesPageTest, HistoricReportAsOfADate)
 {
+    const QString pounds = QStringLiteral("GBP");
+    const QString invoiced = QStringLiteral("Invoiced");
     const qint64 early = book.add_invoice(QStringLiteral("INV-00001"), acme, QStringLiteral("2024-12-01"),
-                                          {Line{SalesBook::sales(), 1.0, 300.0}});
+                                          {Line{SalesBook::sales(), 1.0, 300.0}}, pounds, 1.0, invoiced);
     book.add_receipt(early, QStringLiteral("RCP-00001"), QStringLiteral("2025-01-10"), 100.0);
     book.add_invoice(QStringLiteral("INV-00002"), zenith, QStringLiteral("2024-12-20"),
-                     {Line{SalesBook::sales(), 1.0, 75.0}});
+                     {Line{SalesBook::sales(), 1.0, 75.0}}, pounds, 1.0, invoiced);
     show_tab(QStringLiteral("Reports"));
     drive(page->reports_tab()).reports_sub_tabs()->setCurrentIndex(1);
     QTableWidget* table = drive(page->reports_tab()).historic_table();

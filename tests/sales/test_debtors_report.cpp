@@ -98,13 +98,50 @@ TEST_F(DebtorsReportTest, OnlyMoreThanAPennyLeftIsReportedInBothReports)
     EXPECT_EQ(rows.first().number, QStringLiteral("INV-00002"));
 }
 
-TEST_F(DebtorsReportTest, ADraftWithoutReceiptsCountsInFullWhateverItsStatus)
+TEST_F(DebtorsReportTest, AnUnpostedDraftIsNotOwedWhileArchivedAndPostedInvoicesAre)
 {
-    invoice(QStringLiteral("INV-00001"), 250.0, day(10), acme, QStringLiteral("GBP"), 1.0, QStringLiteral("Draft"));
-    invoice(QStringLiteral("INV-00002"), 40.0, day(10), acme, QStringLiteral("GBP"), 1.0, QStringLiteral("Archived"));
+    // A draft no journal posts never reached Trade Debtors; one a journal carries did (an
+    // archived invoice brought back as a draft keeps its journal).
+    const struct {
+        const char* number;
+        const char* status;  // nullptr: none stored
+        bool posted;
+        double amount;
+        bool owed;
+    } cases[] = {
+        {"INV-00001", "Draft", false, 912.62, false},   {"INV-00002", "", false, 5.0, false},
+        {"INV-00003", nullptr, false, 6.0, false},      {"INV-00004", "Draft/Unposted", false, 7.0, false},
+        {"INV-00005", "Draft", true, 250.0, true},      {"INV-00006", "Archived", false, 40.0, true},
+        {"INV-00007", "Invoiced", true, 100.0, true},   {"INV-00008", "Partially Paid", true, 30.0, true},
+    };
+    QStringList owed;
+    for (const auto& c : cases) {
+        const qint64 id = invoice(QLatin1String(c.number), c.amount, day(10));
+        book.db().execute(QStringLiteral("UPDATE sales_invoices SET status = ? WHERE id = ?"),
+                          {c.status ? QVariant(QString::fromLatin1(c.status)) : QVariant(), id});
+        if (c.posted)
+            book.add_journal(day(-20), {{SalesBook::debtors(), c.amount, 0.0}, {SalesBook::sales(), 0.0, c.amount}},
+                             QLatin1String(c.number));
+        if (c.owed)
+            owed << QLatin1String(c.number);
+    }
+    // A journal whose reference only begins with a draft's number posts another document.
+    book.add_journal(day(-20), {{SalesBook::debtors(), 1.0, 0.0}, {SalesBook::sales(), 0.0, 1.0}},
+                     QStringLiteral("INV-000010"));
+
     const QVector<aging::AgedParty> parties = sales::load_aging_debtors(book.db(), kToday);
     ASSERT_EQ(parties.size(), 1);
-    EXPECT_DOUBLE_EQ(parties.first().sums.total, 290.0);
+    QStringList aged;
+    for (const aging::AgedDocument& document : parties.first().documents)
+        aged << document.number;
+    EXPECT_EQ(aged, owed);
+    EXPECT_DOUBLE_EQ(parties.first().sums.total, 250.0 + 40.0 + 100.0 + 30.0);
+
+    QStringList listed;
+    for (const aging::HistoricDocument& document : historic(day(0)))
+        listed << document.number;
+    listed.sort();
+    EXPECT_EQ(listed, owed);
 }
 
 TEST_F(DebtorsReportTest, ForeignInvoicesCountAtTheInvoiceRate)
@@ -179,8 +216,10 @@ TEST_F(DebtorsReportTest, CustomersGroupInTheOrderFirstMetWithTheirBucketSums)
 
 TEST_F(DebtorsReportTest, HistoricCountsOnlyWhatWasDatedByTheAsOfDate)
 {
+    const QString invoiced = QStringLiteral("Invoiced");
+    const QString pounds = QStringLiteral("GBP");
     const qint64 paid_later = book.add_invoice(QStringLiteral("INV-00001"), acme, QStringLiteral("2024-12-01"),
-                                               {Line{SalesBook::sales(), 1.0, 300.0}});
+                                               {Line{SalesBook::sales(), 1.0, 300.0}}, pounds, 1.0, invoiced);
     book.add_receipt(paid_later, QStringLiteral("RCP-00001"), QStringLiteral("2024-12-10"), 50.0);
     book.add_receipt(paid_later, QStringLiteral("RCP-00002"), QStringLiteral("2025-01-10"), 100.0);
     book.add_credit_note(paid_later, QStringLiteral("CN-00001"), QStringLiteral("2025-01-05"), 20.0);
@@ -188,8 +227,9 @@ TEST_F(DebtorsReportTest, HistoricCountsOnlyWhatWasDatedByTheAsOfDate)
     book.add_credit_note(paid_later, QStringLiteral("CN-00002"), QStringLiteral("2024-12-05"), 30.0,
                          QStringLiteral("Applied"), QStringLiteral("GBP"), true);
     const qint64 unpaid = book.add_invoice(QStringLiteral("INV-00002"), zen, QStringLiteral("2024-12-20"),
-                                           {Line{SalesBook::sales(), 1.0, 75.0}});
-    book.add_invoice(QStringLiteral("INV-00003"), zen, QStringLiteral("2025-01-02"), {Line{SalesBook::sales(), 1.0, 9.0}});
+                                           {Line{SalesBook::sales(), 1.0, 75.0}}, pounds, 1.0, invoiced);
+    book.add_invoice(QStringLiteral("INV-00003"), zen, QStringLiteral("2025-01-02"), {Line{SalesBook::sales(), 1.0, 9.0}},
+                     pounds, 1.0, invoiced);
 
     const QVector<aging::HistoricDocument> rows = historic(QStringLiteral("2024-12-31"));
     ASSERT_EQ(rows.size(), 2);

@@ -559,12 +559,19 @@ TEST_F(SalesEmailPageTest, TheStatementAttachesTheVisibleRowsAndOwesTheWholeBala
 {
     ASSERT_TRUE(server.is_running()) << server.start_error().toStdString();
     db().execute(QStringLiteral("DELETE FROM email_templates WHERE template_type = 'statement'"));
-    book.add_invoice(QStringLiteral("INV-00002"), albion, QStringLiteral("2025-03-01"), {{SalesBook::sales(), 1, 10.0}});
-    book.add_invoice(QStringLiteral("INV-00012"), albion, QStringLiteral("2025-03-07"), {{SalesBook::sales(), 1, 1234.56}});
+    const QString pounds = QStringLiteral("GBP");
+    const QString invoiced = QStringLiteral("Invoiced");
+    book.add_invoice(QStringLiteral("INV-00002"), albion, QStringLiteral("2025-03-01"), {{SalesBook::sales(), 1, 10.0}},
+                     pounds, 1.0, invoiced);
+    book.add_invoice(QStringLiteral("INV-00012"), albion, QStringLiteral("2025-03-07"), {{SalesBook::sales(), 1, 1234.56}},
+                     pounds, 1.0, invoiced);
     book.add_receipt(0, QStringLiteral("RCP-00001"), QStringLiteral("2025-03-08"), 44.56);
+    // A draft never sent is not asked for, nor counted in the balance.
+    book.add_invoice(QStringLiteral("INV-00013"), albion, QStringLiteral("2025-03-09"), {{SalesBook::sales(), 3.5, 260.75}});
     bool ran = false;
     dialogs.when_dialog_opens<StatementDialog>([&](StatementDialog& dialog) {
         ran = true;
+        EXPECT_EQ(dialog.total_label->text(), QStringLiteral("Total Outstanding: £1,200.00"));
         QTest::keyClicks(dialog.search_input, QStringLiteral("inv-0001"));
         ASSERT_NE(dialog.email_btn, nullptr);
         QTest::mouseClick(dialog.email_btn, Qt::LeftButton);
@@ -582,6 +589,8 @@ TEST_F(SalesEmailPageTest, TheStatementAttachesTheVisibleRowsAndOwesTheWholeBala
     EXPECT_TRUE(pdf.contains(QStringLiteral("INV-00012"))) << pdf.toStdString();
     EXPECT_FALSE(pdf.contains(QStringLiteral("INV-00002"))) << pdf.toStdString();
     EXPECT_FALSE(pdf.contains(QStringLiteral("RCP-00001"))) << pdf.toStdString();
+    EXPECT_FALSE(pdf.contains(QStringLiteral("INV-00013"))) << pdf.toStdString();
+    EXPECT_FALSE(pdf.contains(QStringLiteral("912.62"))) << pdf.toStdString();
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
 }
 

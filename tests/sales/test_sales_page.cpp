@@ -14,6 +14,7 @@
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
+#include "support/table_buttons.h"
 #include "support/table_cells.h"
 #include "support/trade_dialogs_driver.h"
 #include "support/user_fixtures.h"
@@ -21,6 +22,7 @@
 #include "widgets/prefixed_amount_input.h"
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/fitted_line_edit.h"
+#include "widgets/statement_dialog.h"
 #include "windows/main_window.h"
 #include "windows/sales_ledger/bulk_receipt_dialog.h"
 #include "windows/trade_ledgers/party_dialog.h"
@@ -53,6 +55,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -125,8 +129,8 @@ TEST_F(SalesPageTest, ThePageHasItsToolbarAndSevenTabsAndLoadsOnlyTheCustomers)
     EXPECT_EQ(drive(*page).export_btn()->toolTip(), QStringLiteral("Export data to CSV"));
     EXPECT_EQ(drive(*page).export_pdf_btn()->text(), QStringLiteral("📄 Export PDF"));
     EXPECT_EQ(drive(*page).sample_btn()->toolTip(), QStringLiteral("Download sample CSV template"));
-    EXPECT_EQ(drive(page->customers_tab()).table()->rowCount(), 2);
-    EXPECT_EQ(drive(page->customers_tab()).table()->item(0, 0)->text(), QStringLiteral("UK1"));
+    EXPECT_EQ(drive(page->customers_tab()).table()->model()->rowCount(), 2);
+    EXPECT_EQ(testing_support::cell_text(drive(page->customers_tab()).table(), 0, 0), QStringLiteral("UK1"));
     EXPECT_EQ(drive(page->archives_tab()).archives_table()->columnCount(), 7);
     EXPECT_EQ(drive(page->deleted_items_tab()).deleted_table()->horizontalHeaderItem(5)->text(),
               QStringLiteral("Deleted Date"));
@@ -285,12 +289,12 @@ TEST_F(SalesPageTest, ShowingTheCustomersTabReloadsThem)
     drive(*page).tabs()->setCurrentIndex(1);
     book.add_customer(QStringLiteral("AA1"), QStringLiteral("Aardvark"));
     drive(*page).tabs()->setCurrentIndex(0);
-    ASSERT_EQ(drive(page->customers_tab()).table()->rowCount(), 3);
-    EXPECT_EQ(drive(page->customers_tab()).table()->item(0, 1)->text(), QStringLiteral("Aardvark"));
+    ASSERT_EQ(drive(page->customers_tab()).table()->model()->rowCount(), 3);
+    EXPECT_EQ(testing_support::cell_text(drive(page->customers_tab()).table(), 0, 1), QStringLiteral("Aardvark"));
 
     book.add_customer(QStringLiteral("AA0"), QStringLiteral("Abacus"));
     page->refresh();
-    EXPECT_EQ(drive(page->customers_tab()).table()->rowCount(), 4);
+    EXPECT_EQ(drive(page->customers_tab()).table()->model()->rowCount(), 4);
 }
 
 // ---- Customers -------------------------------------------------------------------------------
@@ -302,20 +306,77 @@ TEST_F(SalesPageTest, SearchingFindsContactNamesAndAnEmptyResultDisablesTheExpor
     page->load_customers();
 
     QTest::keyClicks(drive(page->customers_tab()).search_input(), QStringLiteral("lope"));
-    ASSERT_EQ(drive(page->customers_tab()).table()->rowCount(), 1);
-    EXPECT_EQ(drive(page->customers_tab()).table()->item(0, 0)->text(), QStringLiteral("US1"));
-    EXPECT_EQ(drive(page->customers_tab()).table()->item(0, 5)->text(), QStringLiteral("£1,234.50"));
-    EXPECT_EQ(drive(page->customers_tab()).table()->item(0, 6)->text(), QStringLiteral("USD"));
+    ASSERT_EQ(drive(page->customers_tab()).table()->model()->rowCount(), 1);
+    EXPECT_EQ(testing_support::cell_text(drive(page->customers_tab()).table(), 0, 0), QStringLiteral("US1"));
+    EXPECT_EQ(testing_support::cell_text(drive(page->customers_tab()).table(), 0, 5), QStringLiteral("£1,234.50"));
+    EXPECT_EQ(testing_support::cell_text(drive(page->customers_tab()).table(), 0, 6), QStringLiteral("USD"));
 
     QTest::keyClicks(drive(page->customers_tab()).search_input(), QStringLiteral("zzz"));
-    EXPECT_EQ(drive(page->customers_tab()).table()->rowCount(), 0);
+    EXPECT_EQ(drive(page->customers_tab()).table()->model()->rowCount(), 0);
     drive(*page).tabs()->setCurrentIndex(2);
     EXPECT_FALSE(drive(*page).export_btn()->isEnabled());
     EXPECT_FALSE(drive(*page).export_pdf_btn()->isEnabled());
 
     drive(page->customers_tab()).search_input()->clear();
-    EXPECT_EQ(drive(page->customers_tab()).table()->rowCount(), 2);
+    EXPECT_EQ(drive(page->customers_tab()).table()->model()->rowCount(), 2);
     EXPECT_TRUE(drive(*page).export_btn()->isEnabled());
+}
+
+// The row buttons are drawn, not widgets: each click acts on the customer of its own row.
+TEST_F(SalesPageTest, EachCustomerRowButtonActsOnItsOwnCustomer)
+{
+    page->resize(1200, 800);
+    page->show();
+    QTableView* table = drive(page->customers_tab()).table();
+    ASSERT_EQ(testing_support::cell_text(table, 1, 0), QStringLiteral("US1"));
+    EXPECT_EQ(testing_support::cell_buttons(table, 1, 7), QStringList({"Statement", "Payment", "Edit", "Delete"}));
+
+    QString statement;
+    when_dialog_opens<StatementDialog>([&statement](StatementDialog& dialog) {
+        statement = dialog.windowTitle();
+        dialog.accept();
+    });
+    testing_support::click_cell_button(table, 1, 7, QStringLiteral("Statement"));
+    EXPECT_TRUE(statement.contains(QStringLiteral("Yankee Traders"))) << statement.toStdString();
+    testing_support::click_cell_button(table, 0, 7, QStringLiteral("Payment"));
+    EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("No Bank Accounts"))) << ui.transcript().toStdString();
+
+    bool edited = false;
+    when_dialog_opens<PartyDialog>([&edited](PartyDialog& dialog) {
+        edited = true;
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Customer"));
+        EXPECT_EQ(TradeDialogsDriver::code_input(dialog)->text(), QStringLiteral("US1"));
+        dialog.reject();
+    });
+    testing_support::click_cell_button(table, 1, 7, QStringLiteral("Edit"));
+    EXPECT_TRUE(edited);
+
+    ui.answer_yes();
+    testing_support::click_cell_button(table, 0, 7, QStringLiteral("Delete"));
+    EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Customer deleted!")));
+    EXPECT_EQ(book.count(QStringLiteral("customers")), 1);
+    ASSERT_EQ(table->model()->rowCount(), 1);
+    EXPECT_EQ(testing_support::cell_text(table, 0, 0), QStringLiteral("US1"));
+}
+
+// Many thousand customers cost no more statements than two: none is run per row.
+TEST_F(SalesPageTest, TheCustomerListLoadsWithTheSameStatementsWhateverItsLength)
+{
+    sqlite3* handle = db().connection().handle();
+    const auto statements = [&] {
+        int count = 0;
+        sqlite3_trace_v2(
+            handle, SQLITE_TRACE_STMT, [](unsigned, void* counter, void*, void*) { return ++*static_cast<int*>(counter), 0; },
+            &count);
+        page->load_customers();
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        return count;
+    };
+    const int two = statements();
+    for (int i = 0; i < 40; ++i)
+        book.add_customer(QStringLiteral("N%1").arg(i), QStringLiteral("New"), QStringLiteral("USD"));
+    EXPECT_EQ(statements(), two);
+    EXPECT_EQ(drive(page->customers_tab()).table()->model()->rowCount(), 42);
 }
 
 TEST_F(SalesPageTest, ANewCustomerIsStoredUpperCaseInTheHomeCurrencyAndADuplicateIsRefused)
@@ -339,7 +400,7 @@ TEST_F(SalesPageTest, ANewCustomerIsStoredUpperCaseInTheHomeCurrencyAndADuplicat
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().value(QStringLiteral("currency")).toString(), QStringLiteral("GBP"));
     EXPECT_DOUBLE_EQ(stored.first().value(QStringLiteral("credit_limit")).toDouble(), 2500.0);
-    EXPECT_EQ(drive(page->customers_tab()).table()->rowCount(), 3);
+    EXPECT_EQ(drive(page->customers_tab()).table()->model()->rowCount(), 3);
 
     add(QStringLiteral("NEW1"), QStringLiteral("Copycat"));
     EXPECT_TRUE(ui.saw(Kind::Warning, QStringLiteral("Error"), QStringLiteral("Failed to add customer:\n")))
@@ -410,7 +471,7 @@ TEST_F(SalesPageTest, DeletingACustomerIsRefusedWithDocumentsAndAskedOtherwise)
     page->customers_tab().delete_customer(gbp);
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Customer deleted!")));
     EXPECT_EQ(book.count(QStringLiteral("customers")), 1);
-    EXPECT_EQ(drive(page->customers_tab()).table()->rowCount(), 1);
+    EXPECT_EQ(drive(page->customers_tab()).table()->model()->rowCount(), 1);
 }
 
 // ---- The invoice dialog ----------------------------------------------------------------------

@@ -559,15 +559,15 @@ TEST_F(SalesServiceTest, CustomerCodesAreStoredUpperCaseAndADuplicateIsRefused)
                               QString(), 500.0, QStringLiteral("GBP")};
     const sales::CustomerWriteResult first = sales::add_customer(db(), acme);
     ASSERT_TRUE(first.ok) << first.error.toStdString();
-    const Records stored = sales::load_customers(db());
+    const trade::PartyList stored = sales::load_customers(db());
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored.first().value(QStringLiteral("code")).toString(), QStringLiteral("ACME-1 "));
+    EXPECT_EQ(stored.first().code, QStringLiteral("ACME-1 "));
 
     acme.name = QStringLiteral("Another");
     const sales::CustomerWriteResult second = sales::add_customer(db(), acme);
     EXPECT_FALSE(second.ok);
     EXPECT_TRUE(second.error.contains(QStringLiteral("UNIQUE"))) << second.error.toStdString();
-    EXPECT_EQ(sales::load_customers(db()).first().value(QStringLiteral("name")).toString(), QStringLiteral("Acme"));
+    EXPECT_EQ(sales::load_customers(db()).first().name, QStringLiteral("Acme"));
 }
 
 TEST_F(SalesServiceTest, EditingACustomerKeepsItsCodeAndCurrency)
@@ -579,12 +579,12 @@ TEST_F(SalesServiceTest, EditingACustomerKeepsItsCodeAndCurrency)
 
     ASSERT_TRUE(sales::update_customer(db(), id, changed).ok);
 
-    const Record customer = sales::load_customers(db()).first();
-    EXPECT_EQ(customer.value(QStringLiteral("code")).toString(), QStringLiteral("A1"));
-    EXPECT_EQ(customer.value(QStringLiteral("currency")).toString(), QStringLiteral("EUR"));
-    EXPECT_EQ(customer.value(QStringLiteral("name")).toString(), QStringLiteral("A Limited"));
-    EXPECT_EQ(customer.value(QStringLiteral("contact_name")).toString(), QStringLiteral("Ann"));
-    EXPECT_DOUBLE_EQ(customer.value(QStringLiteral("credit_limit")).toDouble(), 250.0);
+    const trade::PartyListRow customer = sales::load_customers(db()).first();
+    EXPECT_EQ(customer.code, QStringLiteral("A1"));
+    EXPECT_EQ(customer.currency, QStringLiteral("EUR"));
+    EXPECT_EQ(customer.name, QStringLiteral("A Limited"));
+    EXPECT_EQ(customer.contact_name, QStringLiteral("Ann"));
+    EXPECT_DOUBLE_EQ(customer.credit_limit, 250.0);
 }
 
 TEST_F(SalesServiceTest, ACustomerWithDocumentsCannotBeDeleted)
@@ -620,15 +620,14 @@ TEST_F(SalesServiceTest, ACustomerWithDocumentsCannotBeDeleted)
 
 TEST(CustomerSearch, MatchesCodeNameEmailPhoneOrContactAndKeepsTheOrder)
 {
-    const Records customers = {
-        {{"code", "A1"}, {"name", "Alpha"}, {"email", "sales@alpha.test"}, {"phone", "0111"}, {"contact_name", "Jo"}},
-        {{"code", "B2"}, {"name", "Beta"}, {"email", QVariant()}, {"phone", "0222"}, {"contact_name", "Maria Lopez"}},
-        {{"code", "C3"}, {"name", "Gamma"}},
-    };
+    trade::PartyList customers(3);
+    customers[0] = {1, "A1", "Alpha", "Jo", "sales@alpha.test", "0111"};
+    customers[1] = {2, "B2", "Beta", "Maria Lopez", QString(), "0222"};
+    customers[2] = {3, "C3", "Gamma"};
     auto codes = [&](const QString& search) {
         QStringList found;
-        for (const Record& c : sales::parties_matching(customers, search))
-            found << c.value(QStringLiteral("code")).toString();
+        for (const trade::PartyListRow& c : sales::parties_matching(customers, search))
+            found << c.code;
         return found.join(QLatin1Char(','));
     };
     EXPECT_EQ(codes(QString()), QStringLiteral("A1,B2,C3"));

@@ -174,6 +174,49 @@ TEST_F(MigrationTest, AnOldFileIsBroughtToTheCurrentLayout)
     EXPECT_EQ(values("PRAGMA user_version"), QStringList{QString::number(schema::kLayoutVersion)});
 }
 
+TEST_F(MigrationTest, IndexesAnOlderLayoutMadeOnFewerColumnsAreMadeAgain)
+{
+    make_old_file({kOldLayout, kOldChart, R"sql(
+CREATE TABLE journal_entry_lines (id INTEGER PRIMARY KEY AUTOINCREMENT, journal_entry_id INTEGER NOT NULL,
+    account_code TEXT NOT NULL, debit REAL DEFAULT 0, credit REAL DEFAULT 0, description TEXT);
+CREATE TABLE bank_transactions (id INTEGER PRIMARY KEY AUTOINCREMENT, bank_account_id INTEGER NOT NULL,
+    transaction_date TEXT NOT NULL, description TEXT, amount REAL NOT NULL, balance REAL, nominal_code TEXT,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP);
+CREATE INDEX idx_journal_entry_lines_account ON journal_entry_lines(account_code);
+CREATE INDEX idx_journal_entries_reference ON journal_entries(reference);
+CREATE INDEX idx_bank_transactions_account ON bank_transactions(bank_account_id);
+INSERT INTO journal_entries (id, entry_date, reference, description)
+    VALUES (1, '2024-01-05', 'RCP-RCP-00001', 'Receipt');
+INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit)
+    VALUES (1, '5001', 10, 0), (1, '5500', 0, 10);
+INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount, nominal_code)
+    VALUES (4, '2024-01-05', 'Receipt RCP-00001', 10, '5500');
+)sql"});
+    open();
+    const struct {
+        const char* index;
+        QStringList columns;
+    } cases[] = {
+        {"idx_journal_entry_lines_account", {"account_code", "id", "journal_entry_id", "debit", "credit"}},
+        {"idx_journal_entries_reference", {"reference", "entry_date"}},
+        {"idx_bank_transactions_account", {"bank_account_id", "amount"}},
+        {"idx_journal_entries_year_end", {"id"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        QStringList columns;
+        for (const QString& row : values(QStringLiteral("SELECT name FROM pragma_index_info('%1')").arg(c.index)))
+            columns << row;
+        EXPECT_EQ(columns, c.columns);
+    }
+    EXPECT_EQ(values("SELECT sql LIKE '%WHERE COALESCE(is_year_end, 0) <> 0' FROM sqlite_master "
+                     "WHERE name = 'idx_journal_entries_year_end'"),
+              QStringList{"1"});
+    EXPECT_EQ(values("PRAGMA integrity_check"), QStringList{"ok"});
+    EXPECT_EQ(values("SELECT account_code, debit, credit FROM journal_entry_lines ORDER BY id"),
+              (QStringList{"5001|10|0", "5500|0|10"}));
+}
+
 TEST_F(MigrationTest, AMigratedFileOpensAgainSilentlyAndUnchanged)
 {
     make_old_file({kOldLayout, kOldChart, kOldRates});

@@ -281,10 +281,12 @@ TEST_F(SchemaTest, ANewFileHasThe34TablesAndTheIndexes)
         {"idx_purchase_bills_converted_from_po", "purchase_bills", "converted_from_po_id"},
         {"idx_journal_entry_lines_entry", "journal_entry_lines", "journal_entry_id"},
         {"idx_journal_entries_date", "journal_entries", "entry_date"},
-        {"idx_journal_entries_reference", "journal_entries", "reference"},
+        {"idx_journal_entries_reference", "journal_entries", "reference,entry_date"},
+        {"idx_journal_entries_year_end", "journal_entries", "id"},
         {"idx_journal_entries_shown", "journal_entries", "entry_date"},
+        {"idx_journal_entry_lines_account", "journal_entry_lines", "account_code,id,journal_entry_id,debit,credit"},
         {"idx_bank_transactions_date", "bank_transactions", "transaction_date"},
-        {"idx_bank_transactions_account", "bank_transactions", "bank_account_id"},
+        {"idx_bank_transactions_account", "bank_transactions", "bank_account_id,amount"},
         {"idx_bank_transactions_account_date", "bank_transactions", "bank_account_id,transaction_date,id"},
     };
     for (const IndexCase& index : indexes) {

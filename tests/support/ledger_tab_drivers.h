@@ -34,9 +34,10 @@ private:
 class PartyTabDriver {
 public:
     explicit PartyTabDriver(PartyTab& tab) : tab_(tab) {}
-    QTableWidget* table() const { return tab_.table; }
+    // Read through table_cells.h; its buttons clicked through table_buttons.h.
+    QTableView* table() const { return tab_.table; }
     QLineEdit* search_input() const { return tab_.search_input; }
-    Records& all_parties() const { return tab_.all_parties; }
+    trade::PartyList& all_parties() const { return tab_.all_parties; }
 
 private:
     PartyTab& tab_;
@@ -161,7 +162,7 @@ class PurchaseOrdersTabDriver {
 public:
     explicit PurchaseOrdersTabDriver(PurchaseOrdersTab& tab) : tab_(tab) {}
     QLineEdit* po_search_input() const { return tab_.po_search_input; }
-    QTableWidget* po_table() const { return tab_.po_table; }
+    QTableView* po_table() const { return tab_.po_table; }
 
 private:
     PurchaseOrdersTab& tab_;
@@ -171,7 +172,7 @@ class DebitNotesTabDriver {
 public:
     explicit DebitNotesTabDriver(DebitNotesTab& tab) : tab_(tab) {}
     QLineEdit* debit_note_search_input() const { return tab_.debit_note_search_input; }
-    QTableWidget* debit_notes_table() const { return tab_.debit_notes_table; }
+    QTableView* debit_notes_table() const { return tab_.debit_notes_table; }
 
 private:
     DebitNotesTab& tab_;

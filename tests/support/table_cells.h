@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 #include <QStringList>
+#include <QAbstractItemModel>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,24 @@ inline QStringList row_texts(const QTableWidget* table, int row)
     for (int column = 0; column < table->columnCount(); ++column)
         texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
     return texts;
+}
+
+// A list model's cell as shown; its title for row -1.
+inline QString cell_text(const QTableView* table, int row, int column)
+{
+    if (row < 0)
+        return table->model()->headerData(column, Qt::Horizontal).toString();
+    return table->model()->index(row, column).data().toString();
+}
+
+// The first row of a list model whose cell in `column` shows `text`; -1 for none.
+inline int row_of(const QTableView* table, const QString& text, int column = 0)
+{
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        if (cell_text(table, row, column) == text)
+            return row;
+    }
+    return -1;
 }
 
 // What a column's title needs to show whole: room for the sort arrow only on the column that

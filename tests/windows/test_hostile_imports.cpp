@@ -561,4 +561,76 @@ TEST_F(HostileImportTest, JournalsMoreThanAYearAheadAreRefused)
     EXPECT_EQ(dump_database(book.db()), before);
 }
 
+// A file that updates records by their code but leaves a column out keeps what the books hold in
+// that column: the column named with an empty cell reads as it always has. Each case imports its
+// record twice, without the column and then with it empty; the stored value is read by quote(),
+// so an empty text and a null differ.
+TEST_F(HostileImportTest, AColumnTheFileLeavesOutKeepsWhatTheBooksHold)
+{
+    DatabaseService& db = book.db();
+    db.execute(QStringLiteral("UPDATE customers SET contact_name = 'Ann', email = 'ann@albion.example', "
+                              "phone = '020 1', credit_limit = 500, currency = 'EUR' WHERE code = 'UK1'"));
+    db.execute(QStringLiteral("UPDATE suppliers SET contact_name = 'Sam', email = 'sam@one.example', "
+                              "phone = '020 2', currency = 'EUR' WHERE code = 'SUP1'"));
+    // A category of the developer tools inside Admin Expenses' range: an empty cell gives the
+    // code's first category in display order, so only a kept one stays "Motor Expenses".
+    db.execute(QStringLiteral("INSERT INTO coa_categories (name, range_from, range_to, display_order) "
+                              "VALUES ('Motor Expenses', 2300, 2399, 99)"));
+    db.execute(QStringLiteral("INSERT INTO chart_of_accounts (code, name, type, parent_code, category, is_active, "
+                              "is_locked) VALUES ('2300', 'Travel', 'Overheads', '2000', 'Admin Expenses', 0, 1), "
+                              "('2310', 'Fuel', 'Expense', NULL, 'Motor Expenses', 1, 0)"));
+    book.add_item(QStringLiteral("P1"), QStringLiteral("Widget"), QStringLiteral("Product"), 12.5,
+                  PurchaseBook::sales(), QStringLiteral("Blue widget"));
+
+    const auto customers = import_on(QStringLiteral("sales"), QStringLiteral("Customers"));
+    const auto suppliers = import_on(QStringLiteral("purchase"), QStringLiteral("Suppliers"));
+    const auto chart = import_on(QStringLiteral("chart"));
+    const auto items = import_on(QStringLiteral("inventory"));
+    const QString customer = QStringLiteral(" FROM customers WHERE code = 'UK1'");
+    const QString supplier = QStringLiteral(" FROM suppliers WHERE code = 'SUP1'");
+    const QString travel = QStringLiteral(" FROM chart_of_accounts WHERE code = '2300'");
+    const QString item = QStringLiteral(" FROM inventory_items WHERE code = 'P1'");
+    const struct Case {
+        std::function<void()> import;
+        QByteArray record;  // the Code and Name cells
+        QByteArray column;  // left out, then named with an empty cell
+        QString stored;     // the stored value's query
+        QString kept;
+        QString emptied;
+    } cases[] = {
+        {customers, "UK1,Albion Ltd", "Contact", "SELECT quote(contact_name)" + customer, "'Ann'", "''"},
+        {customers, "UK1,Albion Ltd", "Email", "SELECT quote(email)" + customer, "'ann@albion.example'", "''"},
+        {customers, "UK1,Albion Ltd", "Phone", "SELECT quote(phone)" + customer, "'020 1'", "''"},
+        {customers, "UK1,Albion Ltd", "Credit Limit", "SELECT quote(credit_limit)" + customer, "500.0", "0.0"},
+        {customers, "UK1,Albion Ltd", "Currency", "SELECT quote(currency)" + customer, "'EUR'", "'GBP'"},
+        {suppliers, "SUP1,Supplier One", "Contact", "SELECT quote(contact_name)" + supplier, "'Sam'", "''"},
+        {suppliers, "SUP1,Supplier One", "Email", "SELECT quote(email)" + supplier, "'sam@one.example'", "''"},
+        {suppliers, "SUP1,Supplier One", "Phone", "SELECT quote(phone)" + supplier, "'020 2'", "''"},
+        {suppliers, "SUP1,Supplier One", "Currency", "SELECT quote(currency)" + supplier, "'EUR'", "'GBP'"},
+        {chart, "2300,Travel", "Type", "SELECT quote(type)" + travel, "'Overheads'", "'Expense'"},
+        {chart, "2300,Travel", "Parent Code", "SELECT quote(parent_code)" + travel, "'2000'", "NULL"},
+        {chart, "2300,Travel", "Active", "SELECT quote(is_active)" + travel, "0", "1"},
+        {chart, "2300,Travel", "Locked", "SELECT quote(is_locked)" + travel, "1", "0"},
+        {chart, "2310,Fuel", "Category",
+         QStringLiteral("SELECT quote(category) FROM chart_of_accounts WHERE code = '2310'"), "'Motor Expenses'",
+         "'Admin Expenses'"},
+        {items, "P1,Widget", "Description", "SELECT quote(description)" + item, "'Blue widget'", "''"},
+        {items, "P1,Widget", "Account Code", "SELECT quote(account_code)" + item, "'1000'", "NULL"},
+        // An empty price is refused as the item dialog refuses one: the row writes nothing.
+        {items, "P1,Widget", "Unit Price", "SELECT quote(unit_price)" + item, "12.5", "12.5"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.stored.toStdString();
+        for (const bool named : {false, true}) {
+            ScriptedUserInteraction ui;
+            ui.choose_open_path(write(QStringLiteral("update.csv"),
+                                      named ? QByteArray("Code,Name," + c.column + "\n" + c.record + ",\n")
+                                            : QByteArray("Code,Name\n" + c.record + "\n")));
+            c.import();
+            ASSERT_EQ(ui.messages().size(), 1) << name << "\n" << ui.transcript().toStdString();
+            EXPECT_EQ(text_of(c.stored), named ? c.emptied : c.kept) << name << (named ? " named" : " left out");
+        }
+    }
+}
+
 }  // namespace

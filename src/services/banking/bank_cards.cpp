@@ -1,12 +1,11 @@
 #include "services/banking/bank_cards.h"
 
+#include "ledger/cumulative_balances.h"
 #include "ledger/currency_converter.h"
-#include "ledger/ledger.h"
 #include "services/banking/bank_codes.h"
 #include "storage/database.h"
 #include "storage/money.h"
 
-#include <QHash>
 #include <QSet>
 
 BankCardsSummary load_bank_account_cards(DatabaseService& db, const QString& today)
@@ -20,19 +19,14 @@ BankCardsSummary load_bank_account_cards(DatabaseService& db, const QString& tod
                                  "AND code <> ?"),
                   {bank_codes::bank_and_cash_category, bank_codes::interbank_transfers_code},
                   [&](const RowView& row) { ledger_codes.insert(row.text(0)); });
-    // The cumulative trial balance of these accounts alone, read through their own rows.
+    // The cumulative trial balance of these accounts alone, from what the indexes hold.
     QSet<QString> trimmed_codes;
     for (const QString& code : qAsConst(ledger_codes))
         trimmed_codes.insert(code.trimmed());
-    const TrialBalance trial_balance =
-        LedgerEngine(db).get_trial_balance_of(trimmed_codes, LedgerEngine::beginning_of_books(), today, false);
+    const TrialBalance trial_balance = read_cumulative_balances(db, trimmed_codes, today);
 
     for (const QString& code : ledger_codes)
         summary.total += trial_balance.value(code.trimmed()).balance();
-
-    QHash<qint64, double> register_sums;
-    db.query_each(QStringLiteral("SELECT bank_account_id, SUM(amount) FROM bank_transactions GROUP BY bank_account_id"),
-                  {}, [&](const RowView& row) { register_sums.insert(row.integer(0), row.real(1)); });
 
     db.query_each(QStringLiteral("SELECT b.id, b.name, b.account_number, b.bank_name, b.coa_code, c.name, "
                                  "b.currency, COALESCE(b.opening_balance, 0) FROM bank_accounts b "
@@ -50,17 +44,22 @@ BankCardsSummary load_bank_account_cards(DatabaseService& db, const QString& tod
                       summary.cards.append(card);
                   });
 
+    // The register's balance: the opening balance and every line, whatever its date, summed
+    // from the covering index on the account.
+    const auto register_balance = [&db](const BankAccountCard& card) {
+        double sum = 0.0;
+        db.query_each(QStringLiteral("SELECT SUM(amount) FROM bank_transactions WHERE bank_account_id = ?"), {card.id},
+                      [&sum](const RowView& row) { sum = row.real(0); });
+        return card.opening_balance + sum;
+    };
     for (BankAccountCard& card : summary.cards) {
         if (!card.coa_code.isEmpty() && ledger_codes.contains(card.coa_code)) {
-            const double ledger_balance = trial_balance.value(card.coa_code.trimmed()).balance();
-            if (converter.is_home(card.currency)) {
-                card.balance = ledger_balance;
-            } else {
-                const std::optional<double> rate = converter.rate(card.currency, today);
-                card.balance = rate ? ledger_balance / *rate : ledger_balance;
-            }
+            // A foreign account's ledger balance is in pounds at each line's own rate: the card
+            // says what the bank holds, in its own currency, as the register counts it.
+            card.balance = converter.is_home(card.currency) ? trial_balance.value(card.coa_code.trimmed()).balance()
+                                                            : register_balance(card);
         } else {
-            card.balance = card.opening_balance + register_sums.value(card.id, 0.0);
+            card.balance = register_balance(card);
             summary.total += converter.convert(card.balance, card.currency, today);
         }
     }

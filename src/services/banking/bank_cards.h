@@ -27,16 +27,16 @@ struct BankCardsSummary {
 };
 
 // Reads every bank account with its balance on `today` ("YYYY-MM-DD") from the cumulative trial
-// balance of the Bank & Cash accounts (their rows only) and one grouped sum of the bank lines,
-// with no query per account:
-// - an account whose code is an active Bank & Cash chart account other than 5001 shows that
-//   account's ledger balance, divided by today's rate of its currency when that is not the home
-//   currency (1 without a rate);
-// - any other account (no code, a code the chart lacks, inactive, outside the category, 5001)
-//   shows its register balance: opening balance plus all its lines, whatever their dates.
+// balance of the Bank & Cash accounts (ledger/cumulative_balances.h: what the indexes hold) and,
+// for the accounts that show their register, the sum of their lines from the index on the account:
+// - an account in the home currency whose code is an active Bank & Cash chart account other than
+//   5001 shows that account's ledger balance;
+// - any other account (foreign, no code, a code the chart lacks, inactive, outside the category,
+//   5001) shows its register balance in its own currency: opening balance plus all its lines,
+//   whatever their dates (the register's last running balance).
 // The total is the ledger balance of every active Bank & Cash chart account but 5001, each
-// counted once whether or not a bank account uses it, plus the register balances above
-// converted at today's rate. Database errors reach the caller.
+// counted once whether or not a bank account uses it, plus the register balances of the accounts
+// without such a code converted at today's rate. Database errors reach the caller.
 BankCardsSummary load_bank_account_cards(DatabaseService& db, const QString& today);
 
 // The texts of a card.

@@ -4,6 +4,7 @@
 #include "core/error_text.h"
 #include "core/import_checks.h"
 #include "services/chart_of_accounts/accounts.h"
+#include "storage/csv_update.h"
 #include "storage/database.h"
 
 namespace chart_of_accounts {
@@ -97,17 +98,28 @@ std::optional<QString> _code_refusal(const ChartBook& book, const QString& code,
     return std::nullopt;
 }
 
-// The file's columns: Code and Name are needed; the others read as empty cells when the file
-// lacks them, as a short row's cells did.
+// The file's columns: Code and Name are needed. A new account reads a column the file lacks as an
+// empty cell, as a short row's cells did; an account the books hold keeps its stored value.
 CsvHeaderReading _read_header(const QStringList& headers)
 {
     return read_csv_header(headers, layout_columns(chart_csv_headers(), 2), chart_csv_headers());
 }
 
+// The stored columns an import writes, in the order of a row's values, each with its column of
+// the file.
+QVector<CsvField> _fields()
+{
+    const QStringList& names = chart_csv_headers();
+    return {{QStringLiteral("name"), names.at(1)},      {QStringLiteral("type"), names.at(2)},
+            {QStringLiteral("parent_code"), names.at(3)}, {QStringLiteral("category"), names.at(4)},
+            {QStringLiteral("is_active"), names.at(5)},   {QStringLiteral("is_locked"), names.at(6)}};
+}
+
 // One row; nothing on success, else the error line. `repeated` is the error of a code that
 // stands on another row of the file too.
 std::optional<QString> _import_row(DatabaseService& db, ChartBook& book, const CategoryLock& category_lock,
-                                   const CsvColumns& file, const QStringList& cells, int n, const QString& repeated)
+                                   const CsvColumns& file, const CsvUpdate& update, const QStringList& cells, int n,
+                                   const QString& repeated)
 {
     const QStringList& names = chart_csv_headers();
     const QString code = file.cell(cells, names.at(0));
@@ -133,9 +145,17 @@ std::optional<QString> _import_row(DatabaseService& db, ChartBook& book, const C
     if (!too_long.isEmpty())
         return row + too_long;
     try {
+        const auto existing = book.accounts.find(code);
+        // An account the file names without a Category column keeps its own: the code's range
+        // could give another where the developer tools added categories.
+        const bool keeps_category = existing != book.accounts.end() && !file.has(names.at(4));
+        if (keeps_category)
+            category = existing->category;
         if (category.isEmpty() && is_numeric_code(code))
             category = book.category_of_code(code);
-        if (const std::optional<QString> refusal = _code_refusal(book, code, category))
+        // A kept category and the code stay as they are: nothing of theirs to check.
+        if (const std::optional<QString> refusal =
+                keeps_category ? std::nullopt : _code_refusal(book, code, category))
             return row + *refusal;
         if (type.isEmpty())
             type = DatabaseService::get_type_from_category(category);
@@ -144,17 +164,16 @@ std::optional<QString> _import_row(DatabaseService& db, ChartBook& book, const C
 
         const QVariantList values = {
             name, _text_or_null(type), _text_or_null(parent), _text_or_null(category), active ? 1 : 0, locked ? 1 : 0};
-        const auto existing = book.accounts.find(code);
         if (existing != book.accounts.end()) {
             // The developer lock is the makers' promise that the account stays as shipped.
             if (existing->locked_by_dev)
                 return row + QStringLiteral("Account %1 is locked by developer and cannot be changed").arg(code);
-            if (const std::optional<QString> locked = category_lock.refusal(code, existing->category, category))
+            if (const std::optional<QString> locked =
+                    keeps_category ? std::nullopt : category_lock.refusal(code, existing->category, category))
                 return row + *locked;
-            db.execute(QStringLiteral("UPDATE chart_of_accounts SET name = ?, type = ?, parent_code = ?, category = ?, "
-                                      "is_active = ?, is_locked = ? WHERE code = ?"),
-                       values + QVariantList{code});
-            existing->category = category;
+            update.execute(db, values, {code});
+            if (!keeps_category)
+                existing->category = category;
             return std::nullopt;
         }
         try {
@@ -234,6 +253,7 @@ ChartImportResult import_chart_rows(DatabaseService& db, const QStringList& head
         return result;
     }
     const CsvColumns& file = header.columns;
+    const CsvUpdate update(file, QStringLiteral("chart_of_accounts"), _fields(), QString(), QStringLiteral("code = ?"));
     // One transaction for the file: a Cancel leaves the chart as it was.
     TransactionScope whole(db);
     ChartBook book(db);
@@ -250,7 +270,7 @@ ChartImportResult import_chart_rows(DatabaseService& db, const QStringList& head
             continue;
         }
         if (const std::optional<QString> error =
-                _import_row(db, book, category_lock, file, cells, i + 2, repeated.value(i + 2)))
+                _import_row(db, book, category_lock, file, update, cells, i + 2, repeated.value(i + 2)))
             result.errors.append(*error);
         else
             ++result.imported;

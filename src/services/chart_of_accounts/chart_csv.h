@@ -39,9 +39,10 @@ struct ChartImportResult {
     QString refusal{};
 };
 
-// Reads the data rows, their columns found by the names of the header row (Code and Name needed,
-// the others empty when the file lacks them), and writes each at once: an account of the row's
-// code is updated, any other inserted. A bad row becomes one error line
+// Reads the data rows, their columns found by the names of the header row (Code and Name needed),
+// and writes each at once: an account of the row's code is updated in the columns the file names
+// (keeping its own type, parent, category and flags where the file has no column for them), any
+// other inserted with the others read as empty cells. A bad row becomes one error line
 // ("Row {n}: ...", the header being row 1) and the next row is read. Developer-locked accounts
 // are never changed, nor the category of an account with postings in a closed period. Codes of
 // at most 50 characters, names of 255 and types of 50. The whole file goes in one transaction,

@@ -5,6 +5,7 @@
 #include "core/csv_columns.h"
 #include "core/csv_reader.h"
 #include "core/import_checks.h"
+#include "storage/csv_update.h"
 #include "storage/database.h"
 #include "core/error_text.h"
 #include "storage/money.h"
@@ -35,11 +36,22 @@ struct Columns {
     int last() const { return std::max({code, name, description, unit_price, account_code}); }
 };
 
-// Code and Name are needed; Description, Unit Price and Account Code read as empty (a price of 0)
-// when the file lacks them.
+// Code and Name are needed. A new item reads Description, Unit Price and Account Code as empty (a
+// price of 0) when the file lacks them; an item the books hold keeps its own.
 CsvHeaderReading _read_header(const QStringList& headers)
 {
     return read_csv_header(headers, layout_columns(item_csv_headers(), 2), item_csv_headers());
+}
+
+// The stored columns an update writes, in the order of a row's values, each with its column of
+// the file.
+QVector<CsvField> _fields()
+{
+    const QStringList& ours = item_csv_headers();
+    return {{QStringLiteral("name"), ours.at(1)},
+            {QStringLiteral("description"), ours.at(2)},
+            {QStringLiteral("unit_price"), ours.at(3)},
+            {QStringLiteral("account_code"), ours.at(4)}};
 }
 
 Columns _columns(const CsvColumns& file)
@@ -83,7 +95,8 @@ struct ItemBook {
 // One row; nothing on success (counted), else the error text. `repeated` is the error of a code
 // that stands on another row of the file too.
 std::optional<QString> _import_row(DatabaseService& db, ItemBook& book, ItemKind kind, const Columns& columns,
-                                   const QStringList& cells, const QString& repeated, ItemImportResult& result)
+                                   const CsvUpdate& update, const QStringList& cells, const QString& repeated,
+                                   ItemImportResult& result)
 {
     if (columns.last() >= cells.size())
         return QStringLiteral("the row has fewer cells than the header");
@@ -120,10 +133,7 @@ std::optional<QString> _import_row(DatabaseService& db, ItemBook& book, ItemKind
         if (!account_code.isEmpty() && !book.accounts.contains(account_code))
             return QStringLiteral("Account Code '%1' is not in the chart of accounts").arg(echoed_cell(account_code));
         if (existing != book.items.constEnd()) {
-            db.execute(
-                QStringLiteral("UPDATE inventory_items SET name = ?, description = ?, unit_price = ?, "
-                               "account_code = ?, is_active = 1, updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-                {name, description, *price.value, _text_or_null(account_code), existing->id});
+            update.execute(db, {name, description, *price.value, _text_or_null(account_code)}, {existing->id});
             ++result.updated;
         } else {
             const qint64 id = db.execute_return_id(
@@ -185,6 +195,9 @@ ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QStr
         return result;
     }
     const Columns columns = _columns(header.columns);
+    // An update brings a deleted item back.
+    const CsvUpdate update(header.columns, QStringLiteral("inventory_items"), _fields(),
+                           QStringLiteral("is_active = 1, updated_at = CURRENT_TIMESTAMP"), QStringLiteral("id = ?"));
     // Blank lines are no rows and take no number.
     QVector<KeyedRow> rows;
     for (int r = 1; r < records.size(); ++r) {
@@ -205,7 +218,7 @@ ItemImportResult import_items_csv(DatabaseService& db, ItemKind kind, const QStr
             continue;
         ++n;
         if (const std::optional<QString> error =
-                _import_row(db, book, kind, columns, cells, repeated.value(n), result))
+                _import_row(db, book, kind, columns, update, cells, repeated.value(n), result))
             result.errors.append(QStringLiteral("Row %1: %2").arg(n).arg(*error));
     }
     if (!steps.reached(records.size() - 1))

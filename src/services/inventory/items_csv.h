@@ -39,7 +39,9 @@ struct ItemImportResult {
 };
 
 // Reads the file into the kind's items, each row written at once: an item of the kind with the
-// row's code (deleted or not) is overwritten and made active again, any other code inserted. A
+// row's code (deleted or not) is overwritten in the columns the file names (keeping its own
+// description, price or account where the file has no column for it) and made active again, any
+// other code inserted, a column the file lacks read as an empty cell (a price of 0). A
 // bad row becomes one error line ("Row {n}: ...", the header being row 1) and the next is read.
 // A leading byte-order mark is dropped; a file that begins with UTF-16's is read as UTF-16. Codes
 // of at most 50 characters, names of 255 and descriptions of 1,000. Throws ItemFileError, before

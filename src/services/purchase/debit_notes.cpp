@@ -429,31 +429,35 @@ DebitNoteSave save_debit_note(DatabaseService& db, const DebitNoteInput& input, 
     return result;
 }
 
+QString DebitNoteRow::total_text() const { return format_money(total, sign); }
+
 QVector<DebitNoteRow> load_debit_note_rows(DatabaseService& db)
 {
-    const CurrencySymbols symbols(db);
     QVector<DebitNoteRow> rows;
-    for (const Record& row : db.query(QStringLiteral(
-             "SELECT dn.id, dn.debit_note_number, dn.bill_id, b.bill_number, s.code AS supplier_code, "
-             "s.name AS supplier_name, dn.debit_note_date, IFNULL(dn.total, 0) AS total, IFNULL(dn.status, '') AS status, "
-             "COALESCE(NULLIF(TRIM(dn.currency), ''), NULLIF(TRIM(s.currency), ''), 'GBP') AS currency "
-             "FROM purchase_debit_notes dn LEFT JOIN suppliers s ON s.id = dn.supplier_id "
-             "LEFT JOIN purchase_bills b ON b.id = dn.bill_id WHERE IFNULL(dn.is_deleted, 0) = 0 "
-             "ORDER BY dn.debit_note_date DESC, dn.id DESC"))) {
-        DebitNoteRow note;
-        note.id = row.value(QStringLiteral("id")).toLongLong();
-        note.debit_note_number = row.value(QStringLiteral("debit_note_number")).toString();
-        if (!row.value(QStringLiteral("bill_id")).isNull())
-            note.bill_id = row.value(QStringLiteral("bill_id")).toLongLong();
-        note.bill_number = row.value(QStringLiteral("bill_number")).toString();
-        note.supplier_text = row.value(QStringLiteral("supplier_code")).toString() + QStringLiteral(" - ") +
-                             row.value(QStringLiteral("supplier_name")).toString();
-        note.debit_note_date = row.value(QStringLiteral("debit_note_date")).toString();
-        note.total_text = list_amount_text(symbols, row.value(QStringLiteral("currency")).toString(),
-                                    row.value(QStringLiteral("total")).toDouble());
-        note.status = row.value(QStringLiteral("status")).toString();
-        rows.append(note);
-    }
+    // Streamed, each repeated text made once, sorted here rather than by SQLite, which would carry
+    // every column through its sort: a list of many thousand notes loads at once.
+    ListRowTexts texts(db);
+    db.query_each(
+        QStringLiteral("SELECT dn.id, dn.debit_note_number, dn.bill_id, b.bill_number, dn.supplier_id, s.code, s.name, "
+                       "dn.debit_note_date, IFNULL(dn.total, 0), IFNULL(dn.status, ''), "
+                       "COALESCE(NULLIF(TRIM(dn.currency), ''), NULLIF(TRIM(s.currency), ''), 'GBP') "
+                       "FROM purchase_debit_notes dn LEFT JOIN suppliers s ON s.id = dn.supplier_id "
+                       "LEFT JOIN purchase_bills b ON b.id = dn.bill_id WHERE IFNULL(dn.is_deleted, 0) = 0"),
+        {}, [&](const RowView& row) {
+            DebitNoteRow note;
+            note.id = row.integer(0);
+            note.debit_note_number = row.text(1);
+            if (!row.is_null(2))
+                note.bill_id = row.integer(2);
+            note.bill_number = row.text(3);
+            note.supplier_text = texts.supplier(row, 4, 5, 6);
+            note.debit_note_date = texts.text(row, 7);
+            note.total = row.real(8);
+            note.sign = texts.sign(row, 10);
+            note.status = texts.text(row, 9);
+            rows.append(std::move(note));
+        });
+    sort_newest_first(rows, &DebitNoteRow::debit_note_date);
     return rows;
 }
 

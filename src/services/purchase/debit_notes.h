@@ -127,12 +127,15 @@ struct DebitNoteRow {
     QString bill_number;
     QString supplier_text;  // "{code} - {name}"
     QString debit_note_date;
-    // The note's currency sign (its own currency, else the supplier's, else GBP) and total.
-    QString total_text;
+    double total = 0.0;  // in the note's currency
+    // The list's sign of the note's currency (its own, else the supplier's, else GBP), and the
+    // total after it.
+    QString sign;
+    QString total_text() const;
     QString status;
 };
 
-// The notes not deleted, newest date first, then highest id; one statement.
+// The notes not deleted, newest date first, then highest id; one statement, streamed.
 QVector<DebitNoteRow> load_debit_note_rows(DatabaseService& db);
 
 // Soft deletion. An applied note is refused: its journal and its bill's status would stay behind.

@@ -47,8 +47,8 @@ QVector<QVariantList> supplier_export_rows(DatabaseService& db);
 // the bill and every counted debit note.
 QVector<QVariantList> bill_export_rows(DatabaseService& db, const QSet<qint64>& bill_ids);
 
-// Suppliers (trade::import_parties): an existing code (compared exactly) is updated, a new one
-// inserted.
+// Suppliers (trade::import_parties): an existing code (compared exactly) is updated in the columns
+// the file names, a new one inserted.
 trade::CsvImportResult import_suppliers(DatabaseService& db, const QStringList& headers,
                                         const QVector<QStringList>& rows, const ImportProgress& progress = {});
 

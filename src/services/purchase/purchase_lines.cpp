@@ -146,12 +146,36 @@ bool missing_codes_accepted(DatabaseService& db, const QVector<DocumentLineInput
     return question.isEmpty() || ask(nominal_code_required_title, question);
 }
 
-QString list_amount_text(const CurrencySymbols& symbols, const QString& currency, double amount)
+QString list_amount_sign(const CurrencySymbols& symbols, const QString& currency)
 {
     QString sign = symbols.of(currency);
     if (sign == currency)
         sign += QLatin1Char(' ');
-    return format_money(amount, sign);
+    return sign;
+}
+
+ListRowTexts::ListRowTexts(DatabaseService& db) : symbols_(db) {}
+
+QString ListRowTexts::supplier(const RowView& row, int id, int code, int name)
+{
+    auto found = suppliers_.find(row.integer(id));
+    if (found == suppliers_.end())
+        found = suppliers_.insert(row.integer(id), row.text(code) + QStringLiteral(" - ") + row.text(name));
+    return *found;
+}
+
+QString ListRowTexts::sign(const RowView& row, int currency)
+{
+    const QString code = repeated_.text(row, currency);
+    auto found = signs_.find(code);
+    if (found == signs_.end())
+        found = signs_.insert(code, list_amount_sign(symbols_, code));
+    return *found;
+}
+
+QString list_amount_text(const CurrencySymbols& symbols, const QString& currency, double amount)
+{
+    return format_money(amount, list_amount_sign(symbols, currency));
 }
 
 }  // namespace purchase

@@ -3,13 +3,16 @@
 #include "services/trade_ledgers/document_entry.h"
 #include "services/trade_ledgers/document_journal.h"
 #include "services/trade_ledgers/document_save.h"
+#include "storage/money.h"
+#include "storage/sqlite_connection.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
 #include <optional>
 
-class CurrencySymbols;
 class DatabaseService;
 
 // The line rules the purchase documents share: bills, purchase orders and debit notes enter
@@ -70,5 +73,36 @@ bool missing_codes_accepted(DatabaseService& db, const QVector<DocumentLineInput
 // An amount as the order and debit-note lists show it: the currency's sign directly before it,
 // or its code and a blank when the currency has no sign.
 QString list_amount_text(const CurrencySymbols& symbols, const QString& currency, double amount);
+// The sign alone, for a list that formats many amounts of one currency.
+QString list_amount_sign(const CurrencySymbols& symbols, const QString& currency);
+
+// What the order and debit-note lists read of every row, each text made once and shared by the
+// rows that hold it, so a list of many thousand rows makes few strings: a supplier's
+// "{code} - {name}", a currency's sign (as list_amount_sign), any text that repeats.
+class ListRowTexts {
+public:
+    explicit ListRowTexts(DatabaseService& db);
+    // The row's supplier, by its id: the columns of the id, the code and the name.
+    QString supplier(const RowView& row, int id, int code, int name);
+    QString sign(const RowView& row, int currency);
+    QString text(const RowView& row, int column) { return repeated_.text(row, column); }
+
+private:
+    CurrencySymbols symbols_;
+    RepeatedTexts repeated_;
+    QHash<qint64, QString> suppliers_;
+    QHash<QString, QString> signs_;
+};
+
+// A list's rows newest date first, then highest id, as "ORDER BY date DESC, id DESC" gives them
+// for dates stored as text.
+template <typename Row>
+void sort_newest_first(QVector<Row>& rows, QString Row::*date)
+{
+    std::sort(rows.begin(), rows.end(), [date](const Row& a, const Row& b) {
+        const int by_date = QString::compare(a.*date, b.*date);
+        return by_date != 0 ? by_date > 0 : a.id > b.id;
+    });
+}
 
 }  // namespace purchase

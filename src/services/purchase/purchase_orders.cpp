@@ -132,37 +132,43 @@ PurchaseOrderConversion convert_po_to_bill(DatabaseService& db, qint64 po_id, co
     return result;
 }
 
+QString PurchaseOrderRow::total_text() const { return format_money(total, sign); }
+
 QVector<PurchaseOrderRow> load_purchase_order_rows(DatabaseService& db)
 {
-    const CurrencySymbols symbols(db);
     QVector<PurchaseOrderRow> rows;
-    for (const Record& row : db.query(QStringLiteral(
-             "SELECT o.id, o.po_number, s.code AS supplier_code, s.name AS supplier_name, o.po_date, o.expected_date, "
-             "IFNULL(o.total, 0) AS total, IFNULL(o.status, '') AS status, o.converted_to_bill_id, b.bill_number, "
-             "IFNULL(o.attachment_path, '') AS attachment_path, "
-             "COALESCE(NULLIF(TRIM(o.currency), ''), NULLIF(TRIM(s.currency), ''), 'GBP') AS currency "
-             "FROM purchase_orders o LEFT JOIN suppliers s ON s.id = o.supplier_id "
-             "LEFT JOIN purchase_bills b ON b.id = o.converted_to_bill_id WHERE IFNULL(o.is_deleted, 0) = 0 "
-             "ORDER BY o.po_date DESC, o.id DESC"))) {
-        PurchaseOrderRow order;
-        order.id = row.value(QStringLiteral("id")).toLongLong();
-        order.po_number = row.value(QStringLiteral("po_number")).toString();
-        order.supplier_text = row.value(QStringLiteral("supplier_code")).toString() + QStringLiteral(" - ") +
-                              row.value(QStringLiteral("supplier_name")).toString();
-        order.po_date = row.value(QStringLiteral("po_date")).toString();
-        order.expected_date = row.value(QStringLiteral("expected_date")).toString();
-        order.total_text = list_amount_text(symbols, row.value(QStringLiteral("currency")).toString(),
-                                    row.value(QStringLiteral("total")).toDouble());
-        const QString status = row.value(QStringLiteral("status")).toString();
-        const QString bill_number = row.value(QStringLiteral("bill_number")).toString();
-        order.status_text = status;
-        if (status == QLatin1String("Converted") && !bill_number.isEmpty())
-            order.status_text += QStringLiteral(" → ") + bill_number;
-        order.attachment_path = row.value(QStringLiteral("attachment_path")).toString().trimmed();
-        order.converted = is_converted_order(status, row.value(QStringLiteral("converted_to_bill_id"))) ||
-                          !bill_number.isEmpty();
-        rows.append(order);
-    }
+    // Streamed, each repeated text made once, sorted here rather than by SQLite, which would carry
+    // every column through its sort: a list of many thousand orders loads at once.
+    ListRowTexts texts(db);
+    db.query_each(
+        QStringLiteral("SELECT o.id, o.po_number, o.supplier_id, s.code, s.name, o.po_date, o.expected_date, "
+                       "IFNULL(o.total, 0), IFNULL(o.status, ''), o.converted_to_bill_id, b.bill_number, "
+                       "IFNULL(o.attachment_path, ''), "
+                       "COALESCE(NULLIF(TRIM(o.currency), ''), NULLIF(TRIM(s.currency), ''), 'GBP') "
+                       "FROM purchase_orders o LEFT JOIN suppliers s ON s.id = o.supplier_id "
+                       "LEFT JOIN purchase_bills b ON b.id = o.converted_to_bill_id WHERE IFNULL(o.is_deleted, 0) = 0"),
+        {}, [&](const RowView& row) {
+            PurchaseOrderRow order;
+            order.id = row.integer(0);
+            order.po_number = row.text(1);
+            order.supplier_text = texts.supplier(row, 2, 3, 4);
+            order.po_date = texts.text(row, 5);
+            order.expected_date = texts.text(row, 6);
+            order.total = row.real(7);
+            order.sign = texts.sign(row, 12);
+            const QString status = texts.text(row, 8);
+            order.status_text = status;
+            if (!row.is_null(10)) {
+                const QString bill_number = row.text(10);
+                if (status == QLatin1String("Converted") && !bill_number.isEmpty())
+                    order.status_text += QStringLiteral(" → ") + bill_number;
+                order.converted = !bill_number.isEmpty();
+            }
+            order.attachment_path = row.is_null(11) || row.utf8(11).empty() ? QString() : row.text(11).trimmed();
+            order.converted = order.converted || is_converted_order(status, row.value(9));
+            rows.append(std::move(order));
+        });
+    sort_newest_first(rows, &PurchaseOrderRow::po_date);
     return rows;
 }
 

@@ -77,13 +77,15 @@ struct PurchaseOrderRow {
     QString supplier_text;  // "{code} - {name}"
     QString po_date;
     QString expected_date;
-    QString total_text;   // the order's currency sign and total
+    double total = 0.0;  // in the order's currency
+    QString sign;        // the list's sign of that currency (list_amount_sign)
+    QString total_text() const;
     QString status_text;  // the stored status, " → {bill number}" after it while the bill exists
     QString attachment_path;
     bool converted = false;
 };
 
-// The orders not deleted, newest date first, then highest id; one statement.
+// The orders not deleted, newest date first, then highest id; one statement, streamed.
 QVector<PurchaseOrderRow> load_purchase_order_rows(DatabaseService& db);
 
 void soft_delete_purchase_order(DatabaseService& db, qint64 po_id);

@@ -4,11 +4,16 @@
 #include "storage/database.h"
 #include "core/error_text.h"
 
+#include <algorithm>
+
 namespace purchase {
 
 namespace {
 
-Records read_suppliers(DatabaseService& db) { return trade::load_parties(db, trade::purchase_party_register()); }
+trade::PartyList read_suppliers(DatabaseService& db)
+{
+    return trade::load_parties(db, trade::purchase_party_register());
+}
 
 trade::PartyInput party_input(const SupplierInput& input)
 {
@@ -23,24 +28,22 @@ trade::PartyInput party_input(const SupplierInput& input)
     return party;
 }
 
-QString code_of(const Record& supplier) { return supplier.value(QStringLiteral("code")).toString(); }
-
 // Renames the first supplier coded "QB-11" (any case) to "QB" when none is coded "QB"; true when
 // it did.
-bool rename_old_reserved_code(DatabaseService& db, const Records& suppliers)
+bool rename_old_reserved_code(DatabaseService& db, const trade::PartyList& suppliers)
 {
-    const Record* old_code = nullptr;
-    for (const Record& supplier : suppliers) {
-        if (is_reserved_supplier_code(code_of(supplier)))
+    const trade::PartyListRow* old_code = nullptr;
+    for (const trade::PartyListRow& supplier : suppliers) {
+        if (is_reserved_supplier_code(supplier.code))
             return false;
-        if (!old_code && code_of(supplier).compare(QLatin1String("QB-11"), Qt::CaseInsensitive) == 0)
+        if (!old_code && supplier.code.compare(QLatin1String("QB-11"), Qt::CaseInsensitive) == 0)
             old_code = &supplier;
     }
     if (!old_code)
         return false;
     try {
         db.execute(QStringLiteral("UPDATE suppliers SET code = 'QB', updated_at = CURRENT_TIMESTAMP WHERE id = ?"),
-                   {old_code->value(QStringLiteral("id"))});
+                   {old_code->id});
         return true;
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error renaming supplier QB-11 to QB: ") + error_text(error));
@@ -61,23 +64,17 @@ bool reserved_supplier_edit_allowed(DatabaseService& db)
                .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
-Records load_suppliers(DatabaseService& db)
+trade::PartyList load_suppliers(DatabaseService& db)
 {
-    Records suppliers = read_suppliers(db);
+    trade::PartyList suppliers = read_suppliers(db);
     if (!db.is_demo() || suppliers.isEmpty())
         return suppliers;
     if (rename_old_reserved_code(db, suppliers))
         suppliers = read_suppliers(db);
-    Records ordered;
-    for (const Record& supplier : suppliers) {
-        if (is_reserved_supplier_code(code_of(supplier)))
-            ordered.append(supplier);
-    }
-    for (const Record& supplier : suppliers) {
-        if (!is_reserved_supplier_code(code_of(supplier)))
-            ordered.append(supplier);
-    }
-    return ordered;
+    // The reserved supplier first, the others after it in code order.
+    std::stable_partition(suppliers.begin(), suppliers.end(),
+                          [](const trade::PartyListRow& supplier) { return is_reserved_supplier_code(supplier.code); });
+    return suppliers;
 }
 
 SupplierWriteResult add_supplier(DatabaseService& db, const SupplierInput& input)
@@ -93,7 +90,7 @@ SupplierWriteResult update_supplier(DatabaseService& db, qint64 supplier_id, con
 QString supplier_deletion_refusal(DatabaseService& db, qint64 supplier_id)
 {
     const Records rows = db.query(QStringLiteral("SELECT code FROM suppliers WHERE id = ?"), {supplier_id});
-    if (!rows.isEmpty() && is_reserved_supplier_code(code_of(rows.first())) && !reserved_supplier_edit_allowed(db))
+    if (!rows.isEmpty() && is_reserved_supplier_code(rows.first().value(QStringLiteral("code")).toString()) && !reserved_supplier_edit_allowed(db))
         return reserved_supplier_locked_text;
     return trade::party_deletion_refusal(db, trade::purchase_party_register(), supplier_id);
 }

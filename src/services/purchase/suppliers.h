@@ -24,7 +24,7 @@ inline const QString reserved_supplier_locked_text =
 // Every supplier, ordered by code. In the demo database the reserved supplier comes first: its
 // older code "QB-11" is first renamed to "QB" (the program's own write) when no supplier is
 // coded "QB"; a failed rename is printed and the list read as it is.
-Records load_suppliers(DatabaseService& db);
+trade::PartyList load_suppliers(DatabaseService& db);
 
 // A supplier's fields: a customer's but the credit limit.
 struct SupplierInput {

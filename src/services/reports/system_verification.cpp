@@ -11,6 +11,7 @@
 #include "services/reports/ledger_repairs.h"
 #include "services/reports/report_rows.h"
 #include "services/reports/settlement_journals.h"
+#include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_status.h"
 #include "storage/database.h"
 
@@ -52,7 +53,8 @@ void check_debtors(DatabaseService& db, const QHash<QString, double>& balances, 
         CurrencyConverter converter(db);
         const double invoices = converted_sum(
             db, converter,
-            QStringLiteral("SELECT total, currency, invoice_date FROM sales_invoices WHERE invoice_date <= ?"),
+            QStringLiteral("SELECT total, currency, invoice_date FROM sales_invoices i WHERE invoice_date <= ? AND ") +
+                sales::owed_invoice_condition(QStringLiteral("i")),
             {record.to_date});
         const double receipts = converted_sum(
             db, converter,

@@ -4,6 +4,7 @@
 #include "core/error_text.h"
 #include "ledger/currency_converter.h"
 #include "services/sales/invoice_journal.h"
+#include "services/sales/invoice_status.h"
 #include "storage/database.h"
 
 namespace sales {
@@ -20,7 +21,7 @@ QString range_condition(const QString& column, const std::optional<QString>& fro
     return QStringLiteral(" AND ") + column + QStringLiteral(" BETWEEN ? AND ?");
 }
 
-// The customer's invoices, at their posting rates.
+// The customer's owed invoices, at their posting rates.
 void add_invoices(DatabaseService& db, CurrencyConverter& rates, qint64 customer_id,
                   const std::optional<QString>& from_date, const std::optional<QString>& to_date,
                   QVector<statement::StatementEntry>& transactions)
@@ -29,8 +30,9 @@ void add_invoices(DatabaseService& db, CurrencyConverter& rates, qint64 customer
         QVariantList params{customer_id};
         const QString range = range_condition(QStringLiteral("invoice_date"), from_date, to_date, params);
         db.query_each(QStringLiteral("SELECT invoice_number, invoice_date, total, currency, IFNULL(exchange_rate, 0) "
-                                     "FROM sales_invoices WHERE customer_id = ?") +
-                          range + QStringLiteral(" ORDER BY invoice_date, id"),
+                                     "FROM sales_invoices WHERE customer_id = ? AND ") +
+                          owed_invoice_condition(QStringLiteral("sales_invoices")) + range +
+                          QStringLiteral(" ORDER BY invoice_date, id"),
                       params, [&](const RowView& row) {
                           statement::StatementEntry invoice;
                           invoice.type = QStringLiteral("Invoice");
@@ -89,10 +91,10 @@ void add_credit_notes(DatabaseService& db, CurrencyConverter& rates, qint64 cust
                            "IFNULL(i.exchange_rate, 0), i.invoice_date, "
                            "CASE WHEN cn.customer_id = ? THEN 0 ELSE 1 END AS grp "
                            "FROM sales_credit_notes cn LEFT JOIN sales_invoices i ON i.id = cn.invoice_id "
-                           "WHERE IFNULL(cn.status, '') <> 'Reversed' AND IFNULL(cn.is_deleted, 0) = 0 "
-                           "AND (cn.customer_id = ? OR (i.customer_id = ? AND (cn.customer_id IS NULL "
-                           "OR cn.customer_id <> ?)))") +
-                range + QStringLiteral(" ORDER BY grp, cn.credit_note_date, cn.id"),
+                           "WHERE (cn.customer_id = ? OR (i.customer_id = ? AND (cn.customer_id IS NULL "
+                           "OR cn.customer_id <> ?))) AND ") +
+                counted_credit_note_condition(QStringLiteral("cn")) + range +
+                QStringLiteral(" ORDER BY grp, cn.credit_note_date, cn.id"),
             params, [&](const RowView& row) {
                 statement::StatementEntry note;
                 note.type = QStringLiteral("Credit Note");

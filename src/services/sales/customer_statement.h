@@ -13,8 +13,8 @@ class DatabaseService;
 // the running balance and the search are core/statement.h's). It writes nothing.
 namespace sales {
 
-// Every invoice (whatever its status), receipt (on account too) and credit note (neither
-// "Reversed" nor deleted; drafts listed) of the customer, a note also when it is attached to the
+// Every owed invoice (invoice_journal.h: not a draft no journal posts), receipt (on account too)
+// and counted credit note (invoice_status.h) of the customer, a note also when it is attached to the
 // customer's invoice but stored under another customer or none; limited to the dates when both
 // are given. Sorted by date, invoices before receipts before notes on one day. Invoices and
 // receipts convert at their posting rate (the stored rate, else when it is 1.0 the newest stored

@@ -2,7 +2,7 @@
 
 namespace sales {
 
-Records load_customers(DatabaseService& db) { return trade::load_parties(db, trade::sales_party_register()); }
+trade::PartyList load_customers(DatabaseService& db) { return trade::load_parties(db, trade::sales_party_register()); }
 
 CustomerWriteResult add_customer(DatabaseService& db, const CustomerInput& input)
 {

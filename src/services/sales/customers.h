@@ -19,7 +19,7 @@ using CustomerInput = trade::PartyInput;
 using CustomerWriteResult = trade::PartyWriteResult;
 
 // Every customer, ordered by code.
-Records load_customers(DatabaseService& db);
+trade::PartyList load_customers(DatabaseService& db);
 
 CustomerWriteResult add_customer(DatabaseService& db, const CustomerInput& input);
 CustomerWriteResult update_customer(DatabaseService& db, qint64 customer_id, const CustomerInput& input);

@@ -1,5 +1,6 @@
 #include "services/sales/debtors_report.h"
 
+#include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_outstanding.h"
 #include "services/sales/invoice_status.h"
 #include "services/trade_ledgers/aged_reports.h"
@@ -27,6 +28,7 @@ std::optional<double> reported_outstanding(CurrencyConverter& rates, const trade
 trade::AgedReportRules debtors_rules()
 {
     trade::AgedReportRules rules{trade::sales_ledger(), counted_credit_note_condition(QStringLiteral("n"))};
+    rules.owed_document_condition = owed_invoice_condition(QStringLiteral("d"));
     rules.outstanding = reported_outstanding;
     rules.unreadable_notes_text = QStringLiteral("Error reading credit notes for aging debtors: ");
     return rules;

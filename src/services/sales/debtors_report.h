@@ -9,13 +9,14 @@ class DatabaseService;
 // 0.01, so an overpaid invoice is left out; money received on account is taken as stored.
 namespace sales {
 
-// Every invoice with more than 0.01 outstanding today, whatever its status, aged by its due date
-// and grouped by customer. An invoice whose due date is no "YYYY-MM-DD" date is left out without
-// a message. Unreadable credit notes count as none, told on the console.
+// Every owed invoice (invoice_journal.h: not a draft no journal posts) with more than 0.01
+// outstanding today, aged by its due date and grouped by customer. An invoice whose due date is
+// no "YYYY-MM-DD" date is left out without a message. Unreadable credit notes count as none, told
+// on the console.
 QVector<aging::AgedParty> load_aging_debtors(DatabaseService& db, const QDate& today);
 
-// The invoices dated on or before `as_of` ("YYYY-MM-DD") with more than 0.01 outstanding that
-// day, newest invoice date first; days overdue are negative before the due date.
+// The owed invoices dated on or before `as_of` ("YYYY-MM-DD") with more than 0.01 outstanding
+// that day, newest invoice date first; days overdue are negative before the due date.
 QVector<aging::HistoricDocument> load_historic_debtors(DatabaseService& db, const QString& as_of);
 
 }  // namespace sales

@@ -30,6 +30,14 @@ bool is_invoice_posted(DatabaseService& db, const QString& invoice_number)
                 .isEmpty();
 }
 
+QString owed_invoice_condition(const QString& alias)
+{
+    return QStringLiteral("(IFNULL(%1.status, '') NOT IN ('', 'Draft', 'Draft/Unposted') OR "
+                          "EXISTS (SELECT 1 FROM journal_entries owed_j WHERE owed_j.reference = %1.invoice_number "
+                          "AND %1.invoice_number <> ''))")
+        .arg(alias);
+}
+
 double invoice_posting_rate(DatabaseService& db, const QString& currency, const QVariant& stored_rate,
                             const QString& invoice_date, ExchangeRateService* rate_service,
                             const QString& fetch_warning)

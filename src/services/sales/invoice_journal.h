@@ -24,6 +24,13 @@ Record load_invoice_row(DatabaseService& db, qint64 invoice_id);
 // An invoice is posted when a journal carries its number as reference.
 bool is_invoice_posted(DatabaseService& db, const QString& invoice_number);
 
+// Whether a customer owes an invoice: every invoice but a draft (stored status "Draft",
+// "Draft/Unposted" or none) that no journal posts. Such a draft was never sent and never reached
+// Trade Debtors, so the debtors reports, the statement and the verification leave it out and
+// agree with the ledger; an archived or posted invoice is owed whatever its status. As an SQL
+// condition on the `sales_invoices` row called `alias`.
+QString owed_invoice_condition(const QString& alias);
+
 // The rate an invoice is posted at, in home-currency units per invoice-currency unit: 1.0 for
 // the home currency; else the stored rate, and when there is none (empty, zero, or exactly 1.0)
 // the newest stored rate of the currency on or before the invoice date. With a rate service the

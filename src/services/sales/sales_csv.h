@@ -76,8 +76,8 @@ enum class CsvDocumentKind { Invoice, Estimate, CreditNote };
 // names no invoice. The whole file goes in one transaction, and nothing when `progress` stops it.
 CsvImportResult import_documents(DatabaseService& db, CsvDocumentKind kind, const QStringList& headers,
                                  const QVector<QStringList>& rows, const ImportProgress& progress = {});
-// Customers by their columns' names (trade::import_parties): an existing code is updated, a new one
-// inserted. A row is refused as the customer dialog refuses it (no code or name, a negative credit
+// Customers by their columns' names (trade::import_parties): an existing code is updated in the
+// columns the file names, a new one inserted. A row is refused as the customer dialog refuses it (no code or name, a negative credit
 // limit), and so is every row of a code that stands on more than one row; blank rows are passed
 // over. Errors are "Row {line}: ...".
 CsvImportResult import_customers(DatabaseService& db, const QStringList& headers, const QVector<QStringList>& rows,

@@ -64,8 +64,8 @@ struct OpenDocument {
     QString last_payment;
 };
 
-// Streams the documents (dated on or before `as_of` when it is not empty) whose party exists and
-// that the ledger's rule lists, in id order.
+// Streams the owed documents (dated on or before `as_of` when it is not empty) whose party exists
+// and that the ledger's rule lists, in id order.
 void for_each_open_document(DatabaseService& db, const AgedReportRules& rules, const QString& as_of,
                             const QHash<qint64, QVector<ReportedNote>>& notes,
                             const std::function<void(const OpenDocument&)>& use)
@@ -74,11 +74,15 @@ void for_each_open_document(DatabaseService& db, const AgedReportRules& rules, c
     CurrencyConverter rates(db);
     const QHash<qint64, SettledSum> settled = settled_by_document(db, ledger, as_of);
     QVariantList params;
+    const QString owed = rules.owed_document_condition.isEmpty()
+                             ? QString()
+                             : QStringLiteral(" AND ") + rules.owed_document_condition;
     const QString sql =
         dated(QStringLiteral("SELECT d.id, d.%1, d.%2, d.due_date, d.total, d.currency, IFNULL(d.exchange_rate, 0), "
                              "p.id IS NOT NULL, p.code, p.name FROM %3 d LEFT JOIN %4 p ON p.id = d.%5 WHERE 1")
-                  .arg(ledger.document.number_column, ledger.document.date_column, ledger.document.table,
-                       ledger.party_table, ledger.party_key),
+                      .arg(ledger.document.number_column, ledger.document.date_column, ledger.document.table,
+                           ledger.party_table, ledger.party_key) +
+                  owed,
               QStringLiteral("d.") + ledger.document.date_column, as_of, params);
     db.query_each(sql + QStringLiteral(" ORDER BY d.id"), params, [&](const RowView& row) {
         if (row.integer(7) == 0)

@@ -38,6 +38,9 @@ struct AgedReportRules {
     const TradeLedger& ledger;
     // The condition that a note counts, on the note table's alias "n".
     QString counted_note_condition{};
+    // The condition that a document is owed at all, on the document table's alias "d"; empty
+    // for every document.
+    QString owed_document_condition{};
     // The document's outstanding amount in the home currency, unrounded, when the reports list
     // it; `settled` is the sum of its receipts or payments, `notes` its counted notes in id order.
     std::optional<double> (*outstanding)(CurrencyConverter& rates, const ReportedDocument& document, double settled,
@@ -53,14 +56,14 @@ struct AgedReportRules {
     QString unreadable_notes_text{};
 };
 
-// Every document whose party exists and whose outstanding amount the rule lists, aged today by its
+// Every owed document whose party exists and whose outstanding amount the rule lists, aged today by its
 // due date (a due date that is no "YYYY-MM-DD" date leaves it out), with the money on account, and
 // grouped by party in the order first met, documents in id order. Every settlement and counted
 // note of any date counts. Each amount is rounded to pennies, as shown, so every sum of them
 // (a party's buckets and total, the report's totals) is the sum of the figures shown.
 QVector<aging::AgedParty> load_aged_report(DatabaseService& db, const AgedReportRules& rules, const QDate& today);
 
-// The documents dated on or before `as_of` ("YYYY-MM-DD") listed by the rule on what settled them
+// The owed documents dated on or before `as_of` ("YYYY-MM-DD") listed by the rule on what settled them
 // and their counted notes dated on or before it, the last payment the latest such settlement,
 // with the money on account of that date; newest document date first. A due date that is no
 // "YYYY-MM-DD" date is told on the console and leaves the document out. Amounts to pennies, as

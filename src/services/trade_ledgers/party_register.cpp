@@ -46,25 +46,45 @@ const PartyRegister& purchase_party_register()
     return reg;
 }
 
-Records load_parties(DatabaseService& db, const PartyRegister& reg)
+PartyList load_parties(DatabaseService& db, const PartyRegister& reg)
 {
-    return db.query(QStringLiteral("SELECT * FROM ") + reg.ledger.party_table + QStringLiteral(" ORDER BY code"));
+    PartyList parties;
+    db.query_each(QStringLiteral("SELECT id, code, name, contact_name, email, phone, currency") +
+                      (reg.has_credit_limit ? QStringLiteral(", credit_limit") : QString()) + QStringLiteral(" FROM ") +
+                      reg.ledger.party_table + QStringLiteral(" ORDER BY code"),
+                  {}, [&](const RowView& row) {
+                      PartyListRow party;
+                      party.id = row.integer(0);
+                      party.code = row.text(1);
+                      party.name = row.text(2);
+                      party.contact_name = row.text(3);
+                      party.email = row.text(4);
+                      party.phone = row.text(5);
+                      party.currency = row.text(6);
+                      if (reg.has_credit_limit)
+                          party.credit_limit = row.real(7);
+                      parties.append(party);
+                  });
+    return parties;
 }
 
-Records parties_matching(const Records& parties, const QString& search_text)
+Record load_party(DatabaseService& db, const PartyRegister& reg, qint64 party_id)
 {
-    const QString search = search_text.trimmed().toLower();
+    const Records rows =
+        db.query(QStringLiteral("SELECT * FROM ") + reg.ledger.party_table + QStringLiteral(" WHERE id = ?"), {party_id});
+    return rows.isEmpty() ? Record() : rows.first();
+}
+
+PartyList parties_matching(const PartyList& parties, const QString& search_text)
+{
+    const QString search = search_text.trimmed();
     if (search.isEmpty())
         return parties;
-    static const char* const searched[] = {"code", "name", "email", "phone", "contact_name"};
-    Records found;
-    for (const Record& party : parties) {
-        for (const char* field : searched) {
-            if (party.value(QLatin1String(field)).toString().toLower().contains(search)) {
-                found.append(party);
-                break;
-            }
-        }
+    const auto has = [&search](const QString& text) { return text.contains(search, Qt::CaseInsensitive); };
+    PartyList found;
+    for (const PartyListRow& party : parties) {
+        if (has(party.code) || has(party.name) || has(party.email) || has(party.phone) || has(party.contact_name))
+            found.append(party);
     }
     return found;
 }

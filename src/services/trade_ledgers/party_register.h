@@ -32,12 +32,29 @@ struct PartyRegister {
 const PartyRegister& sales_party_register();
 const PartyRegister& purchase_party_register();
 
-// Every party, ordered by code.
-Records load_parties(DatabaseService& db, const PartyRegister& reg);
+// A party as its register lists it.
+struct PartyListRow {
+    qint64 id = 0;
+    QString code;
+    QString name;
+    QString contact_name;
+    QString email;
+    QString phone;
+    double credit_limit = 0.0;  // where the register has one
+    QString currency;
+};
+using PartyList = QVector<PartyListRow>;
+
+// Every party, ordered by code; one statement, read row by row rather than as records, so a
+// register of many thousand parties loads at once.
+PartyList load_parties(DatabaseService& db, const PartyRegister& reg);
+
+// The party's whole row; empty when there is none.
+Record load_party(DatabaseService& db, const PartyRegister& reg, qint64 party_id);
 
 // The parties whose code, name, e-mail, phone or contact name contains the search text (trimmed,
 // letter case ignored), in the order given; all of them for an empty search.
-Records parties_matching(const Records& parties, const QString& search_text);
+PartyList parties_matching(const PartyList& parties, const QString& search_text);
 
 // Currencies for the party dialog: `code` and `name`, ordered by code.
 Records load_currencies(DatabaseService& db);

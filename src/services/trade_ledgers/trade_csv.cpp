@@ -7,6 +7,7 @@
 #include "core/import_checks.h"
 #include "core/rounding.h"
 #include "storage/bulk_write.h"
+#include "storage/csv_update.h"
 #include "storage/database.h"
 #include "storage/money.h"
 #include "storage/sql_marks.h"
@@ -230,14 +231,20 @@ CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout
     const int credit_limit_at = layout.credit_limit ? file.index(names.at(5)) : -1;
     const int currency_at = file.index(names.last());
     const QHash<int, QString> repeated = repeated_cell_errors(rows, code_at, QStringLiteral("Code"));
-    QStringList columns = {QStringLiteral("name"), QStringLiteral("contact_name"), QStringLiteral("email"),
-                           QStringLiteral("phone")};
+    // Each stored column with the file's column it is read from, in the order of the values below.
+    QVector<CsvField> fields = {{QStringLiteral("name"), names.at(1)},
+                                {QStringLiteral("contact_name"), names.at(2)},
+                                {QStringLiteral("email"), names.at(3)},
+                                {QStringLiteral("phone"), names.at(4)}};
     if (layout.credit_limit)
-        columns << QStringLiteral("credit_limit");
-    columns << QStringLiteral("currency");
+        fields.append({QStringLiteral("credit_limit"), names.at(5)});
+    fields.append({QStringLiteral("currency"), names.last()});
+    QStringList columns;
+    for (const CsvField& field : fields)
+        columns << field.stored;
     const QString table = layout.ledger.party_table;
-    const QString update = QStringLiteral("UPDATE %1 SET %2 = ?, updated_at = CURRENT_TIMESTAMP WHERE code = ?")
-                               .arg(table, columns.join(QStringLiteral(" = ?, ")));
+    const CsvUpdate update(file, table, fields, QStringLiteral("updated_at = CURRENT_TIMESTAMP"),
+                           QStringLiteral("code = ?"));
     const QString insert = QStringLiteral("INSERT INTO %1 (%2, code) VALUES (%3)")
                                .arg(table, columns.join(QStringLiteral(", ")), sql_marks(columns.size() + 1));
     const QSet<QString> currencies = known_currencies(db);
@@ -279,12 +286,12 @@ CsvImportResult import_parties(DatabaseService& db, const PartyCsvLayout& layout
                 csv_cell(row, currency_at).isEmpty() ? layout.empty_currency : csv_cell(row, currency_at);
             if (!currencies.contains(currency))
                 return {false, row_error(line, QStringLiteral("Unknown currency: ") + echoed_cell(currency))};
-            values << currency << code;
+            values << currency;
             // The code is the match key as written: "sup001" is not "SUP001".
             if (codes.contains(code)) {
-                db.execute(update, values);
+                update.execute(db, values, {code});
             } else {
-                db.execute(insert, values);
+                db.execute(insert, values << code);
                 codes.insert(code);
             }
             return {true, QString()};

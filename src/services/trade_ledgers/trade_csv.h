@@ -143,8 +143,9 @@ struct PartyCsvLayout {
     std::optional<UserMessage> (*refusal)(const QString& code, const QString& name) = nullptr;
 };
 
-// Parties by their columns' names: Code and Name are needed, the others read as empty cells when
-// the file lacks them. An existing code (compared exactly) is updated, a new one inserted. A row
+// Parties by their columns' names: Code and Name are needed. An existing code (compared exactly)
+// is updated in the columns the file names, keeping what the books hold in the others; a new one
+// is inserted, a column the file lacks read as an empty cell. A row
 // without code or name is refused as the party dialog refuses it, and so is every row of a code
 // that stands on more than one row, a negative or unreadable credit limit and an unknown
 // currency; blank rows are passed over. Errors are "Row {line}: ...".

@@ -3,11 +3,14 @@
 #include "services/purchase/debit_notes.h"
 #include "storage/sqlite_connection.h"
 
+#include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 class BasePage;
+class DebitNoteListModel;
 class QLineEdit;
-class QTableWidget;
+class QTableView;
 
 namespace testing_support {
 class DebitNotesTabDriver;
@@ -24,8 +27,10 @@ public:
     void load_debit_notes();
     void filter_debit_notes();
 
-    // The list as shown, for the exports.
-    const QTableWidget* list_table() const { return debit_notes_table; }
+    // The list as shown, for the exports: the texts of `columns` of every note in the order the
+    // rows show, those the search hides included; how many notes it holds.
+    QVector<QStringList> listed_texts(const QVector<int>& columns) const;
+    int listed_count() const;
 
 signals:
     void add_requested();
@@ -39,10 +44,11 @@ private:
     friend class testing_support::DebitNotesTabDriver;
 
     QLineEdit* debit_note_search_input = nullptr;
-    QTableWidget* debit_notes_table = nullptr;
+    QTableView* debit_notes_table = nullptr;
+    DebitNoteListModel* debit_note_model = nullptr;
 
-    // The actions cell of one debit note row, by its status.
-    QWidget* _debit_note_actions(const purchase::DebitNoteRow& note);
+    // A row's button, clicked.
+    void _act(const purchase::DebitNoteRow& note, int button);
 
     BasePage& page;
 };

@@ -9,15 +9,15 @@
 #include "windows/purchase_ledger/purchase_orders_tab.h"
 #include "windows/trade_ledgers/trade_csv_exchange.h"
 
-#include <QTableWidget>
 
 namespace {
 
 // The order or note list's rows: its columns two to seven, in the order shown (rows hidden by
 // the search too).
-TableRows listed_rows(const QTableWidget* table, const QVector<int>& date_cells, bool for_csv)
+template <typename Tab>
+TableRows list_rows_of(const Tab& tab, const QVector<int>& date_cells, bool for_csv)
 {
-    return list_table_rows(table, {1, 2, 3, 4, 5, 6}, date_cells, 4, for_csv);
+    return listed_rows(tab.listed_texts({1, 2, 3, 4, 5, 6}), date_cells, 4, for_csv);
 }
 
 CsvExchangeDescription purchase_exchange(PurchaseLedgerContext* ledger)
@@ -56,9 +56,9 @@ CsvExchangeDescription purchase_exchange(PurchaseLedgerContext* ledger)
     CsvExchangeTab orders{QStringLiteral("Purchase Orders"), QStringLiteral("purchase order"),
                           QStringLiteral("Purchase Ledger - Purchase Orders"), purchase::purchase_order_csv_headers};
     orders.rows = [page, ledger](bool for_csv) {
-        const QTableWidget* table = ledger->purchase_orders_tab().list_table();
-        return document_list_rows(page, table, QStringLiteral("purchase order"),
-                                  [table, for_csv] { return listed_rows(table, {2, 3}, for_csv); });
+        const PurchaseOrdersTab& tab = ledger->purchase_orders_tab();
+        return document_list_rows(page, tab.listed_count(), QStringLiteral("purchase order"),
+                                  [&tab, for_csv] { return list_rows_of(tab, {2, 3}, for_csv); });
     };
     orders.import = documents(purchase::PurchaseCsvKind::PurchaseOrder, false);
     orders.reload = [ledger] { ledger->load_purchase_orders(); };
@@ -66,9 +66,9 @@ CsvExchangeDescription purchase_exchange(PurchaseLedgerContext* ledger)
     CsvExchangeTab debit_notes{QStringLiteral("Debit Notes"), QStringLiteral("debit note"),
                                QStringLiteral("Purchase Ledger - Debit Notes"), purchase::debit_note_csv_headers};
     debit_notes.rows = [page, ledger](bool for_csv) {
-        const QTableWidget* table = ledger->debit_notes_tab().list_table();
-        return document_list_rows(page, table, QStringLiteral("debit note"),
-                                  [table, for_csv] { return listed_rows(table, {3}, for_csv); });
+        const DebitNotesTab& tab = ledger->debit_notes_tab();
+        return document_list_rows(page, tab.listed_count(), QStringLiteral("debit note"),
+                                  [&tab, for_csv] { return list_rows_of(tab, {3}, for_csv); });
     };
     debit_notes.import = documents(purchase::PurchaseCsvKind::DebitNote, true);
     debit_notes.reload = [ledger] { ledger->load_debit_notes(); };

@@ -3,11 +3,14 @@
 #include "services/purchase/purchase_orders.h"
 #include "storage/sqlite_connection.h"
 
+#include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 class BasePage;
+class PurchaseOrderListModel;
 class QLineEdit;
-class QTableWidget;
+class QTableView;
 
 namespace testing_support {
 class PurchaseOrdersTabDriver;
@@ -24,8 +27,10 @@ public:
     void load_purchase_orders();
     void filter_pos();
 
-    // The list as shown, for the exports.
-    const QTableWidget* list_table() const { return po_table; }
+    // The list as shown, for the exports: the texts of `columns` of every order in the order
+    // the rows show, those the search hides included; how many orders it holds.
+    QVector<QStringList> listed_texts(const QVector<int>& columns) const;
+    int listed_count() const;
 
 signals:
     void add_requested();
@@ -39,10 +44,11 @@ private:
     friend class testing_support::PurchaseOrdersTabDriver;
 
     QLineEdit* po_search_input = nullptr;
-    QTableWidget* po_table = nullptr;
+    QTableView* po_table = nullptr;
+    PurchaseOrderListModel* po_model = nullptr;
 
-    // The actions cell of one purchase order row.
-    QWidget* _purchase_order_actions(const purchase::PurchaseOrderRow& order);
+    // A row's button, clicked.
+    void _act(const purchase::PurchaseOrderRow& order, int button);
 
     BasePage& page;
 };

@@ -1,16 +1,20 @@
 #include "windows/purchase_ledger/purchase_tab_parts.h"
 
-#include <QHeaderView>
-#include <QTableWidget>
+#include "windows/trade_ledgers/document_tab_parts.h"
 
-QTableWidget* document_list_table()
+#include <QHeaderView>
+#include <QTableView>
+
+QTableView* document_list_table()
 {
-    auto* table = new QTableWidget;
+    auto* table = new QTableView;
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     table->setSortingEnabled(true);
     table->horizontalHeader()->setStretchLastSection(true);
     // "S/No" numbers the rows already.
     table->verticalHeader()->hide();
+    measure_few_rows(table);
     return table;
 }

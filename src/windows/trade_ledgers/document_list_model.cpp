@@ -20,25 +20,6 @@ const QColor kUnpostedRowColour(0xff, 0xf9, 0xc4);
 
 QString party_text(const trade::DocumentListRow& row) { return row.party_code + QStringLiteral(" - ") + row.party_name; }
 
-// The paper clip of a row with an attachment, its path in the tool tip.
-QVariant attachment_data(const trade::DocumentListRow& row, int role)
-{
-    if (!row.attachment_exists)
-        return QVariant();
-    if (role == Qt::DisplayRole)
-        return QStringLiteral("📎");
-    if (role == Qt::TextAlignmentRole)
-        return Qt::AlignCenter;
-    if (role == Qt::FontRole) {
-        QFont font;
-        font.setPixelSize(16);
-        return font;
-    }
-    if (role == Qt::ToolTipRole)
-        return attachment_tip(row.attachment_path);
-    return QVariant();
-}
-
 // The status's colour; none for a plain one.
 QVariant tone_colour(trade::StatusTone tone)
 {
@@ -124,7 +105,7 @@ QVariant DocumentListModel::data(const QModelIndex& index, int role) const
 
     const int column = index.column();
     if (column == attachment_column())
-        return attachment_data(row, role);
+        return row.attachment_exists ? attachment_clip(row.attachment_path, role) : QVariant();
     if (column == actions_column()) {
         if (columns_.second_action_on_drafts && role == ActionButtonsDelegate::VisibleRole)
             return QVariantList{true, row.status == QLatin1String("Draft")};

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QFont>
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -23,8 +24,23 @@ QString purchase_date_display(const QString& date_text)
     if (date_text.isEmpty())
         return QString();
     if (date_text.size() == 10 && date_text.contains(QLatin1Char('-'))) {
-        const QDate date = QDate::fromString(date_text, QStringLiteral("yyyy-MM-dd"));
-        return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : date_text;
+        // Rearranged by hand: a list's search reads every row's dates at each keystroke.
+        const auto digits = [&date_text](int from, int count) {
+            int value = 0;
+            for (int i = from; i < from + count; ++i) {
+                if (!date_text.at(i).isDigit() || date_text.at(i).unicode() > '9')
+                    return -1;
+                value = value * 10 + (date_text.at(i).unicode() - '0');
+            }
+            return value;
+        };
+        const int year = digits(0, 4);
+        const int month = digits(5, 2);
+        const int day = digits(8, 2);
+        const bool iso = date_text.at(4) == QLatin1Char('-') && date_text.at(7) == QLatin1Char('-');
+        if (!iso || year < 0 || month < 0 || day < 0 || !QDate(year, month, day).isValid())
+            return date_text;
+        return date_text.mid(8, 2) + QLatin1Char('/') + date_text.mid(5, 2) + QLatin1Char('/') + date_text.left(4);
     }
     if (date_text.size() == 10 && date_text.contains(QLatin1Char('/')))
         return date_text;
@@ -43,6 +59,24 @@ DocumentTabTop document_tab_top(QWidget* tab, const QString& add_text, const QSt
 QString attachment_tip(const QString& path)
 {
     return QStringLiteral("Attachment: ") + path + QStringLiteral("\nClick to open");
+}
+
+QVariant attachment_clip(const QString& path, int role)
+{
+    if (path.isEmpty())
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return QStringLiteral("📎");
+    if (role == Qt::TextAlignmentRole)
+        return Qt::AlignCenter;
+    if (role == Qt::FontRole) {
+        QFont font;
+        font.setPixelSize(16);
+        return font;
+    }
+    if (role == Qt::ToolTipRole)
+        return attachment_tip(path);
+    return QVariant();
 }
 
 void open_document_attachment(QWidget* parent, const QString& path)

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 class QLineEdit;
@@ -23,6 +24,10 @@ DocumentTabTop document_tab_top(QWidget* tab, const QString& add_text, const QSt
 
 // "Attachment: {path}" and how to open it, the tip of a list's clip.
 QString attachment_tip(const QString& path);
+
+// A list's clip cell for an attachment at `path`, in any role: "📎" centred, its tool tip the
+// above; nothing for an empty path.
+QVariant attachment_clip(const QString& path, int role);
 
 // Opens a document's attachment, or says it has gone.
 void open_document_attachment(QWidget* parent, const QString& path);

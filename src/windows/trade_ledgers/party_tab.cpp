@@ -6,16 +6,19 @@
 #include "services/sales/customers.h"
 #include "storage/database.h"
 #include "storage/money.h"
+#include "widgets/action_buttons_delegate.h"
+#include "widgets/action_list_model.h"
 #include "widgets/column_fit.h"
 #include "windows/base_page.h"
 #include "windows/page_style.h"
+#include "windows/trade_ledgers/document_tab_parts.h"
 #include "windows/trade_ledgers/party_dialog.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QSet>
+#include <QTableView>
 #include <QVBoxLayout>
 
 const PartyTabLook& sales_party_tab()
@@ -39,6 +42,81 @@ const PartyTabLook& purchase_party_tab()
     return look;
 }
 
+namespace {
+
+enum Button { Statement, Payment, Edit, Delete };
+
+}  // namespace
+
+// The register as the search leaves it, in its order; the locked reserved party's Edit and Delete
+// greyed out.
+class PartyListModel : public ActionListModel {
+public:
+    PartyListModel(QStringList titles, bool credit_limit, QObject* parent)
+        : ActionListModel(std::move(titles), parent), credit_limit_(credit_limit)
+    {
+    }
+
+    void set_parties(trade::PartyList parties, const QString& symbol, bool (*is_reserved)(const QString&),
+                     bool locked)
+    {
+        beginResetModel();
+        parties_ = std::move(parties);
+        symbol_ = symbol;
+        locked_rows_.clear();
+        for (int record = 0; locked && is_reserved && record < parties_.size(); ++record) {
+            if (is_reserved(parties_.at(record).code))
+                locked_rows_.insert(record);
+        }
+        show_records(parties_.size());
+        endResetModel();
+    }
+    qint64 party_id(int record) const { return parties_.at(record).id; }
+
+protected:
+    QString text(int record, int column) const override
+    {
+        const trade::PartyListRow& party = parties_.at(record);
+        switch (column) {
+        case 0:
+            return party.code;
+        case 1:
+            return party.name;
+        case 2:
+            return party.contact_name;
+        case 3:
+            return party.email;
+        case 4:
+            return party.phone;
+        case 5:
+            if (credit_limit_)
+                return format_money(party.credit_limit, symbol_);
+            break;
+        default:
+            break;
+        }
+        return party.currency;
+    }
+
+    QVariant actions_data(int record, int role) const override
+    {
+        if (!locked_rows_.contains(record))
+            return QVariant();
+        if (role == ActionButtonsDelegate::EnabledRole)
+            return QVariantList{true, true, false, false};
+        if (role == ActionButtonsDelegate::ToolTipsRole)
+            return QStringList{QString(), QString(), QStringLiteral("Enable in Developer Tools > System Info to edit"),
+                               QStringLiteral("Enable in Developer Tools > System Info to delete")};
+        return QVariant();
+    }
+
+private:
+    const bool credit_limit_;
+    trade::PartyList parties_;
+    QString symbol_;
+    QSet<int> locked_rows_;
+};
+
 PartyTab::PartyTab(BasePage& page, const PartyTabLook& look) : page(page), look(look)
 {
     const QString noun = look.reg.ledger.party_noun;
@@ -52,13 +130,24 @@ PartyTab::PartyTab(BasePage& page, const PartyTabLook& look) : page(page), look(
     if (look.reg.has_credit_limit)
         headers << QStringLiteral("Credit Limit");
     headers << QStringLiteral("Currency") << QStringLiteral("Actions");
-    table = new QTableWidget;
-    table->setColumnCount(headers.size());
-    table->setHorizontalHeaderLabels(headers);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // A name cut short keeps its row one line high; its tool tip holds it whole.
+    table = new QTableView;
+    model = new PartyListModel(headers, look.reg.has_credit_limit, this);
+    // The customers' buttons keep the dark text of the toolkit's buttons.
+    const QString text_colour = look.compact_actions ? QStringLiteral("#000000") : QString();
+    const QVector<ActionButtonsDelegate::Button> buttons = {
+        {QStringLiteral("Statement"), QStringLiteral("#9b59b6"), QString(), text_colour},
+        {QStringLiteral("Payment"), look.payment_colour, QString(), text_colour},
+        {QStringLiteral("Edit"), QString(), QString(), QString(), false, false, QStringLiteral("#cccccc"),
+         QStringLiteral("#888888")},
+        {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QString(), text_colour, false, false,
+         QStringLiteral("#cccccc"), QStringLiteral("#888888")}};
+    ActionButtonsDelegate* actions = show_action_list(
+        table, model, buttons, this, [this](int record, int button) { _act(model->party_id(record), button); });
+    // A name cut short keeps its row one line high; its tool tip holds it whole. The rows are as
+    // high as their buttons.
     table->setWordWrap(false);
+    table->verticalHeader()->setDefaultSectionSize(actions->sizeHint(QStyleOptionViewItem(), QModelIndex()).height());
+    measure_few_rows(table);
     if (look.compact_actions)
         make_table_responsive(table);
     else
@@ -75,76 +164,38 @@ void PartyTab::load()
 void PartyTab::filter()
 {
     DatabaseService& db = *page.db;
-    const Records shown = trade::parties_matching(all_parties, search_input->text());
     const QString symbol = look.reg.has_credit_limit ? home_currency_symbol(db) : QString();
     const bool locked = look.is_reserved && !look.reserved_edit_allowed(db);
-    table->setUpdatesEnabled(false);
-    table->setRowCount(0);
-    table->setRowCount(shown.size());
-    for (int row = 0; row < shown.size(); ++row) {
-        const Record& party = shown.at(row);
-        auto text = [&party](const char* column) { return party.value(QLatin1String(column)).toString(); };
-        QStringList texts = {text("code"), text("name"), text("contact_name"), text("email"), text("phone")};
-        if (look.reg.has_credit_limit)
-            texts << format_money(party.value(QStringLiteral("credit_limit")).toDouble(), symbol);
-        texts << text("currency");
-        for (int column = 0; column < texts.size(); ++column) {
-            auto* item = new QTableWidgetItem(texts.at(column));
-            // Whole here when the column is cut short.
-            item->setToolTip(texts.at(column));
-            table->setItem(row, column, item);
-        }
-        const bool reserved = look.is_reserved && look.is_reserved(text("code"));
-        table->setCellWidget(row, texts.size(), _party_actions(party, reserved && locked));
-    }
+    model->set_parties(trade::parties_matching(all_parties, search_input->text()), symbol, look.is_reserved, locked);
     // Name, contact and e-mail give way first where the room runs out: the buttons stay in sight.
     fit_columns_in_view(table, {1, 2, 3});
-    table->resizeRowsToContents();
-    table->setUpdatesEnabled(true);
-    emit rows_shown(!shown.isEmpty());
+    emit rows_shown(model->rowCount() > 0);
 }
 
-QPushButton* PartyTab::_action_button(const QString& text, const QString& colour) const
+void PartyTab::_act(qint64 party_id, int button)
 {
-    if (!look.compact_actions)
-        return make_action_button(text, colour);
-    auto* button = new QPushButton(text);
-    QString style = QStringLiteral("QPushButton { font-size: 10px; padding: 2px 6px;");
-    if (!colour.isEmpty())
-        style += QStringLiteral(" background-color: ") + colour + QStringLiteral(";");
-    button->setStyleSheet(style + QStringLiteral(" }"));
-    return button;
-}
-
-QWidget* PartyTab::_party_actions(const Record& party, bool locked)
-{
-    QPushButton* statement = _action_button(QStringLiteral("Statement"), QStringLiteral("#9b59b6"));
-    QPushButton* payment = _action_button(QStringLiteral("Payment"), look.payment_colour);
-    QPushButton* edit = _action_button(QStringLiteral("Edit"), QString());
-    QPushButton* remove = _action_button(QStringLiteral("Delete"), QStringLiteral("#e74c3c"));
-    connect(statement, &QPushButton::clicked, this, [this, party] { emit statement_requested(party); });
-    connect(payment, &QPushButton::clicked, this, [this, party] { emit payment_requested(party); });
-    connect(edit, &QPushButton::clicked, this, [this, party] { edit_party(party); });
-    const qint64 id = party.value(QStringLiteral("id")).toLongLong();
-    connect(remove, &QPushButton::clicked, this, [this, id] { delete_party(id); });
-    if (locked) {
-        for (QPushButton* button : {edit, remove}) {
-            button->setEnabled(false);
-            button->setStyleSheet(QStringLiteral("QPushButton { font-size: 10px; padding: 2px 8px; "
-                                                 "background-color: #ccc; color: #888; }"));
-        }
-        edit->setToolTip(QStringLiteral("Enable in Developer Tools > System Info to edit"));
-        remove->setToolTip(QStringLiteral("Enable in Developer Tools > System Info to delete"));
+    if (button == Delete) {
+        delete_party(party_id);
+        return;
     }
-    if (!look.compact_actions)
-        return action_cell({statement, payment, edit, remove});
-    auto* cell = new QWidget;
-    auto* layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(3);
-    for (QPushButton* button : {statement, payment, edit, remove})
-        layout->addWidget(button);
-    return cell;
+    Record party;
+    try {
+        party = trade::load_party(*page.db, look.reg, party_id);
+    } catch (const std::exception& error) {
+        user_interaction().critical(this, QStringLiteral("Error"), error_text(error));
+        return;
+    }
+    // Gone since the list was filled: the list catches up instead.
+    if (party.isEmpty()) {
+        load();
+        return;
+    }
+    if (button == Statement)
+        emit statement_requested(party);
+    else if (button == Payment)
+        emit payment_requested(party);
+    else if (button == Edit)
+        edit_party(party);
 }
 
 void PartyTab::show_party_dialog(const std::optional<Record>& party)

@@ -9,23 +9,23 @@
 
 class BasePage;
 class DatabaseService;
+class PartyListModel;
 class QLineEdit;
-class QPushButton;
-class QTableWidget;
+class QTableView;
 
 // What the customers and the suppliers tab differ in besides their register.
 struct PartyTabLook {
     const trade::PartyRegister& reg;
     // The ledger's named load and deletion check (the supplier's keep the reserved supplier first
     // in the demo and locked).
-    Records (*load)(DatabaseService& db) = nullptr;
+    trade::PartyList (*load)(DatabaseService& db) = nullptr;
     QString (*deletion_refusal)(DatabaseService& db, qint64 party_id) = nullptr;
     // The reserved party whose Edit and Delete stay locked until allowed; none for customers.
     bool (*is_reserved)(const QString& code) = nullptr;
     bool (*reserved_edit_allowed)(DatabaseService& db) = nullptr;
     QString reserved_locked_text;
-    // The customers' row buttons are smaller and closer than the page style's action buttons, and
-    // their table scrolls by pixel; the suppliers' stretches its last column.
+    // The customers' table scrolls by pixel and their row buttons have dark text; the suppliers'
+    // table stretches its last column and their coloured buttons have white text.
     bool compact_actions = false;
     QString payment_colour;
 };
@@ -62,13 +62,13 @@ signals:
 private:
     friend class testing_support::PartyTabDriver;
 
-    Records all_parties;
-    QTableWidget* table = nullptr;
+    trade::PartyList all_parties;
+    QTableView* table = nullptr;
+    PartyListModel* model = nullptr;
     QLineEdit* search_input = nullptr;
 
-    // The actions cell of one row; a locked row's Edit and Delete are greyed out.
-    QWidget* _party_actions(const Record& party, bool locked);
-    QPushButton* _action_button(const QString& text, const QString& colour) const;
+    // A row's button, clicked: acts on the party's row as stored now.
+    void _act(qint64 party_id, int button);
 
     BasePage& page;
     const PartyTabLook& look;

@@ -136,13 +136,26 @@ int column_named(const QTableWidget* table, const QString& heading)
 TableRows list_table_rows(const QTableWidget* table, const QVector<int>& columns, const QVector<int>& date_cells,
                           int total_cell, bool for_csv)
 {
-    TableRows rows;
+    QVector<QStringList> texts;
+    texts.reserve(table->rowCount());
     for (int row = 0; row < table->rowCount(); ++row) {
-        if (cell_text(table, row, columns.first()).isEmpty())
+        QStringList cells;
+        for (const int column : columns)
+            cells << cell_text(table, row, column);
+        texts.append(cells);
+    }
+    return listed_rows(texts, date_cells, total_cell, for_csv);
+}
+
+TableRows listed_rows(const QVector<QStringList>& texts, const QVector<int>& date_cells, int total_cell, bool for_csv)
+{
+    TableRows rows;
+    for (const QStringList& row : texts) {
+        if (row.isEmpty() || row.first().trimmed().isEmpty())
             continue;
         QVariantList cells;
-        for (int i = 0; i < columns.size(); ++i) {
-            QString text = cell_text(table, row, columns.at(i));
+        for (int i = 0; i < row.size(); ++i) {
+            QString text = row.at(i).trimmed();
             if (for_csv && date_cells.contains(i))
                 text = trade::_export_date_iso(text);
             else if (for_csv && i == total_cell)
@@ -157,18 +170,24 @@ TableRows list_table_rows(const QTableWidget* table, const QVector<int>& columns
 std::optional<TableRows> document_list_rows(QWidget* parent, const QTableWidget* table, const QString& noun,
                                             const std::function<TableRows()>& rows)
 {
-    if (table->rowCount() == 0) {
+    return document_list_rows(parent, table->rowCount(), noun, rows);
+}
+
+std::optional<TableRows> document_list_rows(QWidget* parent, int listed, const QString& noun,
+                                            const std::function<TableRows()>& rows)
+{
+    if (listed == 0) {
         user_interaction().warning(parent, QStringLiteral("Export"),
                                    QStringLiteral("No ") + noun + QStringLiteral("s to export."));
         return std::nullopt;
     }
-    const TableRows listed = rows();
-    if (listed.isEmpty()) {
+    const TableRows shown = rows();
+    if (shown.isEmpty()) {
         user_interaction().warning(parent, QStringLiteral("Export"),
                                    QStringLiteral("No valid ") + noun + QStringLiteral(" data to export."));
         return std::nullopt;
     }
-    return listed;
+    return shown;
 }
 
 std::optional<TableRows> rows_or_warning(QWidget* parent, const TableRows& rows, const QString& none)

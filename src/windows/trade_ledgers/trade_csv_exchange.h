@@ -62,6 +62,8 @@ void download_tab_sample(QWidget* page, const CsvExchangeDescription& exchange, 
 // and the one at `total_cell` a plain number; a PDF keeps them as shown.
 TableRows list_table_rows(const QTableWidget* table, const QVector<int>& columns, const QVector<int>& date_cells,
                           int total_cell, bool for_csv);
+// The same from a list's texts, one row each, its cells in the export's order.
+TableRows listed_rows(const QVector<QStringList>& texts, const QVector<int>& date_cells, int total_cell, bool for_csv);
 // The column of a list table by its heading; -1 when it has none.
 int column_named(const QTableWidget* table, const QString& heading);
 // Rows read for an export: none after the "Export" warning `none` when there are none.
@@ -75,4 +77,7 @@ std::optional<TableRows> ticked_document_rows(QWidget* parent, const QSet<qint64
 // A document list's rows: none after "No {noun}s to export." for an empty table or "No valid
 // {noun} data to export." when no row has a number.
 std::optional<TableRows> document_list_rows(QWidget* parent, const QTableWidget* table, const QString& noun,
+                                            const std::function<TableRows()>& rows);
+// The same for a list of `listed` documents, those its search hides included.
+std::optional<TableRows> document_list_rows(QWidget* parent, int listed, const QString& noun,
                                             const std::function<TableRows()>& rows);
