@@ -376,7 +376,7 @@ TEST_F(DatabaseFilesTest, TheCheckReadsEachTreesEdgesAndLeavesItsMiddleToTheFirs
     {
         const auto db = open_mode_database(QStringLiteral("table_middle.db"), dir.path());
         ConsoleCapture console;
-        EXPECT_THROW(db->query(QStringLiteral("SELECT SUM(debit) FROM journal_entry_lines")), DatabaseError);
+        EXPECT_THROW(db->query(QStringLiteral("SELECT COUNT(description) FROM journal_entry_lines")), DatabaseError);
         EXPECT_TRUE(console.contains(QStringLiteral("ERROR: The database ") + file +
                                      QStringLiteral(" is damaged (database disk image is malformed)")))
             << console.text().toStdString();

@@ -298,7 +298,7 @@ TEST_F(DamagedDatabaseTest, DamageInTheMiddleOfATableIsToldAtTheFirstReadAndName
         // The first read that reaches the page fails with SQLite's words, as a page's loader would
         // show them; the user is told what it means once that work is done.
         try {
-            window->db->query(QStringLiteral("SELECT SUM(debit) FROM journal_entry_lines"));
+            window->db->query(QStringLiteral("SELECT COUNT(description) FROM journal_entry_lines"));
             ADD_FAILURE() << "the damaged page was read";
         } catch (const DatabaseError& error) {
             EXPECT_EQ(error.message(), QStringLiteral("database disk image is malformed"));
@@ -315,7 +315,7 @@ TEST_F(DamagedDatabaseTest, DamageInTheMiddleOfATableIsToldAtTheFirstReadAndName
         EXPECT_TRUE(ui.calls().first().text.contains(QStringLiteral("checked in full when it is next opened")));
 
         // Told once, however many reads fail.
-        EXPECT_THROW(window->db->query(QStringLiteral("SELECT SUM(credit) FROM journal_entry_lines")), DatabaseError);
+        EXPECT_THROW(window->db->query(QStringLiteral("SELECT MAX(description) FROM journal_entry_lines")), DatabaseError);
         QCoreApplication::processEvents();
         EXPECT_EQ(ui.calls().size(), 1);
     }
