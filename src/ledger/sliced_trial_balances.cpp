@@ -32,8 +32,9 @@ qint64 single_integer(DatabaseService& db, const QString& sql, const QVariantLis
 // About how many journal lines the book holds, read off the ends of the table.
 qint64 journal_line_span(DatabaseService& db)
 {
-    return single_integer(db,
-                          QStringLiteral("SELECT IFNULL(MAX(id), 0) - IFNULL(MIN(id), 0) FROM journal_entry_lines"));
+    // Each end in a query of its own, so that each is read off the end of the table.
+    return single_integer(db, QStringLiteral("SELECT IFNULL((SELECT MAX(id) FROM journal_entry_lines), 0) - "
+                                             "IFNULL((SELECT MIN(id) FROM journal_entry_lines), 0)"));
 }
 
 int slices_worth_reading(DatabaseService& db)
@@ -60,7 +61,9 @@ std::vector<DaySlice> day_slices(DatabaseService& db, const QString& from, const
 {
     qint64 lowest = 0;
     qint64 highest = 0;
-    db.query_each(QStringLiteral("SELECT IFNULL(MIN(id), 0), IFNULL(MAX(id), 0) FROM journal_entries"), {},
+    db.query_each(QStringLiteral("SELECT IFNULL((SELECT MIN(id) FROM journal_entries), 0), "
+                                 "IFNULL((SELECT MAX(id) FROM journal_entries), 0)"),
+                  {},
                   [&](const RowView& row) {
                       lowest = row.integer(0);
                       highest = row.integer(1);
