@@ -5,6 +5,7 @@
 #include "core/durable_files.h"
 #include "core/private_files.h"
 #include "installation/demo_database_protection.h"
+#include "storage/sql_marks.h"
 
 #include <QDir>
 #include <QFile>
@@ -400,9 +401,7 @@ bool database_holds_entries(const QString& path)
             const QString name = table.value(QStringLiteral("name")).toString();
             if (seeded.contains(name))
                 continue;
-            QString quoted = name;
-            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            if (!connection.query(QStringLiteral("SELECT 1 FROM \"%1\" LIMIT 1").arg(quoted)).isEmpty())
+            if (!connection.query(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(sql_identifier(name))).isEmpty())
                 return true;
         }
         return false;
