@@ -415,12 +415,6 @@ namespace {
 // Guarded by usable_files_lock.
 qint64 structure_reads = 0;
 
-QString quoted_name(QString name)
-{
-    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
-
 // Reads what SQLite reads to open the file (its header, the page count against the file's size,
 // the whole schema) and the first and last entry of every table and index, which walks each
 // b-tree from its root down its outermost pages: a wrong header, a file cut short, a damaged
@@ -437,7 +431,7 @@ void check_structure(SqliteConnection& connection)
                 continue;
             for (const char* direction : {"ASC", "DESC"})
                 connection.query(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid %2 LIMIT 1")
-                                     .arg(quoted_name(name), QLatin1String(direction)));
+                                     .arg(sql_identifier(name), QLatin1String(direction)));
             continue;
         }
         // An index is walked in its own order: its first column, with the index's collation.
@@ -451,12 +445,12 @@ void check_structure(SqliteConnection& connection)
             connection.query(QStringLiteral("SELECT name, coll FROM pragma_index_xinfo(?) WHERE seqno = 0"), {name});
         if (columns.isEmpty() || columns.first().value(QStringLiteral("name")).isNull())
             continue;
-        const QString column = quoted_name(columns.first().value(QStringLiteral("name")).toString());
-        const QString collation = quoted_name(columns.first().value(QStringLiteral("coll")).toString());
+        const QString column = sql_identifier(columns.first().value(QStringLiteral("name")).toString());
+        const QString collation = sql_identifier(columns.first().value(QStringLiteral("coll")).toString());
         for (const char* direction : {"ASC", "DESC"})
             connection.query(QStringLiteral("SELECT %1 FROM %2 INDEXED BY %3 ORDER BY %1 COLLATE %4 %5 LIMIT 1")
-                                 .arg(column, quoted_name(object.value(QStringLiteral("tbl_name")).toString()),
-                                      quoted_name(name), collation, QLatin1String(direction)));
+                                 .arg(column, sql_identifier(object.value(QStringLiteral("tbl_name")).toString()),
+                                      sql_identifier(name), collation, QLatin1String(direction)));
     }
 }
 
