@@ -5,6 +5,7 @@
 #include "bench_book.h"
 
 #include "ledger/ledger.h"
+#include "ledger/sliced_trial_balances.h"
 #include "storage/database.h"
 #include "support/generated_book.h"
 
@@ -182,6 +183,33 @@ void BM_TrialBalanceCumulativeOverPlainSumClosingsLast(benchmark::State& state)
     state.counters["ratio"] = engine_ms / plain_ms;
 }
 BENCHMARK(BM_TrialBalanceCumulativeOverPlainSumClosingsLast)->Apply(timed)->Iterations(10);
+
+// The dashboard's four trial balances (the year and the year before without closings, the
+// cumulative ones with and without) read in `range(0)` slices at once; 1 is one pass.
+void BM_TrialBalancesInSlices(benchmark::State& state)
+{
+    const std::vector<TrialBalanceWindow> windows = {{kYearFrom, kYearTo, true, true},
+                                                     {QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31"), true, true},
+                                                     {QString(), kYearTo, false, false},
+                                                     {QString(), kYearTo, false, true}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(get_trial_balances_in_slices(book(), windows, static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_TrialBalancesInSlices)->Apply(timed)->DenseRange(1, 4)->UseRealTime();
+
+// The same in one pass on a reader of the book, as the dashboard reads a large book on a thread
+// of its own.
+void BM_TrialBalancesOnAReader(benchmark::State& state)
+{
+    const std::vector<TrialBalanceWindow> windows = {{kYearFrom, kYearTo, true, true},
+                                                     {QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31"), true, true},
+                                                     {QString(), kYearTo, false, false},
+                                                     {QString(), kYearTo, false, true}};
+    const std::unique_ptr<DatabaseService> reader = book().open_reader();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LedgerEngine(*reader).get_trial_balances(windows));
+}
+BENCHMARK(BM_TrialBalancesOnAReader)->Apply(timed);
 
 void BM_PlainSumYear(benchmark::State& state)
 {
