@@ -2,8 +2,10 @@
 // (bench_book.h: customers, invoices, bills, receipts and payments behind the journals), opened
 // as the demo database: the start-up until the window is on screen (offscreen) and until the
 // dashboard holds its figures, on a copy no window opened before and on a restart, each page's
-// first open, each page's open again with nothing changed in between, the Bills tab's first
-// showing, and on the journals page a search keystroke and Ctrl+End. Each case starts a fresh
+// first open, each page's open again with nothing changed in between, the first showing of each
+// tab of the pages with tabs (the Bills tab's also on its own), the clicks that move around a page
+// (a bank account's card, the reports' and the dashboard's year buttons, a category of the chart
+// of accounts), and on the journals page a search keystroke and Ctrl+End. Each case starts a fresh
 // window outside the timing. The banking page's cards are also timed alone, beside the same
 // balances through the engine.
 // Run: build/bench/bench_pages --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
@@ -17,8 +19,12 @@
 #include "net/network_policy.h"
 #include "services/banking/bank_cards.h"
 #include "storage/database.h"
+#include "support/banking_page_driver.h"
+#include "support/chart_of_accounts_driver.h"
 #include "support/dashboard_page_driver.h"
 #include "support/journals_page_driver.h"
+#include "support/reports_page_driver.h"
+#include "windows/banking/bank_register_model.h"
 #include "windows/dashboard/dashboard_page.h"
 #include "windows/journals/journals_page.h"
 #include "windows/main_window.h"
@@ -35,10 +41,12 @@
 #include <QTest>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -219,6 +227,178 @@ void BM_OpenAgain(benchmark::State& state)
 }
 BENCHMARK(BM_OpenAgain)->Apply(timed)->DenseRange(0, 9)->Iterations(1);
 
+// The page's own tab widget: the outermost of its tab widgets (a tab may hold tabs of its own).
+QTabWidget* page_tabs(QWidget* page)
+{
+    for (QTabWidget* tabs : page->findChildren<QTabWidget*>()) {
+        QWidget* above = tabs->parentWidget();
+        while (above && above != page && !qobject_cast<QTabWidget*>(above))
+            above = above->parentWidget();
+        if (above == page)
+            return tabs;
+    }
+    return nullptr;
+}
+
+// Every tab a user can pick on the pages that have tabs, but the first, which shows with its page
+// (BM_FirstOpen): the page as the first argument (an index of kPageIds), the tab's index as the
+// second.
+void tab_arguments(benchmark::internal::Benchmark* benchmark)
+{
+    const struct {
+        int page;
+        int tabs;
+    } pages[] = {{5, 7}, {6, 7}, {8, 4}, {9, 7}, {1, 4}};  // sales, purchase, reports, admin, settings
+    for (const auto& page : pages) {
+        for (int tab = 1; tab < page.tabs; ++tab)
+            benchmark->Args({page.page, tab});
+    }
+}
+
+// The page open on its first tab, its deferred work done; the user picks another tab. Timed until
+// the window's deferred work of that pass has run (a reading handed to a thread is not waited for).
+void BM_TabFirstShow(benchmark::State& state)
+{
+    const QString page_id = page_of(state);
+    const int tab = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        window->show_page(page_id);
+        settle();
+        QTabWidget* tabs = page_tabs(window->pages.ensure(page_id));
+        if (!tabs || tab >= tabs->count()) {
+            state.SkipWithError("the page has no such tab");
+            break;
+        }
+        state.SetLabel(QString(page_id + QStringLiteral(": ") + tabs->tabText(tab)).toStdString());
+        settle();
+        state.ResumeTiming();
+        tabs->setCurrentIndex(tab);
+        settle();
+        state.PauseTiming();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TabFirstShow)->Apply(timed)->Apply(tab_arguments)->Iterations(1);
+
+// A click on a bank account's card (the argument: the card's place), until its register is shown.
+void BM_BankRegisterSelect(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        window->show_page(QStringLiteral("banking"));
+        settle();
+        const testing_support::BankingPageDriver banking(*window->pages.get<BankingPage>(QStringLiteral("banking")));
+        if (state.range(0) >= banking.account_cards().size()) {
+            state.SkipWithError("the book has no such bank account");
+            break;
+        }
+        ClickableCard* card = banking.account_cards().at(static_cast<int>(state.range(0)));
+        state.SetLabel(banking.account_records().at(static_cast<int>(state.range(0))).name.toStdString());
+        state.ResumeTiming();
+        QTest::mouseClick(card, Qt::LeftButton);
+        settle();
+        state.PauseTiming();
+        if (banking.register_model()->rowCount() == 0)
+            state.SkipWithError("the register shows nothing");
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BankRegisterSelect)->Apply(timed)->DenseRange(0, 2)->Iterations(1);
+
+// A year button of the reports page ("◀ Previous Year", "Next Year ▶"), its General Ledger
+// built for the year holding today first.
+void BM_ReportsYearButton(benchmark::State& state)
+{
+    const bool previous = state.range(0) == 0;
+    state.SetLabel(previous ? "Previous Year" : "Next Year");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        window->show_page(QStringLiteral("reports"));
+        settle();
+        settle();
+        const testing_support::ReportsPageDriver reports(*window->pages.get<ReportsPage>(QStringLiteral("reports")));
+        QPushButton* button = previous ? reports.previous_year_btn() : reports.next_year_btn();
+        state.ResumeTiming();
+        button->click();
+        settle();
+        state.PauseTiming();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReportsYearButton)->Apply(timed)->DenseRange(0, 1)->Iterations(1);
+
+// A year button of the dashboard ("Previous Year", "Year End", "Next Year"), its figures shown
+// first. The time is the window's own; the wait until the cards hold the new year's figures (read
+// on threads of their own on a large book) is given as ready_ms.
+void BM_DashboardYearButton(benchmark::State& state)
+{
+    const char* const names[] = {"Previous Year", "Year End", "Next Year"};
+    state.SetLabel(names[state.range(0)]);
+    double ready_ms = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        if (!settle_until([&] { return dashboard_filled(*window); })) {
+            state.SkipWithError("the dashboard never filled");
+            break;
+        }
+        const testing_support::DashboardPageDriver dashboard(
+            *window->pages.get<DashboardPage>(QStringLiteral("dashboard")));
+        QPushButton* buttons[] = {dashboard.previous_year_btn(), dashboard.year_end_btn(), dashboard.next_year_btn()};
+        QElapsedTimer until_ready;
+        until_ready.start();
+        state.ResumeTiming();
+        buttons[state.range(0)]->click();
+        settle();
+        state.PauseTiming();
+        settle_until([&] { return !dashboard.reading() && dashboard_filled(*window); });
+        ready_ms += until_ready.nsecsElapsed() / 1e6;
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["ready_ms"] = ready_ms / std::max<benchmark::IterationCount>(1, state.iterations());
+}
+BENCHMARK(BM_DashboardYearButton)->Apply(timed)->DenseRange(0, 2)->Iterations(1);
+
+// A click on a category of the chart of accounts (the argument: its row in the balance-sheet list).
+void BM_ChartCategoryClick(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = open_window();
+        window->show_page(QStringLiteral("coa"));
+        settle();
+        const testing_support::ChartOfAccountsPageDriver chart(
+            *window->pages.get<ChartOfAccountsPage>(QStringLiteral("coa")));
+        QListWidget* list = chart.bs_list();
+        if (state.range(0) >= list->count()) {
+            state.SkipWithError("the list has no such category");
+            break;
+        }
+        QListWidgetItem* item = list->item(static_cast<int>(state.range(0)));
+        state.SetLabel(item->text().toStdString());
+        state.ResumeTiming();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        settle();
+        state.PauseTiming();
+        window.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ChartCategoryClick)->Apply(timed)->Arg(0)->Iterations(1);
+
 // The purchase page open on its Suppliers tab; the user picks Bills.
 void BM_BillsTabFirstShow(benchmark::State& state)
 {
@@ -279,9 +459,7 @@ void BM_JournalsSearchKeystroke(benchmark::State& state)
         journals.journal_search()->wait_until_answered();
         searching_ms += waiting.nsecsElapsed() / 1e6;
         state.ResumeTiming();
-        QElapsedTimer part; part.start();
         journals.deliver_search_answer();
-        fprintf(stderr, "deliver %.1f\n", part.nsecsElapsed()/1e6); part.restart();
         settle();
         state.PauseTiming();
         if (journals.journal_model()->rowCount() == 0)
