@@ -174,6 +174,30 @@ TEST_F(BillRegisterTest, AJournalOffByHalfAPennyAGroupIsWholeAndOneFurtherOffIsS
     EXPECT_EQ(book.journal_text(QStringLiteral("BILL000001")).value(0), QStringLiteral("2000 10.01 0.0 "));
 }
 
+// A bill's journals count together wherever they lie among the book's other journals; a short
+// bill gets its first journal rewritten.
+TEST_F(BillRegisterTest, ABillsJournalsCountTogetherWhateverJournalsLieBetweenThem)
+{
+    const QString first = QStringLiteral("BILL000001");
+    const QString other = QStringLiteral("BILL000002");
+    bill(first, QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 1, 50.0}});
+    bill(other, QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 1, 30.0}});
+    book.add_journal(QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 20, 0}, {PurchaseBook::creditors(), 0, 20}}, first);
+    book.add_journal(QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 30, 0}, {PurchaseBook::creditors(), 0, 30}}, other);
+    const qint64 later = book.add_journal(QStringLiteral("2025-03-03"),
+                                          {{PurchaseBook::rent(), 30, 0}, {PurchaseBook::creditors(), 0, 30}}, first);
+    EXPECT_EQ(purchase::repair_bill_postings(db()).rebuilt_short, 0) << "20 and 30 are the bill's 50";
+
+    db().execute(QStringLiteral("UPDATE journal_entry_lines SET debit = 25 WHERE journal_entry_id = ? AND debit > 0"), {later});
+    db().execute(QStringLiteral("UPDATE journal_entry_lines SET credit = 25 WHERE journal_entry_id = ? AND credit > 0"), {later});
+    EXPECT_EQ(purchase::repair_bill_postings(db()).rebuilt_short, 1) << "20 and 25 fall short of 50";
+    EXPECT_EQ(book.journal_text(first),
+              QStringList({"2000 25.0 0.0 ", "6000 0.0 25.0 ", "2000 50.0 0.0 Expense: BILL000001",
+                           "6000 0.0 50.0 Creditor: BILL000001"}))
+        << "the first journal rewritten, the later one left";
+    EXPECT_EQ(book.journal_text(other), QStringList({"2000 30.0 0.0 ", "6000 0.0 30.0 "}));
+}
+
 TEST_F(BillRegisterTest, AnUnbalancedBillJournalIsRebuiltAndOneMatchingNoBillIsLeft)
 {
     bill(QStringLiteral("BILL000001"), QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 1, 30.0}});

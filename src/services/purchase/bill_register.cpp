@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -161,9 +162,12 @@ struct BillJournalScan {
     QVector<JournalToMend> unbalanced;  // by journal id
 };
 
-// Both searches in one read of the bills' journal lines, each line once, in the order of its
-// bill, journal and id: the order each sum had when each repair read the lines for itself, so
-// every sum is the same to the last bit. Most bills need nothing.
+// Both searches in one read of the bills' journal lines, each line once. The lines come in the
+// order of their journal and id, walking the journals in the order of their ids: SQLite then looks
+// up each bill and the journal's lines through the indexes, where asked for them in the order of
+// the bills it would build a temporary index of every line in the book on each run. Each bill's
+// sum takes its journals' lines in the order of journal and line, as when each repair read the
+// lines for itself, so every sum is the same to the last bit. Most bills need nothing.
 BillJournalScan scan_bill_journals(DatabaseService& db)
 {
     ExpectedDebits expected(db);
@@ -179,67 +183,66 @@ BillJournalScan scan_bill_journals(DatabaseService& db)
     };
     struct Journal {
         qint64 id = 0;
+        Bill* bill = nullptr;
         QString date;
         bool of_bill_kind = false;
         double debits = 0.0;
         double credits = 0.0;
     };
-    std::optional<Bill> bill;
+    // By bill id: a bill's journals need not follow one another.
+    std::map<qint64, Bill> bills;
     std::optional<Journal> journal;
     const auto close_journal = [&] {
         if (journal && journal->of_bill_kind && is_unbalanced(journal->debits, journal->credits))
-            scan.unbalanced.append(
-                {bill->mend.bill_id, bill->mend.bill_number, journal->id, journal->date, bill->mend.first_date});
+            scan.unbalanced.append({journal->bill->mend.bill_id, journal->bill->mend.bill_number, journal->id,
+                                    journal->date, journal->bill->mend.first_date});
         journal.reset();
-    };
-    const auto close_bill = [&] {
-        close_journal();
-        if (bill && !expected.matches(bill->mend.bill_id, bill->currency, bill->stored_rate, bill->mend.first_date,
-                                      bill->total, bill->debits)) {
-            if (bill->latest_entry)
-                bill->mend.second_date = QString::fromUtf8(*bill->latest_entry);
-            scan.short_ones.append(bill->mend);
-        }
-        bill.reset();
     };
     db.query_each(QStringLiteral(
                       "SELECT b.id, b.bill_number, b.bill_date, b.currency, b.total, IFNULL(b.exchange_rate, 0), "
                       "e.id, e.entry_date, e.reference, CASE WHEN l.debit > 0 THEN l.debit ELSE 0 END, "
                       "l.debit, l.credit "
                       "FROM purchase_bills b JOIN journal_entries e ON e.reference = b.bill_number "
-                      "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = e.id ORDER BY b.id, e.id, l.id"),
+                      "LEFT JOIN journal_entry_lines l ON l.journal_entry_id = e.id ORDER BY e.id, l.id"),
                   {}, [&](const RowView& row) {
-                      const qint64 bill_id = row.integer(0);
-                      if (!bill || bill->mend.bill_id != bill_id) {
-                          close_bill();
-                          bill = Bill{{bill_id, row.text(1), row.integer(6), row.text(2), QString()},
-                                      row.text(3),
-                                      row.real(4),
-                                      row.real(5),
-                                      std::nullopt,
-                                      0.0};
-                      }
                       const qint64 journal_id = row.integer(6);
                       if (!journal || journal->id != journal_id) {
                           close_journal();
+                          const qint64 bill_id = row.integer(0);
+                          auto found = bills.find(bill_id);
+                          if (found == bills.end())
+                              found = bills
+                                          .emplace(bill_id, Bill{{bill_id, row.text(1), journal_id, row.text(2), QString()},
+                                                                 row.text(3),
+                                                                 row.real(4),
+                                                                 row.real(5),
+                                                                 std::nullopt,
+                                                                 0.0})
+                                          .first;
+                          Bill& bill = found->second;
                           const bool of_bill_kind = starts_with_ignoring_ascii_case(row.utf8(8), "bill");
-                          journal = Journal{journal_id, row.text(7), of_bill_kind, 0.0, 0.0};
+                          journal = Journal{journal_id, &bill, row.text(7), of_bill_kind, 0.0, 0.0};
                           if (!row.is_null(7)) {
                               const std::string_view entry = row.utf8(7);
                               const QByteArray date(entry.data(), static_cast<int>(entry.size()));
-                              if (!bill->latest_entry || date > *bill->latest_entry)
-                                  bill->latest_entry = date;
+                              if (!bill.latest_entry || date > *bill.latest_entry)
+                                  bill.latest_entry = date;
                           }
                       }
-                      bill->debits += row.real(9);
+                      journal->bill->debits += row.real(9);
                       if (!row.is_null(10))
                           journal->debits += row.real(10);
                       if (!row.is_null(11))
                           journal->credits += row.real(11);
                   });
-    close_bill();
-    std::sort(scan.unbalanced.begin(), scan.unbalanced.end(),
-              [](const JournalToMend& a, const JournalToMend& b) { return a.journal_id < b.journal_id; });
+    close_journal();
+    for (auto& [bill_id, bill] : bills) {
+        if (expected.matches(bill_id, bill.currency, bill.stored_rate, bill.mend.first_date, bill.total, bill.debits))
+            continue;
+        if (bill.latest_entry)
+            bill.mend.second_date = QString::fromUtf8(*bill.latest_entry);
+        scan.short_ones.append(bill.mend);
+    }
     return scan;
 }
 
