@@ -23,11 +23,13 @@
 #include "support/chart_of_accounts_driver.h"
 #include "support/dashboard_page_driver.h"
 #include "support/journals_page_driver.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/reports_page_driver.h"
 #include "windows/banking/bank_register_model.h"
 #include "windows/dashboard/dashboard_page.h"
 #include "windows/journals/journals_page.h"
 #include "windows/main_window.h"
+#include "windows/purchase_ledger/bills_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 
 #include <QApplication>
@@ -227,6 +229,14 @@ void BM_OpenAgain(benchmark::State& state)
 }
 BENCHMARK(BM_OpenAgain)->Apply(timed)->DenseRange(0, 9)->Iterations(1);
 
+// The work a page left running on threads of its own when it showed: the purchase page's
+// searches for the bill repairs.
+void finish_page_work(MainWindow& window, const QString& page_id)
+{
+    if (page_id == QLatin1String("purchase"))
+        testing_support::drive(window.pages.get<PurchaseLedgerPage>(page_id)->bills_tab()).repair_check().wait();
+}
+
 // The page's own tab widget: the outermost of its tab widgets (a tab may hold tabs of its own).
 QTabWidget* page_tabs(QWidget* page)
 {
@@ -255,8 +265,9 @@ void tab_arguments(benchmark::internal::Benchmark* benchmark)
     }
 }
 
-// The page open on its first tab, its deferred work done; the user picks another tab. Timed until
-// the window's deferred work of that pass has run (a reading handed to a thread is not waited for).
+// The page open on its first tab, its deferred work done (finish_page_work); the user picks another
+// tab. Timed until the window's deferred work of that pass has run (a reading handed to a thread
+// is not waited for).
 void BM_TabFirstShow(benchmark::State& state)
 {
     const QString page_id = page_of(state);
@@ -266,6 +277,7 @@ void BM_TabFirstShow(benchmark::State& state)
         auto window = open_window();
         window->show_page(page_id);
         settle();
+        finish_page_work(*window, page_id);
         QTabWidget* tabs = page_tabs(window->pages.ensure(page_id));
         if (!tabs || tab >= tabs->count()) {
             state.SkipWithError("the page has no such tab");
@@ -399,16 +411,25 @@ void BM_ChartCategoryClick(benchmark::State& state)
 }
 BENCHMARK(BM_ChartCategoryClick)->Apply(timed)->Arg(0)->Iterations(1);
 
-// The purchase page open on its Suppliers tab; the user picks Bills.
+// The purchase page open on its Suppliers tab; the user picks Bills, at once (0: the tab's load
+// waits for the rest of the bill repairs' searches that the page started) or once they have
+// answered (1).
 void BM_BillsTabFirstShow(benchmark::State& state)
 {
+    const bool answered = state.range(0) == 1;
+    state.SetLabel(answered ? "after the repairs' searches" : "at once");
     time_in_a_window(
-        state, [](MainWindow& window) { window.show_page(QStringLiteral("purchase")); },
+        state,
+        [answered](MainWindow& window) {
+            window.show_page(QStringLiteral("purchase"));
+            if (answered)
+                finish_page_work(window, QStringLiteral("purchase"));
+        },
         [](MainWindow& window) {
             window.pages.get<PurchaseLedgerPage>(QStringLiteral("purchase"))->show_tab(1);
         });
 }
-BENCHMARK(BM_BillsTabFirstShow)->Apply(timed)->Iterations(1);
+BENCHMARK(BM_BillsTabFirstShow)->Apply(timed)->DenseRange(0, 1)->Iterations(1);
 
 // The purchase page opened again on its Bills tab, nothing changed in between.
 void BM_BillsTabOpenAgain(benchmark::State& state)

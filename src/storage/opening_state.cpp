@@ -69,6 +69,13 @@ bool repair_once_this_opening(DatabaseService& db, const QString& task, const st
     return true;
 }
 
+bool due_this_opening(DatabaseService& db, const QString& task)
+{
+    const SqliteConnection* connection = &db.connection();
+    QMutexLocker lock(&openings_mutex);
+    return !opening_of(connection).done_tasks.contains(task);
+}
+
 void ask_again_this_opening(DatabaseService& db, const QString& task)
 {
     if (!db.is_open())

@@ -36,6 +36,8 @@ DataVersion data_version(DatabaseService& db);
 // with more left) runs again at the next call, and so does one that throws. True when it ran.
 bool repair_once_this_opening(DatabaseService& db, const QString& task, const std::function<bool()>& repair);
 void ask_again_this_opening(DatabaseService& db, const QString& task);
+// Whether repair_once_this_opening would run `task` now.
+bool due_this_opening(DatabaseService& db, const QString& task);
 
 // Called by a connection as it closes: what was kept about it goes.
 void forget_opening(const SqliteConnection* connection);

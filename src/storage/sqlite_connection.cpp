@@ -340,6 +340,15 @@ void SqliteConnection::execute_script(const QString& sql)
     }
 }
 
+void SqliteConnection::stop_when(const std::atomic<bool>* stop)
+{
+    _check_thread();
+    // Looked at every thousand steps of the engine: no measurable cost.
+    sqlite3_progress_handler(
+        db_, 1000, [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+        const_cast<std::atomic<bool>*>(stop));
+}
+
 qint64 SqliteConnection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 
 bool SqliteConnection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -101,6 +102,9 @@ public:
     sqlite3* handle() const { return db_; }
     // Whether the calling thread is the one that opened the connection.
     bool is_owning_thread() const { return std::this_thread::get_id() == owner_; }
+    // From now on a statement stops, failing as interrupted, once `stop` holds true: another thread
+    // sets it to abandon a reading under way. `stop` outlives the connection's use.
+    void stop_when(const std::atomic<bool>* stop);
 
 private:
     class Statement;

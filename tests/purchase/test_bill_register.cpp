@@ -1,10 +1,14 @@
 #include "services/purchase/bill_journal.h"
 #include "services/purchase/bill_register.h"
+#include "services/purchase/bill_repair_check.h"
 #include "storage/database.h"
 #include "support/fixtures.h"
 #include "support/purchase_book.h"
 
 #include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -283,6 +287,131 @@ TEST_F(BillRegisterTest, LoadingReadsAFixedNumberOfStatementsWhateverTheNumberOf
         return count;
     };
     EXPECT_EQ(statements_for(10), statements_for(500));
+}
+
+// ---- The repairs' searches made ahead ---------------------------------------------------------
+
+// The statements the window's connection runs while `work` runs.
+QStringList statements_during(DatabaseService& db, const std::function<void()>& work)
+{
+    QStringList statements;
+    sqlite3* handle = db.connection().handle();
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* list, void* statement, void*) {
+            static_cast<QStringList*>(list)->append(
+                QString::fromUtf8(sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))));
+            return 0;
+        },
+        &statements);
+    work();
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    return statements;
+}
+
+class BillRepairCheckTest : public BillRegisterTest {
+protected:
+    BillRepairCheckTest()
+    {
+        check.search_every_book();
+        const qint64 sound = bill(QStringLiteral("BILL000001"), QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 1, 30.0}});
+        purchase::write_bill_journal(db(), sound);
+    }
+
+    // A bill whose journal's credits fall short of its debits.
+    void add_unbalanced_bill(const QString& number = QStringLiteral("BILL000002"))
+    {
+        bill(number, QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 1, 30.0}});
+        book.add_journal(QStringLiteral("2025-03-02"), {{PurchaseBook::rent(), 30, 0}, {PurchaseBook::creditors(), 0, 25}},
+                         number);
+    }
+    static QStringList mended(const QString& number)
+    {
+        return {QStringLiteral("2000 30.0 0.0 Expense: ") + number, QStringLiteral("6000 0.0 30.0 Creditor: ") + number};
+    }
+
+    purchase::BillRepairCheck check;
+};
+
+TEST_F(BillRepairCheckTest, ABookTheSearchesFoundSoundIsNotReadAgainByTheLoad)
+{
+    check.start(book.shared());
+    ASSERT_TRUE(check.started());
+    check.wait();
+    std::optional<purchase::BillRepairReport> report;
+    const QStringList statements = statements_during(db(), [&] { report = check.repair_once(db()); });
+    ASSERT_TRUE(report.has_value()) << "the repairs count as run";
+    EXPECT_EQ(report->posted + report->notes_moved + report->rebuilt_short + report->rebuilt_unbalanced, 0);
+    EXPECT_TRUE(statements.filter(QStringLiteral("journal_entr")).isEmpty()) << statements.join('\n').toStdString();
+    EXPECT_FALSE(purchase::bill_repairs_due(db()));
+    EXPECT_FALSE(check.repair_once(db()).has_value()) << "once per opening";
+}
+
+// Whatever the searches found or however far they got, a damaged book is repaired by the load,
+// before it returns: found damaged, damaged after the searches began, or loaded before they answered.
+TEST_F(BillRepairCheckTest, ADamagedBookIsRepairedByTheLoadHoweverTheSearchesWent)
+{
+    const auto repaired_by_load = [this](const QString& number) {
+        const std::optional<purchase::BillRepairReport> report = check.repair_once(db());
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(report->rebuilt_unbalanced, 1);
+        EXPECT_EQ(book.journal_text(number), mended(number));
+        // A new connection: the repairs are due again.
+        db().close();
+        ASSERT_TRUE(purchase::bill_repairs_due(db()));
+    };
+    {
+        SCOPED_TRACE("found damaged");
+        add_unbalanced_bill(QStringLiteral("BILL000002"));
+        check.start(book.shared());
+        check.wait();
+        repaired_by_load(QStringLiteral("BILL000002"));
+    }
+    {
+        SCOPED_TRACE("damaged after the searches");
+        check.start(book.shared());
+        check.wait();
+        add_unbalanced_bill(QStringLiteral("BILL000003"));
+        repaired_by_load(QStringLiteral("BILL000003"));
+    }
+    {
+        SCOPED_TRACE("loaded before they answered, or after");
+        add_unbalanced_bill(QStringLiteral("BILL000004"));
+        check.start(book.shared());
+        repaired_by_load(QStringLiteral("BILL000004"));
+    }
+}
+
+// Each repair's search counts: a bill without a journal, a debit note's debit on 2000, a short
+// journal and an unbalanced one.
+TEST_F(BillRepairCheckTest, TheSearchesFindWhatEachRepairWouldMend)
+{
+    EXPECT_FALSE(purchase::bill_postings_need_repair(db()));
+    const struct {
+        const char* damage;
+        std::function<void()> make;
+    } cases[] = {
+        {"a bill without a journal",
+         [this] { bill(QStringLiteral("BILL000009"), QStringLiteral("2025-03-09"), {{PurchaseBook::rent(), 1, 5.0}}); }},
+        {"a debit note's debit on 2000",
+         [this] {
+             book.add_journal(QStringLiteral("2025-03-09"), {{QStringLiteral("2000"), 5, 0}, {PurchaseBook::rent(), 0, 5}},
+                              QStringLiteral("DN-0009"));
+         }},
+        {"a short journal",
+         [this] {
+             db().execute(QStringLiteral("UPDATE journal_entry_lines SET debit = 20 WHERE debit > 0"));
+             db().execute(QStringLiteral("UPDATE journal_entry_lines SET credit = 20 WHERE credit > 0"));
+         }},
+        {"an unbalanced journal", [this] { add_unbalanced_bill(); }},
+    };
+    for (const auto& damage : cases) {
+        SCOPED_TRACE(damage.damage);
+        // Left uncommitted, so that each case starts from the sound book.
+        TransactionScope scope(db());
+        damage.make();
+        EXPECT_TRUE(purchase::bill_postings_need_repair(db()));
+    }
 }
 
 // ---- Rows and the shown status ---------------------------------------------------------------

@@ -365,6 +365,23 @@ TEST_F(PurchasePageTest, TheBillsTabPostsUnpostedBillsAndShowsEachBillsRow)
     EXPECT_EQ(purchase_date_display(QStringLiteral("2024-02-29")), QStringLiteral("29/02/2024"));
 }
 
+// A large book's page searches for the bill repairs ahead when it shows another tab (here on any
+// book); the Bills tab's load still repairs before its list shows.
+TEST_F(PurchasePageTest, TheRepairsSearchedAheadStillRunBeforeTheBillsShow)
+{
+    book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-03-01"), {{PurchaseBook::rent(), 2, 10.0}});
+    purchase::BillRepairCheck& check = drive(page->bills_tab()).repair_check();
+    check.search_every_book();
+    page->refresh();
+    ASSERT_TRUE(check.started()) << "the page shows its Suppliers tab";
+    check.wait();
+    EXPECT_EQ(book.journal_count(QStringLiteral("BILL000001")), 0) << "the searches write nothing";
+
+    drive(*page).tabs()->setCurrentIndex(1);
+    EXPECT_EQ(book.journal_count(QStringLiteral("BILL000001")), 1) << "the load's repair posted it";
+    EXPECT_EQ(drive(page->bills_tab()).bill_model()->rowCount(), 1);
+}
+
 TEST_F(PurchasePageTest, SelectAllUnderASearchTicksShownRowsAndTheStripCountsHiddenTicks)
 {
     const qint64 first = book.add_bill(QStringLiteral("BILL000001"), gbp, QStringLiteral("2025-03-01"),

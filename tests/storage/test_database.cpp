@@ -11,6 +11,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <thread>
 
 #include <sqlite3.h>
@@ -138,6 +140,34 @@ TEST_F(DatabaseServiceTest, AConnectionServesOnlyTheThreadThatOpenedIt)
     EXPECT_GT(own_count, 0);
     // The refusal left the connection as it was for its own thread.
     EXPECT_EQ(db().query(QStringLiteral("SELECT COUNT(*) FROM chart_of_accounts")).first().first().toLongLong(), own_count);
+}
+
+// Another thread abandons a reading under way through the flag the reading's connection watches.
+TEST_F(DatabaseServiceTest, AStopFlagEndsAReadingUnderWayAsInterrupted)
+{
+    std::atomic<bool> stop{false};
+    std::promise<void> first_read;
+    qint64 accounts = -1;
+    QString failure;
+    std::thread reading([&] {
+        SqliteConnection reader(temp.path(), SqliteConnection::OpenMode::ReadOnly);
+        reader.stop_when(&stop);
+        accounts = reader.query(QStringLiteral("SELECT COUNT(*) FROM chart_of_accounts")).first().first().toLongLong();
+        first_read.set_value();
+        try {
+            // Some seconds of counting, unless stopped.
+            reader.query(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                        "WHERE i < 300000000) SELECT COUNT(*) FROM n"));
+        } catch (const DatabaseError& error) {
+            failure = error.message();
+        }
+    });
+    first_read.get_future().wait();
+    // Wherever the counting has got to, it stops.
+    stop = true;
+    reading.join();
+    EXPECT_EQ(accounts, count(QStringLiteral("chart_of_accounts"))) << "read in full while the flag is down";
+    EXPECT_EQ(failure, QStringLiteral("interrupted"));
 }
 
 TEST_F(DatabaseServiceTest, EachConnectionSizesItsPageCacheToTheFile)

@@ -120,6 +120,7 @@ public:
     SelectAllBox* bill_select_all_checkbox() const { return tab_.bill_select_all_checkbox; }
     QVector<purchase::BillRow>& all_bills() const { return tab_.all_bills; }
     QSet<qint64>& selected_bills() const { return tab_.selected_bills; }
+    purchase::BillRepairCheck& repair_check() const { return tab_.repair_check; }
 
 private:
     BillsTab& tab_;

@@ -50,11 +50,16 @@ void warn_skipped(int skipped, const QString& what)
                        QStringLiteral(" dated in a locked period were left as they are."));
 }
 
+// The bills no journal carries, by id.
+Records bills_without_journals(DatabaseService& db)
+{
+    return db.query(QStringLiteral("SELECT b.id, b.bill_number, b.bill_date FROM purchase_bills b WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM journal_entries j WHERE j.reference = b.bill_number) ORDER BY b.id"));
+}
+
 int post_missing_journals(DatabaseService& db, const ClosedPeriod& closed, int limit)
 {
-    const Records missing =
-        db.query(QStringLiteral("SELECT b.id, b.bill_number, b.bill_date FROM purchase_bills b WHERE NOT EXISTS "
-                                "(SELECT 1 FROM journal_entries j WHERE j.reference = b.bill_number) ORDER BY b.id"));
+    const Records missing = bills_without_journals(db);
     int posted = 0;
     int skipped = 0;
     for (const Record& bill : missing) {
@@ -74,15 +79,21 @@ int post_missing_journals(DatabaseService& db, const ClosedPeriod& closed, int l
     return posted;
 }
 
-int move_note_debits_off_2000(DatabaseService& db, const ClosedPeriod& closed, const QString& creditors)
+// The "DN-" journals with a debit on account 2000, by id.
+Records note_journals_debiting_2000(DatabaseService& db)
 {
     // Journals first, through the reference index: an expense account's lines far outnumber the
     // debit notes' journals.
-    const Records journals = db.query(
+    return db.query(
         QStringLiteral("SELECT DISTINCT j.id, j.reference, j.entry_date FROM journal_entries j "
                        "CROSS JOIN journal_entry_lines l ON l.journal_entry_id = j.id WHERE j.id IN (") +
         ids_beginning_with(QStringLiteral("journal_entries"), QStringLiteral("reference"), QStringLiteral("DN-")) +
         QStringLiteral(") AND l.account_code = '2000' AND l.debit > 0 ORDER BY j.id"));
+}
+
+int move_note_debits_off_2000(DatabaseService& db, const ClosedPeriod& closed, const QString& creditors)
+{
+    const Records journals = note_journals_debiting_2000(db);
     int moved = 0;
     int skipped = 0;
     for (const Record& journal : journals) {
@@ -370,6 +381,24 @@ std::optional<BillRepairReport> repair_bill_postings_once(DatabaseService& db)
 }
 
 void ask_for_bill_repairs(DatabaseService& db) { ask_again_this_opening(db, kBillRepairsTask); }
+
+bool bill_repairs_due(DatabaseService& db) { return due_this_opening(db, kBillRepairsTask); }
+
+bool bill_postings_need_repair(DatabaseService& db)
+{
+    // What repair_bill_postings looks at, in its order: without a creditors account the first
+    // two repairs do nothing.
+    if (!find_creditors_account(db).isEmpty() &&
+        (!bills_without_journals(db).isEmpty() || !note_journals_debiting_2000(db).isEmpty()))
+        return true;
+    const BillJournalScan scan = scan_bill_journals(db);
+    return !scan.short_ones.isEmpty() || !scan.unbalanced.isEmpty();
+}
+
+bool skip_bill_repairs_this_opening(DatabaseService& db)
+{
+    return repair_once_this_opening(db, kBillRepairsTask, [] { return false; });
+}
 
 ShownBillStatus shown_bill_status(const QString& stored_status, double paid, double debited, double balance,
                                   const QString& due_date, const QString& po_number, const QDate& today)

@@ -46,6 +46,14 @@ BillRepairReport repair_bill_postings(DatabaseService& db, int limit = bill_repa
 std::optional<BillRepairReport> repair_bill_postings_once(DatabaseService& db);
 // Bills or debit notes came in from outside (an import): the next load repairs again.
 void ask_for_bill_repairs(DatabaseService& db);
+// Whether repair_bill_postings_once would run the repairs now.
+bool bill_repairs_due(DatabaseService& db);
+// The repairs' searches alone, reading only: whether the repairs would write or warn about
+// anything on the book as it is. A reader on a thread of its own may make them (BillRepairCheck).
+bool bill_postings_need_repair(DatabaseService& db);
+// For a book the searches found needing nothing, as it still is: the repairs count as run for
+// this opening without running. True when they were due.
+bool skip_bill_repairs_this_opening(DatabaseService& db);
 
 // How the Status cell is drawn: Plain, Settled or Overdue.
 using BillStatusTone = trade::StatusTone;

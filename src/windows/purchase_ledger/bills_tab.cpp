@@ -140,7 +140,7 @@ void BillsTab::_build_bills_table(QVBoxLayout* layout)
 void BillsTab::load_bills()
 {
     // The repairs are the program's own writes, no user action; once per opening of the file.
-    purchase::repair_bill_postings_once(*page.db);
+    repair_check.repair_once(*page.db);
     all_bills = purchase::load_bill_rows(*page.db);
     // A deleted bill's id names nothing any more.
     QSet<qint64> existing;
@@ -150,6 +150,8 @@ void BillsTab::load_bills()
     _add_bill_select_all_checkbox();
     apply_bill_filters();
 }
+
+void BillsTab::check_repairs_ahead() { repair_check.start(page.db); }
 
 void BillsTab::filter_bills() { apply_bill_filters(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/purchase/bill_register.h"
+#include "services/purchase/bill_repair_check.h"
 #include "windows/trade_ledgers/document_tab_parts.h"
 
 #include <QSet>
@@ -31,6 +32,9 @@ public:
     explicit BillsTab(BasePage& page);
 
     void load_bills();
+    // Starts the repairs' searches ahead of the first load (a large book's, while the tab is not
+    // the one showing).
+    void check_repairs_ahead();
     void filter_bills();
     void apply_bill_filters();
     void on_bill_filters_enabled_changed(int state);
@@ -59,6 +63,7 @@ private:
     BillListModel* bill_model = nullptr;
     QVector<purchase::BillRow> all_bills;
     QSet<qint64> selected_bills;
+    purchase::BillRepairCheck repair_check;
     QCheckBox* enable_bill_filters_checkbox = nullptr;
     QWidget* bill_filter_panel = nullptr;
     QDateEdit* bill_date_from = nullptr;

@@ -40,6 +40,7 @@ PurchaseLedgerPage::PurchaseLedgerPage(std::shared_ptr<DatabaseService> db_servi
     refresh_on({BookChange::company});
     init_ui();
     _load_party_list([this] { load_suppliers(); });
+    bills->check_repairs_ahead();
 }
 
 PurchaseLedgerPage::~PurchaseLedgerPage() = default;
@@ -127,6 +128,7 @@ void PurchaseLedgerPage::_load_tab(int index)
 
 void PurchaseLedgerPage::refresh()
 {
+
     if (!tabs)
         return;
     try {
@@ -135,6 +137,9 @@ void PurchaseLedgerPage::refresh()
         if (tab != QLatin1String("Archives") && tab != QLatin1String("Deleted Items") &&
             tab != QLatin1String("Reports"))
             _load_tab(tabs->currentIndex());
+        // After the load, which may write; the Bills tab's own load has repaired already.
+        if (tab != QLatin1String("Bills"))
+            bills->check_repairs_ahead();
     } catch (const std::exception& error) {
         console::print(QStringLiteral("Error refreshing page: ") + error_text(error));
     }

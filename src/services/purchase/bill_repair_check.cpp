@@ -1,0 +1,80 @@
+#include "services/purchase/bill_repair_check.h"
+
+#include "ledger/sliced_trial_balances.h"
+#include "storage/database.h"
+
+#include <chrono>
+#include <exception>
+
+namespace purchase {
+
+BillRepairCheck::~BillRepairCheck() { _drop(); }
+
+void BillRepairCheck::wait() const
+{
+    if (needed_.valid())
+        needed_.wait();
+}
+
+void BillRepairCheck::_drop()
+{
+    if (!needed_.valid())
+        return;
+    stop_->store(true);
+    try {
+        needed_.get();
+    } catch (const std::exception&) {
+    }
+    db_ = nullptr;
+}
+
+void BillRepairCheck::start(const std::shared_ptr<DatabaseService>& db)
+{
+    if (!db)
+        return;
+    if (needed_.valid()) {
+        if (db.get() == db_)
+            return;
+        _drop();
+    }
+    try {
+        if (db->in_transaction() || !bill_repairs_due(*db) || !(every_book_ || is_large_ledger(*db)))
+            return;
+        // Taken before the reader opens: a write or a commit from here on moves it.
+        version_ = data_version(*db);
+        stop_ = std::make_shared<std::atomic<bool>>(false);
+        needed_ = std::async(std::launch::async, [book = db, stop = stop_]() mutable {
+            const std::unique_ptr<DatabaseService> reader = book->open_reader();
+            book.reset();
+            reader->connection().stop_when(stop.get());
+            return bill_postings_need_repair(*reader);
+        });
+        db_ = db.get();
+    } catch (const std::exception&) {
+        // Without the searches ahead the load repairs as before.
+        needed_ = {};
+        db_ = nullptr;
+    }
+}
+
+std::optional<BillRepairReport> BillRepairCheck::repair_once(DatabaseService& db)
+{
+    if (needed_.valid()) {
+        const bool same_book = &db == db_;
+        // Searches still under way may take as long as the repairs themselves: they stop, and
+        // the repairs run here.
+        if (needed_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            stop_->store(true);
+        bool needed = true;
+        try {
+            needed = needed_.get();
+        } catch (const std::exception&) {
+        }
+        db_ = nullptr;
+        if (same_book && !needed && !stop_->load() && data_version(db) == version_)
+            return skip_bill_repairs_this_opening(db) ? std::optional<BillRepairReport>(BillRepairReport()) : std::nullopt;
+    }
+    return repair_bill_postings_once(db);
+}
+
+}  // namespace purchase

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "services/purchase/bill_register.h"
+#include "storage/opening_state.h"
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <optional>
+
+class DatabaseService;
+
+namespace purchase {
+
+// The bill repairs' searches made ahead of the Bills tab's first load, on a thread of their own
+// through a reader of the book (no connection crosses threads): on a large book they read every
+// bill journal's lines, which would keep the window busy when the tab shows. The purchase page
+// starts them when it shows; by the time the user picks the tab they have answered. A load that
+// finds the book needing nothing, with nothing written since the searches began, counts the
+// repairs as run for this opening; otherwise it runs them itself as before, before the list shows.
+// A load that comes before the answer stops the searches and repairs itself. A small book is not
+// searched ahead.
+class BillRepairCheck {
+public:
+    BillRepairCheck() = default;
+    // Waits for searches under way.
+    ~BillRepairCheck();
+    BillRepairCheck(const BillRepairCheck&) = delete;
+    BillRepairCheck& operator=(const BillRepairCheck&) = delete;
+
+    // Starts the searches on `db` when its repairs are due, it is a large book and it holds no
+    // uncommitted writes (which a reader cannot see); not while searches of it are under way or
+    // answered and not yet used.
+    void start(const std::shared_ptr<DatabaseService>& db);
+    // The repairs as repair_bill_postings_once runs them, but skipped on a book the searches found
+    // needing nothing, as it still is.
+    std::optional<BillRepairReport> repair_once(DatabaseService& db);
+
+    // Searches ahead on any book, however small (tests).
+    void search_every_book() { every_book_ = true; }
+    // Whether searches were started and not yet used by a load.
+    bool started() const { return needed_.valid(); }
+    // Blocks until the searches under way have answered (tests and benchmarks).
+    void wait() const;
+
+private:
+    // Stops the searches under way and lets their answer go.
+    void _drop();
+
+    const DatabaseService* db_ = nullptr;
+    DataVersion version_;
+    std::future<bool> needed_;
+    // Set to stop the searches under way; shared with their thread.
+    std::shared_ptr<std::atomic<bool>> stop_;
+    bool every_book_ = false;
+};
+
+}  // namespace purchase
