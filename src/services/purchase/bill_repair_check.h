@@ -23,7 +23,7 @@ namespace purchase {
 class BillRepairCheck {
 public:
     BillRepairCheck() = default;
-    // Waits for searches under way.
+    // Stops the searches under way and waits for their thread.
     ~BillRepairCheck();
     BillRepairCheck(const BillRepairCheck&) = delete;
     BillRepairCheck& operator=(const BillRepairCheck&) = delete;
