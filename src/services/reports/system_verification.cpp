@@ -3,20 +3,28 @@
 #include "core/amount_text.h"
 #include "core/dates.h"
 #include "core/error_text.h"
+#include "core/reference_match.h"
 #include "core/rounding.h"
 #include "ledger/account_lookups.h"
 #include "ledger/currency_converter.h"
 #include "ledger/ledger.h"
+#include "ledger/posting_scan.h"
+#include "ledger/receipt_payment_exclusion.h"
+#include "ledger/scan_keys.h"
 #include "ledger/year_end_closing.h"
+#include "services/banking/transfer_links.h"
 #include "services/reports/ledger_repairs.h"
 #include "services/reports/report_rows.h"
 #include "services/reports/settlement_journals.h"
-#include "services/sales/invoice_journal.h"
-#include "services/sales/invoice_status.h"
+#include "services/sales/debtors_report.h"
 #include "storage/database.h"
+#include "storage/sql_marks.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -32,16 +40,9 @@ QString count_text(qint64 count)
     return QLocale::c().toString(count);
 }
 
-// The sum of a query's converted amounts: each row gives amount, currency and date.
-double converted_sum(DatabaseService& db, CurrencyConverter& converter, const QString& sql, const QVariantList& params)
-{
-    double sum = 0.0;
-    db.query_each(sql, params, [&](const RowView& row) {
-        sum += converter.convert(row.real(0), converter.day_rates(row.text(1).trimmed()), row.utf8(2));
-    });
-    return sum;
-}
-
+// Trade Debtors against what the sales ledger's documents say it holds: each owed invoice's open
+// balance at the rate its journal posts it and everything that clears it clears it at (the
+// exchange differences of its receipts sit on the exchange account), less money on account.
 void check_debtors(DatabaseService& db, const QHash<QString, double>& balances, VerificationRecord& record)
 {
     try {
@@ -50,58 +51,195 @@ void check_debtors(DatabaseService& db, const QHash<QString, double>& balances, 
             return;
         record.debtors_checked = true;
         record.debtors_gl = balances.value(debtors.trimmed());
-        CurrencyConverter converter(db);
-        const double invoices = converted_sum(
-            db, converter,
-            QStringLiteral("SELECT total, currency, invoice_date FROM sales_invoices i WHERE invoice_date <= ? AND ") +
-                sales::owed_invoice_condition(QStringLiteral("i")),
-            {record.to_date});
-        const double receipts = converted_sum(
-            db, converter,
-            QStringLiteral("SELECT amount, currency, receipt_date FROM sales_receipts WHERE receipt_date <= ?"),
-            {record.to_date});
-        const double notes = converted_sum(
-            db, converter,
-            QStringLiteral("SELECT n.total, n.currency, n.credit_note_date FROM sales_credit_notes n "
-                           "WHERE n.credit_note_date <= ? AND ") +
-                sales::counted_credit_note_condition(QStringLiteral("n")),
-            {record.to_date});
-        record.debtors_calculated = round_money(invoices - receipts - notes);
+        record.debtors_calculated = sales::debtors_control_figure(db, record.to_date);
     } catch (const std::exception& error) {
         record.debtors_error = error_text(error);
     }
 }
 
+// What the ledger itself posts from bank lines on the codes asked for: each line's id with its
+// home-currency amount. The rest of those lines (transfer legs, receipt and payment lines) a
+// journal of their own carries.
+class PostedBankLines : public PostingSink {
+public:
+    QHash<qint64, double> amounts;
+    void journal_line(const ScannedJournalLine&) override {}
+    void bank_line(const ScannedBankLine& line) override { amounts.insert(line.id, line.amount); }
+};
+
+// A journal on a foreign bank's chart code, which may carry one of that bank's lines.
+struct CarryingJournal {
+    qint64 id = 0;
+    QString reference;
+    QString description;
+    double amount = 0.0;  // debit less credit on the code, in the home currency
+    bool used = false;
+};
+
+// A foreign bank's line that no posting of the ledger's own stands for.
+struct CarriedLine {
+    qint64 account = 0;
+    QString key;  // chart code and date
+    QString description;
+    bool settlement = false;  // a receipt's or payment's line, carried by its journal
+    QString number;           // the receipt or payment it names; empty for none
+    double at_day_rate = 0.0;
+};
+
+QString carrying_key(const QString& code, const QString& date)
+{
+    return code + QLatin1Char('\x1f') + date;
+}
+
+// The journal that carries the line, as the ledger leaves the line to it: a receipt or payment
+// journal of the day naming its number, or the transfer journal of the day described as the line
+// (the one bank_transfer writes first, else the newest). Each journal carries one line of a bank.
+CarryingJournal* carrying_journal(QHash<QString, QVector<CarryingJournal>>& journals, const CarriedLine& line)
+{
+    auto found = journals.find(line.key);
+    if (found == journals.end())
+        return nullptr;
+    for (CarryingJournal& journal : *found) {
+        if (journal.used)
+            continue;
+        const bool matches =
+            line.settlement
+                ? receipt_payment_utf8::is_journal_reference(journal.reference.toStdString()) &&
+                      (line.number.isEmpty() || contains_reference(journal.reference, line.number))
+                : journal.description == line.description;
+        if (matches)
+            return &journal;
+    }
+    return nullptr;
+}
+
+// The home-currency value the books give each line of the foreign banks: what the ledger posts
+// for the lines it posts itself (at the line's day rate), and for a line a journal of its own
+// carries, that journal's figure on the bank (a receipt at the rate it was received at, a
+// transfer at the day's rate when it was made); a line whose journal is missing at its day rate,
+// which the ledger then lacks. Keyed by bank account.
+QHash<qint64, double> foreign_bank_values(DatabaseService& db, const QHash<qint64, QString>& foreign_codes,
+                                           const QString& to_date)
+{
+    QHash<qint64, double> values;
+    if (foreign_codes.isEmpty())
+        return values;
+    QSet<QString> codes;
+    for (const QString& code : foreign_codes)
+        codes.insert(code.trimmed());
+    CurrencyConverter converter(db);
+    AccountCodeTable table;
+    PostingScan scan(db, converter, table);
+    scan.set_accounts(codes);
+    PostedBankLines posted;
+    scan.run({{LedgerEngine::beginning_of_books(), to_date, false}}, posted);
+
+    QHash<qint64, const CurrencyConverter::DayRates*> rates;
+    db.query_each(QStringLiteral("SELECT id, currency FROM bank_accounts"), {}, [&](const RowView& row) {
+        if (foreign_codes.contains(row.integer(0)))
+            rates.insert(row.integer(0), &converter.day_rates(row.text(1).trimmed()));
+    });
+    QVector<CarriedLine> carried;
+    db.query_each(QStringLiteral("SELECT id, bank_account_id, amount, transaction_date, description, nominal_code "
+                                 "FROM bank_transactions WHERE transaction_date <= ?"),
+                  {to_date}, [&](const RowView& row) {
+                      const auto account = foreign_codes.constFind(row.integer(1));
+                      if (account == foreign_codes.constEnd())
+                          return;
+                      const auto amount = posted.amounts.constFind(row.integer(0));
+                      if (amount != posted.amounts.constEnd()) {
+                          values[account.key()] += *amount;
+                          return;
+                      }
+                      CarriedLine line;
+                      line.account = account.key();
+                      line.key = carrying_key(account->trimmed(), row.text(3));
+                      line.description = row.text(4);
+                      line.settlement = !banking::is_interbank_nominal(row.value(5)) &&
+                                        is_receipt_or_payment_description(line.description);
+                      if (line.settlement)
+                          line.number = receipt_payment_document_number(line.description);
+                      line.at_day_rate = converter.convert(row.real(2), *rates.value(row.integer(1)), row.utf8(3));
+                      carried.append(line);
+                  });
+    if (carried.isEmpty())
+        return values;
+
+    // The journals on those codes of the days up to To, the transfer journals first on a day.
+    QSet<QString> stored_codes = codes;
+    for (const QString& code : foreign_codes)
+        stored_codes.insert(code);
+    QVariantList params = sql_params(stored_codes);
+    params.append(to_date);
+    QHash<QString, QVector<CarryingJournal>> journals;
+    db.query_each(QStringLiteral("SELECT e.id, e.entry_date, e.reference, e.description, l.account_code, "
+                                 "SUM(IFNULL(l.debit, 0) - IFNULL(l.credit, 0)) FROM journal_entry_lines l "
+                                 "JOIN journal_entries e ON e.id = l.journal_entry_id WHERE l.account_code IN (") +
+                      sql_marks(stored_codes.size()) +
+                      QStringLiteral(") AND e.entry_date <= ? GROUP BY e.id, TRIM(l.account_code)"),
+                  params, [&](const RowView& row) {
+                      journals[carrying_key(row.text(4).trimmed(), row.text(1))].append(
+                          {row.integer(0), row.text(2), row.text(3), row.real(5)});
+                  });
+    for (QVector<CarryingJournal>& day : journals)
+        std::sort(day.begin(), day.end(), [](const CarryingJournal& a, const CarryingJournal& b) {
+            const bool a_transfer = a.reference.startsWith(QLatin1String("TRF-"), Qt::CaseInsensitive);
+            const bool b_transfer = b.reference.startsWith(QLatin1String("TRF-"), Qt::CaseInsensitive);
+            return a_transfer != b_transfer ? a_transfer : a.id > b.id;
+        });
+    // Lines naming their journal first, so that one naming none cannot take another's.
+    std::stable_sort(carried.begin(), carried.end(), [](const CarriedLine& a, const CarriedLine& b) {
+        return (a.settlement && a.number.isEmpty()) < (b.settlement && b.number.isEmpty());
+    });
+    for (const CarriedLine& line : carried) {
+        if (CarryingJournal* journal = carrying_journal(journals, line)) {
+            journal->used = true;
+            values[line.account] += journal->amount;
+        } else {
+            values[line.account] += line.at_day_rate;
+        }
+    }
+    return values;
+}
+
+// Each bank account's chart code against its lines up to To: a home-currency account's lines as
+// they are; a foreign one's at the rates the books posted them at (foreign_bank_values), with its
+// year-end revaluations.
 void check_banking(DatabaseService& db, const QHash<QString, double>& balances, VerificationRecord& record)
 {
     try {
         CurrencyConverter converter(db);
         struct Account {
             QString code;
-            const CurrencyConverter::DayRates* rates;
+            bool foreign = false;
             double sum = 0.0;
         };
         QHash<qint64, Account> accounts;
+        QHash<qint64, QString> foreign_codes;
         QVector<qint64> order;
         db.query_each(QStringLiteral("SELECT id, coa_code, currency FROM bank_accounts "
                                      "WHERE coa_code IS NOT NULL AND TRIM(coa_code) <> '' ORDER BY id"),
                       {}, [&](const RowView& row) {
-                          accounts.insert(row.integer(0), {row.text(1), &converter.day_rates(row.text(2).trimmed())});
+                          const bool foreign = !converter.is_home(row.text(2).trimmed());
+                          accounts.insert(row.integer(0), {row.text(1), foreign});
+                          if (foreign)
+                              foreign_codes.insert(row.integer(0), row.text(1));
                           order.append(row.integer(0));
                       });
         db.query_each(
-            QStringLiteral("SELECT bank_account_id, amount, transaction_date FROM bank_transactions "
-                           "WHERE transaction_date <= ?"),
+            QStringLiteral("SELECT bank_account_id, amount FROM bank_transactions WHERE transaction_date <= ?"),
             {record.to_date}, [&](const RowView& row) {
                 auto account = accounts.find(row.integer(0));
-                if (account != accounts.end())
-                    account->sum += converter.convert(row.real(1), *account->rates, row.utf8(2));
+                if (account != accounts.end() && !account->foreign)
+                    account->sum += round_money(row.real(1));
             });
+        const QHash<qint64, double> foreign_values = foreign_bank_values(db, foreign_codes, record.to_date);
         // A foreign bank's ledger holds its year-end revaluations besides its lines.
         const QHash<QString, double> revaluations = posted_revaluations(db, record.to_date);
         for (const qint64 id : order) {
             Account& account = accounts[id];
-            account.sum += revaluations.value(account.code.trimmed());
+            if (account.foreign)
+                account.sum = foreign_values.value(id) + revaluations.value(account.code.trimmed());
             const double gl = balances.value(account.code.trimmed());
             if (std::fabs(gl - account.sum) > 0.02 + 1e-9)
                 record.banking_issues << account.code + QStringLiteral(": GL=") +
