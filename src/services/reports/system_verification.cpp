@@ -8,9 +8,7 @@
 #include "ledger/account_lookups.h"
 #include "ledger/currency_converter.h"
 #include "ledger/ledger.h"
-#include "ledger/posting_scan.h"
 #include "ledger/receipt_payment_exclusion.h"
-#include "ledger/scan_keys.h"
 #include "ledger/year_end_closing.h"
 #include "services/banking/transfer_links.h"
 #include "services/reports/ledger_repairs.h"
@@ -22,6 +20,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QPair>
 #include <QSet>
 
 #include <algorithm>
@@ -57,14 +56,11 @@ void check_debtors(DatabaseService& db, const QHash<QString, double>& balances, 
     }
 }
 
-// What the ledger itself posts from bank lines on the codes asked for: each line's id with its
-// home-currency amount. The rest of those lines (transfer legs, receipt and payment lines) a
-// journal of their own carries.
-class PostedBankLines : public PostingSink {
-public:
-    QHash<qint64, double> amounts;
-    void journal_line(const ScannedJournalLine&) override {}
-    void bank_line(const ScannedBankLine& line) override { amounts.insert(line.id, line.amount); }
+// A foreign bank account with a chart code.
+struct ForeignBank {
+    QString code;  // trimmed
+    QString stored_code;
+    const CurrencyConverter::DayRates* rates = nullptr;
 };
 
 // A journal on a foreign bank's chart code, which may carry one of that bank's lines.
@@ -72,17 +68,19 @@ struct CarryingJournal {
     qint64 id = 0;
     QString reference;
     QString description;
-    double amount = 0.0;  // debit less credit on the code, in the home currency
+    double amount = 0.0;      // debit less credit on the code, in the home currency
+    bool settlement = false;  // a receipt's or payment's journal by its reference
     bool used = false;
 };
 
-// A foreign bank's line that no posting of the ledger's own stands for.
+// A foreign bank's line that a journal of its own may carry: a receipt's or payment's line, or a
+// leg of a transfer.
 struct CarriedLine {
     qint64 account = 0;
     QString key;  // chart code and date
     QString description;
-    bool settlement = false;  // a receipt's or payment's line, carried by its journal
-    QString number;           // the receipt or payment it names; empty for none
+    bool settlement = false;
+    QString number;  // the receipt or payment it names; empty for none
     double at_day_rate = 0.0;
 };
 
@@ -92,8 +90,9 @@ QString carrying_key(const QString& code, const QString& date)
 }
 
 // The journal that carries the line, as the ledger leaves the line to it: a receipt or payment
-// journal of the day naming its number, or the transfer journal of the day described as the line
-// (the one bank_transfer writes first, else the newest). Each journal carries one line of a bank.
+// journal of the day naming its number (any, for a line naming none), or the transfer journal of
+// the day described as the line (one whose reference begins "TRF-" first, else the newest). Each
+// journal carries one line of a bank.
 CarryingJournal* carrying_journal(QHash<QString, QVector<CarryingJournal>>& journals, const CarriedLine& line)
 {
     auto found = journals.find(line.key);
@@ -103,83 +102,78 @@ CarryingJournal* carrying_journal(QHash<QString, QVector<CarryingJournal>>& jour
         if (journal.used)
             continue;
         const bool matches =
-            line.settlement
-                ? receipt_payment_utf8::is_journal_reference(journal.reference.toStdString()) &&
-                      (line.number.isEmpty() || contains_reference(journal.reference, line.number))
-                : journal.description == line.description;
+            line.settlement ? journal.settlement &&
+                                  (line.number.isEmpty() || contains_reference(journal.reference, line.number))
+                            : journal.description == line.description;
         if (matches)
             return &journal;
     }
     return nullptr;
 }
 
-// The home-currency value the books give each line of the foreign banks: what the ledger posts
-// for the lines it posts itself (at the line's day rate), and for a line a journal of its own
-// carries, that journal's figure on the bank (a receipt at the rate it was received at, a
-// transfer at the day's rate when it was made); a line whose journal is missing at its day rate,
-// which the ledger then lacks. Keyed by bank account.
-QHash<qint64, double> foreign_bank_values(DatabaseService& db, const QHash<qint64, QString>& foreign_codes,
-                                           const QString& to_date)
+// What the books hold for each foreign bank's lines up to To, in the home currency. The ledger
+// posts a plain line at its day's rate; a receipt's, payment's or transfer's line it leaves to its
+// own journal, which stays at the rate it was posted at (a rate typed on the receipt, or the day's
+// rate when the transfer was made, whatever rates are stored for that day later). So such a line
+// counts at its journal's figure on the bank, and at its day's rate when that journal is missing
+// (which the ledger then lacks); a journal counts for one line only, so a line entered twice
+// shows. Keyed by bank account.
+QHash<qint64, double> foreign_bank_values(DatabaseService& db, CurrencyConverter& converter,
+                                          const QHash<qint64, ForeignBank>& banks, const QString& to_date)
 {
     QHash<qint64, double> values;
-    if (foreign_codes.isEmpty())
+    if (banks.isEmpty())
         return values;
-    QSet<QString> codes;
-    for (const QString& code : foreign_codes)
-        codes.insert(code.trimmed());
-    CurrencyConverter converter(db);
-    AccountCodeTable table;
-    PostingScan scan(db, converter, table);
-    scan.set_accounts(codes);
-    PostedBankLines posted;
-    scan.run({{LedgerEngine::beginning_of_books(), to_date, false}}, posted);
-
-    QHash<qint64, const CurrencyConverter::DayRates*> rates;
-    db.query_each(QStringLiteral("SELECT id, currency FROM bank_accounts"), {}, [&](const RowView& row) {
-        if (foreign_codes.contains(row.integer(0)))
-            rates.insert(row.integer(0), &converter.day_rates(row.text(1).trimmed()));
-    });
     QVector<CarriedLine> carried;
-    db.query_each(QStringLiteral("SELECT id, bank_account_id, amount, transaction_date, description, nominal_code "
-                                 "FROM bank_transactions WHERE transaction_date <= ?"),
-                  {to_date}, [&](const RowView& row) {
-                      const auto account = foreign_codes.constFind(row.integer(1));
-                      if (account == foreign_codes.constEnd())
-                          return;
-                      const auto amount = posted.amounts.constFind(row.integer(0));
-                      if (amount != posted.amounts.constEnd()) {
-                          values[account.key()] += *amount;
+    QVariantList line_params = sql_params(banks.keys());
+    line_params.append(to_date);
+    // Through the index on account and date: the foreign accounts' lines are a part of the book.
+    db.query_each(QStringLiteral("SELECT bank_account_id, amount, transaction_date, description, nominal_code "
+                                 "FROM bank_transactions WHERE bank_account_id IN (") +
+                      sql_marks(banks.size()) + QStringLiteral(") AND transaction_date <= ?"),
+                  line_params, [&](const RowView& row) {
+                      const qint64 account = row.integer(0);
+                      const ForeignBank bank = banks.value(account);
+                      const double at_day_rate = converter.convert(row.real(1), *bank.rates, row.utf8(2));
+                      const QString description = row.text(3);
+                      const bool transfer = banking::is_interbank_nominal(row.value(4));
+                      const bool settlement = !transfer && is_receipt_or_payment_description(description);
+                      if (!transfer && !settlement) {
+                          values[account] += at_day_rate;
                           return;
                       }
-                      CarriedLine line;
-                      line.account = account.key();
-                      line.key = carrying_key(account->trimmed(), row.text(3));
-                      line.description = row.text(4);
-                      line.settlement = !banking::is_interbank_nominal(row.value(5)) &&
-                                        is_receipt_or_payment_description(line.description);
-                      if (line.settlement)
-                          line.number = receipt_payment_document_number(line.description);
-                      line.at_day_rate = converter.convert(row.real(2), *rates.value(row.integer(1)), row.utf8(3));
-                      carried.append(line);
+                      carried.append({account, carrying_key(bank.code, row.text(2)), description, settlement,
+                                      settlement ? receipt_payment_document_number(description) : QString(),
+                                      at_day_rate});
                   });
     if (carried.isEmpty())
         return values;
 
-    // The journals on those codes of the days up to To, the transfer journals first on a day.
-    QSet<QString> stored_codes = codes;
-    for (const QString& code : foreign_codes)
-        stored_codes.insert(code);
-    QVariantList params = sql_params(stored_codes);
+    // The journals on those codes up to To, by code and day.
+    QSet<QString> codes;
+    for (const ForeignBank& bank : banks)
+        codes << bank.code << bank.stored_code;
+    QVariantList params = sql_params(codes);
     params.append(to_date);
     QHash<QString, QVector<CarryingJournal>> journals;
-    db.query_each(QStringLiteral("SELECT e.id, e.entry_date, e.reference, e.description, l.account_code, "
-                                 "SUM(IFNULL(l.debit, 0) - IFNULL(l.credit, 0)) FROM journal_entry_lines l "
+    // A journal's lines on one code add up to its figure there.
+    QHash<QPair<qint64, QString>, int> placed;
+    db.query_each(QStringLiteral("SELECT e.id, e.entry_date, e.reference, e.description, TRIM(l.account_code), "
+                                 "IFNULL(l.debit, 0) - IFNULL(l.credit, 0) FROM journal_entry_lines l "
                                  "JOIN journal_entries e ON e.id = l.journal_entry_id WHERE l.account_code IN (") +
-                      sql_marks(stored_codes.size()) +
-                      QStringLiteral(") AND e.entry_date <= ? GROUP BY e.id, TRIM(l.account_code)"),
+                      sql_marks(codes.size()) + QStringLiteral(") AND e.entry_date <= ?"),
                   params, [&](const RowView& row) {
-                      journals[carrying_key(row.text(4).trimmed(), row.text(1))].append(
-                          {row.integer(0), row.text(2), row.text(3), row.real(5)});
+                      const QString key = carrying_key(row.text(4), row.text(1));
+                      QVector<CarryingJournal>& day = journals[key];
+                      const QPair<qint64, QString> journal_on_code(row.integer(0), key);
+                      const auto at = placed.constFind(journal_on_code);
+                      if (at != placed.constEnd()) {
+                          day[*at].amount += row.real(5);
+                          return;
+                      }
+                      placed.insert(journal_on_code, day.size());
+                      day.append({row.integer(0), row.text(2), row.text(3), row.real(5),
+                                  receipt_payment_utf8::is_journal_reference(row.utf8(2))});
                   });
     for (QVector<CarryingJournal>& day : journals)
         std::sort(day.begin(), day.end(), [](const CarryingJournal& a, const CarryingJournal& b) {
@@ -203,8 +197,8 @@ QHash<qint64, double> foreign_bank_values(DatabaseService& db, const QHash<qint6
 }
 
 // Each bank account's chart code against its lines up to To: a home-currency account's lines as
-// they are; a foreign one's at the rates the books posted them at (foreign_bank_values), with its
-// year-end revaluations.
+// they are; a foreign one's as the books hold them (foreign_bank_values), with its year-end
+// revaluations.
 void check_banking(DatabaseService& db, const QHash<QString, double>& balances, VerificationRecord& record)
 {
     try {
@@ -215,15 +209,15 @@ void check_banking(DatabaseService& db, const QHash<QString, double>& balances, 
             double sum = 0.0;
         };
         QHash<qint64, Account> accounts;
-        QHash<qint64, QString> foreign_codes;
+        QHash<qint64, ForeignBank> foreign;
         QVector<qint64> order;
         db.query_each(QStringLiteral("SELECT id, coa_code, currency FROM bank_accounts "
                                      "WHERE coa_code IS NOT NULL AND TRIM(coa_code) <> '' ORDER BY id"),
                       {}, [&](const RowView& row) {
-                          const bool foreign = !converter.is_home(row.text(2).trimmed());
-                          accounts.insert(row.integer(0), {row.text(1), foreign});
-                          if (foreign)
-                              foreign_codes.insert(row.integer(0), row.text(1));
+                          const CurrencyConverter::DayRates& rates = converter.day_rates(row.text(2).trimmed());
+                          accounts.insert(row.integer(0), {row.text(1), !rates.is_home});
+                          if (!rates.is_home)
+                              foreign.insert(row.integer(0), {row.text(1).trimmed(), row.text(1), &rates});
                           order.append(row.integer(0));
                       });
         db.query_each(
@@ -233,7 +227,7 @@ void check_banking(DatabaseService& db, const QHash<QString, double>& balances, 
                 if (account != accounts.end() && !account->foreign)
                     account->sum += round_money(row.real(1));
             });
-        const QHash<qint64, double> foreign_values = foreign_bank_values(db, foreign_codes, record.to_date);
+        const QHash<qint64, double> foreign_values = foreign_bank_values(db, converter, foreign, record.to_date);
         // A foreign bank's ledger holds its year-end revaluations besides its lines.
         const QHash<QString, double> revaluations = posted_revaluations(db, record.to_date);
         for (const qint64 id : order) {
