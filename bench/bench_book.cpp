@@ -92,17 +92,26 @@ void reset_peak_memory()
         clear.write("5");
 }
 
-double peak_memory_mib()
+namespace {
+
+// A memory figure of /proc/self/status ("VmHWM:", "VmRSS:"), in MiB.
+double status_mib(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0.0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0.0;
 }
+
+}  // namespace
+
+double peak_memory_mib() { return status_mib("VmHWM:"); }
+
+double resident_memory_mib() { return status_mib("VmRSS:"); }
 
 void timed(benchmark::internal::Benchmark* benchmark)
 {

@@ -21,6 +21,8 @@ void timed(benchmark::internal::Benchmark* benchmark);
 // reset through /proc/self/clear_refs): mapped file pages touched count as well as the heap.
 void reset_peak_memory();
 double peak_memory_mib();
+// The process's resident memory now, in MiB (VmRSS).
+double resident_memory_mib();
 
 // Builds the book, with the documents behind its journals when asked (customers, invoices,
 // bills, receipts, payments), then runs the benchmarks named on the command line.

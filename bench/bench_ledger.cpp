@@ -5,6 +5,7 @@
 #include "bench_book.h"
 
 #include "ledger/ledger.h"
+#include "ledger/sliced_trial_balances.h"
 #include "storage/database.h"
 #include "support/generated_book.h"
 
@@ -13,8 +14,10 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -39,13 +42,14 @@ int code_index(const unsigned char* text) { return text ? std::atoi(reinterpret_
 
 // The faster of two plain plans for each period: for a year SQLite's own (the journals by the
 // date index, each one's lines by the index on journal_entry_id); for everything a scan of the
-// lines fetching each one's journal by its id, which SQLite would not choose by itself.
+// lines table fetching each one's journal by its id, which SQLite would not choose by itself
+// (it would walk the covering account index, whose order fetches the journals at random).
 void plain_sum(const char* from, const char* to, bool scan, PlainSums& sums)
 {
     sqlite3* handle = book().connection().handle();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(handle,
-                       scan ? "SELECT l.account_code, l.debit, l.credit FROM journal_entry_lines l "
+                       scan ? "SELECT l.account_code, l.debit, l.credit FROM journal_entry_lines l NOT INDEXED "
                               "CROSS JOIN journal_entries e ON e.id = l.journal_entry_id "
                               "WHERE +e.entry_date >= ?1 AND +e.entry_date <= ?2 AND e.is_year_end = 0"
                             : "SELECT l.account_code, l.debit, l.credit FROM journal_entry_lines l "
@@ -117,6 +121,95 @@ void BM_TrialBalanceCumulativeFirstOnAConnection(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TrialBalanceCumulativeFirstOnAConnection)->Apply(timed)->Iterations(1);
+
+// The book as it stands after the year-end closing of its last year: the closing journals
+// (flagged, counted by no trial balance) hold the highest ids. Taken out again afterwards.
+class ClosingsLast {
+public:
+    ClosingsLast()
+    {
+        book().connection();  // the book is closed after it is built; new ids need it open
+        for (const char* year : {"2024", "2025"}) {
+            const qint64 id = book().execute_return_id(
+                QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description, is_system, is_year_end) "
+                               "VALUES (?, 'YEAR-END-CLOSING', 'Year-End Closing', 0, 1)"),
+                {QStringLiteral("%1-12-31").arg(QLatin1String(year))});
+            for (const char* code : {"1000", "1500", "2000", "7001"})
+                book().execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) "
+                                              "VALUES (?, ?, 100, 100)"),
+                               {id, QString::fromLatin1(code)});
+            ids_.push_back(id);
+        }
+    }
+    ~ClosingsLast()
+    {
+        for (const qint64 id : ids_) {
+            book().execute(QStringLiteral("DELETE FROM journal_entry_lines WHERE journal_entry_id = ?"), {id});
+            book().execute(QStringLiteral("DELETE FROM journal_entries WHERE id = ?"), {id});
+        }
+    }
+
+private:
+    std::vector<qint64> ids_;
+};
+
+double thread_cpu_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The cumulative trial balance beside the plain streamed sum on that book, taken in turns in
+// one run so that the machine's load weighs on both alike: `ratio` is the engine's least CPU
+// time over the plain sum's least.
+void BM_TrialBalanceCumulativeOverPlainSumClosingsLast(benchmark::State& state)
+{
+    const ClosingsLast closings;
+    double engine_ms = 1e300;
+    double plain_ms = 1e300;
+    for (auto _ : state) {
+        double start = thread_cpu_ms();
+        PlainSums sums;
+        plain_sum("0001-01-01", "2025-12-31", true, sums);
+        benchmark::DoNotOptimize(sums);
+        plain_ms = std::min(plain_ms, thread_cpu_ms() - start);
+        start = thread_cpu_ms();
+        benchmark::DoNotOptimize(book().get_trial_balance(kYearFrom, kYearTo, false));
+        engine_ms = std::min(engine_ms, thread_cpu_ms() - start);
+    }
+    state.counters["engine_cpu_ms"] = engine_ms;
+    state.counters["plain_cpu_ms"] = plain_ms;
+    state.counters["ratio"] = engine_ms / plain_ms;
+}
+BENCHMARK(BM_TrialBalanceCumulativeOverPlainSumClosingsLast)->Apply(timed)->Iterations(10);
+
+// The dashboard's four trial balances (the year and the year before without closings, the
+// cumulative ones with and without) read in `range(0)` slices at once; 1 is one pass.
+void BM_TrialBalancesInSlices(benchmark::State& state)
+{
+    const std::vector<TrialBalanceWindow> windows = {{kYearFrom, kYearTo, true, true},
+                                                     {QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31"), true, true},
+                                                     {QString(), kYearTo, false, false},
+                                                     {QString(), kYearTo, false, true}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(get_trial_balances_in_slices(book(), windows, static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_TrialBalancesInSlices)->Apply(timed)->DenseRange(1, 4)->UseRealTime();
+
+// The same in one pass on a reader of the book, as the dashboard reads a large book on a thread
+// of its own.
+void BM_TrialBalancesOnAReader(benchmark::State& state)
+{
+    const std::vector<TrialBalanceWindow> windows = {{kYearFrom, kYearTo, true, true},
+                                                     {QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31"), true, true},
+                                                     {QString(), kYearTo, false, false},
+                                                     {QString(), kYearTo, false, true}};
+    const std::unique_ptr<DatabaseService> reader = book().open_reader();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LedgerEngine(*reader).get_trial_balances(windows));
+}
+BENCHMARK(BM_TrialBalancesOnAReader)->Apply(timed);
 
 void BM_PlainSumYear(benchmark::State& state)
 {

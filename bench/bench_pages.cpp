@@ -1,15 +1,17 @@
 // Times what a user waits for in the main window on the benchmarks' book with its documents
 // (bench_book.h: customers, invoices, bills, receipts and payments behind the journals), opened
 // as the demo database: the start-up until the window is on screen (offscreen) and until the
-// dashboard holds its figures, each page's first open, each page's open again with nothing
-// changed in between, the Bills tab's first showing, and on the journals page a search keystroke and
-// Ctrl+End. Each case starts a fresh window outside the timing. The banking page's cards are also
-// timed alone, beside the same balances through the engine.
+// dashboard holds its figures, on a copy no window opened before and on a restart, each page's
+// first open, each page's open again with nothing changed in between, the Bills tab's first
+// showing, and on the journals page a search keystroke and Ctrl+End. Each case starts a fresh
+// window outside the timing. The banking page's cards are also timed alone, beside the same
+// balances through the engine.
 // Run: build/bench/bench_pages --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 // On a smaller book of the same mix: add --book-journals=10000.
 #include "bench_book.h"
 
 #include "core/dates.h"
+#include "installation/database_files.h"
 #include "installation/database_opener.h"
 #include "ledger/ledger.h"
 #include "net/network_policy.h"
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -46,18 +49,48 @@ using bench_book::timed;
 const char* const kPageIds[] = {"dashboard", "settings", "banking", "coa",     "journals",
                                 "sales",     "purchase", "inventory", "reports", "admin"};
 
+QString demo_database_path()
+{
+    const QString folder = mode_database_folder(QStringLiteral("bookkeeping_demo.db"));
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("bookkeeping_demo.db"));
+}
+
+// The book as it was made, before any window opened it.
+QString pristine_book_path() { return demo_database_path() + QStringLiteral(".pristine"); }
+
 // The book becomes the demo database the main window opens, once.
 void place_book_as_demo_database()
 {
     static bool placed = false;
     if (placed)
         return;
-    const QString folder = mode_database_folder(QStringLiteral("bookkeeping_demo.db"));
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(QStringLiteral("bookkeeping_demo.db"));
+    const QString path = demo_database_path();
+    QFile::remove(pristine_book_path());
+    bench_book::book().execute(QStringLiteral("VACUUM INTO ?"), {pristine_book_path()});
     QFile::remove(path);
-    bench_book::book().execute(QStringLiteral("VACUUM INTO ?"), {path});
+    QFile::copy(pristine_book_path(), path);
     placed = true;
+}
+
+// A copy of the book the program has never opened, as after an installation or a copy from
+// another machine: its first opening writes to it.
+void place_unopened_book()
+{
+    place_book_as_demo_database();
+    const QString path = demo_database_path();
+    for (const QString& companion : database_companion_paths(path))
+        QFile::remove(companion);
+    QFile::remove(path);
+    QFile::copy(pristine_book_path(), path);
+}
+
+// A new process remembers nothing of the file: its times move, so this process reads it again too.
+void forget_book()
+{
+    QFile file(demo_database_path());
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(QDateTime::currentDateTime().addSecs(1), QFileDevice::FileModificationTime);
 }
 
 // The window's own deferred work of the first pass of the event loop.
@@ -72,13 +105,14 @@ std::unique_ptr<MainWindow> open_window()
     return window;
 }
 
-// Passes of the event loop until `done`; false when it never came.
+// Passes of the event loop until `done`, each waiting for the next event (a timer, or the end
+// of a reading on another thread); false when it never came.
 bool settle_until(const std::function<bool()>& done)
 {
     for (int pass = 0; pass < 10000; ++pass) {
         if (done())
             return true;
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return done();
 }
@@ -91,11 +125,26 @@ bool dashboard_filled(MainWindow& window)
     return dashboard && testing_support::DashboardPageDriver(*dashboard).summary_label()->text() != QLatin1String("Loading...");
 }
 
-// A fresh window each iteration, timed from its making until `ready`.
+// A fresh window each iteration, timed from its making until `ready`: on a copy of the book no
+// window has opened (range 0, "first start") or on the book a window opened before (range 1,
+// "restart").
 void time_start_up(benchmark::State& state, const std::function<bool(MainWindow&)>& ready)
 {
+    const bool restart = state.range(0) == 1;
+    state.SetLabel(restart ? "restart" : "first start");
     place_book_as_demo_database();
+    if (restart) {
+        auto earlier = std::make_unique<MainWindow>();
+        earlier.reset();
+        settle();
+    }
     for (auto _ : state) {
+        state.PauseTiming();
+        if (restart)
+            forget_book();
+        else
+            place_unopened_book();
+        state.ResumeTiming();
         auto window = std::make_unique<MainWindow>();
         window->show();
         const bool reached = settle_until([&] { return ready(*window); });
@@ -112,14 +161,14 @@ void time_start_up(benchmark::State& state, const std::function<bool(MainWindow&
 
 // Until the window is on screen: what the user waits for before the program answers.
 void BM_StartUp(benchmark::State& state) { time_start_up(state, on_screen); }
-BENCHMARK(BM_StartUp)->Apply(timed)->Iterations(1);
+BENCHMARK(BM_StartUp)->Apply(timed)->DenseRange(0, 1)->Iterations(1);
 
 // Until the dashboard's cards hold the book's figures as well.
 void BM_StartUpDashboardFilled(benchmark::State& state)
 {
     time_start_up(state, [](MainWindow& window) { return on_screen(window) && dashboard_filled(window); });
 }
-BENCHMARK(BM_StartUpDashboardFilled)->Apply(timed)->Iterations(1);
+BENCHMARK(BM_StartUpDashboardFilled)->Apply(timed)->DenseRange(0, 1)->Iterations(1);
 
 // Each iteration times `action` in a fresh window, made ready by `prepare` outside the timing,
 // until the window's deferred work of that pass of the event loop has run.

@@ -5,7 +5,9 @@
 // the cumulative trial balances, the rows and model, the page's whole load, "◀ Previous Year"
 // and "Expand All"),
 // and the Balance Sheet of a year with
-// comparatives (its one engine pass, then the rows).
+// comparatives (its one engine pass, then the rows). The page's first open (the financial year
+// that holds today, after the book's last day on the benchmarks' book) and its general-ledger
+// loads also give the process's peak memory while they ran and its resident memory after.
 // Run: build/bench/bench_reports --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "bench_book.h"
 
@@ -116,17 +118,18 @@ void BM_DrillDownDebtorsYear(benchmark::State& state)
 }
 BENCHMARK(BM_DrillDownDebtorsYear)->Apply(timed);
 
-// What the General Ledger asks of the engine: the year's postings as numbers and the cumulative
-// trial balances the day before From and at To, in one pass.
+// What the General Ledger asks of the engine: each account's cumulative balances the day before
+// From and at To, and its movements in the year with the number of its postings.
 void BM_GeneralLedgerYearEngineCalls(benchmark::State& state)
 {
     LedgerEngine engine(bench_book::book());
     std::size_t postings = 0;
     for (auto _ : state) {
-        const CompactPostings scanned = engine.get_compact_postings(
-            {kFrom, kTo, true, false},
-            {{QString(), QStringLiteral("2024-12-31"), false, false}, {QString(), kTo, false, false}});
-        postings = scanned.postings.size();
+        const std::vector<AccountMovements> movements = engine.get_account_movements(
+            {{QString(), QStringLiteral("2024-12-31"), false, false}, {QString(), kTo, false, false}, {kFrom, kTo, true, false}});
+        postings = 0;
+        for (const AccountMovement& movement : movements[2])
+            postings += static_cast<std::size_t>(movement.postings);
     }
     state.counters["postings"] = static_cast<double>(postings);
 }
@@ -163,16 +166,48 @@ std::unique_ptr<ReportsPage> year_page()
     return page;
 }
 
+void count_memory(benchmark::State& state)
+{
+    state.counters["peak_mib"] = bench_book::peak_memory_mib();
+    state.counters["rss_mib"] = bench_book::resident_memory_mib();
+}
+
+// The page as the user first opens it: shown and refreshed as the shell does at a page switch,
+// which builds its current tab, the General Ledger of the financial year holding today, and
+// paints it. The page itself is made with the main window, outside the timing.
+void BM_ReportsPageFirstOpen(benchmark::State& state)
+{
+    bench_book::book().connection();
+    bench_book::reset_peak_memory();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto page = std::make_unique<ReportsPage>(
+            std::shared_ptr<DatabaseService>(&bench_book::book(), [](DatabaseService*) {}), nullptr);
+        page->resize(1100, 800);
+        state.ResumeTiming();
+        page->show();
+        page->refresh_all();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        page.reset();
+        state.ResumeTiming();
+    }
+    count_memory(state);
+}
+BENCHMARK(BM_ReportsPageFirstOpen)->Apply(timed);
+
 // What the user waits for: the page's load of the tab, the tree filled, fitted and closed.
 void BM_GeneralLedgerYearPage(benchmark::State& state)
 {
     const auto page = year_page();
+    bench_book::reset_peak_memory();
     for (auto _ : state) {
         state.PauseTiming();
         touch_book();
         state.ResumeTiming();
         page->load_general_ledger();
     }
+    count_memory(state);
 }
 BENCHMARK(BM_GeneralLedgerYearPage)->Apply(timed);
 
@@ -183,6 +218,7 @@ void BM_GeneralLedgerPreviousYear(benchmark::State& state)
     const auto page = year_page();
     page->show();
     testing_support::ReportsPageDriver(*page).set_current_year(QDate::fromString(kTo, Qt::ISODate).year());
+    bench_book::reset_peak_memory();
     for (auto _ : state) {
         state.PauseTiming();
         page->next_year();
@@ -190,6 +226,7 @@ void BM_GeneralLedgerPreviousYear(benchmark::State& state)
         state.ResumeTiming();
         page->previous_year();
     }
+    count_memory(state);
 }
 BENCHMARK(BM_GeneralLedgerPreviousYear)->Apply(timed);
 

@@ -51,8 +51,10 @@ if [ -n "$prebuilt" ]; then
   program=$prebuilt
 else
   # The program handed out is built with the hardening Debian gives its own packages: checked
-  # buffer functions, stack protection, and a relocation table made read-only at start.
+  # buffer functions, stack protection, and a relocation table made read-only at start. It
+  # reads only the files it carries: no source tree of this machine is named to it.
   cmake -S "$project" -B "$workpath" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVELLA_DEVELOPER_MODE=OFF \
+    -DCORVELLA_SOURCE_TREE=OFF \
     -DCORVELLA_BUILD_TESTS=OFF -DCORVELLA_BUILD_BENCHMARKS=OFF \
     -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection" \
     -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now"

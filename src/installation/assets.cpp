@@ -1,14 +1,61 @@
 #include "installation/assets.h"
 
+#include "core/console.h"
 #include "installation/data_folders.h"
 #include "installation/runtime_environment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextStream>
 
+#include <mutex>
+
 namespace {
+
+// The folder of the running program, known before the application object exists too.
+QString program_folder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+#if defined(Q_OS_LINUX)
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+#else
+    return QString();
+#endif
+}
+
+// The source tree the file beside the program names; read once a run.
+QString built_source_tree()
+{
+    static const QString folder = [] {
+        const QString dir = program_folder();
+        if (dir.isEmpty())
+            return QString();
+        QFile file(QDir(dir).filePath(QString::fromLatin1(kSourceTreeFileName)));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return QString();
+        const QString path = QString::fromUtf8(file.readLine()).trimmed();
+        return !path.isEmpty() && QFileInfo(path).isDir() ? QDir::cleanPath(path) : QString();
+    }();
+    return folder;
+}
+
+// The first of the names that the folder holds; in a packaged copy, a miss names the first,
+// which is the file the package carries.
+QString shipped_file(const QString& folder, std::initializer_list<const char*> names)
+{
+    const QDir dir(folder);
+    for (const char* name : names) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    report_missing_packaged_file(QString::fromUtf8(*names.begin()), folder);
+    return QString();
+}
 
 QString first_existing_file(const QString& folder, std::initializer_list<const char*> names)
 {
@@ -63,8 +110,12 @@ QString get_assets_dir()
             if (!base.isEmpty() && QFileInfo(candidate).isDir())
                 return candidate;
         }
+        // No other folder: the one the package puts its Assets in, where nothing is found.
+        const QString bundle = environment.bundle_dir.isEmpty() ? environment.executable_dir : environment.bundle_dir;
+        return QDir(bundle).filePath(QStringLiteral("Assets"));
     }
-    return QDir(get_source_root()).filePath(QStringLiteral("Assets"));
+    const QString root = get_source_root();
+    return QDir(root.isEmpty() ? program_folder() : root).filePath(QStringLiteral("Assets"));
 }
 
 namespace {
@@ -78,10 +129,28 @@ QString& source_root_override()
 QString get_source_root()
 {
     const QString& folder = source_root_override();
-    return folder.isEmpty() ? QStringLiteral(CORVELLA_SOURCE_ROOT) : folder;
+    return folder.isEmpty() ? built_source_tree() : folder;
 }
 
 void set_source_root(const QString& folder) { source_root_override() = folder; }
+
+void report_missing_packaged_file(const QString& name, const QString& folder)
+{
+    if (!RuntimeEnvironment::current().packaged)
+        return;
+    static std::mutex mutex;
+    static QSet<QString> reported;
+    const QString path = QDir(folder).filePath(name);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (reported.contains(path))
+            return;
+        reported.insert(path);
+    }
+    console::print(QStringLiteral("WARNING: This copy of the program lacks %1 (looked in %2). Install the program "
+                                  "again to put it back.")
+                       .arg(name, QDir::toNativeSeparators(folder)));
+}
 
 QString resolve_asset(const QString& rel_path)
 {
@@ -98,13 +167,17 @@ QString resolve_asset(const QString& rel_path)
     name = last_path_component(name);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return QString();
-    const QString path = QDir(get_assets_dir()).filePath(name);
-    return QFileInfo(path).isFile() ? path : QString();
+    const QString folder = get_assets_dir();
+    const QString path = QDir(folder).filePath(name);
+    if (QFileInfo(path).isFile())
+        return path;
+    report_missing_packaged_file(name, folder);
+    return QString();
 }
 
 QString get_coa_csv_path()
 {
-    return first_existing_file(get_assets_dir(), {"Import_CoA_bookkeepig.csv"});
+    return shipped_file(get_assets_dir(), {"Import_CoA_bookkeepig.csv"});
 }
 
 QString get_software_logo_path()
@@ -114,13 +187,16 @@ QString get_software_logo_path()
                            "Software_Icon.png", "Quillon_Bookkeeping_logo.png"});
     if (!named.isEmpty())
         return named;
-    return first_listed_image([](const QString& lower) {
+    const QString listed = first_listed_image([](const QString& lower) {
         return (lower.contains(QLatin1String("logo")) || lower.contains(QLatin1String("icon"))) &&
                !lower.contains(QLatin1String("developer"));
     });
+    if (listed.isEmpty())
+        report_missing_packaged_file(QStringLiteral("software_logo.png"), get_assets_dir());
+    return listed;
 }
 
-QString get_app_icon_path() { return first_existing_file(get_assets_dir(), {"app_icon.ico"}); }
+QString get_app_icon_path() { return shipped_file(get_assets_dir(), {"app_icon.ico"}); }
 
 QString get_developer_logo_path()
 {
@@ -128,13 +204,16 @@ QString get_developer_logo_path()
         first_existing_file(get_assets_dir(), {"developer_logo.png", "developer_logo.jpg", "logo.png"});
     if (!named.isEmpty())
         return named;
-    return first_listed_image(
-        [](const QString& lower) { return lower.contains(QLatin1String("developer")); });
+    const QString listed =
+        first_listed_image([](const QString& lower) { return lower.contains(QLatin1String("developer")); });
+    if (listed.isEmpty())
+        report_missing_packaged_file(QStringLiteral("developer_logo.png"), get_assets_dir());
+    return listed;
 }
 
 QString get_company_logo_path()
 {
-    return first_existing_file(get_assets_dir(), {"company_logo.png", "demo_logo.png", "live_logo.png"});
+    return shipped_file(get_assets_dir(), {"company_logo.png", "demo_logo.png", "live_logo.png"});
 }
 
 QString get_assets_db_dir()
@@ -159,10 +238,10 @@ QString get_live_db_from_assets()
 
 std::optional<QString> get_software_name()
 {
-    return read_first_line(first_existing_file(get_assets_dir(), {"software_name.txt"}));
+    return read_first_line(shipped_file(get_assets_dir(), {"software_name.txt"}));
 }
 
 std::optional<QString> get_developer_name()
 {
-    return read_first_line(first_existing_file(get_assets_dir(), {"developer_name.txt"}));
+    return read_first_line(shipped_file(get_assets_dir(), {"developer_name.txt"}));
 }

@@ -2,6 +2,7 @@
 
 #include "core/amount_text.h"
 #include "core/app_clock.h"
+#include "core/console.h"
 #include "core/error_text.h"
 #include "core/message_lists.h"
 #include "core/private_files.h"
@@ -12,6 +13,7 @@
 #include "installation/deployment.h"
 #include "installation/runtime_environment.h"
 #include "storage/database_schema.h"
+#include "storage/journal_totals.h"
 #include "storage/sqlite_connection.h"
 
 #include <QDir>
@@ -119,6 +121,7 @@ QString header_refusal(const QString& path)
 
 // Triggers and views run on every write or read of the books, and a table of another program
 // has no business in them; indexes change nothing and SQLite's own "sqlite_" tables are its own.
+// The journal totals and their triggers are the program's own only as it writes them.
 QStringList foreign_schema_objects(const Records& objects, const QSet<QString>& own_tables)
 {
     QStringList foreign;
@@ -127,6 +130,8 @@ QStringList foreign_schema_objects(const Records& objects, const QSet<QString>& 
         const QString name = object.value(QStringLiteral("name")).toString();
         if (type == QLatin1String("table") &&
             (own_tables.contains(name) || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)))
+            continue;
+        if (journal_totals::is_own_object(type, name, object.value(QStringLiteral("sql")).toString()))
             continue;
         foreign.append(type + QStringLiteral(" \"") + name + QLatin1Char('"'));
     }
@@ -234,7 +239,7 @@ BackupCheck check_backup(const QString& path)
         DemoWritableGuard writable(path);
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
         const Records objects = connection.query(QStringLiteral(
-            "SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view', 'table') ORDER BY type, name"));
+            "SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view', 'table') ORDER BY type, name"));
         QSet<QString> present;
         for (const Record& object : objects) {
             if (object.value(QStringLiteral("type")).toString() == QLatin1String("table"))
@@ -347,6 +352,19 @@ RestoreResult lock_and_keep_safety_copy(const QString& target, const QString& sa
     return {true, QString()};
 }
 
+// The totals a restored file carries were kept by another copy of the books: its next opening
+// makes them again from its own journals.
+void forget_journal_totals(const QString& path)
+{
+    try {
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadWrite);
+        journal_totals::drop(connection);
+    } catch (const DatabaseError& error) {
+        console::print(QStringLiteral("Warning: the journal totals of ") + path +
+                       QStringLiteral(" are kept as restored: ") + error.message());
+    }
+}
+
 }  // namespace
 
 BackupResult BackupRestoreService::backup_database(const QString& source_db_path, const QString& backup_dir,
@@ -409,6 +427,7 @@ RestoreResult BackupRestoreService::restore_database(const QString& backup_path,
             discard_staged_copy(staged);
             return {false, refusal};
         }
+        forget_journal_totals(staged);
         QString safety_path;
         if (target_exists) {
             safety_path = target_db_path + QStringLiteral(".old_") + app_clock::file_stamp();

@@ -5,11 +5,13 @@
 #include "core/durable_files.h"
 #include "core/private_files.h"
 #include "installation/demo_database_protection.h"
+#include "storage/sql_marks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
@@ -23,7 +25,7 @@
 
 namespace {
 
-const char* const kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+const char* const kCompanionSuffixes[] = {"-wal", "-shm", "-journal", "-damaged"};
 
 void set_error(QString* error, const QString& text)
 {
@@ -195,6 +197,8 @@ QString move_database_aside(const QString& db_path)
             return QString();
         }
     }
+    // The renames last only once the folder's entries are on the disk.
+    durable_files::file_layer().sync_folder(QFileInfo(db_path).absolutePath(), nullptr);
     console::print(QStringLiteral("Existing database ") + db_path + QStringLiteral(" moved aside to ") + moved);
     return moved;
 }
@@ -208,6 +212,7 @@ void put_database_back(const QString& moved, const QString& original)
         if (QFileInfo::exists(from.at(i)))
             QFile::rename(from.at(i), to.at(i));
     }
+    durable_files::file_layer().sync_folder(QFileInfo(original).absolutePath(), nullptr);
 }
 
 bool put_database_in_place(const QString& staged, const QString& target, QString* error, bool* renamed)
@@ -369,12 +374,15 @@ FileSignature file_signature(const QString& path)
     return FileSignature{stat_of(path), stat_of(path + QStringLiteral("-wal"))};
 }
 
-// Files found usable, by absolute path, as they were when checked.
+// Files found usable, by absolute path, as they were when checked. A connection on another
+// thread may find damage, so every use holds the lock.
 QHash<QString, FileSignature>& usable_files()
 {
     static QHash<QString, FileSignature> files;
     return files;
 }
+
+QMutex usable_files_lock;
 
 }  // namespace
 
@@ -396,9 +404,7 @@ bool database_holds_entries(const QString& path)
             const QString name = table.value(QStringLiteral("name")).toString();
             if (seeded.contains(name))
                 continue;
-            QString quoted = name;
-            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            if (!connection.query(QStringLiteral("SELECT 1 FROM \"%1\" LIMIT 1").arg(quoted)).isEmpty())
+            if (!connection.query(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(sql_identifier(name))).isEmpty())
                 return true;
         }
         return false;
@@ -406,6 +412,52 @@ bool database_holds_entries(const QString& path)
         return true;
     }
 }
+
+namespace {
+
+// Guarded by usable_files_lock.
+qint64 structure_reads = 0;
+
+// Reads what SQLite reads to open the file (its header, the page count against the file's size,
+// the whole schema) and the first and last entry of every table and index, which walks each
+// b-tree from its root down its outermost pages: a wrong header, a file cut short, a damaged
+// schema or root page throw SQLite's own error. Pages in the middle of a table are left to the
+// reads that reach them.
+void check_structure(SqliteConnection& connection)
+{
+    const Records objects = connection.query(QStringLiteral(
+        "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN ('table', 'index') AND rootpage > 0"));
+    for (const Record& object : objects) {
+        const QString name = object.value(QStringLiteral("name")).toString();
+        if (object.value(QStringLiteral("type")).toString() == QLatin1String("table")) {
+            if (object.value(QStringLiteral("sql")).toString().contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive))
+                continue;
+            for (const char* direction : {"ASC", "DESC"})
+                connection.query(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid %2 LIMIT 1")
+                                     .arg(sql_identifier(name), QLatin1String(direction)));
+            continue;
+        }
+        // An index is walked in its own order: its first column, with the index's collation.
+        // An index on an expression, or a partial one, cannot be named for that; its table was.
+        const Records partial = connection.query(
+            QStringLiteral("SELECT partial FROM pragma_index_list(?) WHERE name = ?"),
+            {object.value(QStringLiteral("tbl_name")), name});
+        if (!partial.isEmpty() && partial.first().value(QStringLiteral("partial")).toInt() != 0)
+            continue;
+        const Records columns =
+            connection.query(QStringLiteral("SELECT name, coll FROM pragma_index_xinfo(?) WHERE seqno = 0"), {name});
+        if (columns.isEmpty() || columns.first().value(QStringLiteral("name")).isNull())
+            continue;
+        const QString column = sql_identifier(columns.first().value(QStringLiteral("name")).toString());
+        const QString collation = sql_identifier(columns.first().value(QStringLiteral("coll")).toString());
+        for (const char* direction : {"ASC", "DESC"})
+            connection.query(QStringLiteral("SELECT %1 FROM %2 INDEXED BY %3 ORDER BY %1 COLLATE %4 %5 LIMIT 1")
+                                 .arg(column, sql_identifier(object.value(QStringLiteral("tbl_name")).toString()),
+                                      sql_identifier(name), collation, QLatin1String(direction)));
+    }
+}
+
+}  // namespace
 
 DatabaseFileHealth check_database_health(const QString& path)
 {
@@ -415,17 +467,28 @@ DatabaseFileHealth check_database_health(const QString& path)
         return health;
     const QString key = info.absoluteFilePath();
     const FileSignature before = file_signature(path);
-    const auto known = usable_files().constFind(key);
-    if (known != usable_files().constEnd() && known.value() == before)
-        return health;
-    usable_files().remove(key);
+    // SQLite found the file damaged while the program used it: it is read whole this time.
+    const QString marker = database_damage_marker(path);
+    const bool suspected = QFileInfo::exists(marker);
+    {
+        QMutexLocker lock(&usable_files_lock);
+        const auto known = usable_files().constFind(key);
+        if (!suspected && known != usable_files().constEnd() && known.value() == before)
+            return health;
+        usable_files().remove(key);
+        ++structure_reads;
+    }
     try {
         SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
-        const Records check = connection.query(QStringLiteral("PRAGMA quick_check(1)"));
-        const QString finding = check.isEmpty() ? QString() : check.first().first().toString();
-        if (finding != QLatin1String("ok")) {
-            health.state = DatabaseFileHealth::State::Damaged;
-            health.reason = finding.isEmpty() ? QStringLiteral("the quick check found a fault") : finding;
+        if (suspected) {
+            const Records check = connection.query(QStringLiteral("PRAGMA quick_check(1)"));
+            const QString finding = check.isEmpty() ? QString() : check.first().first().toString();
+            if (finding != QLatin1String("ok")) {
+                health.state = DatabaseFileHealth::State::Damaged;
+                health.reason = finding.isEmpty() ? QStringLiteral("the quick check found a fault") : finding;
+            }
+        } else {
+            check_structure(connection);
         }
     } catch (const DatabaseError& failure) {
         const int code = failure.code();
@@ -433,8 +496,65 @@ DatabaseFileHealth check_database_health(const QString& path)
         health.state = damaged ? DatabaseFileHealth::State::Damaged : DatabaseFileHealth::State::Unreachable;
         health.reason = failure.message();
     }
+    if (suspected && health.state == DatabaseFileHealth::State::Usable) {
+        console::print(QStringLiteral("The database ") + path +
+                       QStringLiteral(" was read whole after SQLite had found it damaged, and found sound."));
+        QFile::remove(marker);
+    }
     // Only a file that stayed as it was while it was read counts as known.
-    if (health.state == DatabaseFileHealth::State::Usable && file_signature(path) == before)
+    if (health.state == DatabaseFileHealth::State::Usable && file_signature(path) == before) {
+        QMutexLocker lock(&usable_files_lock);
         usable_files().insert(key, before);
+    }
     return health;
+}
+
+QString database_damage_marker(const QString& db_path) { return db_path + QStringLiteral("-damaged"); }
+
+namespace {
+
+DatabaseDamageListener& damage_listener()
+{
+    static DatabaseDamageListener listener;
+    return listener;
+}
+
+}  // namespace
+
+void set_database_damage_listener(DatabaseDamageListener listener) { damage_listener() = std::move(listener); }
+
+void mark_database_damaged(const QString& db_path, const QString& reason)
+{
+    const QString marker = database_damage_marker(db_path);
+    if (QFileInfo::exists(marker))
+        return;
+    console::print(QStringLiteral("ERROR: The database ") + db_path + QStringLiteral(" is damaged (") + reason +
+                   QStringLiteral("); it will be read whole at its next opening."));
+    {
+        QMutexLocker lock(&usable_files_lock);
+        usable_files().remove(QFileInfo(db_path).absoluteFilePath());
+    }
+    QString error;
+    QFile file(marker);
+    if (!private_files::create_file(marker, &error) || !file.open(QIODevice::WriteOnly) ||
+        file.write(reason.toUtf8() + '\n') < 0)
+        console::print(QStringLiteral("Warning: Could not write ") + marker + QStringLiteral(": ") +
+                       (error.isEmpty() ? file.errorString() : error));
+    if (damage_listener())
+        damage_listener()(db_path, reason);
+}
+
+void note_database_left_usable(const QString& path)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    QMutexLocker lock(&usable_files_lock);
+    auto known = usable_files().find(key);
+    if (known != usable_files().end())
+        known.value() = file_signature(path);
+}
+
+qint64 database_structure_reads()
+{
+    QMutexLocker lock(&usable_files_lock);
+    return structure_reads;
 }

@@ -5,12 +5,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Moving, copying and checking whole database files. SQLite keeps a write-ahead log, its
 // shared-memory index or a rollback journal beside an open file; a database put in place
 // beside a stale one gets the old log replayed into it, so every file operation here takes
-// the companions along or removes them first.
+// the companions along or removes them first. The program's own mark of a damaged file
+// (below) goes with them.
 
-// "<path>-wal", "<path>-shm" and "<path>-journal".
+// "<path>-wal", "<path>-shm", "<path>-journal" and "<path>-damaged".
 QStringList database_companion_paths(const QString& db_path);
 
 // Renames a database with its companions to "<path>.replaced_YYYYMMDD_HHMMSS" so it is never
@@ -77,16 +80,43 @@ DatabaseFileCheck check_database_file(const QString& path, const QString& key_ta
 bool database_holds_entries(const QString& path);
 
 // Whether a database file can be used as it is. A missing or empty (zero-byte) file is a new
-// database and is usable. A file SQLite calls "not a database" or malformed, or one failing
-// its quick check, is damaged; a file that cannot be read at all (no permission, locked) is
-// unreachable, which says nothing about its bytes. The file is only read: nothing in it changes.
-// The quick check reads the whole file: a file found usable is not read again while neither it
-// nor its write-ahead log has changed since (size, modification and status-change times), so
-// one opening reads it once however many steps ask.
+// database and is usable. A file SQLite calls "not a database" or malformed is damaged; a file
+// that cannot be read at all (no permission, locked) is unreachable, which says nothing about
+// its bytes. The file is only read: nothing in it changes.
+// Reading the whole file takes a second on a large book, so unless it carries the damage mark
+// (below) the check reads what SQLite reads to open it (header, page count against the file's
+// size, schema) and each table's and index's first and last entries, down from their roots.
+// Damage it does not reach (a page in the middle of a table) fails the statement that reaches
+// it with SQLite's "database disk image is malformed", which marks the file. A file found usable
+// is not read again while neither it nor its write-ahead log has changed since (size,
+// modification and status-change times), so one opening reads it once however many steps ask.
 struct DatabaseFileHealth {
     enum class State { Usable, Damaged, Unreachable };
     State state = State::Usable;
-    // The engine's words ("file is not a database", the quick check's first finding).
+    // The engine's words ("file is not a database", "database disk image is malformed").
     QString reason;
 };
 DatabaseFileHealth check_database_health(const QString& path);
+
+// "<path>-damaged": left beside a file in which SQLite found damage while the program used it
+// (a page the structure check does not read), holding SQLite's words. Its next check reads the
+// whole file (SQLite's quick check), and removes the mark when that finds nothing.
+QString database_damage_marker(const QString& db_path);
+
+// A statement found the file damaged: the mark is written, the console says so, and the listener
+// is told, once per mark. The file's remembered check is forgotten.
+void mark_database_damaged(const QString& db_path, const QString& reason);
+
+// Told on the thread of the statement that found the damage; none by default.
+using DatabaseDamageListener = std::function<void(const QString& db_path, const QString& reason)>;
+void set_database_damage_listener(DatabaseDamageListener listener);
+
+// The program's own connection has finished writing to a file found usable (the store's opening
+// builds and upgrades it; closing checkpoints its log): the file counts as checked as it now is,
+// so the next step of the same start does not read it again. A file not found usable before is
+// left to its next check.
+void note_database_left_usable(const QString& path);
+
+// How many times this process has read a file's structure: the checks the remembered answers
+// did not spare.
+qint64 database_structure_reads();

@@ -166,9 +166,16 @@ std::shared_ptr<DatabaseService> open_mode_database(const QString& db_name, cons
     hooks.default_chart_csv = default_coa_csv_path();
     hooks.fill_first_chart = copy_first_chart;
     hooks.open_window = demo_writable_window;
+    // What the program itself writes is no reason to read the file again.
+    hooks.closed = note_database_left_usable;
+    hooks.damaged = mark_database_damaged;
+    std::shared_ptr<DatabaseService> opened;
     try {
-        return std::make_shared<DatabaseService>(db_name, dir, std::move(hooks));
+        opened = std::make_shared<DatabaseService>(db_name, dir, std::move(hooks));
     } catch (const DatabaseError& error) {
         throw DatabaseOpenError(db_path, error.message(), is_write_refusal(error), error.code());
     }
+    construction_window.reset();
+    note_database_left_usable(db_path);
+    return opened;
 }

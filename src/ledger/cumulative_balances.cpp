@@ -4,7 +4,6 @@
 #include "ledger/ledger.h"
 #include "ledger/receipt_payment_exclusion.h"
 #include "ledger/scan_keys.h"
-#include "storage/connection_lock.h"
 #include "storage/database.h"
 #include "storage/sql_marks.h"
 
@@ -101,7 +100,6 @@ TrialBalance read_cumulative_balances(DatabaseService& db, const QSet<QString>& 
     AccountCodeTable codes;
     DayKeys days;
     ReceiptPaymentExclusion exclusion;
-    const ConnectionLock lock(db.connection());
 
     // Bank accounts are few: read once, looked up by id. Their chart codes as stored are the
     // codes the receipt-and-payment exclusion asks about.

@@ -4,9 +4,9 @@
 #include "core/reference_match.h"
 #include "ledger/currency_converter.h"
 #include "ledger/posting_scan.h"
+#include "ledger/posting_totals.h"
 #include "ledger/receipt_payment_exclusion.h"
 #include "ledger/scan_keys.h"
-#include "storage/connection_lock.h"
 #include "storage/database.h"
 #include "storage/money.h"
 #include "storage/sql_marks.h"
@@ -37,74 +37,6 @@ QString day_before(const QString& date)
 {
     return date_to_text(date_from_text(date).addDays(-1));
 }
-
-// Sums the postings of each window by account number: two arrays per window, no map per row.
-class PostingTotals : public PostingSink {
-public:
-    explicit PostingTotals(size_t windows) : sums_(windows) {}
-
-    void journal_line(const ScannedJournalLine& line) override
-    {
-        for (quint32 windows = line.windows; windows != 0; windows &= windows - 1)
-            _add(sums_[static_cast<size_t>(__builtin_ctz(windows))], line.account, line.debit, line.credit);
-    }
-
-    void bank_line(const ScannedBankLine& line) override
-    {
-        const double debit = line.amount > 0 ? line.amount : 0.0;
-        const double credit = line.amount < 0 ? -line.amount : 0.0;
-        for (quint32 windows = line.windows; windows != 0; windows &= windows - 1) {
-            Sums& sums = sums_[static_cast<size_t>(__builtin_ctz(windows))];
-            // A line of a bank without a chart code, or with an empty nominal code, posts one
-            // side only; the reports' balance check shows the difference.
-            if (line.bank_account >= 0)
-                _add(sums, line.bank_account, debit, credit);
-            if (line.nominal >= 0)
-                _add(sums, line.nominal, credit, debit);
-        }
-    }
-
-    // Codes are trimmed once each here; codes that differ only in blanks add up.
-    TrialBalance trial_balance(size_t window, const AccountCodeTable& codes) const
-    {
-        const Sums& sums = sums_[window];
-        TrialBalance trial_balance;
-        for (size_t account = 0; account < sums.touched.size(); ++account) {
-            if (!sums.touched[account])
-                continue;
-            const QString code = codes.code(static_cast<int>(account)).trimmed();
-            if (code.isEmpty())
-                continue;
-            TrialBalanceEntry& entry = trial_balance[code];
-            entry.debit += sums.debit[account];
-            entry.credit += sums.credit[account];
-        }
-        return trial_balance;
-    }
-
-private:
-    struct Sums {
-        std::vector<double> debit;
-        std::vector<double> credit;
-        std::vector<char> touched;
-    };
-
-    static void _add(Sums& sums, int account, double debit, double credit)
-    {
-        const size_t index = static_cast<size_t>(account);
-        if (index >= sums.touched.size()) {
-            const size_t size = std::max<size_t>(64, index * 2);
-            sums.debit.resize(size, 0.0);
-            sums.credit.resize(size, 0.0);
-            sums.touched.resize(size, 0);
-        }
-        sums.debit[index] += debit;
-        sums.credit[index] += credit;
-        sums.touched[index] = 1;
-    }
-
-    std::vector<Sums> sums_;
-};
 
 // The postings as records, in the engine's order: journal lines by journal and line id, then
 // the bank lines' two sides by the bank line's id. With `accounts` set, only postings to those
@@ -239,7 +171,6 @@ double LedgerEngine::_account_balance(CurrencyConverter& converter, const QStrin
     // Both bank sides ask whether a line is covered on this very account, so the exclusion
     // needs only this account's lines of receipt and payment journals: it is filled from the
     // same rows as the journal part. Account number 0 stands for the account.
-    const ConnectionLock lock(db_.connection());
     DayKeys days;
     ReceiptPaymentExclusion exclusion;
     double journal_part = 0.0;
@@ -638,11 +569,14 @@ TrialBalance LedgerEngine::get_trial_balance_of(const QSet<QString>& trimmed_cod
 }
 
 CompactPostings LedgerEngine::get_compact_postings(const TrialBalanceWindow& posting_window,
-                                                   const std::vector<TrialBalanceWindow>& balance_windows)
+                                                   const std::vector<TrialBalanceWindow>& balance_windows,
+                                                   const QSet<QString>& trimmed_codes)
 {
     CurrencyConverter converter(db_);
     AccountCodeTable codes;
     PostingScan scan(db_, converter, codes);
+    if (!trimmed_codes.isEmpty())
+        scan.set_accounts(trimmed_codes);
     std::vector<ScanWindow> scan_windows;
     for (const TrialBalanceWindow& window : balance_windows)
         scan_windows.push_back({window.period_balances_only ? window.from_date : beginning_of_books(), window.to_date,
@@ -653,6 +587,17 @@ CompactPostings LedgerEngine::get_compact_postings(const TrialBalanceWindow& pos
     CompactPostings out;
     CompactPostingList list(balance_windows.size(), out);
     scan.run(scan_windows, list);
+    if (!trimmed_codes.isEmpty()) {
+        // The other sides of the accounts' bank lines came along.
+        std::vector<char> kept(static_cast<size_t>(codes.size()), 0);
+        for (int account = 0; account < codes.size(); ++account)
+            kept[static_cast<size_t>(account)] = trimmed_codes.contains(codes.code(account).trimmed()) ? 1 : 0;
+        out.postings.erase(std::remove_if(out.postings.begin(), out.postings.end(),
+                                          [&kept](const CompactPosting& posting) {
+                                              return kept[static_cast<size_t>(posting.account)] == 0;
+                                          }),
+                           out.postings.end());
+    }
     for (size_t w = 0; w < balance_windows.size(); ++w)
         out.trial_balances.push_back(list.totals().trial_balance(w, codes));
     out.account_codes.reserve(static_cast<size_t>(codes.size()));

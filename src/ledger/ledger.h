@@ -35,6 +35,18 @@ struct CompactPostings {
     std::vector<TrialBalance> trial_balances;  // one per balance window
 };
 
+// One account's postings in a window: their gross sums, as the trial balance has them, and how
+// many there are.
+struct AccountMovement {
+    double debit = 0.0;
+    double credit = 0.0;
+    qint64 postings = 0;
+    double balance() const { return debit - credit; }
+};
+
+// By trimmed account code, as a TrialBalance: a code without postings is absent.
+using AccountMovements = QHash<QString, AccountMovement>;
+
 // The ledger engine: turns journal lines and bank lines into postings, trial balances, account
 // balances and profit, all in the home currency, computed on demand from the stored rows.
 // Dates are "YYYY-MM-DD" text and compare as text; a period includes both ends. Each call
@@ -107,9 +119,17 @@ public:
 
     // The postings of `posting_window` as numbers, and the trial balances of `balance_windows`,
     // in one pass over the rows of all of them: each trial balance is get_trial_balance's, each
-    // posting for_each_posting's without its texts.
+    // posting for_each_posting's without its texts. With `trimmed_codes`, only the postings to
+    // those accounts, read through their own rows (no balance windows then).
     CompactPostings get_compact_postings(const TrialBalanceWindow& posting_window,
-                                         const std::vector<TrialBalanceWindow>& balance_windows);
+                                         const std::vector<TrialBalanceWindow>& balance_windows,
+                                         const QSet<QString>& trimmed_codes = {});
+
+    // Each window's trial balance with the number of postings of each account, the journal lines
+    // read from their day totals (journal_totals.h) and the bank lines one by one: a window of
+    // years costs its days, not its lines. The same figures as get_trial_balances, summed in
+    // another order.
+    std::vector<AccountMovements> get_account_movements(const std::vector<TrialBalanceWindow>& windows);
 
     AccountPeriodBalance get_account_period_balance(const QString& account_code, const QString& from_date,
                                                     const QString& to_date,

@@ -1,7 +1,6 @@
 #include "ledger/posting_scan.h"
 
 #include "ledger/currency_converter.h"
-#include "storage/connection_lock.h"
 #include "storage/database.h"
 #include "core/dates.h"
 #include "storage/money.h"
@@ -252,12 +251,13 @@ void PostingScan::run(const std::vector<ScanWindow>& windows, PostingSink& sink)
             closing_excluded_ |= quint32(1) << w;
     }
 
-    const ConnectionLock lock(db_.connection());
     _read_bank_accounts();
-    if (!account_scan_) {
+    if (bank_lines_only_) {
+        _read_receipt_payment_days();
+    } else if (!account_scan_) {
         Marks marks(scratch_->marks);
-        _scan_journals(windows, marks);
-        _scan_lines(marks, sink);
+        const bool all_journals = _scan_journals(windows, marks);
+        _scan_lines(marks, all_journals, sink);
     } else {
         _scan_account_lines(windows, sink);
     }
@@ -329,26 +329,7 @@ void PostingScan::_scan_account_lines(const std::vector<ScanWindow>& windows, Po
     }
     const QString codes = placeholders.join(QLatin1Char(','));
 
-    // The exclusion needs the lines of the span's receipt and payment journals on the bank
-    // accounts' chart codes, through the index on account_code.
-    QStringList bank_codes;
-    db_.query_each(QStringLiteral("SELECT DISTINCT coa_code FROM bank_accounts WHERE coa_code IS NOT NULL"), {},
-                   [&bank_codes](const RowView& row) { bank_codes << row.text(0); });
-    if (!bank_codes.isEmpty()) {
-        QVariantList bank_params = {span_from_, span_to_};
-        bank_params += sql_params(bank_codes);
-        db_.query_each(QStringLiteral("SELECT l.account_code, e.entry_date, e.reference FROM journal_entry_lines l "
-                                      "JOIN journal_entries e ON e.id = l.journal_entry_id WHERE +e.entry_date >= ? "
-                                      "AND +e.entry_date <= ? AND l.account_code IN (") +
-                           sql_marks(bank_codes.size()) + QLatin1Char(')'),
-                       bank_params, [&](const RowView& row) {
-                           const std::string_view reference = row.utf8(2);
-                           if (!receipt_payment_utf8::is_journal_reference(reference))
-                               return;
-                           exclusion_.add_journal_line(days_.key(row.utf8(1)), codes_.number(row.utf8(0)),
-                                                       exclusion_.add_reference(reference));
-                       });
-    }
+    _read_receipt_payment_days();
 
     // The account's lines through the index on account_code, each one's journal by its id
     // ("SEARCH l USING INDEX idx_journal_entry_lines_account", "SEARCH e USING INTEGER PRIMARY KEY").
@@ -384,7 +365,7 @@ void PostingScan::_scan_account_lines(const std::vector<ScanWindow>& windows, Po
                    });
 }
 
-void PostingScan::_read_span(const QString& select, const QString& table, const QString& date_column,
+bool PostingScan::_read_span(const QString& select, const QString& table, const QString& date_column,
                              const QVariantList& params, const std::function<void(const RowView&)>& row_fn,
                              const std::function<void(qint64, qint64)>& id_bounds)
 {
@@ -403,13 +384,13 @@ void PostingScan::_read_span(const QString& select, const QString& table, const 
                        highest_id = row.integer(3);
                    });
     if (first_day.isNull())
-        return;  // no rows
+        return true;  // no rows
     const QString date = date_column;
     if (span_from_.toUtf8() <= first_day.toUtf8() && last_day.toUtf8() <= span_to_.toUtf8()) {
         if (id_bounds)
             id_bounds(lowest_id, highest_id);
         db_.query_each(select + QStringLiteral(" WHERE +%1 >= ?1 AND +%1 <= ?2").arg(date), params, row_fn);
-        return;
+        return true;
     }
 
     // The first and last days with rows in the span, and a week from each.
@@ -423,7 +404,7 @@ void PostingScan::_read_span(const QString& select, const QString& table, const 
                        last_in_span = row.text(1);
                    });
     if (first_in_span.isNull())
-        return;  // nothing dated in the span
+        return false;  // nothing dated in the span
     const QDate first_date = date_from_text(first_in_span);
     const QDate last_date = date_from_text(last_in_span);
     const QString first_week_end = first_date.isValid() ? date_to_text(first_date.addDays(7)) : span_to_;
@@ -463,15 +444,16 @@ void PostingScan::_read_span(const QString& select, const QString& table, const 
                                     .arg(date),
                        range_params, row_fn);
     }
+    return false;
 }
 
-void PostingScan::_scan_journals(const std::vector<ScanWindow>& windows, Marks& marks)
+bool PostingScan::_scan_journals(const std::vector<ScanWindow>& windows, Marks& marks)
 {
     const QString date = QStringLiteral("entry_date");
     const QString select = QStringLiteral("SELECT id, CASE WHEN COALESCE(is_year_end, 0) = 0 THEN ") +
                            _window_mask_sql(windows, date) +
                            QStringLiteral(" ELSE 0 END, entry_date, reference FROM journal_entries");
-    _read_span(select, QStringLiteral("journal_entries"), date, _window_params(windows), [&](const RowView& row) {
+    const bool all_journals = _read_span(select, QStringLiteral("journal_entries"), date, _window_params(windows), [&](const RowView& row) {
         Mark mark;
         const std::string_view reference_text = row.utf8(3);
         mark.windows = _without_closing_reference(static_cast<quint32>(row.integer(1)), reference_text);
@@ -495,9 +477,10 @@ void PostingScan::_scan_journals(const std::vector<ScanWindow>& windows, Marks& 
         infos_.reserve(details_ ? journals : journals / 2);
     });
     marks.build();
+    return all_journals;
 }
 
-void PostingScan::_scan_lines(const Marks& marks, PostingSink& sink)
+void PostingScan::_scan_lines(const Marks& marks, bool all_journals, PostingSink& sink)
 {
     if (marks.empty())
         return;
@@ -542,10 +525,10 @@ void PostingScan::_scan_lines(const Marks& marks, PostingSink& sink)
         sink.journal_line(line);
     };
 
-    _read_marked_lines(marks, select, take, lines_of_span);
+    _read_marked_lines(marks, all_journals, select, take, lines_of_span);
 }
 
-void PostingScan::_read_marked_lines(const Marks& marks, const QString& select,
+void PostingScan::_read_marked_lines(const Marks& marks, bool all_journals, const QString& select,
                                      const std::function<void(const RowView&)>& take, const qint64& lines_of_span)
 {
     const qint64 first_journal = marks.first();
@@ -554,6 +537,13 @@ void PostingScan::_read_marked_lines(const Marks& marks, const QString& select,
         db_.query_each(select + QStringLiteral(" FROM journal_entries e CROSS JOIN journal_entry_lines l "
                                                "ON l.journal_entry_id = e.id WHERE e.entry_date >= ? AND e.entry_date <= ?"),
                        {span_from_, span_to_}, take);
+        return;
+    }
+    // Every journal was read, so the lines of the unmarked ones (closing journals, which may
+    // hold the highest ids) are passed over one by one: cheaper than finding the marked ones'
+    // range and counting what lies outside it.
+    if (all_journals) {
+        db_.query_each(select + QStringLiteral(" FROM journal_entry_lines l"), {}, take);
         return;
     }
     qint64 lowest = 0;
@@ -589,6 +579,29 @@ void PostingScan::_read_marked_lines(const Marks& marks, const QString& select,
                                                "l.journal_entry_id <= ? AND (l.id < ? OR l.id > ?)"),
                        {first_journal, last_journal, first_line, last_line}, take);
     }
+}
+
+void PostingScan::_read_receipt_payment_days()
+{
+    // The codes as stored, as the bank lines ask about them: a bank without a chart code asks
+    // about the empty code.
+    QStringList bank_codes;
+    db_.query_each(QStringLiteral("SELECT DISTINCT COALESCE(coa_code, '') FROM bank_accounts"), {},
+                   [&bank_codes](const RowView& row) { bank_codes << row.text(0); });
+    if (bank_codes.isEmpty())
+        return;
+    QVariantList params = {span_from_, span_to_};
+    params += sql_params(bank_codes);
+    db_.query_each(QStringLiteral("SELECT account_code, entry_date, reference FROM receipt_payment_journal_days "
+                                  "WHERE entry_date >= ?1 AND entry_date <= ?2 AND account_code IN (") +
+                       sql_marks(bank_codes.size()) + QLatin1Char(')'),
+                   params, [&](const RowView& row) {
+                       const std::string_view reference = row.utf8(2);
+                       if (!receipt_payment_utf8::is_journal_reference(reference))
+                           return;
+                       exclusion_.add_journal_line(days_.key(row.utf8(1)), codes_.number(row.utf8(0)),
+                                                   exclusion_.add_reference(reference));
+                   });
 }
 
 void PostingScan::_read_bank_accounts()

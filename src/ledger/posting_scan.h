@@ -66,7 +66,8 @@ public:
 // journals of the windows' span, their lines, then the bank lines, each table once, in a fixed
 // number of statements, with the per-row work of a plain sum (columns read from the statement,
 // codes as dense numbers, rates by day number). Journal lines come in the order of their row ids,
-// bank lines in the order of theirs. Nothing is kept after the scan.
+// or, when every line is read, in that of the covering index on account_code, which SQLite walks
+// for its smaller rows; bank lines in the order of their row ids. Nothing is kept after the scan.
 class PostingScan {
 public:
     PostingScan(DatabaseService& db, CurrencyConverter& converter, AccountCodeTable& codes);
@@ -99,6 +100,11 @@ public:
     // only the profit-and-loss accounts of the same pass as the trial balance.
     void set_wanted_codes(const QSet<QString>& trimmed_codes);
 
+    // Hands over the bank lines only. The exclusion learns the receipt and payment journals'
+    // lines on the bank accounts' codes from what the file keeps of them (journal_totals.h),
+    // without reading the journals.
+    void set_bank_lines_only() { bank_lines_only_ = true; }
+
     // At most 32 windows.
     void run(const std::vector<ScanWindow>& windows, PostingSink& sink);
 
@@ -123,19 +129,25 @@ private:
     // Streams the rows of `table` dated in the span (`select` is "SELECT ... FROM table"; its
     // parameters start with the span's From and To as ?1 and ?2). Before the rows, `id_bounds`
     // (when given) learns the least and greatest id of the range it reads (the whole table, or
-    // the period's range; rows entered out of date order may come after, outside it).
-    void _read_span(const QString& select, const QString& table, const QString& date_column,
+    // the period's range; rows entered out of date order may come after, outside it). True when
+    // it read the whole table.
+    bool _read_span(const QString& select, const QString& table, const QString& date_column,
                     const QVariantList& params, const std::function<void(const RowView&)>& row_fn,
                     const std::function<void(qint64, qint64)>& id_bounds = {});
-    void _scan_journals(const std::vector<ScanWindow>& windows, Marks& marks);
+    // True when every journal of the table was read.
+    bool _scan_journals(const std::vector<ScanWindow>& windows, Marks& marks);
     void _scan_account_lines(const std::vector<ScanWindow>& windows, PostingSink& sink);
-    void _scan_lines(const Marks& marks, PostingSink& sink);
+    void _scan_lines(const Marks& marks, bool all_journals, PostingSink& sink);
     // Streams the lines of the marked journals to `take` by the cheapest path: through the
-    // journals' dates when the marks are sparse, else by line id over the span's range, then the
-    // span's lines entered out of order, which `lines_of_span` (counted by `take`) shows missing.
-    void _read_marked_lines(const Marks& marks, const QString& select, const std::function<void(const RowView&)>& take,
-                            const qint64& lines_of_span);
+    // journals' dates when the marks are sparse; the whole table when every journal was read
+    // (`all_journals`); else by line id over the span's range, then the span's lines entered out
+    // of order, which `lines_of_span` (counted by `take`) shows missing.
+    void _read_marked_lines(const Marks& marks, bool all_journals, const QString& select,
+                            const std::function<void(const RowView&)>& take, const qint64& lines_of_span);
     void _read_bank_accounts();
+    // The span's receipt and payment journal lines on the bank accounts' chart codes, into the
+    // exclusion, from the journal totals.
+    void _read_receipt_payment_days();
     void _scan_bank_lines(const std::vector<ScanWindow>& windows, PostingSink& sink);
     // Whether the account's postings go to the sink (set_wanted_codes), asked once per account.
     bool _wanted(int account)
@@ -178,8 +190,9 @@ private:
     QSet<QString> wanted_codes_;
     std::vector<signed char> wanted_;  // by account number: -1 not yet asked, 0 or 1
     std::vector<int> accounts_;
+    bool bank_lines_only_ = false;
     bool account_scan_ = false;      // set_account or set_accounts: the lines come through the index
-    bool accounts_trimmed_ = false;  // set_accounts: bank lines are kept by the trimmed codes  // set_accounts: bank lines are kept by the trimmed codes
+    bool accounts_trimmed_ = false;  // set_accounts: bank lines are kept by the trimmed codes
     QString span_from_;
     QString span_to_;
     struct BankAccount {

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 namespace {
 
 // SQLite's page cache per connection, in KiB. The ledger's reports read the whole book, often
@@ -75,13 +77,35 @@ DatabaseService::DatabaseService(const QString& db_name, const QString& db_path,
     migrate_database();
 }
 
-DatabaseService::~DatabaseService() = default;
+DatabaseService::DatabaseService(ReaderTag, const QString& db_file, DatabaseFileHooks hooks)
+    : db_path_(db_file), hooks_(std::move(hooks)), reader_(true)
+{
+    connect();
+}
+
+std::unique_ptr<DatabaseService> DatabaseService::open_reader() const
+{
+    DatabaseFileHooks hooks;
+    hooks.damaged = hooks_.damaged;
+    std::unique_ptr<DatabaseService> reader(new DatabaseService(ReaderTag{}, db_path_, std::move(hooks)));
+    if (!reader->is_open())
+        throw DatabaseError(QStringLiteral("Could not open a reader on ") + db_path_);
+    return reader;
+}
+
+DatabaseService::~DatabaseService() { close(); }
 
 bool DatabaseService::is_demo() const { return is_demo_database_path(db_path_); }
 
 bool DatabaseService::connect()
 {
     try {
+        if (reader_) {
+            // A reader streams through the book once: the system's file cache serves it.
+            connection_ = std::make_unique<SqliteConnection>(db_path_, SqliteConnection::OpenMode::ReadOnly);
+            ever_connected_ = true;
+            return true;
+        }
         const std::shared_ptr<void> window = hooks_.open_window ? hooks_.open_window(db_path_) : nullptr;
         auto connection = std::make_unique<SqliteConnection>(db_path_);
         connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(page_cache_kib(db_path_)));
@@ -107,6 +131,8 @@ void DatabaseService::close()
     connection_.reset();
     transaction_depth_ = 0;
     ++connection_generation_;
+    if (hooks_.closed)
+        hooks_.closed(db_path_);
 }
 
 void DatabaseService::_ensure_connection()
@@ -130,26 +156,52 @@ SqliteConnection& DatabaseService::connection()
     return _open_connection_or_throw();
 }
 
+void DatabaseService::_note_failure(const DatabaseError& error)
+{
+    if ((error.code() == SQLITE_CORRUPT || error.code() == SQLITE_NOTADB) && hooks_.damaged)
+        hooks_.damaged(db_path_, error.message());
+}
+
 Records DatabaseService::query(const QString& sql, const QVariantList& params)
 {
-    return connection().query(sql, params);
+    try {
+        return connection().query(sql, params);
+    } catch (const DatabaseError& error) {
+        _note_failure(error);
+        throw;
+    }
 }
 
 void DatabaseService::query_each(const QString& sql, const QVariantList& params,
                                  const std::function<void(const RowView&)>& row_fn)
 {
-    connection().query_each(sql, params, row_fn);
+    try {
+        connection().query_each(sql, params, row_fn);
+    } catch (const DatabaseError& error) {
+        _note_failure(error);
+        throw;
+    }
 }
 
 qint64 DatabaseService::execute(const QString& sql, const QVariantList& params)
 {
-    return connection().execute(sql, params);
+    try {
+        return connection().execute(sql, params);
+    } catch (const DatabaseError& error) {
+        _note_failure(error);
+        throw;
+    }
 }
 
 qint64 DatabaseService::execute_return_id(const QString& sql, const QVariantList& params)
 {
     SqliteConnection& connection = _open_connection_or_throw();
-    connection.execute(sql, params);
+    try {
+        connection.execute(sql, params);
+    } catch (const DatabaseError& error) {
+        _note_failure(error);
+        throw;
+    }
     return connection.last_insert_rowid();
 }
 

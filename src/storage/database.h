@@ -40,6 +40,12 @@ struct DatabaseFileHooks {
     // Held while a connection to the file opens (a protected file is writable only inside it);
     // null when the file needs nothing.
     std::function<std::shared_ptr<void>(const QString& db_path)> open_window;
+    // Called each time the connection to the file has closed.
+    std::function<void(const QString& db_path)> closed;
+    // Called when a statement finds the file damaged (SQLite's "database disk image is
+    // malformed" or "file is not a database"), with SQLite's words, before the error reaches
+    // the caller.
+    std::function<void(const QString& db_path, const QString& reason)> damaged;
 };
 
 // The one data-access object: one SQLite file and one connection to it. Outside a
@@ -53,6 +59,11 @@ public:
     ~DatabaseService();
     DatabaseService(const DatabaseService&) = delete;
     DatabaseService& operator=(const DatabaseService&) = delete;
+
+    // A second connection to the same file, read-only, without the opening's schema work and
+    // with the damage hook alone, for reads on another thread: the thread that makes it uses it
+    // and ends it, and nothing else touches it. Throws DatabaseError when it cannot be made.
+    std::unique_ptr<DatabaseService> open_reader() const;
 
     const QString& db_path() const { return db_path_; }
     bool is_demo() const;
@@ -145,7 +156,12 @@ public:
 private:
     friend class TransactionScope;
 
+    struct ReaderTag {};
+    DatabaseService(ReaderTag, const QString& db_file, DatabaseFileHooks hooks);
+
     void _ensure_connection();
+    // Tells the damaged hook when `error` says the file is damaged.
+    void _note_failure(const DatabaseError& error);
     // Whether the key's stored value is `stored` (null for a null value).
     bool _setting_reads_back(const QString& key, const QVariant& stored);
     SqliteConnection& _open_connection_or_throw();
@@ -159,6 +175,7 @@ private:
     DatabaseFileHooks hooks_;
     std::unique_ptr<SqliteConnection> connection_;
     bool ever_connected_ = false;
+    bool reader_ = false;
     int transaction_depth_ = 0;
     // Bumped at every close, so a scope that outlives its connection does nothing.
     int connection_generation_ = 0;

@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "storage/database_schema.h"
+#include "storage/journal_totals.h"
 #include "storage/money.h"
 
 #include <QPair>
@@ -153,6 +154,8 @@ void DatabaseService::migrate_database()
         if (add_announced_column(*this, "purchase_bills", "exchange_rate"))
             _fill_bill_posting_rates();
     });
+    // After every column of the journals is there: the triggers read is_year_end.
+    step("Journal totals migration error: ", [this] { journal_totals::ensure(*this); });
     step("Layout version error: ", [this] {
         const Records version = query(QStringLiteral("PRAGMA user_version"));
         if (version.isEmpty() || version.first().value(QStringLiteral("user_version")).toInt() < schema::kLayoutVersion)

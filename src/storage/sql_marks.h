@@ -27,3 +27,12 @@ QVariantList sql_params(const Container& values)
         params.append(value);
     return params;
 }
+
+// A table or column name as SQL text, in double quotes with its own quotes doubled: for names
+// read from a file's schema, which cannot be bound as parameters.
+inline QString sql_identifier(const QString& name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}

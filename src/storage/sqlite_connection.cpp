@@ -183,7 +183,8 @@ private:
 
 SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) : path_(path)
 {
-    int flags = SQLITE_OPEN_FULLMUTEX;
+    // Used by one thread only (see _check_thread): no mutex around every call.
+    int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
     case OpenMode::ReadWriteCreate:
         flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
@@ -237,8 +238,18 @@ void SqliteConnection::fail(int code) const
                         code & 0xff);
 }
 
+void SqliteConnection::_check_thread() const
+{
+    if (!is_owning_thread()) {
+        throw DatabaseError(QStringLiteral("The database connection to %1 belongs to another thread.")
+                                .arg(QFileInfo(path_).fileName()),
+                            SQLITE_MISUSE);
+    }
+}
+
 sqlite3_stmt* SqliteConnection::acquire(const QString& sql)
 {
+    _check_thread();
     const auto cached = cache_.find(sql);
     if (cached != cache_.end()) {
         sqlite3_stmt* stmt = cached->stmt;
@@ -319,6 +330,7 @@ qint64 SqliteConnection::execute(const QString& sql, const QVariantList& params)
 
 void SqliteConnection::execute_script(const QString& sql)
 {
+    _check_thread();
     char* error = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 struct sqlite3;
@@ -72,6 +73,11 @@ private:
 // a 5-second busy timeout). Parameters are bound from QVariant: an invalid QVariant is
 // NULL; a QString is always text (so an empty string never becomes NULL); a QDate is
 // "YYYY-MM-DD" text; a QByteArray is a blob; bool is 0 or 1.
+//
+// A connection belongs to the thread that opened it: SQLite takes no lock of its own on it
+// (its per-call locking cost a good share of a read of the whole book), so a statement from
+// any other thread is refused with a DatabaseError. A worker thread opens a connection of its
+// own.
 class SqliteConnection {
 public:
     enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly };
@@ -93,14 +99,18 @@ public:
     bool in_transaction() const;
     QString path() const { return path_; }
     sqlite3* handle() const { return db_; }
+    // Whether the calling thread is the one that opened the connection.
+    bool is_owning_thread() const { return std::this_thread::get_id() == owner_; }
 
 private:
     class Statement;
     sqlite3_stmt* acquire(const QString& sql);
     void release(const QString& sql, sqlite3_stmt* stmt);
     [[noreturn]] void fail(int code) const;
+    void _check_thread() const;
 
     QString path_;
+    std::thread::id owner_ = std::this_thread::get_id();
     sqlite3* db_ = nullptr;
     // Prepared statements are kept for reuse; a statement in use by an outer loop is taken out
     // of the cache, so a nested call with the same text prepares its own. A full cache lets go of

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QListView>
-#include <QPair>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
@@ -243,41 +242,7 @@ int widest_in(const QTreeView* tree, const QModelIndex& parent, int column)
     return widest;
 }
 
-// The cells of `column` in the first `budget` rows, depth first, with each row's depth.
-void sample_cells(const QAbstractItemModel* model, const QModelIndex& parent, int column, int depth, int& budget,
-                  QVector<QPair<QModelIndex, int>>& cells)
-{
-    for (int row = 0; row < model->rowCount(parent) && budget > 0; ++row, --budget) {
-        cells.append({model->index(row, column, parent), depth});
-        const QModelIndex first = model->index(row, 0, parent);
-        if (model->hasChildren(first))
-            sample_cells(model, first, column, depth + 1, budget, cells);
-    }
-}
-
 }  // namespace
-
-void fit_tree_columns_to_sample(QTreeView* tree, const QList<int>& columns, int sample_rows)
-{
-    const QAbstractItemModel* model = tree->model();
-    if (!model)
-        return;
-    for (const int column : columns) {
-        if (column < 0 || column >= model->columnCount())
-            continue;
-        int budget = sample_rows;
-        QVector<QPair<QModelIndex, int>> cells;
-        sample_cells(model, QModelIndex(), column, 0, budget, cells);
-        int widest = tree->header()->sectionSizeHint(column);
-        for (const auto& cell : cells) {
-            int width = tree->sizeHintForIndex(cell.first).width();
-            if (column == 0)
-                width += tree->indentation() * (cell.second + (tree->rootIsDecorated() ? 1 : 0));
-            widest = std::max(widest, width);
-        }
-        tree->setColumnWidth(column, widest);
-    }
-}
 
 void fit_tree_columns(QTreeView* tree, const QList<int>& columns)
 {

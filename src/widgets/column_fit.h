@@ -31,10 +31,6 @@ int table_width_for_contents(const QTableView* table, int stretch, int stretch_w
 // titles. The user may still widen them.
 void fit_tree_columns(QTreeView* tree, const QList<int>& columns);
 
-// The listed columns of a tree as wide as their cells in its first `sample_rows` rows, read depth
-// first through closed branches too, and never narrower than their titles; the first column
-// counts each row's indentation. For trees too large to open every branch to measure them.
-void fit_tree_columns_to_sample(QTreeView* tree, const QList<int>& columns, int sample_rows);
 
 // A short list shown whole: exactly as tall as its rows and at least as wide as its widest row,
 // so it neither scrolls nor elides a name. Call again after refilling it.

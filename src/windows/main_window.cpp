@@ -2,6 +2,9 @@
 
 #include "core/console.h"
 #include "core/error_text.h"
+#include "documents/user_interaction.h"
+#include "installation/database_files.h"
+#include "services/shell/database_problems.h"
 #include "services/shell/startup_settings.h"
 #include "services/shell/user_accounts.h"
 #include "storage/database.h"
@@ -14,7 +17,9 @@
 #include "windows/shell_sidebar.h"
 #include "windows/window_manager.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -27,6 +32,17 @@ MainWindow::MainWindow(PageFactory page_factory) : page_factory_(std::move(page_
     // The switch holds only when the developer page's library is linked and has handed its maker over.
     developer_mode = developer_page_maker() != nullptr;
     current_user.reset();
+    // Damage SQLite finds while a page reads is told once that page's work is done.
+    set_database_damage_listener([window = QPointer<MainWindow>(this)](const QString& db_path, const QString& reason) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, db_path, reason] {
+                if (window)
+                    user_interaction().warning(window, database_problems::damaged_in_use_title,
+                                               database_problems::damaged_in_use_text(db_path, reason));
+            },
+            Qt::QueuedConnection);
+    });
 
     current_mode = shell_databases::startup_mode(this);
     db = shell_databases::open_startup_database(current_mode, this);

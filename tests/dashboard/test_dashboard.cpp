@@ -85,11 +85,32 @@ TEST(DashboardRules, TypedDatesTakeOneDigitDayAndMonthButNoImpossibleDay)
         EXPECT_FALSE(dashboard::read_typed_date(text).has_value()) << text;
 }
 
-TEST(DashboardRules, TheYearsPeriodRunsFromTheFirstOfJanuary)
+TEST(DashboardRules, AWholeFinancialYearComparesWithTheTwelveMonthsBefore)
 {
-    EXPECT_EQ(dashboard::period_of_year(QDate(2025, 3, 31), 2026).from, QDate(2026, 1, 1));
-    EXPECT_EQ(dashboard::period_of_year(QDate(2025, 3, 31), 2026).to, QDate(2026, 3, 31));
-    EXPECT_EQ(dashboard::period_of_year(QDate(2024, 2, 29), 2025).to, QDate(2025, 2, 28));
+    struct Case {
+        const char* year_end;
+        const char* from;
+        const char* to;
+        const char* previous_from;
+        const char* previous_to;
+    };
+    const Case cases[] = {
+        {"2027-03-31", "2026-04-01", "2027-03-31", "2025-04-01", "2026-03-31"},
+        // A year holding 29 February: the twelve months before, not 366 days back.
+        {"2027-03-31", "2027-04-01", "2028-03-31", "2026-04-01", "2027-03-31"},
+        {"2025-12-31", "2025-01-01", "2025-12-31", "2024-01-01", "2024-12-31"},
+        {"2025-12-31", "2024-01-01", "2024-12-31", "2023-01-01", "2023-12-31"},
+        {"2028-02-29", "2027-03-01", "2028-02-29", "2026-03-01", "2027-02-28"},
+        {"2028-02-29", "2028-03-01", "2029-02-28", "2027-03-01", "2028-02-29"},
+        // Any other period: as many days before.
+        {"2027-03-31", "2027-01-01", "2027-03-31", "2026-10-03", "2026-12-31"},
+        {"2025-12-31", "2025-05-10", "2025-05-10", "2025-05-09", "2025-05-09"},
+    };
+    for (const Case& c : cases) {
+        const dashboard::Period previous = dashboard::comparison_period(day(c.year_end), day(c.from), day(c.to));
+        EXPECT_EQ(previous.from, day(c.previous_from)) << c.year_end << " " << c.from;
+        EXPECT_EQ(previous.to, day(c.previous_to)) << c.year_end << " " << c.from;
+    }
 }
 
 TEST(DashboardRules, TheCardChoiceKeepsUnknownMembersAndShowsEverythingWhenUnreadable)
@@ -230,21 +251,58 @@ TEST_F(DashboardPageTest, WithoutAYearEndThePeriodIsThisCalendarYear)
     EXPECT_EQ(value("revenue"), "£0.00");
 }
 
-TEST_F(DashboardPageTest, TheYearButtonsMoveByCalendarYearsOfTheYearEnd)
+TEST_F(DashboardPageTest, TheYearIsTheFinancialYearEndingOnTheYearEndAndTheButtonsStepOneSuch)
 {
-    for (const char* stored : {"2025-03-31", "31/03/2025"}) {
-        book.db().execute("UPDATE company_settings SET year_end = ?", {QString::fromLatin1(stored)});
+    struct Case {
+        const char* stored;
+        const char* button;
+        const char* year;
+        const char* next;
+        const char* two_back;
+    };
+    const Case cases[] = {
+        {"2027-03-31", "YE 31/03/2027", "01/04/2026 - 31/03/2027", "01/04/2027 - 31/03/2028", "01/04/2024 - 31/03/2025"},
+        {"31/03/2027", "YE 31/03/2027", "01/04/2026 - 31/03/2027", "01/04/2027 - 31/03/2028", "01/04/2024 - 31/03/2025"},
+        {"31/12/2025", "YE 31/12/2025", "01/01/2025 - 31/12/2025", "01/01/2026 - 31/12/2026", "01/01/2023 - 31/12/2023"},
+        {"29/02/2028", "YE 29/02/2028", "01/03/2027 - 29/02/2028", "01/03/2028 - 28/02/2029", "01/03/2025 - 28/02/2026"},
+    };
+    for (const Case& c : cases) {
+        book.db().execute("UPDATE company_settings SET year_end = ?", {QString::fromLatin1(c.stored)});
         open();
-        EXPECT_EQ(period(), "01/01/2025 - 31/03/2025") << stored;
-        EXPECT_EQ(widgets().year_end_btn()->text(), "YE 31/03/2025");
+        EXPECT_EQ(period(), c.year) << c.stored;
+        EXPECT_EQ(widgets().year_end_btn()->text(), c.button) << c.stored;
         QTest::mouseClick(widgets().next_year_btn(), Qt::LeftButton);
-        EXPECT_EQ(period(), "01/01/2026 - 31/03/2026");
-        QTest::mouseClick(widgets().previous_year_btn(), Qt::LeftButton);
-        QTest::mouseClick(widgets().previous_year_btn(), Qt::LeftButton);
-        EXPECT_EQ(period(), "01/01/2024 - 31/03/2024");
+        EXPECT_EQ(period(), c.next) << c.stored;
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(widgets().previous_year_btn(), Qt::LeftButton);
+        EXPECT_EQ(period(), c.two_back) << c.stored;
         QTest::mouseClick(widgets().year_end_btn(), Qt::LeftButton);
-        EXPECT_EQ(period(), "01/01/2025 - 31/03/2025");
+        EXPECT_EQ(period(), c.year) << c.stored;
     }
+}
+
+TEST_F(DashboardPageTest, AYearEndingOn31MarchShowsThatYearsFiguresAndComparesWithTheYearBefore)
+{
+    book.db().execute("UPDATE company_settings SET year_end = '31/03/2027'");
+    book.add_journal("2026-06-01", {{LedgerBook::debtors(), 1500, 0}, {LedgerBook::sales(), 0, 1500}});
+    book.add_journal("2026-09-01", {{LedgerBook::rent(), 400, 0}, {LedgerBook::creditors(), 0, 400}});
+    book.add_journal("2025-06-01", {{LedgerBook::debtors(), 1200, 0}, {LedgerBook::sales(), 0, 1200}});
+    book.add_journal("2025-06-02", {{LedgerBook::rent(), 500, 0}, {LedgerBook::creditors(), 0, 500}});
+    // Outside both years.
+    book.add_journal("2025-03-31", {{LedgerBook::debtors(), 9999, 0}, {LedgerBook::sales(), 0, 9999}});
+    open();
+    fire(widgets().summary_timer());
+
+    EXPECT_EQ(value("revenue"), "£1,500.00");
+    EXPECT_EQ(drive(*widgets().card_widgets().value("revenue")).trend_label()->text(), "↑ 25.0%");
+    EXPECT_EQ(value("expenses"), "£400.00");
+    EXPECT_EQ(drive(*widgets().card_widgets().value("expenses")).trend_label()->text(), "↓ 20.0%");
+    EXPECT_EQ(value("profit"), "£1,100.00");
+    EXPECT_EQ(value("journals"), "2");
+
+    QTest::mouseClick(widgets().previous_year_btn(), Qt::LeftButton);
+    EXPECT_EQ(value("revenue"), "£1,200.00");
+    EXPECT_EQ(value("journals"), "2");
 }
 
 TEST_F(DashboardPageTest, TheDeferredComputationFillsTheCardsAndTheSummary)
@@ -312,6 +370,43 @@ TEST_F(DashboardPageTest, ARepeatedPassReadsTheFiguresAgainOnlyWhenTheBookChange
     drive(*widgets().card_widgets().value("journals")).value_label()->clear();
     page->update_summary();
     EXPECT_EQ(value("journals"), "2");
+}
+
+TEST_F(DashboardPageTest, ALargeBooksFiguresAreReadOnAThreadOfTheirOwnAndShownOnlyWhileCurrent)
+{
+    book.db().execute("UPDATE company_settings SET year_end = '31/12/2025'");
+    book.add_journal("2025-02-01", {{LedgerBook::debtors(), 100, 0}, {LedgerBook::sales(), 0, 100}});
+    open();
+    widgets().read_in_background();
+
+    // The pass returns at once; the figures come once the reading has ended.
+    fire(widgets().summary_timer());
+    EXPECT_TRUE(widgets().reading());
+    EXPECT_EQ(value("revenue"), "£0.00");
+    widgets().finish_reading();
+    EXPECT_FALSE(widgets().reading());
+    EXPECT_EQ(value("revenue"), "£100.00");
+    EXPECT_EQ(value("journals"), "1");
+    EXPECT_TRUE(widgets().summary_label()->text().contains("🏦 Bank Accounts:"));
+
+    // A journal written while a reading runs: what it read is not shown, the book is read again.
+    page->update_summary();
+    book.add_journal("2025-03-01", {{LedgerBook::debtors(), 50, 0}, {LedgerBook::sales(), 0, 50}});
+    widgets().finish_reading();
+    EXPECT_TRUE(widgets().reading());
+    widgets().finish_reading();
+    EXPECT_EQ(value("revenue"), "£150.00");
+    EXPECT_EQ(value("journals"), "2");
+
+    // Another year asked for while a reading runs: the year shown last is the one read.
+    QTest::mouseClick(widgets().previous_year_btn(), Qt::LeftButton);
+    QTest::mouseClick(widgets().next_year_btn(), Qt::LeftButton);
+    QTest::mouseClick(widgets().next_year_btn(), Qt::LeftButton);
+    while (widgets().reading())
+        widgets().finish_reading();
+    EXPECT_EQ(period(), "01/01/2026 - 31/12/2026");
+    EXPECT_EQ(value("revenue"), "£0.00");
+    EXPECT_EQ(value("journals"), "0");
 }
 
 TEST_F(DashboardPageTest, TypedDatesArePaddedAndImpossibleOnesWarned)

@@ -7,14 +7,22 @@
 #include "installation/database_opener.h"
 #include "installation/demo_database_settings.h"
 #include "installation/zip_archive.h"
+#include "ledger/document_activity_log.h"
+#include "net/email_service.h"
+#include "services/demo_data/demo_data_generator.h"
+#include "services/demo_snapshot/demo_snapshot.h"
 #include "services/developer/build_thread.h"
+#include "services/developer/demo_datasets.h"
 #include "services/developer/installer.h"
 #include "services/developer/package_files.h"
 #include "services/developer/packager.h"
 #include "services/developer/publication_settings.h"
+#include "services/sales/invoice_document.h"
+#include "services/sales/sales_email.h"
 #include "storage/database.h"
 #include "support/developer_page_driver.h"
 #include "support/fixtures.h"
+#include "support/local_smtp_server.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "windows/developer/developer_page.h"
@@ -24,6 +32,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -40,6 +51,26 @@ const QString kMakersCompany = QStringLiteral("Private Live Books Ltd");
 const QString kSavedCompany = QStringLiteral("Saved Live Ltd");
 const QString kMakersBackups = QStringLiteral("/home/maker/corvella-backups");
 const QString kMakersLastBackup = QStringLiteral("2026-12-15 07:09:02");
+
+// The makers' login, and the address a customer had when the makers e-mailed them an invoice.
+const QString kMakersUser = QStringLiteral("quill.maker");
+const QString kFormerAddress = QStringLiteral("old-buyer@makers-customer.example");
+const QString kSmtpUser = QStringLiteral("books@example.com");
+const QString kSmtpPassword = QStringLiteral("Sq7!pass-word-4-smtp");
+
+// What attaching a file stores on the makers' machines, one per table that keeps an attachment.
+struct Attachment {
+    const char* table;
+    QString path;
+};
+QVector<Attachment> makers_attachments(const QString& makers_home)
+{
+    const QDir home(makers_home);
+    return {{"bank_transactions", home.filePath(QStringLiteral("Scans/r1.pdf"))},
+            {"sales_estimates", QStringLiteral("C:\\Users\\quill.maker\\Documents\\estimate.pdf")},
+            {"purchase_orders", home.filePath(QStringLiteral("Scans/po-2026.pdf"))},
+            {"purchase_bills", QStringLiteral("C:\\Users\\quill.maker\\bill.pdf")}};
+}
 
 // Settings of the makers' machine and habits that no template may carry.
 const QStringList kMakersSettings = {"last_backup_time", "backup_location", "auto_backup_enabled",
@@ -101,6 +132,73 @@ void add_makers_accounts_and_pictures(DatabaseService& db, const QString& makers
     db.set_app_setting(QStringLiteral("login_enabled"), QStringLiteral("1"));
 }
 
+// The makers at work in their books, signed in as kMakersUser: a scan attached to a bank line, an
+// estimate, a purchase order and a bill, and an invoice e-mailed to a customer whose address
+// has changed since, so the old one is left in the activity log alone.
+void add_makers_use(DatabaseService& db, const QString& makers_home, testing_support::LocalSmtpServer& server)
+{
+    testing_support::use_local_smtp_server(db, server.port(), kSmtpUser, kSmtpPassword);
+    const qint64 customer = db.execute_return_id(
+        QStringLiteral("INSERT INTO customers (code, name, email) VALUES ('MK1', 'Makers Customer Ltd', ?)"), {kFormerAddress});
+    const qint64 supplier =
+        db.execute_return_id(QStringLiteral("INSERT INTO suppliers (code, name) VALUES ('MS1', 'Makers Supplier Ltd')"));
+    const qint64 bank = db.execute_return_id(
+        QStringLiteral("INSERT INTO bank_accounts (name, currency) VALUES ('Makers Bank', 'GBP')"));
+    db.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, description, amount) "
+                              "VALUES (?, '2026-11-02', 'Makers receipt', 10)"),
+               {bank});
+    db.execute(QStringLiteral("INSERT INTO sales_estimates (estimate_number, customer_id, estimate_date) "
+                              "VALUES ('EST-09001', ?, '2026-11-02')"),
+               {customer});
+    db.execute(QStringLiteral("INSERT INTO purchase_orders (po_number, supplier_id, po_date) VALUES ('PO909001', ?, '2026-11-02')"),
+               {supplier});
+    db.execute(QStringLiteral("INSERT INTO purchase_bills (bill_number, supplier_id, bill_date, due_date) "
+                              "VALUES ('BILL909001', ?, '2026-11-02', '2026-12-02')"),
+               {supplier});
+    for (const Attachment& attachment : makers_attachments(makers_home))
+        db.execute(QStringLiteral("UPDATE %1 SET attachment_path = ?").arg(QString::fromLatin1(attachment.table)),
+                   {attachment.path});
+
+    const qint64 invoice = db.execute_return_id(
+        QStringLiteral("INSERT INTO sales_invoices (invoice_number, customer_id, invoice_date, due_date, subtotal, total, "
+                       "currency, status) VALUES ('INV-09001', ?, '2026-11-02', '2026-12-02', 120, 120, 'GBP', 'Draft')"),
+        {customer});
+    db.execute(QStringLiteral("INSERT INTO sales_invoice_lines (invoice_id, description, quantity, unit_price, total, "
+                              "account_code) VALUES (?, 'Consulting', 1, 120, 120, '1000')"),
+               {invoice});
+    EmailService email(db);
+    email.set_tls_options({server.certificate_file(), true});
+    const sales::InvoiceDocument document = *sales::load_invoice_document(db, invoice);
+    const sales::SalesEmailOutcome sent =
+        sales::send_invoice_email({db, email, kMakersUser, {}}, document.invoice, document.lines, document.company_name);
+    ASSERT_TRUE(sent.sent);
+    ASSERT_TRUE(db.query(QStringLiteral("SELECT 1 FROM document_activity_log WHERE user_name = ? AND "
+                                        "activity_description LIKE ?"),
+                         {kMakersUser, QString(QStringLiteral("%") + kFormerAddress + QStringLiteral("%"))})
+                    .size() == 1);
+    db.execute(QStringLiteral("UPDATE customers SET email = 'accounts@makers-customer.example' WHERE id = ?"), {customer});
+}
+
+// Every value of every table of the file that holds one of the texts, as "table.column: value".
+QStringList values_holding(const QString& path, const QStringList& texts)
+{
+    QStringList found;
+    SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
+    for (const Record& table : connection.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        const QString name = table.value(QStringLiteral("name")).toString();
+        for (const Record& row : connection.query(QStringLiteral("SELECT * FROM \"%1\"").arg(name))) {
+            for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+                const QByteArray value = it.value().toByteArray();
+                for (const QString& text : texts) {
+                    if (value.contains(text.toUtf8()))
+                        found << name + QLatin1Char('.') + it.key() + QStringLiteral(": ") + QString::fromUtf8(value.left(200));
+                }
+            }
+        }
+    }
+    return found;
+}
+
 QByteArray branding_blob(const QString& path, const QString& key)
 {
     SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
@@ -123,7 +221,7 @@ void expect_nothing_of_the_makers_machine(const QString& path, const QString& ma
     EXPECT_EQ(setting_of(path, QStringLiteral("developer_logo_path")), QStringLiteral("developer_logo.png"));
     EXPECT_EQ(setting_of(path, QStringLiteral("app_icon_path")), QStringLiteral("app_icon.ico"));
     SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
-    for (const char* table : {"users", "user_permissions", "email_settings"}) {
+    for (const char* table : {"users", "user_permissions", "email_settings", "document_activity_log"}) {
         const bool present = !connection.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ?"),
                                                {QString::fromLatin1(table)}).isEmpty();
         if (present)
@@ -134,11 +232,24 @@ void expect_nothing_of_the_makers_machine(const QString& path, const QString& ma
         const QString logo_path = logo.value(QStringLiteral("logo_path")).toString();
         EXPECT_TRUE(logo_path.isEmpty() || logo_path == QLatin1String("company.png")) << logo_path.toStdString();
     }
+    // No attachment path, no activity of the makers' use, whichever table or setting holds it;
+    // nor in the file's bytes (free pages, the demo dataset's JSON).
+    QStringList planted = {kMakersUser, kFormerAddress, QStringLiteral("sent via email to"), QStringLiteral("Scans/"),
+                           QStringLiteral("C:\\Users")};
+    for (const Attachment& attachment : makers_attachments(makers_home))
+        planted << attachment.path;
+    EXPECT_EQ(values_holding(path, planted), QStringList());
+    for (const QString& text : planted) {
+        EXPECT_FALSE(bytes.contains(text.toUtf8())) << text.toStdString();
+        // JSON text escapes the backslashes of a Windows path.
+        EXPECT_FALSE(bytes.contains(QString(text).replace(QLatin1Char('\\'), QStringLiteral("\\\\")).toUtf8()))
+            << text.toStdString();
+    }
     const bool counters = !connection.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'")).isEmpty();
     for (const Record& sequence : counters ? connection.query(QStringLiteral("SELECT name, seq FROM sqlite_sequence")) : Records()) {
         const QString table = sequence.value(QStringLiteral("name")).toString();
         EXPECT_FALSE(table == QLatin1String("users") || table == QLatin1String("user_permissions")
-                     || table == QLatin1String("email_settings"))
+                     || table == QLatin1String("email_settings") || table == QLatin1String("document_activity_log"))
             << table.toStdString() << " still counts " << sequence.value(QStringLiteral("seq")).toLongLong();
         if (table == QLatin1String("app_settings")) {
             EXPECT_EQ(sequence.value(QStringLiteral("seq")).toLongLong(),
@@ -177,6 +288,10 @@ protected:
         demo->set_app_setting(QStringLiteral("dashboard_card_visibility"), QStringLiteral("{\"bank\":false}"));
         demo->set_app_setting(QStringLiteral("demo_data_start_date"), QStringLiteral("2025-01-01"));
         demo->set_app_setting(QStringLiteral("invoice_footer_text"), QStringLiteral("Thank you for your business"));
+        add_makers_use(*demo, makers_home.path(), smtp);
+        // The demo dataset the demo reset puts back, saved after that work.
+        demo->set_app_setting(demo_datasets::default_data_key,
+                              QString::fromUtf8(QJsonDocument(demo_snapshot::export_demo_data(*demo)).toJson(QJsonDocument::Compact)));
         write_file(makers_home.filePath(QStringLiteral("Corvella/icons/software_icon.png")), makers_icon);
         write_file(makers_home.filePath(QStringLiteral("Corvella/logos/developer_logo.png")), testing_support::png_bytes(6, 3));
         write_file(makers_home.filePath(QStringLiteral("Corvella/icons/app_icon.ico")), testing_support::png_bytes(4, 4));
@@ -192,6 +307,7 @@ protected:
         live->set_app_setting(QStringLiteral("last_backup_time"), kMakersLastBackup);
         live->set_app_setting(QStringLiteral("backup_location"), kMakersBackups);
         live->set_app_setting(QStringLiteral("ballast"), QString(420000, QLatin1Char('x')));
+        add_makers_use(*live, makers_home.path(), smtp);
         add_makers_accounts_and_pictures(*live, makers_home.path(), QStringLiteral("live"));
         live.reset();
         make_sized_database(QDir(get_product_root_dir()).filePath(package_files::kLiveTemplate), 450000, kSavedCompany);
@@ -255,6 +371,7 @@ protected:
     }
 
     ScopedDataHome home;
+    testing_support::LocalSmtpServer smtp{testing_support::LocalSmtpServer::Mode::StartTls, kSmtpUser, kSmtpPassword};
     // The makers' home folder, where the branding tab keeps its copies of the pictures.
     QTemporaryDir makers_home;
     const QByteArray makers_icon = testing_support::png_bytes(5, 7);
@@ -280,7 +397,7 @@ TEST_F(PackageContentsTest, EachPackageCarriesTheLiveBooksItsChoiceNamesAndNoneO
         qint64 journals;
     };
     const Case cases[] = {{"none", QStringLiteral("My Company"), 0},
-                          {"current", kMakersCompany, 3},
+                          {"current", kMakersCompany, 4},  // three by hand, one the e-mailed invoice posted
                           {"default", kSavedCompany, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
@@ -347,6 +464,14 @@ TEST_F(PackageContentsTest, EachPackageCarriesTheLiveBooksItsChoiceNamesAndNoneO
                     EXPECT_FALSE(bytes.contains("owner@private.example")) << path.toStdString();
                 }
             }
+            // The demo dataset the demo reset puts back keeps its rows, without the attachments.
+            const QJsonObject dataset =
+                QJsonDocument::fromJson(setting_of(package.demo, demo_datasets::default_data_key).toUtf8()).object();
+            const QJsonArray bank_lines = dataset.value(QStringLiteral("bank_transactions")).toArray();
+            ASSERT_EQ(bank_lines.size(), 1);
+            EXPECT_EQ(bank_lines.first().toObject().value(QStringLiteral("description")).toString(), QStringLiteral("Makers receipt"));
+            EXPECT_TRUE(bank_lines.first().toObject().value(QStringLiteral("attachment_path")).isNull());
+            EXPECT_EQ(dataset.value(QStringLiteral("sales_invoices")).toArray().size(), 1);
             // The wording of documents belongs to the books and stays.
             EXPECT_EQ(setting_of(package.demo, QStringLiteral("invoice_footer_text")), QStringLiteral("Thank you for your business"));
             for (const QString& path : {package.live, package.demo})
@@ -378,4 +503,88 @@ TEST_F(PackageContentsTest, AnsweringNoToTheLiveBooksQuestionPackagesNothing)
     EXPECT_TRUE(ui.saw(Kind::Critical, "Cannot Build – No Live DB", "No valid live database (>= 400 KB)"))
         << ui.transcript().toStdString();
     EXPECT_EQ(packager->runs, 0);
+}
+
+namespace {
+
+// Every row of every table as text, tables by name and rows by rowid: equal for two files
+// exactly when their contents are.
+QString contents_of(const QString& path)
+{
+    QString text;
+    SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
+    for (const Record& table :
+         connection.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+        const QString name = table.value(QStringLiteral("name")).toString();
+        text += table.value(QStringLiteral("sql")).toString() + QLatin1Char('\n');
+        const bool rowid = name != QLatin1String("sqlite_sequence");
+        for (const Record& row :
+             connection.query(QStringLiteral("SELECT * FROM \"%1\"%2").arg(name, rowid ? QStringLiteral(" ORDER BY rowid") : QString()))) {
+            QStringList cells;
+            for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+                // The stripping writes login_enabled afresh, at the time it runs.
+                const bool written_now = name == QLatin1String("app_settings") && it.key().endsWith(QLatin1String("_at"));
+                cells << it.key() + QLatin1Char('=')
+                             + (written_now ? QStringLiteral("(time)")
+                                            : it.value().isNull() ? QStringLiteral("NULL") : it.value().toString());
+            }
+            text += name + QStringLiteral(": ") + cells.join(QStringLiteral(", ")) + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+// What the demo generator wrote ships as it is; what the makers' use added to the same book (the
+// attachments, the activity of a signed-in user who e-mailed a customer) goes.
+TEST(PackageDatabaseTest, TheGeneratorsRowsShipAsTheyAreAndTheMakersUseGoes)
+{
+    app_clock::set_now_function([] { return QDateTime(QDate(2026, 6, 30), QTime(12, 0)); });
+    ScopedDataHome home;
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    {
+        auto db = open_mode_database(QStringLiteral("generated.db"), dir.path());
+        AdvancedDemoDataGenerator generator(*db, QRandomGenerator(7));
+        generator.initialize(QStringLiteral("01/01/2026"), QStringLiteral("30/06/2026"));
+        generator.active_currencies = QStringList{QStringLiteral("GBP")};
+        ASSERT_TRUE(generator.generate_inventory(2, 2).ok);
+        ASSERT_TRUE(generator.generate_customers(3).ok);
+        ASSERT_TRUE(generator.generate_suppliers(3).ok);
+        ASSERT_TRUE(generator.generate_bank_accounts(QStringLiteral("GBP"), 1).ok);
+        ASSERT_TRUE(generator.generate_bank_transactions(1, {QStringLiteral("1000")}, QStringLiteral("Money In"), 3).ok);
+        ASSERT_TRUE(generator.generate_sales_estimates(2).ok);
+        ASSERT_TRUE(generator.generate_sales_invoices(3).ok);
+        ASSERT_TRUE(generator.generate_purchase_orders(2).ok);
+        ASSERT_TRUE(generator.generate_bills(3).ok);
+        db->close();
+    }
+    const QString generated = folder.filePath(QStringLiteral("generated.db"));
+    const QString used = folder.filePath(QStringLiteral("used.db"));
+    ASSERT_TRUE(QFile::copy(generated, used));
+    {
+        SqliteConnection connection(used);
+        for (const Attachment& attachment : makers_attachments(QStringLiteral("/home/quill.maker")))
+            connection.execute(QStringLiteral("UPDATE %1 SET attachment_path = ?").arg(QString::fromLatin1(attachment.table)),
+                               {attachment.path});
+        for (int id = 1; id <= 3; ++id)
+            connection.execute(QStringLiteral("INSERT INTO document_activity_log (document_type, document_id, activity_type, "
+                                              "activity_description, user_name) VALUES ('invoice', ?, 'Invoice Sent to "
+                                              "Customer', ?, ?)"),
+                               {id, QString(QStringLiteral("Invoice sent via email to ") + kFormerAddress), kMakersUser});
+        // A demo dataset cut short, which no reset can read and nothing can check.
+        connection.execute(QStringLiteral("INSERT INTO app_settings (setting_key, setting_value) VALUES (?, ?)"),
+                           {demo_datasets::default_data_key, QString(QStringLiteral("{\"customers\": [{\"email\": \"") + kFormerAddress)});
+    }
+    const QString as_generated = folder.filePath(QStringLiteral("as_generated.db"));
+    const QString as_used = folder.filePath(QStringLiteral("as_used.db"));
+    QString error;
+    ASSERT_TRUE(package_files::copy_package_database(generated, as_generated, &error)) << error.toStdString();
+    ASSERT_TRUE(package_files::copy_package_database(used, as_used, &error)) << error.toStdString();
+    for (const char* table : {"customers", "sales_invoices", "sales_estimates", "purchase_orders", "purchase_bills",
+                              "bank_transactions", "journal_entries"})
+        EXPECT_GT(count_rows(as_used, QString::fromLatin1(table)), 0) << table;
+    EXPECT_EQ(contents_of(as_used), contents_of(as_generated));
+    app_clock::set_now_function({});
 }

@@ -113,6 +113,36 @@ TEST(PackageScriptTest, OneFileRunsTheProgramBesideItselfAndLeavesNoTemporaryFol
     EXPECT_TRUE(QDir(temp_root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// The program a package carries, stripped as the packaging script strips it, names no folder of
+// the machine it was built on: neither as 8-bit text nor as the UTF-16 of a Qt string literal.
+TEST(PackageScriptTest, TheStagedProgramNamesNoFolderOfTheBuildMachine)
+{
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    write_file(root.filePath("src/main.cpp"), "int main() {}\n");
+    PackagerInputs inputs;
+    inputs.one_folder = true;
+    inputs.search_path = dir.path();
+    inputs.output_dir = root.filePath("out");
+    inputs.work_dir = root.filePath("out/build");
+    inputs.entry_point = root.filePath("src/main.cpp");
+    QProcess process;
+    process.start("/bin/sh", QStringList{kScript} + package_script_arguments(inputs) +
+                                 QStringList{"--prebuilt", QStringLiteral(CORVELLA_PROGRAM)});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    QFile program(root.filePath("out/CorvellaApp/CorvellaApp"));
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    const QByteArray bytes = program.readAll();
+    ASSERT_GT(bytes.size(), 100000);
+    for (const QString& folder : {QDir::cleanPath(QStringLiteral(CORVELLA_SOURCE_ROOT)),
+                                  QDir::cleanPath(QStringLiteral(CORVELLA_BUILD_ROOT))}) {
+        const QByteArray utf16(reinterpret_cast<const char*>(folder.utf16()), folder.size() * 2);
+        EXPECT_FALSE(bytes.contains(folder.toUtf8())) << folder.toStdString();
+        EXPECT_FALSE(bytes.contains(utf16)) << folder.toStdString() << " (UTF-16)";
+    }
+}
+
 namespace {
 
 // The output folder of an installer-mode packaging: the program folder, the work folder and
@@ -215,6 +245,7 @@ TEST_F(InstallerTest, CompilerFailuresKeepTheProgramFolderAndExplainALockedFolde
 TEST_F(InstallerTest, TheDebianPackageInstallsTheProgramFolderUnderOptWithAMenuEntry)
 {
     write_script(QDir(program_dir).filePath("CorvellaApp"), "#!/bin/sh\necho program\n");
+    write_file(QDir(program_dir).filePath("cacert.pem"), "-----BEGIN CERTIFICATE-----\n");
     installer::DebianInstaller debian;
     ASSERT_FALSE(debian.find_tool().isEmpty());
     // No maintainer with an address: refused before anything is made.
@@ -276,9 +307,22 @@ TEST_F(InstallerTest, TheDebianPackageInstallsTheProgramFolderUnderOptWithAMenuE
     const QString checked = run_tool("md5sum", {"-c", md5sums.fileName()}, unpacked.path());
     EXPECT_EQ(lines_of(checked).size(), files);
     EXPECT_FALSE(checked.contains("FAILED")) << checked.toStdString();
+    // Each part the package carries under its own licence: the makers' files and the CA bundle,
+    // the Mozilla CA list, under the Mozilla Public License.
     QFile copyright(QDir(unpacked.path()).filePath("usr/share/doc/corvella/copyright"));
     ASSERT_TRUE(copyright.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(copyright.readAll().contains("Copyright: 2026 "));
+    const QStringList paragraphs = QString::fromUtf8(copyright.readAll()).split("\n\n");
+    ASSERT_EQ(paragraphs.size(), 3) << paragraphs.join("\n\n").toStdString();
+    EXPECT_TRUE(paragraphs[0].startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+    EXPECT_TRUE(paragraphs[0].contains("\nUpstream-Contact: " + maintainer));
+    EXPECT_TRUE(paragraphs[1].startsWith("Files: *\nCopyright: 2026 ")) << paragraphs[1].toStdString();
+    EXPECT_TRUE(paragraphs[1].contains("\nLicense: proprietary\n All rights reserved."));
+    EXPECT_FALSE(paragraphs[1].contains("cacert"));
+    EXPECT_TRUE(paragraphs[2].startsWith("Files: opt/corvella/cacert.pem\nCopyright: Mozilla Contributors\n"))
+        << paragraphs[2].toStdString();
+    EXPECT_TRUE(paragraphs[2].contains("\nLicense: MPL-2.0\n"));
+    EXPECT_TRUE(paragraphs[2].contains("/usr/share/common-licenses/MPL-2.0"));
+    EXPECT_TRUE(paragraphs[2].contains("https://mozilla.org/MPL/2.0/"));
     const QString changelog =
         run_tool("zcat", {QDir(unpacked.path()).filePath("usr/share/doc/corvella/changelog.Debian.gz")});
     EXPECT_TRUE(changelog.startsWith("corvella (1.0-1) unstable; urgency=medium\n")) << changelog.toStdString();
@@ -325,6 +369,14 @@ TEST_F(PortableTest, TheSourceArchiveLeavesOutBuildsDatabasesLogsAndHiddenFiles)
     EXPECT_EQ(zip_member_names(archive_path),
               QStringList({"Assets/logo.png", "CMakeLists.txt", "src/main.cpp", "PORTABLE_README.txt"}));
     EXPECT_EQ(archive.files, 4);
+    // The sources are the makers' own: their notice, and no CA bundle to name.
+    QTemporaryDir unzipped;
+    run_tool("unzip", {"-q", archive_path, "-d", unzipped.path()});
+    QFile readme(QDir(unzipped.path()).filePath("PORTABLE_README.txt"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    EXPECT_TRUE(text.contains("\nFiles: *\nCopyright: 2026 ")) << text.toStdString();
+    EXPECT_FALSE(text.contains("MPL"));
     const UserMessage message = portable_packages::source_archive_message(archive);
     EXPECT_EQ(message.title, QStringLiteral("Portable ZIP Created"));
     EXPECT_TRUE(message.text.contains("Files included: 4"));
@@ -351,6 +403,8 @@ TEST_F(PortableTest, TheProgramArchiveHoldsExactlyFourMembersAndUnzipsRunnable)
 {
     write_script(QDir(output.path()).filePath("CorvellaApp"), "#!/bin/sh\necho portable runs\n");
     make_sized_database(QDir(project.path()).filePath("publication/bookkeeping_demo_default.db"), 40000, "Demo");
+    // The CA bundle the build gathered for the program.
+    write_file(QDir(project.path()).filePath("publication/cacert.pem"), "-----BEGIN CERTIFICATE-----\n");
     // The saved default live dataset, with the makers' account in it.
     auto live_db = open_mode_database(QStringLiteral("bookkeeping_live_default.db"), get_product_root_dir());
     live_db->execute(QStringLiteral("INSERT INTO app_settings (setting_key, setting_value) VALUES ('ballast', ?)"),
@@ -371,6 +425,14 @@ TEST_F(PortableTest, TheProgramArchiveHoldsExactlyFourMembersAndUnzipsRunnable)
     EXPECT_EQ(run_tool(QDir(unzipped.path()).filePath("Quillon_Corvella_App(Portable)"), {}), QStringLiteral("portable runs\n"));
     EXPECT_EQ(count_rows(QDir(unzipped.path()).filePath("bookkeeping_live_default.db"), "users"), 0);
     EXPECT_EQ(archive.message.title, QStringLiteral("Portable Package Created"));
+    // The notice of the Debian package, for the parts the program file carries.
+    QFile readme(QDir(unzipped.path()).filePath("README.txt"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    EXPECT_TRUE(text.contains("\nFiles: *\nCopyright: 2026 ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nLicense: proprietary\n"));
+    EXPECT_TRUE(text.contains("\nFiles: cacert.pem\nCopyright: Mozilla Contributors\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nLicense: MPL-2.0\n"));
 }
 
 TEST_F(PortableTest, AMissingDatabaseOrAFailedArchiveLeavesNoTemporaryFolder)

@@ -295,6 +295,26 @@ TEST_F(ProgramBuildTest, ThePackagerGetsItsInputsInOrderWithTheEntryPointLast)
     const QStringList rest = actual.mid(expected.size());
     EXPECT_EQ(rest.value(0), QStringLiteral("--add-data"));
     EXPECT_TRUE(rest.value(1).endsWith(QStringLiteral(":cacert.pem"))) << rest.value(1).toStdString();
+    // The CA bundle is the Mozilla CA list as the distribution ships it, one certificate a file,
+    // and none of the certificates the makers added to their own machine's bundle.
+    QFile bundle(rest.value(1).section(QLatin1Char(':'), 0, -2));
+    ASSERT_TRUE(bundle.open(QIODevice::ReadOnly)) << bundle.fileName().toStdString();
+    const QByteArray pem = bundle.readAll();
+    const QDir mozilla(QStringLiteral("/usr/share/ca-certificates/mozilla"));
+    const QStringList certificates = mozilla.entryList({QStringLiteral("*.crt")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(certificates.isEmpty());
+    EXPECT_EQ(pem.count("-----BEGIN CERTIFICATE-----"), certificates.size());
+    for (const QString& name : certificates) {
+        QFile certificate(mozilla.filePath(name));
+        ASSERT_TRUE(certificate.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pem.contains(certificate.readAll().trimmed())) << name.toStdString();
+    }
+    const QDir local(QStringLiteral("/usr/local/share/ca-certificates"));
+    for (const QString& name : local.entryList({QStringLiteral("*.crt")}, QDir::Files)) {
+        QFile certificate(local.filePath(name));
+        ASSERT_TRUE(certificate.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(pem.contains(certificate.readAll().trimmed())) << name.toStdString();
+    }
     EXPECT_EQ(rest.mid(2), QStringList({"--add-data", project.file("USER_GUIDE_UPDATED.html") + ":USER_GUIDE_UPDATED.html",
                                         project.file("src/main.cpp")}));
     EXPECT_FALSE(actual.join(' ').contains(QStringLiteral("Assets/DB")));

@@ -1,5 +1,6 @@
 #include "installation/assets.h"
 #include "installation/runtime_environment.h"
+#include "support/fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,6 +104,36 @@ TEST_F(AssetsTest, NamesAreTheTrimmedFirstLine)
     write(QStringLiteral("developer_name.txt"), QByteArray("   \nQuillon Brevan Ltd\n"));
     ASSERT_TRUE(get_developer_name().has_value());
     EXPECT_EQ(*get_developer_name(), QString());
+}
+
+// A packaged copy whose Assets folder went missing reads nothing from any other folder (the
+// makers' source tree least of all) and names each file it misses, once a run.
+TEST(AssetsPackagedWithoutAssets, NothingIsReadFromElsewhereAndEachMissingFileIsNamedOnce)
+{
+    QTemporaryDir dir;
+    const RuntimeEnvironment saved = RuntimeEnvironment::current();
+    RuntimeEnvironment environment;
+    environment.packaged = true;
+    environment.executable_dir = dir.path();
+    RuntimeEnvironment::set_current(environment);
+    testing_support::ConsoleCapture console;
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_FALSE(QDir::cleanPath(get_assets_dir()).startsWith(QDir::cleanPath(QStringLiteral(CORVELLA_SOURCE_ROOT))))
+            << get_assets_dir().toStdString();
+        EXPECT_TRUE(get_coa_csv_path().isEmpty());
+        EXPECT_TRUE(get_software_logo_path().isEmpty());
+        EXPECT_TRUE(get_app_icon_path().isEmpty());
+        EXPECT_FALSE(get_software_name().has_value());
+        EXPECT_TRUE(resolve_asset(QStringLiteral("company_logo.png")).isEmpty());
+    }
+    RuntimeEnvironment::set_current(saved);
+    for (const char* name : {"Import_CoA_bookkeepig.csv", "software_logo.png", "app_icon.ico", "software_name.txt",
+                             "company_logo.png"}) {
+        EXPECT_EQ(console.lines().filter(QString::fromLatin1(name)).size(), 1) << name << "\n"
+                                                                             << console.text().toStdString();
+    }
+    for (const QString& line : console.lines())
+        EXPECT_TRUE(line.contains(QDir(dir.path()).filePath(QStringLiteral("Assets")))) << line.toStdString();
 }
 
 TEST(AssetsUnpackaged, TheSourceTreeAssetsFolderIsUsed)

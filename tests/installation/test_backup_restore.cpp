@@ -277,6 +277,41 @@ TEST_F(BackupRestoreTest, ARestoreRefusesTriggersViewsAndTablesTheProgramDoesNot
     EXPECT_TRUE(restored.success) << qPrintable(restored.error);
 }
 
+// The totals the program keeps of the journals travel in its backups with their triggers, as it
+// writes them; a trigger of that name doing anything else is refused like any other. What a
+// restored file's totals say is not taken on trust: its next opening counts them again.
+TEST_F(BackupRestoreTest, ABackupCarriesTheJournalTotalsOnlyAsTheProgramMakesThem)
+{
+    const QString target = path(QStringLiteral("bookkeeping.db"));
+    {
+        DatabaseService current(QStringLiteral("bookkeeping.db"), dir.path());
+        current.execute(QStringLiteral("INSERT INTO chart_of_accounts (code, name) VALUES ('1000', 'Sales'), "
+                                       "('2000', 'Rent')"));
+        const qint64 journal = current.execute_return_id(
+            QStringLiteral("INSERT INTO journal_entries (entry_date, reference) VALUES ('2025-02-01', 'JNL-1')"));
+        current.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) "
+                                       "VALUES (?, '1000', 0, 40), (?, '2000', 40, 0)"),
+                        {journal, journal});
+    }
+    const QString altered = path(QStringLiteral("altered.db"));
+    ASSERT_TRUE(QFile::copy(target, altered));
+    SqliteConnection(altered).execute_script(QStringLiteral(
+        "DROP TRIGGER journal_totals_line_insert; CREATE TRIGGER journal_totals_line_insert AFTER INSERT ON "
+        "journal_entry_lines BEGIN UPDATE journal_entry_lines SET debit = debit * 2 WHERE id = NEW.id; END;"));
+    const RestoreResult refused = BackupRestoreService::restore_database(altered, target);
+    EXPECT_FALSE(refused.success);
+    EXPECT_TRUE(refused.error.endsWith(QStringLiteral("trigger \"journal_totals_line_insert\"."))) << qPrintable(refused.error);
+
+    const QString miscounted = path(QStringLiteral("miscounted.db"));
+    ASSERT_TRUE(QFile::copy(target, miscounted));
+    SqliteConnection(miscounted).execute_script(QStringLiteral("UPDATE journal_day_totals SET debit = debit + 1000"));
+    const RestoreResult restored = BackupRestoreService::restore_database(miscounted, target);
+    ASSERT_TRUE(restored.success) << qPrintable(restored.error);
+    DatabaseService reopened(QStringLiteral("bookkeeping.db"), dir.path());
+    EXPECT_EQ(reopened.query(QStringLiteral("SELECT SUM(debit) AS d FROM journal_day_totals")).first().value("d").toDouble(),
+              40.0);
+}
+
 QByteArray file_bytes(const QString& file)
 {
     QFile f(file);
@@ -483,6 +518,23 @@ TEST_F(RestoreChecksTest, ABackupAndARestoreReachTheDiskBeforeTheyAreRenamedInto
         EXPECT_EQ(calls.at(2), QStringLiteral("sync folder ") + QFileInfo(placed).absolutePath());
     }
     EXPECT_EQ(restore.safety_path, target() + QStringLiteral(".old_20250131_175010"));
+}
+
+// A book moved aside for a new one, or put back after a failure, stays where it was moved
+// after a power cut: the folder's entries reach the disk after the renames.
+TEST_F(RestoreChecksTest, ABookMovedAsideOrPutBackHasItsFolderWrittenToTheDisk)
+{
+    { open_mode_database(QStringLiteral("bookkeeping.db"), live_folder()); }
+    RecordingFileLayer layer;
+    const durable_files::FileLayerScope installed(layer);
+    const QString folder_sync = QStringLiteral("sync folder ") + QFileInfo(target()).absolutePath();
+
+    const QString moved = move_database_aside(target());
+    ASSERT_FALSE(moved.isEmpty());
+    EXPECT_EQ(layer.calls, QStringList{folder_sync});
+    put_database_back(moved, target());
+    EXPECT_EQ(layer.calls, (QStringList{folder_sync, folder_sync}));
+    EXPECT_TRUE(QFileInfo::exists(target()));
 }
 
 // The books are replaced, then the rename cannot be made to last: the old books go back before

@@ -1,4 +1,5 @@
 #include "installation/database_files.h"
+#include "installation/database_opener.h"
 #include "installation/deployment.h"
 #include "installation/runtime_environment.h"
 #include "storage/sqlite_connection.h"
@@ -334,6 +335,78 @@ TEST_F(DatabaseFilesTest, AFileFoundUsableIsReadAgainOnlyOnceItHasChanged)
     file.write(QByteArray(100, 'x'));
     file.close();
     EXPECT_EQ(check_database_health(path("books.db")).state, DatabaseFileHealth::State::Damaged);
+}
+
+TEST_F(DatabaseFilesTest, TheCheckReadsEachTreesEdgesAndLeavesItsMiddleToTheFirstReadThatReachesIt)
+{
+    using testing_support::TreePage;
+    using State = DatabaseFileHealth::State;
+    const struct {
+        const char* file;
+        const char* tree;
+        TreePage page;
+        State found;
+    } cases[] = {
+        {"table_root.db", "journal_entry_lines", TreePage::Root, State::Damaged},
+        {"table_last_leaf.db", "journal_entry_lines", TreePage::LastLeaf, State::Damaged},
+        {"index_root.db", "idx_journal_entry_lines_account", TreePage::Root, State::Damaged},
+        {"index_last_leaf.db", "idx_journal_entry_lines_account", TreePage::LastLeaf, State::Damaged},
+        {"schema.db", "sqlite_schema", TreePage::MiddleLeaf, State::Damaged},
+        {"table_middle.db", "journal_entry_lines", TreePage::MiddleLeaf, State::Usable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        open_mode_database(QString::fromLatin1(c.file), dir.path())->close();
+        const QString file = path(c.file);
+        testing_support::add_long_journal(file, 3000);
+        const int page = testing_support::page_of(file, QString::fromLatin1(c.tree), c.page);
+        ASSERT_GT(page, 1);
+        testing_support::damage_page(file, page);
+
+        const DatabaseFileHealth health = check_database_health(file);
+
+        EXPECT_EQ(health.state, c.found) << qPrintable(health.reason);
+        if (c.found == State::Damaged)
+            EXPECT_EQ(health.reason, QStringLiteral("database disk image is malformed"));
+    }
+
+    // The middle of a table fails the first read that reaches it, which marks the file; its next
+    // check reads it whole and names the page.
+    const QString file = path("table_middle.db");
+    {
+        const auto db = open_mode_database(QStringLiteral("table_middle.db"), dir.path());
+        ConsoleCapture console;
+        EXPECT_THROW(db->query(QStringLiteral("SELECT COUNT(description) FROM journal_entry_lines")), DatabaseError);
+        EXPECT_TRUE(console.contains(QStringLiteral("ERROR: The database ") + file +
+                                     QStringLiteral(" is damaged (database disk image is malformed)")))
+            << console.text().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral("-damaged")));
+    const DatabaseFileHealth marked = check_database_health(file);
+    EXPECT_EQ(marked.state, DatabaseFileHealth::State::Damaged);
+    EXPECT_TRUE(marked.reason.contains(QStringLiteral("Page "))) << qPrintable(marked.reason);
+    EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral("-damaged")));
+
+    // A marked file that reads whole without a fault loses its mark.
+    open_mode_database(QStringLiteral("sound.db"), dir.path())->close();
+    testing_support::write_file(path("sound.db-damaged"), "database disk image is malformed\n");
+    EXPECT_EQ(check_database_health(path("sound.db")).state, DatabaseFileHealth::State::Usable);
+    EXPECT_FALSE(QFileInfo::exists(path("sound.db-damaged")));
+}
+
+TEST_F(DatabaseFilesTest, TheProgramsOwnOpeningAndClosingLeaveTheFileCheckedOnce)
+{
+    // A file the program has not opened before: its opening builds and upgrades it.
+    make_chart_database(path("books.db"), 4, QStringLiteral("books"));
+    const qint64 reads = database_structure_reads();
+
+    auto db = open_mode_database(QStringLiteral("books.db"), dir.path());
+    db->execute(QStringLiteral("UPDATE company_settings SET business_name = 'changed'"));
+    db->close();
+    open_mode_database(QStringLiteral("books.db"), dir.path())->close();
+    EXPECT_EQ(check_database_health(path("books.db")).state, DatabaseFileHealth::State::Usable);
+
+    EXPECT_EQ(database_structure_reads() - reads, 1);
 }
 
 }  // namespace

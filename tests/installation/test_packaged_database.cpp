@@ -1,3 +1,4 @@
+#include "installation/assets.h"
 #include "installation/data_folders.h"
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
@@ -196,6 +197,10 @@ TEST_F(PackagedDatabaseTest, AChartCopyThatFailsHalfWayLeavesNoAccountsForTheDef
 
 TEST_F(PackagedDatabaseTest, WithoutADemoChartTheLiveDatabaseLoadsTheDefaultChart)
 {
+    // The packaged copy's default chart is the one it carries in its Assets.
+    const QString chart = QStringLiteral("Assets/Import_CoA_bookkeepig.csv");
+    ASSERT_TRUE(QDir().mkpath(layout.bundle_dir() + QStringLiteral("/Assets")));
+    ASSERT_TRUE(QFile::copy(QDir(get_source_root()).filePath(chart), QDir(layout.bundle_dir()).filePath(chart)));
     for (const bool packaged : {true, false}) {
         SCOPED_TRACE(packaged);
         layout.set_packaged(packaged);

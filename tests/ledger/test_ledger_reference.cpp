@@ -3,6 +3,7 @@
 #include "support/fixtures.h"
 #include "support/generated_book.h"
 
+#include "ledger/ledger.h"
 #include "storage/money.h"
 #include "ledger/receipt_payment_exclusion.h"
 #include "core/reference_match.h"
@@ -326,6 +327,65 @@ TEST_P(LedgerAgainstReference, TrialBalancesAgreeWithJournalIdsFarApartAndLinesW
                  {far - 1, far + 1});
     db().execute("PRAGMA foreign_keys = ON");
     expect_trial_balances_agree(db());
+}
+
+// A book as it stands after its last year's closing: the closing journals (flagged, and one
+// only referenced as such) hold the highest ids. The cumulative trial balance then reads every
+// line past them, a period's reads its range and counts what lies outside.
+TEST_P(LedgerAgainstReference, TrialBalancesAgreeWhenTheClosingsHoldTheHighestIds)
+{
+    for (const auto& [date, flagged] : {std::make_pair("2025-12-31", 1), std::make_pair("2024-12-31", 1),
+                                        std::make_pair("2025-12-31", 0)}) {
+        const qint64 id = db().execute_return_id("INSERT INTO journal_entries (entry_date, reference, is_year_end) "
+                                                 "VALUES (?, 'YEAR-END-CLOSING', ?)",
+                                                 {date, flagged});
+        db().execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) VALUES "
+                     "(?, '1000', 812.5, 0), (?, '7001', 0, 812.5)",
+                     {id, id});
+    }
+    expect_trial_balances_agree(db());
+}
+
+// The accounts' movements, read from the journals' day totals and the bank lines: each window's
+// trial balance, with as many postings per account as the engine's stream has.
+TEST_P(LedgerAgainstReference, AccountMovementsAreTheTrialBalancesWithTheirPostingsCounted)
+{
+    // A journal referenced as the closing without the flag: the windows leaving closings out
+    // take it off what the day totals count.
+    const qint64 id = db().execute_return_id("INSERT INTO journal_entries (entry_date, reference) "
+                                             "VALUES ('2024-06-30', 'YEAR-END-CLOSING')");
+    db().execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) VALUES "
+                 "(?, '1000', 33.3, 0), (?, '7001', 0, 33.3), (?, '6500', 0, 0)",
+                 {id, id, id});
+    LedgerEngine engine(db());
+    const std::vector<TrialBalanceWindow> windows = {
+        {"", "2024-12-31", false, false},          {"", "2025-12-31", false, true},
+        {"2024-01-01", "2024-12-31", true, true},  {"2024-06-01", "2024-06-30", true, false},
+        {"2024-06-30", "2024-06-30", true, true},  {"2024-04-04", "2024-04-04", true, false},
+        {"2030-01-01", "2030-12-31", true, false}, {"2024-02-01", "2024-01-01", true, false},
+    };
+    const std::vector<AccountMovements> movements = engine.get_account_movements(windows);
+    const std::vector<TrialBalance> trial_balances = engine.get_trial_balances(windows);
+    ASSERT_EQ(movements.size(), windows.size());
+    for (size_t w = 0; w < windows.size(); ++w) {
+        const TrialBalanceWindow& window = windows[w];
+        const QString what = QString("%1 %2 %3").arg(window.from_date, window.to_date).arg(window.exclude_year_end_closing);
+        TrialBalance as_trial_balance;
+        for (auto it = movements[w].cbegin(); it != movements[w].cend(); ++it)
+            as_trial_balance.insert(it.key(), {it->debit, it->credit});
+        expect_same(as_trial_balance, trial_balances[w], what);
+        QHash<QString, qint64> postings;
+        PostingStreamOptions options;
+        options.exclude_year_end_closing = window.exclude_year_end_closing;
+        engine.for_each_posting(window.period_balances_only ? window.from_date : LedgerEngine::beginning_of_books(),
+                                window.to_date, options, [&postings](const LedgerPosting& posting) {
+                                    if (!posting.account_code.trimmed().isEmpty())
+                                        ++postings[posting.account_code.trimmed()];
+                                });
+        for (auto it = movements[w].cbegin(); it != movements[w].cend(); ++it)
+            EXPECT_EQ(it->postings, postings.value(it.key())) << what.toStdString() << " " << it.key().toStdString();
+        EXPECT_EQ(movements[w].size(), postings.size()) << what.toStdString();
+    }
 }
 
 TEST_P(LedgerAgainstReference, AccountBalancesAgreeOnEveryAccount)

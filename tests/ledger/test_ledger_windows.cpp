@@ -6,6 +6,8 @@
 #include "support/ledger_book.h"
 
 #include "ledger/ledger.h"
+#include "ledger/sliced_trial_balances.h"
+#include "storage/database.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,52 @@ TEST_F(LedgerWindowsTest, SeveralTrialBalancesInOnePassAreEachTheirOwn)
                     QString(w.from_date + " " + w.to_date).toStdString());
     }
     EXPECT_TRUE(engine.get_trial_balances({}).empty());
+}
+
+TEST_F(LedgerWindowsTest, TrialBalancesReadInSlicesOfDaysAreThoseOfOnePass)
+{
+    // A closing journal, one stored without its flag, and a journal on every day of 2024 whose
+    // date carries a time: wherever a slice ends, each day's rows stay in one slice.
+    for (const auto& [reference, flag] : {std::pair<const char*, int>{"YEAR-END-CLOSING", 1}, {"YEAR-END-CLOSING", 0}}) {
+        const qint64 closing = db().execute_return_id(
+            "INSERT INTO journal_entries (entry_date, reference, is_year_end) VALUES ('2024-12-31', ?, ?)",
+            {QString::fromLatin1(reference), flag});
+        db().execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) "
+                     "VALUES (?, '1000', 500, 0), (?, '7001', 0, 500)", {closing, closing});
+    }
+    TransactionScope scope(db());
+    for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1)) {
+        const qint64 journal = db().execute_return_id(
+            "INSERT INTO journal_entries (entry_date, reference) VALUES (?, 'TIMED')",
+            {QString(day.toString("yyyy-MM-dd") + " 10:00")});
+        db().execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) "
+                     "VALUES (?, '2000', 1.25, 0), (?, '5010', 0, 1.25)", {journal, journal});
+    }
+    scope.commit();
+    const std::vector<TrialBalanceWindow> windows = {
+        {"2025-01-01", "2025-12-31", true, true},   {"2024-01-01", "2024-12-31", true, true},
+        {QString(), "2025-12-31", false, false},    {QString(), "2025-06-30", false, true},
+        {"2024-02-29", "2024-02-29", true, false},  {"2025-12-31", "2025-06-30", true, false},
+    };
+    const std::vector<TrialBalance> one_pass = LedgerEngine(db()).get_trial_balances(windows);
+    ASSERT_FALSE(one_pass[2].isEmpty());
+    for (const int slices : {2, 3, 4}) {
+        const std::vector<TrialBalance> sliced = get_trial_balances_in_slices(db(), windows, slices);
+        ASSERT_EQ(sliced.size(), windows.size());
+        for (size_t i = 0; i < windows.size(); ++i)
+            expect_same(sliced[i], one_pass[i], std::to_string(slices) + " slices, window " + std::to_string(i));
+    }
+    // A small book is read in one pass when nothing asks for slices.
+    expect_same(get_trial_balances_in_slices(db(), windows)[2], one_pass[2], "by size");
+
+    // Writes not yet committed are seen by one pass only: inside a transaction there are no slices.
+    TransactionScope open(db());
+    const qint64 journal = db().execute_return_id(
+        "INSERT INTO journal_entries (entry_date, reference) VALUES ('2025-05-05', 'OPEN')");
+    db().execute("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) "
+                 "VALUES (?, '2000', 999, 0), (?, '5010', 0, 999)", {journal, journal});
+    EXPECT_NEAR(get_trial_balances_in_slices(db(), windows, 3)[2].value("2000").debit,
+                one_pass[2].value("2000").debit + 999, 1e-6);
 }
 
 TEST_F(LedgerWindowsTest, EveryAccountsBalanceAtOnceIsEachAccountsOwnBalance)

@@ -1,7 +1,9 @@
 #include "services/shell/user_guide.h"
 #include "storage/database.h"
 #include "support/fixtures.h"
+#include "support/packaged_layout.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -107,6 +109,19 @@ TEST(UserGuideImport, TheGuideFileIsImportedOnce)
     EXPECT_FALSE(user_guide::import_guide_if_missing(temp.db(), path));
     EXPECT_EQ(temp.db().get_app_setting(QStringLiteral("user_guide_content")),
               QStringLiteral("<p>First £ edition</p>"));
+}
+
+// A packaged copy reads its guide from its own folder only and says so when the file is not there.
+TEST(UserGuideImport, APackagedCopyWithoutItsGuideNamesTheFileItMisses)
+{
+    testing_support::PackagedLayout layout;
+    TempDatabase temp;
+    EXPECT_EQ(user_guide::guide_file_path(), QDir(layout.bundle_dir()).filePath(QStringLiteral("USER_GUIDE_UPDATED.html")));
+    testing_support::ConsoleCapture console;
+    EXPECT_FALSE(user_guide::import_guide_if_missing(temp.db()));
+    EXPECT_EQ(guide_rows(temp.db()), 0);
+    EXPECT_EQ(console.lines().filter(QStringLiteral("USER_GUIDE_UPDATED.html")).size(), 1) << console.text().toStdString();
+    EXPECT_TRUE(console.contains(layout.bundle_dir())) << console.text().toStdString();
 }
 
 TEST(UserGuideImport, TheShippedGuideIsWellFormedAndDescribesEveryPageAsItWorks)

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -107,6 +108,36 @@ TEST_F(DatabaseServiceTest, EveryConnectionDistrustsTheSchemaOfItsFile)
     EXPECT_EQ(trusted(db().connection()), 0);
     SqliteConnection read_only(temp.path(), SqliteConnection::OpenMode::ReadOnly);
     EXPECT_EQ(trusted(read_only), 0);
+}
+
+// SQLite takes no lock around a connection's calls, so one thread's connection is refused to
+// every other thread; a worker opens its own.
+TEST_F(DatabaseServiceTest, AConnectionServesOnlyTheThreadThatOpenedIt)
+{
+    EXPECT_EQ(sqlite3_db_mutex(db().connection().handle()), nullptr);
+    QString refusal;
+    bool refused_script = false;
+    qint64 own_count = -1;
+    std::thread worker([&] {
+        try {
+            db().query(QStringLiteral("SELECT COUNT(*) FROM chart_of_accounts"));
+        } catch (const DatabaseError& error) {
+            refusal = error.message();
+        }
+        try {
+            db().connection().execute_script(QStringLiteral("SELECT 1"));
+        } catch (const DatabaseError&) {
+            refused_script = true;
+        }
+        SqliteConnection own(temp.path());
+        own_count = own.query(QStringLiteral("SELECT COUNT(*) FROM chart_of_accounts")).first().first().toLongLong();
+    });
+    worker.join();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("another thread"))) << refusal.toStdString();
+    EXPECT_TRUE(refused_script);
+    EXPECT_GT(own_count, 0);
+    // The refusal left the connection as it was for its own thread.
+    EXPECT_EQ(db().query(QStringLiteral("SELECT COUNT(*) FROM chart_of_accounts")).first().first().toLongLong(), own_count);
 }
 
 TEST_F(DatabaseServiceTest, EachConnectionSizesItsPageCacheToTheFile)

@@ -2,6 +2,7 @@
 #include "storage/sqlite_connection.h"
 #include "support/database_dump.h"
 #include "support/fixtures.h"
+#include "storage/journal_totals.h"
 
 #include <QTemporaryDir>
 
@@ -256,16 +257,21 @@ protected:
 
 TEST_F(SchemaTest, ANewFileHasThe34TablesAndTheIndexes)
 {
+    // The layout's tables, and beside them the totals the file keeps of its journals.
     QStringList tables;
+    QStringList totals;
     for (const Record& row : db().query(QStringLiteral(
-             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")))
-        tables << row.value("name").toString();
+             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
+        const QString name = row.value("name").toString();
+        (journal_totals::table_names().contains(name) ? totals : tables) << name;
+    }
     QStringList expected;
     for (const TableLayout& layout : golden_layout())
         expected << QString::fromUtf8(layout.table);
     expected.sort();
     EXPECT_EQ(tables.size(), 34);
     EXPECT_EQ(tables, expected);
+    EXPECT_EQ(totals.size(), 2);
 
     struct IndexCase {
         const char* name;

@@ -4,6 +4,9 @@
 #include "windows/dashboard/dashboard_card.h"
 #include "windows/dashboard/dashboard_page.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace testing_support {
 
 // The dashboard's widgets and timers for a test, which the page and its dialog keep private.
@@ -21,6 +24,16 @@ public:
     QPushButton* year_end_btn() const { return page_->year_end_btn; }
     QPushButton* next_year_btn() const { return page_->next_year_btn; }
     QPushButton* customize_btn() const { return page_->customize_btn; }
+    // Reads every book's figures on a thread of their own, as a large book's.
+    void read_in_background() const { page_->background_reads_ = true; }
+    bool reading() const { return page_->summary_thread_ != nullptr; }
+    // Waits for the reading under way to end, then delivers its figures to the page.
+    void finish_reading() const
+    {
+        if (page_->summary_thread_)
+            page_->summary_thread_->wait();
+        QCoreApplication::processEvents();
+    }
 
     static const QMap<QString, QCheckBox*>& visibility_checkboxes(const CustomizeDashboardDialog& dialog)
     {

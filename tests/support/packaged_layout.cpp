@@ -168,4 +168,47 @@ void write_file(const QString& path, const QByteArray& content)
         file.write(content);
 }
 
+void add_long_journal(const QString& path, int lines)
+{
+    SqliteConnection connection(path);
+    connection.execute(QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description) "
+                                      "VALUES ('2026-01-05', 'LONG', 'A long journal')"));
+    const qint64 journal = connection.last_insert_rowid();
+    connection.execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                       "INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit, description) "
+                       "SELECT ?, c.code, i, 0, printf('line %06d of a long journal', i) FROM n JOIN "
+                       "(SELECT code, row_number() OVER (ORDER BY code) - 1 AS k FROM chart_of_accounts) c "
+                       "ON c.k = i % 20 ORDER BY i"),
+        {lines, journal});
+}
+
+int page_of(const QString& path, const QString& name, TreePage which)
+{
+    SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
+    if (which == TreePage::Root)
+        return connection.query(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {name})
+            .first()
+            .value(QStringLiteral("rootpage"))
+            .toInt();
+    // In key order: a leaf's path in the tree sorts as its place among the entries.
+    const Records leaves = connection.query(
+        QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY path"), {name});
+    const int index = which == TreePage::MiddleLeaf ? leaves.size() / 2 : leaves.size() - 1;
+    return leaves.value(index).value(QStringLiteral("pageno")).toInt();
+}
+
+void damage_page(const QString& path, int page)
+{
+    int page_size = 0;
+    {
+        SqliteConnection connection(path, SqliteConnection::OpenMode::ReadOnly);
+        page_size = connection.query(QStringLiteral("PRAGMA page_size")).first().first().toInt();
+    }
+    QFile file(path);
+    if (page <= 1 || page_size <= 0 || !file.open(QIODevice::ReadWrite) || !file.seek(qint64(page - 1) * page_size))
+        return;
+    file.write(QByteArray(8, char(0xff)));
+}
+
 }  // namespace testing_support

@@ -70,4 +70,16 @@ public:
 // Writes a plain file (for "not a database" cases).
 void write_file(const QString& path, const QByteArray& content);
 
+// Adds a journal of `lines` lines on the chart's first twenty accounts: a table of many pages,
+// with an interior root, and its indexes likewise.
+void add_long_journal(const QString& path, int lines);
+
+// Pages of the b-tree (table or index) `name` in a checkpointed file: its root, the leaf in the
+// middle of its entries, and its last leaf.
+enum class TreePage { Root, MiddleLeaf, LastLeaf };
+int page_of(const QString& path, const QString& name, TreePage which);
+
+// Overwrites the header of page `page`: SQLite calls the file malformed when a read reaches it.
+void damage_page(const QString& path, int page);
+
 }  // namespace testing_support

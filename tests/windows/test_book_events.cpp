@@ -1,6 +1,7 @@
 #include "storage/database.h"
 #include "support/dashboard_page_driver.h"
 #include "support/fixtures.h"
+#include "support/ledger_tab_drivers.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
 #include "windows/banking/banking_page.h"
@@ -10,6 +11,7 @@
 #include "windows/sales_ledger/sales_ledger_page.h"
 #include "windows/settings/settings_page.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -114,4 +116,49 @@ TEST(BookEvents, TheRunningTotalTakesItsReferencePeriodFromTheDashboardsFields)
     EXPECT_TRUE(console.contains(QStringLiteral("Error parsing dashboard dates: '31/02/2025' to '") +
                                  drive(*dashboard).to_date()->text() + QStringLiteral("'")))
         << console.text().toStdString();
+}
+
+TEST(BookEvents, TheRunningTotalsRevenueIsTheDashboardsFinancialYear)
+{
+    ScopedDataHome home;
+    ScriptedUserInteraction ui;
+    MainWindow window;
+    auto* dashboard = window.pages.get<DashboardPage>(QStringLiteral("dashboard"));
+    auto* sales = window.pages.get<SalesLedgerPage>(QStringLiteral("sales"));
+    ASSERT_TRUE(dashboard && sales);
+    DatabaseService& db = *window.db;
+    db.execute(QStringLiteral("UPDATE company_settings SET year_end = '31/03/2027'"));
+    const QString income = db.query(QStringLiteral("SELECT code FROM chart_of_accounts WHERE is_active = 1 AND "
+                                                   "category = 'Income' ORDER BY code LIMIT 1"))
+                               .first()
+                               .value(QStringLiteral("code"))
+                               .toString();
+    const qint64 customer =
+        db.execute_return_id(QStringLiteral("INSERT INTO customers (code, name) VALUES ('C1', 'Ann')"));
+    const qint64 invoice = db.execute_return_id(
+        QStringLiteral("INSERT INTO sales_invoices (invoice_number, customer_id, invoice_date, due_date, total, status) "
+                       "VALUES ('INV-00001', ?, '2026-06-01', '2026-06-30', 250, 'Invoiced')"),
+        {customer});
+    // Its journal in the financial year, before the calendar year in which it ends; another in
+    // the year before.
+    for (const auto& [date, amount] : {std::pair<QString, double>{QStringLiteral("2026-06-01"), 250.0},
+                                       std::pair<QString, double>{QStringLiteral("2026-03-31"), 70.0}}) {
+        const qint64 journal = db.execute_return_id(
+            QStringLiteral("INSERT INTO journal_entries (entry_date, reference, description) VALUES (?, 'INV-00001', "
+                           "'[System] Sales Invoice INV-00001')"),
+            {date});
+        db.execute(QStringLiteral("INSERT INTO journal_entry_lines (journal_entry_id, account_code, debit, credit) "
+                                  "VALUES (?, '5500', ?, 0), (?, ?, 0, ?)"),
+                   {journal, amount, journal, income, amount});
+    }
+    dashboard->setup_year_period();
+    ASSERT_EQ(drive(*dashboard).from_date()->text(), QStringLiteral("01/04/2026"));
+    sales->load_invoices();
+
+    sales->invoices_tab().on_invoice_checkbox_changed(invoice, Qt::Checked);
+    EXPECT_TRUE(drive(sales->invoices_tab())
+                    .running_total_label()
+                    ->text()
+                    .contains(QStringLiteral("--- Reference: Total Revenue (ALL invoices, from GL/TB): £250.00")))
+        << drive(sales->invoices_tab()).running_total_label()->text().toStdString();
 }

@@ -7,6 +7,7 @@
 #include "support/shell_fixtures.h"
 #include "windows/main_window.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -87,7 +88,9 @@ private:
     bool dropped_ = false;
 };
 
-enum class Damage { RandomBytes, Truncated, ZeroBytes, UnwritableFolder };
+// A damaged root page is found by the check at opening; a damaged page in the middle of a table
+// by the first read that reaches it.
+enum class Damage { RandomBytes, Truncated, ZeroBytes, UnwritableFolder, TableRoot, MiddleOfATable };
 enum class Left { Unchanged, MovedAsideAndMadeAnew, NewDatabase };
 
 // One data home with healthy books in both modes and a start-up mode, then damage to one file.
@@ -102,6 +105,7 @@ struct DamagedHome {
             books.execute_script(QStringLiteral(
                 "CREATE TABLE padding (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                 "WHERE i < 100) INSERT INTO padding SELECT randomblob(1000) FROM n;"));
+            testing_support::add_long_journal(path, 3000);
         }
         testing_support::store_app_setting(kDemo, QStringLiteral("default_startup_mode"), startup);
         damaged = damaged_mode == QLatin1String("live") ? home.live_db_path() : home.demo_db_path();
@@ -119,6 +123,13 @@ struct DamagedHome {
             testing_support::write_file(damaged, QByteArray());
             break;
         case Damage::UnwritableFolder:
+            break;
+        case Damage::TableRoot:
+        case Damage::MiddleOfATable:
+            testing_support::damage_page(
+                damaged, testing_support::page_of(damaged, QStringLiteral("journal_entry_lines"),
+                                                  damage == Damage::TableRoot ? testing_support::TreePage::Root
+                                                                              : testing_support::TreePage::MiddleLeaf));
             break;
         }
         before = read_bytes(damaged);
@@ -185,6 +196,9 @@ TEST_F(DamagedDatabaseTest, EachDamagedFileIsNamedAndNeverCostsTheOtherMode)
          "demo", Left::Unchanged},
         {"truncated live, live start", "live", "live", Damage::Truncated, Kind::Question, "Database Cannot Be Opened",
          {"{live}", "malformed"}, "demo", Left::Unchanged},
+        {"live with a damaged table root, live start", "live", "live", Damage::TableRoot, Kind::Question,
+         "Database Cannot Be Opened",
+         {"{live}", "database disk image is malformed", "The file has been left as it is."}, "demo", Left::Unchanged},
         // A file SQLite never wrote to holds no books: it becomes a new database, as a missing one.
         {"live of zero bytes, live start", "live", "live", Damage::ZeroBytes, Kind::Report, nullptr, {}, "live",
          Left::NewDatabase},
@@ -198,6 +212,8 @@ TEST_F(DamagedDatabaseTest, EachDamagedFileIsNamedAndNeverCostsTheOtherMode)
          Left::MovedAsideAndMadeAnew},
         {"truncated demo, demo start", "demo", "demo", Damage::Truncated, Kind::Information, "Demo Database Replaced",
          {"{demo}", "malformed"}, "demo", Left::MovedAsideAndMadeAnew},
+        {"demo with a damaged table root, demo start", "demo", "demo", Damage::TableRoot, Kind::Information,
+         "Demo Database Replaced", {"{demo}", "database disk image is malformed"}, "demo", Left::MovedAsideAndMadeAnew},
         {"demo of zero bytes, demo start", "demo", "demo", Damage::ZeroBytes, Kind::Report, nullptr, {}, "demo",
          Left::NewDatabase},
         // The start-up mode was kept in the damaged file, so the start is in demo mode.
@@ -268,6 +284,69 @@ TEST_F(DamagedDatabaseTest, EachDamagedFileIsNamedAndNeverCostsTheOtherMode)
         EXPECT_TRUE(DamagedHome::moved_aside(files.other).isEmpty());
         EXPECT_EQ(check_database_health(files.other).state, DatabaseFileHealth::State::Usable);
     }
+}
+
+TEST_F(DamagedDatabaseTest, DamageInTheMiddleOfATableIsToldAtTheFirstReadAndNamedAtTheNextStart)
+{
+    DamagedHome files(QStringLiteral("live"), QStringLiteral("live"), Damage::MiddleOfATable);
+    {
+        ScriptedUserInteraction ui;
+        auto window = open_window();
+        EXPECT_TRUE(ui.calls().isEmpty()) << ui.transcript().toStdString();
+        ASSERT_EQ(window->current_mode, QStringLiteral("live"));
+
+        // The first read that reaches the page fails with SQLite's words, as a page's loader would
+        // show them; the user is told what it means once that work is done.
+        try {
+            window->db->query(QStringLiteral("SELECT COUNT(description) FROM journal_entry_lines"));
+            ADD_FAILURE() << "the damaged page was read";
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("database disk image is malformed"));
+        }
+        EXPECT_TRUE(ui.calls().isEmpty());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
+        EXPECT_EQ(ui.calls().first().kind, Kind::Warning);
+        EXPECT_EQ(ui.calls().first().title, QStringLiteral("Database Damaged"));
+        EXPECT_TRUE(ui.calls().first().text.startsWith(QStringLiteral("The database file ") + files.damaged +
+                                                       QStringLiteral(" is damaged (database disk image is "
+                                                                      "malformed).")))
+            << ui.transcript().toStdString();
+        EXPECT_TRUE(ui.calls().first().text.contains(QStringLiteral("checked in full when it is next opened")));
+
+        // Told once, however many reads fail.
+        EXPECT_THROW(window->db->query(QStringLiteral("SELECT MAX(description) FROM journal_entry_lines")), DatabaseError);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui.calls().size(), 1);
+    }
+
+    // The next start reads the marked file whole, names it with the page SQLite found, and leaves it.
+    const QByteArray marked = read_bytes(files.damaged);
+    ScriptedUserInteraction ui;
+    ui.answer_yes();
+    auto window = open_window();
+    ASSERT_EQ(ui.calls().size(), 1) << ui.transcript().toStdString();
+    EXPECT_EQ(ui.calls().first().title, QStringLiteral("Database Cannot Be Opened"));
+    EXPECT_TRUE(ui.calls().first().text.contains(files.damaged)) << ui.transcript().toStdString();
+    EXPECT_TRUE(ui.calls().first().text.contains(QStringLiteral("Page "))) << ui.transcript().toStdString();
+    EXPECT_EQ(window->current_mode, QStringLiteral("demo"));
+    window.reset();
+    EXPECT_TRUE(read_bytes(files.damaged) == marked);
+    EXPECT_TRUE(DamagedHome::moved_aside(files.damaged).isEmpty());
+}
+
+TEST_F(DamagedDatabaseTest, AStartReadsItsBookOnce)
+{
+    testing_support::ScopedDataHome home;
+    testing_support::make_sample_database(home.demo_db_path(), QStringLiteral("Demo Ltd"), 3);
+    // A table the program makes at its opening: the first opening writes, as on an older file.
+    SqliteConnection(home.demo_db_path()).execute(QStringLiteral("DROP TABLE document_activity_log"));
+    const qint64 reads = database_structure_reads();
+    ScriptedUserInteraction ui;
+
+    auto window = open_window();
+
+    EXPECT_EQ(database_structure_reads() - reads, 1);
 }
 
 TEST_F(DamagedDatabaseTest, DecliningTheOtherModeEndsTheStartAndLeavesBothFilesAlone)

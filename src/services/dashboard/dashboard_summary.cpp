@@ -5,6 +5,8 @@
 #include "ledger/account_lookups.h"
 #include "ledger/currency_converter.h"
 #include "ledger/ledger.h"
+#include "ledger/sliced_trial_balances.h"
+#include "services/reports/report_period.h"
 #include "services/reports/report_rows.h"
 #include "services/sales/invoice_journal.h"
 #include "services/sales/invoice_status.h"
@@ -66,17 +68,20 @@ BandSizes band_sizes(WidthBand band)
     return {4, 20, 20, 32, 13, 10, QStringLiteral("8px 16px"), 11, 16, 8, 20, 12, 10, 28};
 }
 
-Period period_of_year(const QDate& year_end, int year)
-{
-    const QDate end(year, year_end.month(), year_end.day());
-    // 29 February falls on 28 February in other years.
-    return {QDate(year, 1, 1), end.isValid() ? end : QDate(year, year_end.month(), 1).addMonths(1).addDays(-1)};
-}
-
 Period previous_period(const QDate& from, const QDate& to)
 {
     const QDate end = from.addDays(-1);
     return {end.addDays(-from.daysTo(to)), end};
+}
+
+Period comparison_period(const QDate& year_end, const QDate& from, const QDate& to)
+{
+    const int year = reports::financial_year_holding(year_end, to);
+    const reports::ReportPeriod shown = reports::financial_year(year_end, year);
+    if (shown.from != from || shown.to != to)
+        return previous_period(from, to);
+    const reports::ReportPeriod before = reports::financial_year(year_end, year - 1);
+    return {before.from, before.to};
 }
 
 std::optional<QDate> read_typed_date(const QString& text)
@@ -220,10 +225,10 @@ SummaryFigures compute_summary(DatabaseService& db, const QDate& from, const QDa
 {
     SummaryFigures figures;
     figures.symbol = reports::home_report_symbol(db);
-    const Period previous = previous_period(from, to);
+    const Period previous = comparison_period(reports::load_company_year_end(db), from, to);
     const QString to_text = day_text(to);
     LedgerEngine engine(db);
-    const std::vector<TrialBalance> trial_balances = engine.get_trial_balances({
+    const std::vector<TrialBalance> trial_balances = get_trial_balances_in_slices(db, {
         {day_text(from), to_text, true, true},
         {day_text(previous.from), day_text(previous.to), true, true},
         {QString(), to_text, false, false},
@@ -269,6 +274,22 @@ QuickSummary compute_quick_summary(DatabaseService& db)
     return {row.value(QStringLiteral("a")).toLongLong(), row.value(QStringLiteral("t")).toLongLong(),
             row.value(QStringLiteral("c")).toLongLong(), row.value(QStringLiteral("s")).toLongLong(),
             row.value(QStringLiteral("i")).toLongLong(), row.value(QStringLiteral("b")).toLongLong()};
+}
+
+SummaryReading read_summary(DatabaseService& db, const QDate& from, const QDate& to)
+{
+    SummaryReading reading;
+    try {
+        reading.figures = compute_summary(db, from, to);
+    } catch (const std::exception& error) {
+        reading.figures_error = error_text(error);
+    }
+    try {
+        reading.quick = compute_quick_summary(db);
+    } catch (const std::exception& error) {
+        reading.quick_error = error_text(error);
+    }
+    return reading;
 }
 
 QString quick_summary_html(const QuickSummary& summary)

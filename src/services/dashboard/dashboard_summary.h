@@ -9,8 +9,9 @@
 
 class DatabaseService;
 
-// The dashboard's rules without its widgets: the width bands, the period of a year and the one
-// before a period, typed dates, trends, the cards' figures and the stored card choice.
+// The dashboard's rules without its widgets: the width bands, the period a trend compares with,
+// typed dates, trends, the cards' figures and the stored card choice. The dashboard's year is
+// the financial year of the reports (reports::financial_year).
 namespace dashboard {
 
 enum class WidthBand { Narrow, Medium, Wide };
@@ -41,12 +42,13 @@ struct Period {
     QDate to;
 };
 
-// 1 January of `year` to the year end's day and month in it (29 February on 28 February in
-// other years).
-Period period_of_year(const QDate& year_end, int year);
-
 // Ends the day before From and spans as many days as From to To.
 Period previous_period(const QDate& from, const QDate& to);
+
+// What the trends compare From to To with: for a whole financial year of `year_end`, the
+// financial year before it (the twelve months before, whatever leap days either holds); for any
+// other period, previous_period.
+Period comparison_period(const QDate& year_end, const QDate& from, const QDate& to);
 
 // Day/month/four-digit year, one-digit day and month accepted; nothing for anything else.
 std::optional<QDate> read_typed_date(const QString& text);
@@ -73,7 +75,8 @@ struct SummaryFigures {
     QString symbol;
 };
 
-// Every card's figure for From to To. The money figures come from one pass over the ledger.
+// Every card's figure for From to To. The money figures come from one reading of the ledger
+// (in slices read at once, on a large book).
 // Errors of the outstanding figures are printed and replaced as the dashboard does; other
 // database errors reach the caller.
 SummaryFigures compute_summary(DatabaseService& db, const QDate& from, const QDate& to);
@@ -91,6 +94,17 @@ struct QuickSummary {
 };
 QuickSummary compute_quick_summary(DatabaseService& db);
 QString quick_summary_html(const QuickSummary& summary);
+
+// The cards' figures and the quick summary, each read or with the error that stopped it (the
+// quick summary is read after an error in the figures too). Safe on a reader of the book on
+// another thread: it only reads.
+struct SummaryReading {
+    std::optional<SummaryFigures> figures;
+    QString figures_error;
+    std::optional<QuickSummary> quick;
+    QString quick_error;
+};
+SummaryReading read_summary(DatabaseService& db, const QDate& from, const QDate& to);
 
 // A card of the dashboard, in card order.
 struct CardSpec {

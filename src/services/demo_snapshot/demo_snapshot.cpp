@@ -95,18 +95,11 @@ QJsonArray rows_of(DatabaseService& db, const QString& sql)
     return rows;
 }
 
-QString quoted(const QString& identifier)
-{
-    QString inner = identifier;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
 // The open database's own columns of a table named in the fixed lists.
 QSet<QString> columns_of(DatabaseService& db, const QString& table)
 {
     QSet<QString> columns;
-    for (const Record& row : db.query(QStringLiteral("PRAGMA table_info(") + quoted(table) + QLatin1Char(')')))
+    for (const Record& row : db.query(QStringLiteral("PRAGMA table_info(") + sql_identifier(table) + QLatin1Char(')')))
         columns.insert(row.value(QStringLiteral("name")).toString());
     return columns;
 }
@@ -127,8 +120,8 @@ void import_table(DatabaseService& db, const QString& table, const QJsonArray& r
     check_columns(db, table, columns);
     QStringList names;
     for (const QString& column : columns)
-        names.append(quoted(column));
-    const QString sql = QStringLiteral("INSERT INTO ") + quoted(table) + QStringLiteral(" (") +
+        names.append(sql_identifier(column));
+    const QString sql = QStringLiteral("INSERT INTO ") + sql_identifier(table) + QStringLiteral(" (") +
                         names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                         sql_marks(columns.size()) + QLatin1Char(')');
     for (const QJsonValue& value : rows) {
@@ -149,7 +142,7 @@ void import_company(DatabaseService& db, const QJsonObject& row)
     QVariantList params;
     QStringList names;
     for (const QString& column : columns) {
-        names.append(quoted(column));
+        names.append(sql_identifier(column));
         params.append(column == kLogoColumn ? logo_from_json(row.value(column)) : from_json(row.value(column)));
     }
     const Records newest = db.query(QStringLiteral("SELECT id FROM company_settings ORDER BY id DESC LIMIT 1"));
@@ -243,7 +236,7 @@ QJsonObject export_demo_data(DatabaseService& db)
     QJsonObject snapshot;
     for (const QString& table : table_names()) {
         try {
-            snapshot.insert(table, rows_of(db, QStringLiteral("SELECT * FROM ") + quoted(table)));
+            snapshot.insert(table, rows_of(db, QStringLiteral("SELECT * FROM ") + sql_identifier(table)));
         } catch (const std::exception& error) {
             console::print(QStringLiteral("Warning: Could not export ") + table + QStringLiteral(": ") + error_text(error));
             snapshot.insert(table, QJsonArray());
@@ -286,7 +279,7 @@ ImportResult import_demo_data(DatabaseService& db, const QJsonObject& snapshot, 
     for (const QString& table : emptying_order()) {
         try {
             TransactionScope savepoint(db);
-            db.execute(QStringLiteral("DELETE FROM ") + quoted(table));
+            db.execute(QStringLiteral("DELETE FROM ") + sql_identifier(table));
             savepoint.commit();
         } catch (const std::exception& error) {
             console::print(QStringLiteral("Warning: Could not delete from ") + table + QStringLiteral(": ") +

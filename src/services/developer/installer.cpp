@@ -2,8 +2,6 @@
 
 #include "core/app_clock.h"
 #include "core/dates.h"
-#include "installation/assets.h"
-#include "installation/demo_database_settings.h"
 #include "installation/zip_archive.h"
 #include "services/developer/package_files.h"
 #include "services/developer/program_build.h"
@@ -449,20 +447,6 @@ bool is_valid_maintainer(const QString& maintainer)
     return form.match(maintainer.trimmed()).hasMatch();
 }
 
-QString debian_copyright(const QString& holder, const QString& maintainer, int year)
-{
-    return QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-                          "Upstream-Name: Corvella\n"
-                          "Upstream-Contact: %3\n"
-                          "\n"
-                          "Files: *\n"
-                          "Copyright: %1 %2\n"
-                          "License: proprietary\n"
-                          " All rights reserved. You may use this program on the terms under which\n"
-                          " you received it from its copyright holder.\n")
-        .arg(QString::number(year), holder.trimmed(), maintainer.trimmed());
-}
-
 QString debian_changelog(const QString& maintainer, const QDateTime& when)
 {
     return QStringLiteral("corvella (1.0-1) unstable; urgency=medium\n"
@@ -602,18 +586,6 @@ void set_package_permissions(const QString& root)
     }
 }
 
-// The package's holder of rights: the developer's name as the sidebar shows it, else the
-// maintainer's name.
-QString copyright_holder(const QString& maintainer)
-{
-    QString name = get_app_setting_from_demo_db(QStringLiteral("developer_name")).trimmed();
-    if (name.isEmpty())
-        name = get_developer_name().value_or(QString()).trimmed();
-    if (name.isEmpty())
-        name = maintainer.section(QLatin1Char('<'), 0, 0).trimmed();
-    return name;
-}
-
 // Writes a text and compresses it with gzip, without a name or time in its header.
 void write_gzipped(const QString& path, const QString& text, const QString& folder, int timeout_ms)
 {
@@ -650,8 +622,12 @@ void lay_out_package_tree(const Context& context, const QString& program_dir, co
     const QDir doc(QDir(root).filePath(QStringLiteral("usr/share/doc/corvella")));
     const QDateTime now = app_clock::now();
     QDir().mkpath(doc.path());
+    // The CA bundle goes to /opt with the program; the notice names it only when it is there.
+    const bool ca_bundle = QFileInfo(QDir(opt).filePath(QStringLiteral("cacert.pem"))).isFile();
     write_utf8(doc.filePath(QStringLiteral("copyright")),
-               debian_copyright(copyright_holder(context.maintainer), context.maintainer, now.date().year()));
+               package_files::copyright_notice(
+                   package_files::copyright_holder(context.maintainer.section(QLatin1Char('<'), 0, 0)), now.date().year(),
+                   context.maintainer, ca_bundle ? QStringLiteral("opt/corvella/cacert.pem") : QString()));
     write_gzipped(doc.filePath(QStringLiteral("changelog.Debian")), debian_changelog(context.maintainer, now),
                   installer_dir, timeout_ms);
     write_gzipped(QDir(root).filePath(QStringLiteral("usr/share/man/man1/corvella.1")), manual_page(now.date()),

@@ -73,9 +73,8 @@ QString debian_control(const QString& architecture, const QStringList& depends, 
 QString desktop_entry(const QString& icon_in_package);
 // "Name <address>", as a Debian package's Maintainer field must be.
 bool is_valid_maintainer(const QString& maintainer);
-// The documentation a Debian package carries: its copyright file (the developer's name as the
-// holder), its changelog and the manual page of the command on the PATH.
-QString debian_copyright(const QString& holder, const QString& maintainer, int year);
+// The documentation a Debian package carries: its changelog and the manual page of the command
+// on the PATH (its copyright file is package_files::copyright_notice).
 QString debian_changelog(const QString& maintainer, const QDateTime& when);
 QString manual_page(const QDate& date);
 // A package that is not uploaded to Debian closes no bug with its first changelog entry, and

@@ -1,9 +1,11 @@
 #include "services/developer/package_files.h"
 
 #include "core/console.h"
+#include "installation/assets.h"
 #include "installation/data_folders.h"
 #include "installation/database_files.h"
 #include "installation/database_opener.h"
+#include "installation/demo_database_settings.h"
 #include "services/admin/document_customisation.h"
 #include "services/admin/numbering_settings.h"
 #include "services/developer/demo_datasets.h"
@@ -16,7 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace package_files {
@@ -29,22 +35,24 @@ bool has_table(SqliteConnection& connection, const QString& table)
                 .isEmpty();
 }
 
-bool has_column(SqliteConnection& connection, const QString& table, const QString& column)
-{
-    for (const Record& row : connection.query(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'))) {
-        if (row.value(QStringLiteral("name")).toString() == column)
-            return true;
-    }
-    return false;
-}
-
-// The tables the stripping empties, and the one it thins out.
+// The tables the stripping empties, and the one it thins out. The activity log goes whole: the
+// demo generator writes none, so every row is the makers' own use, naming who was signed in and
+// in free text whom they e-mailed; a row rewritten to hide that would be a false history.
 const QStringList& emptied_tables()
 {
     static const QStringList tables = {QStringLiteral("user_permissions"), QStringLiteral("users"),
-                                       QStringLiteral("email_settings")};
+                                       QStringLiteral("email_settings"), QStringLiteral("document_activity_log")};
     return tables;
 }
+
+// A column named "..._path" holds a file of the machine it was set on. The company logo ships
+// beside the program, so it keeps its picture's name; any other (an attachment) names a file
+// no package carries and goes.
+bool is_picture_column(const QString& table, const QString& column)
+{
+    return table == QLatin1String("company_settings") && column == QLatin1String("logo_path");
+}
+bool is_path_column(const QString& column) { return column.endsWith(QLatin1String("_path")); }
 
 // The settings that name a picture on the makers' machine.
 const QStringList& picture_setting_keys()
@@ -54,11 +62,61 @@ const QStringList& picture_setting_keys()
     return keys;
 }
 
-// A picture path to rewrite: the statement that stores the new value, with its bound values.
+// A value that names the makers' machine: the statement that rewrites or removes it, with its
+// bound values.
 struct PathRewrite {
     QString sql;
     QVariantList params;
 };
+
+// The demo dataset the demo reset puts back (JSON, one array of rows per table) with the same
+// rules as the tables: paths as above, no rows of the emptied tables. Nothing when it needs no
+// change; an empty text when it is no JSON object, which the reset would refuse anyway.
+std::optional<QString> packaged_snapshot(const QString& stored)
+{
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(stored.toUtf8(), &parsed);
+    if (parsed.error != QJsonParseError::NoError || !document.isObject())
+        return stored.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(QString());
+    QJsonObject snapshot = document.object();
+    bool changed = false;
+    for (const QString& table : snapshot.keys()) {
+        if (emptied_tables().contains(table)) {
+            snapshot.remove(table);
+            changed = true;
+            continue;
+        }
+        QJsonArray rows = snapshot.value(table).toArray();
+        bool table_changed = false;
+        for (int i = 0; i < rows.size(); ++i) {
+            QJsonObject row = rows.at(i).toObject();
+            bool row_changed = false;
+            for (const QString& column : row.keys()) {
+                if (!is_path_column(column) || !row.value(column).isString())
+                    continue;
+                const QString value = row.value(column).toString();
+                const QJsonValue carried = is_picture_column(table, column) ? QJsonValue(packaged_picture_path(value))
+                                           : value.isEmpty()               ? QJsonValue(value)
+                                                                           : QJsonValue(QJsonValue::Null);
+                if (carried != row.value(column)) {
+                    row.insert(column, carried);
+                    row_changed = true;
+                }
+            }
+            if (row_changed) {
+                rows.replace(i, row);
+                table_changed = true;
+            }
+        }
+        if (table_changed) {
+            snapshot.insert(table, rows);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return std::nullopt;
+    return QString::fromUtf8(QJsonDocument(snapshot).toJson(QJsonDocument::Compact));
+}
 
 QVector<PathRewrite> makers_paths(SqliteConnection& connection)
 {
@@ -75,16 +133,44 @@ QVector<PathRewrite> makers_paths(SqliteConnection& connection)
                 rewrites.append({QStringLiteral("UPDATE app_settings SET setting_value = ? WHERE setting_key = ?"),
                                  {carried, row.value(QStringLiteral("setting_key"))}});
         }
+        const Records snapshot =
+            connection.query(QStringLiteral("SELECT setting_value FROM app_settings WHERE setting_key = ?"),
+                             {demo_datasets::default_data_key});
+        if (!snapshot.isEmpty()) {
+            if (const std::optional<QString> carried =
+                    packaged_snapshot(snapshot.first().value(QStringLiteral("setting_value")).toString())) {
+                rewrites.append(carried->isEmpty()
+                                    ? PathRewrite{QStringLiteral("DELETE FROM app_settings WHERE setting_key = ?"),
+                                                  {demo_datasets::default_data_key}}
+                                    : PathRewrite{QStringLiteral("UPDATE app_settings SET setting_value = ? WHERE setting_key = ?"),
+                                                  {*carried, demo_datasets::default_data_key}});
+            }
+        }
     }
-    if (has_table(connection, QStringLiteral("company_settings"))
-        && has_column(connection, QStringLiteral("company_settings"), QStringLiteral("logo_path"))) {
-        for (const Record& row :
-             connection.query(QStringLiteral("SELECT rowid AS row_id, logo_path FROM company_settings WHERE logo_path <> ''"))) {
-            const QString stored = row.value(QStringLiteral("logo_path")).toString();
-            const QString carried = packaged_picture_path(stored);
-            if (carried != stored)
-                rewrites.append({QStringLiteral("UPDATE company_settings SET logo_path = ? WHERE rowid = ?"),
-                                 {carried, row.value(QStringLiteral("row_id"))}});
+    // Every "..._path" column of every table, whichever tables the file holds.
+    for (const Record& table : connection.query(
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"))) {
+        const QString name = table.value(QStringLiteral("name")).toString();
+        for (const Record& column : connection.query(QStringLiteral("PRAGMA table_info(") + sql_identifier(name) + QLatin1Char(')'))) {
+            const QString path_column = column.value(QStringLiteral("name")).toString();
+            if (!is_path_column(path_column))
+                continue;
+            const QString select = QStringLiteral("SELECT rowid AS row_id, %1 AS stored FROM %2 WHERE %1 IS NOT NULL AND %1 <> ''")
+                                       .arg(sql_identifier(path_column), sql_identifier(name));
+            if (!is_picture_column(name, path_column)) {
+                if (!connection.query(select + QStringLiteral(" LIMIT 1")).isEmpty())
+                    rewrites.append({QStringLiteral("UPDATE %2 SET %1 = NULL WHERE %1 IS NOT NULL AND %1 <> ''")
+                                         .arg(sql_identifier(path_column), sql_identifier(name)),
+                                     {}});
+                continue;
+            }
+            for (const Record& row : connection.query(select)) {
+                const QString stored = row.value(QStringLiteral("stored")).toString();
+                const QString carried = packaged_picture_path(stored);
+                if (carried != stored)
+                    rewrites.append({QStringLiteral("UPDATE %2 SET %1 = ? WHERE rowid = ?").arg(sql_identifier(path_column), sql_identifier(name)),
+                                     {carried, row.value(QStringLiteral("row_id"))}});
+            }
         }
     }
     return rewrites;
@@ -203,14 +289,17 @@ bool strip_package_database(const QString& path, QString* error)
                 if (has_table(connection, table))
                     connection.execute(QStringLiteral("DELETE FROM ") + table);
             }
-            if (has_settings) {
+            if (has_settings)
                 connection.execute(QStringLiteral("DELETE ") + foreign_settings, kept);
-                connection.execute(QStringLiteral("DELETE FROM app_settings WHERE setting_key = 'login_enabled'"));
-                connection.execute(QStringLiteral("INSERT INTO app_settings (setting_key, setting_value, updated_at)"
-                                                  " VALUES ('login_enabled', '0', CURRENT_TIMESTAMP)"));
-            }
             for (const PathRewrite& rewrite : paths)
                 connection.execute(rewrite.sql, rewrite.params);
+            // Its id follows the settings kept, not the highest one a stripped setting had.
+            if (has_settings) {
+                connection.execute(QStringLiteral("DELETE FROM app_settings WHERE setting_key = 'login_enabled'"));
+                connection.execute(QStringLiteral("INSERT INTO app_settings (rowid, setting_key, setting_value, updated_at)"
+                                                  " VALUES ((SELECT COALESCE(MAX(rowid), 0) + 1 FROM app_settings),"
+                                                  " 'login_enabled', '0', CURRENT_TIMESTAMP)"));
+            }
             reset_sequences(connection, stripped);
             connection.execute_script(QStringLiteral("COMMIT;"));
         } catch (...) {
@@ -403,6 +492,74 @@ bool is_picture_file(const QString& path)
         return false;
     QImageReader reader(path);
     return reader.canRead();
+}
+
+QString copyright_holder(const QString& fallback)
+{
+    QString name = get_app_setting_from_demo_db(QStringLiteral("developer_name")).trimmed();
+    if (name.isEmpty())
+        name = get_developer_name().value_or(QString()).trimmed();
+    return name.isEmpty() ? fallback.trimmed() : name;
+}
+
+QString copyright_notice(const QString& holder, int year, const QString& contact, const QString& ca_bundle)
+{
+    QString notice = QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+                                    "Upstream-Name: Corvella\n");
+    if (!contact.trimmed().isEmpty())
+        notice += QStringLiteral("Upstream-Contact: ") + contact.trimmed() + QLatin1Char('\n');
+    notice += QStringLiteral("\n"
+                             "Files: *\n"
+                             "Copyright: %1 %2\n"
+                             "License: proprietary\n"
+                             " All rights reserved. You may use this program on the terms under which\n"
+                             " you received it from its copyright holder.\n")
+                  .arg(QString::number(year), holder.trimmed());
+    if (!ca_bundle.isEmpty()) {
+        notice += QStringLiteral("\n"
+                                 "Files: %1\n"
+                                 "Copyright: Mozilla Contributors\n"
+                                 "Comment: The Mozilla CA certificate list (certdata.txt) as Debian's\n"
+                                 " ca-certificates package ships it, in one file, which the program trusts\n"
+                                 " for its HTTPS connections where the system offers no CA bundle.\n"
+                                 "License: MPL-2.0\n"
+                                 " This Source Code Form is subject to the terms of the Mozilla Public\n"
+                                 " License, v. 2.0. If a copy of the MPL was not distributed with this\n"
+                                 " file, You can obtain one at https://mozilla.org/MPL/2.0/.\n"
+                                 " .\n"
+                                 " On Debian systems, the full text of the Mozilla Public License 2.0 can\n"
+                                 " be found in the file '/usr/share/common-licenses/MPL-2.0'.\n")
+                      .arg(ca_bundle);
+    }
+    return notice;
+}
+
+bool write_ca_bundle(const QString& target, QString* error, const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*.crt")}, QDir::Files, QDir::Name);
+    QByteArray bundle;
+    for (const QString& name : names) {
+        QFile certificate(dir.filePath(name));
+        if (!certificate.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = QStringLiteral("Could not read %1: %2").arg(certificate.fileName(), certificate.errorString());
+            return false;
+        }
+        bundle += certificate.readAll().trimmed() + '\n';
+    }
+    if (names.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No CA certificates in %1 (Debian package \"ca-certificates\")").arg(folder);
+        return false;
+    }
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bundle) != bundle.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Could not write %1: %2").arg(target, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 bool is_file_of_size(const QString& path, qint64 min_size)

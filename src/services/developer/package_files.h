@@ -28,12 +28,15 @@ const QStringList& package_setting_keys();
 // the program. Web addresses and relative paths stay as they are.
 QString packaged_picture_path(const QString& stored);
 
-// Copies a database for a package and strips what belongs to the makers' machine: users, their
-// rights and the mail accounts go, login is switched off (the administrator is made on the
-// user's machine), and every app setting but package_setting_keys goes (backups, start-up
-// mode, publication choices, the developer tools' dates and counts, a stored copy of the user
-// guide). Picture paths become the pictures' names, and the id counters of the stripped tables
-// fall back to the rows left. Deleted rows are overwritten, not left in free pages.
+// Copies a database for a package and strips what belongs to the makers' machine and their use
+// of it: users, their rights, the mail accounts and the documents' activity log (who was signed
+// in, whom they e-mailed) go, login is switched off (the administrator is made on the user's
+// machine), and every app setting but package_setting_keys goes (backups, start-up mode,
+// publication choices, the developer tools' dates and counts, a stored copy of the user guide).
+// In every table, and in the demo dataset the demo reset puts back, the company logo's path
+// becomes the picture's name and every other "..._path" column (the attachments, whose files
+// never ship) is emptied; the id counters of the stripped tables fall back to the rows left.
+// Deleted rows are overwritten, not left in free pages. What the demo generator wrote stays.
 bool copy_package_database(const QString& source, const QString& target, QString* error = nullptr);
 // The same on a file already in place.
 bool strip_package_database(const QString& path, QString* error = nullptr);
@@ -75,6 +78,25 @@ QByteArray read_file_bytes(const QString& path);
 // A file a setting names counts as a picture only with a picture extension and when it loads
 // as one: a setting cannot make the build copy a source file or a template.
 bool is_picture_file(const QString& path);
+
+// The holder of the rights in a package: the developer's name as the sidebar shows it (the demo
+// database's setting, else Assets), else `fallback`.
+QString copyright_holder(const QString& fallback);
+// The copyright notice of a package, in Debian's machine-readable form: every file under the
+// holder's copyright, but the CA bundle (`ca_bundle`, its name in the package; empty when the
+// package carries none), which is the Mozilla CA list under the Mozilla Public License 2.0.
+// `contact` (the maintainer) is named when given. The Debian package's copyright file and the
+// portable packages' READMEs carry it.
+QString copyright_notice(const QString& holder, int year, const QString& contact, const QString& ca_bundle);
+
+// The certificates of the Mozilla CA list as Debian's ca-certificates package ships them, one
+// file each.
+inline const QString kMozillaCaFolder = QStringLiteral("/usr/share/ca-certificates/mozilla");
+// Writes the CA bundle a package carries: the Mozilla CA list as the distribution ships it, never
+// the bundle this machine assembled, which also holds any certificate its owners added (a
+// company's own authority would then be trusted by every user of the package). False, with the
+// reason, when the folder holds no certificate.
+bool write_ca_bundle(const QString& target, QString* error = nullptr, const QString& folder = kMozillaCaFolder);
 
 // A file of at least `min_size` bytes.
 bool is_file_of_size(const QString& path, qint64 min_size);

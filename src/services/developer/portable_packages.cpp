@@ -28,6 +28,15 @@ namespace {
 
 QString generated_line() { return app_clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
+// The notice a portable package carries under its heading: the Debian package's, with the
+// product's publisher as the holder when no developer is named.
+QString portable_notice(const QString& heading, const QString& ca_bundle)
+{
+    return QStringLiteral("\n") + heading + QStringLiteral("\n\n")
+           + copyright_notice(copyright_holder(QStringLiteral("Quillon Brevan")), app_clock::now().date().year(),
+                              QString(), ca_bundle);
+}
+
 QString megabytes(qint64 bytes) { return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 2); }
 
 bool write_text(const QString& path, const QString& text, QString* error)
@@ -159,7 +168,8 @@ QString source_readme(const QString& app_name)
                           "## Support\n"
                           "See README.md in this archive.\n\n"
                           "Generated: %2\n")
-        .arg(app_name, generated_line());
+               .arg(app_name, generated_line())
+           + portable_notice(QStringLiteral("## Copyright and licences"), QString());
 }
 
 SourceArchive write_source_archive(const QString& project_root, const QString& archive_path, const QString& software_name)
@@ -201,7 +211,7 @@ UserMessage source_archive_message(const SourceArchive& archive)
             .arg(archive.files));
 }
 
-QString program_readme()
+QString program_readme(bool carries_ca_bundle)
 {
     return QStringLiteral("Quillon Bookkeeping Software - Portable Package\n\n"
                           "1. Extract this archive to a folder.\n"
@@ -215,7 +225,11 @@ QString program_readme()
                           "No installation required. Your bookkeeping data is stored under:\n"
                           "  $XDG_DATA_HOME/Corvella/EXE/Live Data (~/.local/share/Corvella/EXE/Live Data)\n"
                           "  $XDG_DATA_HOME/Corvella/EXE/Demo Data (~/.local/share/Corvella/EXE/Demo Data)\n")
-        .arg(portable_program_name());
+               .arg(portable_program_name())
+           + portable_notice(carries_ca_bundle ? QStringLiteral("Copyright and licences (cacert.pem is inside the program "
+                                                                "file, which unpacks it when it runs):")
+                                               : QStringLiteral("Copyright and licences:"),
+                             carries_ca_bundle ? QStringLiteral("cacert.pem") : QString());
 }
 
 ProgramArchive write_program_archive(const QString& program, const QString& project_root, const QString& output_dir,
@@ -262,7 +276,10 @@ ProgramArchive write_program_archive(const QString& program, const QString& proj
     if (!write_live_template(live, folder.filePath(kLiveTemplate), &error))
         return fail(error);
     copy_branding_settings(folder.filePath(kDemoTemplate), folder.filePath(kLiveTemplate));
-    if (!write_text(folder.filePath(QStringLiteral("README.txt")), program_readme(), &error))
+    // The build gathered the program's CA bundle in the publication folder.
+    const bool ca_bundle =
+        QFileInfo(QDir(program_build::publication_dir(project_root)).filePath(QStringLiteral("cacert.pem"))).isFile();
+    if (!write_text(folder.filePath(QStringLiteral("README.txt")), program_readme(ca_bundle), &error))
         return fail(error);
 
     archive.path = QDir(output_dir).filePath(QStringLiteral("Corvella_Portable_%1.zip").arg(publication::timestamp()));
@@ -358,7 +375,8 @@ QString macos_build_script(const QString& app_name)
                "APP_NAME='%1'\n"
                "QT_PREFIX=\"$(brew --prefix qt@5)\"\n"
                "if ! cmake -S . -B build_macos -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=\"$QT_PREFIX\" \\\n"
-               "    -DCORVELLA_DEVELOPER_MODE=OFF -DCORVELLA_BUILD_TESTS=OFF -DCORVELLA_BUILD_BENCHMARKS=OFF; then\n"
+               "    -DCORVELLA_DEVELOPER_MODE=OFF -DCORVELLA_SOURCE_TREE=OFF -DCORVELLA_BUILD_TESTS=OFF \\\n"
+               "    -DCORVELLA_BUILD_BENCHMARKS=OFF; then\n"
                "  echo \"CMake configuration failed\"\n"
                "  exit 1\n"
                "fi\n"

@@ -23,6 +23,7 @@ struct SourceArchive {
     QString error;
 };
 QString source_archive_name(const QString& software_name);
+// The archive's README, ending with the copyright notice of the sources.
 QString source_readme(const QString& app_name);
 // True for a project entry the source archive leaves out (a folder when `is_dir`).
 bool excluded_from_source_archive(const QString& name, bool is_dir);
@@ -38,7 +39,9 @@ struct ProgramArchive {
     // Set when nothing was made: the box to show.
     UserMessage message;
 };
-QString program_readme();
+// The archive's README, ending with the copyright notice of what the program file carries (the
+// CA bundle when `carries_ca_bundle`).
+QString program_readme(bool carries_ca_bundle);
 // The live template is written by `live` (package_files::write_live_template).
 ProgramArchive write_program_archive(const QString& program, const QString& project_root, const QString& output_dir,
                                      const package_files::LiveTemplatePlan& live);

@@ -7,7 +7,6 @@
 #include "installation/database_opener.h"
 #include "installation/demo_database_protection.h"
 #include "installation/deployment.h"
-#include "net/tls_options.h"
 #include "services/demo_snapshot/demo_snapshot.h"
 #include "services/developer/package_files.h"
 #include "services/developer/publication_settings.h"
@@ -571,9 +570,13 @@ void Builder::build_inputs()
     for (const QString& rel : relative)
         inputs.data_files.append({assets.filePath(rel), QStringLiteral("Assets/") + rel});
 
-    const QString ca_bundle = first_existing({tls_defaults::libcurl_ca_file(), QStringLiteral("/etc/ssl/certs/ca-certificates.crt")});
-    if (!ca_bundle.isEmpty())
-        inputs.data_files.append({ca_bundle, QStringLiteral("cacert.pem")});
+    // The Mozilla CA list, gathered beside the templates; the bundle this machine uses may hold
+    // certificates its owners added.
+    QString ca_error;
+    if (write_ca_bundle(pub_file(QStringLiteral("cacert.pem")), &ca_error))
+        inputs.data_files.append({pub_file(QStringLiteral("cacert.pem")), QStringLiteral("cacert.pem")});
+    else
+        console::print(QStringLiteral("⚠ The package carries no CA bundle: ") + ca_error);
     const QString guide = QDir(root_).filePath(QStringLiteral("USER_GUIDE_UPDATED.html"));
     if (QFileInfo(guide).isFile())
         inputs.data_files.append({guide, QStringLiteral("USER_GUIDE_UPDATED.html")});

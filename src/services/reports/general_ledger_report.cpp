@@ -62,11 +62,13 @@ void read_by_ids(DatabaseService& db, const QString& select, std::vector<qint64>
     }
 }
 
-// The period's lines in each account's order, kept for the account rows made later.
+// The period's lines of every account or of a few, each account's in its order, with their
+// texts read when first asked for.
 struct PeriodLines {
     std::shared_ptr<DatabaseService> db;
     std::vector<Line> lines;          // sorted by `order`, then the engine's order: each account a run
     std::vector<QString> shown_days;  // by day
+    QHash<QString, std::pair<size_t, size_t>> runs;  // by trimmed code: [first, end) in `lines`
 
     struct Texts {
         QString reference;
@@ -77,6 +79,8 @@ struct PeriodLines {
     // whole period's are read in one go and kept.
     std::vector<Texts> texts(std::pair<size_t, size_t> run) const
     {
+        if (run.first == run.second)
+            return {};
         if (all_.empty()) {
             asked_ += run.second - run.first;
             if (asked_ * 4 < lines.size())
@@ -172,12 +176,16 @@ ReportRow forward_row(const QString& day, const QString& reference, const QStrin
 
 // An account's rows: its B/F, a row per line of its run with the running balance, its period
 // total, its C/F. The running balance adds up the lines in the order the account's figures did.
-std::vector<ReportRow> account_rows(const PeriodLines& ledger, std::pair<size_t, size_t> run,
-                                    std::optional<double> brought_forward, const QString& from, const QString& to,
-                                    const QString& symbol)
+// The rows are as many as the account row announced (`lines`, `with_total`): should the book have
+// changed since, the run is cut to that many lines or filled with empty rows, and the next load
+// of the report shows it as it is.
+std::vector<ReportRow> account_rows(const PeriodLines& ledger, std::pair<size_t, size_t> run, qint64 lines,
+                                    bool with_total, std::optional<double> brought_forward, const QString& from,
+                                    const QString& to, const QString& symbol)
 {
+    run.second = std::min(run.second, run.first + static_cast<size_t>(std::max<qint64>(lines, 0)));
     std::vector<ReportRow> rows;
-    rows.reserve(run.second - run.first + 3);
+    rows.reserve(static_cast<size_t>(lines) + 3);
     double running = brought_forward.value_or(0.0);
     double debit = 0.0;
     double credit = 0.0;
@@ -201,7 +209,9 @@ std::vector<ReportRow> account_rows(const PeriodLines& ledger, std::pair<size_t,
         row.cells[kBalance] = balance(running, symbol);
         rows.push_back(std::move(row));
     }
-    if (debit > 0 || credit > 0) {
+    for (qint64 missing = lines - static_cast<qint64>(run.second - run.first); missing > 0; --missing)
+        rows.push_back(make_row(ReportRow::Kind::Adjustment, kCount));
+    if (with_total) {
         ReportRow total = make_row(ReportRow::Kind::Total, kCount);
         total.cells[kDescription].text = QStringLiteral("Period Total");
         total.cells[kDescription].bold = true;
@@ -238,18 +248,6 @@ ClosingRule closing_rule(DatabaseService& db, const QString& from, const QString
     rule.to_after_closing = !closing.isEmpty() && to > closing;
     rule.period_without_closing = !closing.isEmpty() && from <= closing;
     return rule;
-}
-
-// Takes the scan's two trial balances out of it.
-EdgeBalances take_edge_balances(CompactPostings& scanned)
-{
-    EdgeBalances edges;
-    for (auto entry = scanned.trial_balances[0].cbegin(); entry != scanned.trial_balances[0].cend(); ++entry)
-        edges.brought_forward[entry.key()] += entry.value().balance();
-    for (auto entry = scanned.trial_balances[1].cbegin(); entry != scanned.trial_balances[1].cend(); ++entry)
-        edges.at_to[entry.key()] += entry.value().balance();
-    scanned.trial_balances.clear();
-    return edges;
 }
 
 // The program's closing journals, which the engine never counts: after a closing the accounts
@@ -349,58 +347,99 @@ std::vector<Line> sorted_lines(CompactPostings& scanned, const AccountNumbers& a
     return lines;
 }
 
-// Each account's run in `lines`: [first, end).
-std::vector<std::pair<size_t, size_t>> account_runs(const std::vector<Line>& lines, int accounts)
+// Each account's run in `lines`, by its trimmed code.
+QHash<QString, std::pair<size_t, size_t>> account_runs(const std::vector<Line>& lines, const AccountNumbers& accounts)
 {
-    std::vector<std::pair<size_t, size_t>> runs(static_cast<size_t>(accounts), {0, 0});
+    std::vector<QString> code_of(static_cast<size_t>(accounts.of_code.size()));
+    for (auto it = accounts.of_code.cbegin(); it != accounts.of_code.cend(); ++it)
+        code_of[static_cast<size_t>(it.value())] = it.key();
+    QHash<QString, std::pair<size_t, size_t>> runs;
     for (size_t i = 0; i < lines.size();) {
         const int account = lines[i].account;
         size_t end = i;
         while (end < lines.size() && lines[end].account == account)
             ++end;
-        runs[static_cast<size_t>(account)] = {i, end};
+        runs.insert(code_of[static_cast<size_t>(account)], {i, end});
         i = end;
     }
     return runs;
 }
 
-// What every account row of one build shares.
-struct LedgerBuild {
-    std::shared_ptr<const PeriodLines> ledger;
+// The period's lines of every account, or of the accounts `trimmed_codes` only (read through
+// their own rows), without the closing journals when `without_closing`.
+std::shared_ptr<PeriodLines> read_period_lines(const std::shared_ptr<DatabaseService>& db, const QString& from,
+                                               const QString& to, bool without_closing,
+                                               const QSet<QString>& trimmed_codes = {})
+{
+    CompactPostings scanned =
+        LedgerEngine(*db).get_compact_postings({from, to, true, without_closing}, {}, trimmed_codes);
+    auto ledger = std::make_shared<PeriodLines>();
+    ledger->db = db;
+    const AccountNumbers accounts = number_accounts(scanned);
+    const QHash<int, int> day_of_key = number_days(scanned, ledger->shown_days);
+    ledger->lines = sorted_lines(scanned, accounts, day_of_key);
+    ledger->runs = account_runs(ledger->lines, accounts);
+    return ledger;
+}
+
+// What every account row of one build shares: the period, and its lines once read. An account's
+// lines are read for it alone when it is opened; once the accounts opened hold a good part of
+// the period (Expand All), or every row is wanted at once (a search, an export), the whole
+// period's are read in one pass and kept.
+struct LedgerSource {
+    std::shared_ptr<DatabaseService> db;
     QString from;
     QString to;
     QString symbol;
+    bool without_closing = false;
+    qint64 period_postings = 0;
+    mutable std::shared_ptr<PeriodLines> whole;
+    mutable qint64 asked = 0;
+
+    void read_whole() const
+    {
+        if (!whole)
+            whole = read_period_lines(db, from, to, without_closing);
+    }
+
+    std::vector<ReportRow> rows_of(const QString& code, std::optional<double> brought_forward, qint64 lines,
+                                   bool with_total) const
+    {
+        asked += lines;
+        if (!whole && asked * 4 > period_postings)
+            read_whole();
+        const std::shared_ptr<PeriodLines> source =
+            whole ? whole : (lines > 0 ? read_period_lines(db, from, to, without_closing, {code}) : nullptr);
+        if (!source) {
+            PeriodLines none;
+            none.db = db;
+            return account_rows(none, {0, 0}, 0, with_total, brought_forward, from, to, symbol);
+        }
+        return account_rows(*source, source->runs.value(code), lines, with_total, brought_forward, from, to, symbol);
+    }
 };
 
 // An account's row with its period's debits, credits and closing balance; its own rows are
 // made when first asked for.
-ReportRow ledger_account_row(const LedgerBuild& build, const QString& code, const QString& name,
-                             std::optional<double> brought_forward, std::pair<size_t, size_t> run, double& debit,
-                             double& credit, double& running)
+ReportRow ledger_account_row(const std::shared_ptr<const LedgerSource>& source, const QString& code,
+                             const QString& name, std::optional<double> brought_forward,
+                             const AccountMovement& period, double& running)
 {
     ReportRow account = make_row(ReportRow::Kind::Account, kCount);
     account.code = code;
-    running = brought_forward.value_or(0.0);
-    debit = 0.0;
-    credit = 0.0;
-    for (size_t index = run.first; index < run.second; ++index) {
-        const Line& line = build.ledger->lines[index];
-        running += line.debit - line.credit;
-        debit += line.debit;
-        credit += line.credit;
-    }
-    const bool has_total = debit > 0 || credit > 0;
-    account.deferred_count =
-        (brought_forward ? 1 : 0) + static_cast<int>(run.second - run.first) + (has_total ? 1 : 0) + 1;
-    account.make_children = [build, run, brought_forward]() {
-        return account_rows(*build.ledger, run, brought_forward, build.from, build.to, build.symbol);
+    running = brought_forward.value_or(0.0) + period.debit - period.credit;
+    const bool with_total = period.debit > 0 || period.credit > 0;
+    const qint64 lines = period.postings;
+    account.deferred_count = (brought_forward ? 1 : 0) + static_cast<int>(lines) + (with_total ? 1 : 0) + 1;
+    account.make_children = [source, code, brought_forward, lines, with_total]() {
+        return source->rows_of(code, brought_forward, lines, with_total);
     };
     account.cells[kDescription].text = code + QStringLiteral(" - ") + name;
     account.cells[kDescription].bold = true;
     account.cells[kDescription].foreground = kHeaderBlue;
-    account.cells[kDebit] = amount_cell(debit, build.symbol, true);
-    account.cells[kCredit] = amount_cell(credit, build.symbol, true);
-    account.cells[kBalance] = balance(running, build.symbol, true);
+    account.cells[kDebit] = amount_cell(period.debit, source->symbol, true);
+    account.cells[kCredit] = amount_cell(period.credit, source->symbol, true);
+    account.cells[kBalance] = balance(running, source->symbol, true);
     return account;
 }
 
@@ -472,44 +511,46 @@ GeneralLedgerReport build_general_ledger(const std::shared_ptr<DatabaseService>&
     const QString symbol = home_report_symbol(db);
     const ClosingRule closing = closing_rule(db, from, to);
 
-    // One pass: the period's postings as numbers, beside the cumulative trial balances of the
-    // day before From and of To.
-    LedgerEngine engine(db);
+    // Each account's figures from the journals' day totals and the bank lines: the cumulative
+    // balances of the day before From and of To, and the period's movements with the number of
+    // its lines. The lines themselves are read when an account's rows are made.
     const QString day_before = QDate::fromString(from, QStringLiteral("yyyy-MM-dd")).addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
-    CompactPostings scanned = engine.get_compact_postings({from, to, true, closing.period_without_closing},
-                                                          {{QString(), day_before, false, false}, {QString(), to, false, false}});
-    EdgeBalances edges = take_edge_balances(scanned);
+    const std::vector<AccountMovements> movements = LedgerEngine(db).get_account_movements(
+        {{QString(), day_before, false, false}, {QString(), to, false, false}, {from, to, true, closing.period_without_closing}});
+    EdgeBalances edges;
+    for (auto entry = movements[0].cbegin(); entry != movements[0].cend(); ++entry)
+        edges.brought_forward[entry.key()] += entry->balance();
+    for (auto entry = movements[1].cbegin(); entry != movements[1].cend(); ++entry)
+        edges.at_to[entry.key()] += entry->balance();
     add_closing_journals(db, from, to, closing, edges);
+    const AccountMovements& period = movements[2];
 
-    const AccountNumbers accounts = number_accounts(scanned);
-    const auto ledger = std::make_shared<PeriodLines>();
-    ledger->db = database;
-    const QHash<int, int> day_of_key = number_days(scanned, ledger->shown_days);
-    ledger->lines = sorted_lines(scanned, accounts, day_of_key);
-    const std::vector<std::pair<size_t, size_t>> runs = account_runs(ledger->lines, accounts.of_code.size());
+    auto source = std::make_shared<LedgerSource>();
+    source->db = database;
+    source->from = from;
+    source->to = to;
+    source->symbol = symbol;
+    source->without_closing = closing.period_without_closing;
+    for (const AccountMovement& movement : period)
+        source->period_postings += movement.postings;
 
     report.tree.headers = QStringList{QStringLiteral("Date"),  QStringLiteral("Reference"), QStringLiteral("Description"),
                                       QStringLiteral("Debit"), QStringLiteral("Credit"),    QStringLiteral("Balance")};
     report.tree.code_column = kDate;
-    const LedgerBuild build{ledger, from, to, symbol};
     db.query_each(QStringLiteral("SELECT code, name FROM chart_of_accounts WHERE is_active = 1 ORDER BY code"), {},
                   [&](const RowView& account_row) {
         const QString code = account_row.text(0).trimmed();
         const double bf = period_balances_only ? 0.0 : edges.brought_forward.value(code);
         const bool has_bf = !is_nothing(bf);
-        const auto number = accounts.of_code.constFind(code);
-        const std::pair<size_t, size_t> run =
-            number == accounts.of_code.constEnd() ? std::pair<size_t, size_t>(0, 0) : runs[static_cast<size_t>(*number)];
-        if (run.second == run.first && !has_bf && is_nothing(edges.at_to.value(code)))
+        const AccountMovement movement = period.value(code);
+        if (movement.postings == 0 && !has_bf && is_nothing(edges.at_to.value(code)))
             return;
-        double debit = 0.0;
-        double credit = 0.0;
         double running = 0.0;
-        report.tree.rows.push_back(ledger_account_row(build, code, account_row.text(1),
-                                                      has_bf ? std::optional<double>(bf) : std::nullopt, run, debit,
-                                                      credit, running));
-        report.total_debit += debit;
-        report.total_credit += credit;
+        report.tree.rows.push_back(ledger_account_row(source, code, account_row.text(1),
+                                                      has_bf ? std::optional<double>(bf) : std::nullopt, movement,
+                                                      running));
+        report.total_debit += movement.debit;
+        report.total_credit += movement.credit;
         report.total_balance += running;
     });
 
@@ -519,8 +560,11 @@ GeneralLedgerReport build_general_ledger(const std::shared_ptr<DatabaseService>&
     report.indicator_text = indicator.text;
     report.indicator_style = indicator.style;
     report.tree.rows.push_back(grand_total_row(report.total_debit, report.total_credit, report.total_balance, symbol));
+    // Every row at once (a search, an export, Expand All): the period's lines in one pass.
+    report.tree.prepare_all_rows = [source]() { source->read_whole(); };
     if (rows == LedgerRows::Made) {
-        ledger->read_all();
+        source->read_whole();
+        source->whole->read_all();
         ensure_all_children(report.tree);
     }
     return report;

@@ -41,11 +41,11 @@ struct GeneralLedgerReport {
 // totals are the trial balance's. The brought-forward balance is the cumulative trial balance of
 // the day before From, with the closing journals before From when From is after the latest
 // closing. Database errors reach the caller.
-// The engine's pass keeps each line as numbers; references and descriptions are read when an
-// account's rows are made. With `Deferred` rows, each account's B/F, line, period-total and C/F
-// rows are made at their first use (ReportRow::make_children): the page shows a year of a large
-// book at once and makes the rows of the accounts the user opens, reading their texts then
-// through `db`, which the report keeps. The figures are the same either way.
+// Each account's figures come from the engine's movements (the journals' day totals and the bank
+// lines), not from its lines: a year of a large book is listed at once. With `Deferred` rows, an
+// account's B/F, line, period-total and C/F rows are made at their first use
+// (ReportRow::make_children), its lines read then through `db`, which the report keeps; with
+// `Made` rows the period's lines are read with the report. The figures are the same either way.
 enum class LedgerRows { Made, Deferred };
 GeneralLedgerReport build_general_ledger(const std::shared_ptr<DatabaseService>& db, const QString& from,
                                          const QString& to, bool period_balances_only,

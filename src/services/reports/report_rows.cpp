@@ -70,7 +70,17 @@ void ensure_children(ReportRow& row)
     row.deferred_count = 0;
 }
 
-void ensure_all_children(ReportTree& tree) { ensure_rows(tree.rows); }
+void prepare_all_rows(ReportTree& tree)
+{
+    if (tree.prepare_all_rows)
+        tree.prepare_all_rows();
+}
+
+void ensure_all_children(ReportTree& tree)
+{
+    prepare_all_rows(tree);
+    ensure_rows(tree.rows);
+}
 
 QString ReportCell::shown_text() const
 {
@@ -143,6 +153,7 @@ void filter_rows(ReportTree& tree, const QString& text)
         show_all(tree.rows);
         return;
     }
+    prepare_all_rows(tree);
     for (ReportRow& row : tree.rows)
         filter_row(row, lower_text);
 }

@@ -92,6 +92,9 @@ struct ReportTree {
     // The column whose item carries an account row's code (the general ledger's first).
     int code_column = 1;
     std::vector<ReportRow> rows;
+    // Run before the deferred rows are all made (a search, an export, Expand All): the report
+    // reads what they need in one go rather than row by row.
+    std::function<void()> prepare_all_rows;
 };
 
 // A report row with `columns` empty cells.
@@ -103,6 +106,8 @@ int child_count(const ReportRow& row);
 void ensure_children(ReportRow& row);
 // Every deferred row of the tree, at any depth: for what reads every row (the search, exports).
 void ensure_all_children(ReportTree& tree);
+// What the tree's report does before all its deferred rows are made (ReportTree::prepare_all_rows).
+void prepare_all_rows(ReportTree& tree);
 
 // The columns of the trial balance and the profit and loss.
 namespace column {

@@ -26,4 +26,12 @@ QString demo_replaced_text(const ReplacedDatabase& replaced)
         .arg(QDir::toNativeSeparators(replaced.db_path), replaced.reason, QDir::toNativeSeparators(replaced.moved_to));
 }
 
+QString damaged_in_use_text(const QString& db_path, const QString& reason)
+{
+    return QStringLiteral("The database file %1 is damaged (%2).\n\nFigures read from it may be incomplete, and "
+                          "changes that touch the damaged part are refused. Keep a copy of the file and restore "
+                          "your latest backup.\n\nThe file is checked in full when it is next opened.")
+        .arg(QDir::toNativeSeparators(db_path), reason);
+}
+
 }  // namespace database_problems

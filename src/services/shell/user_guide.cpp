@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/error_text.h"
+#include "installation/assets.h"
 #include "installation/runtime_environment.h"
 #include "storage/database.h"
 
@@ -63,8 +64,9 @@ QString dialog_title(DatabaseService& db)
 QString guide_file_path()
 {
     const RuntimeEnvironment& environment = RuntimeEnvironment::current();
-    const QString folder =
-        environment.packaged ? environment.bundle_dir : QStringLiteral(CORVELLA_SOURCE_ROOT);
+    QString folder = environment.packaged ? environment.bundle_dir : get_source_root();
+    if (folder.isEmpty())
+        folder = environment.executable_dir;
     return QDir(folder).filePath(QStringLiteral("USER_GUIDE_UPDATED.html"));
 }
 
@@ -74,7 +76,11 @@ bool import_guide_if_missing(DatabaseService& db, const QString& file_path)
         if (!db.get_app_setting(QStringLiteral("user_guide_content")).trimmed().isEmpty())
             return false;
         QFile file(file_path);
-        if (!QFileInfo(file_path).isFile() || !file.open(QIODevice::ReadOnly))
+        if (!QFileInfo(file_path).isFile()) {
+            report_missing_packaged_file(QFileInfo(file_path).fileName(), QFileInfo(file_path).absolutePath());
+            return false;
+        }
+        if (!file.open(QIODevice::ReadOnly))
             return false;
         QString content = QString::fromUtf8(file.readAll());
         if (content.startsWith(QChar(0xFEFF)))

@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/error_text.h"
 #include "documents/user_interaction.h"
+#include "ledger/sliced_trial_balances.h"
 #include "services/dashboard/dashboard_summary.h"
 #include "services/reports/report_period.h"
 #include "services/reports/report_rows.h"
@@ -22,6 +23,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -240,7 +242,7 @@ void DashboardPage::setup_year_period()
 
 void DashboardPage::_write_period(int year)
 {
-    const dashboard::Period period = dashboard::period_of_year(current_year_end, year);
+    const reports::ReportPeriod period = reports::financial_year(current_year_end, year);
     from_date->setText(period.from.toString(QStringLiteral("dd/MM/yyyy")));
     to_date->setText(period.to.toString(QStringLiteral("dd/MM/yyyy")));
     from_date->setStyleSheet(kFieldStyle);
@@ -322,8 +324,73 @@ void DashboardPage::_compute_summary()
         return;
     // Read before the figures: a write while they are read shows at the next pass.
     shown_figures_ = _figures_key();
+    if (_reads_in_background()) {
+        _read_in_background(*from, *to);
+        return;
+    }
+    _show_summary(dashboard::read_summary(*db, *from, *to));
+}
+
+DashboardPage::~DashboardPage()
+{
+    if (summary_thread_)
+        summary_thread_->wait();
+}
+
+bool DashboardPage::_reads_in_background()
+{
+    if (background_reads_)
+        return true;
     try {
-        const dashboard::SummaryFigures figures = dashboard::compute_summary(*db, *from, *to);
+        return is_large_ledger(*db);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void DashboardPage::_read_in_background(const QDate& from, const QDate& to)
+{
+    // A reading under way ends by reading again when what it reads is no longer current.
+    if (summary_thread_)
+        return;
+    reading_key_ = shown_figures_;
+    std::shared_ptr<DatabaseService> book = db;
+    summary_thread_ = QThread::create([this, book, from, to]() mutable {
+        dashboard::SummaryReading reading;
+        try {
+            const std::unique_ptr<DatabaseService> reader = book->open_reader();
+            book.reset();
+            reading = dashboard::read_summary(*reader, from, to);
+        } catch (const std::exception& error) {
+            reading.figures_error = reading.quick_error = error_text(error);
+        }
+        QMetaObject::invokeMethod(
+            this, [this, reading] { _background_read_done(reading); }, Qt::QueuedConnection);
+    });
+    summary_thread_->start();
+}
+
+void DashboardPage::_background_read_done(const dashboard::SummaryReading& reading)
+{
+    summary_thread_->wait();
+    delete summary_thread_;
+    summary_thread_ = nullptr;
+    // Figures of a period or a book no longer shown are not shown: they are read again.
+    const std::optional<ShownFigures> now = _figures_key();
+    if (!reading_key_ || !(reading_key_ == now)) {
+        _compute_summary();
+        return;
+    }
+    shown_figures_ = reading_key_;
+    _show_summary(reading);
+}
+
+void DashboardPage::_show_summary(const dashboard::SummaryReading& reading)
+{
+    try {
+        if (!reading.figures)
+            throw DatabaseError(reading.figures_error);
+        const dashboard::SummaryFigures& figures = *reading.figures;
         const QList<QPair<QString, double>> amounts = {
             {QStringLiteral("revenue"), figures.revenue},
             {QStringLiteral("expenses"), figures.expenses},
@@ -351,11 +418,11 @@ void DashboardPage::_compute_summary()
         for (DashboardCard* card : card_widgets)
             card->set_value(QStringLiteral("0"));
     }
-    try {
-        summary_label->setText(dashboard::quick_summary_html(dashboard::compute_quick_summary(*db)));
-    } catch (const std::exception& error) {
+    if (reading.quick) {
+        summary_label->setText(dashboard::quick_summary_html(*reading.quick));
+    } else {
         shown_figures_.reset();
-        console::print(QStringLiteral("Error loading summary: ") + error_text(error));
+        console::print(QStringLiteral("Error loading summary: ") + reading.quick_error);
         summary_label->setText(QStringLiteral("Error loading summary"));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/dashboard/dashboard_summary.h"
 #include "storage/opening_state.h"
 #include "windows/base_page.h"
 
@@ -16,6 +17,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QThread;
 class QTimer;
 class QWidget;
 class QWindow;
@@ -31,6 +33,7 @@ class DashboardPage : public BasePage {
     Q_OBJECT
 public:
     DashboardPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window);
+    ~DashboardPage() override;
 
     void refresh() override {}
     virtual void update_summary();
@@ -68,6 +71,7 @@ private:
     QLineEdit* to_date = nullptr;
 
     QDate current_year_end;
+    // The calendar year in which the financial year the navigation shows ends.
     std::optional<int> current_year;
     QPushButton* previous_year_btn = nullptr;
     QPushButton* year_end_btn = nullptr;
@@ -97,6 +101,15 @@ private:
     // period changed since they were read.
     void _compute_summary_if_changed();
     void _fill_once_on_screen();
+    // A large book's figures are read on a thread of their own, on a reader of the book, while
+    // the window stays usable; a small book's at once.
+    bool _reads_in_background();
+    void _read_in_background(const QDate& from, const QDate& to);
+    void _background_read_done(const dashboard::SummaryReading& reading);
+    void _show_summary(const dashboard::SummaryReading& reading);
+    QThread* summary_thread_ = nullptr;
+    // Every book's figures in the background, as a large book's (set by tests).
+    bool background_reads_ = false;
 
     struct ShownFigures {
         const DatabaseService* db = nullptr;
@@ -110,5 +123,8 @@ private:
     };
     std::optional<ShownFigures> _figures_key() const;
     std::optional<ShownFigures> shown_figures_;
+    // What the running reading reads: when it ends, its figures show only while this is still
+    // the period and the book's state, else they are read again.
+    std::optional<ShownFigures> reading_key_;
     QPointer<QWindow> awaited_window_;
 };

@@ -3,7 +3,6 @@
 #include "services/reports/general_ledger_report.h"
 #include "services/reports/report_rows.h"
 #include "storage/database.h"
-#include "widgets/column_fit.h"
 #include "widgets/report_tree_model.h"
 
 #include <QHeaderView>
@@ -64,9 +63,8 @@ bool GeneralLedgerTab::load(const ReportRequest& request)
     built_ = wanted;
     model()->set_tree(std::move(report.tree));
     show_indicator(report.indicator_text, report.indicator_style);
-    // Measured on a sample of the rows, closed accounts included, as a view measures what it
-    // shows: opening every account of a large ledger to measure it costs more than building it.
-    fit_tree_columns_to_sample(tree(), {reports::gl_column::kDate, reports::gl_column::kReference}, 1000);
+    // Date and Reference fit what the view shows (their sections resize to their contents): an
+    // account's lines are read only when it is opened, never to measure them.
     for (const int column : {reports::gl_column::kDebit, reports::gl_column::kCredit, reports::gl_column::kBalance})
         tree()->setColumnWidth(column, std::min(tree()->columnWidth(column), 150));
     update_account_count();

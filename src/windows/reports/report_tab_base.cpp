@@ -123,7 +123,10 @@ QLayout* ReportTabBase::_build_search_row(const QString& placeholder)
     row->addWidget(clear);
     auto* expand = report_button(QStringLiteral("▶ Expand All"), QStringLiteral("Expand all accounts"));
     auto* collapse = report_button(QStringLiteral("▼ Collapse All"), QStringLiteral("Collapse all accounts"));
-    connect(expand, &QPushButton::clicked, parts_.tree, &QTreeView::expandAll);
+    connect(expand, &QPushButton::clicked, this, [this] {
+        reports::prepare_all_rows(parts_.model->tree());
+        parts_.tree->expandAll();
+    });
     connect(collapse, &QPushButton::clicked, parts_.tree, &QTreeView::collapseAll);
     row->addWidget(expand);
     row->addWidget(collapse);
