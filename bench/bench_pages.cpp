@@ -279,9 +279,7 @@ void BM_JournalsSearchKeystroke(benchmark::State& state)
         journals.journal_search()->wait_until_answered();
         searching_ms += waiting.nsecsElapsed() / 1e6;
         state.ResumeTiming();
-        QElapsedTimer part; part.start();
         journals.deliver_search_answer();
-        fprintf(stderr, "deliver %.1f\n", part.nsecsElapsed()/1e6); part.restart();
         settle();
         state.PauseTiming();
         if (journals.journal_model()->rowCount() == 0)
