@@ -1,17 +1,21 @@
 // Times what the window does after an import of 100,000 rows (the imports' own limit) fills a list:
-// the reload of the customers, suppliers, purchase orders and debit notes tabs on their page,
-// shown at 1280x800, with the events it leaves (layout, painting) handled; and one keystroke of each
-// list's search. Each case gives the process's peak memory while it ran. The rows are stored as
+// the reload of the customers, suppliers, estimates, credit notes, purchase orders and debit notes
+// tabs on their page and of the inventory's products, shown at 1280x800, with the events it leaves
+// (layout, painting) handled; and one keystroke of some lists' search. Each case gives the process's peak memory while it ran. The rows are stored as
 // the imports store them. Run: build/bench/bench_lists
 #include "bench_book.h"
 #include "bench_main.h"
 #include "storage/database.h"
+#include "windows/inventory_listing/inventory_listing_page.h"
 #include "windows/purchase_ledger/debit_notes_tab.h"
 #include "windows/purchase_ledger/purchase_ledger_page.h"
 #include "windows/purchase_ledger/purchase_orders_tab.h"
 #include "windows/purchase_ledger/suppliers_tab.h"
+#include "windows/sales_ledger/credit_notes_tab.h"
 #include "windows/sales_ledger/customers_tab.h"
+#include "windows/sales_ledger/estimates_tab.h"
 #include "windows/sales_ledger/sales_ledger_page.h"
+#include "support/inventory_listing_driver.h"
 #include "support/ledger_tab_drivers.h"
 
 #include <QApplication>
@@ -59,6 +63,19 @@ void build_book(DatabaseService& db)
         db.execute(QStringLiteral("INSERT INTO purchase_debit_notes (debit_note_number, supplier_id, debit_note_date, "
                                   "reference, subtotal, total, currency, status) VALUES (?, ?, ?, '', 1, 1, 'GBP', 'Draft')"),
                    {numbered("DN-", i, 6), supplier, day(i)});
+    }
+    for (int i = 1; i <= kRows; ++i) {
+        const int customer = 1 + i % 300;
+        db.execute(QStringLiteral("INSERT INTO sales_estimates (estimate_number, customer_id, estimate_date, expiry_date, "
+                                  "reference, subtotal, total, currency, status) "
+                                  "VALUES (?, ?, ?, ?, '', 120, 120, 'GBP', 'Draft')"),
+                   {numbered("EST-", i, 6), customer, day(i), day(i + 30)});
+        db.execute(QStringLiteral("INSERT INTO sales_credit_notes (credit_note_number, customer_id, credit_note_date, "
+                                  "reference, subtotal, total, currency, status) VALUES (?, ?, ?, '', 5, 5, 'GBP', 'Draft')"),
+                   {numbered("CN-", i, 6), customer, day(i)});
+        db.execute(QStringLiteral("INSERT INTO inventory_items (code, name, description, type, unit_price, account_code, "
+                                  "is_active) VALUES (?, ?, 'Imported part', 'Product', 12.5, '1000', 1)"),
+                   {numbered("P", i, 6), QStringLiteral("Part %1").arg(i)});
     }
     scope.commit();
 }
@@ -108,6 +125,46 @@ void BM_SuppliersReload(benchmark::State& state)
                    [&] { return drive(tab).table()->model()->rowCount(); });
 }
 BENCHMARK(BM_SuppliersReload)->Unit(benchmark::kMillisecond);
+
+void BM_EstimatesReload(benchmark::State& state)
+{
+    SalesLedgerPage page(book, nullptr);
+    page.show_tab(2);
+    EstimatesTab& tab = page.estimates_tab();
+    time_on_window(state, page, [&] { tab.load_estimates(); },
+                   [&] { return drive(tab).estimates_table()->model()->rowCount(); });
+}
+BENCHMARK(BM_EstimatesReload)->Unit(benchmark::kMillisecond);
+
+void BM_EstimatesSearch(benchmark::State& state)
+{
+    SalesLedgerPage page(book, nullptr);
+    page.show_tab(2);
+    EstimatesTab& tab = page.estimates_tab();
+    bool narrow = false;
+    time_on_window(state, page,
+                   [&] { drive(tab).estimate_search_input()->setText((narrow = !narrow) ? "est-0099" : "est-009"); },
+                   [&] { return drive(tab).estimates_table()->model()->rowCount(); });
+}
+BENCHMARK(BM_EstimatesSearch)->Unit(benchmark::kMillisecond);
+
+void BM_CreditNotesReload(benchmark::State& state)
+{
+    SalesLedgerPage page(book, nullptr);
+    page.show_tab(3);
+    CreditNotesTab& tab = page.credit_notes_tab();
+    time_on_window(state, page, [&] { tab.load_credit_notes(); },
+                   [&] { return drive(tab).credit_notes_table()->model()->rowCount(); });
+}
+BENCHMARK(BM_CreditNotesReload)->Unit(benchmark::kMillisecond);
+
+void BM_ProductsReload(benchmark::State& state)
+{
+    InventoryListingPage page(book, nullptr);
+    time_on_window(state, page, [&] { page.load_products(); },
+                   [&] { return drive(page).products_table()->model()->rowCount(); });
+}
+BENCHMARK(BM_ProductsReload)->Unit(benchmark::kMillisecond);
 
 void BM_PurchaseOrdersReload(benchmark::State& state)
 {

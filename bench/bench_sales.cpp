@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <functional>
@@ -212,19 +213,19 @@ BENCHMARK(BM_PageSearchKeystroke)->Unit(benchmark::kMillisecond);
 // What the user waits for when the Estimates or Credit Notes tab opens: the load (with the
 // credit notes' journal check), the filter pass, the rows and their first painting.
 void page_load_documents(benchmark::State& state, int tab,
-                         const std::function<QTableWidget*(SalesLedgerPage&)>& table_of,
+                         const std::function<QTableView*(SalesLedgerPage&)>& table_of,
                          void (SalesLedgerPage::*load)())
 {
     SalesLedgerPage page(book, nullptr);
     page.resize(1200, 800);
     page.show();
     page.show_tab(tab);
-    QTableWidget* table = table_of(page);
+    QTableView* table = table_of(page);
     for (auto _ : state) {
         (page.*load)();
         table->viewport()->repaint();
     }
-    state.counters["rows"] = table->rowCount();
+    state.counters["rows"] = table->model()->rowCount();
 }
 
 void BM_PageLoadEstimates(benchmark::State& state)

@@ -34,7 +34,8 @@ void ActionListModel::set_search(const QString& search_text)
 
 bool ActionListModel::_is_text_column(int column) const
 {
-    return column >= 0 && column < actions_column() && column != attachment_column_;
+    return column >= 0 && column < actions_column() && column != attachment_column_ &&
+           !(column == 0 && shows_ticks());
 }
 
 QString ActionListModel::_cell_text(int record, int column) const
@@ -90,9 +91,11 @@ QVariant ActionListModel::data(const QModelIndex& index, int role) const
         return actions_data(record, role);
     if (column == attachment_column_)
         return attachment_data(record, role);
+    if (column == 0 && shows_ticks())
+        return role == Qt::CheckStateRole ? tick_state(index.row()) : QVariant();
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return _cell_text(record, column);
-    return QVariant();
+    return text_style(record, column, role);
 }
 
 QVariant ActionListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -105,6 +108,8 @@ QVariant ActionListModel::headerData(int section, Qt::Orientation orientation, i
 QVariant ActionListModel::actions_data(int, int) const { return QVariant(); }
 
 QVariant ActionListModel::attachment_data(int, int) const { return QVariant(); }
+
+QVariant ActionListModel::text_style(int, int, int) const { return QVariant(); }
 
 QVariant ActionListModel::sort_key(int record, int column) const
 {

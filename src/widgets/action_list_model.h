@@ -2,6 +2,7 @@
 
 #include "widgets/ordered_rows_model.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,7 +14,8 @@
 // sort, and keeps both over a new fill.
 //
 // Optional columns: "S/No", which numbers the records in the fill's order and stays with its
-// record through sorting and searching, and a paper clip drawn by the subclass.
+// record through sorting and searching; a paper clip drawn by the subclass; and column 0 as a
+// tick column (set_ticks), the subclass answering each row's id (id_at).
 class ActionListModel : public OrderedRowsModel {
     Q_OBJECT
 public:
@@ -22,6 +24,8 @@ public:
 
     void set_serial_column(int column) { serial_column_ = column; }
     void set_attachment_column(int column) { attachment_column_ = column; }
+    // Column 0 shows `ticks`, a set of ids the page keeps and changes on tick_toggled.
+    void set_ticks(const QSet<qint64>& ticks) { show_ticks(ticks); }
     int actions_column() const { return titles_.size() - 1; }
 
     // The record (position in the subclass's list) a row shows.
@@ -54,6 +58,9 @@ protected:
     virtual QVariant actions_data(int record, int role) const;
     // The clip column's cell, any role.
     virtual QVariant attachment_data(int record, int role) const;
+    // How a text column shows its text: a colour, a font (roles other than the text and its tool
+    // tip); nothing by default.
+    virtual QVariant text_style(int record, int column, int role) const;
     // What a text column sorts by: a QString or a double; its text unless the subclass says
     // otherwise (a stored date, an amount).
     virtual QVariant sort_key(int record, int column) const;

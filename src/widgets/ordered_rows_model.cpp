@@ -6,6 +6,55 @@
 
 int OrderedRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : order_.size(); }
 
+qint64 OrderedRowsModel::id_at(int) const { return -1; }
+
+void OrderedRowsModel::refresh_ticks()
+{
+    if (shows_ticks() && rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+}
+
+QVector<qint64> OrderedRowsModel::shown_ids() const
+{
+    QVector<qint64> ids;
+    ids.reserve(rowCount());
+    for (int row = 0; row < rowCount(); ++row)
+        ids.append(id_at(row));
+    return ids;
+}
+
+bool OrderedRowsModel::all_ticked() const
+{
+    if (!shows_ticks())
+        return false;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (!ticks_->contains(id_at(row)))
+            return false;
+    }
+    return rowCount() > 0;
+}
+
+Qt::ItemFlags OrderedRowsModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == 0 && shows_ticks())
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+bool OrderedRowsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!shows_ticks() || !index.isValid() || index.column() != 0 || role != Qt::CheckStateRole)
+        return false;
+    emit tick_toggled(id_at(index.row()), value.toInt() == Qt::Checked);
+    return true;
+}
+
+QVariant OrderedRowsModel::tick_state(int row) const
+{
+    return shows_ticks() && ticks_->contains(id_at(row)) ? Qt::Checked : Qt::Unchecked;
+}
+
 void OrderedRowsModel::reset_order(int count)
 {
     order_.resize(count);

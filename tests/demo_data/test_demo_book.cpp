@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -188,3 +189,32 @@ TEST(DemoBookTest, OneSeedGivesOneBookAndAnExistingFileIsRefused)
 }
 
 }  // namespace
+
+TEST(DemoBookTest, EveryVerificationCheckPassesAlsoAfterRatesAreEnteredForDaysAlreadyPosted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(demo_book::make_demo_book(dir.filePath(QStringLiteral("book.db")), DemoDataGenerator::default_seed,
+                                          end_date)
+                    .ok);
+    DatabaseService db(QStringLiteral("book.db"), dir.path());
+    const QString year_start = end_date.addYears(-1).addDays(1).toString(Qt::ISODate);
+    const auto expect_all_pass = [&](const char* step) {
+        for (const QString& to : {end_date.addMonths(-6).toString(Qt::ISODate), end_date.toString(Qt::ISODate)}) {
+            const QString report = reports::verification_report_text(reports::verify_system(db, year_start, to));
+            const bool every_check_passes = !report.contains(QStringLiteral("✗")) && !report.contains(QStringLiteral("⚠"));
+            EXPECT_TRUE(every_check_passes) << step << ", to " << to.toStdString() << "\n" << report.toStdString();
+            EXPECT_TRUE(report.contains(QStringLiteral("✓ Sales Ledger Debtors matches GL: ")));
+            EXPECT_TRUE(report.contains(QStringLiteral("✓ Banking balances match GL")));
+        }
+    };
+    expect_all_pass("as generated");
+    // New rates for days whose invoices, receipts and transfers were posted at the old ones.
+    for (const auto& [currency, rate, day] : {std::make_tuple("EUR", 0.90, year_start),
+                                              std::make_tuple("USD", 0.75, year_start),
+                                              std::make_tuple("EUR", 0.83, end_date.addMonths(-8).toString(Qt::ISODate)),
+                                              std::make_tuple("EUR", 0.80, end_date.toString(Qt::ISODate))})
+        db.execute(QStringLiteral("INSERT OR REPLACE INTO exchange_rates (currency_code, rate_to_default, effective_date) "
+                                  "VALUES (?, ?, ?)"),
+                   {QString::fromLatin1(currency), rate, day});
+    expect_all_pass("after new rates");
+}

@@ -5,7 +5,9 @@
 #include "support/packaged_layout.h"
 #include "support/qt_printers.h"
 #include "support/scripted_user_interaction.h"
+#include "support/statement_count.h"
 #include "support/table_buttons.h"
+#include "support/table_cells.h"
 #include "support/inventory_listing_driver.h"
 #include "windows/inventory_listing/inventory_listing_page.h"
 #include "windows/inventory_listing/item_dialog.h"
@@ -17,7 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,21 +53,24 @@ protected:
         return *page_;
     }
 
-    static QStringList column(QTableWidget* table, int column)
+    static QStringList column(const QTableView* table, int column)
     {
         QStringList texts;
-        for (int row = 0; row < table->rowCount(); ++row)
-            texts.append(table->item(row, column)->text());
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            texts.append(testing_support::cell_text(table, row, column));
         return texts;
     }
 
     // The row's button: 0 "Edit", 1 "Delete".
-    static void click(QTableWidget* table, int row, int button)
+    static void click(QTableView* table, int row, int button)
     {
         testing_support::click_cell_button(table, row, ActionsColumn, button);
     }
 
-    static int row_of(QTableWidget* table, const QString& code) { return column(table, CodeColumn).indexOf(code); }
+    static int row_of(const QTableView* table, const QString& code)
+    {
+        return testing_support::row_of(table, code, CodeColumn);
+    }
 
     TempDatabase temp;
     QTemporaryDir dir;
@@ -81,21 +86,21 @@ TEST_F(InventoryPage, RowsSortByTheShownTextAndKeepTheirButtons)
     add_item("Product", "P3", "Clip", 25.5, "5500");
     add_item("Service", "S1", "Fitting", 40.0);
 
-    QTableWidget* products = drive(page()).products_table();
+    QTableView* products = drive(page()).products_table();
     EXPECT_EQ(drive(page()).tabs()->tabText(0), QStringLiteral("Products"));
     EXPECT_EQ(column(products, CodeColumn), QStringList({"P1", "P2", "P3"}));
     EXPECT_EQ(column(products, PriceColumn), QStringList({"£1,000.00", "£9.00", "£25.50"}));
     EXPECT_EQ(column(products, AccountColumn), QStringList({"Sales - Services", "", "Trade Debtors"}));
     EXPECT_EQ(column(drive(page()).services_table(), NameColumn), QStringList({"Fitting"}));
 
-    products->sortItems(PriceColumn, Qt::AscendingOrder);
+    products->sortByColumn(PriceColumn, Qt::AscendingOrder);
     EXPECT_EQ(column(products, PriceColumn), QStringList({"£1,000.00", "£25.50", "£9.00"}));
     page().load_products();
     EXPECT_EQ(column(products, CodeColumn), QStringList({"P1", "P3", "P2"})) << "the user's sort survives a reload";
 
     ScriptedUserInteraction ui;
-    for (int row = 0; row < products->rowCount(); ++row) {
-        const QString code = products->item(row, CodeColumn)->text();
+    for (int row = 0; row < products->model()->rowCount(); ++row) {
+        const QString code = testing_support::cell_text(products, row, CodeColumn);
         ModalDialogDriver<ItemDialog> driver([code](ItemDialog& dialog) {
             EXPECT_EQ(drive(dialog).code_input()->text(), code);
             dialog.reject();
@@ -103,6 +108,23 @@ TEST_F(InventoryPage, RowsSortByTheShownTextAndKeepTheirButtons)
         click(products, row, 0);
         EXPECT_TRUE(driver.ran());
     }
+}
+
+// Many items cost no more statements than two: none is run per row.
+TEST_F(InventoryPage, TheItemListLoadsWithTheSameStatementsWhateverItsLength)
+{
+    int added = 0;
+    const auto add = [&](int count) {
+        for (int i = 0; i < count; ++i, ++added)
+            add_item("Product", QStringLiteral("P%1").arg(added).toLatin1().constData(), "Part", 1.0, "1000");
+    };
+    add(2);
+    page();
+    const int two = testing_support::statements_run(temp.db(), [&] { page().load_products(); });
+    add(40);
+    EXPECT_EQ(testing_support::statements_run(temp.db(), [&] { page().load_products(); }), two);
+    EXPECT_EQ(drive(page()).products_table()->model()->rowCount(), 42);
+    EXPECT_EQ(column(drive(page()).products_table(), AccountColumn).count(QStringLiteral("Sales - Services")), 42);
 }
 
 TEST_F(InventoryPage, AddingTakesTheTypedCodeInCapitalsAndAPriceWithADecimalComma)
@@ -126,8 +148,8 @@ TEST_F(InventoryPage, AddingTakesTheTypedCodeInCapitalsAndAPriceWithADecimalComm
         << ui.transcript().toStdString();
     const int row = row_of(drive(page()).products_table(), QStringLiteral("AB-1"));
     ASSERT_GE(row, 0);
-    EXPECT_EQ(drive(page()).products_table()->item(row, PriceColumn)->text(), QStringLiteral("£10.50"));
-    EXPECT_EQ(drive(page()).products_table()->item(row, AccountColumn)->text(), QStringLiteral("Sales - Goods"));
+    EXPECT_EQ(testing_support::cell_text(drive(page()).products_table(), row, PriceColumn), QStringLiteral("£10.50"));
+    EXPECT_EQ(testing_support::cell_text(drive(page()).products_table(), row, AccountColumn), QStringLiteral("Sales - Goods"));
 }
 
 TEST_F(InventoryPage, EditingShowsTheStoredAccountEvenOutsideTheListAndKeepsIt)
@@ -171,7 +193,8 @@ TEST_F(InventoryPage, EditingShowsTheStoredAccountEvenOutsideTheListAndKeepsIt)
         dialog.accept();
     });
     click(drive(page()).products_table(), row_of(drive(page()).products_table(), QStringLiteral("P1")), 0);
-    EXPECT_EQ(drive(page()).products_table()->item(row_of(drive(page()).products_table(), QStringLiteral("P1")), AccountColumn)->text(),
+    EXPECT_EQ(testing_support::cell_text(drive(page()).products_table(),
+                                         row_of(drive(page()).products_table(), QStringLiteral("P1")), AccountColumn),
               QString());
 }
 
@@ -182,12 +205,12 @@ TEST_F(InventoryPage, DeletingAsksAndTakesTheItemOffTheList)
     ScriptedUserInteraction ui;
     ui.answer_no().answer_yes();
     click(drive(page()).products_table(), 0, 1);
-    EXPECT_EQ(drive(page()).products_table()->rowCount(), 1);
+    EXPECT_EQ(drive(page()).products_table()->model()->rowCount(), 1);
     click(drive(page()).products_table(), 0, 1);
     EXPECT_TRUE(ui.saw(Kind::Question, QStringLiteral("Delete Product"),
                        QStringLiteral("Are you sure you want to delete this product?")));
     EXPECT_TRUE(ui.saw(Kind::Information, QStringLiteral("Success"), QStringLiteral("Product deleted!")));
-    EXPECT_EQ(drive(page()).products_table()->rowCount(), 0);
+    EXPECT_EQ(drive(page()).products_table()->model()->rowCount(), 0);
 
     // The deleted code stays taken for products, and a service may never share it.
     ModalDialogDriver<ItemDialog> driver([](ItemDialog& dialog) {
@@ -219,7 +242,7 @@ TEST_F(InventoryPage, TheCurrentTabsItemsGoOutAndComeBackThroughCsv)
 
     temp.db().execute(QStringLiteral("UPDATE inventory_items SET is_active = 0 WHERE code = 'S1'"));
     page().load_services();
-    ASSERT_EQ(drive(page()).services_table()->rowCount(), 0);
+    ASSERT_EQ(drive(page()).services_table()->model()->rowCount(), 0);
 
     // A file saved by a spreadsheet program may begin with a byte-order mark.
     QFile file(path);

@@ -1,11 +1,11 @@
 #include "services/purchase/purchase_orders.h"
-#include "storage/sqlite_connection.h"
 #include "storage/database.h"
 #include "support/dialog_driver.h"
 #include "support/ledger_tab_drivers.h"
 #include "support/purchase_book.h"
 #include "support/purchase_dialogs_driver.h"
 #include "support/scripted_user_interaction.h"
+#include "support/statement_count.h"
 #include "support/table_buttons.h"
 #include "support/table_cells.h"
 #include "windows/purchase_ledger/bills_tab.h"
@@ -19,7 +19,6 @@
 #include <QTableView>
 #include <QTest>
 
-#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -132,15 +131,8 @@ TEST(PurchaseListsTest, EachListLoadsWithTheSameStatementsWhateverItsLength)
          },
          [&] { page.load_debit_notes(); }},
     };
-    sqlite3* handle = book.db().connection().handle();
-    const auto statements = [handle](const std::function<void()>& load) {
-        int count = 0;
-        sqlite3_trace_v2(
-            handle, SQLITE_TRACE_STMT, [](unsigned, void* counter, void*, void*) { return ++*static_cast<int*>(counter), 0; },
-            &count);
-        load();
-        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
-        return count;
+    const auto statements = [&](const std::function<void()>& load) {
+        return testing_support::statements_run(book.db(), load);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);

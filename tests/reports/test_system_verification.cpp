@@ -1,12 +1,19 @@
 // The verification of the books and its four repairs: the checks on small books that show each
 // fault, the repairs' writes and what they leave, and the page's report box, questions and texts.
+#include "services/banking/bank_transfer.h"
 #include "services/reports/ledger_repairs.h"
 #include "services/reports/settlement_journals.h"
 #include "services/reports/system_verification.h"
+#include "services/sales/credit_note_entry.h"
+#include "services/sales/customer_receipts.h"
+#include "services/sales/invoice_entry.h"
+#include "services/sales/invoice_receipt.h"
+#include "services/sales/mark_as_sent.h"
 #include "windows/main_window.h"
 #include "windows/reports/reports_page.h"
 #include "support/reports_page_driver.h"
 
+#include "support/control_accounts.h"
 #include "support/database_dump.h"
 #include "support/purchase_book.h"
 #include "support/scripted_login.h"
@@ -16,6 +23,7 @@
 
 #include "core/app_clock.h"
 #include "installation/database_opener.h"
+#include "net/exchange_rate_service.h"
 #include "ledger/ledger.h"
 #include "storage/database.h"
 
@@ -266,6 +274,124 @@ TEST_F(VerificationTest, ADraftNoJournalPostsIsNotOwedButAPostedInvoiceMissingFr
     book.add_invoice("INV-00010", customer, "2025-04-02", {{PurchaseBook::sales(), 1, 45.0}}, "GBP", 1.0, "Invoiced");
     const QString text = reports::verification_report_text(verify());
     EXPECT_TRUE(text.contains("   ✗ Sales Ledger Debtors mismatch: GL=£300.00, Calc=£345.00, Diff=£45.00"))
+        << text.toStdString();
+}
+
+TEST_F(VerificationTest, DebtorsAgreeWithForeignInvoicesAtTheRatesTheBooksPostAndClearThemAt)
+{
+    DatabaseService& db = book.db();
+    const qint64 euro_customer = book.add_customer("EU1", "Rhein GmbH", "EUR");
+    const qint64 euro_bank = book.add_bank_account("Euro", PurchaseBook::savings_account(), "EUR");
+    book.add_rate("EUR", "2025-03-01", 0.86);
+    // Saved and sent on 1 March at that day's rate: EUR 1,000 is £860.00.
+    sales::InvoiceInput input;
+    input.customer_id = euro_customer;
+    input.invoice_date = "01/03/2025";
+    input.due_date = "31/03/2025";
+    input.lines = {{std::nullopt, PurchaseBook::sales(), QString(), "Consulting", 1, 1000.0}};
+    ASSERT_TRUE(sales::validate_invoice(db, input).ok);
+    const sales::InvoiceSaveResult saved = sales::save_invoice(db, input, nullptr, "tester");
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    sales::apply_mark_as_sent(db, saved.invoice_id);
+    // EUR 400 received on 5 April at a typed 0.88 while that day's stored rate is 0.91; EUR 100
+    // credited on 10 April; £50 paid on account.
+    book.add_rate("EUR", "2025-04-05", 0.91);
+    sales::InvoiceReceiptInput receipt;
+    receipt.invoice_id = saved.invoice_id;
+    receipt.bank_account_id = euro_bank;
+    receipt.date_text = "05/04/2025";
+    receipt.amount = 400.0;
+    receipt.method = "Bank Transfer";
+    receipt.rate_text = "0.88";
+    ASSERT_TRUE(sales::record_invoice_receipt(db, receipt).ok);
+    sales::CreditNoteInput note;
+    note.customer_id = euro_customer;
+    note.invoice_id = saved.invoice_id;
+    note.credit_note_date = "10/04/2025";
+    note.reason = "Returned";
+    note.lines = {{std::nullopt, PurchaseBook::sales(), QString(), "Returned", 1, 100.0}};
+    ASSERT_TRUE(sales::save_credit_note(db, note, "tester").ok);
+    sales::PaymentOnAccountInput on_account;
+    on_account.customer_id = customer;
+    on_account.bank_account_id = bank;
+    on_account.date_text = "12/04/2025";
+    on_account.amount_text = "50.00";
+    on_account.method = "Bank Transfer";
+    ASSERT_TRUE(sales::record_payment_on_account(db, on_account).ok);
+    // A rate for 1 March entered afterwards: the invoice keeps the rate it was posted at.
+    ExchangeRateService rates(std::shared_ptr<DatabaseService>(&db, [](DatabaseService*) {}));
+    ASSERT_TRUE(rates.manual_override_rate("EUR", 0.90, QDate(2025, 3, 1)));
+    ASSERT_TRUE(testing_support::control_accounts_agree(db));
+
+    // EUR 500 open at 0.86, less the £50 on account; before the receipt, EUR 1,000 at 0.86.
+    const struct {
+        QString to;
+        QString line;
+    } cases[] = {
+        {kTo, "   ✓ Sales Ledger Debtors matches GL: £380.00"},
+        {"2025-04-04", "   ✓ Sales Ledger Debtors matches GL: £860.00"},
+        {"2025-04-11", "   ✓ Sales Ledger Debtors matches GL: £430.00"},
+    };
+    for (const auto& c : cases) {
+        const QString text = reports::verification_report_text(reports::verify_system(db, kFrom, c.to));
+        EXPECT_TRUE(text.contains(c.line + "\n")) << c.to.toStdString() << "\n" << text.toStdString();
+    }
+
+    // The credit note's journal lost: Trade Debtors holds EUR 100 more than the documents.
+    db.delete_journals_for_reference(
+        db.query("SELECT credit_note_number FROM sales_credit_notes").first().value("credit_note_number").toString());
+    const QString text = reports::verification_report_text(verify());
+    EXPECT_TRUE(text.contains("   ✗ Sales Ledger Debtors mismatch: GL=£466.00, Calc=£380.00, Diff=£86.00"))
+        << text.toStdString();
+}
+
+TEST_F(VerificationTest, AForeignBankAgreesWithItsLinesAtTheRatesTheBooksPostedThemAt)
+{
+    DatabaseService& db = book.db();
+    const qint64 euro_customer = book.add_customer("EU1", "Rhein GmbH", "EUR");
+    const qint64 euro_bank = book.add_bank_account("Euro", PurchaseBook::savings_account(), "EUR");
+    book.add_rate("EUR", "2025-03-01", 0.86);
+    const qint64 invoice =
+        book.add_invoice("INV-00001", euro_customer, "2025-03-01", {{PurchaseBook::sales(), 1, 1000.0}}, "EUR", 0.86);
+    sales::apply_mark_as_sent(db, invoice);
+    // EUR 400 received on 5 April at a typed 0.88 while that day's stored rate is 0.91.
+    book.add_rate("EUR", "2025-04-05", 0.91);
+    sales::InvoiceReceiptInput receipt;
+    receipt.invoice_id = invoice;
+    receipt.bank_account_id = euro_bank;
+    receipt.date_text = "05/04/2025";
+    receipt.amount = 400.0;
+    receipt.method = "Bank Transfer";
+    receipt.rate_text = "0.88";
+    ASSERT_TRUE(sales::record_invoice_receipt(db, receipt).ok);
+    // EUR 100 sent to the pound account on 2 May, at 0.91.
+    banking::TransferInput transfer;
+    transfer.from_account = euro_bank;
+    transfer.to_account = bank;
+    transfer.date_text = "02/05/2025";
+    transfer.amount = 100.0;
+    transfer.rate_text = "0.9100";
+    transfer.description = "Euros home";
+    ASSERT_TRUE(banking::make_transfer(db, transfer).ok);
+    // Bank charges, which the ledger posts from the line at its day's rate.
+    book.add_bank_line(euro_bank, "2025-05-03", -10.0, PurchaseBook::bank_charges(), "Charges");
+    // Rates for those days fetched afterwards: what was posted keeps the rate it was posted at.
+    ExchangeRateService rates(std::shared_ptr<DatabaseService>(&db, [](DatabaseService*) {}));
+    ASSERT_TRUE(rates.manual_override_rate("EUR", 0.93, QDate(2025, 4, 5)));
+    ASSERT_TRUE(rates.manual_override_rate("EUR", 0.95, QDate(2025, 5, 2)));
+
+    const QString good = reports::verification_report_text(verify());
+    EXPECT_TRUE(good.contains("   ✓ Banking balances match GL\n")) << good.toStdString();
+
+    // Real disagreements still show: a receipt's bank line counted twice, a transfer's journal gone.
+    const Record line = db.query("SELECT * FROM bank_transactions WHERE description LIKE 'Receipt %'").first();
+    book.add_bank_line(euro_bank, "2025-04-05", 400.0, PurchaseBook::debtors(), line.value("description").toString());
+    QString text = reports::verification_report_text(verify());
+    EXPECT_TRUE(text.contains("   ✗ 5020: GL=£251.50, Trans=£623.50\n")) << text.toStdString();
+    db.delete_journals_for_reference(
+        db.query("SELECT reference FROM journal_entries WHERE reference LIKE 'TRF-%'").first().value("reference").toString());
+    text = reports::verification_report_text(verify());
+    EXPECT_TRUE(text.contains("   ✗ 5010: GL=£0.00, Trans=£91.00\n   ✗ 5020: GL=£342.50, Trans=£619.50\n"))
         << text.toStdString();
 }
 

@@ -6,9 +6,11 @@
 #include "support/recording_attachment_opener.h"
 #include "support/sales_book.h"
 #include "support/sales_dialogs_driver.h"
+#include "support/statement_count.h"
 #include "support/scripted_user_interaction.h"
 #include "support/tab_widgets.h"
 #include "support/table_buttons.h"
+#include "support/table_cells.h"
 #include "support/line_grid_driver.h"
 #include "widgets/action_buttons_delegate.h"
 #include "widgets/prefixed_amount_input.h"
@@ -26,7 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,14 +93,13 @@ protected:
             {number, customer, date, date, total, total, status, attachment, customer});
     }
 
-    static QString text(QTableWidget* table, int row, int column)
+    static QString text(const QTableView* table, int row, int column)
     {
-        const QTableWidgetItem* item = table->item(row, column);
-        return item ? item->text() : QString();
+        return testing_support::cell_text(table, row, column);
     }
-    static QVariantList visible(QTableWidget* table, int row, int column)
+    static QVariantList visible(const QTableView* table, int row, int column)
     {
-        return table->item(row, column)->data(ActionButtonsDelegate::VisibleRole).toList();
+        return table->model()->index(row, column).data(ActionButtonsDelegate::VisibleRole).toList();
     }
 
     SalesBook book;
@@ -135,7 +136,7 @@ TEST_F(DocumentTabsTest, ACreditNoteFromAnInvoiceCopiesItsLinesAndIsAppliedOnSav
                        QStringLiteral("Credit note saved!\nInvoice marked as Credited.")))
         << ui.transcript().toStdString();
     EXPECT_EQ(book.invoice(id).value(QStringLiteral("status")).toString(), QStringLiteral("Credited"));
-    ASSERT_EQ(drive(page->credit_notes_tab()).credit_notes_table()->rowCount(), 1);
+    ASSERT_EQ(drive(page->credit_notes_tab()).credit_notes_table()->model()->rowCount(), 1);
     EXPECT_EQ(text(drive(page->credit_notes_tab()).credit_notes_table(), 0, kCnStatus), QStringLiteral("Applied"));
     EXPECT_EQ(book.journal_count(QStringLiteral("CN-00001")), 1);
 }
@@ -175,8 +176,8 @@ TEST_F(DocumentTabsTest, EachCreditNoteRowOffersTheButtonsOfItsStatus)
                                                  QStringLiteral("Draft"));
     db().execute(QStringLiteral("UPDATE sales_credit_notes SET invoice_id = NULL WHERE id = ?"), {unlinked});
     show_tab(QStringLiteral("Credit Notes"));
-    QTableWidget* table = drive(page->credit_notes_tab()).credit_notes_table();
-    ASSERT_EQ(table->rowCount(), 4);
+    QTableView* table = drive(page->credit_notes_tab()).credit_notes_table();
+    ASSERT_EQ(table->model()->rowCount(), 4);
     // Edit, Preview, Apply, Reverse, padlock.
     EXPECT_EQ(visible(table, 0, kCnActions), QVariantList({false, true, false, false, true}));
     EXPECT_EQ(visible(table, 1, kCnActions), QVariantList({true, true, false, true, false}));
@@ -185,8 +186,9 @@ TEST_F(DocumentTabsTest, EachCreditNoteRowOffersTheButtonsOfItsStatus)
     const QModelIndex applied = table->model()->index(1, kCnActions);
     EXPECT_FALSE(ActionButtonsDelegate::is_enabled(applied, 0));
     EXPECT_EQ(ActionButtonsDelegate::tool_tip(applied, 0), QStringLiteral("Cannot edit - credit note has been applied"));
-    EXPECT_TRUE(table->item(0, kCnStatus)->font().bold());
-    EXPECT_EQ(table->item(0, kCnStatus)->foreground().color(), QColor(QStringLiteral("#e74c3c")));
+    const QModelIndex reversed = table->model()->index(0, kCnStatus);
+    EXPECT_TRUE(reversed.data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(reversed.data(Qt::ForegroundRole).value<QColor>(), QColor(QStringLiteral("#e74c3c")));
     // The repair wrote the applied note's journal while loading.
     EXPECT_EQ(book.journal_count(QStringLiteral("CN-00002")), 1);
 
@@ -227,7 +229,7 @@ TEST_F(DocumentTabsTest, TickingCreditNotesShowsTheirTotal)
     book.add_credit_note(id, QStringLiteral("CN-00001"), QStringLiteral("2024-03-04"), 10.0);
     book.add_credit_note(id, QStringLiteral("CN-00002"), QStringLiteral("2024-03-03"), 15.5);
     show_tab(QStringLiteral("Credit Notes"));
-    QTableWidget* table = drive(page->credit_notes_tab()).credit_notes_table();
+    QTableView* table = drive(page->credit_notes_tab()).credit_notes_table();
     for (int row : {0, 1}) {
         const QRect cell = table->visualRect(table->model()->index(row, kCnTick));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
@@ -238,8 +240,92 @@ TEST_F(DocumentTabsTest, TickingCreditNotesShowsTheirTotal)
               QStringLiteral("Selected 2 credit note(s) | Total: £25.50"));
     // Searching draws again and clears the ticks.
     QTest::keyClicks(drive(page->credit_notes_tab()).credit_note_search_input(), QStringLiteral("cn-00002"));
-    EXPECT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->model()->rowCount(), 1);
     EXPECT_TRUE(drive(page->credit_notes_tab()).cn_running_total_widget()->isHidden());
+}
+
+// A sorted list's button acts on the note its row shows, and the export follows the rows' order.
+TEST_F(DocumentTabsTest, ASortedCreditNoteListActsOnAndExportsTheNotesAsShown)
+{
+    const qint64 id = invoice(QStringLiteral("INV-00001"), {{SalesBook::sales(), 1, 1000.0}});
+    book.add_credit_note(id, QStringLiteral("CN-00001"), QStringLiteral("2024-03-03"), 9.0, QStringLiteral("Draft"));
+    book.add_credit_note(id, QStringLiteral("CN-00002"), QStringLiteral("2024-03-02"), 1000.0, QStringLiteral("Draft"));
+    book.add_credit_note(id, QStringLiteral("CN-00003"), QStringLiteral("2024-03-01"), 25.5, QStringLiteral("Draft"));
+    show_tab(QStringLiteral("Credit Notes"));
+    QTableView* table = drive(page->credit_notes_tab()).credit_notes_table();
+    // By amount, not by the shown text ("£1,000.00" before "£9.00").
+    table->sortByColumn(6, Qt::AscendingOrder);
+    ASSERT_EQ(table->model()->rowCount(), 3);
+    EXPECT_EQ(text(table, 0, 2), QStringLiteral("CN-00001"));
+    EXPECT_EQ(text(table, 2, 2), QStringLiteral("CN-00002"));
+    EXPECT_EQ(text(table, 2, 1), QStringLiteral("2")) << "S/No stays with its note";
+
+    QString edited;
+    when_dialog_opens<CreditNoteDialog>([&](CreditNoteDialog& dialog) {
+        edited = Dialogs::credit_note_number_input(dialog)->text();
+        dialog.reject();
+    });
+    testing_support::click_cell_button(table, 1, kCnActions, QStringLiteral("Edit"));
+    EXPECT_EQ(edited, QStringLiteral("CN-00003"));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("notes.csv"));
+    const auto exported = [&] {
+        ui.choose_save_path(file);
+        page->export_csv();
+        QFile written(file);
+        EXPECT_TRUE(written.open(QIODevice::ReadOnly)) << ui.transcript().toStdString();
+        return QString::fromUtf8(written.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    };
+    const QStringList lines = exported();
+    ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("CN-00001,INV-00001,C001 - Acme,2024-03-03,9.00,Draft")))
+        << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral("CN-00003,"))) << lines.at(2).toStdString();
+    EXPECT_TRUE(lines.at(3).startsWith(QStringLiteral("CN-00002,"))) << lines.at(3).toStdString();
+
+    // The search leaves one note, which alone goes out.
+    QTest::keyClicks(drive(page->credit_notes_tab()).credit_note_search_input(), QStringLiteral("cn-00003"));
+    const QStringList searched = exported();
+    ASSERT_EQ(searched.size(), 2);
+    EXPECT_TRUE(searched.at(1).startsWith(QStringLiteral("CN-00003,"))) << searched.at(1).toStdString();
+}
+
+// Many notes or estimates cost no more statements than two: none is run per row.
+TEST_F(DocumentTabsTest, EachDocumentListLoadsWithTheSameStatementsWhateverItsLength)
+{
+    const qint64 id = invoice(QStringLiteral("INV-00001"), {{SalesBook::sales(), 1, 100.0}});
+    int added = 0;
+    const struct {
+        const char* list;
+        std::function<void()> add;
+        std::function<void()> load;
+        std::function<QTableView*()> table;
+    } cases[] = {
+        {"estimates",
+         [&] {
+             estimate(QStringLiteral("EST-%1").arg(++added), acme, QStringLiteral("2024-03-01"), 5.0,
+                      QStringLiteral("Converted"), QStringLiteral("/no/such/file.pdf"));
+         },
+         [&] { page->load_estimates(); }, [&] { return drive(page->estimates_tab()).estimates_table(); }},
+        {"credit notes",
+         [&] {
+             book.add_credit_note(id, QStringLiteral("CN-%1").arg(++added), QStringLiteral("2024-03-01"), 1.0,
+                                  QStringLiteral("Applied"));
+         },
+         [&] { page->load_credit_notes(); }, [&] { return drive(page->credit_notes_tab()).credit_notes_table(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        c.load();
+        for (int i = 0; i < 2; ++i)
+            c.add();
+        const int few = testing_support::statements_run(db(), c.load);
+        for (int i = 0; i < 40; ++i)
+            c.add();
+        EXPECT_EQ(testing_support::statements_run(db(), c.load), few);
+        EXPECT_EQ(c.table()->model()->rowCount(), 42);
+    }
 }
 
 // ---- Estimates -------------------------------------------------------------------------------
@@ -261,8 +347,8 @@ TEST_F(DocumentTabsTest, TheEstimateListShowsConversionsAndOpensEachAttachment)
     db().execute("UPDATE sales_estimates SET converted_to_invoice_id = ? WHERE id = ?", {inv, converted});
     estimate(QStringLiteral("EST-00002"), xyz, QStringLiteral("2024-03-04"), 1234.5, QStringLiteral("Draft"), second);
     show_tab(QStringLiteral("Estimates"));
-    QTableWidget* table = drive(page->estimates_tab()).estimates_table();
-    ASSERT_EQ(table->rowCount(), 2);
+    QTableView* table = drive(page->estimates_tab()).estimates_table();
+    ASSERT_EQ(table->model()->rowCount(), 2);
     EXPECT_EQ(text(table, 0, 2), QStringLiteral("C001 - Acme"));
     EXPECT_EQ(text(table, 1, 2), QStringLiteral("Zed Co"));
     EXPECT_EQ(text(table, 0, kEstTotal), QStringLiteral("£1,234.50"));
@@ -288,6 +374,27 @@ TEST_F(DocumentTabsTest, TheEstimateListShowsConversionsAndOpensEachAttachment)
     EXPECT_EQ(opener.opened_files().size(), 2);
 }
 
+// After a search a row's buttons act on the estimate it shows: Delete asks, then takes it off.
+TEST_F(DocumentTabsTest, ASearchedEstimateRowDeletesItsOwnEstimate)
+{
+    estimate(QStringLiteral("EST-00001"), acme, QStringLiteral("2024-03-05"), 10.0);
+    const qint64 second = estimate(QStringLiteral("EST-00002"), acme, QStringLiteral("2024-03-04"), 20.0);
+    show_tab(QStringLiteral("Estimates"));
+    QTest::keyClicks(drive(page->estimates_tab()).estimate_search_input(), QStringLiteral("est-00002"));
+    QTableView* table = drive(page->estimates_tab()).estimates_table();
+    ASSERT_EQ(table->model()->rowCount(), 1);
+    EXPECT_EQ(text(table, 0, 0), QStringLiteral("1"));
+    ui.answer_yes();
+    testing_support::click_cell_button(table, 0, kEstActions, QStringLiteral("Delete"));
+    EXPECT_TRUE(ui.saw(Kind::Question, QStringLiteral("Delete Estimate"))) << ui.transcript().toStdString();
+    EXPECT_EQ(db().query(QStringLiteral("SELECT id FROM sales_estimates WHERE is_deleted = 1")).value(0).value("id"),
+              QVariant(second));
+    EXPECT_EQ(table->model()->rowCount(), 0);
+    drive(page->estimates_tab()).estimate_search_input()->clear();
+    ASSERT_EQ(table->model()->rowCount(), 1);
+    EXPECT_EQ(text(table, 0, 1), QStringLiteral("EST-00001"));
+}
+
 TEST_F(DocumentTabsTest, SelectedEstimatesTotalAtTheirDatesRates)
 {
     const qint64 usd = book.add_customer(QStringLiteral("US1"), QStringLiteral("Yankee"), QStringLiteral("USD"));
@@ -296,7 +403,7 @@ TEST_F(DocumentTabsTest, SelectedEstimatesTotalAtTheirDatesRates)
     estimate(QStringLiteral("EST-00001"), usd, QStringLiteral("2024-01-15"), 100.0);
     estimate(QStringLiteral("EST-00002"), usd, QStringLiteral("2024-02-15"), 100.0);
     page->load_estimates();
-    QTableWidget* table = drive(page->estimates_tab()).estimates_table();
+    QTableView* table = drive(page->estimates_tab()).estimates_table();
     for (int row : {0, 1})
         table->selectionModel()->select(table->model()->index(row, 0),
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -358,7 +465,7 @@ TEST_F(DocumentTabsTest, TheEstimateDialogSetsTheExpiryDeletesTheClickedLineAndS
     EXPECT_DOUBLE_EQ(header.value(QStringLiteral("total")).toDouble(), 210.0);
     EXPECT_EQ(header.value(QStringLiteral("expiry_date")).toString(), QStringLiteral("2024-02-14"));
     EXPECT_EQ(header.value(QStringLiteral("attachment_path")).toString(), attachment);
-    EXPECT_EQ(drive(page->estimates_tab()).estimates_table()->rowCount(), 1);
+    EXPECT_EQ(drive(page->estimates_tab()).estimates_table()->model()->rowCount(), 1);
 }
 
 TEST_F(DocumentTabsTest, ReopeningAnEstimateKeepsItsStoredLinesAndAsksForAnInactiveCustomer)

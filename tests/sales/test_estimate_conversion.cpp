@@ -10,6 +10,7 @@
 #include "support/scripted_user_interaction.h"
 #include "support/tab_widgets.h"
 #include "support/table_buttons.h"
+#include "support/table_cells.h"
 #include "windows/sales_ledger/estimate_conversion_dialog.h"
 #include "windows/sales_ledger/estimates_tab.h"
 #include "windows/sales_ledger/invoices_tab.h"
@@ -358,7 +359,7 @@ TEST_F(EstimateConversionPageTest, MarkAsSentMakesThePostedInvoiceAndReloadsBoth
                        QStringLiteral("Invoice INV-00001 created and marked as sent!")))
         << ui.transcript().toStdString();
     EXPECT_EQ(ui.messages().size(), 1);
-    EXPECT_EQ(drive(page->estimates_tab()).estimates_table()->item(0, kEstStatus)->text(),
+    EXPECT_EQ(testing_support::cell_text(drive(page->estimates_tab()).estimates_table(), 0, kEstStatus),
               QStringLiteral("Converted → INV-00001"));
     ASSERT_EQ(drive(page->invoices_tab()).all_invoices().size(), 1);
     EXPECT_EQ(drive(page->invoices_tab()).all_invoices().first().number, QStringLiteral("INV-00001"));
@@ -420,7 +421,7 @@ TEST_F(EstimateConversionEmailTest, TheNewInvoiceGoesToTheCustomerWithItsPdfAndI
     EXPECT_EQ(journal(QStringLiteral("INV-00001")).size(), 3);
     EXPECT_EQ(book.db().query("SELECT status FROM sales_invoices").value(0).value("status").toString(),
               QStringLiteral("Invoiced"));
-    EXPECT_EQ(drive(page->estimates_tab()).estimates_table()->item(0, kEstStatus)->text(),
+    EXPECT_EQ(testing_support::cell_text(drive(page->estimates_tab()).estimates_table(), 0, kEstStatus),
               QStringLiteral("Converted → INV-00001"));
 }
 
@@ -440,7 +441,7 @@ TEST_F(EstimateConversionEmailTest, ACustomerWithoutAnAddressStillGetsTheInvoice
     EXPECT_EQ(book.db().query("SELECT status FROM sales_invoices").value(0).value("status").toString(),
               QStringLiteral("Invoiced"));
     EXPECT_EQ(journal(QStringLiteral("INV-00001")).size(), 2);
-    EXPECT_EQ(drive(page->estimates_tab()).estimates_table()->item(0, kEstStatus)->text(),
+    EXPECT_EQ(testing_support::cell_text(drive(page->estimates_tab()).estimates_table(), 0, kEstStatus),
               QStringLiteral("Converted → INV-00001"));
 }
 

@@ -14,6 +14,7 @@
 #include "support/scripted_login.h"
 #include "support/scripted_user_interaction.h"
 #include "support/shell_fixtures.h"
+#include "support/statement_count.h"
 #include "support/table_buttons.h"
 #include "support/table_cells.h"
 #include "support/trade_dialogs_driver.h"
@@ -56,7 +57,6 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -362,16 +362,7 @@ TEST_F(SalesPageTest, EachCustomerRowButtonActsOnItsOwnCustomer)
 // Many thousand customers cost no more statements than two: none is run per row.
 TEST_F(SalesPageTest, TheCustomerListLoadsWithTheSameStatementsWhateverItsLength)
 {
-    sqlite3* handle = db().connection().handle();
-    const auto statements = [&] {
-        int count = 0;
-        sqlite3_trace_v2(
-            handle, SQLITE_TRACE_STMT, [](unsigned, void* counter, void*, void*) { return ++*static_cast<int*>(counter), 0; },
-            &count);
-        page->load_customers();
-        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
-        return count;
-    };
+    const auto statements = [&] { return testing_support::statements_run(db(), [&] { page->load_customers(); }); };
     const int two = statements();
     for (int i = 0; i < 40; ++i)
         book.add_customer(QStringLiteral("N%1").arg(i), QStringLiteral("New"), QStringLiteral("USD"));

@@ -13,8 +13,9 @@ class InventoryListingPageDriver {
 public:
     explicit InventoryListingPageDriver(InventoryListingPage& widget) : widget_(widget) {}
     QTabWidget* tabs() const { return widget_.tabs; }
-    QTableWidget* products_table() const { return widget_.products_table; }
-    QTableWidget* services_table() const { return widget_.services_table; }
+    // Read through table_cells.h; their buttons clicked through table_buttons.h.
+    QTableView* products_table() const { return widget_.products_table; }
+    QTableView* services_table() const { return widget_.services_table; }
 
 private:
     InventoryListingPage& widget_;

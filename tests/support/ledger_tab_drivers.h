@@ -135,7 +135,8 @@ public:
     QLineEdit* estimate_date_to() const { return tab_.date_to; }
     QWidget* estimate_running_total_widget() const { return tab_.running_total_widget; }
     QLabel* estimate_running_total_label() const { return tab_.running_total_label; }
-    QTableWidget* estimates_table() const { return tab_.document_table; }
+    // Read through table_cells.h; its buttons clicked through table_buttons.h.
+    QTableView* estimates_table() const { return tab_.document_table; }
     QVector<sales::EstimateListEntry>& all_estimates() const { return tab_.all_estimates; }
 
 private:
@@ -151,7 +152,8 @@ public:
     QLineEdit* cn_date_to() const { return tab_.date_to; }
     QWidget* cn_running_total_widget() const { return tab_.running_total_widget; }
     QLabel* cn_running_total_label() const { return tab_.running_total_label; }
-    QTableWidget* credit_notes_table() const { return tab_.document_table; }
+    // Read through table_cells.h; its buttons clicked through table_buttons.h.
+    QTableView* credit_notes_table() const { return tab_.document_table; }
     QSet<qint64>& selected_credit_notes() const { return tab_.selected_credit_notes; }
     QVector<sales::CreditNoteListEntry>& all_credit_notes() const { return tab_.all_credit_notes; }
 

@@ -25,12 +25,15 @@ QString kind_plural(ItemKind kind) { return kind_type(kind) + QLatin1Char('s'); 
 QVector<Item> load_items(DatabaseService& db, ItemKind kind)
 {
     QVector<Item> items;
+    // Streamed, the texts many items share (descriptions, accounts) made once each: a catalogue of
+    // many thousand items loads at once.
+    RepeatedTexts texts;
     db.query_each(QStringLiteral("SELECT i.id, i.code, i.name, i.description, i.unit_price, i.account_code, a.name "
                                  "FROM inventory_items i LEFT JOIN chart_of_accounts a ON a.code = i.account_code "
                                  "WHERE i.type = ? AND (i.is_active = 1 OR i.is_active IS NULL) ORDER BY i.code"),
-                  {kind_type(kind)}, [&items](const RowView& row) {
-                      items.append({row.integer(0), row.text(1), row.text(2), row.text(3), row.real(4), row.text(5),
-                                    row.text(6)});
+                  {kind_type(kind)}, [&](const RowView& row) {
+                      items.append({row.integer(0), row.text(1), row.text(2), texts.text(row, 3), row.real(4),
+                                    texts.text(row, 5), texts.text(row, 6)});
                   });
     return items;
 }

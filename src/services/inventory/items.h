@@ -70,3 +70,6 @@ QString delete_question(ItemKind kind);
 ShownResult delete_item(DatabaseService& db, ItemKind kind, qint64 id);
 
 }  // namespace inventory
+
+// Only values and implicitly shared texts: vectors of items move them as raw memory.
+Q_DECLARE_TYPEINFO(inventory::Item, Q_MOVABLE_TYPE);

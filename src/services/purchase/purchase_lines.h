@@ -2,6 +2,7 @@
 
 #include "services/trade_ledgers/document_entry.h"
 #include "services/trade_ledgers/document_journal.h"
+#include "services/trade_ledgers/document_list.h"
 #include "services/trade_ledgers/document_save.h"
 #include "storage/money.h"
 #include "storage/sqlite_connection.h"
@@ -94,15 +95,6 @@ private:
     QHash<QString, QString> signs_;
 };
 
-// A list's rows newest date first, then highest id, as "ORDER BY date DESC, id DESC" gives them
-// for dates stored as text.
-template <typename Row>
-void sort_newest_first(QVector<Row>& rows, QString Row::*date)
-{
-    std::sort(rows.begin(), rows.end(), [date](const Row& a, const Row& b) {
-        const int by_date = QString::compare(a.*date, b.*date);
-        return by_date != 0 ? by_date > 0 : a.id > b.id;
-    });
-}
+using trade::sort_newest_first;
 
 }  // namespace purchase

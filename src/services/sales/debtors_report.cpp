@@ -25,11 +25,17 @@ std::optional<double> reported_outstanding(CurrencyConverter& rates, const trade
     return figures.amount();
 }
 
+double posting_rate(CurrencyConverter& rates, const trade::ReportedDocument& invoice)
+{
+    return invoice_posting_rate(rates, invoice.currency, invoice.stored_rate, invoice.date);
+}
+
 trade::AgedReportRules debtors_rules()
 {
     trade::AgedReportRules rules{trade::sales_ledger(), counted_credit_note_condition(QStringLiteral("n"))};
     rules.owed_document_condition = owed_invoice_condition(QStringLiteral("d"));
     rules.outstanding = reported_outstanding;
+    rules.posting_rate = posting_rate;
     rules.unreadable_notes_text = QStringLiteral("Error reading credit notes for aging debtors: ");
     return rules;
 }
@@ -44,6 +50,11 @@ QVector<aging::AgedParty> load_aging_debtors(DatabaseService& db, const QDate& t
 QVector<aging::HistoricDocument> load_historic_debtors(DatabaseService& db, const QString& as_of)
 {
     return trade::load_historic_report(db, debtors_rules(), as_of);
+}
+
+double debtors_control_figure(DatabaseService& db, const QString& as_of)
+{
+    return trade::control_account_figure(db, debtors_rules(), as_of);
 }
 
 }  // namespace sales

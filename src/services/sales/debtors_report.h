@@ -19,4 +19,9 @@ QVector<aging::AgedParty> load_aging_debtors(DatabaseService& db, const QDate& t
 // that day, newest invoice date first; days overdue are negative before the due date.
 QVector<aging::HistoricDocument> load_historic_debtors(DatabaseService& db, const QString& as_of);
 
+// What Trade Debtors holds at `as_of` ("YYYY-MM-DD") on books the sales ledger wrote: each owed
+// invoice dated on or before it at its open balance that day times its posting rate, to pennies,
+// less the money received on account by then (trade::control_account_figure).
+double debtors_control_figure(DatabaseService& db, const QString& as_of);
+
 }  // namespace sales

@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/dates.h"
 #include "services/sales/credit_note_application.h"
+#include "services/trade_ledgers/document_list.h"
 #include "services/trade_ledgers/order_conversion.h"
 #include "storage/database.h"
 
@@ -70,28 +71,31 @@ QString customer_shown(const QString& code, const QString& name)
 QVector<CreditNoteListEntry> load_credit_note_list(DatabaseService& db)
 {
     QVector<CreditNoteListEntry> entries;
+    // Streamed, each repeated text made once and sorted here: a list of many thousand notes loads
+    // at once.
+    RepeatedTexts texts;
     db.query_each(
         QStringLiteral("SELECT cn.id, cn.credit_note_number, cn.invoice_id, i.invoice_number, cn.customer_id, c.name, "
                        "c.code, cn.credit_note_date, cn.reference, cn.total, cn.currency, cn.status "
                        "FROM sales_credit_notes cn LEFT JOIN customers c ON c.id = cn.customer_id "
-                       "LEFT JOIN sales_invoices i ON i.id = cn.invoice_id "
-                       "WHERE IFNULL(cn.is_deleted, 0) = 0 ORDER BY cn.credit_note_date DESC, cn.id DESC"),
-        {}, [&entries](const RowView& row) {
+                       "LEFT JOIN sales_invoices i ON i.id = cn.invoice_id WHERE IFNULL(cn.is_deleted, 0) = 0"),
+        {}, [&](const RowView& row) {
             CreditNoteListEntry entry;
             entry.id = row.integer(0);
             entry.credit_note_number = row.text(1);
             entry.invoice_id = optional_id(row, 2);
-            entry.invoice_number = row.text(3);
+            entry.invoice_number = texts.text(row, 3);
             entry.customer_id = row.integer(4);
-            entry.customer_name = row.text(5);
-            entry.customer_code = row.text(6);
-            entry.credit_note_date = row.text(7);
-            entry.reference = row.text(8);
+            entry.customer_name = texts.text(row, 5);
+            entry.customer_code = texts.text(row, 6);
+            entry.credit_note_date = texts.text(row, 7);
+            entry.reference = texts.text(row, 8);
             entry.total = row.real(9);
-            entry.currency = row.text(10).trimmed();
-            entry.status = row.text(11);
-            entries.append(entry);
+            entry.currency = texts.text(row, 10).trimmed();
+            entry.status = texts.text(row, 11);
+            entries.append(std::move(entry));
         });
+    trade::sort_newest_first(entries, &CreditNoteListEntry::credit_note_date);
     return entries;
 }
 
@@ -163,31 +167,34 @@ CreditNoteRepairResult repair_credit_note_journals(DatabaseService& db, int limi
 QVector<EstimateListEntry> load_estimate_list(DatabaseService& db)
 {
     QVector<EstimateListEntry> entries;
+    // Streamed, each repeated text made once and sorted here: a list of many thousand estimates
+    // loads at once.
+    RepeatedTexts texts;
     db.query_each(
         QStringLiteral("SELECT e.id, e.estimate_number, e.customer_id, c.name, c.code, e.estimate_date, e.expiry_date, "
                        "e.reference, e.total, COALESCE(NULLIF(TRIM(e.currency), ''), NULLIF(TRIM(c.currency), ''), "
                        "'GBP'), e.status, e.converted_to_invoice_id, i.invoice_number, e.attachment_path "
                        "FROM sales_estimates e LEFT JOIN customers c ON c.id = e.customer_id "
-                       "LEFT JOIN sales_invoices i ON i.id = e.converted_to_invoice_id "
-                       "WHERE IFNULL(e.is_deleted, 0) = 0 ORDER BY e.estimate_date DESC, e.id DESC"),
-        {}, [&entries](const RowView& row) {
+                       "LEFT JOIN sales_invoices i ON i.id = e.converted_to_invoice_id WHERE IFNULL(e.is_deleted, 0) = 0"),
+        {}, [&](const RowView& row) {
             EstimateListEntry entry;
             entry.id = row.integer(0);
             entry.estimate_number = row.text(1);
             entry.customer_id = row.integer(2);
-            entry.customer_name = row.text(3);
-            entry.customer_code = row.text(4);
-            entry.estimate_date = row.text(5);
-            entry.expiry_date = row.text(6);
-            entry.reference = row.text(7);
+            entry.customer_name = texts.text(row, 3);
+            entry.customer_code = texts.text(row, 4);
+            entry.estimate_date = texts.text(row, 5);
+            entry.expiry_date = texts.text(row, 6);
+            entry.reference = texts.text(row, 7);
             entry.total = row.real(8);
-            entry.currency = row.text(9);
-            entry.status = row.text(10);
+            entry.currency = texts.text(row, 9);
+            entry.status = texts.text(row, 10);
             entry.converted_to_invoice_id = optional_id(row, 11);
-            entry.converted_invoice_number = row.text(12);
-            entry.attachment_path = row.text(13);
-            entries.append(entry);
+            entry.converted_invoice_number = texts.text(row, 12);
+            entry.attachment_path = texts.text(row, 13);
+            entries.append(std::move(entry));
         });
+    trade::sort_newest_first(entries, &EstimateListEntry::estimate_date);
     return entries;
 }
 

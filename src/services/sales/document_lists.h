@@ -132,3 +132,7 @@ Record load_credit_note_record(DatabaseService& db, qint64 credit_note_id);
 Record load_estimate_record(DatabaseService& db, qint64 estimate_id);
 
 }  // namespace sales
+
+// Only values and implicitly shared texts: vectors of entries move them as raw memory.
+Q_DECLARE_TYPEINFO(sales::CreditNoteListEntry, Q_MOVABLE_TYPE);
+Q_DECLARE_TYPEINFO(sales::EstimateListEntry, Q_MOVABLE_TYPE);

@@ -4,6 +4,7 @@
 #include "core/error_text.h"
 #include "core/rounding.h"
 #include "ledger/currency_converter.h"
+#include "ledger/document_clearing.h"
 #include "storage/database.h"
 
 #include <QHash>
@@ -59,6 +60,13 @@ QHash<qint64, QVector<ReportedNote>> notes_by_document(DatabaseService& db, cons
     return notes;
 }
 
+// The condition that a document is owed, after " AND ", or nothing.
+QString owed_condition(const AgedReportRules& rules)
+{
+    return rules.owed_document_condition.isEmpty() ? QString()
+                                                   : QStringLiteral(" AND ") + rules.owed_document_condition;
+}
+
 struct OpenDocument {
     aging::AgedDocument figures;  // without bucket and days
     QString last_payment;
@@ -74,9 +82,7 @@ void for_each_open_document(DatabaseService& db, const AgedReportRules& rules, c
     CurrencyConverter rates(db);
     const QHash<qint64, SettledSum> settled = settled_by_document(db, ledger, as_of);
     QVariantList params;
-    const QString owed = rules.owed_document_condition.isEmpty()
-                             ? QString()
-                             : QStringLiteral(" AND ") + rules.owed_document_condition;
+    const QString owed = owed_condition(rules);
     const QString sql =
         dated(QStringLiteral("SELECT d.id, d.%1, d.%2, d.due_date, d.total, d.currency, IFNULL(d.exchange_rate, 0), "
                              "p.id IS NOT NULL, p.code, p.name FROM %3 d LEFT JOIN %4 p ON p.id = d.%5 WHERE 1")
@@ -113,15 +119,20 @@ std::optional<qint64> days_past_due(const TradeLedger& ledger, const aging::Aged
     return days;
 }
 
+// The home-currency amount of a settlement on account, on the settlement table's alias "s".
+QString money_on_account_amount(const AgedReportRules& rules)
+{
+    return rules.on_account_at_own_rate ? QStringLiteral("s.amount * IFNULL(NULLIF(s.exchange_rate, 0), 1)")
+                                        : QStringLiteral("s.amount");
+}
+
 // Money received or paid on account (no document), dated on or before `as_of` when it is not
 // empty: it sits on the control account against its party, so the reports show it.
 void for_each_money_on_account(DatabaseService& db, const AgedReportRules& rules, const QString& as_of,
                                const std::function<void(const aging::AgedDocument&)>& use)
 {
     const TradeLedger& ledger = rules.ledger;
-    const QString amount = rules.on_account_at_own_rate
-                               ? QStringLiteral("s.amount * IFNULL(NULLIF(s.exchange_rate, 0), 1)")
-                               : QStringLiteral("s.amount");
+    const QString amount = money_on_account_amount(rules);
     QVariantList params;
     const QString sql = dated(QStringLiteral("SELECT p.code, p.name, s.%1, s.%2, %3 FROM %4 s JOIN %5 p ON p.id = s.%6 "
                                              "WHERE s.%7 IS NULL")
@@ -184,6 +195,40 @@ QVector<aging::HistoricDocument> load_historic_report(DatabaseService& db, const
     });
     aging::sort_newest_first(kept);
     return kept;
+}
+
+double control_account_figure(DatabaseService& db, const AgedReportRules& rules, const QString& as_of)
+{
+    const TradeLedger& ledger = rules.ledger;
+    CurrencyConverter rates(db);
+    const QHash<qint64, SettledSum> settled = settled_by_document(db, ledger, as_of);
+    const QHash<qint64, QVector<ReportedNote>> notes = notes_by_document(db, rules, as_of);
+    double figure = 0.0;
+    QVariantList params;
+    const QString sql = dated(QStringLiteral("SELECT d.id, d.%1, d.%2, d.total, d.currency, IFNULL(d.exchange_rate, 0) "
+                                             "FROM %3 d WHERE 1")
+                                      .arg(ledger.document.number_column, ledger.document.date_column,
+                                           ledger.document.table) +
+                                  owed_condition(rules),
+                              QStringLiteral("d.") + ledger.document.date_column, as_of, params);
+    db.query_each(sql, params, [&](const RowView& row) {
+        const qint64 id = row.integer(0);
+        const ReportedDocument document{row.text(1), row.text(2), QString(), row.real(3), row.text(4).trimmed(),
+                                        row.real(5)};
+        // The clearings take each note at its total in the document's currency.
+        double open = document.total - settled.value(id).amount;
+        for (const ReportedNote& note : notes.value(id))
+            open -= note.total;
+        figure += control_amount(open, rules.posting_rate(rates, document));
+    });
+    // Money on account sits on the control account whether or not its party is still there.
+    params.clear();
+    const QString on_account = dated(QStringLiteral("SELECT %1 FROM %2 s WHERE s.%3 IS NULL")
+                                         .arg(money_on_account_amount(rules), ledger.settlement.table,
+                                              ledger.document.lines_key),
+                                     QStringLiteral("s.") + ledger.settlement.date_column, as_of, params);
+    db.query_each(on_account, params, [&](const RowView& row) { figure -= round_money(row.real(0)); });
+    return round_money(figure);
 }
 
 }  // namespace trade

@@ -45,6 +45,9 @@ struct AgedReportRules {
     // it; `settled` is the sum of its receipts or payments, `notes` its counted notes in id order.
     std::optional<double> (*outstanding)(CurrencyConverter& rates, const ReportedDocument& document, double settled,
                                          const QVector<ReportedNote>& notes) = nullptr;
+    // The rate the document's journal posts it at, and what clears it clears it at; needed by
+    // `control_account_figure` only.
+    double (*posting_rate)(CurrencyConverter& rates, const ReportedDocument& document) = nullptr;
     // Money on account at the rate it was paid at (creditors); else as stored.
     bool on_account_at_own_rate = false;
     // The aged report tells an unreadable due date on the console, as the historic one always does.
@@ -70,5 +73,14 @@ QVector<aging::AgedParty> load_aged_report(DatabaseService& db, const AgedReport
 // the aged report's.
 QVector<aging::HistoricDocument> load_historic_report(DatabaseService& db, const AgedReportRules& rules,
                                                       const QString& as_of);
+
+// What the ledger's control account holds for its documents at `as_of` ("YYYY-MM-DD"), as their
+// journals and what clears them post it (ledger/document_clearing.h): every owed document dated
+// on or before it, whatever its party, at its open balance that day (its total less its
+// settlements and counted notes dated on or before it, in its currency) times its posting rate,
+// to pennies; less the money on account of that date. On the documents' side: a debit for
+// debtors, a credit for creditors. Overpaid and settled documents count too, as the control
+// account holds them.
+double control_account_figure(DatabaseService& db, const AgedReportRules& rules, const QString& as_of);
 
 }  // namespace trade

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -10,6 +11,18 @@
 // fills the row by its own rules (what counts against a document, its status), and the list
 // model, the search and the filters read it the same way for both.
 namespace trade {
+
+// A list's rows newest date first, then highest id, as "ORDER BY date DESC, id DESC" gives them
+// for dates stored as text. A list of many thousand rows loads quicker sorted here than by SQLite,
+// which would carry every column through its sort.
+template <typename Row>
+void sort_newest_first(QVector<Row>& rows, QString Row::*date)
+{
+    std::sort(rows.begin(), rows.end(), [date](const Row& a, const Row& b) {
+        const int by_date = QString::compare(a.*date, b.*date);
+        return by_date != 0 ? by_date > 0 : a.id > b.id;
+    });
+}
 
 // How a list's Status cell is drawn. The bills' status rule gives Plain, Settled and Overdue only.
 enum class StatusTone { Plain, Settled, Partial, Overdue, Unposted };

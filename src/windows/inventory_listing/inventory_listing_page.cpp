@@ -1,15 +1,17 @@
 #include "windows/inventory_listing/inventory_listing_page.h"
 
-#include "services/inventory/items_csv.h"
-#include "storage/database.h"
 #include "core/error_text.h"
-#include "storage/money.h"
 #include "documents/import_export.h"
 #include "documents/user_interaction.h"
-#include "windows/inventory_listing/item_dialog.h"
+#include "services/inventory/items_csv.h"
+#include "storage/database.h"
+#include "storage/money.h"
 #include "widgets/action_buttons_delegate.h"
+#include "widgets/action_list_model.h"
 #include "widgets/column_fit.h"
+#include "windows/inventory_listing/item_dialog.h"
 #include "windows/page_style.h"
+#include "windows/trade_ledgers/document_tab_parts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,7 +19,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using inventory::Item;
@@ -27,7 +29,7 @@ namespace {
 
 const QString kCsvFilter = QStringLiteral("CSV Files (*.csv)");
 
-constexpr int kDeleteButton = 1;
+enum Button { EditButton, DeleteButton };
 
 enum Column { IdColumn, CodeColumn, NameColumn, DescriptionColumn, PriceColumn, AccountColumn, ActionsColumn };
 
@@ -43,6 +45,54 @@ QString _add_button_hover(ItemKind kind)
 }
 
 }  // namespace
+
+// The active items of one kind, by code until the user sorts by a column's shown text.
+class ItemListModel : public ActionListModel {
+public:
+    explicit ItemListModel(QObject* parent)
+        : ActionListModel({QStringLiteral("ID"), QStringLiteral("Code"), QStringLiteral("Name"),
+                           QStringLiteral("Description"), QStringLiteral("Unit Price"), QStringLiteral("Account"),
+                           QStringLiteral("Actions")},
+                          parent)
+    {
+    }
+
+    void set_items(QVector<Item> items, const QString& symbol)
+    {
+        beginResetModel();
+        items_ = std::move(items);
+        symbol_ = symbol;
+        show_records(items_.size());
+        endResetModel();
+    }
+    const Item& item(int record) const { return items_.at(record); }
+
+protected:
+    QString text(int record, int column) const override
+    {
+        const Item& item = items_.at(record);
+        switch (column) {
+        case IdColumn:
+            return QString::number(item.id);
+        case CodeColumn:
+            return item.code;
+        case NameColumn:
+            return item.name;
+        case DescriptionColumn:
+            return item.description;
+        case PriceColumn:
+            return format_money(item.unit_price, symbol_);
+        case AccountColumn:
+            return item.account_name;
+        default:
+            return QString();
+        }
+    }
+
+private:
+    QVector<Item> items_;
+    QString symbol_;
+};
 
 InventoryListingPage::InventoryListingPage(std::shared_ptr<DatabaseService> db_service, MainWindow* parent_window)
     : BasePage(std::move(db_service), parent_window)
@@ -98,39 +148,38 @@ QWidget* InventoryListingPage::_make_tab(ItemKind kind)
     row->addWidget(add_btn);
     layout->addLayout(row);
 
-    auto* table = new QTableWidget(0, 7);
-    table->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Code"), QStringLiteral("Name"),
-                                      QStringLiteral("Description"), QStringLiteral("Unit Price"),
-                                      QStringLiteral("Account"), QStringLiteral("Actions")});
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->verticalHeader()->setVisible(false);
-    auto* actions = new ActionButtonsDelegate(
+    auto* table = new QTableView;
+    auto* model = new ItemListModel(this);
+    show_action_list(
+        table, model,
         {{QStringLiteral("Edit")}, {QStringLiteral("Delete"), QStringLiteral("#e74c3c"), QStringLiteral("#c0392b")}},
-        table);
-    table->setItemDelegateForColumn(ActionsColumn, actions);
-    connect(actions, &ActionButtonsDelegate::button_clicked, this,
-            [this, kind, table](const QModelIndex& index, int button) {
-                const qint64 id = table->item(index.row(), IdColumn)->text().toLongLong();
-                if (button == kDeleteButton) {
-                    _delete_item(kind, id);
-                    return;
-                }
-                const QHash<qint64, Item>& shown = items_[kind == ItemKind::Product ? 0 : 1];
-                if (shown.contains(id))
-                    _show_item_dialog(kind, shown.value(id));
-            });
+        this, [this, kind, model](int record, int button) {
+            // Copied: the action fills the list again.
+            const Item item = model->item(record);
+            if (button == DeleteButton)
+                _delete_item(kind, item.id);
+            else
+                _show_item_dialog(kind, item);
+        });
+    table->verticalHeader()->setVisible(false);
     // Rows stay in code order until the user picks a column to sort by.
     table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     table->setSortingEnabled(true);
+    measure_few_rows(table);
     layout->addWidget(table);
     (kind == ItemKind::Product ? products_table : services_table) = table;
+    (kind == ItemKind::Product ? products_model : services_model) = model;
     return tab;
 }
 
-QTableWidget* InventoryListingPage::_table_of(ItemKind kind) const
+QTableView* InventoryListingPage::_table_of(ItemKind kind) const
 {
     return kind == ItemKind::Product ? products_table : services_table;
+}
+
+ItemListModel* InventoryListingPage::_model_of(ItemKind kind) const
+{
+    return kind == ItemKind::Product ? products_model : services_model;
 }
 
 ItemKind InventoryListingPage::_current_kind() const
@@ -144,7 +193,6 @@ void InventoryListingPage::load_services() { _load_items(ItemKind::Service); }
 
 void InventoryListingPage::_load_items(ItemKind kind)
 {
-    QTableWidget* table = _table_of(kind);
     QVector<Item> items;
     QString symbol;
     try {
@@ -156,33 +204,10 @@ void InventoryListingPage::_load_items(ItemKind kind)
             QStringLiteral("Failed to load %1:\n").arg(inventory::kind_plural(kind).toLower()) + error_text(error));
         return;
     }
-
-    QHash<qint64, Item>& shown = items_[kind == ItemKind::Product ? 0 : 1];
-    shown.clear();
-    for (const Item& item : items)
-        shown.insert(item.id, item);
-
-    // Sorting stays off while the rows go in, or they would move under the loop.
-    table->setSortingEnabled(false);
-    table->setUpdatesEnabled(false);
-    table->setRowCount(0);
-    table->setRowCount(items.size());
-    for (int row = 0; row < items.size(); ++row) {
-        const Item& item = items.at(row);
-        table->setItem(row, IdColumn, new QTableWidgetItem(QString::number(item.id)));
-        table->setItem(row, CodeColumn, new QTableWidgetItem(item.code));
-        table->setItem(row, NameColumn, new QTableWidgetItem(item.name));
-        table->setItem(row, DescriptionColumn, new QTableWidgetItem(item.description));
-        table->setItem(row, PriceColumn, new QTableWidgetItem(format_money(item.unit_price, symbol)));
-        table->setItem(row, AccountColumn, new QTableWidgetItem(item.account_name));
-
-        table->setItem(row, ActionsColumn, new QTableWidgetItem);
-    }
-    table->setSortingEnabled(true);
+    _model_of(kind)->set_items(std::move(items), symbol);
     // The texts give way first where the room runs out: the price and each row's buttons stay in
     // sight, and the buttons' column takes what is left over.
-    fit_columns_in_view(table, {DescriptionColumn, NameColumn, AccountColumn}, ActionsColumn);
-    table->setUpdatesEnabled(true);
+    fit_columns_in_view(_table_of(kind), {DescriptionColumn, NameColumn, AccountColumn}, ActionsColumn);
 }
 
 void InventoryListingPage::show_add_product_dialog(const std::optional<Item>& product)

@@ -3,12 +3,11 @@
 #include "services/inventory/items.h"
 #include "windows/base_page.h"
 
-#include <QHash>
-
 #include <optional>
 
+class ItemListModel;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 
 namespace testing_support {
 class InventoryListingPageDriver;
@@ -40,18 +39,18 @@ public:
 private:
     void init_ui();
     QWidget* _make_tab(inventory::ItemKind kind);
-    QTableWidget* _table_of(inventory::ItemKind kind) const;
+    QTableView* _table_of(inventory::ItemKind kind) const;
+    ItemListModel* _model_of(inventory::ItemKind kind) const;
     inventory::ItemKind _current_kind() const;
     void _load_items(inventory::ItemKind kind);
     void _show_item_dialog(inventory::ItemKind kind, const std::optional<inventory::Item>& item);
     void _delete_item(inventory::ItemKind kind, qint64 id);
 
-    // The items each table shows (products, services), by id, for the row buttons.
-    QHash<qint64, inventory::Item> items_[2];
-
     friend class testing_support::InventoryListingPageDriver;
 
     QTabWidget* tabs = nullptr;
-    QTableWidget* products_table = nullptr;
-    QTableWidget* services_table = nullptr;
+    QTableView* products_table = nullptr;
+    QTableView* services_table = nullptr;
+    ItemListModel* products_model = nullptr;
+    ItemListModel* services_model = nullptr;
 };

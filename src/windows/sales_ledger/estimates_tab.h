@@ -5,11 +5,13 @@
 #include "windows/sales_ledger/sales_document_tab_parts.h"
 
 #include <QSet>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
 
 class BasePage;
+class EstimateListModel;
 
 namespace testing_support {
 class EstimatesTabDriver;
@@ -33,6 +35,11 @@ public:
     // Opens the row's attachment, or says that its file is gone.
     void open_estimate_attachment(const QString& path);
 
+    // The list as shown, for the exports: the texts of `columns` of every row in its order; how
+    // many rows it holds.
+    QVector<QStringList> listed_texts(const QVector<int>& columns) const;
+    int listed_count() const;
+
 signals:
     void convert_requested(const Record& estimate);
     void preview_requested(const Record& estimate);
@@ -45,9 +52,12 @@ private:
 
     // The last load, unfiltered, newest estimate date first.
     QVector<sales::EstimateListEntry> all_estimates;
+    EstimateListModel* estimate_model = nullptr;
 
     // Columns, delegates and connections of the list, once.
     void _prepare_estimates_table();
+    // A row's button, clicked.
+    void _act(qint64 estimate_id, int button);
 
     BasePage& page;
 };

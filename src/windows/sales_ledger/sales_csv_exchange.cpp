@@ -16,19 +16,15 @@
 #include "windows/sales_ledger/sales_ledger_context.h"
 #include "windows/trade_ledgers/trade_csv_exchange.h"
 
-#include <QTableWidget>
 
 namespace {
 
-// The estimates' or credit notes' list by its headings, with the currency after them: "GBP" in
-// a CSV, empty in a PDF.
-TableRows shown_rows(const QTableWidget* table, const QStringList& headings, const QVector<int>& date_cells,
-                     bool for_csv)
+// The estimates' or credit notes' list as shown, its `columns` in the export's order, with the
+// currency after them: "GBP" in a CSV, empty in a PDF.
+template <typename Tab>
+TableRows shown_rows(const Tab& tab, const QVector<int>& columns, const QVector<int>& date_cells, bool for_csv)
 {
-    QVector<int> columns;
-    for (const QString& heading : headings)
-        columns.append(column_named(table, heading));
-    TableRows rows = list_table_rows(table, columns, date_cells, 4, for_csv);
+    TableRows rows = listed_rows(tab.listed_texts(columns), date_cells, 4, for_csv);
     for (QVariantList& row : rows)
         row.append(for_csv ? QStringLiteral("GBP") : QString());
     return rows;
@@ -80,12 +76,10 @@ CsvExchangeDescription sales_exchange(SalesLedgerContext& context)
     CsvExchangeTab estimates{QStringLiteral("Estimates"), QStringLiteral("estimate"),
                              QStringLiteral("Sales Ledger - Estimates"), sales::estimate_csv_headers};
     estimates.rows = [ledger](bool for_csv) {
-        const QTableWidget* table = ledger->estimates_tab().list_table();
-        return document_list_rows(&ledger->page(), table, QStringLiteral("estimate"), [table, for_csv] {
-            return shown_rows(table,
-                              {QStringLiteral("Estimate #"), QStringLiteral("Customer"), QStringLiteral("Date"),
-                               QStringLiteral("Expiry"), QStringLiteral("Total"), QStringLiteral("Status")},
-                              {2, 3}, for_csv);
+        const EstimatesTab& tab = ledger->estimates_tab();
+        return document_list_rows(&ledger->page(), tab.listed_count(), QStringLiteral("estimate"), [&tab, for_csv] {
+            // Estimate #, Customer, Date, Expiry, Total, Status.
+            return shown_rows(tab, {1, 2, 3, 4, 5, 6}, {2, 3}, for_csv);
         });
     };
     estimates.import = documents(sales::CsvDocumentKind::Estimate);
@@ -94,12 +88,10 @@ CsvExchangeDescription sales_exchange(SalesLedgerContext& context)
     CsvExchangeTab credit_notes{QStringLiteral("Credit Notes"), QStringLiteral("credit note"),
                                 QStringLiteral("Sales Ledger - Credit Notes"), sales::credit_note_csv_headers};
     credit_notes.rows = [ledger](bool for_csv) {
-        const QTableWidget* table = ledger->credit_notes_tab().list_table();
-        return document_list_rows(&ledger->page(), table, QStringLiteral("credit note"), [table, for_csv] {
-            return shown_rows(table,
-                              {QStringLiteral("Credit Note #"), QStringLiteral("Invoice #"), QStringLiteral("Customer"),
-                               QStringLiteral("Date"), QStringLiteral("Total"), QStringLiteral("Status")},
-                              {3}, for_csv);
+        const CreditNotesTab& tab = ledger->credit_notes_tab();
+        return document_list_rows(&ledger->page(), tab.listed_count(), QStringLiteral("credit note"), [&tab, for_csv] {
+            // Credit Note #, Invoice #, Customer, Date, Total, Status.
+            return shown_rows(tab, {2, 3, 4, 5, 6, 7}, {3}, for_csv);
         });
     };
     credit_notes.import = documents(sales::CsvDocumentKind::CreditNote);

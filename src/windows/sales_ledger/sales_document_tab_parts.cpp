@@ -10,10 +10,11 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 QWidget* running_total_strip(QLabel** label)
@@ -28,6 +29,16 @@ QWidget* running_total_strip(QLabel** label)
     layout->addWidget(*label);
     strip->hide();
     return strip;
+}
+
+std::optional<CurrencySymbols> list_currency_symbols(DatabaseService& db)
+{
+    try {
+        return CurrencySymbols(db);
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error loading currency symbols: ") + error_text(error));
+        return std::nullopt;
+    }
 }
 
 SalesDocumentListTab::SalesDocumentListTab(const QString& add_text, const QString& search_placeholder)
@@ -52,7 +63,10 @@ SalesDocumentListTab::SalesDocumentListTab(const QString& add_text, const QStrin
     layout->addLayout(dates);
     running_total_widget = running_total_strip(&running_total_label);
     layout->addWidget(running_total_widget);
-    document_table = ::list_table({});
+    document_table = new QTableView;
+    document_table->setAlternatingRowColors(true);
+    document_table->verticalHeader()->hide();
+    measure_few_rows(document_table);
     layout->addWidget(document_table);
 }
 
@@ -70,10 +84,4 @@ void SalesDocumentListTab::_show_selection_strip(DatabaseService& db, const QStr
                        error_text(error));
         running_total_widget->hide();
     }
-}
-
-void SalesDocumentListTab::clear_rows()
-{
-    document_table->setRowCount(0);
-    document_table->clearContents();
 }

@@ -119,10 +119,8 @@ void SalesLedgerPage::_load_tab(int index)
     } else if (tab == invoices) {
         load_invoices();
     } else if (tab == estimates) {
-        estimates->clear_rows();
         load_estimates();
     } else if (tab == credit_notes) {
-        credit_notes->clear_rows();
         load_credit_notes();
     } else if (tab == archives) {
         archives->clear_rows();
