@@ -2,6 +2,7 @@
 #include "storage/sqlite_connection.h"
 #include "support/database_dump.h"
 #include "support/fixtures.h"
+#include "storage/bank_line_totals.h"
 #include "storage/journal_totals.h"
 
 #include <QTemporaryDir>
@@ -263,7 +264,9 @@ TEST_F(SchemaTest, ANewFileHasThe34TablesAndTheIndexes)
     for (const Record& row : db().query(QStringLiteral(
              "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
         const QString name = row.value("name").toString();
-        (journal_totals::table_names().contains(name) ? totals : tables) << name;
+        const bool kept_totals =
+            journal_totals::table_names().contains(name) || bank_line_totals::table_names().contains(name);
+        (kept_totals ? totals : tables) << name;
     }
     QStringList expected;
     for (const TableLayout& layout : golden_layout())
@@ -271,7 +274,7 @@ TEST_F(SchemaTest, ANewFileHasThe34TablesAndTheIndexes)
     expected.sort();
     EXPECT_EQ(tables.size(), 34);
     EXPECT_EQ(tables, expected);
-    EXPECT_EQ(totals.size(), 2);
+    EXPECT_EQ(totals.size(), 3);
 
     struct IndexCase {
         const char* name;
