@@ -47,9 +47,10 @@ TrialBalance read_cumulative_balances(DatabaseService& db, const QSet<QString>& 
     };
 
     // The journal lines of the period, day by day, from the totals the file keeps of them
-    // (storage/journal_totals.h): the closings flagged as such are not in them.
+    // (storage/journal_totals.h): the closings flagged as such are not in them. The table in
+    // its own order: the period is most of it, and its key would look up each row.
     db.query_each(QStringLiteral("SELECT account_code, debit, credit FROM journal_day_totals "
-                                 "WHERE entry_date >= ? AND entry_date <= ?"),
+                                 "WHERE +entry_date >= ? AND +entry_date <= ?"),
                   {from_date, to_date}, [&](const RowView& row) {
                       const int account = codes.number(row.utf8(0));
                       if (!is_wanted(account))

@@ -23,26 +23,31 @@ struct SchemaObject {
 QString group_of(const QString& l)
 {
     return QStringLiteral("bank_account_id = %1.bank_account_id AND transaction_date = COALESCE(%1.transaction_date, '') "
-                          "AND nominal_code = %1.nominal_code")
+                          "AND nominal_code = COALESCE(%1.nominal_code, '')")
         .arg(l);
 }
+
+// An amount as SQLite's sum reads it: text as a number, null as 0.
+QString amount(const QString& l) { return QStringLiteral("COALESCE(CAST(%1.amount AS REAL), 0.0)").arg(l); }
 
 // One bank line added to its group, or taken off it: the group's figures are to be worked out again.
 QString add_line(const QString& l)
 {
-    return QStringLiteral("INSERT INTO bank_line_day_totals (bank_account_id, transaction_date, nominal_code, lines) "
-                          "SELECT %1.bank_account_id, COALESCE(%1.transaction_date, ''), %1.nominal_code, 1 "
-                          "WHERE %1.bank_account_id IS NOT NULL AND %1.nominal_code IS NOT NULL AND "
-                          "%1.nominal_code <> '5001' ON CONFLICT (bank_account_id, transaction_date, nominal_code) "
-                          "DO UPDATE SET lines = lines + 1, debit = NULL, credit = NULL, postings = NULL; ")
-        .arg(l);
+    return QStringLiteral("INSERT INTO bank_line_day_totals (bank_account_id, transaction_date, nominal_code, lines, "
+                          "amount) SELECT %1.bank_account_id, COALESCE(%1.transaction_date, ''), "
+                          "COALESCE(%1.nominal_code, ''), 1, %2 WHERE %1.bank_account_id IS NOT NULL "
+                          "ON CONFLICT (bank_account_id, transaction_date, nominal_code) DO UPDATE SET "
+                          "lines = lines + 1, amount = amount + excluded.amount, debit = NULL, credit = NULL, "
+                          "postings = NULL; ")
+        .arg(l, amount(l));
 }
 
 QString remove_line(const QString& l)
 {
-    return QStringLiteral("UPDATE bank_line_day_totals SET lines = lines - 1, debit = NULL, credit = NULL, "
-                          "postings = NULL WHERE %1; DELETE FROM bank_line_day_totals WHERE %1 AND lines <= 0; ")
-        .arg(group_of(l));
+    return QStringLiteral("UPDATE bank_line_day_totals SET lines = lines - 1, amount = amount - %2, debit = NULL, "
+                          "credit = NULL, postings = NULL WHERE %1; DELETE FROM bank_line_day_totals WHERE %1 AND "
+                          "lines <= 0; ")
+        .arg(group_of(l), amount(l));
 }
 
 // The figures of the groups `where` picks are no longer right.
@@ -90,7 +95,8 @@ const std::vector<SchemaObject>& own_objects()
         list.push_back({QStringLiteral("table"), QLatin1String(kTable),
                         QStringLiteral("CREATE TABLE bank_line_day_totals (bank_account_id INTEGER NOT NULL, "
                                        "transaction_date TEXT NOT NULL, nominal_code TEXT NOT NULL, "
-                                       "lines INTEGER NOT NULL, debit REAL, credit REAL, postings INTEGER, "
+                                       "lines INTEGER NOT NULL, amount REAL NOT NULL, debit REAL, credit REAL, "
+                                       "postings INTEGER, "
                                        "PRIMARY KEY (bank_account_id, transaction_date, nominal_code))")});
         const auto add = [&list](const char* name, const QString& event, const QString& body,
                                  const QString& when = QString()) {
@@ -208,9 +214,9 @@ void ensure(DatabaseService& db)
     if (!db.query(QStringLiteral("SELECT 1 FROM bank_transactions LIMIT 1")).isEmpty()) {
         console::print(QStringLiteral("Adding the bank line day totals of the banking page..."));
         db.execute(QStringLiteral("INSERT INTO bank_line_day_totals (bank_account_id, transaction_date, nominal_code, "
-                                  "lines) SELECT bank_account_id, COALESCE(transaction_date, ''), nominal_code, count(*) "
-                                  "FROM bank_transactions WHERE bank_account_id IS NOT NULL AND nominal_code IS NOT NULL "
-                                  "AND nominal_code <> '5001' GROUP BY 1, 2, 3"));
+                                  "lines, amount) SELECT bank_account_id, COALESCE(transaction_date, ''), "
+                                  "COALESCE(nominal_code, ''), count(*), total(CAST(amount AS REAL)) "
+                                  "FROM bank_transactions WHERE bank_account_id IS NOT NULL GROUP BY 1, 2, 3"));
     }
     scope.commit();
 }

@@ -1,5 +1,5 @@
 // The bank line groups the file keeps: after every kind of write to the bank lines their counts
-// are what a fresh count gives and the figures of the groups written are forgotten; an older
+// and amounts are what a fresh count gives and the figures of the groups written are forgotten; an older
 // file, or one whose journal totals were made again, gets them at its opening.
 #include "support/fixtures.h"
 
@@ -18,10 +18,11 @@ namespace {
 QStringList counted_groups(DatabaseService& db)
 {
     QStringList rows;
-    db.query_each("SELECT bank_account_id, transaction_date, nominal_code, count(*) FROM bank_transactions "
-                  "WHERE nominal_code IS NOT NULL AND nominal_code <> '5001' GROUP BY 1, 2, 3 ORDER BY 1, 2, 3",
+    db.query_each("SELECT bank_account_id, transaction_date, COALESCE(nominal_code, ''), count(*), total(amount) "
+                  "FROM bank_transactions GROUP BY 1, 2, 3 ORDER BY 1, 2, 3",
                   {}, [&rows](const RowView& row) {
-                      rows << QString("%1|%2|%3|%4").arg(row.integer(0)).arg(row.text(1), row.text(2)).arg(row.integer(3));
+                      rows << QString("%1|%2|%3|%4|%5").arg(row.integer(0)).arg(row.text(1), row.text(2))
+                                  .arg(row.integer(3)).arg(row.real(4), 0, 'f', 9);
                   });
     return rows;
 }
@@ -29,10 +30,11 @@ QStringList counted_groups(DatabaseService& db)
 QStringList kept_groups(DatabaseService& db)
 {
     QStringList rows;
-    db.query_each("SELECT bank_account_id, transaction_date, nominal_code, lines FROM bank_line_day_totals "
+    db.query_each("SELECT bank_account_id, transaction_date, nominal_code, lines, amount FROM bank_line_day_totals "
                   "ORDER BY 1, 2, 3",
                   {}, [&rows](const RowView& row) {
-                      rows << QString("%1|%2|%3|%4").arg(row.integer(0)).arg(row.text(1), row.text(2)).arg(row.integer(3));
+                      rows << QString("%1|%2|%3|%4|%5").arg(row.integer(0)).arg(row.text(1), row.text(2))
+                                  .arg(row.integer(3)).arg(row.real(4), 0, 'f', 9);
                   });
     return rows;
 }
@@ -77,7 +79,7 @@ protected:
     qint64 savings = 0;
 };
 
-TEST_F(BankLineTotalsTest, EveryWriteToTheBankLinesKeepsTheCountsAndForgetsTheGroupsItTouched)
+TEST_F(BankLineTotalsTest, EveryWriteToTheBankLinesKeepsTheCountsAndAmountsAndForgetsTheGroupsItTouched)
 {
     const struct {
         const char* what;
@@ -90,7 +92,7 @@ TEST_F(BankLineTotalsTest, EveryWriteToTheBankLinesKeepsTheCountsAndForgetsTheGr
              add_line(current, "2025-01-12", 1.0, "5001", "Transfer");
              add_line(current, "2025-01-12", 1.0, QString(""), "Empty");
          },
-         {QString("%1|2025-01-12|").arg(current)}},
+         {QString("%1|2025-01-12|").arg(current), QString("%1|2025-01-12|5001").arg(current)}},
         {"an amount changed",
          [&] { db().execute("UPDATE bank_transactions SET amount = 11 WHERE amount = 10"); },
          {QString("%1|2025-01-10|1000").arg(current)}},
@@ -129,10 +131,11 @@ TEST_F(BankLineTotalsTest, EveryWriteToTheBankLinesKeepsTheCountsAndForgetsTheGr
              db().execute("INSERT INTO exchange_rates (currency_code, rate_to_default, effective_date) "
                           "VALUES ('USD', 0.8, '2025-01-12')");
          },
-         {QString("%1|2025-01-12|").arg(current), QString("%1|2025-01-13|4000").arg(savings)}},
+         {QString("%1|2025-01-12|").arg(current), QString("%1|2025-01-12|5001").arg(current),
+          QString("%1|2025-01-13|4000").arg(savings)}},
         {"every line deleted", [&] { db().execute("DELETE FROM bank_transactions"); }, {}},
     };
-    ASSERT_EQ(kept_groups(db()).size(), 2);
+    ASSERT_EQ(kept_groups(db()).size(), 3);
     EXPECT_EQ(kept_groups(db()), counted_groups(db()));
     for (const auto& write : writes) {
         SCOPED_TRACE(write.what);
