@@ -567,6 +567,27 @@ void BM_BankCards(benchmark::State& state)
 }
 BENCHMARK(BM_BankCards)->Apply(timed);
 
+// The cards after a bank line of each account changed, before the next opening works the
+// changed days' figures out: those days are read from their lines. The change is rolled back.
+void BM_BankCardsAfterLinesChanged(benchmark::State& state)
+{
+    const QString today = date_to_text(QDate::currentDate());
+    DatabaseService& db = bench_book::book();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TransactionScope scope(db);
+            db.execute(QStringLiteral("UPDATE bank_transactions SET amount = amount + 1 WHERE id IN "
+                                      "(SELECT MAX(id) FROM bank_transactions GROUP BY bank_account_id)"));
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(load_bank_account_cards(db, today));
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BankCardsAfterLinesChanged)->Apply(timed);
+
 // The same accounts' balances through the engine, which walks their lines one by one.
 void BM_BankCodeBalancesThroughTheEngine(benchmark::State& state)
 {

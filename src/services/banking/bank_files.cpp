@@ -643,11 +643,12 @@ void StatementImport::import_row(int index, const QStringList& row)
         return;
     }
     try {
-        TransactionScope row_scope(db_);
+        // One statement, with no savepoint of its own: SQLite undoes a statement that fails, with
+        // what the triggers of the bank line totals wrote, and a savepoint per row would double
+        // the cost of each line.
         db_.execute(QStringLiteral("INSERT INTO bank_transactions (bank_account_id, transaction_date, "
                                    "description, amount, balance, nominal_code) VALUES (?, ?, ?, ?, 0, ?)"),
                     {account_id_, date, description, *amount.value, nominal});
-        row_scope.commit();
         same_day.append(*amount.value);
         ++imported_;
     } catch (const std::exception& error) {
