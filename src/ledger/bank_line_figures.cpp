@@ -217,6 +217,9 @@ void for_each_group(DatabaseService& db, CurrencyConverter& converter, AccountCo
 
 void refresh(DatabaseService& db)
 {
+    // Every opening asks: mostly nothing is missing.
+    if (db.query(QStringLiteral("SELECT 1 FROM bank_line_day_totals WHERE postings IS NULL LIMIT 1")).isEmpty())
+        return;
     TransactionScope scope(db);
     CurrencyConverter converter(db);
     AccountCodeTable codes;
