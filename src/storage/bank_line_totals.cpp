@@ -2,22 +2,13 @@
 
 #include "core/console.h"
 #include "storage/database.h"
-
-#include <QHash>
-
-#include <vector>
+#include "storage/kept_schema.h"
 
 namespace bank_line_totals {
 
 namespace {
 
 const char* const kTable = "bank_line_day_totals";
-
-struct SchemaObject {
-    QString type;
-    QString name;
-    QString sql;
-};
 
 // The group of bank line `l` (NEW or OLD).
 QString group_of(const QString& l)
@@ -88,10 +79,10 @@ QString trigger(const QString& name, const QString& event, const QString& body, 
     return QStringLiteral("CREATE TRIGGER %1 AFTER %2%3 BEGIN %4END").arg(name, event, condition, body);
 }
 
-const std::vector<SchemaObject>& own_objects()
+const KeptSchema& own_objects()
 {
-    static const std::vector<SchemaObject> objects = [] {
-        std::vector<SchemaObject> list;
+    static const KeptSchema objects = [] {
+        KeptSchema list;
         list.push_back({QStringLiteral("table"), QLatin1String(kTable),
                         QStringLiteral("CREATE TABLE bank_line_day_totals (bank_account_id INTEGER NOT NULL, "
                                        "transaction_date TEXT NOT NULL, nominal_code TEXT NOT NULL, "
@@ -161,56 +152,23 @@ const std::vector<SchemaObject>& own_objects()
     return objects;
 }
 
-QStringList drop_statements()
-{
-    QStringList statements;
-    for (const SchemaObject& object : own_objects()) {
-        if (object.type == QLatin1String("trigger"))
-            statements << QStringLiteral("DROP TRIGGER IF EXISTS ") + object.name;
-    }
-    statements << QStringLiteral("DROP TABLE IF EXISTS ") + QLatin1String(kTable);
-    return statements;
-}
-
 }  // namespace
 
 QStringList table_names() { return {QLatin1String(kTable)}; }
 
 bool is_own_object(const QString& type, const QString& name, const QString& sql)
 {
-    for (const SchemaObject& object : own_objects()) {
-        if (object.type == type && object.name == name)
-            return object.sql == sql;
-    }
-    return false;
+    return kept_schema::is_own(own_objects(), type, name, sql);
 }
 
-void drop(SqliteConnection& connection)
-{
-    connection.execute_script(QStringLiteral("BEGIN; ") + drop_statements().join(QStringLiteral("; ")) +
-                              QStringLiteral("; COMMIT"));
-}
+void drop(SqliteConnection& connection) { kept_schema::drop(connection, own_objects()); }
 
 void ensure(DatabaseService& db)
 {
-    QStringList names;
-    for (const SchemaObject& object : own_objects())
-        names << QLatin1Char('\'') + object.name + QLatin1Char('\'');
-    QHash<QString, QString> stored;
-    db.query_each(QStringLiteral("SELECT type || ' ' || name, sql FROM sqlite_master WHERE name IN (%1)")
-                      .arg(names.join(QStringLiteral(", "))),
-                  {}, [&stored](const RowView& row) { stored.insert(row.text(0), row.text(1)); });
-    bool current = stored.size() == static_cast<int>(own_objects().size());
-    for (const SchemaObject& object : own_objects())
-        current = current && stored.value(object.type + QLatin1Char(' ') + object.name) == object.sql;
-    if (current)
+    if (kept_schema::is_current(db, own_objects()))
         return;
-
     TransactionScope scope(db);
-    for (const QString& statement : drop_statements())
-        db.execute(statement);
-    for (const SchemaObject& object : own_objects())
-        db.execute(object.sql);
+    kept_schema::make_again(db, own_objects());
     if (!db.query(QStringLiteral("SELECT 1 FROM bank_transactions LIMIT 1")).isEmpty()) {
         console::print(QStringLiteral("Adding the bank line day totals of the banking page..."));
         db.execute(QStringLiteral("INSERT INTO bank_line_day_totals (bank_account_id, transaction_date, nominal_code, "
