@@ -18,6 +18,7 @@
 #include "ledger/ledger.h"
 #include "net/network_policy.h"
 #include "services/banking/bank_cards.h"
+#include "services/chart_of_accounts/accounts.h"
 #include "storage/database.h"
 #include "support/banking_page_driver.h"
 #include "support/chart_of_accounts_driver.h"
@@ -410,6 +411,16 @@ void BM_ChartCategoryClick(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ChartCategoryClick)->Apply(timed)->Arg(0)->Iterations(1);
+
+// The chart of accounts' figures alone (every account's balance and the codes in use), as the
+// page reads them at each load.
+void BM_ChartFigures(benchmark::State& state)
+{
+    DatabaseService& db = bench_book::book();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chart_of_accounts::chart_figures(db));
+}
+BENCHMARK(BM_ChartFigures)->Apply(timed);
 
 // The purchase page open on its Suppliers tab; the user picks Bills, at once (0: the tab's load
 // waits for the rest of the bill repairs' searches that the page started) or once they have
