@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 namespace chart_of_accounts {
@@ -57,13 +58,20 @@ public:
 
     void add(std::string_view code, double amount)
     {
-        const int size = static_cast<int>(code.size());
+        // Rows mostly come by code: the code of the row before is found without a look-up.
+        if (last_sum_ && code == last_code_) {
+            *last_sum_ += amount;
+            return;
+        }
         if (only_code_ && std::string_view(only_code_->constData(), static_cast<size_t>(only_code_->size())) != code)
             return;
+        const int size = static_cast<int>(code.size());
         auto sum = sums_.find(QByteArray::fromRawData(code.data(), size));
         if (sum == sums_.end())
             sum = sums_.insert(QByteArray(code.data(), size), 0.0);
         *sum += amount;
+        last_code_.assign(code.data(), code.size());
+        last_sum_ = &sum.value();
     }
     // A code named without a figure of its own.
     void name(std::string_view code) { add(code, 0.0); }
@@ -82,6 +90,8 @@ public:
 private:
     std::optional<QByteArray> only_code_;
     QHash<QByteArray, double> sums_;
+    std::string last_code_;
+    double* last_sum_ = nullptr;  // the sum of last_code_; an insertion moves no other sum
 };
 
 // Bank lines naming a nominal account, each converted at its own date's rate. Money in (positive)
@@ -117,7 +127,10 @@ void _add_bank_lines(DatabaseService& db, const std::optional<QString>& only_cod
                           rates = rates_of_account.value(account, &home);
                           last_account = account;
                       }
-                      sums.add(code, -converter.convert(row.real(3), *rates, row.utf8(2)));
+                      // A home-currency line needs no day: its date is not even read.
+                      const double amount = row.real(3);
+                      sums.add(code, -(rates->is_home ? round_money(amount)
+                                                      : converter.convert(amount, *rates, row.utf8(2))));
                   });
     sums.hand_over(balances, in_use);
 }
