@@ -393,10 +393,6 @@ std::vector<Index> build_indexes()
         // Covering: an account's register balance summed from the index alone.
         {"idx_bank_transactions_account", "bank_transactions", "bank_account_id, amount"},
         {"idx_bank_transactions_date", "bank_transactions", "transaction_date"},
-        // Covering: every bank line's figure on the chart of accounts by its nominal account,
-        // without the rest of the line; an account's lines alone, and the check of what names an
-        // account before it is deleted, without reading every line.
-        {"idx_bank_transactions_nominal", "bank_transactions", "nominal_code, bank_account_id, transaction_date, amount"},
         // The register's order: an account's lines by date, then id, read without sorting.
         {"idx_bank_transactions_account_date", "bank_transactions", "bank_account_id, transaction_date, id"},
         {"idx_sales_invoice_lines_invoice", "sales_invoice_lines", "invoice_id"},

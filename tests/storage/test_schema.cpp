@@ -294,7 +294,6 @@ TEST_F(SchemaTest, ANewFileHasThe34TablesAndTheIndexes)
         {"idx_bank_transactions_date", "bank_transactions", "transaction_date"},
         {"idx_bank_transactions_account", "bank_transactions", "bank_account_id,amount"},
         {"idx_bank_transactions_account_date", "bank_transactions", "bank_account_id,transaction_date,id"},
-        {"idx_bank_transactions_nominal", "bank_transactions", "nominal_code,bank_account_id,transaction_date,amount"},
         {"idx_journal_entry_lines_uneven", "journal_entry_lines", "account_code"},
         {"idx_sales_invoice_lines_account", "sales_invoice_lines", "account_code"},
         {"idx_sales_estimate_lines_account", "sales_estimate_lines", "account_code"},

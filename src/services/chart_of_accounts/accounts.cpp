@@ -56,14 +56,20 @@ public:
     {
     }
 
+    // Whether the figures of the code are kept.
+    bool keeps(std::string_view code) const
+    {
+        return !only_code_ || std::string_view(only_code_->constData(), static_cast<size_t>(only_code_->size())) == code;
+    }
+
     void add(std::string_view code, double amount)
     {
-        // Rows mostly come by code: the code of the row before is found without a look-up.
+        // Rows often come by code: the code of the row before is found without a look-up.
         if (last_sum_ && code == last_code_) {
             *last_sum_ += amount;
             return;
         }
-        if (only_code_ && std::string_view(only_code_->constData(), static_cast<size_t>(only_code_->size())) != code)
+        if (!keeps(code))
             return;
         const int size = static_cast<int>(code.size());
         auto sum = sums_.find(QByteArray::fromRawData(code.data(), size));
@@ -96,9 +102,9 @@ private:
 
 // Bank lines naming a nominal account, each converted at its own date's rate. Money in (positive)
 // is a credit to the nominal account. Lines with an empty code name no account; `in_use` takes
-// every code a line stores, those included. The lines come in the order of their index by
-// nominal account, the same for one account as for all, so one account's sum is the same to the
-// last bit either way.
+// every code a line stores, those included. One account's lines are read as every account's are,
+// all of them in the order of their ids, so that its sum is the same to the last bit either way:
+// an index of the lines by account would have made every write of bank lines slower.
 void _add_bank_lines(DatabaseService& db, const std::optional<QString>& only_code, QHash<QString, double>& balances,
                      QSet<QString>* in_use)
 {
@@ -109,15 +115,15 @@ void _add_bank_lines(DatabaseService& db, const std::optional<QString>& only_cod
         rates_of_account.insert(row.integer(0), &converter.day_rates(row.text(1)));
     });
     const CurrencyConverter::DayRates& home = converter.day_rates(QString());
-    CodeSums sums;
+    CodeSums sums(only_code);
     qint64 last_account = -1;
     const CurrencyConverter::DayRates* rates = &home;
     db.query_each(QStringLiteral("SELECT nominal_code, bank_account_id, transaction_date, amount FROM bank_transactions "
-                                 "WHERE nominal_code IS NOT NULL") +
-                      (only_code ? QStringLiteral(" AND nominal_code = ?") : QString()) +
-                      QStringLiteral(" ORDER BY nominal_code, bank_account_id, transaction_date, amount, id"),
-                  only_code ? QVariantList{*only_code} : QVariantList(), [&](const RowView& row) {
+                                 "WHERE nominal_code IS NOT NULL ORDER BY id"),
+                  {}, [&](const RowView& row) {
                       const std::string_view code = row.utf8(0);
+                      if (!sums.keeps(code))
+                          return;
                       if (code.empty()) {
                           sums.name(code);
                           return;
