@@ -102,9 +102,10 @@ private:
 
 // Bank lines naming a nominal account, each converted at its own date's rate. Money in (positive)
 // is a credit to the nominal account. Lines with an empty code name no account; `in_use` takes
-// every code a line stores, those included. One account's lines are read as every account's are,
-// all of them in the order of their ids, so that its sum is the same to the last bit either way:
-// an index of the lines by account would have made every write of bank lines slower.
+// every code a line stores, those included. One account's lines come in the order of their ids as
+// every account's do, so that its sum is the same to the last bit either way. (An index of the
+// lines by nominal account would read them faster but made a bank statement's import twice as
+// slow.)
 void _add_bank_lines(DatabaseService& db, const std::optional<QString>& only_code, QHash<QString, double>& balances,
                      QSet<QString>* in_use)
 {
@@ -119,8 +120,10 @@ void _add_bank_lines(DatabaseService& db, const std::optional<QString>& only_cod
     qint64 last_account = -1;
     const CurrencyConverter::DayRates* rates = &home;
     db.query_each(QStringLiteral("SELECT nominal_code, bank_account_id, transaction_date, amount FROM bank_transactions "
-                                 "WHERE nominal_code IS NOT NULL ORDER BY id"),
-                  {}, [&](const RowView& row) {
+                                 "WHERE nominal_code IS NOT NULL") +
+                      (only_code ? QStringLiteral(" AND nominal_code = ?") : QString()) +
+                      QStringLiteral(" ORDER BY id"),
+                  only_code ? QVariantList{*only_code} : QVariantList(), [&](const RowView& row) {
                       const std::string_view code = row.utf8(0);
                       if (!sums.keeps(code))
                           return;
