@@ -21,31 +21,38 @@ namespace chart_of_accounts {
 
 namespace {
 
-QString _text(const Record& record, const char* column) { return record.value(QString::fromLatin1(column)).toString(); }
-
-bool _flag(const Record& record, const char* column) { return record.value(QString::fromLatin1(column)).toInt() != 0; }
-
 QVariant _text_or_null(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
-
-Account _account_from(const Record& record)
-{
-    Account account;
-    account.code = _text(record, "code");
-    account.name = _text(record, "name");
-    account.type = _text(record, "type");
-    account.category = _text(record, "category");
-    account.parent_code = _text(record, "parent_code");
-    account.parent_name = _text(record, "parent_name");
-    account.is_active = _flag(record, "is_active");
-    account.is_locked = _flag(record, "is_locked");
-    account.locked_by_dev = _flag(record, "locked_by_dev");
-    return account;
-}
 
 const QString kAccountSelect = QStringLiteral(
     "SELECT a.code, a.name, a.type, a.category, a.parent_code, a.is_active, a.is_locked, "
     "COALESCE(a.locked_by_dev, 0) AS locked_by_dev, p.name AS parent_name "
     "FROM chart_of_accounts a LEFT JOIN chart_of_accounts p ON p.code = a.parent_code");
+
+// A row of kAccountSelect, by position: a chart of many thousand accounts reads at once. The
+// categories and types repeat from account to account and are made once each.
+Account _account_from(const RowView& row, RepeatedTexts& repeated)
+{
+    Account account;
+    account.code = row.text(0);
+    account.name = row.text(1);
+    account.type = repeated.text(row, 2);
+    account.category = repeated.text(row, 3);
+    account.parent_code = row.text(4);
+    account.is_active = row.integer(5) != 0;
+    account.is_locked = row.integer(6) != 0;
+    account.locked_by_dev = row.integer(7) != 0;
+    account.parent_name = row.text(8);
+    return account;
+}
+
+QVector<Account> _accounts(DatabaseService& db, const QString& condition, const QVariantList& params)
+{
+    QVector<Account> accounts;
+    RepeatedTexts repeated;
+    db.query_each(kAccountSelect + condition, params,
+                  [&](const RowView& row) { accounts.append(_account_from(row, repeated)); });
+    return accounts;
+}
 
 // Figures summed per account code, keyed by the code's UTF-8 bytes so that a read of many rows
 // makes one string per account, not one per row. Given a code, it keeps that account's alone.
@@ -204,20 +211,15 @@ QString _balance_text(DatabaseService& db, double balance)
 
 QVector<Account> load_accounts(DatabaseService& db)
 {
-    const Records rows = db.query(kAccountSelect + QStringLiteral(" ORDER BY a.code"));
-    QVector<Account> accounts;
-    accounts.reserve(rows.size());
-    for (const Record& row : rows)
-        accounts.append(_account_from(row));
-    return accounts;
+    return _accounts(db, QStringLiteral(" ORDER BY a.code"), {});
 }
 
 std::optional<Account> find_account(DatabaseService& db, const QString& code)
 {
-    const Records rows = db.query(kAccountSelect + QStringLiteral(" WHERE a.code = ?"), {code});
-    if (rows.isEmpty())
+    const QVector<Account> accounts = _accounts(db, QStringLiteral(" WHERE a.code = ?"), {code});
+    if (accounts.isEmpty())
         return std::nullopt;
-    return _account_from(rows.first());
+    return accounts.first();
 }
 
 double calculate_account_balance(DatabaseService& db, const QString& code)
