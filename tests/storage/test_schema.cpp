@@ -297,6 +297,13 @@ TEST_F(SchemaTest, ANewFileHasThe34TablesAndTheIndexes)
         {"idx_bank_transactions_date", "bank_transactions", "transaction_date"},
         {"idx_bank_transactions_account", "bank_transactions", "bank_account_id,amount"},
         {"idx_bank_transactions_account_date", "bank_transactions", "bank_account_id,transaction_date,id"},
+        {"idx_journal_entry_lines_uneven", "journal_entry_lines", "account_code"},
+        {"idx_sales_invoice_lines_account", "sales_invoice_lines", "account_code"},
+        {"idx_sales_estimate_lines_account", "sales_estimate_lines", "account_code"},
+        {"idx_sales_credit_note_lines_account", "sales_credit_note_lines", "account_code"},
+        {"idx_purchase_bill_lines_account", "purchase_bill_lines", "account_code"},
+        {"idx_purchase_order_lines_account", "purchase_order_lines", "account_code"},
+        {"idx_purchase_debit_note_lines_account", "purchase_debit_note_lines", "account_code"},
     };
     for (const IndexCase& index : indexes) {
         SCOPED_TRACE(index.name);
