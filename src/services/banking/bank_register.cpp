@@ -45,9 +45,21 @@ void read_labels(DatabaseService& db, const QString& sql, const QString& role, c
                  QHash<QString, QString>& labels)
 {
     try {
+        // One label per customer or supplier, shared by all its documents: a large book has a
+        // few hundred parties and a few hundred thousand documents. Column 3 is the party's id,
+        // NULL for a document whose party is gone (no label).
+        QHash<qint64, QString> party_labels;
         // In id order, so the highest id of a repeated number is the one kept.
         db.query_each(sql, {}, [&](const RowView& row) {
-            labels.insert(row.text(0), party_label(role, row.text(1), row.text(2)));
+            if (row.is_null(3)) {
+                labels.insert(row.text(0), QString());
+                return;
+            }
+            const qint64 party = row.integer(3);
+            auto label = party_labels.constFind(party);
+            if (label == party_labels.constEnd())
+                label = party_labels.insert(party, party_label(role, row.text(1), row.text(2)));
+            labels.insert(row.text(0), label.value());
         });
     } catch (const std::exception& error) {
         labels.clear();
@@ -166,11 +178,11 @@ QVector<RegisterLine> build_register(QVector<RegisterLine> lines, double opening
 void read_party_labels(DatabaseService& db, RegisterContext& context)
 {
     read_labels(db,
-                QStringLiteral("SELECT r.receipt_number, c.code, c.name FROM sales_receipts r "
+                QStringLiteral("SELECT r.receipt_number, c.code, c.name, c.id FROM sales_receipts r "
                                "LEFT JOIN customers c ON c.id = r.customer_id ORDER BY r.id"),
                 QStringLiteral("Customer: "), QStringLiteral("customer"), context.receipt_labels);
     read_labels(db,
-                QStringLiteral("SELECT p.payment_number, s.code, s.name FROM purchase_payments p "
+                QStringLiteral("SELECT p.payment_number, s.code, s.name, s.id FROM purchase_payments p "
                                "LEFT JOIN suppliers s ON s.id = p.supplier_id ORDER BY p.id"),
                 QStringLiteral("Supplier: "), QStringLiteral("supplier"), context.payment_labels);
 }
@@ -200,6 +212,8 @@ RegisterFill load_register(DatabaseService& db, qint64 account_id, const Registe
                       .first()
                       .value(QStringLiteral("n"))
                       .toInt());
+    // Dates, nominal codes and attachments repeat from line to line: each made once.
+    RepeatedTexts dates, codes, attachments;
     bool names_documents = false;
     // Through the index on account and date, in its own order, and sorted here: asked for in id
     // order, SQLite takes the index on account and amount and sorts every line in a temporary
@@ -209,11 +223,11 @@ RegisterFill load_register(DatabaseService& db, qint64 account_id, const Registe
                   {account_id}, [&](const RowView& row) {
                       RegisterLine line;
                       line.id = row.integer(0);
-                      line.date = row.text(1);
+                      line.date = dates.text(row, 1);
                       line.description = row.text(2);
                       line.amount = row.is_null(3) ? 0.0 : row.real(3);
-                      line.nominal_code = row.text(4);
-                      line.attachment_path = row.text(5);
+                      line.nominal_code = codes.text(row, 4);
+                      line.attachment_path = attachments.text(row, 5);
                       if (!line.nominal_code.isEmpty())
                           line.nominal_name = chart_names.value(line.nominal_code);
                       names_documents = names_documents || line.description.contains(QLatin1String("RCP")) ||
