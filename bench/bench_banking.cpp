@@ -60,13 +60,14 @@ void build_book(DatabaseService& db)
 }
 
 // The page's fill: read, running balances, party labels, filters, then the table's model.
-void fill_register(const RegisterFilter& filter, benchmark::State& state)
+void fill_register(const RegisterFilter& filter, benchmark::State& state,
+                   PartyLabels labels = PartyLabels::WithLines)
 {
     const QSet<qint64> ticks;
     BankRegisterModel model(ticks);
     int rows = 0;
     for (auto _ : state) {
-        RegisterFill fill = load_register(*book, account_id, filter);
+        RegisterFill fill = load_register(*book, account_id, filter, labels);
         model.set_lines(std::move(fill.lines), fill.symbol);
         rows = model.rowCount();
     }
@@ -75,6 +76,10 @@ void fill_register(const RegisterFilter& filter, benchmark::State& state)
 
 void BM_FillRegister(benchmark::State& state) { fill_register({}, state); }
 BENCHMARK(BM_FillRegister)->Unit(benchmark::kMillisecond);
+
+// The banking page's fill: party labels left for the rows shown.
+void BM_FillRegisterLabelsLater(benchmark::State& state) { fill_register({}, state, PartyLabels::Later); }
+BENCHMARK(BM_FillRegisterLabelsLater)->Unit(benchmark::kMillisecond);
 
 void BM_FillRegisterOneYear(benchmark::State& state) { fill_register({"01/01/2023", "31/12/2023", ""}, state); }
 BENCHMARK(BM_FillRegisterOneYear)->Unit(benchmark::kMillisecond);

@@ -172,6 +172,53 @@ TEST_F(BankRegisterTest, ReceiptAndPaymentLinesNameTheirCustomerOrSupplier)
     EXPECT_TRUE(ids(fill({"", "", "other ltd"})).isEmpty());
 }
 
+TEST_F(BankRegisterTest, LabelsLookedUpOneLineAtATimeMatchTheWholeBooksLabels)
+{
+    const qint64 acme = add_customer("C001", "Acme");
+    add_receipt("RCP-00012", acme);
+    add_receipt("RCP-000120", add_customer("C002", "Other Ltd"));
+    add_receipt("RCP-00003", add_customer("", ""));  // no code, no name
+    add_receipt("RCP-00004", add_customer("C003", ""));
+    db().execute("PRAGMA foreign_keys = OFF");
+    add_receipt("RCP-00005", 999);  // its customer is gone
+    db().execute("PRAGMA foreign_keys = ON");
+    add_payment("PAY-00007", add_supplier("S001", "Paper Co"));
+    add_payment("PAY-00008", add_supplier("", "Named Only"));
+    RegisterContext whole_book;
+    read_party_labels(db(), whole_book);
+
+    const QString descriptions[] = {"Receipt RCP-00012 - Invoice INV-00003",
+                                    "Receipt RCP-000120",
+                                    "Receipt RCP 12",
+                                    "Receipt RCP-00003 refund PAY-00007",
+                                    "Receipt RCP-00004",
+                                    "Receipt RCP-00005",
+                                    "Payment PAY-00007 - Bill BILL000004",
+                                    "Payment PAY-00008",
+                                    "Receipt RCP-99999",
+                                    "rcp-00012",
+                                    "Card payment",
+                                    ""};
+    for (const QString& description : descriptions)
+        EXPECT_EQ(look_up_party_label(db(), description), register_party_label(description, whole_book))
+            << description.toStdString();
+    EXPECT_EQ(look_up_party_label(db(), "Receipt RCP-00003 refund PAY-00007"), "Supplier: S001 - Paper Co");
+    EXPECT_EQ(look_up_party_label(db(), "Receipt RCP-00004"), "Customer: C003");
+    EXPECT_EQ(look_up_party_label(db(), "Payment PAY-00008"), "Supplier: Named Only");
+
+    // Left for later, the lines carry no labels; a search still needs and finds them.
+    const qint64 receipt_line = book.add_bank_line(account, "2024-03-01", 500.0, LedgerBook::debtors(),
+                                                   "Receipt RCP-00012 - Invoice INV-00003");
+    const RegisterFill later = load_register(db(), account, {}, PartyLabels::Later);
+    ASSERT_EQ(later.lines.size(), 1);
+    EXPECT_TRUE(later.party_labels_later);
+    EXPECT_TRUE(later.lines[0].party_label.isEmpty());
+    const RegisterFill searched = load_register(db(), account, {"", "", " acme "}, PartyLabels::Later);
+    EXPECT_FALSE(searched.party_labels_later);
+    EXPECT_EQ(ids(searched), (QVector<qint64>{receipt_line}));
+    EXPECT_EQ(searched.lines[0].party_label, "Customer: C001 - Acme");
+}
+
 TEST_F(BankRegisterTest, PartyLabelsTakeTheFormsTheirPartyHas)
 {
     RegisterContext context;

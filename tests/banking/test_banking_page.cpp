@@ -446,6 +446,50 @@ TEST_F(BankingPageTest, AttachmentsOpenThroughTheOpenerOrAreReportedMissing)
     EXPECT_EQ(ui.messages()[0].text, "The attachment file could not be found:\n" + missing);
 }
 
+TEST_F(BankingPageTest, PartyLabelsAndRateNotesShowFilteredAndSortedAsBefore)
+{
+    const qint64 zeta = db().execute_return_id("INSERT INTO customers (code, name) VALUES ('C9', 'Zeta')");
+    const qint64 alpha = db().execute_return_id("INSERT INTO suppliers (code, name) VALUES ('S1', 'Alpha')");
+    db().execute("INSERT INTO sales_receipts (receipt_number, customer_id, receipt_date, amount) "
+                 "VALUES ('RCP-00001', ?, '2024-03-01', 10)", {zeta});
+    db().execute("INSERT INTO purchase_payments (payment_number, supplier_id, payment_date, amount) "
+                 "VALUES ('PAY-00001', ?, '2024-03-01', 10)", {alpha});
+    const qint64 receipt = book.add_bank_line(current, "2024-03-01", 10.0, LedgerBook::debtors(), "Receipt RCP-00001");
+    const qint64 payment = book.add_bank_line(current, "2024-03-02", -10.0, LedgerBook::creditors(), "Payment PAY-00001");
+    const qint64 plain = book.add_bank_line(current, "2024-03-03", 1.0, LedgerBook::sales(), "Receipt by hand");
+    open_page();
+    page->select_account(current);
+    EXPECT_EQ(cell(row_of(receipt), Column::Description), "Receipt RCP-00001  [Customer: C9 - Zeta]");
+    EXPECT_EQ(cell(row_of(payment), Column::Description), "Payment PAY-00001  [Supplier: S1 - Alpha]");
+    EXPECT_EQ(cell(row_of(plain), Column::Description), "Receipt by hand");
+
+    // By the text shown, labels included: "Receipt R" < "Receipt b" (upper case first).
+    QHeaderView* header = widgets().transactions_table()->horizontalHeader();
+    header->setSortIndicator(Column::Description, Qt::AscendingOrder);
+    EXPECT_EQ(widgets().register_model()->id_at(0), payment);
+    EXPECT_EQ(widgets().register_model()->id_at(1), receipt);
+    EXPECT_EQ(widgets().register_model()->id_at(2), plain);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+
+    // A search finds a line by its party, and shows the label.
+    widgets().search_input()->setText("zeta");
+    ASSERT_EQ(widgets().register_model()->rowCount(), 1);
+    EXPECT_EQ(cell(0, Column::Description), "Receipt RCP-00001  [Customer: C9 - Zeta]");
+    widgets().search_input()->clear();
+
+    // A foreign account's line carries its rate in the tooltip, filtered or not.
+    const qint64 euro = book.add_bank_account("Euro", QString(), "EUR");
+    const qint64 sale = book.add_bank_line(euro, "2024-03-01", 50.0, LedgerBook::sales(), "Sale to Paris [Rate: 1.165]");
+    page->select_account(euro);
+    for (const QString& search : {QString(), QStringLiteral("paris")}) {
+        widgets().search_input()->setText(search);
+        ASSERT_EQ(widgets().register_model()->rowCount(), 1);
+        EXPECT_EQ(widgets().register_model()->id_at(0), sale);
+        EXPECT_EQ(widgets().register_model()->index(0, Column::Description).data(Qt::ToolTipRole).toString(),
+                  "Exchange Rate: 1 EUR = 1.165 GBP");
+    }
+}
+
 TEST_F(BankingPageTest, DatesAndMoneySortByTheirValues)
 {
     const qint64 older = book.add_bank_line(current, "2023-12-31", 1000.0, LedgerBook::sales(), "Old");

@@ -166,7 +166,8 @@ QVector<RegisterLine> build_register(QVector<RegisterLine> lines, double opening
         RegisterLine& line = *it;
         if ((!from.isEmpty() && line.date < from) || (!to.isEmpty() && line.date > to))
             continue;
-        line.party_label = register_party_label(line.description, context);
+        if (!context.party_labels_later || !search.text.isEmpty())
+            line.party_label = register_party_label(line.description, context);
         if (!search.text.isEmpty() && !matches_search(line, search))
             continue;
         line.rate_tooltip = register_rate_tooltip(line.description, context);
@@ -187,9 +188,44 @@ void read_party_labels(DatabaseService& db, RegisterContext& context)
                 QStringLiteral("Supplier: "), QStringLiteral("supplier"), context.payment_labels);
 }
 
-RegisterFill load_register(DatabaseService& db, qint64 account_id, const RegisterFilter& filter)
+QString look_up_party_label(DatabaseService& db, const QString& description)
+{
+    if (description.isEmpty())
+        return QString();
+    // The party of the document the trials find; a document whose party has neither code nor
+    // name (or is gone) gives no label, as in the whole book's labels.
+    const auto label_of = [&](DocumentNumberKind kind, const QString& party_table, const QString& party_column,
+                              const QString& role, const QString& party_word) {
+        try {
+            const std::optional<Record> document = find_document_by_number_trials(db, description, kind);
+            if (!document)
+                return QString();
+            const Records party =
+                db.query(QStringLiteral("SELECT code, name FROM ") + party_table + QStringLiteral(" WHERE id = ?"),
+                         {document->value(party_column)});
+            if (party.isEmpty())
+                return QString();
+            return party_label(role, party.first().value(QStringLiteral("code")).toString(),
+                               party.first().value(QStringLiteral("name")).toString());
+        } catch (const std::exception& error) {
+            console::print(QStringLiteral("Error resolving ") + party_word +
+                           QStringLiteral(" for bank transactions: ") + error_text(error));
+            return QString();
+        }
+    };
+    const QString customer = label_of(DocumentNumberKind::Receipt, QStringLiteral("customers"),
+                                      QStringLiteral("customer_id"), QStringLiteral("Customer: "),
+                                      QStringLiteral("customer"));
+    if (!customer.isEmpty())
+        return customer;
+    return label_of(DocumentNumberKind::Payment, QStringLiteral("suppliers"), QStringLiteral("supplier_id"),
+                    QStringLiteral("Supplier: "), QStringLiteral("supplier"));
+}
+
+RegisterFill load_register(DatabaseService& db, qint64 account_id, const RegisterFilter& filter, PartyLabels labels)
 {
     RegisterContext context;
+    context.party_labels_later = labels == PartyLabels::Later;
     context.home_currency = home_currency(db);
     double opening_balance = 0.0;
     const Records account = db.query(
@@ -236,10 +272,11 @@ RegisterFill load_register(DatabaseService& db, qint64 account_id, const Registe
                   });
     order_by_date_then_id(lines);
     // Only a register that names a receipt or payment needs their numbers.
-    if (names_documents)
+    if (names_documents && (!context.party_labels_later || !filter.search.trimmed().isEmpty()))
         read_party_labels(db, context);
 
     RegisterFill fill;
+    fill.party_labels_later = context.party_labels_later && filter.search.trimmed().isEmpty();
     fill.currency = context.currency;
     fill.symbol = get_currency_symbol(context.currency);
     fill.lines = build_register(std::move(lines), opening_balance, context, filter);

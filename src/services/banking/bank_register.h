@@ -46,12 +46,21 @@ struct RegisterContext {
     QString home_currency;
     QHash<QString, QString> receipt_labels;
     QHash<QString, QString> payment_labels;
+    // Party labels left empty in the lines, to be looked up for the rows shown
+    // (look_up_party_label); a search still needs them all and reads them.
+    bool party_labels_later = false;
 };
+
+// Whether a register's lines come with their party labels, or leave them to be looked up for
+// the rows shown: a large account's lines name a few hundred thousand documents.
+enum class PartyLabels { WithLines, Later };
 
 struct RegisterFill {
     QString currency;
     QString symbol;
     QVector<RegisterLine> lines;  // newest first: date, then id, descending
+    // The lines' party labels are still to be looked up (asked for Later, without a search).
+    bool party_labels_later = false;
 };
 
 // The bound a date box gives: "YYYY-MM-DD" when the text splits at its slashes into day, month
@@ -79,7 +88,13 @@ QVector<RegisterLine> build_register(QVector<RegisterLine> lines, double opening
 
 // Reads the account's lines and context and builds its register. Database errors reach the
 // caller.
-RegisterFill load_register(DatabaseService& db, qint64 account_id, const RegisterFilter& filter);
+RegisterFill load_register(DatabaseService& db, qint64 account_id, const RegisterFilter& filter,
+                           PartyLabels labels = PartyLabels::WithLines);
+
+// The party label of one line, as register_party_label gives it over the whole book's labels,
+// found by the document number trials in the database. A failing read prints "Error resolving
+// customer (supplier) for bank transactions: ..." and counts as no document of its kind.
+QString look_up_party_label(DatabaseService& db, const QString& description);
 
 // The receipt and payment labels of the whole book (one query each); a failing query prints
 // "Error resolving customer (supplier) for bank transactions: ..." and gives no labels of its kind.

@@ -32,16 +32,41 @@ std::optional<double> money_key(const RegisterLine& line, int column)
 
 BankRegisterModel::BankRegisterModel(const QSet<qint64>& ticks, QObject* parent) : TickedRowsModel(ticks, parent) {}
 
-void BankRegisterModel::set_lines(QVector<RegisterLine> lines, const QString& symbol)
+void BankRegisterModel::set_lines(QVector<RegisterLine> lines, const QString& symbol, RegisterLabelLookup lookup)
 {
     beginResetModel();
     lines_ = std::move(lines);
+    lookup_ = std::move(lookup);
+    label_pending_ = QBitArray(lines_.size(), bool(lookup_.one));
     symbol_ = symbol;
     reset_order(lines_.size());
     endResetModel();
 }
 
 void BankRegisterModel::clear() { set_lines({}, QString()); }
+
+const RegisterLine& BankRegisterModel::labelled_line(int position) const
+{
+    RegisterLine& line = lines_[position];
+    if (label_pending_.testBit(position)) {
+        label_pending_.clearBit(position);
+        line.party_label = lookup_.one(line.description);
+    }
+    return line;
+}
+
+void BankRegisterModel::label_every_line()
+{
+    if (label_pending_.count(true) == 0)
+        return;
+    // Row by row lookups would take minutes on a large account: the book's labels, read once.
+    const RegisterContext context = lookup_.all ? lookup_.all() : RegisterContext();
+    for (int position = 0; position < lines_.size(); ++position) {
+        if (label_pending_.testBit(position))
+            lines_[position].party_label = register_party_label(lines_[position].description, context);
+    }
+    label_pending_.fill(false);
+}
 
 int BankRegisterModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
@@ -133,6 +158,7 @@ void BankRegisterModel::sort(int column, Qt::SortOrder order)
         sort_rows_by(text_keys([](const RegisterLine& line) { return line.date; }), order);
         break;
     case Description:
+        label_every_line();
         sort_rows_by(text_keys([](const RegisterLine& line) { return line.display_description(); }), order);
         break;
     case Nominal:

@@ -3,7 +3,17 @@
 #include "services/banking/bank_register.h"
 #include "widgets/ticked_rows_model.h"
 
+#include <QBitArray>
 #include <QSet>
+
+#include <functional>
+
+// How a fill whose party labels were left for later gets them: one description at a time for
+// the rows shown, or all the book's labels at once (a sort by description).
+struct RegisterLabelLookup {
+    std::function<QString(const QString& description)> one;
+    std::function<RegisterContext()> all;
+};
 
 // The register table's model: one row per line of a fill, no widget per row. Column 0 shows the
 // page's tick set.
@@ -16,10 +26,11 @@ public:
 
     BankRegisterModel(const QSet<qint64>& ticks, QObject* parent = nullptr);
 
-    // A new fill, shown in its own order (newest first) until sort() is called.
-    void set_lines(QVector<RegisterLine> lines, const QString& symbol);
+    // A new fill, shown in its own order (newest first) until sort() is called. With a lookup,
+    // the lines' party labels are looked up as their rows are first asked for.
+    void set_lines(QVector<RegisterLine> lines, const QString& symbol, RegisterLabelLookup lookup = {});
     void clear();
-    const RegisterLine& line_at(int row) const { return lines_.at(position(row)); }
+    const RegisterLine& line_at(int row) const { return labelled_line(position(row)); }
     qint64 id_at(int row) const override { return line_at(row).id; }
 
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -30,6 +41,12 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
-    QVector<RegisterLine> lines_;  // the fill's order
+    // The lines and which still wait for their party label: filled in on first use.
+    mutable QVector<RegisterLine> lines_;  // the fill's order
+    mutable QBitArray label_pending_;
+    RegisterLabelLookup lookup_;
     QString symbol_;
+
+    const RegisterLine& labelled_line(int position) const;
+    void label_every_line();
 };

@@ -93,12 +93,12 @@ void BankRegisterView::position_select_all_checkbox()
     select_all_checkbox_->raise();
 }
 
-QString BankRegisterView::show_lines(QVector<RegisterLine> lines, const QString& symbol)
+QString BankRegisterView::show_lines(QVector<RegisterLine> lines, const QString& symbol, RegisterLabelLookup lookup)
 {
     QString failure;
     table_->setSortingEnabled(false);
     try {
-        model_->set_lines(std::move(lines), symbol);
+        model_->set_lines(std::move(lines), symbol, std::move(lookup));
     } catch (const std::exception& error) {
         failure = error_text(error);
     }

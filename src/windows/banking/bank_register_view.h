@@ -1,12 +1,12 @@
 #pragma once
 
 #include "services/banking/bank_register.h"
+#include "windows/banking/bank_register_model.h"
 
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
 
-class BankRegisterModel;
 class QCheckBox;
 class QTableView;
 
@@ -27,7 +27,7 @@ public:
 
     // A new fill in its own order, sorted again by the column the user chose, if any. Gives back
     // the reason when the lines could not all be shown, empty when they were.
-    QString show_lines(QVector<RegisterLine> lines, const QString& symbol);
+    QString show_lines(QVector<RegisterLine> lines, const QString& symbol, RegisterLabelLookup lookup = {});
     void clear();
 
     void set_ticked(qint64 id, bool checked);

@@ -25,7 +25,7 @@ void BankingPage::filter_transactions()
     RegisterFill fill;
     try {
         fill = load_register(*db, *selected_account_id,
-                             {date_from->text(), date_to->text(), search_input->text()});
+                             {date_from->text(), date_to->text(), search_input->text()}, PartyLabels::Later);
     } catch (const std::exception& error) {
         user_interaction().warning(this, QStringLiteral("Error Loading Transactions"),
                                    QStringLiteral("An error occurred while loading transactions:\n\n") +
@@ -33,7 +33,23 @@ void BankingPage::filter_transactions()
         register_view->clear();
         return;
     }
-    const QString failure = register_view->show_lines(std::move(fill.lines), fill.symbol);
+    RegisterLabelLookup lookup;
+    if (fill.party_labels_later) {
+        // The book the lines came from, even after a mode switch gives the page another one;
+        // none once it is closed.
+        const std::weak_ptr<DatabaseService> book = db;
+        lookup.one = [book](const QString& description) {
+            const std::shared_ptr<DatabaseService> open = book.lock();
+            return open ? look_up_party_label(*open, description) : QString();
+        };
+        lookup.all = [book] {
+            RegisterContext context;
+            if (const std::shared_ptr<DatabaseService> open = book.lock())
+                read_party_labels(*open, context);
+            return context;
+        };
+    }
+    const QString failure = register_view->show_lines(std::move(fill.lines), fill.symbol, std::move(lookup));
     if (!failure.isEmpty())
         user_interaction().warning(this, QStringLiteral("Error Displaying Transactions"),
                                    QStringLiteral("An error occurred while displaying transactions:\n\n") + failure +
