@@ -16,6 +16,11 @@ void BillRepairCheck::wait() const
         needed_.wait();
 }
 
+bool BillRepairCheck::searching() const
+{
+    return needed_.valid() && needed_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
 void BillRepairCheck::_drop()
 {
     if (!needed_.valid())
@@ -28,7 +33,7 @@ void BillRepairCheck::_drop()
     db_ = nullptr;
 }
 
-void BillRepairCheck::start(const std::shared_ptr<DatabaseService>& db)
+void BillRepairCheck::start(const std::shared_ptr<DatabaseService>& db, std::function<void()> on_answer)
 {
     if (!db)
         return;
@@ -43,11 +48,24 @@ void BillRepairCheck::start(const std::shared_ptr<DatabaseService>& db)
         // Taken before the reader opens: a write or a commit from here on moves it.
         version_ = data_version(*db);
         stop_ = std::make_shared<std::atomic<bool>>(false);
-        needed_ = std::async(std::launch::async, [book = db, stop = stop_]() mutable {
-            const std::unique_ptr<DatabaseService> reader = book->open_reader();
-            book.reset();
-            reader->connection().stop_when(stop.get());
-            return bill_postings_need_repair(*reader);
+        needed_ = std::async(std::launch::async, [book = db, stop = stop_, on_answer = std::move(on_answer),
+                                                        gate = gate_]() mutable {
+            bool needed = true;
+            try {
+                if (gate.valid())
+                    gate.wait();
+                const std::unique_ptr<DatabaseService> reader = book->open_reader();
+                book.reset();
+                reader->connection().stop_when(stop.get());
+                needed = bill_postings_need_repair(*reader);
+            } catch (...) {
+                if (on_answer && !stop->load())
+                    on_answer();
+                throw;
+            }
+            if (on_answer && !stop->load())
+                on_answer();
+            return needed;
         });
         db_ = db.get();
     } catch (const std::exception&) {
