@@ -11,9 +11,14 @@
 #include "core/dates.h"
 #include "core/error_text.h"
 #include "storage/money.h"
+#include "storage/opening_state.h"
 #include "storage/sql_marks.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace sales {
 
@@ -174,29 +179,39 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
     entries.reserve(count);
     invoice_rates.reserve(count);
     position_of.reserve(count);
+    // The list's order, newest date first, as SQLite's ORDER BY invoice_date DESC, id DESC has it:
+    // sorted here, where SQLite's sorter spilled every row of a large book to a temporary file.
+    struct DateKey {
+        int kind = 0;  // NULL, a number, a text, anything else: SQLite's order of storage classes
+        double number = 0.0;
+    };
+    std::vector<DateKey> date_keys;
+    date_keys.reserve(static_cast<size_t>(count));
 
-    // A customer's texts are read once and shared by its invoices: fewer allocations for a list
-    // of thousands.
+    // A customer's texts are read once and shared by its invoices, and so are the texts that
+    // repeat from invoice to invoice: fewer allocations for a list of thousands.
     struct CustomerTexts {
         QString name;
         QString code;
         QString currency;
     };
     QHash<qint64, CustomerTexts> customers;
+    RepeatedTexts repeated;
     db.query_each(
         QStringLiteral(
             "SELECT i.id, i.invoice_number, i.invoice_date, i.due_date, i.reference, i.total, i.currency, "
             "i.exchange_rate, i.status, i.customer_id, c.name, c.code, c.currency, e.estimate_number, "
-            "EXISTS (SELECT 1 FROM journal_entries j WHERE j.reference = i.invoice_number) "
+            "EXISTS (SELECT 1 FROM journal_entries j WHERE j.reference = i.invoice_number), "
+            "CASE typeof(i.invoice_date) WHEN 'null' THEN 0 WHEN 'integer' THEN 1 WHEN 'real' THEN 1 "
+            "WHEN 'text' THEN 2 ELSE 3 END "
             "FROM sales_invoices i LEFT JOIN customers c ON c.id = i.customer_id "
-            "LEFT JOIN sales_estimates e ON e.id = i.converted_from_estimate_id "
-            "ORDER BY i.invoice_date DESC, i.id DESC"),
+            "LEFT JOIN sales_estimates e ON e.id = i.converted_from_estimate_id"),
         {}, [&](const RowView& row) {
             InvoiceListEntry entry;
             entry.id = row.integer(0);
             entry.number = row.text(1);
-            entry.date = row.text(2);
-            entry.due_date = row.text(3);
+            entry.date = repeated.text(row, 2);
+            entry.due_date = repeated.text(row, 3);
             entry.reference = row.text(4);
             // A total that is no number counts 0.
             entry.total = row.value(5).toDouble();
@@ -204,16 +219,18 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
             auto customer = customers.constFind(customer_id);
             if (customer == customers.cend())
                 customer = customers.insert(customer_id, {row.text(10), row.text(11), row.text(12).trimmed()});
-            const QString currency = row.text(6).trimmed();
+            const QString currency = repeated.text(row, 6).trimmed();
             entry.currency = !currency.isEmpty()            ? currency
                              : !customer->currency.isEmpty() ? customer->currency
                                                              : rates.home();
-            entry.status = row.text(8);
+            entry.status = repeated.text(row, 8);
             entry.party_id = customer_id;
             entry.party_name = customer->name;
             entry.party_code = customer->code;
             entry.converted_from_number = row.text(13);
             entry.posted = row.integer(14) != 0;
+            const int date_kind = static_cast<int>(row.integer(15));
+            date_keys.push_back({date_kind, date_kind == 1 ? row.real(2) : 0.0});
             position_of.insert(entry.id, entries.size());
             invoice_rates.append(
                 invoice_posting_rate(rates, entry.currency, row.is_null(7) ? 0.0 : row.real(7), entry.date));
@@ -228,7 +245,29 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
         entry.shown = shown_invoice_status(entry.status, entry.posted, entry.balance, entry.noted, entry.received,
                                            entry.due_date, today);
     }
-    return entries;
+
+    std::vector<int> order(static_cast<size_t>(entries.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const DateKey& x = date_keys[static_cast<size_t>(a)];
+        const DateKey& y = date_keys[static_cast<size_t>(b)];
+        if (x.kind != y.kind)
+            return x.kind > y.kind;
+        if (x.kind == 1 && x.number != y.number)
+            return x.number > y.number;
+        if (x.kind >= 2) {
+            // By UTF-16 code units: SQLite's order of UTF-8 bytes for anything a date holds.
+            const int by_text = entries[a].date.compare(entries[b].date);
+            if (by_text != 0)
+                return by_text > 0;
+        }
+        return entries[a].id > entries[b].id;
+    });
+    QVector<InvoiceListEntry> sorted;
+    sorted.reserve(entries.size());
+    for (int position : order)
+        sorted.append(std::move(entries[position]));
+    return sorted;
 }
 
 QVector<int> filter_invoice_list(const QVector<InvoiceListEntry>& entries, const InvoiceListFilter& filter)
@@ -370,6 +409,28 @@ void add_ledger_figures(DatabaseService& db, const ReferencePeriod& period, Invo
 }
 
 }  // namespace
+
+QVector<InvoiceListEntry> load_invoice_list_after_posting(DatabaseService& db, const QDate& today)
+{
+    QVector<InvoiceListEntry> entries = load_invoice_list(db, today);
+    bool posted = false;
+    try {
+        repair_once_this_opening(db, invoice_posting_repair, [&] {
+            // What the posting searches for, as the list has it: most loads find none.
+            const bool unposted = std::any_of(entries.cbegin(), entries.cend(), [](const InvoiceListEntry& entry) {
+                return !entry.posted && entry.status == QLatin1String("Invoiced");
+            });
+            if (!unposted)
+                return false;
+            const AutoPostResult result = post_unposted_invoices(db);
+            posted = result.posted > 0;
+            return result.posted >= auto_post_limit;
+        });
+    } catch (const std::exception& error) {
+        console::print(QStringLiteral("Error auto-fixing invoice journals: ") + error_text(error));
+    }
+    return posted ? load_invoice_list(db, today) : entries;
+}
 
 InvoiceSelectionTotals invoice_selection_totals(DatabaseService& db, const QSet<qint64>& invoice_ids,
                                                 const ReferencePeriod& period)
