@@ -12,6 +12,7 @@
 #include "core/error_text.h"
 #include "storage/money.h"
 #include "storage/opening_state.h"
+#include "storage/sql_order.h"
 #include "storage/sql_marks.h"
 
 #include <QHash>
@@ -179,13 +180,8 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
     entries.reserve(count);
     invoice_rates.reserve(count);
     position_of.reserve(count);
-    // The list's order, newest date first, as SQLite's ORDER BY invoice_date DESC, id DESC has it:
-    // sorted here, where SQLite's sorter spilled every row of a large book to a temporary file.
-    struct DateKey {
-        int kind = 0;  // NULL, a number, a text, anything else: SQLite's order of storage classes
-        double number = 0.0;
-    };
-    std::vector<DateKey> date_keys;
+    // The list's order, newest date first, as SQLite's ORDER BY invoice_date DESC, id DESC has it.
+    std::vector<SqlOrderKey> date_keys;
     date_keys.reserve(static_cast<size_t>(count));
 
     // A customer's texts are read once and shared by its invoices, and so are the texts that
@@ -201,10 +197,9 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
         QStringLiteral(
             "SELECT i.id, i.invoice_number, i.invoice_date, i.due_date, i.reference, i.total, i.currency, "
             "i.exchange_rate, i.status, i.customer_id, c.name, c.code, c.currency, e.estimate_number, "
-            "EXISTS (SELECT 1 FROM journal_entries j WHERE j.reference = i.invoice_number), "
-            "CASE typeof(i.invoice_date) WHEN 'null' THEN 0 WHEN 'integer' THEN 1 WHEN 'real' THEN 1 "
-            "WHEN 'text' THEN 2 ELSE 3 END "
-            "FROM sales_invoices i LEFT JOIN customers c ON c.id = i.customer_id "
+            "EXISTS (SELECT 1 FROM journal_entries j WHERE j.reference = i.invoice_number), ") +
+            sql_order_kind(QStringLiteral("i.invoice_date")) +
+            QStringLiteral(" FROM sales_invoices i LEFT JOIN customers c ON c.id = i.customer_id "
             "LEFT JOIN sales_estimates e ON e.id = i.converted_from_estimate_id"),
         {}, [&](const RowView& row) {
             InvoiceListEntry entry;
@@ -229,8 +224,7 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
             entry.party_code = customer->code;
             entry.converted_from_number = row.text(13);
             entry.posted = row.integer(14) != 0;
-            const int date_kind = static_cast<int>(row.integer(15));
-            date_keys.push_back({date_kind, date_kind == 1 ? row.real(2) : 0.0});
+            date_keys.push_back(sql_order_key(row, 15, 2));
             position_of.insert(entry.id, entries.size());
             invoice_rates.append(
                 invoice_posting_rate(rates, entry.currency, row.is_null(7) ? 0.0 : row.real(7), entry.date));
@@ -249,19 +243,9 @@ QVector<InvoiceListEntry> load_invoice_list(DatabaseService& db, const QDate& to
     std::vector<int> order(static_cast<size_t>(entries.size()));
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const DateKey& x = date_keys[static_cast<size_t>(a)];
-        const DateKey& y = date_keys[static_cast<size_t>(b)];
-        if (x.kind != y.kind)
-            return x.kind > y.kind;
-        if (x.kind == 1 && x.number != y.number)
-            return x.number > y.number;
-        if (x.kind >= 2) {
-            // By UTF-16 code units: SQLite's order of UTF-8 bytes for anything a date holds.
-            const int by_text = entries[a].date.compare(entries[b].date);
-            if (by_text != 0)
-                return by_text > 0;
-        }
-        return entries[a].id > entries[b].id;
+        const int by_date = compare_in_sql_order(date_keys[static_cast<size_t>(a)], entries[a].date,
+                                                 date_keys[static_cast<size_t>(b)], entries[b].date);
+        return by_date != 0 ? by_date > 0 : entries[a].id > entries[b].id;
     });
     QVector<InvoiceListEntry> sorted;
     sorted.reserve(entries.size());
