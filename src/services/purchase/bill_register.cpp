@@ -436,10 +436,23 @@ ShownBillStatus shown_bill_status(const QString& stored_status, double paid, dou
 QVector<BillRow> load_bill_rows(DatabaseService& db, const QDate& today)
 {
     const CurrencySymbols signs(db);
+    const int count = static_cast<int>(
+        db.query(QStringLiteral("SELECT COUNT(*) AS n FROM purchase_bills")).first().value(QStringLiteral("n")).toLongLong());
     QVector<BillRow> unsorted;
+    unsorted.reserve(count);
     // The register's order, ORDER BY bill_date, id, sorted here (sql_order.h).
     std::vector<SqlOrderKey> date_keys;
+    date_keys.reserve(static_cast<size_t>(count));
     QHash<qint64, int> position_of;
+    position_of.reserve(count);
+    // A supplier's texts are read once and shared by its bills, and so are the texts that repeat
+    // from bill to bill.
+    struct SupplierTexts {
+        QString name;
+        QString code;
+        QString currency;
+    };
+    QHash<qint64, SupplierTexts> suppliers;
     RepeatedTexts repeated;
     db.query_each(
         QStringLiteral("SELECT b.id, b.bill_number, b.supplier_id, s.name, s.code, s.currency, b.bill_date, b.due_date, "
@@ -456,9 +469,12 @@ QVector<BillRow> load_bill_rows(DatabaseService& db, const QDate& today)
             row.id = view.integer(0);
             row.number = view.text(1);
             row.party_id = view.integer(2);
-            row.party_name = repeated.text(view, 3);
-            row.party_code = repeated.text(view, 4);
-            const QString supplier_currency = repeated.text(view, 5).trimmed();
+            auto supplier = suppliers.constFind(row.party_id);
+            if (supplier == suppliers.cend())
+                supplier = suppliers.insert(row.party_id, {view.text(3), view.text(4), view.text(5).trimmed()});
+            row.party_name = supplier->name;
+            row.party_code = supplier->code;
+            const QString& supplier_currency = supplier->currency;
             row.date = repeated.text(view, 6);
             row.due_date = repeated.text(view, 7);
             row.reference = view.text(8);
